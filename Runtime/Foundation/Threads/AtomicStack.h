@@ -1,0 +1,81 @@
+#pragma once
+// Lock-free LIFO of nodes whose first word is the next pointer. Nodes must never go back to
+// the system while another thread may still read them (they come from pools that only grow).
+#include "Runtime/Foundation/Threads/AtomicPointerCounter.h"
+
+// A node of AtomicStack and AtomicQueue: the link, then three payload words.
+struct AtomicNode
+{
+    AtomicNode* _next;
+    void* data[3];
+
+    AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
+    void Link(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
+};
+
+class AtomicStack
+{
+public:
+    AtomicStack() : m_Top{nullptr, 0} {}
+
+    bool IsEmpty() const;
+    void Push(AtomicNode* node);
+    void PushAll(AtomicNode* first, AtomicNode* last);  // a chain already linked first..last
+    AtomicNode* Pop();                                  // null when empty
+    AtomicNode* PopAll();                               // the whole chain; the stack becomes empty
+
+private:
+    AtomicPointerCounter m_Top;
+};
+
+inline bool AtomicStack::IsEmpty() const
+{
+    return __atomic_load_n(&m_Top.pointer, __ATOMIC_ACQUIRE) == nullptr;
+}
+
+inline void AtomicStack::Push(AtomicNode* node)
+{
+    PushAll(node, node);
+}
+
+inline void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
+{
+    AtomicPointerCounter top = AtomicLoadPointerCounter(&m_Top);
+    for (;;)
+    {
+        last->Link(static_cast<AtomicNode*>(top.pointer));
+        AtomicPointerCounter desired{first, top.counter + 1};
+        if (AtomicCompareExchangePointerCounter(&m_Top, top, desired))
+            return;
+        top = AtomicLoadPointerCounter(&m_Top);
+    }
+}
+
+inline AtomicNode* AtomicStack::Pop()
+{
+    AtomicPointerCounter top = AtomicLoadPointerCounter(&m_Top);
+    for (;;)
+    {
+        AtomicNode* node = static_cast<AtomicNode*>(top.pointer);
+        if (node == nullptr)
+            return nullptr;
+        AtomicPointerCounter desired{node->Next(), top.counter + 1};
+        if (AtomicCompareExchangePointerCounter(&m_Top, top, desired))
+            return node;
+        top = AtomicLoadPointerCounter(&m_Top);
+    }
+}
+
+inline AtomicNode* AtomicStack::PopAll()
+{
+    AtomicPointerCounter top = AtomicLoadPointerCounter(&m_Top);
+    for (;;)
+    {
+        if (top.pointer == nullptr)
+            return nullptr;
+        AtomicPointerCounter desired{nullptr, top.counter + 1};
+        if (AtomicCompareExchangePointerCounter(&m_Top, top, desired))
+            return static_cast<AtomicNode*>(top.pointer);
+        top = AtomicLoadPointerCounter(&m_Top);
+    }
+}

@@ -1,0 +1,9 @@
+#include "Runtime/Player/RuntimeInitialization.h"
+
+void InitializeRuntime()
+{
+}
+
+void CleanupRuntime()
+{
+}

@@ -1,0 +1,28 @@
+# Warnings, processor flags, ccache and sanitizer switches shared by every target.
+
+find_program(KAVRI_CCACHE ccache)
+if(KAVRI_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${KAVRI_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KAVRI_CCACHE})
+endif()
+
+# -mcx16: the lock-free stacks and queues swap a pointer together with a 64-bit change
+# counter in one 16-byte compare-and-swap (cmpxchg16b).
+add_compile_options(-mcx16 -msse2 -fno-strict-aliasing)
+
+set(KAVRI_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# The memory manager replaces the global operator new/delete so that every allocation is
+# labelled. Sanitizers bring their own allocator, so a sanitizer build leaves them alone.
+set(KAVRI_REPLACE_GLOBAL_NEW 1)
+if(KAVRI_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+  set(KAVRI_REPLACE_GLOBAL_NEW 0)
+elseif(KAVRI_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(KAVRI_REPLACE_GLOBAL_NEW 0)
+elseif(NOT KAVRI_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "KAVRI_SANITIZE must be empty, 'address' or 'thread', not '${KAVRI_SANITIZE}'")
+endif()

@@ -1,0 +1,21 @@
+# kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
+# One static library per subsystem: every .cpp below <dir> except its Tests folder. The
+# Tests folder (when present) becomes the test program <Name>Tests, run through CTest.
+function(kavri_add_module name)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/Tests/")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KAVRI_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIRECTORY}/Tests/*.cpp)
+  if(KAVRI_BUILD_TESTS AND tests)
+    add_executable(${name}Tests ${tests})
+    target_compile_options(${name}Tests PRIVATE ${KAVRI_WARNINGS})
+    target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name}Tests DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
+  endif()
+endfunction()
