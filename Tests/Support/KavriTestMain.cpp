@@ -1,10 +1,35 @@
 // main() of every test program: the runtime comes up as the player brings it up (main thread
-// recorded, memory manager initialised, start-up registry run) before any test, and goes
-// down in the player's order afterwards.
+// recorded, memory manager initialised) before any test, and goes down in the player's order
+// afterwards (final frame maintenance with clean-up, then the main thread's clean-up, after
+// which allocations are served by the fallback allocator).
 #include <gtest/gtest.h>
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+
+// Tests ask for impossible sizes to see the out-of-memory paths; under a sanitizer the system
+// allocator must answer those with null, as the real one does, instead of stopping the process.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
 
 int main(int argc, char** argv)
 {
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+
+    GetMemoryManager().FrameMaintenance(true);
+    GetMemoryManager().ThreadCleanup();
+    return result;
 }

@@ -1,44 +1,102 @@
-// Placeholder until the memory manager lands: plain aligned system allocation.
-#include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include <cstdlib>
+// The labelled allocation entry points, and (unless a sanitizer brings its own allocator) the
+// replacement of the global operator new/delete, so that every allocation of the process goes
+// through the memory manager. Both live in this one translation unit: whoever links
+// malloc_internal from the static library gets the replacement with it.
 #include <cstring>
-#include <malloc.h>
+#include <new>
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
-void* malloc_internal(size_t size, size_t alignment, MemLabelId, int, const char*, int)
+void* malloc_internal(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    if (size == 0) size = 1;
-    alignment = (alignment + 15) & ~size_t(15);
-    void* p = nullptr;
-    return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* calloc_internal(size_t count, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    void* p = malloc_internal(count * size, alignment, label, options, file, line);
-    if (p) memset(p, 0, count * size);
-    return p;
+    size_t bytes;
+    if (__builtin_mul_overflow(count, size, &bytes))
+    {
+        // count * size does not fit in memory: no allocation can serve it.
+        return nullptr;
+    }
+    void* pointer = GetMemoryManager().Allocate(bytes, alignment, label, options, file, line);
+    if (pointer != nullptr)
+        memset(pointer, 0, bytes);
+    return pointer;
 }
 
 void* realloc_internal(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
-    if (pointer == nullptr) return malloc_internal(size, alignment, label, options, file, line);
-    if (size == 0) { free(pointer); return nullptr; }
-    void* p = malloc_internal(size, alignment, label, options, file, line);
-    if (p == nullptr) return nullptr;
-    size_t old = malloc_usable_size(pointer);
-    memcpy(p, pointer, old < size ? old : size);
-    free(pointer);
-    return p;
+    return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
-void free_alloc_internal(void* pointer, MemLabelId) { free(pointer); }
+void free_alloc_internal(void* pointer, MemLabelId label)
+{
+    GetMemoryManager().Deallocate(pointer, label);
+}
 
 void* operator new(size_t size, MemLabelId label, bool, size_t alignment, const char* file, int line)
 {
-    return malloc_internal(size, alignment, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void operator delete(void* pointer, MemLabelId label, bool, size_t, const char*, int)
 {
-    free_alloc_internal(pointer, label);
+    GetMemoryManager().Deallocate(pointer, label);
 }
+
+#if KAVRI_REPLACE_GLOBAL_NEW
+
+namespace
+{
+const size_t kNewAlignment = 16;
+
+inline void* OverloadedNew(size_t size, size_t alignment, const char* text)
+{
+    void* pointer = GetMemoryManager().Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, kAllocateOptionNone, text, 0);
+    // The manager has already reported the failure; a throwing new must not return null.
+    if (pointer == nullptr)
+        throw std::bad_alloc();
+    return pointer;
+}
+
+inline void* OverloadedNewNoThrow(size_t size, size_t alignment, const char* text) noexcept
+{
+    return GetMemoryManager().Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, text, 0);
+}
+
+inline size_t NewAlignment(std::align_val_t alignment)
+{
+    return size_t(alignment) < kNewAlignment ? kNewAlignment : size_t(alignment);
+}
+
+inline void OverloadedDelete(void* pointer) noexcept
+{
+    GetMemoryManager().Deallocate(pointer, kMemNewDelete);
+}
+}
+
+void* operator new(size_t size) { return OverloadedNew(size, kNewAlignment, "Overloaded New"); }
+void* operator new[](size_t size) { return OverloadedNew(size, kNewAlignment, "Overloaded New[]"); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New"); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New[]"); }
+void* operator new(size_t size, std::align_val_t alignment) { return OverloadedNew(size, NewAlignment(alignment), "Overloaded New"); }
+void* operator new[](size_t size, std::align_val_t alignment) { return OverloadedNew(size, NewAlignment(alignment), "Overloaded New[]"); }
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New"); }
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New[]"); }
+
+void operator delete(void* pointer) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer) noexcept { OverloadedDelete(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { OverloadedDelete(pointer); }
+void operator delete(void* pointer, size_t) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer, size_t) noexcept { OverloadedDelete(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { OverloadedDelete(pointer); }
+void operator delete(void* pointer, size_t, std::align_val_t) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer, size_t, std::align_val_t) noexcept { OverloadedDelete(pointer); }
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { OverloadedDelete(pointer); }
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { OverloadedDelete(pointer); }
+
+#endif

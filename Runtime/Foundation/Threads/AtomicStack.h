@@ -11,6 +11,11 @@ struct AtomicNode
 
     AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
     void Link(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
+
+    // Payload access for nodes that are recycled while other threads may still read them: a
+    // consumer of an AtomicQueue reads the payload of a node it may lose to another consumer.
+    void* GetData(int index) const { return __atomic_load_n(&data[index], __ATOMIC_RELAXED); }
+    void SetData(int index, void* value) { __atomic_store_n(&data[index], value, __ATOMIC_RELAXED); }
 };
 
 class AtomicStack

@@ -1,0 +1,463 @@
+#include "External/Win32/Registry.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The file inside a key's folder that holds its values. No key component may have this name,
+// so it never collides with a subkey's folder.
+const char kValuesFileName[] = ".values";
+
+// Layout of the values file (all numbers little-endian):
+//   "KVRG", format version (u32),
+//   then per value: type (u32), name length (u32), data length (u32), name bytes, data bytes.
+const char kMagic[4] = {'K', 'V', 'R', 'G'};
+const uint32_t kFormatVersion = 1;
+
+struct NamedValue
+{
+    std::string name;
+    RegistryValue value;
+};
+
+char FoldASCII(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringCase(const std::string& a, const char* b)
+{
+    size_t length = std::strlen(b);
+    if (a.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (FoldASCII(a[i]) != FoldASCII(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SplitKeyPath(const char* keyPath, std::vector<std::string>& components)
+{
+    if (keyPath == nullptr || *keyPath == '\0')
+        return false;
+    components.clear();
+    const char* start = keyPath;
+    for (;;)
+    {
+        const char* end = std::strchr(start, '\\');
+        std::string component = end != nullptr ? std::string(start, static_cast<size_t>(end - start)) : std::string(start);
+        if (component.empty() || component == "." || component == ".." ||
+            component.find('/') != std::string::npos || EqualsIgnoringCase(component, kValuesFileName))
+            return false;
+        components.push_back(component);
+        if (end == nullptr)
+            return true;
+        start = end + 1;
+    }
+}
+
+bool MakeDirectories(const std::string& path)
+{
+    if (IsDirectory(path))
+        return true;
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
+        return false;
+    return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path));
+}
+
+// The existing folder in parent whose name matches the component: the exact name first, else
+// the alphabetically first name equal to it without regard to ASCII case. Empty when none.
+std::string FindComponentFolder(const std::string& parent, const std::string& component)
+{
+    std::string exact = parent + "/" + component;
+    if (IsDirectory(exact))
+        return exact;
+    DIR* directory = opendir(parent.c_str());
+    if (directory == nullptr)
+        return std::string();
+    std::string best;
+    while (dirent* entry = readdir(directory))
+    {
+        std::string name(entry->d_name);
+        if (EqualsIgnoringCase(name, component.c_str()) && (best.empty() || name < best) && IsDirectory(parent + "/" + name))
+            best = name;
+    }
+    closedir(directory);
+    return best.empty() ? std::string() : parent + "/" + best;
+}
+
+// The folder of a key; with create, missing folders (the store's root included) are made.
+bool ResolveKeyFolder(const char* keyPath, bool create, std::string& folder)
+{
+    std::vector<std::string> components;
+    if (!SplitKeyPath(keyPath, components))
+        return false;
+    folder = RegistryRootFolder();
+    if (folder.empty())
+        return false;
+    if (create ? !MakeDirectories(folder) : !IsDirectory(folder))
+        return false;
+    for (const std::string& component : components)
+    {
+        std::string next = FindComponentFolder(folder, component);
+        if (next.empty())
+        {
+            if (!create)
+                return false;
+            next = folder + "/" + component;
+            if (mkdir(next.c_str(), 0700) != 0 && !(errno == EEXIST && IsDirectory(next)))
+                return false;
+        }
+        folder = next;
+    }
+    return true;
+}
+
+void PutU32(std::string& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((value >> (i * 8)) & 0xFF));
+}
+
+bool GetU32(const std::string& in, size_t& position, uint32_t& value)
+{
+    if (in.size() - position < 4)
+        return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<uint8_t>(in[position + i])) << (i * 8);
+    position += 4;
+    return true;
+}
+
+std::string Serialize(const std::vector<NamedValue>& values)
+{
+    std::string out(kMagic, sizeof(kMagic));
+    PutU32(out, kFormatVersion);
+    for (const NamedValue& entry : values)
+    {
+        PutU32(out, entry.value.type);
+        PutU32(out, static_cast<uint32_t>(entry.name.size()));
+        PutU32(out, static_cast<uint32_t>(entry.value.data.size()));
+        out.append(entry.name);
+        out.append(reinterpret_cast<const char*>(entry.value.data.data()), entry.value.data.size());
+    }
+    return out;
+}
+
+// A file that is not in this format holds no values we can use: it reads as an empty key.
+bool Parse(const std::string& in, std::vector<NamedValue>& values)
+{
+    values.clear();
+    size_t position = 0;
+    uint32_t version = 0;
+    if (in.size() < sizeof(kMagic) || std::memcmp(in.data(), kMagic, sizeof(kMagic)) != 0)
+        return false;
+    position = sizeof(kMagic);
+    if (!GetU32(in, position, version) || version != kFormatVersion)
+        return false;
+    while (position < in.size())
+    {
+        uint32_t type = 0, nameLength = 0, dataLength = 0;
+        if (!GetU32(in, position, type) || !GetU32(in, position, nameLength) || !GetU32(in, position, dataLength))
+            return false;
+        if (in.size() - position < static_cast<size_t>(nameLength) + dataLength)
+            return false;
+        NamedValue entry;
+        entry.name.assign(in, position, nameLength);
+        position += nameLength;
+        entry.value.type = type;
+        entry.value.data.assign(in.begin() + static_cast<std::ptrdiff_t>(position),
+                                in.begin() + static_cast<std::ptrdiff_t>(position + dataLength));
+        position += dataLength;
+        values.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing)
+{
+    contents.clear();
+    missing = false;
+    int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+    {
+        missing = errno == ENOENT;
+        return false;
+    }
+    char buffer[4096];
+    bool ok = true;
+    for (;;)
+    {
+        ssize_t got = read(file, buffer, sizeof(buffer));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    close(file);
+    return ok;
+}
+
+// The key's values; a missing or unreadable-format file gives none. False only when the file
+// exists but cannot be read.
+bool ReadValues(const std::string& folder, std::vector<NamedValue>& values)
+{
+    std::string contents;
+    bool missing = false;
+    values.clear();
+    if (!ReadWholeFile(folder + "/" + kValuesFileName, contents, missing))
+        return missing;
+    if (!Parse(contents, values))
+        values.clear();
+    return true;
+}
+
+bool WriteAll(int file, const std::string& data)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0)
+    {
+        ssize_t written = write(file, p, left);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Replaces the values file whole: a temporary file beside it is written, flushed to disk and
+// renamed over it, and the folder is flushed so that the rename itself survives a crash.
+bool WriteValues(const std::string& folder, const std::vector<NamedValue>& values)
+{
+    std::string temporary = folder + "/" + kValuesFileName + ".tmp.XXXXXX";
+    int file = mkostemp(temporary.data(), O_CLOEXEC);
+    if (file < 0)
+        return false;
+    bool ok = WriteAll(file, Serialize(values));
+    ok = fsync(file) == 0 && ok;
+    ok = close(file) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), (folder + "/" + kValuesFileName).c_str()) == 0;
+    if (!ok)
+    {
+        unlink(temporary.c_str());
+        return false;
+    }
+    int directory = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0)
+    {
+        fsync(directory);
+        close(directory);
+    }
+    return true;
+}
+
+// Serialises read-modify-write cycles on one key, between threads and between processes.
+class KeyLock
+{
+public:
+    explicit KeyLock(const std::string& folder) : m_Directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_Directory >= 0)
+        {
+            while (flock(m_Directory, LOCK_EX) != 0 && errno == EINTR)
+            {
+            }
+        }
+    }
+    ~KeyLock()
+    {
+        if (m_Directory >= 0)
+            close(m_Directory);  // releases the lock
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+    bool IsLocked() const { return m_Directory >= 0; }
+
+private:
+    int m_Directory;
+};
+
+std::vector<NamedValue>::iterator FindValue(std::vector<NamedValue>& values, const char* name)
+{
+    return std::find_if(values.begin(), values.end(), [name](const NamedValue& entry) { return EqualsIgnoringCase(entry.name, name); });
+}
+
+int RemoveTreeEntry(const char* path, const struct stat*, int type, FTW*)
+{
+    return (type == FTW_DP ? rmdir(path) : unlink(path)) == 0 ? 0 : -1;
+}
+}
+
+std::string RegistryRootFolder()
+{
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/')
+        return std::string(configHome) + "/kavri";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::string(home) + "/.config/kavri";
+    // No usable environment: the account's home folder from the user database.
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir != nullptr &&
+        found->pw_dir[0] == '/')
+        return std::string(found->pw_dir) + "/.config/kavri";
+    return std::string();
+}
+
+bool IsValidRegistryKeyPath(const char* keyPath)
+{
+    std::vector<std::string> components;
+    return SplitKeyPath(keyPath, components);
+}
+
+bool RegistryCreateKey(const char* keyPath)
+{
+    std::string folder;
+    return ResolveKeyFolder(keyPath, true, folder);
+}
+
+bool RegistryKeyExists(const char* keyPath)
+{
+    std::string folder;
+    return ResolveKeyFolder(keyPath, false, folder);
+}
+
+bool RegistryDeleteKey(const char* keyPath)
+{
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, false, folder))
+        return false;
+    return nftw(folder.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+bool RegistrySetValue(const char* keyPath, const char* valueName, uint32_t type, const void* data, size_t size)
+{
+    if (valueName == nullptr || (data == nullptr && size > 0) || size > UINT32_MAX)
+        return false;
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, true, folder))
+        return false;
+    KeyLock lock(folder);
+    if (!lock.IsLocked())
+        return false;
+    std::vector<NamedValue> values;
+    if (!ReadValues(folder, values))
+        return false;
+
+    RegistryValue value;
+    value.type = type;
+    if (size > 0)
+        value.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    auto existing = FindValue(values, valueName);
+    if (existing != values.end())
+    {
+        existing->name = valueName;
+        existing->value = std::move(value);
+    }
+    else
+    {
+        values.push_back(NamedValue{valueName, std::move(value)});
+    }
+    return WriteValues(folder, values);
+}
+
+bool RegistryGetValue(const char* keyPath, const char* valueName, RegistryValue& value)
+{
+    if (valueName == nullptr)
+        return false;
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, false, folder))
+        return false;
+    std::vector<NamedValue> values;
+    if (!ReadValues(folder, values))
+        return false;
+    auto found = FindValue(values, valueName);
+    if (found == values.end())
+        return false;
+    value = std::move(found->value);
+    return true;
+}
+
+bool RegistryDeleteValue(const char* keyPath, const char* valueName)
+{
+    if (valueName == nullptr)
+        return false;
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, false, folder))
+        return false;
+    KeyLock lock(folder);
+    if (!lock.IsLocked())
+        return false;
+    std::vector<NamedValue> values;
+    if (!ReadValues(folder, values))
+        return false;
+    auto found = FindValue(values, valueName);
+    if (found == values.end())
+        return false;
+    values.erase(found);
+    return WriteValues(folder, values);
+}
+
+std::vector<std::string> RegistryGetValueNames(const char* keyPath)
+{
+    std::vector<std::string> names;
+    std::string folder;
+    std::vector<NamedValue> values;
+    if (!ResolveKeyFolder(keyPath, false, folder) || !ReadValues(folder, values))
+        return names;
+    for (const NamedValue& entry : values)
+        names.push_back(entry.name);
+    return names;
+}
+
+bool RegistrySetString(const char* keyPath, const char* valueName, const std::string& text)
+{
+    // With its terminating zero byte, as the registry stores text.
+    return RegistrySetValue(keyPath, valueName, kRegistryString, text.c_str(), text.size() + 1);
+}
+
+bool RegistryGetString(const char* keyPath, const char* valueName, std::string& text)
+{
+    RegistryValue value;
+    if (!RegistryGetValue(keyPath, valueName, value))
+        return false;
+    if (value.type != kRegistryString && value.type != kRegistryExpandString)
+        return false;
+    const char* bytes = reinterpret_cast<const char*>(value.data.data());
+    text.assign(bytes, std::find(bytes, bytes + value.data.size(), '\0'));
+    return true;
+}

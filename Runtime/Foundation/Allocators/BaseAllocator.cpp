@@ -1,0 +1,42 @@
+#include "Runtime/Foundation/Allocators/BaseAllocator.h"
+#include <atomic>
+
+namespace
+{
+std::atomic<uint32_t> s_NextAllocatorIdentifier{0};
+}
+
+BaseAllocator::BaseAllocator(const char* name)
+    : m_Name(name)
+    , m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed))
+    , m_NumAllocations(0)
+    , m_UsedBytes(0)
+    , m_ReservedBytes(0)
+    , m_PeakUsedBytes(0)
+    , m_BookKeepingBytes(0)
+{
+}
+
+bool BaseAllocator::TryDeallocate(void* pointer)
+{
+    if (!Contains(pointer))
+        return false;
+    Deallocate(pointer);
+    return true;
+}
+
+void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
+{
+    ++m_NumAllocations;
+    m_UsedBytes += size;
+    m_BookKeepingBytes += overhead;
+    if (m_UsedBytes > m_PeakUsedBytes)
+        m_PeakUsedBytes = m_UsedBytes;
+}
+
+void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
+{
+    --m_NumAllocations;
+    m_UsedBytes -= size;
+    m_BookKeepingBytes -= overhead;
+}

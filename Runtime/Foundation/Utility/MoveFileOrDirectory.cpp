@@ -1,0 +1,137 @@
+#include "Runtime/Foundation/Utility/MoveFileOrDirectory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+
+namespace
+{
+bool DestinationFolderExists(const char* to)
+{
+    const char* lastSeparator = nullptr;
+    for (const char* p = to; *p != '\0'; ++p)
+    {
+        if (*p == '/' || *p == '\\')
+            lastSeparator = p;
+    }
+    if (lastSeparator == nullptr)
+        return true;
+    // A separator in the first place names the root folder.
+    const std::string folder = lastSeparator == to ? std::string(1, '/') : std::string(to, static_cast<size_t>(lastSeparator - to));
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool WriteAll(int file, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        ssize_t written = write(file, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Copies a regular file to a destination that must not exist yet; a partial copy is removed.
+bool CopyRegularFile(const char* from, const char* to, mode_t mode)
+{
+    int source = open(from, O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+        return false;
+    int destination = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+    if (destination < 0)
+    {
+        close(source);
+        return false;
+    }
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (;;)
+    {
+        ssize_t got = read(source, buffer, sizeof(buffer));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!WriteAll(destination, buffer, static_cast<size_t>(got)))
+        {
+            ok = false;
+            break;
+        }
+    }
+    ok = fsync(destination) == 0 && ok;
+    ok = close(destination) == 0 && ok;
+    close(source);
+    if (!ok)
+        unlink(to);
+    return ok;
+}
+}
+
+bool MoveFileOrDirectory(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0')
+        return false;
+    if (!DestinationFolderExists(to))
+        return false;
+
+    struct stat source;
+    if (lstat(from, &source) != 0)
+        return false;
+
+    struct stat destination;
+    if (lstat(to, &destination) == 0)
+    {
+        // Only a name of the source itself may stand at the destination (a change of letter
+        // case on a case-insensitive file system). Any other existing file or folder is left
+        // alone instead of being replaced.
+        if (CompareCaseInsensitiveASCII(from, to) != 0 || source.st_dev != destination.st_dev ||
+            source.st_ino != destination.st_ino)
+            return false;
+        return std::rename(from, to) == 0;
+    }
+
+    // RENAME_NOREPLACE closes the gap between the check above and the rename.
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS)
+    {
+        // File systems without the no-replace flag: check again and rename plainly.
+        if (lstat(to, &destination) == 0)
+            return false;
+        if (std::rename(from, to) == 0)
+            return true;
+    }
+    if (errno != EXDEV)
+        return false;
+
+    // Across file systems: only regular files are copied; folders and other kinds fail.
+    if (!S_ISREG(source.st_mode))
+        return false;
+    if (!CopyRegularFile(from, to, source.st_mode))
+        return false;
+    if (unlink(from) != 0)
+    {
+        // The source cannot go: undo the copy so that both paths stay as they were.
+        unlink(to);
+        return false;
+    }
+    return true;
+}
