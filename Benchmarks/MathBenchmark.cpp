@@ -272,6 +272,29 @@ void BM_TransformPoints3x4_Glm(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * kPointCount);
 }
 
+// The same loop as a function over arrays of any length and place, the shape the engine's
+// function has; the compiler can then no longer specialise the loop for one known size.
+__attribute__((noinline)) void GlmTransformPoints3x4(const glm::mat4& m, const glm::vec3* in, glm::vec3* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        out[i] = glm::vec3(m * glm::vec4(in[i], 1.0f));
+}
+
+void BM_TransformPoints3x4_GlmFunction(benchmark::State& state)
+{
+    const glm::mat4 m = ToGlm({SomeTransform()})[0];
+    const std::vector<Vector3f> points = RandomPoints(kPointCount, 6);
+    std::vector<glm::vec3> in(kPointCount), out(kPointCount);
+    for (size_t i = 0; i < kPointCount; ++i)
+        in[i] = glm::vec3(points[i].x, points[i].y, points[i].z);
+    for (auto _ : state)
+    {
+        GlmTransformPoints3x4(m, in.data(), out.data(), kPointCount);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPointCount);
+}
+
 void BM_TransformPoints3x3_Engine(benchmark::State& state)
 {
     const Matrix4x4f m = SomeTransform();
@@ -360,6 +383,7 @@ BENCHMARK(BM_QuaternionRotatePairs_Engine);
 BENCHMARK(BM_QuaternionRotatePairs_Glm);
 BENCHMARK(BM_TransformPoints3x4_Engine);
 BENCHMARK(BM_TransformPoints3x4_Glm);
+BENCHMARK(BM_TransformPoints3x4_GlmFunction);
 BENCHMARK(BM_TransformPoints3x3_Engine);
 BENCHMARK(BM_TransformPoints3x3_Glm);
 BENCHMARK(BM_TransformPointsStrided_Engine);

@@ -1,10 +1,12 @@
 // main() of every test program: the runtime comes up as the player brings it up (main thread
-// recorded, memory manager initialised) before any test, and goes down in the player's order
-// afterwards (final frame maintenance with clean-up, then the main thread's clean-up, after
-// which allocations are served by the fallback allocator).
+// recorded, memory manager initialised, start-up registry run) before any test, and goes down
+// in the player's order afterwards (registry clean-ups, final frame maintenance with clean-up,
+// then the main thread's clean-up, after which allocations are served by the fallback
+// allocator).
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 
 // Tests ask for impossible sizes to see the out-of-memory paths; under a sanitizer the system
 // allocator must answer those with null, as the real one does, instead of stopping the process.
@@ -25,10 +27,12 @@ int main(int argc, char** argv)
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     GetMemoryManager().ThreadInitialize(0);
+    RunStaticInitializers();
 
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();
 
+    RunStaticCleanups();
     GetMemoryManager().FrameMaintenance(true);
     GetMemoryManager().ThreadCleanup();
     return result;

@@ -17,13 +17,26 @@
 #include "Runtime/Foundation/Threads/AtomicStack.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 
+class BucketAllocator;
+
+// One thread's cached free blocks; constant-initialised thread-local storage.
+struct BucketThreadCache
+{
+    enum { kMaxSizeClasses = 16 };
+    AtomicNode* heads[kMaxSizeClasses] = {};              // linked through their first words
+    std::atomic<int32_t> counts[kMaxSizeClasses] = {};    // written by the owning thread only
+    BucketAllocator* owner = nullptr;                     // the caching allocator, once registered
+    BucketThreadCache* previous = nullptr;                // the owner's list of registered caches
+    BucketThreadCache* next = nullptr;
+};
+
 class BucketAllocator : public BaseAllocator
 {
 public:
     enum
     {
         kBlockSize = 16 * 1024,  // the unit given to one size class
-        kMaxSizeClasses = 16,
+        kMaxSizeClasses = BucketThreadCache::kMaxSizeClasses,
         kMaxRegions = 16,
         kRegionIndexBits = 8,    // low bits of the carving cursor name the region
         kCacheBatch = 16,        // blocks moved between a thread cache and the shared stack
@@ -69,15 +82,7 @@ public:
     size_t GetRegionSize() const { return m_RegionSize; }
     int GetRegionCount() const { return m_RegionCount.load(std::memory_order_acquire); }
 
-    // One thread's cached free blocks; constant-initialised thread-local storage.
-    struct ThreadCache
-    {
-        AtomicNode* heads[kMaxSizeClasses] = {};  // linked through their first words
-        std::atomic<int32_t> counts[kMaxSizeClasses] = {};  // written by the owning thread only
-        BucketAllocator* owner = nullptr;       // the caching allocator, once registered
-        ThreadCache* previous = nullptr;        // the owner's list of registered caches
-        ThreadCache* next = nullptr;
-    };
+    typedef BucketThreadCache ThreadCache;
 
 private:
     // One size class; cache-line aligned so classes used by different threads don't share.
@@ -117,6 +122,8 @@ private:
     void FlushCache(ThreadCache& cache);
     static void FlushCacheAtThreadExit(void* cache);
     void NoteUsedBlocks(Bucket& bucket, int32_t delta, int32_t cachedHere);
+    // Blocks per class out of the shared stacks and not resting in a thread cache.
+    void CountBlocksInUse(int32_t inUse[kMaxSizeClasses]) const;
     bool GrowBucket(Bucket& bucket);
     // Adds a region when the cursor still names observedCursor's full region; true when the
     // caller should try carving again.
@@ -136,9 +143,11 @@ private:
     ThreadCache* m_Caches;  // registered thread caches, guarded by the cache registry lock
     Bucket m_Buckets[kMaxSizeClasses];
 
-public:
-    static inline constinit thread_local ThreadCache t_ThreadCache{};
 };
+
+// The calling thread's cache of the caching allocator. Defined here so that the fast paths
+// inlined into the fronts reach it directly.
+inline constinit thread_local BucketThreadCache t_BucketThreadCache{};
 
 inline bool BucketAllocator::ContainsBlock(const void* pointer) const
 {
@@ -165,7 +174,7 @@ inline void* BucketAllocator::AllocateBlock(size_t size, int alignment)
     size_t index = size == 0 ? 0 : (size - 1) >> m_GranularityShift;
     if (!m_UseThreadCaches)
         return AllocateUncached(index);
-    ThreadCache& cache = t_ThreadCache;
+    ThreadCache& cache = t_BucketThreadCache;
     AtomicNode* node = cache.heads[index];
     if (__builtin_expect(node == nullptr, 0))
         return AllocateCachedSlow(index);
@@ -184,7 +193,7 @@ inline void BucketAllocator::DeallocateBlock(void* pointer)
         bucket.usedBlocks.fetch_sub(1, std::memory_order_relaxed);
         return;
     }
-    ThreadCache& cache = t_ThreadCache;
+    ThreadCache& cache = t_BucketThreadCache;
     if (__builtin_expect(cache.owner != this, 0))
         return DeallocateCachedSlow(pointer, index);
     AtomicNode* node = static_cast<AtomicNode*>(pointer);

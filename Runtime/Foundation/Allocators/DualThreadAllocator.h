@@ -39,6 +39,12 @@ public:
     DynamicHeapAllocator* GetThreadAllocator() const { return m_ThreadAllocator; }
     // Blocks waiting in the delayed-free queue.
     size_t GetDelayedFreeCount();
+    // Whether blocks wait for the main thread (which releases them before it allocates).
+    bool HasPendingDelayedFrees() const
+    {
+        DelayedFreeQueue* queue = m_DelayedFreeQueue.load(std::memory_order_acquire);
+        return queue != nullptr && queue->pending.load(std::memory_order_relaxed);
+    }
 
 private:
     struct DelayedFreeQueue

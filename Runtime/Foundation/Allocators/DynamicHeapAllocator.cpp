@@ -1,4 +1,5 @@
 #include "Runtime/Foundation/Allocators/DynamicHeapAllocator.h"
+#include <cstdint>
 #include <cstring>
 #include "External/TLSF/tlsf.h"
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
@@ -186,8 +187,10 @@ void DynamicHeapAllocator::DestroyPool(PoolList& list, PoolRecord* pool)
 
 void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t alignment)
 {
+    // A size near the top of the address space would wrap around in the sums below.
     size_t systemSize = size + alignment + 3;
-    LargeAllocation* record = static_cast<LargeAllocation*>(SystemAlignedAllocate(sizeof(LargeAllocation)));
+    bool representable = size < SIZE_MAX / 2 && systemSize > size;
+    LargeAllocation* record = representable ? static_cast<LargeAllocation*>(SystemAlignedAllocate(sizeof(LargeAllocation))) : nullptr;
     char* memory = record != nullptr ? static_cast<char*>(SystemAlignedAllocate(systemSize)) : nullptr;
     if (memory == nullptr)
     {

@@ -61,6 +61,8 @@ void* TempJobAllocator::WriteHeader(char* base, size_t size, size_t alignment, u
 void* TempJobAllocator::Allocate(size_t size, int alignment)
 {
     size_t align = alignment < 16 ? 16 : size_t(alignment);
+    if (size >= SIZE_MAX / 2 || align >= SIZE_MAX / 4)
+        return nullptr;  // the space needed would wrap around
     size_t space = size + align + sizeof(AllocationHeader) - 1;
     if (space < m_BlockSize)
     {

@@ -40,7 +40,11 @@ struct alignas(64) JobInfo
 {
     AtomicNode node;   // first: its link is the next job (in a group's list, the stack or the pool);
                        // the payload words are not used
-    JobFunc* function; // a JobForEachFunc when index has kForEachBit; null does nothing
+    union              // forEachFunction when index has kForEachBit; null does nothing
+    {
+        JobFunc* function;
+        JobForEachFunc* forEachFunction;
+    };
     void* userData;
     JobGroup* group;   // the owning group
     uint32_t index;    // kForEachBit | index for for-each jobs, else 0
@@ -333,7 +337,7 @@ void JobQueue::FillForEach(JobGroup* group, JobForEachFunc* function, void* user
     uint32_t index = 0;
     for (JobInfo* job = group->fillCursor; job != nullptr; job = job->Next())
     {
-        job->function = reinterpret_cast<JobFunc*>(function);
+        job->forEachFunction = function;
         job->userData = userData;
         job->index = kForEachBit | (index++ & kIndexMask);
     }
@@ -492,12 +496,15 @@ void JobQueue::SetThreadPriority(ThreadPriority priority)
 
 void JobQueue::ExecuteJobFunc(const JobInfo* job)
 {
-    if (job->function == nullptr)
-        return;
     if (job->index & kForEachBit)
-        reinterpret_cast<JobForEachFunc*>(job->function)(job->userData, job->index & kIndexMask);
-    else
+    {
+        if (job->forEachFunction != nullptr)
+            job->forEachFunction(job->userData, job->index & kIndexMask);
+    }
+    else if (job->function != nullptr)
+    {
         job->function(job->userData);
+    }
 }
 
 void JobQueue::ResolveDependency(JobGroup* group)
@@ -542,7 +549,7 @@ bool JobQueue::Steal(JobGroup* group, JobInfo* first, uint64_t generation, uint3
     return true;
 }
 
-JobInfo* JobQueue::Pop(JobGroup* group)
+JobInfo* JobQueue::Pop(JobGroup* group, uint32_t version)
 {
     AtomicNode* othersFirst = nullptr;
     AtomicNode* othersLast = nullptr;
@@ -551,7 +558,10 @@ JobInfo* JobQueue::Pop(JobGroup* group)
     while (AtomicNode* node = m_HighPriorityStack.Pop())
     {
         JobInfo* job = JobInfo::FromNode(node);
-        if (job->group == group)
+        // While this thread holds the job its group cannot finish, so the generation read here
+        // tells whether the job is of the awaited use of the group or of a later one. Running a
+        // later one could deadlock: it may depend on the very job this thread is inside of.
+        if (job->group == group && IsRunningVersion(version, group->Generation()))
         {
             found = job;
             break;
@@ -658,7 +668,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id)
         if (!IsRunningVersion(id.version, head.counter))
             break;  // finished (or finished and already reused)
 
-        if (JobInfo* job = Pop(group))
+        if (JobInfo* job = Pop(group, id.version))
         {
             idleRounds = 0;
             // The group cannot finish before this job does, so its generation is stable.

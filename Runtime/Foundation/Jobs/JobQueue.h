@@ -104,7 +104,9 @@ private:
     // Takes the group's whole list if it still starts at first in that generation, pushes all
     // but the first job onto the stack and runs the first; false when another thread took it.
     bool Steal(JobGroup* group, JobInfo* first, uint64_t generation, uint32_t amount, bool* completed);
-    JobInfo* Pop(JobGroup* group);
+    // Pops jobs from the stack until one of the group's use named by version comes up; the
+    // others go back as one chain.
+    JobInfo* Pop(JobGroup* group, uint32_t version);
     void ResolveDependency(JobGroup* group);
     void EnqueueAll(JobGroup* first, JobGroup* last);
     static int CountGroup(const JobGroup* group);  // jobs not yet finished
@@ -118,7 +120,7 @@ private:
     void ReleaseGroupHold(JobGroup* group);
     JobInfo* AllocateJobs(int count, JobInfo** last);
     void RecycleJob(JobInfo* job);
-    JobGroup* CreateGroupWithJobs(int jobCount, JobGroupID dependency, uint32_t holds);
+    JobGroup* CreateGroupWithJobs(int jobCount, JobGroupID dependency);
     void FillForEach(JobGroup* group, JobForEachFunc* function, void* userData, JobCompletionFunc* completion);
 
     AtomicStack m_HighPriorityStack;  // JobInfo nodes of groups whose jobs have been taken

@@ -489,8 +489,7 @@ inline void LoadColumns(const Matrix4x4f& m, __m128 (&columns)[4])
     columns[3] = _mm_loadu_ps(m.m_Data + 12);
 }
 
-// One column of lhs·rhs: lhs' columns weighted by the elements of rhs' column, summed in the
-// same order as the scalar product, so both give identical results.
+// One column of lhs·rhs, computed as in MultiplyMatrices4x4SSE.
 inline __m128 ProductColumn(const __m128 (&lhs)[4], __m128 rhsColumn)
 {
     __m128 r = _mm_mul_ps(lhs[0], _mm_shuffle_ps(rhsColumn, rhsColumn, _MM_SHUFFLE(0, 0, 0, 0)));
@@ -499,14 +498,6 @@ inline __m128 ProductColumn(const __m128 (&lhs)[4], __m128 rhsColumn)
     r = _mm_add_ps(r, _mm_mul_ps(lhs[3], _mm_shuffle_ps(rhsColumn, rhsColumn, _MM_SHUFFLE(3, 3, 3, 3))));
     return r;
 }
-}
-
-void MultiplyMatrices4x4SSE(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
-{
-    __m128 columns[4];
-    LoadColumns(lhs, columns);
-    for (int column = 0; column < 4; ++column)
-        _mm_storeu_ps(out.m_Data + column * 4, ProductColumn(columns, _mm_loadu_ps(rhs.m_Data + column * 4)));
 }
 
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
@@ -546,18 +537,6 @@ void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a,
         for (int column = 0; column < 4; ++column)
             _mm_storeu_ps(out[i].m_Data + column * 4, result[column]);
     }
-}
-
-void CopyMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)
-{
-    const __m128 c0 = _mm_loadu_ps(in.m_Data);
-    const __m128 c1 = _mm_loadu_ps(in.m_Data + 4);
-    const __m128 c2 = _mm_loadu_ps(in.m_Data + 8);
-    const __m128 c3 = _mm_loadu_ps(in.m_Data + 12);
-    _mm_storeu_ps(out.m_Data, c0);
-    _mm_storeu_ps(out.m_Data + 4, c1);
-    _mm_storeu_ps(out.m_Data + 8, c2);
-    _mm_storeu_ps(out.m_Data + 12, c3);
 }
 
 void TransposeMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)

@@ -5,6 +5,7 @@
 // the x, y and z axes and column 3 is the translation; a transform is T·R·S.
 // Projections look along -z and map depth from -w (near) to +w (far).
 #include <cstddef>
+#include <xmmintrin.h>
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -163,13 +164,42 @@ inline constexpr Matrix4x4f Matrix4x4f::identity;
 // out = lhs·rhs; out must be neither input. The scalar and the SSE forms give the same result;
 // hot callers use the SSE form.
 void MultiplyMatrices4x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
-void MultiplyMatrices4x4SSE(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
+// Inline: a product is only a few dozen instructions, so a call would cost a noticeable share.
+inline void MultiplyMatrices4x4SSE(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
+{
+    // Column j of the product is lhs' columns weighted by the elements of rhs' column j, summed
+    // in the same order as the scalar product.
+    const __m128 c0 = _mm_loadu_ps(lhs.m_Data);
+    const __m128 c1 = _mm_loadu_ps(lhs.m_Data + 4);
+    const __m128 c2 = _mm_loadu_ps(lhs.m_Data + 8);
+    const __m128 c3 = _mm_loadu_ps(lhs.m_Data + 12);
+    for (int column = 0; column < 4; ++column)
+    {
+        const __m128 b = _mm_loadu_ps(rhs.m_Data + column * 4);
+        __m128 r = _mm_mul_ps(c0, _mm_shuffle_ps(b, b, _MM_SHUFFLE(0, 0, 0, 0)));
+        r = _mm_add_ps(r, _mm_mul_ps(c1, _mm_shuffle_ps(b, b, _MM_SHUFFLE(1, 1, 1, 1))));
+        r = _mm_add_ps(r, _mm_mul_ps(c2, _mm_shuffle_ps(b, b, _MM_SHUFFLE(2, 2, 2, 2))));
+        r = _mm_add_ps(r, _mm_mul_ps(c3, _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 3, 3, 3))));
+        _mm_storeu_ps(out.m_Data + column * 4, r);
+    }
+}
 // out = lhs·rhs of two affine matrices: only the upper 3x4 parts are combined and out's bottom
 // row is (0, 0, 0, 1). out must be neither input.
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
 // out[i] = base·a[i]·b[i].
 void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);
-void CopyMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out);
+// Copies the 16 floats as four 16-byte blocks.
+inline void CopyMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)
+{
+    const __m128 c0 = _mm_loadu_ps(in.m_Data);
+    const __m128 c1 = _mm_loadu_ps(in.m_Data + 4);
+    const __m128 c2 = _mm_loadu_ps(in.m_Data + 8);
+    const __m128 c3 = _mm_loadu_ps(in.m_Data + 12);
+    _mm_storeu_ps(out.m_Data, c0);
+    _mm_storeu_ps(out.m_Data + 4, c1);
+    _mm_storeu_ps(out.m_Data + 8, c2);
+    _mm_storeu_ps(out.m_Data + 12, c3);
+}
 // out = inᵀ. out may be in.
 void TransposeMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out);
 

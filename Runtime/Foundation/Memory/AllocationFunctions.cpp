@@ -2,6 +2,7 @@
 // replacement of the global operator new/delete, so that every allocation of the process goes
 // through the memory manager. Both live in this one translation unit: whoever links
 // malloc_internal from the static library gets the replacement with it.
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -15,11 +16,10 @@ void* malloc_internal(size_t size, size_t alignment, MemLabelId label, int optio
 void* calloc_internal(size_t count, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     size_t bytes;
+    // count * size beyond the address space: ask for the largest size, which fails (and is
+    // reported unless the caller asked for quiet failure).
     if (__builtin_mul_overflow(count, size, &bytes))
-    {
-        // count * size does not fit in memory: no allocation can serve it.
-        return nullptr;
-    }
+        bytes = SIZE_MAX;
     void* pointer = GetMemoryManager().Allocate(bytes, alignment, label, options, file, line);
     if (pointer != nullptr)
         memset(pointer, 0, bytes);

@@ -85,6 +85,7 @@ const LabelRoute kLabelRoutes[] = {
     {kMemProfilerId, kProfilerIndex}, {kMemMemoryProfilerId, kProfilerIndex}, {kMemMemoryProfilerStringId, kProfilerIndex},
 };
 
+const size_t kBucketBlockLimit = 128;  // the bucket allocator's largest block
 const size_t kMainThreadTempBlockSize = 512 * KB;
 const size_t kOtherThreadTempBlockSize = 64 * KB;
 
@@ -145,6 +146,7 @@ MemoryManager::MemoryManager()
     for (LabelInfo& info : m_Labels)
     {
         info.allocator = m_FallbackAllocator;
+        info.front = nullptr;
         info.flags = 0;
     }
 }
@@ -152,6 +154,9 @@ MemoryManager::MemoryManager()
 void MemoryManager::InitializeMainThreadAllocators()
 {
     m_BucketAllocator = new (s_Arena.bucket.Get()) BucketAllocator("ALLOC_BUCKET", 16, 8, 4 * MB, 1);
+    // Each thread keeps a few free small blocks of its own: the common allocate/free pair
+    // then touches no shared state.
+    m_BucketAllocator->EnableThreadCaches();
 
     DualThreadAllocator* fronts[kDualAllocatorCount];
     for (int i = 0; i < kDualAllocatorCount; ++i)
@@ -177,18 +182,23 @@ void MemoryManager::InitializeMainThreadAllocators()
 
     addFront(fronts[kDefaultIndex]);
     for (LabelInfo& info : m_Labels)
+    {
         info.allocator = fronts[kDefaultIndex];
+        info.front = fronts[kDefaultIndex];
+    }
 
     // The per-thread temporary front exists once for the life of the process: threads that
     // end after a shutdown still clean up through it.
     if (m_FrameTempAllocator == nullptr)
         m_FrameTempAllocator = new (s_Arena.frameTemp.Get()) TLSAllocator("ALLOC_TEMP_THREAD");
     m_Labels[kMemTempAllocId].allocator = m_FrameTempAllocator;
+    m_Labels[kMemTempAllocId].front = nullptr;
     m_Labels[kMemTempAllocId].flags = kLabelFlagTemporary;
 
     m_TempJobAllocator = new (s_Arena.tempJob.Get()) TempJobAllocator(256 * KB, 64, "ALLOC_TEMP_JOB");
     addToList(m_TempJobAllocator, nullptr, nullptr);
     m_Labels[kMemTempJobAllocId].allocator = m_TempJobAllocator;
+    m_Labels[kMemTempJobAllocId].front = nullptr;
     m_Labels[kMemTempJobAllocId].flags = kLabelFlagTemporary;
     m_Labels[kMemTempOverflowId].flags = kLabelFlagTemporary;
 
@@ -196,9 +206,14 @@ void MemoryManager::InitializeMainThreadAllocators()
         addFront(fronts[i]);
 
     for (const LabelRoute& route : kLabelRoutes)
+    {
         m_Labels[route.label].allocator = fronts[route.front];
+        m_Labels[route.label].front = fronts[route.front];
+    }
     m_Labels[kMemThreadId].allocator = fronts[kDefaultIndex]->GetThreadAllocator();
+    m_Labels[kMemThreadId].front = nullptr;
     m_Labels[kMemGfxThreadId].allocator = fronts[kGfxIndex]->GetThreadAllocator();
+    m_Labels[kMemGfxThreadId].front = nullptr;
 
     m_IsInitialized = true;
     m_IsActive = true;
@@ -210,12 +225,14 @@ void MemoryManager::ShutdownMainThreadAllocators()
     for (LabelInfo& info : m_Labels)
     {
         info.allocator = m_FallbackAllocator;
+        info.front = nullptr;
         info.flags = 0;
     }
 
     // An allocator that still holds live blocks is left in place (unreachable, its memory
     // kept): code running after the shutdown, such as static destructors, may still read
     // those blocks, and their later frees are ignored.
+    m_BucketAllocator->ThreadCleanup();  // the main thread's cached blocks are not in use
     bool bucketInUse = m_BucketAllocator->GetNumberOfAllocations() != 0;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
@@ -300,6 +317,18 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
         return m_FallbackAllocator->Allocate(size, int(alignment));
 
     MemLabelIdentifier identifier = label.identifier;
+    if (__builtin_expect(uint32_t(identifier) < uint32_t(kMemLabelCount), 1))
+    {
+        // The common case: a small block for a label served by a dual-thread front comes
+        // straight from the shared bucket allocator (as the front would serve it), unless
+        // the front has frees for the main thread to release first.
+        DualThreadAllocator* front = m_Labels[identifier].front;
+        if (front != nullptr && size <= kBucketBlockLimit && alignment == 16 && !front->HasPendingDelayedFrees())
+        {
+            if (void* block = m_BucketAllocator->AllocateBlock(size, 16))
+                return block;
+        }
+    }
     if (identifier == kMemTempAllocId)
     {
         if (void* block = m_FrameTempAllocator->Allocate(size, int(alignment)))
@@ -378,6 +407,12 @@ void MemoryManager::Deallocate(void* pointer, MemLabelId label)
         return;
     }
 
+    // A bucket block is the bucket allocator's whatever the label (the fronts free it so).
+    if (m_BucketAllocator->ContainsBlock(pointer))
+    {
+        m_BucketAllocator->DeallocateBlock(pointer);
+        return;
+    }
     MemLabelIdentifier identifier = label.identifier;
     if (identifier == kMemTempAllocId)
     {

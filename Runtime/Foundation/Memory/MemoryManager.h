@@ -14,6 +14,7 @@
 class BaseAllocator;
 class DynamicHeapAllocator;
 class BucketAllocator;
+class DualThreadAllocator;
 class TLSAllocator;
 class TempJobAllocator;
 
@@ -97,6 +98,7 @@ private:
     struct LabelInfo
     {
         BaseAllocator* allocator;
+        DualThreadAllocator* front;  // the allocator when it is a dual-thread front, else null
         int flags;
     };
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 
 namespace
 {
@@ -166,4 +167,88 @@ TEST(BucketAllocator, ThreadsShareItWithoutHandingABlockOutTwice)
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(0u, bucket.GetNumberOfAllocations());
     EXPECT_GT(bucket.GetPeakAllocatedMemorySize(), 0u);
+}
+
+// The memory manager's shared bucket allocator keeps per-thread caches of free blocks.
+TEST(BucketAllocatorThreadCaches, OnlyTheSharedAllocatorCachesAndOnlyFromTheStart)
+{
+    BucketAllocator* shared = static_cast<BucketAllocator*>(GetMemoryManager().GetBucketAllocator());
+    ASSERT_NE(nullptr, shared);
+    EXPECT_TRUE(shared->UsesThreadCaches());
+
+    BucketAllocator other("TEST_BUCKET", 16, 8, 4 * kMB, 1);
+    EXPECT_FALSE(other.EnableThreadCaches());
+    EXPECT_FALSE(other.UsesThreadCaches());
+}
+
+TEST(BucketAllocatorThreadCaches, CachedBlocksDoNotCountAsUsedAndReturnWhenAThreadEnds)
+{
+    BucketAllocator* shared = static_cast<BucketAllocator*>(GetMemoryManager().GetBucketAllocator());
+    size_t liveBefore = shared->GetNumberOfAllocations();
+    size_t liveWhileRunning = 0;
+    size_t liveAfterFreeing = 0;
+    std::thread worker([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 500; ++i)
+            blocks.push_back(shared->Allocate(48, 16));
+        liveWhileRunning = shared->GetNumberOfAllocations();
+        for (void* block : blocks)
+            shared->Deallocate(block);
+        liveAfterFreeing = shared->GetNumberOfAllocations();
+    });
+    worker.join();
+    // Other threads may allocate meanwhile, so compare the worker's own share.
+    EXPECT_GE(liveWhileRunning, liveBefore + 500);
+    EXPECT_LE(liveAfterFreeing, liveWhileRunning - 500);
+    EXPECT_EQ(liveBefore, shared->GetNumberOfAllocations());
+    // The peak is taken when a cache refills, so it may miss the last batch's blocks.
+    EXPECT_GE(shared->GetPeakAllocatedMemorySize(), (500u - BucketAllocator::kCacheBatch) * 48u);
+}
+
+TEST(BucketAllocatorThreadCaches, BlocksMoveFreelyBetweenThreads)
+{
+    BucketAllocator* shared = static_cast<BucketAllocator*>(GetMemoryManager().GetBucketAllocator());
+    size_t liveBefore = shared->GetNumberOfAllocations();
+    const int kThreads = 4;
+    const int kBlocks = 3000;
+    std::atomic<int> failures{0};
+    {
+        // Each thread allocates blocks and the next one frees them, checking their contents.
+        // (The vectors here are small engine blocks too: they go before the count is compared.)
+        std::vector<std::vector<uint64_t*>> handedOver(kThreads);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    uint64_t* block = static_cast<uint64_t*>(shared->Allocate(16 + (i % 7) * 16, 16));
+                    if (block == nullptr)
+                    {
+                        failures.fetch_add(1);
+                        continue;
+                    }
+                    block[1] = uint64_t(t) << 32 | uint64_t(i);
+                    handedOver[t].push_back(block);
+                }
+                ready.fetch_add(1);
+                while (ready.load() != kThreads)
+                {
+                }
+                int from = (t + 1) % kThreads;
+                for (size_t i = 0; i < handedOver[from].size(); ++i)
+                {
+                    uint64_t* block = handedOver[from][i];
+                    if (block[1] != (uint64_t(from) << 32 | uint64_t(i)))
+                        failures.fetch_add(1);
+                    shared->Deallocate(block);
+                }
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(liveBefore, shared->GetNumberOfAllocations());
 }

@@ -229,6 +229,8 @@ TEST_F(DynamicHeapAllocatorTest, DisownsPointersItDidNotHandOut)
 TEST_F(DynamicHeapAllocatorTest, ASystemRefusalYieldsNull)
 {
     EXPECT_EQ(nullptr, heap.Allocate(size_t(1) << 50, 16));
+    EXPECT_EQ(nullptr, heap.Allocate(SIZE_MAX - 8, 16));  // must not wrap around to a small block
+    EXPECT_EQ(nullptr, heap.Allocate(SIZE_MAX / 2 + 1, 64));
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetReservedMemorySize());
 }

@@ -68,6 +68,13 @@ private:
 };
 std::string LogCapture::s_Text;
 
+// The main thread's temporary stack: 512 KB at start, grown by frame maintenance after a
+// frame that overflowed it.
+size_t MainThreadStackBlockSize()
+{
+    return static_cast<TLSAllocator*>(Manager().GetFrameTempAllocator())->GetCurrentAllocator()->GetBlockSize();
+}
+
 template<class Function>
 void OnWorker(Function function)
 {
@@ -79,6 +86,8 @@ void OnWorker(Function function)
 TEST(MemoryManager, BlocksFromStaticInitialisationCameFromTheFallbackAndFreeUnderAnyLabel)
 {
     StaticInitialisationBlocks& early = s_StaticInitialisationBlocks;
+    if (early.blocks[0] == nullptr)
+        GTEST_SKIP() << "the blocks were freed by an earlier repetition";
     EXPECT_FALSE(early.activeDuringStaticInitialisation);
     EXPECT_STREQ("ALLOC_FALLBACK", early.ownerDuringStaticInitialisation);
     BaseAllocator* fallback = Manager().GetFallbackAllocator();
@@ -177,6 +186,8 @@ TEST(MemoryManager, CallocZeroFillsAndRefusesOverflowingCounts)
         ASSERT_EQ(0, block[i]);
     KAVRI_FREE(kMemDefault, block);
     EXPECT_EQ(nullptr, calloc_internal(SIZE_MAX / 2, 4, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    for (MemLabelId label : {kMemDefault, kMemTempAlloc, kMemTempJobAlloc, kMemThread})
+        EXPECT_EQ(nullptr, malloc_internal(SIZE_MAX - 8, 16, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
 }
 
 TEST(MemoryManager, ReallocateAllocatesFreesAndMovesBetweenAllocators)
@@ -193,7 +204,7 @@ TEST(MemoryManager, ReallocateAllocatesFreesAndMovesBetweenAllocators)
         {kMemDefault, 3000, kMemDefault, 20, "ALLOC_DEFAULT"},
         {kMemTempAlloc, 1000, kMemTempAlloc, 4000, "ALLOC_TEMP_THREAD"},
         // More than the temporary stack holds: the temporary job allocator takes it.
-        {kMemTempAlloc, 1000, kMemTempAlloc, 2 * kMB, "ALLOC_TEMP_JOB"},
+        {kMemTempAlloc, 1000, kMemTempAlloc, MainThreadStackBlockSize() + 1 * kMB, "ALLOC_TEMP_JOB"},
         {kMemTempJobAlloc, 100, kMemTempJobAlloc, 10 * kKB, "ALLOC_TEMP_JOB"},
         {kMemDefault, 100, kMemTempAlloc, 200, "ALLOC_TEMP_THREAD"},
     };
@@ -233,7 +244,7 @@ TEST(MemoryManager, GivesEachThreadItsOwnTemporaryStack)
 {
     TLSAllocator* front = static_cast<TLSAllocator*>(Manager().GetFrameTempAllocator());
     ASSERT_NE(nullptr, front->GetCurrentAllocator());
-    EXPECT_EQ(512 * kKB, front->GetCurrentAllocator()->GetBlockSize());
+    EXPECT_GE(MainThreadStackBlockSize(), 512 * kKB);
 
     struct Case { size_t requested; size_t expected; size_t resized; };
     const Case cases[] = {{0, 64 * kKB, 256 * kKB}, {128 * kKB, 128 * kKB, 32 * kKB}};

@@ -78,6 +78,8 @@ TEST(TempJobAllocator, OverflowsToTheOverflowLabelWhenEveryBlockIsBusy)
     void* c = allocator.Allocate(10 * kKB, 32);    // both blocks busy
     void* huge = allocator.Allocate(100 * kKB, 16); // larger than a block
     ASSERT_TRUE(a && b && c && huge);
+    EXPECT_EQ(nullptr, allocator.Allocate(SIZE_MAX - 8, 16));  // must not wrap around
+    EXPECT_EQ(2, allocator.GetOverflowAllocationCount());
     EXPECT_EQ(-1, TempJobAllocator::GetBlockIndexOfPointer(c));
     EXPECT_EQ(-1, TempJobAllocator::GetBlockIndexOfPointer(huge));
     EXPECT_TRUE(IsAligned(c, 32));

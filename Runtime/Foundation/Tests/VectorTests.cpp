@@ -55,6 +55,7 @@ TEST(Vector, OrthoNormalizeTwoVectors)
         {{0, 0, 0}, {0, 4, 0}, {1, 0, 0}, {0, 1, 0}},   // a too short: the x axis
         {{2, 0, 0}, {-5, 0, 0}, {1, 0, 0}, {0, 1, 0}},  // b parallel: (-a.y, a.x, 0)
         {{0, 0, 2}, {0, 0, 7}, {0, 0, 1}, {0, -1, 0}},  // b parallel, |a.z| large: (0, -a.z, a.y)
+        {{0.8f, 0, 0.6f}, {1.6f, 0, 1.2f}, {0.8f, 0, 0.6f}, {0, 1, 0}}, // |a.z| not above 0.70710677
         {{0, 3, 4}, {0, 3, 4}, {0, 0.6f, 0.8f}, {0, -0.8f, 0.6f}},
     };
     for (const Case& c : cases)

@@ -69,6 +69,7 @@ public:
     size_t GetWritePos() const { return m_Writer.position; }
     // Reserves size bytes and returns where to write them; null (error logged) when the item can
     // never fit: larger than the ring, a read-only stream, or memory exhausted while growing.
+    // In growable mode a later write may move the buffer, so pointers last until the next write.
     void* GetWriteDataPointer(size_t size, size_t alignment = 1);
     // Stores the value's bytes at the write position, unaligned.
     template<class T> void WriteValueType(const T& value);
@@ -97,7 +98,7 @@ public:
     // the threads have stopped.
     double GetTotalReadWaitTime() const { return m_Reader.totalWaitTime; }
     double GetTotalWriteWaitTime() const { return m_Writer.totalWaitTime; }
-    // Set before the threads start.
+    // Set after Create (which restores the defaults) and before the threads start.
     void SetReadWaitCallback(WaitCallback callback) { m_Reader.waitCallback = callback; }
     void SetWriteWaitCallback(WaitCallback callback) { m_Writer.waitCallback = callback; }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Splitting a range of items into a few for-each jobs.
+
+// One job's share of the items.
+struct JobRange  // 12 bytes
+{
+    int start;       // first item
+    int count;       // items from start on
+    int rangeCount;  // ranges in the whole split
+};
+
+enum { kMaxJobRanges = 16 };
+
+// Fills ranges (room for kMaxJobRanges) and returns how many it made: 1 without worker
+// threads, else min(16, 2 * workers + 2, items / minimumItemsPerJob + 1). Range i starts at
+// i * (items / ranges) and holds items / ranges items; the last one also holds the rest, so
+// every item is in exactly one range. A minimum below 1 counts as 1, negative counts as 0.
+int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob, int workerCount);
+// The same for the worker threads of the process-wide job queue.
+int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob);

@@ -1,0 +1,72 @@
+#pragma once
+// The instance-ID table: live instance ID -> object. A sparsehash dense_hash_map with 131072
+// buckets from the start (afterwards the library's own growth and shrink rules apply), -1 as its empty key and -2 as its deleted key (neither is ever a valid
+// instance ID), hashed with Robert Jenkins' 32-bit integer mix. Changes run under the
+// object-creation lock (or on the main thread while nothing loads); main-thread lookups take no
+// lock.
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <sparsehash/dense_hash_map>
+#include "Runtime/Foundation/Containers/stl_allocator.h"
+
+class Object;
+
+// Robert Jenkins' six-step 32-bit integer hash.
+inline uint32_t HashInstanceID(uint32_t a)
+{
+    a = (a + 0x7ed55d16u) + (a << 12);
+    a = (a ^ 0xc761c23cu) ^ (a >> 19);
+    a = (a + 0x165667b1u) + (a << 5);
+    a = (a + 0xd3a2646cu) ^ (a << 9);
+    a = (a + 0xfd7046c5u) + (a << 3);
+    a = (a ^ 0xb55a4f09u) ^ (a >> 16);
+    return a;
+}
+
+struct InstanceIDHashFunctor
+{
+    size_t operator()(int32_t instanceID) const { return HashInstanceID(static_cast<uint32_t>(instanceID)); }
+};
+
+// The engine's labelled allocator with the member types the hash table still expects.
+template<class T>
+class InstanceIDMapAllocator : public stl_allocator<T, kMemBaseObjectId>
+{
+public:
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+    template<class U> struct rebind { typedef InstanceIDMapAllocator<U> other; };
+
+    InstanceIDMapAllocator() noexcept {}
+    template<class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
+
+    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
+    template<class U> bool operator==(const InstanceIDMapAllocator<U>&) const noexcept { return true; }
+    template<class U> bool operator!=(const InstanceIDMapAllocator<U>&) const noexcept { return false; }
+};
+
+typedef google::dense_hash_map<int32_t, Object*, InstanceIDHashFunctor, std::equal_to<int32_t>,
+                               InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
+    InstanceIdToObjectPtrHashMapBase;
+
+class InstanceIdToObjectPtrHashMap : public InstanceIdToObjectPtrHashMapBase
+{
+public:
+    enum
+    {
+        kInitialBuckets = 0x20000,   // 131072
+        kEmptyKey = -1,
+        kDeletedKey = -2
+    };
+
+    // The library keeps its table at most half full, so room for kInitialBuckets / 2 - 1
+    // entries is exactly kInitialBuckets buckets.
+    InstanceIdToObjectPtrHashMap() : InstanceIdToObjectPtrHashMapBase(kInitialBuckets / 2 - 1)
+    {
+        set_empty_key(kEmptyKey);
+        set_deleted_key(kDeletedKey);
+    }
+};

@@ -1,0 +1,410 @@
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include <algorithm>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
+#include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistryTables.h"
+#include "Runtime/ObjectModel/Events/EventManager.h"
+
+InstanceIdToObjectPtrHashMap* Object::ms_IDToPointer = nullptr;
+
+namespace
+{
+// Run-time instance IDs: each allocation subtracts 2 and hands out the new value, so the first
+// run-time object gets -12. DoneLoadingManagers moves the counter to -10000.
+int s_RuntimeIDCounter = -10;
+const int kRuntimeIDCounterAfterManagers = -10000;
+
+bool s_DisableImmediateDestruction = false;
+
+// Constructed on first use (at the latest by the object model's start-up step) and destroyed
+// at exit, after every user.
+EngineMutex& GetObjectCreationMutex()
+{
+    static EngineMutex mutex;
+    return mutex;
+}
+
+InstanceIdToObjectPtrHashMap& GetOrCreateIDTable()
+{
+    if (Object::ms_IDToPointer == nullptr)
+        Object::ms_IDToPointer = KAVRI_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)();
+    return *Object::ms_IDToPointer;
+}
+
+Object* LookUpInstanceID(int instanceID)
+{
+    const InstanceIdToObjectPtrHashMap* table = Object::ms_IDToPointer;
+    if (instanceID == 0 || table == nullptr)
+        return nullptr;
+    InstanceIdToObjectPtrHashMap::const_iterator found = table->find(instanceID);
+    return found != table->end() ? found->second : nullptr;
+}
+
+// An ID that is already in the table keeps its first object.
+void InsertIntoTable(Object* object)
+{
+    GetOrCreateIDTable().insert(std::make_pair(object->GetInstanceID(), object));
+}
+
+// The object model's start-up step: the class registry's tables and the instance-ID table.
+void InitializeObjectModel()
+{
+    GetObjectCreationMutex();
+    CreateClassRegistryTables();
+    GetOrCreateIDTable();
+}
+
+void CleanupObjectModel()
+{
+    KAVRI_DELETE(Object::ms_IDToPointer, kMemBaseObject);
+    Object::ms_IDToPointer = nullptr;
+    DestroyClassRegistryTables();
+}
+
+RegisterRuntimeInitializeAndCleanup s_ObjectModelInitializeAndCleanup(InitializeObjectModel, CleanupObjectModel, 0);
+
+// --- Seams to the persistent manager and the managed runtime (defaults: nothing is loaded) ---
+Object* DefaultReadObject(int) { return nullptr; }
+bool DefaultIsObjectAvailable(int) { return false; }
+void DefaultMakeObjectUnpersistent(int, UnpersistMode) {}
+Object* DefaultFindCompletedInActivationMap(int) { return nullptr; }
+Object* DefaultFindObjectThreadSafe(int instanceID) { return Object::IDToPointerThreadSafe(instanceID); }
+
+const PersistentObjectHooks kDefaultPersistentObjectHooks = {
+    DefaultReadObject, DefaultIsObjectAvailable, DefaultMakeObjectUnpersistent,
+    DefaultFindCompletedInActivationMap, DefaultFindObjectThreadSafe};
+PersistentObjectHooks s_PersistentObjectHooks = kDefaultPersistentObjectHooks;
+
+ScriptingGCHandle DefaultGCHandleNew(ScriptingObjectPtr) { return 0; }
+void DefaultGCHandleFree(ScriptingGCHandle) {}
+void DefaultSetInstanceIDOnWrapper(ScriptingObjectPtr, int) {}
+void DefaultSetCachedPtrOnWrapper(ScriptingObjectPtr, void*) {}
+
+const ScriptingObjectHooks kDefaultScriptingObjectHooks = {
+    DefaultGCHandleNew, DefaultGCHandleFree, DefaultSetInstanceIDOnWrapper, DefaultSetCachedPtrOnWrapper};
+ScriptingObjectHooks s_ScriptingObjectHooks = kDefaultScriptingObjectHooks;
+
+template<class T>
+void TakeHook(T& slot, T hook, T fallback)
+{
+    slot = hook != nullptr ? hook : fallback;
+}
+} // namespace
+
+void SetPersistentObjectHooks(const PersistentObjectHooks* hooks)
+{
+    const PersistentObjectHooks& d = kDefaultPersistentObjectHooks;
+    if (hooks == nullptr)
+    {
+        s_PersistentObjectHooks = d;
+        return;
+    }
+    PersistentObjectHooks& s = s_PersistentObjectHooks;
+    TakeHook(s.readObject, hooks->readObject, d.readObject);
+    TakeHook(s.isObjectAvailable, hooks->isObjectAvailable, d.isObjectAvailable);
+    TakeHook(s.makeObjectUnpersistent, hooks->makeObjectUnpersistent, d.makeObjectUnpersistent);
+    TakeHook(s.findCompletedInActivationMap, hooks->findCompletedInActivationMap, d.findCompletedInActivationMap);
+    TakeHook(s.findObjectThreadSafe, hooks->findObjectThreadSafe, d.findObjectThreadSafe);
+}
+
+const PersistentObjectHooks& GetPersistentObjectHooks()
+{
+    return s_PersistentObjectHooks;
+}
+
+void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
+{
+    const ScriptingObjectHooks& d = kDefaultScriptingObjectHooks;
+    if (hooks == nullptr)
+    {
+        s_ScriptingObjectHooks = d;
+        return;
+    }
+    ScriptingObjectHooks& s = s_ScriptingObjectHooks;
+    TakeHook(s.gchandleNew, hooks->gchandleNew, d.gchandleNew);
+    TakeHook(s.gchandleFree, hooks->gchandleFree, d.gchandleFree);
+    TakeHook(s.setInstanceIDOnWrapper, hooks->setInstanceIDOnWrapper, d.setInstanceIDOnWrapper);
+    TakeHook(s.setCachedPtrOnWrapper, hooks->setCachedPtrOnWrapper, d.setCachedPtrOnWrapper);
+}
+
+const ScriptingObjectHooks& GetScriptingObjectHooks()
+{
+    return s_ScriptingObjectHooks;
+}
+
+// --- Object ---
+
+Object::Object(MemLabelId label, ObjectCreationMode /*mode*/)
+    : m_InstanceID(0),
+      // The label in bits 0-11; flags clear. The class ID (bits 21-31) is cached at registration.
+      m_Bits(static_cast<uint32_t>(label.identifier) & kLabelMask),
+      m_EventIndex(nullptr),
+      m_GCHandle(0),
+      m_CachedScriptingObject(nullptr)
+{
+}
+
+Object::~Object()
+{
+}
+
+void Object::SetIsPersistent(bool persistent)
+{
+    if (persistent)
+        m_Bits |= kPersistentBit;
+    else
+        m_Bits &= ~kPersistentBit;
+}
+
+void Object::SetHideFlagsObjectOnly(int flags)
+{
+    m_Bits = (m_Bits & ~(static_cast<uint32_t>(kHideFlagsAll) << kHideFlagsShift)) |
+             ((static_cast<uint32_t>(flags) & kHideFlagsAll) << kHideFlagsShift);
+}
+
+void Object::SetTemporaryFlags(int flags)
+{
+    if (flags & 1)
+        m_Bits |= kTemporaryBit;
+    else
+        m_Bits &= ~kTemporaryBit;
+}
+
+void Object::CalculateCachedClassID()
+{
+    const uint32_t classID = static_cast<uint32_t>(GetClassIDVirtualInternal()) & 0x7FFu;
+    m_Bits = (m_Bits & ((1u << kClassIDShift) - 1u)) | (classID << kClassIDShift);
+}
+
+void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
+{
+    const ScriptingObjectHooks& hooks = GetScriptingObjectHooks();
+    if (object != nullptr)
+    {
+        // A wrapper that is replaced lets go of its handle first, so no handle is leaked.
+        if (m_CachedScriptingObject != nullptr && m_CachedScriptingObject != object)
+            SetCachedScriptingObject(nullptr);
+        if (m_CachedScriptingObject == object)
+            return;
+        m_GCHandle = hooks.gchandleNew(object);
+        m_CachedScriptingObject = object;
+        return;
+    }
+    if (m_CachedScriptingObject == nullptr)
+        return;
+    hooks.setCachedPtrOnWrapper(m_CachedScriptingObject, nullptr);
+    hooks.gchandleFree(m_GCHandle);
+    m_GCHandle = 0;
+    m_CachedScriptingObject = nullptr;
+}
+
+// --- Instance IDs ---
+
+void Object::AllocateAndAssignInstanceID(Object* object)
+{
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    AllocateAndAssignInstanceIDNoLock(object);
+}
+
+void Object::AllocateAndAssignInstanceIDNoLock(Object* object)
+{
+    s_RuntimeIDCounter -= 2;
+    object->m_InstanceID = s_RuntimeIDCounter;
+    object->CalculateCachedClassID();
+    InsertIntoTable(object);
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    RegisterInstanceIDNoLock(object);
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object)
+{
+    object->CalculateCachedClassID();
+    InsertIntoTable(object);
+}
+
+void Object::DoneLoadingManagers()
+{
+    if (s_RuntimeIDCounter > kRuntimeIDCounterAfterManagers)
+        s_RuntimeIDCounter = kRuntimeIDCounterAfterManagers;
+}
+
+Object* Object::IDToPointer(int instanceID)
+{
+    return LookUpInstanceID(instanceID);
+}
+
+Object* Object::IDToPointerNoThreadCheck(int instanceID)
+{
+    return LookUpInstanceID(instanceID);
+}
+
+Object* Object::IDToPointerThreadSafe(int instanceID)
+{
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    return LookUpInstanceID(instanceID);
+}
+
+void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
+{
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    for (int i = 0; i < count; ++i)
+    {
+        if (LookUpInstanceID(instanceIDs[i]) != nullptr)
+            instanceIDs[i] = 0;
+    }
+}
+
+namespace
+{
+template<class Visitor>
+void ForEachLiveObjectDerivedFrom(int classID, Visitor visit)
+{
+    const InstanceIdToObjectPtrHashMap* table = Object::ms_IDToPointer;
+    if (table == nullptr)
+        return;
+    for (InstanceIdToObjectPtrHashMap::const_iterator i = table->begin(); i != table->end(); ++i)
+    {
+        Object* object = i->second;
+        if (object != nullptr && object->IsDerivedFrom(classID))
+            visit(object);
+    }
+}
+
+bool LessByInstanceID(const Object* a, const Object* b)
+{
+    return a->GetInstanceID() < b->GetInstanceID();
+}
+
+template<class Container>
+int CollectObjectsOfType(int classID, Container* result, bool sorted)
+{
+    int count = 0;
+    const size_t firstNew = result != nullptr ? result->size() : 0;
+    ForEachLiveObjectDerivedFrom(classID, [&](Object* object) {
+        ++count;
+        if (result != nullptr)
+            result->push_back(object);
+    });
+    if (result != nullptr && sorted)
+        std::sort(result->begin() + firstNew, result->end(), LessByInstanceID);
+    return count;
+}
+} // namespace
+
+int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* result, bool sorted)
+{
+    return CollectObjectsOfType(classID, result, sorted);
+}
+
+int Object::FindObjectsOfType(int classID, std::vector<Object*>* result, bool sorted)
+{
+    return CollectObjectsOfType(classID, result, sorted);
+}
+
+int Object::FindAllDerivedObjects(int classID, dynamic_array<int>* result, bool sorted)
+{
+    int count = 0;
+    const size_t firstNew = result != nullptr ? result->size() : 0;
+    ForEachLiveObjectDerivedFrom(classID, [&](Object* object) {
+        ++count;
+        if (result != nullptr)
+            result->push_back(object->GetInstanceID());
+    });
+    if (result != nullptr && sorted)
+        std::sort(result->begin() + firstNew, result->end());
+    return count;
+}
+
+// --- Destruction ---
+
+void DetachObjectBeforeDelete(Object* object)
+{
+    if (object->m_EventIndex != nullptr)
+    {
+        object->InvokeEvent(kWillDestroyEvent);
+        FreeEventList(object->m_EventIndex);
+    }
+
+    // Only the object's own entry goes: a second object registered under an ID that was already
+    // taken never got an entry, and destroying it must not make the first one unreachable.
+    if (Object::ms_IDToPointer != nullptr && object->m_InstanceID != 0)
+    {
+        InstanceIdToObjectPtrHashMap::iterator found = Object::ms_IDToPointer->find(object->m_InstanceID);
+        if (found != Object::ms_IDToPointer->end() && found->second == object)
+            Object::ms_IDToPointer->erase(found);
+    }
+
+    object->MainThreadCleanup();
+    object->m_InstanceID = 0;
+
+    if (object->m_CachedScriptingObject != nullptr)
+    {
+        GetScriptingObjectHooks().setInstanceIDOnWrapper(object->m_CachedScriptingObject, 0);
+        object->SetCachedScriptingObject(nullptr);
+    }
+}
+
+void DeleteDetachedObject(Object* object)
+{
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    free_alloc_internal(object, label);
+}
+
+void DestroySingleObject(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (object->IsPersistent())
+        GetPersistentObjectHooks().makeObjectUnpersistent(object->GetInstanceID(), kDestroyFromFile);
+
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    DetachObjectBeforeDelete(object);
+    DeleteDetachedObject(object);
+}
+
+void UnpersistAndDestroyObject(int instanceID)
+{
+    GetPersistentObjectHooks().makeObjectUnpersistent(instanceID, kDontDestroyFromFile);
+
+    EngineMutex::AutoLock lock(GetObjectCreationMutex());
+    Object* object = LookUpInstanceID(instanceID);
+    if (object == nullptr)
+        return;
+    DetachObjectBeforeDelete(object);
+    DeleteDetachedObject(object);
+}
+
+void SetDisableImmediateDestruction(bool disable)
+{
+    s_DisableImmediateDestruction = disable;
+}
+
+bool GetDisableImmediateDestruction()
+{
+    return s_DisableImmediateDestruction;
+}
+
+bool IsObjectAvailable(int instanceID)
+{
+    if (LookUpInstanceID(instanceID) != nullptr)
+        return true;
+    return GetPersistentObjectHooks().isObjectAvailable(instanceID);
+}
+
+void LockObjectCreation()
+{
+    GetObjectCreationMutex().Lock();
+}
+
+void UnlockObjectCreation()
+{
+    GetObjectCreationMutex().Unlock();
+}

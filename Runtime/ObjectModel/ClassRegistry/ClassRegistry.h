@@ -1,0 +1,35 @@
+#pragma once
+// Start-up registration of every object class.
+//
+// Each class has a small function RegisterClass_<Name>() (made by IMPLEMENT_REGISTER_CLASS) that
+// hands its register, initialize, post-initialize and clean-up callbacks to
+// RegisterInitializeClassCallback. RegisterAllCoreClasses calls the functions of the 79 core
+// classes, then loads the module manager and lets every module register its own classes through
+// its class-registration callback (RegisterModuleClasses_<Module>, added to the module manager by
+// the module's entry function). Object::InitializeAllClasses then registers them all and builds
+// the derived-from matrix.
+#include "Runtime/ObjectModel/BaseObject/ObjectDefines.h"
+#include "Runtime/ObjectModel/Modules/ClassRegistrationContext.h"
+
+// The callbacks of the 79 core classes, then every module's classes through the module manager.
+void RegisterAllCoreClasses();
+
+// Hands the callbacks of the 79 core classes to RegisterInitializeClassCallback (the first step
+// of RegisterAllCoreClasses).
+void RegisterCoreClasses();
+
+// The class-registration callbacks of the optional modules. Each module's entry function adds
+// its one to the module manager (ModuleManager::AddRegisterClassesCallback).
+void RegisterModuleClasses_UI(ClassRegistrationContext& context);
+void RegisterModuleClasses_NScreen(ClassRegistrationContext& context);
+void RegisterModuleClasses_Animation(ClassRegistrationContext& context);
+void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext& context);
+void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext& context);
+void RegisterModuleClasses_Terrain(ClassRegistrationContext& context);
+void RegisterModuleClasses_AI(ClassRegistrationContext& context);
+void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext& context);
+void RegisterModuleClasses_Physics(ClassRegistrationContext& context);
+void RegisterModuleClasses_Physics2D(ClassRegistrationContext& context);
+void RegisterModuleClasses_Audio(ClassRegistrationContext& context);
+void RegisterModuleClasses_TextRendering(ClassRegistrationContext& context);
+void RegisterModuleClasses_Umbra(ClassRegistrationContext& context);

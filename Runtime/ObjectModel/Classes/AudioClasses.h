@@ -1,0 +1,29 @@
+#pragma once
+// Stand-ins for audio sources, listeners, clips, filters, the mixer and movie textures (the audio-
+// and-video work replaces them). Each is the least that lets the class be registered and produced:
+// its identity, a constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+#include "Runtime/ObjectModel/Classes/TextureClasses.h"
+
+DECLARE_PLACEHOLDER_CLASS(AudioManager, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioBehaviour, Behaviour, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioListener, AudioBehaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioSource, AudioBehaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SampleClip, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioClip, SampleClip, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioFilter, Behaviour, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioReverbFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioHighPassFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioChorusFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioEchoFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioLowPassFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioDistortionFilter, AudioFilter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioReverbZone, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioMixer, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioMixerSnapshot, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(AudioMixerGroup, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(BaseVideoTexture, Texture, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MovieTexture, BaseVideoTexture, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(WebCamTexture, Texture, REGISTER_CLASS)

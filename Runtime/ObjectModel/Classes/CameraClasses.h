@@ -1,0 +1,24 @@
+#pragma once
+// Stand-ins for cameras, render and quality settings, flares, halos, projectors, skyboxes and
+// occlusion culling (the cameras-and-culling work replaces them). Each is the least that lets the
+// class be registered and produced: its identity, a constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+
+DECLARE_PLACEHOLDER_CLASS(Camera, Behaviour, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(GraphicsSettings, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(QualitySettings, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Skybox, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Flare, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LensFlare, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(FlareLayer, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Halo, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(HaloLayer, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(HaloManager, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Projector, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(OcclusionPortal, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(OcclusionArea, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SceneSettings, LevelGameManager, REGISTER_CLASS)

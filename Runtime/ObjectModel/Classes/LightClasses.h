@@ -1,0 +1,11 @@
+#pragma once
+// Stand-ins for lights, light probes and reflection probes (the lights-and-shadows work replaces
+// them). Each is the least that lets the class be registered and produced: its identity, a
+// constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+
+DECLARE_PLACEHOLDER_CLASS(Light, Behaviour, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LightProbes, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ReflectionProbe, Behaviour, REGISTER_SEALED_CLASS)

@@ -1,0 +1,20 @@
+#pragma once
+// Stand-ins for meshes, renderers, sprites and level-of-detail groups (the meshes-and-renderers
+// work replaces them). Each is the least that lets the class be registered and produced: its
+// identity, a constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+
+DECLARE_PLACEHOLDER_CLASS(Mesh, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Renderer, Kavri::Component, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SkinnedMeshRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SpriteRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Sprite, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(BillboardAsset, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(BillboardRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LineRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(TrailRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LODGroup, Kavri::Component, REGISTER_CLASS)

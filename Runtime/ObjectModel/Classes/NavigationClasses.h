@@ -1,0 +1,15 @@
+#pragma once
+// Stand-ins for navigation meshes, agents, obstacles and links (the navigation work replaces
+// them). Each is the least that lets the class be registered and produced: its identity, a
+// constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+
+DECLARE_PLACEHOLDER_CLASS(NavMeshAreas, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshData, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshObsolete, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshAgent, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(NavMeshObstacle, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(OffMeshLink, Behaviour, REGISTER_CLASS)

@@ -1,0 +1,16 @@
+#pragma once
+// Stand-ins for particle systems and the legacy particle emitters, animators and renderers (the
+// particle work replaces them). Each is the least that lets the class be registered and produced:
+// its identity, a constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/Classes/MeshClasses.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+
+DECLARE_PLACEHOLDER_CLASS(ParticleSystem, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleSystemRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleEmitter, Kavri::Component, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(EllipsoidParticleEmitter, ParticleEmitter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshParticleEmitter, ParticleEmitter, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleAnimator, Kavri::Component, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(WorldParticleCollider, Kavri::Component, REGISTER_CLASS)

@@ -1,0 +1,52 @@
+#include "Runtime/ObjectModel/Classes/Physics2DClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+
+IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Collider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(CircleCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PolygonCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(EdgeCollider2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicsMaterial2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Joint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(AnchoredJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(DistanceJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(HingeJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SliderJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(WheelJoint2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicsUpdateBehaviour2D)
+IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Effector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(AreaEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PointEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(PlatformEffector2D)
+IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
+
+void RegisterModuleClasses_Physics2D(ClassRegistrationContext& /*context*/)
+{
+    RegisterClass_Physics2DSettings();
+    RegisterClass_Rigidbody2D();
+    RegisterClass_Collider2D();
+    RegisterClass_CircleCollider2D();
+    RegisterClass_PolygonCollider2D();
+    RegisterClass_BoxCollider2D();
+    RegisterClass_PhysicsMaterial2D();
+    RegisterClass_EdgeCollider2D();
+    RegisterClass_AnchoredJoint2D();
+    RegisterClass_Joint2D();
+    RegisterClass_SpringJoint2D();
+    RegisterClass_DistanceJoint2D();
+    RegisterClass_HingeJoint2D();
+    RegisterClass_SliderJoint2D();
+    RegisterClass_WheelJoint2D();
+    RegisterClass_PhysicsUpdateBehaviour2D();
+    RegisterClass_ConstantForce2D();
+    RegisterClass_Effector2D();
+    RegisterClass_AreaEffector2D();
+    RegisterClass_PointEffector2D();
+    RegisterClass_PlatformEffector2D();
+    RegisterClass_SurfaceEffector2D();
+}

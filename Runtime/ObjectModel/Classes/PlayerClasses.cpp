@@ -1,0 +1,13 @@
+#include "Runtime/ObjectModel/Classes/PlayerClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+
+IMPLEMENT_PLACEHOLDER_CLASS(TimeManager)
+namespace Kavri { IMPLEMENT_PLACEHOLDER_CLASS(PlayerSettings) }
+IMPLEMENT_PLACEHOLDER_CLASS(BuildSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(NScreenBridge)
+
+void RegisterModuleClasses_NScreen(ClassRegistrationContext& /*context*/)
+{
+    RegisterClass_NScreenBridge();
+}

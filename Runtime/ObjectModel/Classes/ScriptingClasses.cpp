@@ -1,0 +1,7 @@
+#include "Runtime/ObjectModel/Classes/ScriptingClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+
+IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
+IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
+IMPLEMENT_PLACEHOLDER_CLASS(MonoManager)
+IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)

@@ -1,0 +1,12 @@
+#pragma once
+// Stand-ins for script components, scripts and their managers (the scripting-host work replaces
+// them). Each is the least that lets the class be registered and produced: its identity, a
+// constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+#include "Runtime/ObjectModel/Classes/SerializationClasses.h"
+
+DECLARE_PLACEHOLDER_CLASS(MonoBehaviour, Behaviour, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MonoManager, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)

@@ -1,0 +1,9 @@
+#include "Runtime/ObjectModel/Classes/ShaderClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+
+IMPLEMENT_PLACEHOLDER_CLASS(Material)
+IMPLEMENT_PLACEHOLDER_CLASS(Shader)
+IMPLEMENT_PLACEHOLDER_CLASS(ComputeShader)
+IMPLEMENT_PLACEHOLDER_CLASS(CGProgram)
+IMPLEMENT_PLACEHOLDER_CLASS(ShaderVariantCollection)
+IMPLEMENT_PLACEHOLDER_CLASS(ScriptMapper)

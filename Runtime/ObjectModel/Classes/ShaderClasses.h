@@ -1,0 +1,15 @@
+#pragma once
+// Stand-ins for shaders, materials and compute shaders (the shaders-and-materials work replaces
+// them). Each is the least that lets the class be registered and produced: its identity, a
+// constructor and an empty transfer body.
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
+#include "Runtime/ObjectModel/Classes/SerializationClasses.h"
+
+DECLARE_PLACEHOLDER_CLASS(Material, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Shader, TextAsset, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ComputeShader, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(CGProgram, TextAsset, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ShaderVariantCollection, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ScriptMapper, GlobalGameManager, REGISTER_CLASS)

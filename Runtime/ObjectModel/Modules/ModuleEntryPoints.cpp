@@ -1,0 +1,96 @@
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+
+// Until a module is built, its entry function enters only the registration of the module's
+// classes (the stand-in classes of Runtime/ObjectModel/Classes), so that every class reaches
+// the class registry through the module manager as the module itself will do. Each module's
+// own work replaces its entry function here with the full one (internal calls, setup,
+// clean-up).
+
+void RegisterModule_UI()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_UI);
+}
+
+void RegisterModule_NScreen()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_NScreen);
+}
+
+void RegisterModule_Animation()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Animation);
+}
+
+void RegisterModule_ParticleSystem()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_ParticleSystem);
+}
+
+void RegisterModule_ParticlesLegacy()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_ParticlesLegacy);
+}
+
+void RegisterModule_Terrain()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Terrain);
+}
+
+void RegisterModule_AI()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_AI);
+}
+
+void RegisterModule_TerrainPhysics()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TerrainPhysics);
+}
+
+void RegisterModule_Physics()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics);
+}
+
+void RegisterModule_Physics2D()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D);
+}
+
+void RegisterModule_Audio()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Audio);
+}
+
+void RegisterModule_TextRendering()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
+}
+
+void RegisterModule_Umbra()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Umbra);
+}
+
+// The fixed load order; every later Invoke reaches the modules in this order.
+static const ModuleEntryFunction kPlayerModuleEntryFunctions[] = {
+    &RegisterModule_UI,
+    &RegisterModule_NScreen,
+    &RegisterModule_Animation,
+    &RegisterModule_ParticleSystem,
+    &RegisterModule_ParticlesLegacy,
+    &RegisterModule_Terrain,
+    &RegisterModule_AI,
+    &RegisterModule_TerrainPhysics,
+    &RegisterModule_Physics,
+    &RegisterModule_Physics2D,
+    &RegisterModule_Audio,
+    &RegisterModule_TextRendering,
+    &RegisterModule_Umbra,
+};
+
+const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count)
+{
+    count = static_cast<int>(sizeof(kPlayerModuleEntryFunctions) / sizeof(kPlayerModuleEntryFunctions[0]));
+    return kPlayerModuleEntryFunctions;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The entry functions of the player's optional modules. ModuleManager::Load calls each once, in
+// the order of GetPlayerModuleEntryFunctions; each appends the module's callbacks (class
+// registration, internal calls, setup, clean-up, as far as the module has them) to the module
+// manager's lists. That order is the order in which every later Invoke reaches the modules.
+#include "Runtime/ObjectModel/Modules/ModuleManager.h"
+
+void RegisterModule_UI();
+void RegisterModule_NScreen();
+void RegisterModule_Animation();
+void RegisterModule_ParticleSystem();
+void RegisterModule_ParticlesLegacy();
+void RegisterModule_Terrain();
+void RegisterModule_AI();
+void RegisterModule_TerrainPhysics();
+void RegisterModule_Physics();
+void RegisterModule_Physics2D();
+void RegisterModule_Audio();
+void RegisterModule_TextRendering();
+void RegisterModule_Umbra();
+
+// The 13 entry functions above, in the order the module manager loads them.
+const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

@@ -1,0 +1,74 @@
+#pragma once
+// Helpers of the message, module and user-list tests: a capture of logged errors, the class
+// registry brought up once, and the engine's message tables built around a test.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+
+namespace MessageTests
+{
+// Collects the text of every message logged while it exists.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        Text().clear();
+        AddCleanLogEntryHandler(&Handle);
+    }
+    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::string& GetText() const { return Text(); }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+
+private:
+    static std::string& Text()
+    {
+        static std::string s_Text;
+        return s_Text;
+    }
+    static void Handle(LogType, const char* format, va_list arguments)
+    {
+        char buffer[8192];
+        vsnprintf(buffer, sizeof(buffer), format, arguments);
+        Text() += buffer;
+    }
+};
+
+// The object model's start-up as far as the tests need it: the registry's initialisers, then
+// every class (core and modules) registered and the derived-from matrix built.
+inline void EnsureClassesRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+}
+
+// The engine's message tables for one test: numbered on construction; the test registers its
+// handlers, then calls Build; destroyed with the helper.
+class ScopedMessageTables
+{
+public:
+    ScopedMessageTables()
+    {
+        EnsureClassesRegistered();
+        Kavri::GameObject::InitializeMessageIdentifiers();
+    }
+    ~ScopedMessageTables() { CleanupMessageHandlers(); }
+    ScopedMessageTables(const ScopedMessageTables&) = delete;
+    ScopedMessageTables& operator=(const ScopedMessageTables&) = delete;
+
+    void Build() { Kavri::GameObject::InitializeMessageHandlers(); }
+};
+} // namespace MessageTests

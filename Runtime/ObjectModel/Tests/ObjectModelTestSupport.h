@@ -1,0 +1,83 @@
+#pragma once
+// Helpers of the object-model tests: the object model brought up once (start-up registry,
+// every class registered, derived-from matrix built), objects that destroy themselves, and a
+// capture of logged messages.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+
+namespace ObjectModelTests
+{
+inline void EnsureObjectModelInitialized()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+}
+
+// An object produced for a test (with a new run-time ID) and destroyed with the holder, unless
+// the test destroyed it already (then Release first).
+template<class T>
+class ScopedObject
+{
+public:
+    explicit ScopedObject(int classID = T::GetClassIDStatic())
+        : m_Object(static_cast<T*>(Object::Produce(classID)))
+    {
+    }
+    ~ScopedObject() { DestroySingleObject(m_Object); }
+    ScopedObject(const ScopedObject&) = delete;
+    ScopedObject& operator=(const ScopedObject&) = delete;
+
+    T* Get() const { return m_Object; }
+    T* operator->() const { return m_Object; }
+    T& operator*() const { return *m_Object; }
+    int GetInstanceID() const { return m_Object->GetInstanceID(); }
+    T* Release()
+    {
+        T* object = m_Object;
+        m_Object = nullptr;
+        return object;
+    }
+
+private:
+    T* m_Object;
+};
+
+// Collects the text of every message logged while it exists.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        Text().clear();
+        AddCleanLogEntryHandler(&Handle);
+    }
+    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::string& GetText() const { return Text(); }
+    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
+
+private:
+    static std::string& Text()
+    {
+        static std::string s_Text;
+        return s_Text;
+    }
+    static void Handle(LogType, const char* format, va_list arguments)
+    {
+        char buffer[4096];
+        std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+        Text() += buffer;
+    }
+};
+} // namespace ObjectModelTests

@@ -1,0 +1,354 @@
+#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
+
+#include <algorithm>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
+
+namespace
+{
+// A lower bound of the bytes one stored value of the node occupies: its size when fixed, the
+// count of an array, else the sum over its children. Counts of stored arrays are checked
+// against the remaining data with it.
+uint64_t MinimumStoredSize(const TypeTreeIterator& node)
+{
+    const TypeNode& data = node.GetNode();
+    if (data.m_ByteSize >= 0 && (data.m_MetaFlag & kMetaDescendantAligns) == 0)
+        return uint64_t(data.m_ByteSize);
+    if (data.m_IsArray)
+        return 4;
+    uint64_t size = 0;
+    for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
+        size += MinimumStoredSize(child);
+    return size;
+}
+
+const int32_t kNoCachedElement = 0x7FFFFFFF;
+}  // namespace
+
+SafeBinaryRead::SafeBinaryRead()
+    : m_BaseBytePosition(0),
+      m_BaseByteSize(0),
+      m_CurrentStackInfo(nullptr),
+      m_CurrentArrayPosition(nullptr),
+      m_DidReadLastProperty(false),
+      m_AllowNameConversions(nullptr),
+      m_TypelessDataPosition(0)
+{
+}
+
+SafeBinaryRead::~SafeBinaryRead()
+{
+}
+
+CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBase, size_t bytePosition, size_t byteSize,
+                                   TransferInstructionFlags flags, MemLabelId label)
+{
+    m_OldBaseType = oldBase;
+    m_BaseBytePosition = bytePosition;
+    m_BaseByteSize = byteSize;
+    m_Flags = flags;
+    m_MemLabel = label;
+    m_UserData = nullptr;
+    m_DidReadLastProperty = false;
+    m_AllowNameConversions = nullptr;
+    m_PositionInStack.clear();
+    m_ArrayPositions.clear();
+    m_CurrentStackInfo = nullptr;
+    m_CurrentArrayPosition = nullptr;
+    return m_Cache;
+}
+
+CachedReader& SafeBinaryRead::Init(SafeBinaryRead& other)
+{
+    TypeTreeIterator base = other.m_OldBaseType;
+    size_t position = other.m_BaseBytePosition;
+    if (other.m_CurrentStackInfo != nullptr)
+    {
+        base = other.m_CurrentStackInfo->type;
+        position = other.m_CurrentStackInfo->bytePosition;
+    }
+    const size_t end = other.m_BaseBytePosition + other.m_BaseByteSize;
+    const size_t size = position <= end ? end - position : 0;
+    Init(base, position, size, other.m_Flags, other.m_MemLabel);
+    m_AllowNameConversions = other.m_AllowNameConversions;
+    m_Cache.BeginReading(other.m_Cache.GetCacher(), position, size);
+    return m_Cache;
+}
+
+void SafeBinaryRead::OverrideRootTypeName(const char* typeName)
+{
+    if (m_CurrentStackInfo != nullptr)
+        m_CurrentStackInfo->currentTypeName = typeName;
+}
+
+void SafeBinaryRead::SetVersion(int version)
+{
+    if (m_CurrentStackInfo != nullptr)
+        m_CurrentStackInfo->version = version;
+}
+
+bool SafeBinaryRead::IsCurrentVersion() const
+{
+    return m_CurrentStackInfo != nullptr && m_CurrentStackInfo->type->m_Version == m_CurrentStackInfo->version;
+}
+
+bool SafeBinaryRead::IsOldVersion(int version) const
+{
+    return m_CurrentStackInfo != nullptr && m_CurrentStackInfo->type->m_Version == version;
+}
+
+bool SafeBinaryRead::IsVersionSmallerOrEqual(int version) const
+{
+    return m_CurrentStackInfo != nullptr && m_CurrentStackInfo->type->m_Version <= version;
+}
+
+TypeTreeIterator SafeBinaryRead::GetActiveOldTypeTreeIterator() const
+{
+    return m_CurrentStackInfo != nullptr ? m_CurrentStackInfo->type : TypeTreeIterator();
+}
+
+void SafeBinaryRead::PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position)
+{
+    m_PositionInStack.push_back(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
+    m_CurrentStackInfo = &m_PositionInStack.back();
+}
+
+bool SafeBinaryRead::IsNameAllowed(const char* storedName, const char* typeName, const char* name) const
+{
+    if (typeName == nullptr)
+        return false;
+    if (m_AllowNameConversions != nullptr && m_AllowNameConversions->IsAllowed(typeName, name, storedName))
+        return true;
+    return GetAllowNameConversions().IsAllowed(typeName, name, storedName);
+}
+
+int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter,
+                                  bool acceptOtherType)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_DidReadLastProperty = false;
+
+    if (m_CurrentStackInfo == nullptr)
+    {
+        // Opening the root.
+        if (m_OldBaseType.IsNull())
+            return kNotFound;
+        if (!TypeTreeNamesEqual(m_OldBaseType.Name(), name))
+            ErrorString("name != m_OldBaseType.Name ()");
+        PushPosition(m_OldBaseType, typeString, m_BaseBytePosition);
+        return kMatchesType;
+    }
+
+    ReadPosition& info = *m_CurrentStackInfo;
+    TypeTreeIterator found;
+
+    // From the child where the last lookup succeeded onward: fields read in stored order are
+    // found at once.
+    size_t position = info.cachedBytePosition;
+    for (TypeTreeIterator child = info.cachedIterator; !child.IsNull(); child = child.Next())
+    {
+        if (TypeTreeNamesEqual(child.Name(), name))
+        {
+            found = child;
+            break;
+        }
+        position = Walk(child, position);
+    }
+
+    // Else from the first child, also under an allowed older name.
+    if (found.IsNull())
+    {
+        position = info.bytePosition;
+        for (TypeTreeIterator child = info.type.Children(); !child.IsNull(); child = child.Next())
+        {
+            if (TypeTreeNamesEqual(child.Name(), name) || IsNameAllowed(child.Name(), info.currentTypeName, name))
+            {
+                found = child;
+                break;
+            }
+            position = Walk(child, position);
+        }
+        if (found.IsNull())
+            return kNotFound;
+    }
+
+    info.cachedIterator = found;
+    info.cachedBytePosition = position;
+
+    // The element of an array: the one at the array's current index.
+    if (info.type->m_IsArray && found != info.type.Children() && info.array != nullptr)
+    {
+        ArrayCursor& cursor = *info.array;
+        const int32_t index = cursor.arrayPosition;
+        if (IsFixedSizeStoredNode(found.GetNode()))
+        {
+            position += size_t(index) * size_t(found->m_ByteSize);
+        }
+        else
+        {
+            int32_t start = 0;
+            if (cursor.cachedBytePosition != kNoPosition && cursor.cachedArrayPosition <= index)
+            {
+                start = cursor.cachedArrayPosition;
+                position = cursor.cachedBytePosition;
+            }
+            position = WalkElements(found, position, index - start);
+            cursor.cachedArrayPosition = index;
+            cursor.cachedBytePosition = position;
+        }
+        cursor.arrayPosition = index + 1;
+    }
+
+    PushPosition(found, typeString, position);
+
+    if (!acceptOtherType && !TypeTreeNamesEqual(found.Type(), typeString))
+    {
+        if (converter != nullptr)
+            *converter = FindConverter(found.Type(), typeString);
+        return kNeedsConversion;
+    }
+    return IsFixedSizeStoredNode(found.GetNode()) ? kFastPathMatchesType : kMatchesType;
+}
+
+void SafeBinaryRead::EndTransfer()
+{
+    if (!m_PositionInStack.empty())
+        m_PositionInStack.pop_back();
+    m_CurrentStackInfo = m_PositionInStack.empty() ? nullptr : &m_PositionInStack.back();
+    m_DidReadLastProperty = true;
+}
+
+bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString, int32_t& size)
+{
+    if (BeginTransfer(name, typeString, nullptr, false) == kNotFound)
+        return false;
+
+    ConversionFunction* converter = nullptr;
+    const int result = BeginTransfer("size", "int", &converter, false);
+    if (result != kNotFound)
+    {
+        bool stored = true;
+        if (result > 0)
+            ReadStoredValue(size);
+        else if (converter != nullptr)
+            stored = converter(&size, *this);
+        else
+            stored = false;
+        // The elements follow the count.
+        const size_t elementsStart = Walk(m_CurrentStackInfo->type, m_CurrentStackInfo->bytePosition);
+        EndTransfer();
+
+        if (stored)
+        {
+            TypeTreeIterator element = m_CurrentStackInfo->type.Children();
+            if (!element.IsNull())
+                element = element.Next();
+            if (!element.IsNull() && !CheckStoredCount(size, element, elementsStart))
+                size = 0;
+            else if (size < 0)
+                size = 0;
+            m_TypelessDataPosition = elementsStart;
+        }
+    }
+
+    m_ArrayPositions.push_back(ArrayCursor{0, kNoPosition, kNoCachedElement});
+    m_CurrentArrayPosition = &m_ArrayPositions.back();
+    m_CurrentStackInfo->array = m_CurrentArrayPosition;
+    return true;
+}
+
+void SafeBinaryRead::EndArrayTransfer()
+{
+    if (!m_ArrayPositions.empty())
+        m_ArrayPositions.pop_back();
+    m_CurrentArrayPosition = m_ArrayPositions.empty() ? nullptr : &m_ArrayPositions.back();
+    EndTransfer();
+}
+
+void SafeBinaryRead::TransferTypeless(uint32_t* size, const char* name, TransferMetaFlags)
+{
+    int32_t count = 0;
+    m_TypelessDataPosition = kNoPosition;
+    if (!BeginArrayTransfer(name, "TypelessData", count))
+    {
+        *size = 0;
+        return;
+    }
+    *size = m_TypelessDataPosition != kNoPosition && count > 0 ? uint32_t(count) : 0;
+    EndArrayTransfer();
+}
+
+void SafeBinaryRead::TransferTypelessData(uint32_t size, void* data, TransferMetaFlags)
+{
+    if (size == 0 || m_TypelessDataPosition == kNoPosition)
+        return;
+    m_Cache.SetPosition(m_TypelessDataPosition);
+    if (data != nullptr)
+        m_Cache.Read(data, size);
+    else
+        m_Cache.Skip(size);
+}
+
+bool SafeBinaryRead::CheckStoredCount(int64_t count, const TypeTreeIterator& element, size_t position)
+{
+    const size_t end = m_BaseBytePosition + m_BaseByteSize;
+    const size_t remaining = position <= end ? end - position : 0;
+    if (count >= 0)
+    {
+        // An element takes at least one byte, so that counts of empty elements stay bounded too.
+        const uint64_t elementSize = std::max<uint64_t>(1, MinimumStoredSize(element));
+        if (uint64_t(count) <= remaining / elementSize)
+            return true;
+    }
+    // The count cannot fit: fail the way a read past the object's data fails.
+    m_Cache.SetPosition(std::min(position, end));
+    m_Cache.CheckReadable(remaining + 1);
+    return false;
+}
+
+size_t SafeBinaryRead::WalkElements(const TypeTreeIterator& element, size_t position, int32_t count)
+{
+    if (count <= 0)
+        return position;
+    if (IsFixedSizeStoredNode(element.GetNode()))
+        return position + size_t(count) * size_t(element->m_ByteSize);
+    // An element without any stored bytes (no arrays, no sized fields) only aligns, which one
+    // element does as well as all of them.
+    if (MinimumStoredSize(element) == 0)
+        count = 1;
+    for (int32_t i = 0; i < count && !m_Cache.IsOutOfBounds(); ++i)
+        position = Walk(element, position);
+    return position;
+}
+
+size_t SafeBinaryRead::Walk(const TypeTreeIterator& node, size_t position)
+{
+    const TypeNode& data = node.GetNode();
+    if (data.m_ByteSize >= 0 && (data.m_MetaFlag & kMetaDescendantAligns) == 0)
+    {
+        position += size_t(data.m_ByteSize);
+    }
+    else if (data.m_IsArray)
+    {
+        int32_t count = 0;
+        m_Cache.Read(count, position);
+        if (ConvertEndianess())
+            SwapEndianBytes(count);
+        position += 4;
+        TypeTreeIterator element = node.Children();
+        if (!element.IsNull())
+            element = element.Next();
+        if (!element.IsNull() && CheckStoredCount(count, element, position))
+            position = WalkElements(element, position, count);
+    }
+    else
+    {
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Cache.IsOutOfBounds(); child = child.Next())
+            position = Walk(child, position);
+    }
+    if (data.m_MetaFlag & kMetaAlignAfter)
+        position = (position + 3) & ~size_t(3);
+    return position;
+}

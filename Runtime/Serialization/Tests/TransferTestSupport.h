@@ -1,0 +1,106 @@
+#pragma once
+// Helpers shared by the transfer tests: capturing logged messages, and round trips through the
+// streamed kinds over an in-memory array.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+
+namespace TransferTest
+{
+// Collects the text of every message logged while it exists.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        Text().clear();
+        AddCleanLogEntryHandler(&Handle);
+    }
+    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::string& GetText() const { return Text(); }
+    // How often the text contains the fragment.
+    int Count(const std::string& fragment) const
+    {
+        int count = 0;
+        for (size_t at = Text().find(fragment); at != std::string::npos; at = Text().find(fragment, at + 1))
+            ++count;
+        return count;
+    }
+
+private:
+    static std::string& Text()
+    {
+        static std::string text;
+        return text;
+    }
+    static void Handle(LogType, const char* format, va_list arguments)
+    {
+        char buffer[1024];
+        vsnprintf(buffer, sizeof(buffer), format, arguments);
+        Text() += buffer;
+    }
+};
+
+// Writes a value as a field with StreamedBinaryWrite<kSwap>.
+template<bool kSwap, class T>
+dynamic_array<uint8_t> WriteValue(T& value, TransferInstructionFlags flags = kNoTransferInstructionFlags)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(flags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    transfer.Transfer(value, "value");
+    transfer.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+// Reads a value as a field with StreamedBinaryRead<kSwap>; returns the end position.
+template<bool kSwap, class T>
+size_t ReadValue(const dynamic_array<uint8_t>& bytes, T& value, TransferInstructionFlags flags = kNoTransferInstructionFlags)
+{
+    ArrayCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(flags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    transfer.Transfer(value, "value");
+    return reader.EndReading();
+}
+
+inline dynamic_array<uint8_t> Bytes(std::initializer_list<uint8_t> values)
+{
+    return dynamic_array<uint8_t>(values, kMemTempAlloc);
+}
+
+// An object registered in the instance-ID table for the duration of a test, taken out again
+// before it goes away.
+template<class T>
+class RegisteredObject
+{
+public:
+    template<class... Args>
+    explicit RegisteredObject(Args&&... args) : m_Object(std::forward<Args>(args)...)
+    {
+        Object::AllocateAndAssignInstanceID(&m_Object);
+    }
+    ~RegisteredObject() { DetachObjectBeforeDelete(&m_Object); }
+    RegisteredObject(const RegisteredObject&) = delete;
+    RegisteredObject& operator=(const RegisteredObject&) = delete;
+
+    T& operator*() { return m_Object; }
+    T* operator->() { return &m_Object; }
+    T* get() { return &m_Object; }
+    int GetInstanceID() const { return m_Object.GetInstanceID(); }
+
+private:
+    T m_Object;
+};
+} // namespace TransferTest

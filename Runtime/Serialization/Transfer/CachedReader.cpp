@@ -1,0 +1,250 @@
+#include "Runtime/Serialization/Transfer/CachedReader.h"
+
+#include <algorithm>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Serialization/Transfer/ResourceImage.h"
+
+CacheReaderBase::~CacheReaderBase() {}
+
+void* CacheReaderBase::GetAddressOfMemory()
+{
+    ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
+    return nullptr;
+}
+
+CachedReader::CachedReader()
+    : m_Cache(nullptr),
+      m_CacheStart(nullptr),
+      m_CacheEnd(nullptr),
+      m_Cacher(nullptr),
+      m_Block(kNoBlock),
+      m_CacheSize(0),
+      m_MinimumPosition(0),
+      m_MaximumPosition(0),
+      m_OutOfBoundsRead(false),
+      m_ActiveResourceImageKind(kResourceImageNotActive),
+      m_ResourceImageGroup{nullptr, nullptr, nullptr}
+{
+}
+
+void CachedReader::LockBlock(size_t block)
+{
+    m_Block = block;
+    m_Cacher->AcquireBlock(block, &m_CacheStart, &m_CacheEnd);
+    m_Cache = m_CacheStart;
+}
+
+void CachedReader::UnlockBlock()
+{
+    if (m_Block != kNoBlock)
+        m_Cacher->ReleaseBlock(m_Block);
+    m_Block = kNoBlock;
+}
+
+void CachedReader::BeginReading(CacheReaderBase* cacher, size_t position, size_t size)
+{
+    m_Cacher = cacher;
+    m_CacheSize = cacher->GetBlockSize();
+    m_MinimumPosition = position;
+    m_MaximumPosition = position + size;
+    m_OutOfBoundsRead = false;
+
+    LockBlock(position / m_CacheSize);
+    // Only this first block is clipped to the readable range.
+    const size_t blockEnd = m_Block * m_CacheSize + size_t(m_CacheEnd - m_CacheStart);
+    if (m_CacheStart != nullptr && blockEnd > m_MaximumPosition)
+        m_CacheEnd = m_CacheStart + (m_MaximumPosition - m_Block * m_CacheSize);
+    SetPosition(position);
+}
+
+size_t CachedReader::EndReading()
+{
+    const size_t position = GetPosition();
+    RangeCheck(position, 0);
+    UnlockBlock();
+    return position;
+}
+
+void CachedReader::RangeCheck(size_t position, size_t size)
+{
+    if (m_OutOfBoundsRead)
+        return;
+
+    auto fail = [this]() {
+        KavriStr message = "The file '";
+        message += m_Cacher->GetSourceName();
+        message += "' is corrupted! Remove it and launch kavri again!\n[Position out of bounds!]";
+        ErrorString(message);
+        m_OutOfBoundsRead = true;
+    };
+    // position + size without wrapping around: a size beyond every limit fails the first two.
+    const bool endOverflows = size > size_t(-1) - position;
+    const size_t end = endOverflows ? size_t(-1) : position + size;
+    if (endOverflows || m_Cacher->GetTotalLength() < end)
+        fail();
+    if (endOverflows || m_MaximumPosition < end)
+        fail();
+    if (position < m_MinimumPosition)
+        fail();
+}
+
+bool CachedReader::CheckReadable(size_t size)
+{
+    RangeCheck(GetPosition(), size);
+    return !m_OutOfBoundsRead;
+}
+
+size_t CachedReader::GetRemainingBytes() const
+{
+    if (m_OutOfBoundsRead || m_Cacher == nullptr)
+        return 0;
+    const size_t end = std::min(m_MaximumPosition, m_Cacher->GetTotalLength());
+    const size_t position = GetPosition();
+    return position < end ? end - position : 0;
+}
+
+void CachedReader::SetPosition(size_t position)
+{
+    RangeCheck(position, 0);
+    if (m_OutOfBoundsRead)
+        return;
+    const size_t block = position / m_CacheSize;
+    if (block != m_Block)
+    {
+        UnlockBlock();
+        LockBlock(block);
+    }
+    m_Cache = m_CacheStart + (position - block * m_CacheSize);
+}
+
+void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t position = GetPosition();
+    RangeCheck(position, size);
+    if (m_OutOfBoundsRead)
+    {
+        memset(out, 0, size);
+        return;
+    }
+
+    SetPosition(position);
+    const size_t inBlock = std::min(size, size_t(std::max<ptrdiff_t>(m_CacheEnd - m_Cache, 0)));
+    memcpy(out, m_Cache, inBlock);
+    if (inBlock == size)
+    {
+        m_Cache += size;
+        return;
+    }
+    // The rest lies at the start of the next block.
+    SetPosition(position + size);
+    const size_t rest = size - inBlock;
+    memcpy(out + inBlock, m_CacheStart, rest);
+}
+
+void CachedReader::ReadSlow(void* destination, size_t size)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    size_t position = GetPosition();
+    RangeCheck(position, size);
+    if (m_OutOfBoundsRead)
+    {
+        memset(out, 0, size);
+        return;
+    }
+
+    // Up to the next block boundary through the cache.
+    if (position % m_CacheSize != 0)
+    {
+        const size_t head = std::min(size, m_CacheSize - position % m_CacheSize);
+        ReadAcrossBlocks(out, head);
+        out += head;
+        size -= head;
+        position += head;
+    }
+
+    // Whole blocks past the cache with one direct read.
+    const size_t end = std::min(m_Cacher->GetTotalLength(), position + size);
+    const size_t wholeBlocks = end > position ? (end - position) / m_CacheSize : 0;
+    if (wholeBlocks != 0)
+    {
+        const size_t bytes = wholeBlocks * m_CacheSize;
+        m_Cacher->ReadBypassingCache(out, position, bytes);
+        out += bytes;
+        size -= bytes;
+        position += bytes;
+        SetPosition(position);
+    }
+
+    // The rest, a block at a time.
+    while (size != 0)
+    {
+        const size_t piece = std::min(size, m_CacheSize);
+        ReadAcrossBlocks(out, piece);
+        out += piece;
+        size -= piece;
+    }
+}
+
+void CachedReader::Skip(size_t size)
+{
+    if (m_CacheEnd - m_Cache >= ptrdiff_t(size) && ptrdiff_t(size) >= 0)
+    {
+        m_Cache += size;
+        return;
+    }
+    // Checked before moving, so that a huge size cannot wrap the position around.
+    const size_t position = GetPosition();
+    RangeCheck(position, size);
+    if (!m_OutOfBoundsRead)
+        SetPosition(position + size);
+}
+
+void CachedReader::Align()
+{
+    const size_t offset = size_t(m_Cache - m_CacheStart);
+    const size_t aligned = (offset + 3) & ~size_t(3);
+    if (aligned <= size_t(m_CacheEnd - m_CacheStart))
+        m_Cache = m_CacheStart + aligned;
+    else
+        SetPosition(m_Block * m_CacheSize + aligned);
+}
+
+void CachedReader::SetResourceImage(ActiveResourceImage kind, ResourceImage* image)
+{
+    if (kind >= 0 && kind < kResourceImageCount)
+        m_ResourceImageGroup[kind] = image;
+}
+
+ResourceImage* CachedReader::GetResourceImage(ActiveResourceImage kind) const
+{
+    return kind >= 0 && kind < kResourceImageCount ? m_ResourceImageGroup[kind] : nullptr;
+}
+
+void CachedReader::SetActiveResourceImage(ActiveResourceImage kind)
+{
+    m_ActiveResourceImageKind = kind >= 0 && kind < kResourceImageCount ? kind : kResourceImageNotActive;
+}
+
+void* CachedReader::GetResourceImageBytes(size_t offset, size_t size)
+{
+    ResourceImage* image = GetActiveResourceImage();
+    if (image == nullptr || image->GetData() == nullptr)
+    {
+        KavriStr message = "Resource image for '";
+        message += m_Cacher != nullptr ? m_Cacher->GetSourceName() : "";
+        message += "' couldn't be loaded!";
+        ErrorString(message);
+        return nullptr;
+    }
+    const size_t imageSize = image->GetSize();
+    if (offset > imageSize || size > imageSize - offset)
+    {
+        KavriStr message = "Resource image for '";
+        message += m_Cacher != nullptr ? m_Cacher->GetSourceName() : "";
+        message += "' is too small for the data it should hold!";
+        ErrorString(message);
+        return nullptr;
+    }
+    return image->GetData() + offset;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// CachedReader: reads a byte range of a source block by block through an exchangeable cacher
+// (a file read on the asynchronous read thread, or bytes in memory).
+//
+// Reading n bytes that lie in the current block is a comparison and a copy (inline); anything
+// else takes the out-of-line path, which checks the range, changes blocks and reads whole blocks
+// past the cache with one direct read. The readable range is [minimum, maximum) as given to
+// BeginReading. The first read outside it (or past the source's length) logs the corruption
+// message once per failed test and sets the out-of-bounds flag; from then on the reader no
+// longer changes blocks or positions and every read that needs another block yields zeros.
+// The caller's final position check (EndReading's result against the expected size) reports
+// the damage.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include "Runtime/Serialization/Transfer/TransferBase.h"
+
+class ResourceImage;
+
+// The source side of a CachedReader.
+class CacheReaderBase
+{
+public:
+    virtual ~CacheReaderBase();
+    // Copies size bytes at position without going through the block cache.
+    virtual void ReadBypassingCache(void* destination, size_t position, size_t size) = 0;
+    // Makes block `block`'s bytes available in [*start, *end) until ReleaseBlock; a block past
+    // the end of the source yields null pointers.
+    virtual void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) = 0;
+    virtual void ReleaseBlock(size_t block) = 0;
+    virtual size_t GetBlockSize() const = 0;  // a multiple of 4
+    virtual const char* GetSourceName() const = 0;
+    virtual size_t GetTotalLength() const = 0;
+    // Base address of the whole data when it lies in memory; the base logs and returns null.
+    virtual void* GetAddressOfMemory();
+};
+
+class CachedReader
+{
+public:
+    static constexpr size_t kNoBlock = size_t(-1);
+
+    CachedReader();
+
+    // Attaches to the cacher, acquires the block holding position (its end clipped to
+    // position + size) and moves to position.
+    void BeginReading(CacheReaderBase* cacher, size_t position, size_t size);
+    // Returns the position reached (range-checked), releases the block and detaches.
+    size_t EndReading();
+
+    void SetPosition(size_t position);
+    size_t GetPosition() const { return m_Block * m_CacheSize + size_t(m_Cache - m_CacheStart); }
+
+    void Read(void* destination, size_t size)
+    {
+        if (m_CacheEnd - m_Cache >= ptrdiff_t(size))
+        {
+            if (size != 0)  // empty containers hand over null
+                memcpy(destination, m_Cache, size);
+            m_Cache += size;
+        }
+        else
+        {
+            ReadSlow(destination, size);
+        }
+    }
+    // A value of plain type (arrays and pointers go through Read(destination, size)).
+    template<class T>
+        requires(!std::is_array_v<T> && !std::is_pointer_v<T>)
+    void Read(T& data)
+    {
+        Read(&data, sizeof(T));
+    }
+    // Moves to position first (used by readers that position themselves).
+    template<class T>
+        requires(!std::is_array_v<T> && !std::is_pointer_v<T>)
+    void Read(T& data, size_t position)
+    {
+        SetPosition(position);
+        Read(&data, sizeof(T));
+    }
+
+    void Skip(size_t size);
+    // Moves to the next 4-byte boundary of the position (blocks are multiples of 4 long).
+    void Align();
+
+    // Runs the range check for the next size bytes (logging and setting the out-of-bounds flag
+    // when they are not all readable) and tells whether they are.
+    bool CheckReadable(size_t size);
+    // Bytes left before the readable range or the source ends (0 once out of bounds).
+    size_t GetRemainingBytes() const;
+    bool IsOutOfBounds() const { return m_OutOfBoundsRead; }
+
+    CacheReaderBase* GetCacher() const { return m_Cacher; }
+    size_t GetMinimumPosition() const { return m_MinimumPosition; }
+    size_t GetMaximumPosition() const { return m_MaximumPosition; }
+
+    // Resource images: the group of side files of the source, and the one the next array is
+    // taken from (set by EnableResourceImage, cleared after that array).
+    void SetResourceImage(ActiveResourceImage kind, ResourceImage* image);
+    ResourceImage* GetResourceImage(ActiveResourceImage kind) const;
+    // The next array is taken from this image of the group, even when the group lacks it (the
+    // array's bytes are not in the stream then, and the array reads as empty).
+    void SetActiveResourceImage(ActiveResourceImage kind);
+    void ClearActiveResourceImage() { m_ActiveResourceImageKind = kResourceImageNotActive; }
+    bool IsResourceImageActive() const { return m_ActiveResourceImageKind != kResourceImageNotActive; }
+    ResourceImage* GetActiveResourceImage() const { return GetResourceImage(m_ActiveResourceImageKind); }
+    // The active image's bytes at offset; logs and returns null without an active image or
+    // when [offset, offset + size) lies outside the image.
+    void* GetResourceImageBytes(size_t offset, size_t size);
+
+private:
+    void ReadSlow(void* destination, size_t size);
+    void ReadAcrossBlocks(void* destination, size_t size);
+    void RangeCheck(size_t position, size_t size);
+    void LockBlock(size_t block);
+    void UnlockBlock();
+
+    uint8_t* m_Cache;       // current read pointer
+    uint8_t* m_CacheStart;  // start of the current block
+    uint8_t* m_CacheEnd;    // end of the current block (the first block clipped to the maximum)
+    CacheReaderBase* m_Cacher;
+    size_t m_Block;         // index of the locked block, kNoBlock when none
+    size_t m_CacheSize;     // block size in bytes
+    size_t m_MinimumPosition;
+    size_t m_MaximumPosition;
+    bool m_OutOfBoundsRead;
+    ActiveResourceImage m_ActiveResourceImageKind;
+    ResourceImage* m_ResourceImageGroup[kResourceImageCount];
+};
