@@ -3,21 +3,27 @@
 // worker count (logical processors - 1) plus the waiting main thread, TBB with its default
 // arena (all logical processors), so both use the same number of threads. Small grains show the
 // cost per job; the serial loop shows from which grain splitting pays at all.
+//
+// The OneThread variants run the same split on the calling thread alone (a queue without
+// workers; TBB limited to one thread). Their difference to the serial loop is the bare cost of
+// creating and running the jobs, which does not depend on how busy the machine is.
 #include <benchmark/benchmark.h>
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <cmath>
 #include <vector>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/Foundation/Jobs/JobScheduling.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 
 namespace
 {
 const int kItems = 1 << 20;
+JobQueue* s_QueueWithoutWorkers = nullptr;  // made by the first one-thread run, destroyed in main
 
 struct Work
 {
@@ -79,12 +85,12 @@ void BM_Serial(benchmark::State& state)
 }
 BENCHMARK(BM_Serial)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_JobQueueForEach(benchmark::State& state)
+
+void RunJobQueueForEach(benchmark::State& state, JobQueue& queue)
 {
     Work& work = GetWork();
     work.grain = static_cast<int>(state.range(0));
     const int jobs = (kItems + work.grain - 1) / work.grain;
-    JobQueue& queue = GetJobQueue();
     for (auto _ : state)
     {
         JobGroupID id = queue.ScheduleJobsForEach(ProcessJob, &work, jobs, nullptr, queue.GetAnyJobGroupID(), kNormalJobPriority);
@@ -95,7 +101,6 @@ void BM_JobQueueForEach(benchmark::State& state)
     state.counters["jobs"] = jobs;
     state.counters["threads"] = queue.GetThreadCount() + 1;
 }
-BENCHMARK(BM_JobQueueForEach)->Apply(GrainArguments);
 
 void BM_TbbParallelFor(benchmark::State& state)
 {
@@ -112,6 +117,27 @@ void BM_TbbParallelFor(benchmark::State& state)
     state.counters["jobs"] = (kItems + grain - 1) / grain;
 }
 BENCHMARK(BM_TbbParallelFor)->Apply(GrainArguments);
+
+void BM_JobQueueForEach(benchmark::State& state)
+{
+    RunJobQueueForEach(state, GetJobQueue());
+}
+BENCHMARK(BM_JobQueueForEach)->Apply(GrainArguments);
+
+void BM_TbbParallelFor_OneThread(benchmark::State& state)
+{
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+    BM_TbbParallelFor(state);
+}
+BENCHMARK(BM_TbbParallelFor_OneThread)->Apply(GrainArguments);
+
+void BM_JobQueueForEach_OneThread(benchmark::State& state)
+{
+    if (s_QueueWithoutWorkers == nullptr)
+        s_QueueWithoutWorkers = KAVRI_NEW(JobQueue, kMemThread)(0);
+    RunJobQueueForEach(state, *s_QueueWithoutWorkers);
+}
+BENCHMARK(BM_JobQueueForEach_OneThread)->Apply(GrainArguments);
 }
 
 int main(int argc, char** argv)
@@ -126,6 +152,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    KAVRI_DELETE(s_QueueWithoutWorkers, kMemThread);
     DestroyJobQueue();
     GetMemoryManager().FrameMaintenance(true);
     GetMemoryManager().ThreadCleanup();

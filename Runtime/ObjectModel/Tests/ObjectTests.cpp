@@ -44,21 +44,26 @@ TEST(ObjectFresh, TheTableStartsWith131072BucketsAndRunTimeIDsStartAtMinus12)
                 ::testing::ExitedWithCode(0), "");
 }
 
-bool LookupsBeforeStartUpFindNothing()
+bool LookupsAfterCleanUpFindNothing()
 {
-    // No start-up step has run: the table does not exist yet.
-    int ids[2] = {-12, 4};
+    EnsureObjectModelInitialized();
+    Object* object = Object::Produce(ClassID(GameObject));
+    const int id = object->GetInstanceID();
+    // The clean-up step frees the table and the registry; lookups then treat both as empty.
+    RunStaticCleanups();
+    int ids[2] = {id, 4};
     Object::CheckInstanceIDsLoaded(ids, 2);
-    return Object::ms_IDToPointer == nullptr && Object::IDToPointer(-12) == nullptr &&
-           Object::IDToPointerThreadSafe(4) == nullptr && !IsObjectAvailable(-12) &&
+    return Object::ms_IDToPointer == nullptr && Object::IDToPointer(id) == nullptr &&
+           Object::IDToPointerThreadSafe(id) == nullptr && !IsObjectAvailable(id) &&
            Object::FindObjectsOfType(ClassID(Object), static_cast<std::vector<Object*>*>(nullptr)) == 0 &&
-           ids[0] == -12 && ids[1] == 4;
+           Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr && Object::StringToClassID("GameObject") == -1 &&
+           !Object::IsDerivedFromClassID(ClassID(GameObject), ClassID(Object)) && ids[0] == id && ids[1] == 4;
 }
 
-TEST(ObjectFresh, LookupsBeforeStartUpFindNothing)
+TEST(ObjectFresh, LookupsAfterCleanUpFindNothing)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(LookupsBeforeStartUpFindNothing() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(LookupsAfterCleanUpFindNothing() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ObjectTest, TheInstanceIDTableIsSizedAndKeyedAsSpecified)

@@ -23,7 +23,7 @@ BlobWrite::BlobWrite(container_type& blob, TransferInstructionFlags flags, Build
       m_ReduceCopy(false),
       m_Use64BitOffsetPtr(UsesWideOffsetPointers(targetPlatform)),
       m_SwapEndianess(HasFlag(flags, kConvertEndianess)),
-      m_Context(kMemTempAlloc)
+      m_Context(kMemSerialization)
 {
     m_Flags = flags;
 }

@@ -12,7 +12,10 @@ bool ArchiveFile::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_
     if (bytesRead != nullptr)
         *bytesRead = 0;
     if (position >= m_Node.size)
+    {
+        m_Position = position;
         return false;
+    }
     const uint64_t wanted = size < m_Node.size - position ? size : m_Node.size - position;
     uint64_t got = 0;
     if (!m_Reader.Read(m_Node.offset + position, wanted, buffer, &got))

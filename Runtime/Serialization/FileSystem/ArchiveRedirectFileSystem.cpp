@@ -127,7 +127,10 @@ KavriStr ArchiveRedirectFileSystem::NameOf(const char* path) const
         text += m_Prefix.size();
     while (*text == '/' || *text == '\\')
         ++text;
-    return KavriStr(text);
+    // Bound paths use "/" only, so a name given with "\" is stored the same way.
+    KavriStr name(text);
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
 }
 
 bool ArchiveRedirectFileSystem::ClaimsPath(const char* path) const

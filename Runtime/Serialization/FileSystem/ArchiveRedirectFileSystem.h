@@ -48,7 +48,7 @@ public:
     // Answers true without effect.
     bool MoveToTrash(FileSystemEntry&) override { return true; }
 
-    // The name of a path (see above).
+    // The name of a path (see above), with every "\" turned into "/".
     KavriStr NameOf(const char* path) const;
     bool IsRegistered() const { return m_Registered; }
     // Null while no archive is mounted.

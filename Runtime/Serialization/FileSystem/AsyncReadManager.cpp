@@ -70,19 +70,15 @@ void AsyncReadManager::WaitDone(AsyncReadCommand& command)
         command.waiting = true;
     }
     // Completion signals under the lock after setting the status, so the signal cannot be
-    // missed; the loop only guards against a signal left over in a reused event.
-    for (;;)
-    {
+    // missed; the loop only guards against a signal left over in a reused event. Once the
+    // status is final the reader thread is done with the command, so nothing below needs the
+    // manager any more.
+    do
         event->WaitForSignal();
-        EngineMutex::AutoLock lock(m_Lock);
-        if (command.status.load(std::memory_order_acquire) != kReadInProgress)
-        {
-            command.waiting = false;
-            if (usesOwnEvent)
-                command.doneEvent = nullptr;
-            return;
-        }
-    }
+    while (command.status.load(std::memory_order_acquire) == kReadInProgress);
+    command.waiting = false;
+    if (usesOwnEvent)
+        command.doneEvent = nullptr;
 }
 
 void AsyncReadManager::QueueAndWait(AsyncReadCommandKind kind, std::string_view path)

@@ -135,7 +135,7 @@ KavriStr FileSystem::SetCurrentDirectory(std::string_view path)
     KavriStr previous(s_CurrentDirectory);
     if (path.size() <= kFileSystemMaxPathLength)
     {
-        std::memcpy(s_CurrentDirectory, path.data(), path.size());
+        path.copy(s_CurrentDirectory, path.size());
         s_CurrentDirectory[path.size()] = '\0';
     }
     return previous;

@@ -28,7 +28,7 @@ void AppendFileEntryInfo(FileEntryInfoList& listing, std::string_view path, bool
     if (path.size() > kFileSystemMaxPathLength)
         return;
     FileEntryInfo& info = listing.emplace_back();
-    std::memcpy(info.path, path.data(), path.size());
+    path.copy(info.path, path.size());
     info.path[path.size()] = '\0';
     if (!FileEntryPassesListingFlags(LastPathComponentOf(info.path), isDirectory, isHidden, listingFlags))
     {
@@ -103,7 +103,7 @@ void FileSystemEntry::Set(std::string_view newPath)
         lastError = ENAMETOOLONG;
         return;
     }
-    std::memcpy(path, newPath.data(), newPath.size());
+    newPath.copy(path, newPath.size());
     path[newPath.size()] = '\0';
     if (!IsFileSystemCreated())
         return;

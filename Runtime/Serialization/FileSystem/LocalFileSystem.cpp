@@ -130,7 +130,7 @@ bool BindLocal(LocalFileSystem& handler, FileSystemEntry& entry, std::string_vie
     entry = FileSystemEntry();
     if (path.size() > kFileSystemMaxPathLength)
         return Fail(entry, ENAMETOOLONG);
-    std::memcpy(entry.path, path.data(), path.size());
+    path.copy(entry.path, path.size());
     entry.path[path.size()] = '\0';
     handler.Bind(entry);
     return true;

@@ -255,7 +255,9 @@ TEST_F(ArchiveFormatTest, ReadsAtAndPastTheEndOfTheData)
         EXPECT_EQ(c.succeeds, reader->Read(c.position, c.size, buffer.data(), &got));
         EXPECT_EQ(c.bytes, got);
         if (c.succeeds)
+        {
             EXPECT_EQ(data.substr(c.position, c.bytes), buffer.substr(0, c.bytes));
+        }
         EXPECT_EQ(std::string(64 - c.bytes, '#'), buffer.substr(c.bytes));   // nothing else touched
     }
 }
@@ -537,7 +539,9 @@ TEST_F(ArchiveFormatTest, BlocksThatCannotBeDecodedFailTheirReads)
         EXPECT_EQ(c.readable, reader->Read(0, 100, buffer.data(), &got));
         EXPECT_EQ(c.readable ? 100u : 0u, got);
         if (c.readable)
+        {
             EXPECT_EQ(data, buffer);
+        }
         // A second try gives the same answer (a failed decode leaves no half-filled entry).
         EXPECT_EQ(c.readable, reader->Read(50, 50, buffer.data(), &got));
     }

@@ -345,9 +345,10 @@ TEST(StreamedBinary, StringsAndByteContainersArePaddedToFourBytes)
             return WriteValue<false>(value);
         };
     };
-    auto writeBytes = [](std::initializer_list<uint8_t> values) {
-        return [values]() {
-            dynamic_array<uint8_t> value(values, kMemTempAlloc);
+    auto writeBytes = [](std::initializer_list<uint8_t> list) {
+        return [values = std::vector<uint8_t>(list)]() {
+            dynamic_array<uint8_t> value(kMemTempAlloc);
+            value.assign(values.begin(), values.end());
             return WriteValue<false>(value);
         };
     };

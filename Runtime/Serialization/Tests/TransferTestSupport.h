@@ -1,10 +1,9 @@
 #pragma once
 // Helpers shared by the transfer tests: capturing logged messages, and round trips through the
 // streamed kinds over an in-memory array.
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
@@ -13,41 +12,29 @@
 
 namespace TransferTest
 {
-// Collects the text of every message logged while it exists.
+// Collects the text of every message logged while it exists, instead of printing it.
 class LogCapture
 {
 public:
-    LogCapture()
-    {
-        Text().clear();
-        AddCleanLogEntryHandler(&Handle);
-    }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
+    LogCapture() { SetConsoleCapture(&Handle, &m_Text); }
+    ~LogCapture() { SetConsoleCapture(nullptr, nullptr); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::string& GetText() const { return Text(); }
+    const std::string& GetText() const { return m_Text; }
     // How often the text contains the fragment.
     int Count(const std::string& fragment) const
     {
         int count = 0;
-        for (size_t at = Text().find(fragment); at != std::string::npos; at = Text().find(fragment, at + 1))
+        for (size_t at = m_Text.find(fragment); at != std::string::npos; at = m_Text.find(fragment, at + 1))
             ++count;
         return count;
     }
 
 private:
-    static std::string& Text()
-    {
-        static std::string text;
-        return text;
-    }
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[1024];
-        vsnprintf(buffer, sizeof(buffer), format, arguments);
-        Text() += buffer;
-    }
+    static void Handle(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
+
+    std::string m_Text;
 };
 
 // Writes a value as a field with StreamedBinaryWrite<kSwap>.

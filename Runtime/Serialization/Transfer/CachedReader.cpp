@@ -124,13 +124,15 @@ void CachedReader::ReadAcrossBlocks(void* destination, size_t size)
     RangeCheck(position, size);
     if (m_OutOfBoundsRead)
     {
-        memset(out, 0, size);
+        if (size != 0)
+            memset(out, 0, size);
         return;
     }
 
     SetPosition(position);
     const size_t inBlock = std::min(size, size_t(std::max<ptrdiff_t>(m_CacheEnd - m_Cache, 0)));
-    memcpy(out, m_Cache, inBlock);
+    if (inBlock != 0)
+        memcpy(out, m_Cache, inBlock);
     if (inBlock == size)
     {
         m_Cache += size;
@@ -149,7 +151,8 @@ void CachedReader::ReadSlow(void* destination, size_t size)
     RangeCheck(position, size);
     if (m_OutOfBoundsRead)
     {
-        memset(out, 0, size);
+        if (size != 0)
+            memset(out, 0, size);
         return;
     }
 

@@ -6,14 +6,12 @@
 namespace
 {
 GetScriptingDataRangeFunction* s_GetScriptingDataRange = nullptr;
-
-const int kScriptComponentClassID = 114;
 }
 
 ProxyTransfer::ProxyTransfer(TypeTree& tree, TransferInstructionFlags flags, void* objectStart, size_t objectSize)
     : m_Tree(tree),
       m_ActiveIndex(0),
-      m_OpenNodes(kMemTempAlloc),
+      m_OpenNodes(kMemTypeTree),
       m_ObjectStart(reinterpret_cast<uintptr_t>(objectStart)),
       m_ObjectSize(objectStart != nullptr ? objectSize : 0),
       m_ScriptStart(0),
@@ -107,11 +105,10 @@ void ProxyTransfer::EndArrayTransfer()
     EndTransfer();
 }
 
-void ProxyTransfer::TransferTypeless(uint32_t* size, const char* name, TransferMetaFlags metaFlags)
+void ProxyTransfer::TransferTypeless(uint32_t*, const char* name, TransferMetaFlags metaFlags)
 {
     int32_t count = 0;
     BeginArrayTransfer(name, "TypelessData", count, metaFlags);
-    (void)size;
     uint8_t element = 0;
     BeginTransfer("data", "UInt8", reinterpret_cast<char*>(&element), metaFlags);
     ActiveNode().m_ByteSize = 1;
@@ -160,7 +157,7 @@ void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flag
     const size_t objectSize = rtti != nullptr && rtti->size > 0 ? size_t(rtti->size) : 0;
     ProxyTransfer transfer(tree, flags, &object, objectSize);
 
-    if (object.GetClassID() == kScriptComponentClassID && s_GetScriptingDataRange != nullptr)
+    if (object.GetClassID() == ClassID(MonoBehaviour) && s_GetScriptingDataRange != nullptr)
     {
         void* start = nullptr;
         size_t size = 0;
