@@ -2,17 +2,22 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/FileSystem/FileSystem.h"
 
 void InitializeRuntime()
 {
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     GetMemoryManager().ThreadInitialize(0);
+    CreateFileSystem();
     RunStaticInitializers();
 }
 
 void CleanupRuntime()
 {
     RunStaticCleanups();
+    DestroyFileSystem();
+    ClearCurrentDirectory();
     GetMemoryManager().FrameMaintenance(true);
     GetMemoryManager().ThreadCleanup();
 }

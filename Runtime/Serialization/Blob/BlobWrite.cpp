@@ -84,7 +84,7 @@ void BlobWrite::TransferPtrImpl(bool isValidPtr, ReduceCopyData* data, size_t al
     if (data != nullptr)
     {
         if (isValidPtr)
-            *data = ReduceCopyData{uint32_t(pointerPosition), uint32_t(target), uint32_t(m_Blob.size())};
+            *data = ReduceCopyData{pointerPosition, target, m_Blob.size()};
         else
             *data = ReduceCopyData{ReduceCopyData::kNull, ReduceCopyData::kNull, ReduceCopyData::kNull};
     }
@@ -97,6 +97,11 @@ void BlobWrite::TransferPtrImpl(bool isValidPtr, ReduceCopyData* data, size_t al
     else
     {
         int32_t value = int32_t(offset);
+        if (offset < INT32_MIN || offset > INT32_MAX)
+        {
+            ErrorString("BlobWrite: the blob has grown beyond the reach of 32-bit offset pointers.");
+            value = 0;
+        }
         TransferBasicData(value);
     }
     if (HasOffsetPtrWithDebugPtr())

@@ -28,11 +28,11 @@
 // null pointer.
 struct ReduceCopyData
 {
-    enum : uint32_t { kNull = 0xFFFFF };  // twenty bits set
+    static constexpr size_t kNull = 0xFFFFF;  // twenty bits set
 
-    uint32_t ptrPosition;     // the pointer's location in the blob
-    uint32_t dataStart;       // where the pointee's block starts
-    uint32_t blobSize;        // the blob's size before the pointee's block
+    size_t ptrPosition;     // the pointer's location in the blob
+    size_t dataStart;       // where the pointee's block starts
+    size_t blobSize;        // the blob's size before the pointee's block
 };
 
 class BlobWrite : public TransferBase

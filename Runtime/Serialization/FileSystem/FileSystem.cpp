@@ -135,7 +135,8 @@ KavriStr FileSystem::SetCurrentDirectory(std::string_view path)
     KavriStr previous(s_CurrentDirectory);
     if (path.size() <= kFileSystemMaxPathLength)
     {
-        path.copy(s_CurrentDirectory, path.size());
+        if (!path.empty())  // an empty view may carry a null pointer
+            path.copy(s_CurrentDirectory, path.size());
         s_CurrentDirectory[path.size()] = '\0';
     }
     return previous;

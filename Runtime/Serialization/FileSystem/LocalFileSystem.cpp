@@ -217,7 +217,10 @@ bool MoveIntoTrash(const KavriStr& path, const KavriStr& dataFolder)
     {
         KavriStr name(baseName);
         if (suffix > 1)
-            name += "." + KavriStr(std::to_string(suffix).c_str());
+        {
+            name += '.';
+            name += std::to_string(suffix).c_str();
+        }
         const KavriStr infoPath = AppendPathName(info, name) + ".trashinfo";
         const int descriptor = OpenRetryingInterrupts(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (descriptor < 0)

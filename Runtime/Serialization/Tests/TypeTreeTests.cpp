@@ -15,7 +15,7 @@ using TypeTreeTestSupport::LogCapture;
 
 namespace
 {
-struct NodeSpec
+struct NodeRow
 {
     uint8_t depth;
     const char* type;
@@ -26,20 +26,20 @@ struct NodeSpec
     int16_t version = 1;
 };
 
-TypeTree MakeTree(std::initializer_list<NodeSpec> nodes)
+TypeTree MakeTree(std::initializer_list<NodeRow> nodes)
 {
     TypeTree tree;
     tree.m_Nodes.clear();
     int32_t index = 0;
-    for (const NodeSpec& spec : nodes)
+    for (const NodeRow& row : nodes)
     {
-        TypeNode node = TypeNode::Make(spec.depth);
-        node.m_TypeStrOffset = tree.InternString(spec.type);
-        node.m_NameStrOffset = tree.InternString(spec.name);
-        node.m_ByteSize = spec.byteSize;
-        node.m_MetaFlag = spec.metaFlags;
-        node.m_IsArray = spec.isArray;
-        node.m_Version = spec.version;
+        TypeNode node = TypeNode::Make(row.depth);
+        node.m_TypeStrOffset = tree.InternString(row.type);
+        node.m_NameStrOffset = tree.InternString(row.name);
+        node.m_ByteSize = row.byteSize;
+        node.m_MetaFlag = row.metaFlags;
+        node.m_IsArray = row.isArray;
+        node.m_Version = row.version;
         node.m_Index = index++;
         tree.m_Nodes.push_back(node);
     }
@@ -321,7 +321,7 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
         dynamic_array<uint8_t> (*make)();
     };
     // Flat form: counts, then 24-byte nodes, then the strings.
-    static auto flat = [](std::initializer_list<NodeSpec> nodes, void (*damage)(TypeTree&)) {
+    static auto flat = [](std::initializer_list<NodeRow> nodes, void (*damage)(TypeTree&)) {
         TypeTree tree = MakeTree(nodes);
         damage(tree);
         dynamic_array<uint8_t> bytes;

@@ -22,19 +22,6 @@ TypeTreeIterator TypeTree::Root() const
     return m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(this, 0);
 }
 
-const char* TypeTree::GetString(uint32_t offset) const
-{
-    if (offset & kCommonStringFlag)
-    {
-        const char* text = CommonString::GetText(offset & kOffsetMask);
-        return text != nullptr ? text : CommonString::Empty();
-    }
-    // The own buffer is NUL-terminated (Validate), so any offset inside it ends in a NUL.
-    if (offset < m_StringBuffer.size() && m_StringBuffer.back() == '\0')
-        return m_StringBuffer.data() + offset;
-    return CommonString::Empty();
-}
-
 uint32_t TypeTree::InternString(const char* text)
 {
     const char* common = CommonString::FindInterned(text);
@@ -105,16 +92,6 @@ bool TypeTree::Validate(const char** error) const
     return fault == nullptr;
 }
 
-TypeTreeIterator TypeTreeIterator::Children() const
-{
-    if (m_Tree == nullptr)
-        return TypeTreeIterator();
-    const size_t next = m_Index + 1;
-    if (next < m_Tree->m_Nodes.size() && m_Tree->m_Nodes[next].m_Depth == GetNode().m_Depth + 1)
-        return TypeTreeIterator(m_Tree, next);
-    return TypeTreeIterator();
-}
-
 TypeTreeIterator TypeTreeIterator::Next() const
 {
     if (m_Tree == nullptr)
@@ -154,15 +131,6 @@ TypeTreeIterator TypeTreeIterator::Last() const
     for (TypeTreeIterator next = Next(); !next.IsNull(); next = next.Next())
         last = next;
     return last;
-}
-
-bool TypeTreeNamesEqual(const char* a, const char* b)
-{
-    if (a == b)
-        return true;
-    if (a[0] != b[0] || (CommonString::Contains(a) && CommonString::Contains(b)))
-        return false;
-    return strcmp(a, b) == 0;
 }
 
 bool IsTypeTreeEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialization/CommonString.h"
 
 // 24 bytes; the same layout in memory and in stored type trees.
 struct TypeNode
@@ -55,7 +56,18 @@ public:
 
     // The text of a stored name offset. An offset that lies outside the buffer it names gives
     // the empty text (read trees are validated, so this only guards against misuse).
-    const char* GetString(uint32_t offset) const;
+    const char* GetString(uint32_t offset) const
+    {
+        if (offset & kCommonStringFlag)
+        {
+            const uint32_t common = offset & kOffsetMask;
+            return common < CommonString::kBufferSize ? CommonString::kBuffer + common : CommonString::Empty();
+        }
+        // The own buffer ends with a NUL (Validate), so any offset inside it ends in one.
+        if (offset < m_StringBuffer.size() && m_StringBuffer.back() == '\0')
+            return m_StringBuffer.data() + offset;
+        return CommonString::Empty();
+    }
 
     // The offset under which a name is stored: a common name as its buffer offset with bit 31
     // set; else an equal name already in the tree's buffer; else the name appended to it.
@@ -95,7 +107,15 @@ public:
     const TypeNode* operator->() const { return &m_Tree->m_Nodes[m_Index]; }
 
     // The next node when it is one level deeper, else null.
-    TypeTreeIterator Children() const;
+    TypeTreeIterator Children() const
+    {
+        if (m_Tree == nullptr)
+            return TypeTreeIterator();
+        const size_t next = m_Index + 1;
+        if (next < m_Tree->m_Nodes.size() && m_Tree->m_Nodes[next].m_Depth == GetNode().m_Depth + 1)
+            return TypeTreeIterator(m_Tree, next);
+        return TypeTreeIterator();
+    }
     TypeTreeIterator FirstChild() const { return Children(); }
     // The next sibling: the next node that is not deeper than this one, when it is at this
     // node's depth; null when it is shallower or the nodes end.
@@ -121,8 +141,20 @@ private:
 };
 
 // Two names of type trees are equal when both lie in the common buffer and are the same
-// pointer, or else when their bytes are equal.
-bool TypeTreeNamesEqual(const char* a, const char* b);
+// pointer, or else when their bytes are equal. Names are short: compared in place.
+inline bool TypeTreeNamesEqual(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    if (a[0] != b[0] || (CommonString::Contains(a) && CommonString::Contains(b)))
+        return false;
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
 
 // Structural equality: equal byteSize, version, field name, type name and meta flag 0x4000,
 // then the children pairwise in order, both child lists ending together. isArray, index and
