@@ -13,12 +13,12 @@ bool Semaphore::Signal(int count)
 {
     if (count <= 0)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        if (count > m_MaximumCount - m_Count)
-            return false;
-        m_Count += count;
-    }
+    // Notify while holding the lock: a waiter may destroy the semaphore as soon as its wait
+    // returns, so nothing may touch it after the lock is released.
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (count > m_MaximumCount - m_Count)
+        return false;
+    m_Count += count;
     if (count == 1)
         m_Condition.notify_one();
     else

@@ -73,17 +73,15 @@ bool ArchiveRedirectFileSystem::AddArchive(ArchiveStorageReader* reader)
     return true;
 }
 
+bool ArchiveRedirectFileSystem::HasMountedArchives() const
+{
+    return m_Archives != nullptr && m_Archives->HasArchives();
+}
+
 void ArchiveRedirectFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 {
     if (m_Archives != nullptr)
-    {
         m_Archives->RemoveArchive(reader);
-        if (!m_Archives->HasArchives())
-        {
-            KAVRI_DELETE(m_Archives, kMemFile);
-            m_Archives = nullptr;
-        }
-    }
     Cleanup();
 }
 
@@ -105,12 +103,10 @@ void ArchiveRedirectFileSystem::RemoveRedirect(std::string_view path)
 
 void ArchiveRedirectFileSystem::Cleanup()
 {
-    if (m_Archives != nullptr && !m_Archives->HasArchives())
-    {
-        KAVRI_DELETE(m_Archives, kMemFile);
-        m_Archives = nullptr;
-    }
-    if (m_Registered && m_Archives == nullptr && m_Redirects.empty())
+    // An archive handler without archives counts as gone, but the object stays until the front
+    // goes: entries bound to it while an archive was mounted may still be closed or dropped
+    // later, and must not reach a destroyed handler.
+    if (m_Registered && !HasMountedArchives() && m_Redirects.empty())
     {
         if (IsInMountedList(this))
             GetFileSystem().RemoveHandler(this);
@@ -165,7 +161,7 @@ void ArchiveRedirectFileSystem::Bind(FileSystemEntry& entry)
         --t_RedirectDepth;
         return;
     }
-    if (m_Archives != nullptr)
+    if (HasMountedArchives())
         m_Archives->Bind(entry);
     else if (IsFileSystemCreated())
         GetFileSystem().GetLocal().Bind(entry);

@@ -35,8 +35,7 @@ public:
     // nothing changed, when the target is longer than a path may be.
     bool AddRedirect(std::string_view path, std::string_view target);
     void RemoveRedirect(std::string_view path);
-    // Destroys the archive handler when it holds no archive, and leaves the file system's list
-    // when nothing at all is mounted or redirected.
+    // Leaves the file system's list when no archive is mounted and no name redirected.
     void Cleanup();
 
     // Paths that begin with the prefix.
@@ -51,8 +50,9 @@ public:
     // The name of a path (see above), with every "\" turned into "/".
     KavriStr NameOf(const char* path) const;
     bool IsRegistered() const { return m_Registered; }
+    bool HasMountedArchives() const;
     // Null while no archive is mounted.
-    ArchiveFileSystem* GetArchiveFileSystem() const { return m_Archives; }
+    ArchiveFileSystem* GetArchiveFileSystem() const { return HasMountedArchives() ? m_Archives : nullptr; }
 
 private:
     void Register();
@@ -66,7 +66,9 @@ private:
         RedirectMap;
 
     RedirectMap m_Redirects;
-    ArchiveFileSystem* m_Archives;   // owned; exists while an archive is mounted
+    // Owned; made with the first archive and kept (empty while no archive is mounted) until
+    // the front goes, so that no entry is left bound to a destroyed handler.
+    ArchiveFileSystem* m_Archives;
     KavriStr m_Prefix;               // "archive:/", with its final "/"
     bool m_Registered;               // in the file system's handler list
 };

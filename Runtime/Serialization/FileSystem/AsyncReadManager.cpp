@@ -11,18 +11,22 @@ AsyncReadManager* s_Manager = nullptr;
 }
 
 AsyncReadManager::AsyncReadManager()
-    : m_Queue(kMemDynamicArray), m_Signal(0, kMaxPendingSignals), m_FileStamps(), m_UseCounter(0)
+    : m_Queue(kMemDynamicArray), m_ThreadStarted(false), m_Signal(0, kMaxPendingSignals), m_FileStamps(),
+      m_UseCounter(0)
 {
     m_Queue.reserve(kReservedCommands);
     m_Thread.SetName("AsyncReadManager");
-    m_Thread.Run(&ThreadEntry, this);
+    m_ThreadStarted = m_Thread.Run(&ThreadEntry, this);
 }
 
 AsyncReadManager::~AsyncReadManager()
 {
-    m_Thread.SignalQuit();
-    m_Signal.Signal();
-    m_Thread.WaitForExit();
+    if (m_ThreadStarted)
+    {
+        m_Thread.SignalQuit();
+        m_Signal.Signal();
+        m_Thread.WaitForExit();
+    }
 
     // Commands queued after the thread took its last batch are never served: fail them, so
     // that nobody waits for them forever.
@@ -36,6 +40,28 @@ AsyncReadManager::~AsyncReadManager()
         CloseSlot(slot);
 }
 
+// --- The completion event ------------------------------------------------------------------
+
+void AsyncReadEvent::SignalStatus(std::atomic<int32_t>& status, int32_t finalStatus)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    status.store(finalStatus, std::memory_order_release);
+    m_Signaled = true;
+    m_Condition.notify_one();
+}
+
+void AsyncReadEvent::WaitForStatus(const std::atomic<int32_t>& status)
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;)
+    {
+        m_Condition.wait(lock, [this] { return m_Signaled; });
+        m_Signaled = false;
+        if (status.load(std::memory_order_acquire) != kReadInProgress)
+            return;
+    }
+}
+
 // --- Queueing and waiting ------------------------------------------------------------------
 
 void AsyncReadManager::Request(AsyncReadCommand& command)
@@ -43,6 +69,11 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
     {
         EngineMutex::AutoLock lock(m_Lock);
         command.status.store(kReadInProgress, std::memory_order_release);
+        if (!m_ThreadStarted)
+        {
+            Complete(command, false);   // nobody would ever serve it
+            return;
+        }
         m_Queue.push_back(&command);
     }
     // At the maximum the release fails; the thread drains the whole queue per wake-up, so no
@@ -69,13 +100,9 @@ void AsyncReadManager::WaitDone(AsyncReadCommand& command)
         event = command.doneEvent;
         command.waiting = true;
     }
-    // Completion signals under the lock after setting the status, so the signal cannot be
-    // missed; the loop only guards against a signal left over in a reused event. Once the
-    // status is final the reader thread is done with the command, so nothing below needs the
-    // manager any more.
-    do
-        event->WaitForSignal();
-    while (command.status.load(std::memory_order_acquire) == kReadInProgress);
+    // Once the status is final the reader thread is done with the command (and the event), so
+    // nothing below needs the manager any more.
+    event->WaitForStatus(command.status);
     command.waiting = false;
     if (usesOwnEvent)
         command.doneEvent = nullptr;
@@ -162,13 +189,13 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
 void AsyncReadManager::Complete(AsyncReadCommand& command, bool succeeded)
 {
     EngineMutex::AutoLock lock(m_Lock);
-    // Read what the signal needs first: once the status is out, an owner that polls may let
-    // go of a command nobody waits for.
-    const bool waiting = command.waiting;
-    AsyncReadEvent* event = command.doneEvent;
-    command.status.store(succeeded ? kReadDone : kReadFailed, std::memory_order_release);
-    if (waiting && event != nullptr)
-        event->Signal();
+    const int32_t status = succeeded ? kReadDone : kReadFailed;
+    // Once the status is out, an owner that polls may let go of the command: nothing of it is
+    // touched afterwards.
+    if (command.waiting && command.doneEvent != nullptr)
+        command.doneEvent->SignalStatus(command.status, status);
+    else
+        command.status.store(status, std::memory_order_release);
 }
 
 // --- The file cache ------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 // `status` and `waiting` fields of queued commands; the file cache and the reads run only on
 // the reader thread, so reads of one file happen in queue order.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <string_view>
 #include "Runtime/Foundation/Containers/KavriString.h"
@@ -33,12 +35,26 @@ enum AsyncReadCommandKind : int32_t
     kReadCommandCloseAll = 2     // close every cached file
 };
 
-// The event a waiter sleeps on: a semaphore that holds at most one signal behaves as an
-// auto-reset event.
-class AsyncReadEvent : public Semaphore
+// The auto-reset event a waiter sleeps on while its command is served. The manager sets the
+// command's final status and signals under the event's own lock, and the waiter checks the
+// status under that lock too: so a waiter that has returned may destroy the event at once, and
+// a signal left over from an earlier use cannot end a wait early.
+class AsyncReadEvent
 {
 public:
-    AsyncReadEvent() : Semaphore(0, 1) {}
+    AsyncReadEvent() : m_Signaled(false) {}
+    AsyncReadEvent(const AsyncReadEvent&) = delete;
+    AsyncReadEvent& operator=(const AsyncReadEvent&) = delete;
+
+    // Stores the final status and wakes the waiter.
+    void SignalStatus(std::atomic<int32_t>& status, int32_t finalStatus);
+    // Blocks until a signal arrives while the status is no longer kReadInProgress.
+    void WaitForStatus(const std::atomic<int32_t>& status);
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Condition;
+    bool m_Signaled;
 };
 
 // One request. The caller owns it and keeps it alive (and its buffer) until it has finished;
@@ -76,7 +92,8 @@ public:
     AsyncReadManager(const AsyncReadManager&) = delete;
     AsyncReadManager& operator=(const AsyncReadManager&) = delete;
 
-    // Marks the command in progress and queues it.
+    // Marks the command in progress and queues it (or fails it, when the reader thread could
+    // not be started).
     void Request(AsyncReadCommand& command);
     // Returns once the command is no longer in progress.
     void WaitDone(AsyncReadCommand& command);
@@ -98,6 +115,7 @@ private:
     dynamic_array<AsyncReadCommand*> m_Queue;   // label kMemDynamicArray
     EngineMutex m_Lock;                         // guards m_Queue and the queued commands' status and waiting
     Thread m_Thread;
+    bool m_ThreadStarted;                       // false: every command fails at once
     Semaphore m_Signal;                         // released once per queued command
 
     // The file cache; only the reader thread touches it.

@@ -141,7 +141,7 @@ TEST_F(ArchiveFileSystemTest, ReadsAndSeeksStopAtTheEndOfTheNode)
         {1, kEnd, true, 9},           // back from the end
         {0, kEnd, false, 9},          // the size itself
         {10, kBeginning, false, 9},
-        {9, static_cast<FileOrigin>(42), true, 9},   // any other origin counts from the beginning
+        {9, static_cast<FileOrigin>(0), true, 9},   // any other origin counts from the beginning
         {INT64_MAX, kCurrent, false, 9},
         {INT64_MIN, kEnd, false, 9},
     };
@@ -271,7 +271,14 @@ TEST_F(ArchiveFileSystemTest, TheFrontLeavesTheFileSystemWithItsLastArchiveAndRe
     EXPECT_TRUE(front.AddRedirect("archive:/r", "mem:/r"));
     EXPECT_EQ(1, mountedCount());   // registered once, for both
 
+    // Entries bound, and a file opened, while the archive was mounted outlive its unmounting.
+    FileSystemEntry stale("archive:/CAB-1/a.asset");
+    FileAccessor open;
+    ASSERT_TRUE(open.Open(stale, kReadPermission));
     front.RemoveArchive(&reader);
+    EXPECT_FALSE(stale.Exists());
+    EXPECT_TRUE(open.Close());
+
     EXPECT_EQ(nullptr, front.GetArchiveFileSystem());
     EXPECT_EQ(1, mountedCount());   // the redirect keeps it
     EXPECT_STREQ("Local", HandlerName("archive:/CAB-1/a.asset"));
