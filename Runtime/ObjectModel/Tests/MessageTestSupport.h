@@ -10,38 +10,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
 namespace MessageTests
 {
-// Collects the text of every message logged while it exists.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Text().clear();
-        AddCleanLogEntryHandler(&Handle);
-    }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::string& GetText() const { return Text(); }
-    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
-
-private:
-    static std::string& Text()
-    {
-        static std::string s_Text;
-        return s_Text;
-    }
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[8192];
-        vsnprintf(buffer, sizeof(buffer), format, arguments);
-        Text() += buffer;
-    }
-};
+using ObjectModelTests::LogCapture;
 
 // The object model's start-up as far as the tests need it: the registry's initialisers, then
 // every class (core and modules) registered and the derived-from matrix built.
