@@ -1,4 +1,5 @@
 #include "External/Win32/Registry.h"
+#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -238,25 +239,6 @@ bool ReadValues(const std::string& folder, std::vector<NamedValue>& values)
     return true;
 }
 
-bool WriteAll(int file, const std::string& data)
-{
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0)
-    {
-        ssize_t written = write(file, p, left);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += written;
-        left -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Replaces the values file whole: a temporary file beside it is written, flushed to disk and
 // renamed over it, and the folder is flushed so that the rename itself survives a crash.
 bool WriteValues(const std::string& folder, const std::vector<NamedValue>& values)
@@ -265,7 +247,8 @@ bool WriteValues(const std::string& folder, const std::vector<NamedValue>& value
     int file = mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0)
         return false;
-    bool ok = WriteAll(file, Serialize(values));
+    const std::string serialized = Serialize(values);
+    bool ok = WriteAllToDescriptor(file, serialized.data(), serialized.size());
     ok = fsync(file) == 0 && ok;
     ok = close(file) == 0 && ok;
     ok = ok && rename(temporary.c_str(), (folder + "/" + kValuesFileName).c_str()) == 0;

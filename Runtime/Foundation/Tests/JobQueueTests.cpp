@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -93,24 +94,7 @@ std::string CurrentThreadName()
     return name;
 }
 
-// Collects the text of every message logged while it exists.
-class LogCapture
-{
-public:
-    LogCapture() { s_Text.clear(); AddCleanLogEntryHandler(&Handle); }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    const std::string& Text() const { return s_Text; }
-
-private:
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[512];
-        vsnprintf(buffer, sizeof(buffer), format, arguments);
-        s_Text += buffer;
-    }
-    static std::string s_Text;
-};
-std::string LogCapture::s_Text;
+using KavriTestSupport::LogCapture;
 
 const JobQueuePriority kPriorities[] = {kNormalJobPriority, kHighJobPriority};
 }

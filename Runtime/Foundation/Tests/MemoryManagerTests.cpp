@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -49,24 +50,7 @@ struct StaticInitialisationBlocks
     }
 } s_StaticInitialisationBlocks;
 
-// Collects the messages that reach the log while it is alive.
-class LogCapture
-{
-public:
-    LogCapture() { s_Text.clear(); AddCleanLogEntryHandler(&Handle); }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    const std::string& Text() const { return s_Text; }
-
-private:
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char line[8192];
-        vsnprintf(line, sizeof(line), format, arguments);
-        s_Text += line;
-    }
-    static std::string s_Text;
-};
-std::string LogCapture::s_Text;
+using KavriTestSupport::LogCapture;
 
 // The main thread's temporary stack: 512 KB at start, grown by frame maintenance after a
 // frame that overflowed it.

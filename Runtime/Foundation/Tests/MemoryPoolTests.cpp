@@ -8,27 +8,11 @@
 #include "Runtime/Foundation/Allocators/MemoryPool.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
-// Collects the text of every message logged while it exists.
-class LogCapture
-{
-public:
-    LogCapture() { s_Text.clear(); AddCleanLogEntryHandler(&Handle); }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    const std::string& Text() const { return s_Text; }
-
-private:
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[512];
-        vsnprintf(buffer, sizeof(buffer), format, arguments);
-        s_Text += buffer;
-    }
-    static std::string s_Text;
-};
-std::string LogCapture::s_Text;
+using KavriTestSupport::LogCapture;
 }
 
 TEST(MemoryPool, GeometryFollowsTheRequestedSizes)

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -27,24 +28,7 @@ StackAllocator* MakeStack(size_t blockSize)
     return KAVRI_NEW(StackAllocator, kMemManager)(blockSize, "ALLOC_TEMP_THREAD");
 }
 
-// Collects the text of every message logged while it exists.
-class LogCapture
-{
-public:
-    LogCapture() { s_Text.clear(); AddCleanLogEntryHandler(&Handle); }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    const std::string& Text() const { return s_Text; }
-
-private:
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[512];
-        vsnprintf(buffer, sizeof(buffer), format, arguments);
-        s_Text += buffer;
-    }
-    static std::string s_Text;
-};
-std::string LogCapture::s_Text;
+using KavriTestSupport::LogCapture;
 }
 
 TEST(TLSAllocator, AThreadWithoutAStackGetsNothing)

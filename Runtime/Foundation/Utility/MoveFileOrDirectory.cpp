@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
 
 namespace
 {
@@ -27,23 +28,6 @@ bool DestinationFolderExists(const char* to)
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool WriteAll(int file, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        ssize_t written = write(file, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Copies a regular file to a destination that must not exist yet; a partial copy is removed.
 bool CopyRegularFile(const char* from, const char* to, mode_t mode)
 {
@@ -56,26 +40,7 @@ bool CopyRegularFile(const char* from, const char* to, mode_t mode)
         close(source);
         return false;
     }
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (;;)
-    {
-        ssize_t got = read(source, buffer, sizeof(buffer));
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (!WriteAll(destination, buffer, static_cast<size_t>(got)))
-        {
-            ok = false;
-            break;
-        }
-    }
+    bool ok = CopyDescriptorContents(source, destination) == 0;
     ok = fsync(destination) == 0 && ok;
     ok = close(destination) == 0 && ok;
     close(source);

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace ObjectModelTests
 {
@@ -51,33 +52,5 @@ private:
     T* m_Object;
 };
 
-// Collects the text of every message logged while it exists.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        Text().clear();
-        AddCleanLogEntryHandler(&Handle);
-    }
-    ~LogCapture() { RemoveCleanLogEntryHandler(&Handle); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::string& GetText() const { return Text(); }
-    bool Contains(const std::string& part) const { return Text().find(part) != std::string::npos; }
-
-private:
-    static std::string& Text()
-    {
-        static std::string s_Text;
-        return s_Text;
-    }
-    static void Handle(LogType, const char* format, va_list arguments)
-    {
-        char buffer[4096];
-        std::vsnprintf(buffer, sizeof(buffer), format, arguments);
-        Text() += buffer;
-    }
-};
+using KavriTestSupport::LogCapture;
 } // namespace ObjectModelTests

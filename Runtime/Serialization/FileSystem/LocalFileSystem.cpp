@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
+#include "Runtime/Foundation/Utility/FileDescriptorIO.h"
 #include "Runtime/Foundation/Utility/FileTime.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -169,23 +170,6 @@ KavriStr EncodeTrashPath(const KavriStr& path)
     return encoded;
 }
 
-bool WriteAllTo(int descriptor, const char* data, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t written = write(descriptor, data, size);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Moves the path into the per-user trash folder (files/ and info/*.trashinfo), when that
 // folder exists. False when it does not or the move cannot be made.
 bool MoveIntoTrash(const KavriStr& path, const KavriStr& dataFolder)
@@ -229,7 +213,7 @@ bool MoveIntoTrash(const KavriStr& path, const KavriStr& dataFolder)
                 continue;
             return false;
         }
-        const bool written = WriteAllTo(descriptor, contents.data(), contents.size());
+        const bool written = WriteAllToDescriptor(descriptor, contents.data(), contents.size());
         const bool closed = close(descriptor) == 0;
         if (written && closed && rename(path.c_str(), AppendPathName(files, name).c_str()) == 0)
             return true;
@@ -808,25 +792,7 @@ bool LocalFileSystem::Copy(FileSystemEntry& source, FileSystemEntry& destination
         return Fail(destination, error);
     }
 
-    char buffer[64 * 1024];
-    for (;;)
-    {
-        const ssize_t got = read(input, buffer, sizeof(buffer));
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (!WriteAllTo(output, buffer, static_cast<size_t>(got)))
-        {
-            error = errno;
-            break;
-        }
-    }
+    error = CopyDescriptorContents(input, output);
     // Keep the source's modification time, as a copy of a file does.
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (error == 0 && futimens(output, times) != 0)
