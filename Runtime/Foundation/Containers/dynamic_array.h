@@ -21,6 +21,10 @@
 #include <utility>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 
+// Reports a count beyond the 31-bit capacity of a dynamic_array and stops the program: no
+// storage can be made for it, and going on would write past the array.
+[[noreturn]] void DynamicArrayCountOverflow(size_t count);
+
 template<class T, size_t Align = alignof(T)>
 class dynamic_array
 {
@@ -159,7 +163,7 @@ public:
         if (count <= capacity())
             return;
         if (count > kMaxSize)
-            count = kMaxSize;  // beyond what the 31-bit capacity can express
+            DynamicArrayCountOverflow(count);  // beyond what the 31-bit capacity can express
         if (!owns_data())
         {
             // Copy out of the external memory into owned storage; the external memory itself
@@ -430,14 +434,19 @@ private:
     void grow_for_one()
     {
         const size_t current = capacity();
-        reserve(current == 0 ? 1 : current * 2);
+        if (current == 0)
+            reserve(1);
+        else if (current >= kMaxSize)
+            DynamicArrayCountOverflow(current + 1);
+        else
+            reserve(current <= kMaxSize / 2 ? current * 2 : size_t(kMaxSize));
     }
 
     template<class Construct>
     void resize_with(size_t count, Construct construct)
     {
         if (count > kMaxSize)
-            count = kMaxSize;
+            DynamicArrayCountOverflow(count);
         if (count < m_Size)
         {
             destroy_range(m_Data + count, m_Data + m_Size);
@@ -459,8 +468,10 @@ private:
         const size_t newSize = m_Size + count;
         if (newSize > capacity())
         {
-            size_t grown = capacity() * 2;
-            reserve(grown > newSize ? grown : newSize);
+            size_t target = capacity() * 2 > newSize ? capacity() * 2 : newSize;
+            if (target > kMaxSize && newSize <= kMaxSize)
+                target = kMaxSize;
+            reserve(target);
         }
         T* gap = m_Data + index;
         T* oldEnd = m_Data + m_Size;

@@ -271,3 +271,14 @@ TYPED_TEST(DynamicArrayElement, KeepsElementsAndAlignmentAcrossGrowth)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(i, array[i].bytes[sizeof(Element) - 1]);
 }
+
+// A count the 31-bit capacity cannot express stops the program with a message instead of
+// leaving a smaller array that later writes run past.
+TEST(DynamicArrayDeathTest, CountsBeyondTheCapacityWordStopTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dynamic_array<char> reserved(kMemDefault);
+    EXPECT_DEATH(reserved.reserve(size_t(1) << 31), "cannot hold 2147483648 elements");
+    dynamic_array<char> resized(kMemDefault);
+    EXPECT_DEATH(resized.resize_uninitialized(size_t(1) << 32), "cannot hold 4294967296 elements");
+}
