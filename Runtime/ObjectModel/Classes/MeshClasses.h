@@ -5,10 +5,10 @@
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/Bounds/Renderer.h"
 
 DECLARE_PLACEHOLDER_CLASS(Mesh, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(Renderer, Kavri::Component, REGISTER_ABSTRACT_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshRenderer, Renderer, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SkinnedMeshRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SpriteRenderer, Renderer, REGISTER_SEALED_CLASS)

@@ -1,11 +1,3 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(GameManager)
-IMPLEMENT_PLACEHOLDER_CLASS(LevelGameManager)
-IMPLEMENT_PLACEHOLDER_CLASS(GlobalGameManager)
-IMPLEMENT_PLACEHOLDER_CLASS(Transform)
-IMPLEMENT_PLACEHOLDER_CLASS(RectTransform)
-IMPLEMENT_PLACEHOLDER_CLASS(Behaviour)
-IMPLEMENT_PLACEHOLDER_CLASS(TagManager)
-IMPLEMENT_PLACEHOLDER_CLASS(DelayedCallManager)

@@ -5,12 +5,8 @@
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 
-DECLARE_PLACEHOLDER_CLASS(GameManager, Object, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(LevelGameManager, GameManager, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(GlobalGameManager, GameManager, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(Transform, Kavri::Component, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(RectTransform, Transform, REGISTER_SEALED_CLASS)
-DECLARE_PLACEHOLDER_CLASS(Behaviour, Kavri::Component, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(TagManager, GlobalGameManager, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(DelayedCallManager, GlobalGameManager, REGISTER_CLASS)

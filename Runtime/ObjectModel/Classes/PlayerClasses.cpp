@@ -2,7 +2,6 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(TimeManager)
 namespace Kavri { IMPLEMENT_PLACEHOLDER_CLASS(PlayerSettings) }
 IMPLEMENT_PLACEHOLDER_CLASS(BuildSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(NScreenBridge)

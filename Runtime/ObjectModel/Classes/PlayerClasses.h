@@ -6,7 +6,6 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-DECLARE_PLACEHOLDER_CLASS(TimeManager, GlobalGameManager, REGISTER_CLASS)
 // In the engine namespace: the runtime's plain settings record (Runtime/Player) has this
 // name until the settings manager replaces it.
 namespace Kavri { DECLARE_PLACEHOLDER_CLASS(PlayerSettings, GlobalGameManager, REGISTER_CLASS) }

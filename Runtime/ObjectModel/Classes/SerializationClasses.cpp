@@ -2,5 +2,3 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(TextAsset)
-IMPLEMENT_PLACEHOLDER_CLASS(PreloadData)
-IMPLEMENT_PLACEHOLDER_CLASS(ResourceManager)

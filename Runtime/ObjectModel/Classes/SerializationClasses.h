@@ -7,5 +7,3 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
 DECLARE_PLACEHOLDER_CLASS(TextAsset, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(PreloadData, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(ResourceManager, GlobalGameManager, REGISTER_CLASS)

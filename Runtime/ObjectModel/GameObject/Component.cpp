@@ -1,6 +1,8 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 namespace Kavri
 {
@@ -22,6 +24,19 @@ void Component::SetName(const char* name)
         m_GameObject->SetName(name);
 }
 
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    GameObject* gameObject = m_GameObject;
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) >= 0)
+        return;
+    KavriStr message("CheckConsistency: GameObject does not reference component ");
+    message += GetClassName();
+    message += ". Fixing.";
+    ErrorStringObject(message, gameObject->GetInstanceID());
+    GameObject::AddComponentInternal(*gameObject, *this);
+}
+
 int Component::GetGameObjectInstanceID() const
 {
     return m_GameObject.GetInstanceID();
@@ -30,6 +45,11 @@ int Component::GetGameObjectInstanceID() const
 bool Component::IsActive() const
 {
     return m_GameObject != nullptr && m_GameObject->IsActive();
+}
+
+void Component::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const
+{
+    MarkInstanceIDDependency(m_GameObject.GetInstanceID(), threadState);
 }
 
 Component* Component::QueryComponentImplementation(int classID) const

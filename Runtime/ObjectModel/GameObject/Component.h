@@ -2,14 +2,13 @@
 // Component (class 2): something attached to a game object (transform, renderer, collider,
 // script ...). A component holds a direct pointer to its game object, null while detached.
 //
-// The scene-graph parts of components (activation, requirements, adding and removing with
-// notifications) come with the scene-hierarchy work; this is the shape the rest of the object
-// model builds on: the owner link, the component virtual operations and message sending.
+// Adding and removing components with their requirements is in ComponentManagement.h.
 #include "Runtime/ObjectModel/BaseObject/EditorExtension.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
 struct MessageIdentifier;
 struct MessageData;
+struct GarbageCollectorThreadState;
 
 // Passed down when components leave the active state.
 enum DeactivateOperation
@@ -42,6 +41,8 @@ public:
     const char* GetName() const override;
     // Renames the game object; nothing while detached.
     void SetName(const char* name) override;
+    // A component whose game object does not list it is appended to the list (after an error).
+    void CheckConsistency() override;
 
     // The owning game object (the component must be attached).
     GameObject& GetGameObject() { return *m_GameObject; }
@@ -55,6 +56,9 @@ public:
 
     // Attached and the game object is active.
     bool IsActive() const;
+
+    // Unused-asset collection: marks the owning game object.
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const;
 
     // Components of the same game object.
     template<class T>

@@ -1,13 +1,44 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 namespace Kavri
 {
 namespace
 {
 const uint8_t kHierarchyActiveNotComputed = 255;
+// The built-in tag of the main camera.
+const int kMainCameraTag = 5;
+
+ActiveGameObjectLists* s_ActiveGameObjectLists = nullptr;
+GameObject::DestroyedCallbackFunction* s_GameObjectDestroyedCallback = nullptr;
+GameObject::DestroyedCallbackFunction* s_SetGONameCallback = nullptr;
+
+GameObject* GetParentGameObject(const GameObject& gameObject)
+{
+    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
+    if (transform == nullptr)
+        return nullptr;
+    Transform* parent = transform->GetParent();
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+} // namespace
+
+bool IsWorldPlaying = true;
+
+ActiveGameObjectLists* GetActiveGameObjectLists()
+{
+    return s_ActiveGameObjectLists;
 }
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
@@ -19,12 +50,15 @@ GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
       m_HierarchyActiveCache(kHierarchyActiveNotComputed),
       m_DestroyStarted(false),
       m_ActivationRunning(false),
-      m_SupportedMessages(0)
+      m_SupportedMessages(0),
+      m_ActiveListNode(this)
 {
 }
 
 GameObject::~GameObject()
 {
+    // The node unlinks itself; said here because a destroyed object must leave the active lists.
+    m_ActiveListNode.RemoveFromList();
 }
 
 int GameObject::GetComponentIndex(const Component* component) const
@@ -102,9 +136,359 @@ void GameObject::SwapComponentsInternal(int indexA, int indexB)
     std::swap(m_Component[indexA], m_Component[indexB]);
 }
 
+void GameObject::AddComponentInternal(Component* component)
+{
+    m_Component.push_back(ComponentPair(component->GetClassID(), ImmediatePtr<Component>(component)));
+    component->SetHideFlags(GetHideFlags());
+    component->SetGameObjectInternal(this);
+    component->AwakeFromLoad(IsActive() ? kActivateAwakeFromLoad : kDefaultAwakeFromLoad);
+
+    MessageData data;
+    data.SetObject(component, ClassID(Component));
+    SendMessageAny(kDidAddComponent, data);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    Component* component = m_Component[index].second;
+    m_Component.erase(m_Component.begin() + index);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+
+    MessageData data;
+    data.SetObject(component, ClassID(Component));
+    SendMessageAny(kDidRemoveComponent, data);
+    SetSupportedMessagesDirty();
+}
+
+void GameObject::SwapComponents(int indexA, int indexB)
+{
+    std::swap(m_Component[indexA], m_Component[indexB]);
+    // Disabling and enabling moves a behaviour to the end of its managers' lists, so update
+    // order follows the new component order.
+    for (int index : {indexA, indexB})
+    {
+        Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(m_Component[index].second.GetTarget());
+        if (behaviour != nullptr && behaviour->GetEnabled())
+        {
+            behaviour->SetEnabled(false);
+            behaviour->SetEnabled(true);
+        }
+    }
+}
+
+void GameObject::SetComponentAtIndexInternal(PPtr<Component> component, int index)
+{
+    Component* target = component;
+    m_Component[index] = ComponentPair(target != nullptr ? target->GetClassID() : 0, ImmediatePtr<Component>(target));
+}
+
+Component* GameObject::FindConflictingComponentPtr(int classID) const
+{
+    const std::vector<int>& conflicts = ConflictingComponentsFor(classID);
+    if (conflicts.empty())
+        return nullptr;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        for (int conflict : conflicts)
+        {
+            if (Object::IsDerivedFromClassID(m_Component[i].first, conflict))
+                return m_Component[i].second;
+        }
+    }
+    return nullptr;
+}
+
 bool GameObject::IsActive() const
 {
-    return m_IsActive && !IsPersistent();
+    if (m_HierarchyActiveCache != kHierarchyActiveNotComputed)
+        return m_HierarchyActiveCache != 0;
+
+    // A game object stored in an asset file is never active.
+    bool active = m_IsActive && !IsPersistent();
+    m_HierarchyActiveCache = active ? 1 : 0;
+    if (GameObject* parent = GetParentGameObject(*this))
+    {
+        active = active && parent->IsActive();
+        m_HierarchyActiveCache = active ? 1 : 0;
+    }
+    return active;
+}
+
+bool GameObject::IsActiveIgnoreImplicitPrefab() const
+{
+    if (!m_IsActive)
+        return false;
+    GameObject* parent = GetParentGameObject(*this);
+    return parent == nullptr || parent->IsActiveIgnoreImplicitPrefab();
+}
+
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    if (m_ActivationRunning)
+    {
+        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
+        return;
+    }
+
+    const uint8_t oldCache = m_HierarchyActiveCache;
+    m_ActivationRunning = true;
+    bool changed;
+    bool active;
+    if (oldCache == kHierarchyActiveNotComputed)
+    {
+        active = IsActive();
+        changed = true;
+    }
+    else
+    {
+        m_HierarchyActiveCache = kHierarchyActiveNotComputed;
+        active = IsActive();
+        changed = (oldCache != 0) != active;
+    }
+
+    // Children first, changed or not: their cache depends on this object's.
+    if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform& child = transform->GetChild(i);
+            if (GameObject* childObject = child.GetGameObjectPtr())
+                childObject->ActivateAwakeRecursivelyInternal(operation, queue);
+        }
+    }
+
+    if (changed)
+    {
+        // The count is read again on every step: callbacks may add or remove components.
+        if (active)
+        {
+            for (size_t i = 0; i < m_Component.size(); ++i)
+            {
+                Component* component = m_Component[i].second;
+                if (component == nullptr)
+                    continue;
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            UpdateActiveGONode();
+        }
+        else
+        {
+            for (size_t i = 0; i < m_Component.size(); ++i)
+            {
+                if (Component* component = m_Component[i].second)
+                    component->Deactivate(operation);
+            }
+            m_ActiveListNode.RemoveFromList();
+        }
+    }
+    m_ActivationRunning = false;
+}
+
+void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
+{
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    ActivateAwakeRecursivelyInternal(operation, queue);
+    queue.AwakeAll(kActivateAwakeFromLoad, false);
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    ActivateAwakeRecursively(kDeactivateNormal);
+}
+
+void GameObject::Deactivate(DeactivateOperation operation)
+{
+    if (IsActive())
+    {
+        m_IsActive = false;
+        ActivateAwakeRecursively(operation);
+    }
+    else if (m_IsActive)
+    {
+        m_IsActive = false;
+    }
+}
+
+void GameObject::SetSelfActive(bool active)
+{
+    if (active)
+        Activate();
+    else
+        Deactivate(kDeactivateNormal);
+}
+
+void GameObject::MarkActiveRecursively(bool active)
+{
+    if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            if (GameObject* childObject = transform->GetChild(i).GetGameObjectPtr())
+                childObject->MarkActiveRecursively(active);
+        }
+    }
+    m_IsActive = active;
+}
+
+void GameObject::SetActiveRecursivelyDeprecated(bool active)
+{
+    MarkActiveRecursively(active);
+    ActivateAwakeRecursively(kDeactivateNormal);
+}
+
+void GameObject::TransformParentHasChanged()
+{
+    // Never computed: nothing can depend on the old state yet.
+    if (m_HierarchyActiveCache == kHierarchyActiveNotComputed)
+        return;
+    ActivateAwakeRecursively(kDeactivateNormal);
+}
+
+void GameObject::UpdateActiveGONode()
+{
+    m_ActiveListNode.RemoveFromList();
+    if (!IsActive())
+        return;
+    if (s_ActiveGameObjectLists == nullptr)
+        InitializeClass();
+    if (m_Tag != 0)
+        s_ActiveGameObjectLists->taggedNodes.push_back(m_ActiveListNode);
+    else
+        s_ActiveGameObjectLists->untaggedNodes.push_back(m_ActiveListNode);
+}
+
+void GameObject::SetLayer(int layer)
+{
+    if (static_cast<unsigned>(layer) > 31u)
+    {
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+        return;
+    }
+    m_Layer = static_cast<uint32_t>(layer);
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = static_cast<uint16_t>(tag);
+    UpdateActiveGONode();
+    MessageData data;
+    SendMessageAny(kLayerChanged, data);
+}
+
+void GameObject::CopyProperties(GameObject& destination)
+{
+    destination.m_Layer = m_Layer;
+    destination.m_Tag = m_Tag;
+    destination.m_IsActive = m_IsActive;
+    destination.m_HierarchyActiveCache = kHierarchyActiveNotComputed;
+    destination.m_Name = m_Name;
+}
+
+void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    SetSupportedMessagesDirty();
+    UpdateActiveGONode();
+    if (s_SetGONameCallback != nullptr)
+        s_SetGONameCallback(this);
+}
+
+GameObject* GameObject::FindGameObjectWithTag(int tag)
+{
+    if (s_ActiveGameObjectLists == nullptr)
+        return nullptr;
+    for (ListNode<GameObject>& node : s_ActiveGameObjectLists->taggedNodes)
+    {
+        if (static_cast<int>(node->GetTag()) == tag)
+            return node.GetData();
+    }
+    return nullptr;
+}
+
+void GameObject::FindGameObjectsWithTag(int tag, dynamic_array<GameObject*>& result)
+{
+    if (s_ActiveGameObjectLists == nullptr)
+        return;
+    for (ListNode<GameObject>& node : s_ActiveGameObjectLists->taggedNodes)
+    {
+        if (static_cast<int>(node->GetTag()) == tag)
+            result.push_back(node.GetData());
+    }
+}
+
+Component* GameObject::FindMainCamera()
+{
+    dynamic_array<GameObject*> cameras(kMemTempAlloc);
+    FindGameObjectsWithTag(kMainCameraTag, cameras);
+    for (GameObject* gameObject : cameras)
+    {
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            if (gameObject->GetComponentClassIDAtIndex(i) != ClassID(Camera))
+                continue;
+            Behaviour* camera = static_cast<Behaviour*>(gameObject->GetComponentPtrAtIndex(i));
+            if (camera != nullptr && camera->GetEnabled())
+                return camera;
+        }
+    }
+    return nullptr;
+}
+
+int GameObject::ResolveTagNameForScript(const char* name, KavriStr* exceptionText)
+{
+    if (name == nullptr)
+    {
+        if (exceptionText != nullptr)
+            *exceptionText = "Tag: tag name is null.";
+        return -1;
+    }
+    TagManager* tagManager = GetTagManagerPtr();
+    const int tag = tagManager != nullptr ? tagManager->StringToTag(name) : -1;
+    if (tag == -1 && exceptionText != nullptr)
+    {
+        *exceptionText = "Tag: ";
+        *exceptionText += name;
+        *exceptionText += " is not defined.";
+    }
+    return tag;
+}
+
+void GameObject::InitializeClass()
+{
+    if (s_ActiveGameObjectLists == nullptr)
+        s_ActiveGameObjectLists = KAVRI_NEW(ActiveGameObjectLists, kMemBaseObject);
+}
+
+void GameObject::CleanupClass()
+{
+    // Deleting the lists unlinks every node still in them.
+    KAVRI_DELETE(s_ActiveGameObjectLists, kMemBaseObject);
+    s_ActiveGameObjectLists = nullptr;
+    CleanupMessageHandlers();
+}
+
+void GameObject::RegisterDestroyedCallback(DestroyedCallbackFunction* callback)
+{
+    s_GameObjectDestroyedCallback = callback;
+}
+
+void GameObject::RegisterSetGONameCallback(DestroyedCallbackFunction* callback)
+{
+    s_SetGONameCallback = callback;
+}
+
+void GameObject::InvokeDestroyedCallback(GameObject* gameObject)
+{
+    if (s_GameObjectDestroyedCallback != nullptr)
+        s_GameObjectDestroyedCallback(gameObject);
 }
 
 const char* GameObject::GetName() const
@@ -116,11 +500,13 @@ const char* GameObject::GetName() const
 void GameObject::SetName(const char* name)
 {
     m_Name.AssignText(name != nullptr ? name : "", GetMemoryLabel());
+    if (s_SetGONameCallback != nullptr)
+        s_SetGONameCallback(this);
 }
 
 void GameObject::SetHideFlags(int flags)
 {
-    SetHideFlagsObjectOnly(flags);
+    SetHideFlagsObjectOnly(flags & kHideFlagsAll);
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
         if (Component* component = m_Component[i].second)
@@ -173,6 +559,12 @@ void GameObject::WillDestroyGameObject()
     }
 }
 
+void GameObject::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        MarkInstanceIDDependency(m_Component[i].second.GetInstanceID(), threadState);
+}
+
 template<class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
@@ -206,6 +598,6 @@ void GameObject::Transfer(TransferFunction& transfer)
         m_IsActive = true;
 }
 
-IMPLEMENT_REGISTER_CLASS(GameObject)
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(GameObject)
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)
 } // namespace Kavri

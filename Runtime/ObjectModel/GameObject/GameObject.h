@@ -4,11 +4,16 @@
 // component's class ID, so queries need not touch the components); the first component of a
 // complete game object is its Transform or RectTransform.
 //
-// This is the shape the rest of the object model builds on: the component list and its queries,
-// the owner links, hide flags, the name, and the message-dispatch entry points (defined with the
-// message tables). Activation across the hierarchy, the active lists, tags/layers messages and the
-// consistency repair come with the scene-hierarchy work.
+// Active in the hierarchy means: the own flag set, not persistent (an asset is never active), and
+// the parent transform's game object active in the hierarchy. The result is cached and the cache
+// is refreshed only by an activation pass, which walks the children before the object's own
+// components. While an object is active in the hierarchy it is linked into one of the two active
+// lists (tagged / untagged) that find-by-tag walks.
+//
+// The message-dispatch entry points are defined with the message tables (GameObjectMessages.cpp).
 #include <utility>
+#include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/ObjectModel/BaseObject/EditorExtension.h"
 #include "Runtime/ObjectModel/ConstantString.h"
@@ -18,6 +23,8 @@
 struct MessageIdentifier;
 class MessageHandler;
 struct MessageData;
+class AwakeFromLoadQueue;
+struct GarbageCollectorThreadState;
 
 // A native message handler and the catch-all predicate: (receiver, message ID, data). The same
 // types as in Messages/MessageHandler.h.
@@ -26,12 +33,30 @@ typedef bool (*CanHandleMessageFunction)(Object* receiver, int messageID, Messag
 
 namespace Kavri
 {
+class GameObject;
+
+// The two lists of game objects that are active in the hierarchy: tag not 0, and tag 0. Each is
+// circular through a sentinel head; objects are appended in the order they became active or
+// changed tag.
+struct ActiveGameObjectLists
+{
+    List<ListNode<GameObject>> taggedNodes;
+    List<ListNode<GameObject>> untaggedNodes;
+};
+// Null before GameObject::InitializeClass and after GameObject::CleanupClass.
+ActiveGameObjectLists* GetActiveGameObjectLists();
+
+// True in the player.
+extern bool IsWorldPlaying;
+
 class GameObject : public EditorExtension
 {
     REGISTER_CLASS(GameObject, EditorExtension)
     DECLARE_OBJECT_SERIALIZE(GameObject)
 
 public:
+    typedef void DestroyedCallbackFunction(GameObject* gameObject);
+
     // (the component's class ID, the component); 16 bytes.
     typedef std::pair<int, ImmediatePtr<Component>> ComponentPair;
     typedef dynamic_array<ComponentPair> Container;
@@ -72,20 +97,80 @@ public:
     // Exchanges two pairs.
     void SwapComponentsInternal(int indexA, int indexB);
 
+    // Appends and attaches a component with every notification: the game object's hide flags,
+    // the owner link, AwakeFromLoad (mode 8 when active in the hierarchy, else 0),
+    // "OnDidAddComponent" to the game object, and a recalculation of the supported messages.
+    void AddComponentInternal(Component* component);
+    // Removes the pair at the index, clears the component's owner link, sends
+    // "OnDidRemoveComponent" to the remaining components and recalculates the supported messages.
+    void RemoveComponentAtIndex(int index);
+    // Exchanges two pairs, then disables and re-enables each of the two that is an enabled
+    // Behaviour, so that update order follows the new component order.
+    void SwapComponents(int indexA, int indexB);
+    // Stores (class ID, object) of the dereferenced pointer at the index.
+    void SetComponentAtIndexInternal(PPtr<Component> component, int index);
+
+    // The first component derived from a class the given class conflicts with, else null.
+    Component* FindConflictingComponentPtr(int classID) const;
+    bool HasConflictingComponents(int classID) const { return FindConflictingComponentPtr(classID) != nullptr; }
+
     // --- State and identity ---
-    // Active in the hierarchy. Until the transform hierarchy exists this is the object's own
-    // flag, and a persistent game object (an asset) is never active.
+    // Active in the hierarchy (cached; see the top of this file).
     bool IsActive() const;
     bool IsSelfActive() const { return m_IsActive; }
+    // The same without the persistent rule and without the cache.
+    bool IsActiveIgnoreImplicitPrefab() const;
     // Writes the own active flag only.
     void SetActiveBitInternal(bool active) { m_IsActive = active; }
     bool IsDestroying() const { return m_DestroyStarted; }
     bool IsActivating() const { return m_ActivationRunning; }
 
+    // Sets the own flag and, when that made the object active in the hierarchy, runs an
+    // activation pass (children first); newly active components are awoken with mode 8 after the
+    // whole hierarchy was walked.
+    void Activate();
+    // Clears the own flag and, when the object was active in the hierarchy, runs a deactivation
+    // pass that calls Deactivate(operation) on the components (deepest descendants first).
+    void Deactivate(DeactivateOperation operation);
+    void SetSelfActive(bool active);
+    // Sets the own flag on every descendant and on this object, then runs the pass.
+    void SetActiveRecursivelyDeprecated(bool active);
+    void MarkActiveRecursively(bool active);
+    // The pass without changing the own flag.
+    void ActivateAwakeRecursively(DeactivateOperation operation = kDeactivateNormal);
+    // The pass itself; newly active components are added to the queue.
+    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
+    // Called by the transform hierarchy when the parent changed: re-runs the pass unless the
+    // active state was never computed.
+    void TransformParentHasChanged();
+
     uint32_t GetLayer() const { return m_Layer; }
+    // Layers above 31 (negative ones too) are refused with an error; otherwise sends
+    // "OnLayersChanged".
+    void SetLayer(int layer);
     // 1 shifted left by the layer (the layer taken modulo 32).
     uint32_t GetLayerMask() const { return 1u << (m_Layer & 31u); }
     uint32_t GetTag() const { return m_Tag; }
+    // Stores the tag, moves the object to the active list of its tag class and sends
+    // "OnLayersChanged".
+    void SetTag(uint32_t tag);
+
+    // Re-links the object into the active list of its tag class, or unlinks it when it is not
+    // active in the hierarchy.
+    void UpdateActiveGONode();
+    // Copies layer, tag, own active flag and name to the destination (whose cache is reset).
+    void CopyProperties(GameObject& destination);
+
+    // Supported messages, the active list and the name callback.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Repairs the component list after loading (duplicates, missing or foreign components, the
+    // transform).
+    void CheckConsistency() override;
+    // Keeps exactly one transform component and moves it to index 0; adds a Transform when
+    // there is none. With keepLater a Transform/RectTransform pair keeps the later one. A
+    // persistent object is left alone unless includePersistent. False when several transforms
+    // were found.
+    bool EnsureUniqueTransform(bool keepLater, bool includePersistent);
 
     const char* GetName() const override;
     void SetName(const char* name) override;
@@ -103,6 +188,26 @@ public:
 
     // Sets the destruction flag and calls WillDestroyComponent on each component in order.
     void WillDestroyGameObject();
+
+    // Unused-asset collection: marks every component.
+    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const;
+
+    // --- Find by tag (active objects only) ---
+    // The first active object with the tag, else null; tag 0 finds nothing.
+    static GameObject* FindGameObjectWithTag(int tag);
+    static void FindGameObjectsWithTag(int tag, dynamic_array<GameObject*>& result);
+    // The first enabled Camera component of an active object tagged "MainCamera", else null.
+    static Component* FindMainCamera();
+    // The tag number of a tag name from a script. A null or unknown name gives -1 and the text
+    // of the managed exception the binding raises (null-reference for a null name).
+    static int ResolveTagNameForScript(const char* name, KavriStr* exceptionText);
+
+    // --- Class set-up and callbacks ---
+    static void InitializeClass();
+    static void CleanupClass();
+    static void RegisterDestroyedCallback(DestroyedCallbackFunction* callback);
+    static void RegisterSetGONameCallback(DestroyedCallbackFunction* callback);
+    static void InvokeDestroyedCallback(GameObject* gameObject);
 
     // --- Messages (defined with the message tables) ---
     // Delivers to every component whose class accepts the message, in component order.
@@ -127,11 +232,12 @@ private:
     uint32_t m_Layer;                      // 0 to 31
     uint16_t m_Tag;                        // 0 is "Untagged"
     bool m_IsActive;                       // the own active flag
-    uint8_t m_HierarchyActiveCache;        // 0, 1, or 255 (not computed)
+    mutable uint8_t m_HierarchyActiveCache; // 0, 1, or 255 (not computed)
     bool m_DestroyStarted;
     bool m_ActivationRunning;
     uint32_t m_SupportedMessages;          // OR of the components' message masks
     ConstantString m_Name;
+    ListNode<GameObject> m_ActiveListNode; // linked exactly while active in the hierarchy
 };
 
 template<class T>

@@ -302,7 +302,7 @@ void RecordLevelLoaded(Object* receiver, int, MessageData& data)
     s_Deliveries.push_back({id, 0, data.type, data.data, "level"});
     if (s_ToDeactivate != 0)
     {
-        static_cast<GameObject*>(Object::IDToPointer(s_ToDeactivate))->SetActiveBitInternal(false);
+        static_cast<GameObject*>(Object::IDToPointer(s_ToDeactivate))->SetSelfActive(false);
         s_ToDeactivate = 0;
     }
     if (s_ToDestroy != 0)

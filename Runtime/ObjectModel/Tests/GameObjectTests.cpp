@@ -128,10 +128,12 @@ TEST_F(GameObjectComponents, NamesAndHideFlagsReachTheComponents)
 TEST_F(GameObjectComponents, APersistentGameObjectIsNeverActive)
 {
     EXPECT_FALSE(m_GameObject->IsActive());
-    m_GameObject->SetActiveBitInternal(true);
+    m_GameObject->Activate();
     EXPECT_TRUE(m_GameObject->IsActive());
     EXPECT_TRUE(m_GameObject->GetComponentAtIndex(0).IsActive());
+    // The active state is cached; an activation pass recomputes it.
     m_GameObject->SetIsPersistent(true);
+    m_GameObject->ActivateAwakeRecursively();
     EXPECT_TRUE(m_GameObject->IsSelfActive());
     EXPECT_FALSE(m_GameObject->IsActive());
     m_GameObject->SetIsPersistent(false);

@@ -1,0 +1,83 @@
+#include "Runtime/ObjectModel/Bounds/Renderer.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Messages/MessageData.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+BaseRenderer::BaseRenderer() : m_TransformDirty(true), m_BoundsDirty(true)
+{
+}
+
+BaseRenderer::~BaseRenderer()
+{
+}
+
+void BaseRenderer::RefreshTransformInfoIfDirty()
+{
+    if (!m_TransformDirty && !m_BoundsDirty)
+        return;
+    UpdateTransformInfo();
+    m_TransformDirty = false;
+    m_BoundsDirty = false;
+}
+
+void BaseRenderer::GetWorldAABB(AABB& result)
+{
+    RefreshTransformInfoIfDirty();
+    result = m_TransformInfo.worldAABB;
+}
+
+const TransformInfo& BaseRenderer::GetTransformInfo()
+{
+    RefreshTransformInfoIfDirty();
+    return m_TransformInfo;
+}
+
+void BaseRenderer::SetLocalAABB(const AABB& bounds)
+{
+    m_TransformInfo.localAABB = bounds;
+    m_BoundsDirty = true;
+}
+
+Renderer::Renderer(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    Transform* transform = m_GameObject != nullptr ? static_cast<Transform*>(m_GameObject->QueryComponentTransform()) : nullptr;
+    if (transform != nullptr)
+    {
+        m_TransformInfo.transformType = transform->CalculateTransformMatrix(m_TransformInfo.worldMatrix);
+    }
+    else
+    {
+        m_TransformInfo.worldMatrix = Matrix4x4f::identity;
+        m_TransformInfo.transformType = kScaleNone;
+    }
+    TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+}
+
+namespace
+{
+void OnRendererTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->SetTransformDirty();
+}
+} // namespace
+
+void Renderer::InitializeClass()
+{
+    Kavri::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnRendererTransformChanged, kIntMessageParameter);
+}
+
+template<class TransferFunction>
+void Renderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+}
+
+IMPLEMENT_REGISTER_CLASS_HAS_INIT(Renderer)
+IMPLEMENT_OBJECT_SERIALIZE(Renderer)

@@ -1,0 +1,736 @@
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+using Kavri::Component;
+using Kavri::GameObject;
+
+namespace
+{
+typedef std::map<int, std::vector<int>> ClassIDToClassIDs;
+
+// The three tables. The containers exist from start-up to clean-up; they are filled on first use,
+// once every class is registered (the entries are stored for every derived class too).
+struct ComponentRequirementTables
+{
+    ClassIDToClassIDs required;
+    ClassIDToClassIDs conflicting;
+    std::set<int> multipleAllowed;
+    bool filled = false;
+};
+
+ComponentRequirementTables* s_Tables = nullptr;
+ComponentScriptingHooks s_ScriptingHooks = {};
+
+void CreateComponentRequirementTables()
+{
+    if (s_Tables == nullptr)
+        s_Tables = KAVRI_NEW(ComponentRequirementTables, kMemResource);
+}
+
+void DestroyComponentRequirementTables()
+{
+    KAVRI_DELETE(s_Tables, kMemResource);
+    s_Tables = nullptr;
+}
+
+RegisterRuntimeInitializeAndCleanup s_ComponentRequirementTablesInitializeAndCleanup(
+    CreateComponentRequirementTables, DestroyComponentRequirementTables, 0);
+
+// Stores "base and every class derived from it" -> each of the values, sorted and unique.
+void AddToTable(ClassIDToClassIDs& table, int baseClassID, std::initializer_list<int> values)
+{
+    std::vector<int> derived;
+    Object::FindAllDerivedClasses(baseClassID, derived, false);
+    for (int classID : derived)
+    {
+        std::vector<int>& entry = table[classID];
+        entry.insert(entry.end(), values.begin(), values.end());
+        std::sort(entry.begin(), entry.end());
+        entry.erase(std::unique(entry.begin(), entry.end()), entry.end());
+    }
+}
+
+void FillTables(ComponentRequirementTables& tables)
+{
+    tables.filled = true;
+    ClassIDToClassIDs& required = tables.required;
+    for (int classID : {ClassID(Renderer), ClassID(MeshFilter), ClassID(ParticleAnimator), ClassID(EllipsoidParticleEmitter),
+                        ClassID(WorldParticleCollider), ClassID(ParticleSystem), ClassID(ParticleSystemRenderer), ClassID(Camera),
+                        ClassID(Light), ClassID(SpriteRenderer), ClassID(Rigidbody), ClassID(Rigidbody2D), ClassID(Collider2D),
+                        ClassID(Joint2D), ClassID(GUIElement), ClassID(AudioSource), ClassID(AudioListener),
+                        ClassID(AudioReverbZone), ClassID(TextMesh), ClassID(Collider), ClassID(Halo), ClassID(Cloth)})
+        AddToTable(required, classID, {ClassID(Transform)});
+    AddToTable(required, ClassID(Joint2D), {ClassID(Rigidbody2D)});
+    AddToTable(required, ClassID(ConstantForce2D), {ClassID(Rigidbody2D)});
+    for (int classID : {ClassID(AudioLowPassFilter), ClassID(AudioEchoFilter), ClassID(AudioDistortionFilter),
+                        ClassID(AudioReverbFilter), ClassID(AudioHighPassFilter), ClassID(AudioChorusFilter)})
+        AddToTable(required, classID, {ClassID(AudioBehaviour)});
+    AddToTable(required, ClassID(TextMesh), {ClassID(MeshRenderer)});
+    AddToTable(required, ClassID(Joint), {ClassID(Rigidbody)});
+    AddToTable(required, ClassID(ConstantForce), {ClassID(Rigidbody)});
+    AddToTable(required, ClassID(FlareLayer), {ClassID(Camera)});
+    AddToTable(required, ClassID(GUILayer), {ClassID(Camera)});
+    AddToTable(required, ClassID(Canvas), {ClassID(RectTransform)});
+    AddToTable(required, ClassID(Cloth), {ClassID(SkinnedMeshRenderer)});
+
+    ClassIDToClassIDs& conflicting = tables.conflicting;
+    AddToTable(conflicting, ClassID(MeshFilter), {ClassID(TextMesh), ClassID(SpriteRenderer)});
+    AddToTable(conflicting, ClassID(TextMesh), {ClassID(MeshFilter)});
+    AddToTable(conflicting, ClassID(MeshRenderer), {ClassID(SpriteRenderer)});
+    AddToTable(conflicting, ClassID(SpriteRenderer), {ClassID(MeshFilter), ClassID(MeshRenderer)});
+    for (int classID : {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint), ClassID(ConstantForce)})
+        AddToTable(conflicting, classID, {ClassID(Rigidbody2D), ClassID(Collider2D), ClassID(Joint2D)});
+    for (int classID : {ClassID(Rigidbody2D), ClassID(Collider2D), ClassID(Joint2D)})
+        AddToTable(conflicting, classID, {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint), ClassID(ConstantForce)});
+    AddToTable(conflicting, ClassID(PhysicsUpdateBehaviour2D), {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint)});
+    AddToTable(conflicting, ClassID(Effector2D), {ClassID(Rigidbody), ClassID(Collider), ClassID(Effector2D)});
+
+    tables.multipleAllowed = {
+        ClassID(SpringJoint2D), ClassID(DistanceJoint2D), ClassID(HingeJoint2D), ClassID(SliderJoint2D),
+        ClassID(WheelJoint2D), ClassID(ConstantForce2D), ClassID(HingeJoint), ClassID(FixedJoint),
+        ClassID(CharacterJoint), ClassID(ConfigurableJoint), ClassID(SpringJoint), ClassID(AudioSource),
+        ClassID(OffMeshLink), ClassID(Skybox), ClassID(MonoBehaviour), ClassID(NetworkView),
+        ClassID(BoxCollider), ClassID(SphereCollider), ClassID(CapsuleCollider), ClassID(MeshCollider),
+        ClassID(CircleCollider2D), ClassID(BoxCollider2D), ClassID(EdgeCollider2D), ClassID(PolygonCollider2D)};
+}
+
+ComponentRequirementTables& GetTables()
+{
+    CreateComponentRequirementTables();
+    if (!s_Tables->filled)
+        FillTables(*s_Tables);
+    return *s_Tables;
+}
+
+const std::vector<int>& LookUp(const ClassIDToClassIDs& table, int classID)
+{
+    static const std::vector<int> s_Empty;
+    ClassIDToClassIDs::const_iterator found = table.find(classID);
+    return found != table.end() ? found->second : s_Empty;
+}
+
+bool IsAbstractClass(int classID)
+{
+    Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+    return rtti != nullptr && rtti->isAbstract;
+}
+
+const char* ClassName(int classID)
+{
+    return Object::ClassIDToString(classID).c_str();
+}
+
+void SetError(KavriStr* error, const KavriStr& message)
+{
+    if (error != nullptr)
+        *error = message;
+}
+
+// printf into an engine string.
+KavriStr Format(const char* format, const char* a, const char* b = "", const char* c = "", const char* d = "")
+{
+    const int size = std::snprintf(nullptr, 0, format, a, b, c, d);
+    if (size <= 0)
+        return KavriStr();
+    KavriStr result;
+    result.resize(static_cast<size_t>(size));
+    std::snprintf(&result[0], static_cast<size_t>(size) + 1, format, a, b, c, d);
+    return result;
+}
+
+bool PendingHasDerived(const ComponentsToAdd& pending, int baseClassID)
+{
+    for (const ComponentClassAndScript& entry : pending)
+    {
+        if (Object::IsDerivedFromClassID(entry.classID, baseClassID))
+            return true;
+    }
+    return false;
+}
+
+bool IsScriptSubclass(ScriptingClassPtr klass, ScriptingClassPtr baseClass)
+{
+    if (klass == nullptr || baseClass == nullptr)
+        return false;
+    if (klass == baseClass)
+        return true;
+    return s_ScriptingHooks.isSubclassOrSame != nullptr && s_ScriptingHooks.isSubclassOrSame(klass, baseClass);
+}
+
+ScriptingClassPtr ManagedClassOf(Component* component)
+{
+    return s_ScriptingHooks.getComponentManagedClass != nullptr ? s_ScriptingHooks.getComponentManagedClass(component) : nullptr;
+}
+
+const char* ScriptClassName(ScriptingClassPtr klass)
+{
+    const char* name = s_ScriptingHooks.getClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getClassName(klass) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+MonoScript* FindScriptForClass(ScriptingClassPtr klass)
+{
+    return s_ScriptingHooks.findScriptForClass != nullptr && klass != nullptr ? s_ScriptingHooks.findScriptForClass(klass) : nullptr;
+}
+
+// The abstract rule of planning: a required abstract class cannot be planned; the message lists
+// the concrete classes that would satisfy it.
+bool CheckRequiredNotAbstract(GameObject& gameObject, int requiredClassID, KavriStr* error)
+{
+    if (!IsAbstractClass(requiredClassID))
+        return true;
+    if (error != nullptr)
+    {
+        std::vector<int> concrete;
+        Object::FindAllDerivedClasses(requiredClassID, concrete, true);
+        KavriStr list;
+        for (size_t i = 0; i < concrete.size(); ++i)
+        {
+            if (i > 0)
+                list += " or ";
+            list += "'";
+            list += ClassName(concrete[i]);
+            list += "'";
+        }
+        *error = Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
+                        list.c_str(), gameObject.GetName());
+    }
+    return false;
+}
+
+const char* ScriptValidityMessage(MonoScript* script, int validity)
+{
+    const bool editorScript = s_ScriptingHooks.isEditorScript != nullptr && s_ScriptingHooks.isEditorScript(script);
+    if (validity == -3)
+        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
+    if (editorScript)
+        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
+    if (validity == -1)
+        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
+    if (validity == -4)
+        return "Can't add script behaviour %s. The script class can't be abstract!";
+    if (validity == -5)
+        return "Can't add script behaviour %s. The script can't be an interface!";
+    if (validity == -6)
+        return "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
+    if (validity != 0)
+        return "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
+    return nullptr;
+}
+
+bool EqualsIgnoringAsciiCase(const char* a, const char* b)
+{
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+    {
+        char ca = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+        char cb = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (ca != cb)
+            return false;
+    }
+    return *a == *b;
+}
+
+// The script-only steps of planning: validity, the one-instance restriction and the managed
+// requirements.
+bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
+                           ComponentsToAdd& pending, KavriStr* error)
+{
+    const char* scriptName = ScriptClassName(scriptClass);
+    if (MonoScript* script = FindScriptForClass(scriptClass))
+    {
+        const int validity = s_ScriptingHooks.getScriptValidity != nullptr ? s_ScriptingHooks.getScriptValidity(script) : 0;
+        if (const char* format = ScriptValidityMessage(script, validity))
+        {
+            SetError(error, Format(format, scriptName));
+            return false;
+        }
+    }
+
+    ScriptingClassPtr disallowMultiple = s_ScriptingHooks.getDisallowMultipleClass != nullptr && scriptClass != nullptr
+        ? s_ScriptingHooks.getDisallowMultipleClass(scriptClass) : nullptr;
+    if (disallowMultiple != nullptr)
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+                continue;
+            ScriptingClassPtr existing = ManagedClassOf(gameObject.GetComponentPtrAtIndex(i));
+            if (!IsScriptSubclass(existing, disallowMultiple))
+                continue;
+            if (existing == disallowMultiple)
+                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                       scriptName, gameObject.GetName(), ScriptClassName(existing)));
+            else
+                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component",
+                                       scriptName, gameObject.GetName(), ScriptClassName(existing), ScriptClassName(disallowMultiple)));
+            return false;
+        }
+    }
+
+    dynamic_array<ScriptingClassPtr> requiredTypes(kMemTempAlloc);
+    if (s_ScriptingHooks.getRequiredTypes != nullptr && scriptClass != nullptr)
+        s_ScriptingHooks.getRequiredTypes(scriptClass, requiredTypes);
+    for (ScriptingClassPtr type : requiredTypes)
+    {
+        if (type == nullptr)
+            continue;
+        bool satisfied = false;
+        for (const ComponentClassAndScript& entry : pending)
+        {
+            if (IsScriptSubclass(entry.scriptClass, type))
+                satisfied = true;
+        }
+        for (int i = 0; i < gameObject.GetComponentCount() && !satisfied; ++i)
+            satisfied = IsScriptSubclass(ManagedClassOf(gameObject.GetComponentPtrAtIndex(i)), type);
+        if (satisfied)
+            continue;
+
+        const char* nameSpace = s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
+        const int engineClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
+            ? Object::StringToClassID(ScriptClassName(type)) : -1;
+        int plannedClassID;
+        ScriptingClassPtr plannedScript = nullptr;
+        if (engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID(Component)))
+        {
+            plannedClassID = engineClassID;
+        }
+        else
+        {
+            if (FindScriptForClass(type) == nullptr)
+                continue;
+            plannedClassID = ClassID(MonoBehaviour);
+            plannedScript = type;
+        }
+        if (!CheckRequiredNotAbstract(gameObject, plannedClassID, error) ||
+            !CanAddComponent(gameObject, plannedClassID, plannedScript, toAdd, pending, error))
+            return false;
+    }
+    return true;
+}
+
+// The collected name list of CreateGameObject and AddComponentsByNames.
+void AddComponentsFromList(GameObject& gameObject, const char* firstName, va_list names)
+{
+    if (firstName == nullptr)
+        return;
+    const char* name = firstName;
+    while (name != nullptr)
+    {
+        KavriStr error;
+        if (AddComponentByClassName(gameObject, name, &error) == nullptr)
+            ErrorStringObject(error, gameObject.GetInstanceID());
+        name = va_arg(names, const char*);
+    }
+}
+
+GameObject& CreateGameObjectList(const char* name, bool activate, int hideFlags, bool setHideFlags,
+                                 const char* firstComponentName, va_list names)
+{
+    GameObject* gameObject = static_cast<GameObject*>(Object::Produce(ClassID(GameObject), 0, kMemBaseObject));
+    if (setHideFlags)
+        gameObject->SetHideFlags(hideFlags);
+    gameObject->Reset();
+    gameObject->SetName(name);
+    gameObject->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    if (activate)
+        gameObject->Activate();
+    AddComponentsFromList(*gameObject, firstComponentName, names);
+    return *gameObject;
+}
+
+void CollectInHierarchy(GameObject& gameObject, int classID, bool exact, bool activeTest, bool includeInactive,
+                        dynamic_array<Component*>& result)
+{
+    if (!activeTest || includeInactive || gameObject.IsActive())
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+            if (exact ? componentClassID == classID : Object::IsDerivedFromClassID(componentClassID, classID))
+                result.push_back(gameObject.GetComponentPtrAtIndex(i));
+        }
+    }
+    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
+    if (transform == nullptr)
+        return;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
+            CollectInHierarchy(*child, classID, exact, activeTest, includeInactive, result);
+    }
+}
+} // namespace
+
+const std::vector<int>& RequiredComponentsFor(int classID)
+{
+    return LookUp(GetTables().required, classID);
+}
+
+const std::vector<int>& ConflictingComponentsFor(int classID)
+{
+    return LookUp(GetTables().conflicting, classID);
+}
+
+bool AllowsMultipleComponents(int classID)
+{
+    return GetTables().multipleAllowed.count(classID) != 0;
+}
+
+bool CanAddAnotherComponent(GameObject& gameObject, int classID)
+{
+    if (gameObject.QueryComponentImplementation(classID) != nullptr && !AllowsMultipleComponents(classID))
+        return false;
+    return gameObject.FindConflictingComponentPtr(classID) == nullptr;
+}
+
+bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
+                     ComponentsToAdd& toAdd, ComponentsToAdd& pending, KavriStr* error)
+{
+    const char* className = ClassName(classID);
+    if (!Object::IsDerivedFromClassID(classID, ClassID(Component)))
+    {
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", className));
+        return false;
+    }
+    if (Component* conflicting = gameObject.FindConflictingComponentPtr(classID))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                               className, gameObject.GetName(), conflicting->GetClassName().c_str()));
+        return false;
+    }
+    const std::vector<int>& conflicts = ConflictingComponentsFor(classID);
+    for (const ComponentClassAndScript& entry : pending)
+    {
+        for (int conflict : conflicts)
+        {
+            if (Object::IsDerivedFromClassID(entry.classID, conflict))
+            {
+                SetError(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                       className, gameObject.GetName(), ClassName(conflict)));
+                return false;
+            }
+        }
+    }
+    if (!CanAddAnotherComponent(gameObject, classID))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+                               className, gameObject.GetName()));
+        return false;
+    }
+    if (gameObject.IsPersistent() && gameObject.TestHideFlag(kNotEditable))
+    {
+        SetError(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+                               className, gameObject.GetName()));
+        return false;
+    }
+    if (IsAbstractClass(classID))
+    {
+        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+                               className, className));
+        return false;
+    }
+
+    pending.push_back(ComponentClassAndScript{classID, scriptClass});
+    for (int requiredClassID : RequiredComponentsFor(classID))
+    {
+        if (gameObject.QueryComponentImplementation(requiredClassID) != nullptr || PendingHasDerived(pending, requiredClassID))
+            continue;
+        if (!CheckRequiredNotAbstract(gameObject, requiredClassID, error) ||
+            !CanAddComponent(gameObject, requiredClassID, nullptr, toAdd, pending, error))
+            return false;
+    }
+
+    if (classID == ClassID(MonoBehaviour) && !CanAddScriptComponent(gameObject, scriptClass, toAdd, pending, error))
+        return false;
+    toAdd.push_back(ComponentClassAndScript{classID, scriptClass});
+    return true;
+}
+
+Component* ProduceAndAddComponent(int classID, GameObject& gameObject, ScriptingClassPtr scriptClass,
+                                  MonoScript* script, KavriStr* error)
+{
+    if (classID == ClassID(Transform) && gameObject.QueryComponentExactTypeImplementation(ClassID(Transform)) != nullptr)
+    {
+        SetError(error, Format("Can't add a %s component because one is already added.", ClassName(classID)));
+        return nullptr;
+    }
+    Component* component = dynamic_pptr_cast<Component>(Object::Produce(classID, 0, kMemBaseObject));
+    if (component == nullptr)
+    {
+        SetError(error, Format("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AddComponentInternal(component);
+
+    if (classID == ClassID(MonoBehaviour) && s_ScriptingHooks.setScript != nullptr)
+    {
+        const int instanceID = component->GetInstanceID();
+        s_ScriptingHooks.setScript(component, script, scriptClass);
+        // The script may have destroyed its own component.
+        if (Object::IDToPointer(instanceID) == nullptr)
+            return nullptr;
+    }
+
+    component->Reset();
+    component->SmartReset();
+    if (classID == ClassID(Transform) || classID == ClassID(RectTransform))
+        gameObject.EnsureUniqueTransform(classID == ClassID(Transform), true);
+    component->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return component;
+}
+
+Component* AddComponentsForType(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, KavriStr* error)
+{
+    ComponentsToAdd toAdd(kMemTempAlloc);
+    ComponentsToAdd pending(kMemTempAlloc);
+    if (!CanAddComponent(gameObject, classID, scriptClass, toAdd, pending, error) || toAdd.empty())
+        return nullptr;
+
+    Component* result = nullptr;
+    for (const ComponentClassAndScript& entry : toAdd)
+    {
+        KavriStr stepError;
+        result = ProduceAndAddComponent(entry.classID, gameObject, entry.scriptClass, FindScriptForClass(entry.scriptClass), &stepError);
+        if (error != nullptr && !stepError.empty())
+            *error += stepError;
+    }
+    return result;
+}
+
+Component* AddComponentByClassName(GameObject& gameObject, const char* className, KavriStr* error)
+{
+    static const char kPrefix[] = "KavriEngine.";
+    if (std::strncmp(className, kPrefix, sizeof(kPrefix) - 1) == 0)
+        className += sizeof(kPrefix) - 1;
+
+    const int classID = Object::StringToClassID(className);
+    if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        return AddComponentsForType(gameObject, classID, nullptr, error);
+
+    MonoScript* script = s_ScriptingHooks.findScriptByClassName != nullptr ? s_ScriptingHooks.findScriptByClassName(className) : nullptr;
+    if (script != nullptr)
+    {
+        ScriptingClassPtr klass = s_ScriptingHooks.getScriptClass != nullptr ? s_ScriptingHooks.getScriptClass(script) : nullptr;
+        return AddComponentsForType(gameObject, ClassID(MonoBehaviour), klass, error);
+    }
+
+    if (classID == -1)
+        SetError(error, Format("Can't add component because class '%s' doesn't exist!", className));
+    else
+        SetError(error, Format("Can't add component because '%s' is not derived from Component.", className));
+    return nullptr;
+}
+
+void AddComponentsByNamesList(GameObject& gameObject, const char* firstName, va_list names)
+{
+    AddComponentsFromList(gameObject, firstName, names);
+}
+
+void AddComponentsByNames(GameObject& gameObject, const char* firstName, ...)
+{
+    va_list names;
+    va_start(names, firstName);
+    AddComponentsFromList(gameObject, firstName, names);
+    va_end(names);
+}
+
+GameObject& CreateGameObject(const char* name, const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    GameObject& gameObject = CreateGameObjectList(name, true, 0, false, firstComponentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponentName, ...)
+{
+    va_list names;
+    va_start(names, firstComponentName);
+    GameObject& gameObject = CreateGameObjectList(name, activate, hideFlags, true, firstComponentName, names);
+    va_end(names);
+    return gameObject;
+}
+
+bool CanRemoveComponent(Component& component, KavriStr& error)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->GetComponentIndex(&component) < 0)
+        return false;
+    const int classID = component.GetClassID();
+    if (classID == ClassID(Transform))
+    {
+        error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+                       gameObject->GetName());
+        return false;
+    }
+
+    const bool isScript = classID == ClassID(MonoBehaviour);
+    ScriptingClassPtr componentClass = isScript ? ManagedClassOf(&component) : nullptr;
+    ScriptingClassPtr managedClass = ManagedClassOf(&component);
+    int matches = 0;
+    KavriStr dependents;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Component* other = gameObject->GetComponentPtrAtIndex(i);
+        if (other == nullptr)
+            continue;
+        const int otherClassID = gameObject->GetComponentClassIDAtIndex(i);
+        if (other == &component || (!isScript && otherClassID == classID) ||
+            (isScript && otherClassID == ClassID(MonoBehaviour) && componentClass != nullptr && ManagedClassOf(other) == componentClass))
+            ++matches;
+
+        bool dependsOnIt = false;
+        const std::vector<int>& required = RequiredComponentsFor(otherClassID);
+        if (other != &component && std::binary_search(required.begin(), required.end(), classID))
+            dependsOnIt = true;
+
+        // A script depends on the component when one of its required types is matched by the
+        // component and by nothing else on the game object.
+        if (!dependsOnIt && other != &component && otherClassID == ClassID(MonoBehaviour) && s_ScriptingHooks.getRequiredTypes != nullptr)
+        {
+            ScriptingClassPtr otherClass = ManagedClassOf(other);
+            dynamic_array<ScriptingClassPtr> types(kMemTempAlloc);
+            if (otherClass != nullptr)
+                s_ScriptingHooks.getRequiredTypes(otherClass, types);
+            for (ScriptingClassPtr type : types)
+            {
+                if (type == nullptr || !IsScriptSubclass(managedClass, type))
+                    continue;
+                bool matchedElsewhere = false;
+                for (int j = 0; j < gameObject->GetComponentCount() && !matchedElsewhere; ++j)
+                {
+                    Component* candidate = gameObject->GetComponentPtrAtIndex(j);
+                    if (candidate != nullptr && candidate != &component && candidate != other)
+                        matchedElsewhere = IsScriptSubclass(ManagedClassOf(candidate), type);
+                }
+                if (!matchedElsewhere)
+                {
+                    dependsOnIt = true;
+                    break;
+                }
+            }
+        }
+
+        if (dependsOnIt)
+        {
+            if (!dependents.empty())
+                dependents += ", ";
+            dependents += GetComponentDisplayName(*other);
+        }
+    }
+
+    if (!dependents.empty() && matches <= 1)
+    {
+        error = Format("Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(), dependents.c_str());
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void SmartResetObject(Object& object)
+{
+    object.Reset();
+    object.SmartReset();
+    object.AwakeFromLoad(kDefaultAwakeFromLoad);
+}
+
+Component* GetComponentOfScriptType(GameObject& gameObject, int classID, ScriptingClassPtr type)
+{
+    if (classID != ClassID(MonoBehaviour))
+        return gameObject.QueryComponentImplementation(classID);
+    if (type == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
+            continue;
+        Component* component = gameObject.GetComponentPtrAtIndex(i);
+        if (component == nullptr)
+            continue;
+        if (s_ScriptingHooks.hasManagedObject != nullptr && !s_ScriptingHooks.hasManagedObject(component))
+            continue;
+        if (IsScriptSubclass(ManagedClassOf(component), type))
+            return component;
+    }
+    return nullptr;
+}
+
+Component* FindAncestorComponentExactType(GameObject& gameObject, int classID)
+{
+    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
+    while (transform != nullptr)
+    {
+        if (GameObject* current = transform->GetGameObjectPtr())
+        {
+            if (Component* component = current->QueryComponentExactTypeImplementation(classID))
+                return component;
+        }
+        transform = transform->GetParent();
+    }
+    return nullptr;
+}
+
+void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID, dynamic_array<Component*>& result)
+{
+    CollectInHierarchy(gameObject, classID, false, true, includeInactive, result);
+}
+
+void CollectDerivedComponentsInHierarchy(GameObject& gameObject, int classID, dynamic_array<Component*>& result)
+{
+    CollectInHierarchy(gameObject, classID, false, false, true, result);
+}
+
+void CollectExactComponentsInHierarchy(GameObject& gameObject, int classID, dynamic_array<Component*>& result)
+{
+    CollectInHierarchy(gameObject, classID, true, false, true, result);
+}
+
+KavriStr GetComponentDisplayName(Component& component)
+{
+    if (component.GetClassID() == ClassID(MonoBehaviour))
+    {
+        KavriStr name(ScriptClassName(ManagedClassOf(&component)));
+        name += " (Script)";
+        return name;
+    }
+    return component.GetClassName();
+}
+
+KavriStr ObjectToString(Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    KavriStr type;
+    if (object->GetClassID() == ClassID(MonoBehaviour))
+    {
+        Component* component = static_cast<Component*>(object);
+        ScriptingClassPtr klass = ManagedClassOf(component);
+        const char* fullName = s_ScriptingHooks.getFullClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getFullClassName(klass) : nullptr;
+        type = fullName != nullptr ? fullName : "";
+    }
+    else
+    {
+        type = "KavriEngine.";
+        type += object->GetClassName();
+    }
+    return Format("%s (%s)", object->GetName(), type.c_str());
+}
+
+void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
+{
+    s_ScriptingHooks = hooks != nullptr ? *hooks : ComponentScriptingHooks{};
+}
+
+const ComponentScriptingHooks& GetComponentScriptingHooks()
+{
+    return s_ScriptingHooks;
+}

@@ -1,0 +1,195 @@
+// Delayed calls: order, due times on the chosen clock, repetition, the frame condition, calls
+// scheduled or cancelled by callbacks, dropped targets, cancelling and clearing.
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Tests/DelayedCallTestSupport.h"
+
+using namespace ObjectModelTests;
+
+namespace
+{
+std::vector<std::string> s_Log;
+DelayedCallManager* s_Manager = nullptr;
+
+// The user data of the recording callbacks is a label (a C string).
+void Record(Object*, void* userData) { s_Log.push_back(static_cast<const char*>(userData)); }
+void RecordCleanup(void* userData) { s_Log.push_back(std::string("cleanup:") + static_cast<const char*>(userData)); }
+void Other(Object*, void* userData) { s_Log.push_back(std::string("other:") + static_cast<const char*>(userData)); }
+bool SameLabel(void* callUserData, void* matchData)
+{
+    return std::string(static_cast<const char*>(callUserData)) == static_cast<const char*>(matchData);
+}
+
+class DelayedCallFixture : public testing::Test
+{
+protected:
+    DelayedCallFixture() : m_Target(ClassID(GameObject))
+    {
+        s_Log.clear();
+        s_Manager = &m_Managers.Delayed();
+    }
+    ~DelayedCallFixture() override { s_Manager = nullptr; }
+
+    void Schedule(const char* label, float delay, int mode = kDelayedCallAfterUpdate, float repeatRate = 0.0F,
+                  DelayedCallFunction* callback = &Record)
+    {
+        m_Managers.Delayed().CallDelayed(callback, m_Target.GetInstanceID(), delay, const_cast<char*>(label),
+                                         repeatRate, &RecordCleanup, mode);
+    }
+
+    ScopedTimeManagers m_Managers;
+    ScopedObject<Kavri::GameObject> m_Target;
+};
+
+typedef std::vector<std::string> Log;
+} // namespace
+
+TEST_F(DelayedCallFixture, DueCallsRunInTimeOrderAndEqualTimesInSchedulingOrder)
+{
+    Schedule("late", 0.05F);
+    Schedule("first", 0.0F);
+    Schedule("second", 0.0F);
+    Schedule("future", 5.0F);
+    m_Managers.NextFrame(0.1);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"first", "cleanup:first", "second", "cleanup:second", "late", "cleanup:late"}), s_Log);
+    EXPECT_EQ(1u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, OnlyCallsWhoseModeSharesABitWithTheMaskRun)
+{
+    Schedule("fixed", 0.0F, kDelayedCallFixedStep);
+    Schedule("start", 0.0F, kDelayedCallFrameStart);
+    Schedule("update", 0.0F, kDelayedCallAfterUpdate | kDelayedCallEndOfFrame);
+    m_Managers.NextFrame(0.02);
+    m_Managers.Delayed().Update(kDelayedCallEndOfFrame);
+    m_Managers.Delayed().Update(kDelayedCallFrameStart);
+    EXPECT_EQ(Log({"update", "cleanup:update", "start", "cleanup:start"}), s_Log);
+}
+
+TEST_F(DelayedCallFixture, ZeroDelayScheduledFromACallbackWaitsForTheNextPass)
+{
+    static ScopedObject<Kavri::GameObject>* target;
+    target = &m_Target;
+    m_Managers.Delayed().CallDelayed(
+        [](Object*, void*) {
+            s_Log.push_back("outer");
+            s_Manager->CallDelayed(&Record, target->GetInstanceID(), 0.0F, const_cast<char*>("inner"), 0.0F,
+                                   nullptr, kDelayedCallAfterUpdate);
+        },
+        m_Target.GetInstanceID(), 0.0F, nullptr, 0.0F, nullptr, kDelayedCallAfterUpdate);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"outer"}), s_Log);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"outer", "inner"}), s_Log);
+}
+
+TEST_F(DelayedCallFixture, NotThisFrameWaitsForTheNextFrameCount)
+{
+    Schedule("next", 0.0F, kDelayedCallFrameStart | kDelayedCallNotThisFrame);
+    m_Managers.Delayed().Update(kDelayedCallFrameStart);
+    m_Managers.Delayed().Update(kDelayedCallFrameStart);
+    EXPECT_TRUE(s_Log.empty());
+    m_Managers.NextFrame(0.02);
+    m_Managers.Delayed().Update(kDelayedCallFrameStart);
+    EXPECT_EQ(Log({"next", "cleanup:next"}), s_Log);
+}
+
+TEST_F(DelayedCallFixture, LaggingRepeatingCallRunsOncePerPassAdvancingByItsRate)
+{
+    Schedule("tick", 0.0F, kDelayedCallAfterUpdate, 0.1F);
+    m_Managers.NextFrame(0.35);   // the frame clock moves by the maximum step, 1/3 s
+    int passes = 0;
+    for (int pass = 0; pass < 6; ++pass)
+    {
+        const size_t before = s_Log.size();
+        m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+        passes += s_Log.size() - before == 1 ? 1 : 0;
+        EXPECT_LE(s_Log.size() - before, 1u);
+    }
+    // Due at 0, 0.1, 0.2 and 0.3 of the 0.333 reached; never its clean-up while it repeats.
+    EXPECT_EQ(4, passes);
+    EXPECT_EQ(1u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, DestroyedTargetDropsTheCallAndRunsItsCleanupOnce)
+{
+    Schedule("gone", 0.0F);
+    DestroySingleObject(m_Target.Release());
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"cleanup:gone"}), s_Log);
+    EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, CallbackMayCancelTheNextDueCall)
+{
+    static int targetID;
+    targetID = m_Target.GetInstanceID();
+    m_Managers.Delayed().CallDelayed(
+        [](Object*, void*) {
+            s_Log.push_back("canceller");
+            s_Manager->CancelCallDelayed(targetID, &Record, nullptr, nullptr);
+        },
+        targetID, 0.0F, nullptr, 0.0F, nullptr, kDelayedCallAfterUpdate);
+    Schedule("victim1", 0.0F);
+    Schedule("victim2", 0.0F);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"canceller", "cleanup:victim1", "cleanup:victim2"}), s_Log);
+    EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, CancelRemovesMatchingEntriesAndRunsTheirCleanups)
+{
+    Schedule("a", 1.0F);
+    Schedule("b", 1.0F);
+    Schedule("c", 1.0F, kDelayedCallAfterUpdate, 0.0F, &Other);
+    EXPECT_TRUE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
+
+    m_Managers.Delayed().CancelCallDelayed(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b"));
+    EXPECT_EQ(Log({"cleanup:b"}), s_Log);
+    EXPECT_FALSE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
+    EXPECT_TRUE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, nullptr, nullptr));
+
+    // Another object's entries are left alone.
+    m_Managers.Delayed().CancelCallDelayed2(m_Target.GetInstanceID() - 2, &Record, &Other);
+    EXPECT_EQ(2u, m_Managers.Delayed().GetPendingCallCount());
+    m_Managers.Delayed().CancelCallDelayed2(m_Target.GetInstanceID(), &Record, &Other);
+    EXPECT_EQ(Log({"cleanup:b", "cleanup:a", "cleanup:c"}), s_Log);
+    EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, ClearAllRunsOnClearCallbacksOfLiveTargetsAndEveryCleanupOnce)
+{
+    Schedule("plain", 10.0F);
+    Schedule("onclear", 20.0F, kDelayedCallAfterUpdate | kDelayedCallOnClear);
+    m_Managers.Delayed().CallDelayed(&Record, 0, 30.0F, const_cast<char*>("nobody"), 0.0F, &RecordCleanup,
+                                     kDelayedCallOnClear);
+    m_Managers.Delayed().ClearAll();
+    EXPECT_EQ(Log({"cleanup:plain", "onclear", "cleanup:onclear", "cleanup:nobody"}), s_Log);
+    EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, DelayCountsOnTheClockTheModeChooses)
+{
+    // Inside a fixed step the game time is the fixed clock, which lags the frame clock.
+    m_Managers.NextFrame(0.05);
+    ASSERT_TRUE(m_Managers.Time().StepFixedTime());
+    ASSERT_TRUE(m_Managers.Time().StepFixedTime());
+    const double fixedTime = m_Managers.Time().GetFixedTime();
+    const double frameTime = m_Managers.Time().GetFrameTime();
+    ASSERT_LT(fixedTime, frameTime);
+
+    Schedule("frame", 0.0F, kDelayedCallAfterUpdate);
+    Schedule("fixed", 0.0F, kDelayedCallFixedStep);
+    // Due at the frame time: not yet due at the fixed step's game time.
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate | kDelayedCallFixedStep);
+    EXPECT_EQ(Log({"fixed", "cleanup:fixed"}), s_Log);
+    while (m_Managers.Time().StepFixedTime())
+    {
+    }
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"fixed", "cleanup:fixed", "frame", "cleanup:frame"}), s_Log);
+}

@@ -1,0 +1,178 @@
+#include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Player/TimeManager.h"
+#include <set>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Modules/ModuleManager.h"
+#include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+
+namespace
+{
+bool s_EngineInitializedNoGraphics = false;
+bool s_PlayerStartedNoGraphics = false;
+
+KavriStr Fail(const char* message)
+{
+    ErrorString(message);
+    return KavriStr(message);
+}
+
+void LevelLoadedFromOperation(LoadLevelOperation& operation)
+{
+    HandleLevelLoaded(operation);
+}
+}
+
+bool InitializeEngineNoGraphics()
+{
+    if (s_EngineInitializedNoGraphics)
+        return true;
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    StartBatchDeleteThread();
+    if (Object::ClassIDToRTTI(ClassID(Object)) == nullptr || Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+    if (GetAsyncReadManagerPtr() == nullptr)
+        CreateAsyncReadManager();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    InitializeManagerContext();
+    ModuleManager::Get().InvokeSetup();
+    Object::CallInitializeClass();
+    s_EngineInitializedNoGraphics = true;
+    return true;
+}
+
+KavriStr PlayerInitEngineNoGraphics(const KavriStr& dataFolder)
+{
+    if (s_PlayerStartedNoGraphics)
+        return KavriStr();
+    const KavriStr mainData = AppendPathName(dataFolder, "mainData");
+    if (!IsFileCreated(mainData))
+        return Fail("No mainData file was found, quitting player!");
+
+    SetCurrentDirectoryPath(dataFolder);
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        manager = CreatePersistentManager(2);
+    manager->SetPathRemap("library/kavri default resources",
+                          AppendPathName(dataFolder, "Resources/kavri default resources"));
+    manager->SetPathRemap("Resources/kavri_builtin_extra",
+                          AppendPathName(dataFolder, "Resources/kavri_builtin_extra"));
+
+    if (!InitializeEngineNoGraphics())
+        return Fail("The engine could not be initialised.");
+    SetHandleLevelLoadedFunction(&LevelLoadedFromOperation);
+
+    const KavriStr error = PreloadGlobalManagerSettings("mainData");
+    if (!error.empty())
+        return Fail(error.c_str());
+    s_PlayerStartedNoGraphics = true;
+    return KavriStr();
+}
+
+KavriStr PlayerInitEngineGraphics()
+{
+    Object::CallPostInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+    GetBuiltinResourceManager().InitializeResources();
+    const KavriStr error = PlayerLoadGlobalManagers("mainData");
+    if (!error.empty())
+        return Fail(error.c_str());
+    return KavriStr();
+}
+
+void PlayerCleanupEngine()
+{
+    PreloadManager::Destroy();
+    SetHandleLevelLoadedFunction(nullptr);
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        SetManagerPtrInContext(slot, nullptr);
+    if (GetPersistentManagerPtr() != nullptr)
+        CleanupPersistentManager();
+    s_PlayerStartedNoGraphics = false;
+}
+
+void HandleLevelLoaded(LoadLevelOperation& operation)
+{
+    HandleLevelLoaded(operation.GetLevelIndex(), operation.GetLevelPath(), operation.GetAwakeQueue(),
+                      operation.GetLoadingMode());
+}
+
+void HandleLevelLoaded(int levelIndex, const KavriStr& levelPath, AwakeFromLoadQueue& queue, LoadLevelLoadingMode mode)
+{
+    (void)levelIndex;
+    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
+    switch (mode)
+    {
+        case kLoadAdditiveLevel:
+        case kLoadAdditiveLevelAsync:
+            queue.RegisterInstanceIDs();
+            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
+            queue.AwakeAllLoadedFromFile();
+            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
+            break;
+
+        case kLoadMainData:
+            queue.RegisterInstanceIDs();
+            RegisterLoadedManagers(queue);
+            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
+            queue.AwakeAllLoadedFromFile();
+            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
+            // The clocks start again with the freshly loaded managers.
+            if (TimeManager* time = GetTimeManagerPtr())
+                time->ResetTime(true);
+            break;
+
+        case kLoadLevel:
+        case kLoadFirstLevel:
+        default:
+            // The scene being replaced gives up its level managers; the new level's fill the
+            // context again (default ones where the level has none).
+            DestroyLevelGameManagers();
+            queue.RegisterInstanceIDs();
+            RegisterLoadedManagers(queue);
+            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
+            queue.AwakeAllLoadedFromFile();
+            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
+            break;
+    }
+}
+
+void UnloadFileObjects(const KavriStr& path)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (manager == nullptr)
+        return;
+    std::set<int32_t> instanceIDs;
+    {
+        PersistentManagerAutoLock lock(*manager);
+        manager->GetLoadedInstanceIDsAtPath(path, instanceIDs);
+    }
+    {
+        AutoLockObjectCreation lock;
+        for (int32_t instanceID : instanceIDs)
+        {
+            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
+            {
+                DetachObjectBeforeDelete(object);
+                DeleteDetachedObject(object);
+            }
+        }
+    }
+    PersistentManagerAutoLock lock(*manager);
+    manager->ForgetFileMappings(path);
+}

@@ -1,0 +1,303 @@
+#include "Runtime/Player/TimeManager.h"
+#include <algorithm>
+#include <cmath>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Threads/HighResolutionTimer.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+
+namespace
+{
+const float kDefaultFixedDeltaTime = 0.02F;
+const float kMinimumFixedDeltaTime = 0.0001F;
+const float kMaximumFixedDeltaTime = 10.0F;
+const double kMinimumFrameDelta = 0.00001;
+const double kDeltaTimeAfterPause = 0.02;
+const float kSmoothingStep = 0.2F;
+
+float ClampFixedDeltaTime(float step)
+{
+    return std::min(std::max(step, kMinimumFixedDeltaTime), kMaximumFixedDeltaTime);
+}
+} // namespace
+
+double GetTimeSinceStartup()
+{
+    // The first call fixes the start, so it answers (nearly) 0.
+    static const TimeTicks s_Start = GetHighResolutionTicks();
+    static const double s_SecondsPerTick = 1.0 / static_cast<double>(GetHighResolutionFrequency());
+    return static_cast<double>(GetHighResolutionTicks() - s_Start) * s_SecondsPerTick;
+}
+
+TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+    m_FixedTime = TimeHolder();
+    m_DynamicTime = TimeHolder();
+    m_ActiveTime = TimeHolder();
+    m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
+    m_FirstFrameAfterReset = false;
+    m_FirstFrameAfterPause = false;
+    m_FirstFixedFrameAfterReset = false;
+    m_FrameCount = 0;
+    m_RenderedFrameCount = 0;
+    m_Reserved = 0;
+    m_CaptureFramerate = 0;
+    m_ZeroTime = 0.0;
+    m_RealZeroTime = 0.0;
+    m_LevelLoadOffset = 0.0;
+    m_RealtimeAtLastFrame = 0.0;
+    m_UnscaledDeltaTime = 0.0;
+    m_TimeStopped = false;
+    m_InFixedStep = false;
+    m_TimeScale = 1.0F;
+    m_MaximumAllowedTimestep = 1.0F / 3.0F;
+    m_LastFrameStart = 0.0;
+    m_Clock = &GetTimeSinceStartup;
+    ResetTime(Kavri::IsWorldPlaying);
+}
+
+void TimeManager::SetClock(ClockFunction* clock)
+{
+    m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup;
+}
+
+void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
+    // A step of 0 can only come from a damaged file; consistency checking clamps it afterwards.
+    m_FixedTime.invDeltaTime = m_FixedTime.deltaTime > 0.0F ? 1.0F / m_FixedTime.deltaTime : 0.0F;
+}
+
+void TimeManager::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // NaN is not ordered, so it is replaced by the default before clamping.
+    if (!(m_FixedTime.deltaTime == m_FixedTime.deltaTime))
+        m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
+    m_FixedTime.deltaTime = ClampFixedDeltaTime(m_FixedTime.deltaTime);
+    if (!(m_MaximumAllowedTimestep >= m_FixedTime.deltaTime))
+        m_MaximumAllowedTimestep = m_FixedTime.deltaTime;
+}
+
+void TimeManager::Update()
+{
+    ++m_FrameCount;
+    ++m_RenderedFrameCount;
+    if (m_TimeStopped)
+        return;
+
+    const double now = Now();
+    const double t = now - m_ZeroTime;
+    const double real = now - m_RealZeroTime;
+    m_UnscaledDeltaTime = real - m_RealtimeAtLastFrame;
+    m_RealtimeAtLastFrame = real;
+
+    const double current = m_DynamicTime.curFrameTime;
+    double next;
+    if (m_CaptureFramerate > 0)
+    {
+        next = (1.0 / m_CaptureFramerate) * m_TimeScale + current;
+    }
+    else if (m_FirstFrameAfterReset)
+    {
+        // The first frame after a reset or a level load keeps every clock where it is.
+        m_FirstFrameAfterReset = false;
+        return;
+    }
+    else if (m_FirstFrameAfterPause)
+    {
+        next = kDeltaTimeAfterPause * m_TimeScale + current;
+    }
+    else
+    {
+        const double delta = t - current;
+        if (delta > m_MaximumAllowedTimestep)
+            next = static_cast<double>(m_MaximumAllowedTimestep) * m_TimeScale + current;
+        else if (delta < kMinimumFrameDelta)
+            next = kMinimumFrameDelta * m_TimeScale + current;
+        else if (std::fabs(m_TimeScale - 1.0F) > 0.000001F)
+            next = static_cast<float>(delta) * m_TimeScale + current;
+        else
+            next = t;
+    }
+
+    m_DynamicTime.lastFrameTime = current;
+    m_DynamicTime.curFrameTime = next;
+    m_DynamicTime.deltaTime = static_cast<float>(next - m_DynamicTime.lastFrameTime);
+    m_DynamicTime.invDeltaTime = m_DynamicTime.deltaTime > kMinimumFrameDelta ? 1.0F / m_DynamicTime.deltaTime : 1.0F;
+
+    // Smoothing: the weight grows towards 1, so early frames count more until history builds up.
+    m_DynamicTime.smoothingWeight = m_DynamicTime.smoothingWeight * 0.8F + kSmoothingStep;
+    const float k = kSmoothingStep / m_DynamicTime.smoothingWeight;
+    m_DynamicTime.smoothDeltaTime = (1.0F - k) * m_DynamicTime.smoothDeltaTime + m_DynamicTime.deltaTime * k;
+
+    m_ActiveTime = m_DynamicTime;
+    // The game clock continues from the new time, so time lost to clamping is not made up later.
+    m_ZeroTime = now - next;
+
+    if (m_FirstFrameAfterPause)
+    {
+        m_FirstFrameAfterPause = false;
+        m_DynamicTime.smoothingWeight = 0.0F;
+    }
+}
+
+bool TimeManager::StepFixedTime()
+{
+    if (m_FixedTime.curFrameTime + m_FixedTime.deltaTime > m_DynamicTime.curFrameTime && !m_FirstFixedFrameAfterReset)
+    {
+        m_ActiveTime = m_DynamicTime;
+        m_InFixedStep = false;
+        return false;
+    }
+
+    m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
+    // The first step after a reset runs at once without advancing the fixed clock.
+    if (!m_FirstFixedFrameAfterReset)
+        m_FixedTime.curFrameTime += m_FixedTime.deltaTime;
+    m_ActiveTime = m_FixedTime;
+    m_FirstFixedFrameAfterReset = false;
+    m_InFixedStep = true;
+    return true;
+}
+
+void TimeManager::ResetTime(bool worldPlaying)
+{
+    m_DynamicTime.curFrameTime = 0.0;
+    m_DynamicTime.lastFrameTime = 0.0;
+    m_DynamicTime.deltaTime = worldPlaying ? 0.02F : 0.0F;
+    m_DynamicTime.invDeltaTime = worldPlaying ? 50.0F : 0.0F;
+    m_FixedTime.curFrameTime = 0.0;
+    m_FixedTime.lastFrameTime = 0.0;
+    m_DynamicTime.smoothDeltaTime = 0.0F;
+    m_DynamicTime.smoothingWeight = 0.0F;
+    m_FixedTime.invDeltaTime = 1.0F / m_FixedTime.deltaTime;
+    m_ActiveTime = m_DynamicTime;
+    m_FirstFrameAfterReset = true;
+    m_FirstFrameAfterPause = true;
+    m_FirstFixedFrameAfterReset = true;
+    m_FrameCount = 0;
+    m_RenderedFrameCount = 0;
+    const double now = Now();
+    m_ZeroTime = now;
+    m_RealZeroTime = now;
+    m_LevelLoadOffset = 0.0;
+    m_CaptureFramerate = 0;
+    m_RealtimeAtLastFrame = 0.0;
+    m_UnscaledDeltaTime = 0.0;
+}
+
+void TimeManager::DidLoadLevel()
+{
+    m_LevelLoadOffset = -m_DynamicTime.curFrameTime;
+    m_FirstFrameAfterReset = true;
+    m_FirstFrameAfterPause = true;
+}
+
+void TimeManager::SetResumedFromPause(bool)
+{
+    m_FirstFrameAfterPause = true;
+}
+
+void TimeManager::SetTimeScale(float scale)
+{
+    if (scale >= 0.0F && scale <= 100.0F)
+        m_TimeScale = scale;
+    else
+        ErrorString("Time.timeScale is out of range. Needs to be between 0 and 100.");
+}
+
+void TimeManager::SetFixedDeltaTime(float step)
+{
+    if (!(step == step))
+        step = kDefaultFixedDeltaTime;
+    step = ClampFixedDeltaTime(step);
+    m_FixedTime.deltaTime = step;
+    m_FixedTime.smoothDeltaTime = step;
+    m_FixedTime.invDeltaTime = 1.0F / step;
+    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, step);
+}
+
+void TimeManager::SetMaximumDeltaTime(float maximum)
+{
+    m_MaximumAllowedTimestep = std::max(maximum, m_FixedTime.deltaTime);
+}
+
+double TimeManager::GetRealtime() const
+{
+    return Now() - m_RealZeroTime;
+}
+
+void TimeManager::WaitForTargetFrameRate(float rate)
+{
+    double now = Now();
+    if (rate <= 0.0F)
+    {
+        m_LastFrameStart = now;
+        return;
+    }
+    const double frameTime = 1.0 / rate - 0.0001;
+    if (std::fabs(static_cast<float>(now) - static_cast<float>(m_LastFrameStart)) <= 0.000001F && IsInteractiveSession())
+    {
+        m_LastFrameStart = now;
+        return;
+    }
+    const double elapsed = now - m_LastFrameStart;
+    if (frameTime <= elapsed)
+    {
+        m_LastFrameStart = now;
+        return;
+    }
+
+    Thread::Sleep(frameTime - elapsed);
+    // The sleep is coarse; the rest is spun. A clock that stops moving ends the spin.
+    double lastCheck = now;
+    int spins = 0;
+    for (;;)
+    {
+        now = Now();
+        if (now - m_LastFrameStart >= frameTime)
+        {
+            // Frame starts keep a steady cadence.
+            m_LastFrameStart += frameTime;
+            return;
+        }
+        if (++spins == 1000)
+        {
+            spins = 0;
+            if (now == lastCheck)
+            {
+                m_LastFrameStart = now;
+                return;
+            }
+            lastCheck = now;
+        }
+    }
+}
+
+template<class TransferFunction>
+void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kMetaStoredHint);
+    transfer.Transfer(m_MaximumAllowedTimestep, "Maximum Allowed Timestep", kMetaStoredHint);
+    transfer.Transfer(m_TimeScale, "m_TimeScale", kMetaStoredHint);
+}
+
+TimeManager* GetTimeManagerPtr()
+{
+    return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
+}
+
+TimeManager& GetTimeManager()
+{
+    return *GetTimeManagerPtr();
+}
+
+IMPLEMENT_REGISTER_CLASS(TimeManager)
+IMPLEMENT_OBJECT_SERIALIZE(TimeManager)

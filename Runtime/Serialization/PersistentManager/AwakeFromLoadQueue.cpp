@@ -1,0 +1,207 @@
+#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+
+#include <algorithm>
+#include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
+#include "Runtime/ObjectModel/PPtr.h"
+
+namespace
+{
+int DefaultGetExecutionOrder(Object*) { return 0; }
+void DefaultSetupProducedBehaviour(Object*, int, Object*) {}
+
+const ScriptLoadingHooks kDefaultScriptLoadingHooks = {DefaultGetExecutionOrder, DefaultSetupProducedBehaviour};
+ScriptLoadingHooks s_ScriptLoadingHooks = kDefaultScriptLoadingHooks;
+} // namespace
+
+void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks)
+{
+    if (hooks == nullptr)
+    {
+        s_ScriptLoadingHooks = kDefaultScriptLoadingHooks;
+        return;
+    }
+    s_ScriptLoadingHooks.getExecutionOrder =
+        hooks->getExecutionOrder != nullptr ? hooks->getExecutionOrder : kDefaultScriptLoadingHooks.getExecutionOrder;
+    s_ScriptLoadingHooks.setupProducedBehaviour = hooks->setupProducedBehaviour != nullptr
+                                                      ? hooks->setupProducedBehaviour
+                                                      : kDefaultScriptLoadingHooks.setupProducedBehaviour;
+}
+
+const ScriptLoadingHooks& GetScriptLoadingHooks()
+{
+    return s_ScriptLoadingHooks;
+}
+
+AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
+{
+    for (ItemArray& items : m_ItemArrays)
+        items.set_memory_label(label);
+}
+
+int AwakeFromLoadQueue::QueueIndexForClass(int classID)
+{
+    // Exact tests first: a class derived from Rigidbody or Animator is an ordinary component.
+    if (classID == ClassID(MonoBehaviour))
+        return kMonoBehaviourQueue;
+    if (classID == ClassID(TerrainData))
+        return kTerrainsQueue;
+    if (classID == ClassID(Animator))
+        return kAnimatorQueue;
+    if (classID == ClassID(Rigidbody) || classID == ClassID(Rigidbody2D))
+        return kRigidbodyQueue;
+    if (Object::IsDerivedFromClassID(classID, ClassID(Collider2D)))
+        return kCollider2DQueue;
+    if (classID == ClassID(Canvas))
+        return kCanvasQueue;
+    if (classID == ClassID(GameObject) || Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        return kGameObjectAndComponentQueue;
+    if (Object::IsDerivedFromClassID(classID, ClassID(GameManager)))
+        return kManagersQueue;
+    return kAssetQueue;
+}
+
+void AwakeFromLoadQueue::Add(Object& object)
+{
+    AddToQueue(object, QueueIndexForClass(object.GetClassID()));
+}
+
+void AwakeFromLoadQueue::AddToQueue(Object& object, int queueIndex)
+{
+    Item item;
+    item.object = &object;
+    item.instanceID = object.GetInstanceID();
+    item.classID = object.GetClassID();
+    m_ItemArrays[queueIndex].push_back(item);
+}
+
+void AwakeFromLoadQueue::Reserve(size_t size)
+{
+    for (int i = 1; i < kMaxQueues; i++)
+        m_ItemArrays[i].reserve(size);
+}
+
+bool AwakeFromLoadQueue::IsInQueue(const Object& object) const
+{
+    const ItemArray& items = m_ItemArrays[QueueIndexForClass(object.GetClassID())];
+    for (const Item& item : items)
+    {
+        if (item.object == &object)
+            return true;
+    }
+    return false;
+}
+
+size_t AwakeFromLoadQueue::GetTotalCount() const
+{
+    size_t count = 0;
+    for (const ItemArray& items : m_ItemArrays)
+        count += items.size();
+    return count;
+}
+
+void AwakeFromLoadQueue::RegisterInstanceIDs()
+{
+    AutoLockObjectCreation lock;
+    // One growth of the instance-ID table up front instead of a rehash in the middle of a batch.
+    if (InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable())
+        table->resize(table->size() + GetTotalCount());
+    for (ItemArray& items : m_ItemArrays)
+    {
+        for (const Item& item : items)
+            Object::RegisterInstanceIDNoLock(item.object);
+    }
+}
+
+void AwakeFromLoadQueue::SortByInstanceID(ItemArray& items)
+{
+    const auto byID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
+    // Batches moved from the activation map mostly arrive in order already.
+    if (std::is_sorted(items.begin(), items.end(), byID))
+        return;
+    std::sort(items.begin(), items.end(), byID);
+}
+
+void AwakeFromLoadQueue::SortByExecutionOrder(ItemArray& items)
+{
+    // The order of each behaviour is looked up once, not in every comparison.
+    struct Keyed
+    {
+        int order;
+        Item item;
+    };
+    dynamic_array<Keyed> keyed(kMemTempAlloc);
+    keyed.reserve(items.size());
+    const ScriptLoadingHooks& hooks = GetScriptLoadingHooks();
+    for (const Item& item : items)
+    {
+        const int order = item.object != nullptr && item.classID == ClassID(MonoBehaviour) ? hooks.getExecutionOrder(item.object) : 0;
+        keyed.push_back(Keyed{order, item});
+    }
+    // Equal orders wake in descending instance ID order.
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.order != b.order)
+            return a.order < b.order;
+        return a.item.instanceID > b.item.instanceID;
+    });
+    for (size_t i = 0; i < keyed.size(); i++)
+        items[i] = keyed[i].item;
+}
+
+void AwakeFromLoadQueue::AwakeItems(ItemArray& items, AwakeFromLoadMode mode, bool checkConsistency)
+{
+    // Awake code may destroy queued objects or load others, so every object is found again by
+    // its instance ID rather than trusted through the stored pointer.
+    if (checkConsistency)
+    {
+        for (const Item& item : items)
+        {
+            Object* object = item.instanceID != 0 ? PPtrToObject(item.instanceID) : nullptr;
+            if (object != nullptr)
+                object->CheckConsistency();
+        }
+    }
+    for (const Item& item : items)
+    {
+        if (item.instanceID == 0)
+            continue;
+        Object* object = PPtrToObject(item.instanceID);
+        if (object != nullptr)
+            object->AwakeFromLoad(mode);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
+{
+    for (int i = 0; i < kMaxQueues; i++)
+    {
+        if (i == kMonoBehaviourQueue)
+            SortByExecutionOrder(m_ItemArrays[i]);
+        AwakeItems(m_ItemArrays[i], mode, checkConsistency);
+    }
+}
+
+void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
+{
+    SortByInstanceID(m_ItemArrays[queueIndex]);
+    AwakeItems(m_ItemArrays[queueIndex], mode, false);
+}
+
+void AwakeFromLoadQueue::AwakeAllLoadedFromFile()
+{
+    for (int i = 0; i < kMaxQueues; i++)
+    {
+        SortByInstanceID(m_ItemArrays[i]);
+        AwakeItems(m_ItemArrays[i], kLoadedFromFileAwakeFromLoad, false);
+    }
+}
+
+void AwakeFromLoadQueue::ClearQueue(int queueIndex)
+{
+    m_ItemArrays[queueIndex].clear();
+}
+
+void AwakeFromLoadQueue::Clear()
+{
+    for (ItemArray& items : m_ItemArrays)
+        items.clear();
+}

@@ -1,0 +1,161 @@
+#include "Runtime/Serialization/PersistentManager/Remapper.h"
+
+#include <climits>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
+Remapper::Remapper()
+    : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16)
+    , m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(), IdentifierToInstanceIDMap::allocator_type(&m_Pool))
+    , m_InstanceIDToIdentifier(InstanceIDToIdentifierMap::key_compare(), InstanceIDToIdentifierMap::allocator_type(&m_Pool))
+    , m_HighestInstanceID(0)
+    , m_PreallocatedBase(0)
+    , m_PreallocatedEnd(0)
+    , m_PreallocatedFileIndex(-1)
+{
+    m_LastMapped = m_IdentifierToInstanceID.end();
+    static_assert(sizeof(IdentifierToInstanceIDMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
+    static_assert(sizeof(InstanceIDToIdentifierMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
+}
+
+Remapper::~Remapper()
+{
+    // The maps give their nodes back to the pool before the pool goes.
+    m_IdentifierToInstanceID.clear();
+    m_InstanceIDToIdentifier.clear();
+}
+
+int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.serializedFileIndex == -1)
+        return 0;
+
+    // Inside the preallocated range the ID is computed. Identifiers outside [0, largest] (a
+    // pointer met while loading the file to an object the load did not size the range for)
+    // take the ordinary path: computing them would collide with other IDs.
+    if (m_PreallocatedFileIndex != -1 && identifier.serializedFileIndex == m_PreallocatedFileIndex &&
+        identifier.localIdentifierInFile >= 0 &&
+        identifier.localIdentifierInFile <= (int64_t(m_PreallocatedEnd) - m_PreallocatedBase) / 2)
+    {
+        return static_cast<int>(m_PreallocatedBase + 2 * identifier.localIdentifierInFile);
+    }
+
+    // A file's objects are mostly mapped in ascending order: when the identifier falls right
+    // after the one mapped last, it is absent and goes in next to it without a search.
+    IdentifierToInstanceIDMap::iterator at;
+    bool fresh;
+    IdentifierToInstanceIDMap::iterator next = m_LastMapped;
+    if (m_LastMapped != m_IdentifierToInstanceID.end() && m_LastMapped->first < identifier &&
+        (++next == m_IdentifierToInstanceID.end() || identifier < next->first))
+    {
+        at = m_IdentifierToInstanceID.emplace_hint(next, identifier, 0);
+        fresh = true;
+    }
+    else
+    {
+        auto inserted = m_IdentifierToInstanceID.insert(std::make_pair(identifier, 0));
+        at = inserted.first;
+        fresh = inserted.second;
+    }
+    if (!fresh)
+        return at->second;
+
+    if (m_HighestInstanceID > INT_MAX - 2)
+    {
+        if (m_LastMapped == at)
+            m_LastMapped = m_IdentifierToInstanceID.end();
+        m_IdentifierToInstanceID.erase(at);
+        ErrorString("Out of instance IDs for objects of serialized files");
+        return 0;
+    }
+    m_LastMapped = at;
+    m_HighestInstanceID += 2;
+    at->second = m_HighestInstanceID;
+    // A new ID is the highest so far (unless the counter was moved back): it goes at the end.
+    m_InstanceIDToIdentifier.emplace_hint(m_InstanceIDToIdentifier.end(), m_HighestInstanceID, identifier);
+    return m_HighestInstanceID;
+}
+
+bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const
+{
+    if (m_PreallocatedFileIndex != -1 && instanceID >= m_PreallocatedBase && instanceID <= m_PreallocatedEnd)
+    {
+        identifier.serializedFileIndex = m_PreallocatedFileIndex;
+        identifier.localIdentifierInFile = (int64_t(instanceID) - m_PreallocatedBase) / 2;
+        return true;
+    }
+    auto found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == m_InstanceIDToIdentifier.end())
+    {
+        identifier = SerializedObjectIdentifier(-1, 0);
+        return false;
+    }
+    identifier = found->second;
+    return true;
+}
+
+bool Remapper::IsInstanceIDMapped(int instanceID) const
+{
+    SerializedObjectIdentifier identifier;
+    return InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
+}
+
+void Remapper::RemoveInstanceID(int instanceID)
+{
+    auto found = m_InstanceIDToIdentifier.find(instanceID);
+    if (found == m_InstanceIDToIdentifier.end())
+        return;
+    m_LastMapped = m_IdentifierToInstanceID.end();
+    m_IdentifierToInstanceID.erase(found->second);
+    m_InstanceIDToIdentifier.erase(found);
+}
+
+void Remapper::RemoveFile(int fileIndex, dynamic_array<int32_t>* removed)
+{
+    auto begin = m_IdentifierToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
+    auto end = m_IdentifierToInstanceID.upper_bound(SerializedObjectIdentifier(fileIndex, INT64_MAX));
+    for (auto i = begin; i != end; ++i)
+    {
+        if (i->first.serializedFileIndex != fileIndex)
+        {
+            ErrorString("i->first.serializedFileIndex != serializedFileIndex");
+            continue;
+        }
+        m_InstanceIDToIdentifier.erase(i->second);
+        if (removed != nullptr)
+            removed->push_back(i->second);
+    }
+    m_LastMapped = m_IdentifierToInstanceID.end();
+    m_IdentifierToInstanceID.erase(begin, end);
+}
+
+void Remapper::GetAllFileInstanceIDs(int fileIndex, dynamic_array<int32_t>& instanceIDs) const
+{
+    auto begin = m_IdentifierToInstanceID.lower_bound(SerializedObjectIdentifier(fileIndex, INT64_MIN));
+    auto end = m_IdentifierToInstanceID.upper_bound(SerializedObjectIdentifier(fileIndex, INT64_MAX));
+    for (auto i = begin; i != end; ++i)
+        instanceIDs.push_back(i->second);
+}
+
+bool Remapper::PreallocateIDs(int fileIndex, int64_t largest)
+{
+    if (largest < 0)
+        largest = 0;
+    if (largest > INT_MAX)
+        return false;
+    const int64_t base = int64_t(m_HighestInstanceID) + 2;
+    const int64_t end = base + 2 * largest;
+    if (end > INT_MAX)
+        return false;
+    m_PreallocatedBase = static_cast<int32_t>(base);
+    m_PreallocatedEnd = static_cast<int32_t>(end);
+    m_HighestInstanceID = static_cast<int32_t>(end);
+    m_PreallocatedFileIndex = fileIndex;
+    return true;
+}
+
+void Remapper::ClearPreallocatedIDs()
+{
+    m_PreallocatedBase = 0;
+    m_PreallocatedEnd = 0;
+    m_PreallocatedFileIndex = -1;
+}

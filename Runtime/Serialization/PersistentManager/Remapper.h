@@ -1,0 +1,90 @@
+#pragma once
+// The persistent manager's two-way map between file objects (file index, local identifier) and
+// positive even instance IDs, with the preallocated ID range of a whole level file. Callers hold
+// the manager mutex.
+#include <cstdint>
+#include <map>
+#include "Runtime/Foundation/Allocators/MemoryPool.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+
+// Map nodes come from one pool so that mapping tens of thousands of objects makes no heap
+// traffic. Requests larger than a block (never a map node) go to the heap.
+template<class T>
+class RemapperPoolAllocator
+{
+public:
+    typedef T value_type;
+    template<class U> friend class RemapperPoolAllocator;
+
+    explicit RemapperPoolAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
+    template<class U> RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
+
+    T* allocate(size_t count)
+    {
+        if (count * sizeof(T) <= m_Pool->GetBlockSize())
+            return static_cast<T*>(m_Pool->Allocate());
+        return static_cast<T*>(KAVRI_MALLOC(kMemPoolAlloc, count * sizeof(T)));
+    }
+    void deallocate(T* pointer, size_t count)
+    {
+        if (count * sizeof(T) <= m_Pool->GetBlockSize())
+            m_Pool->Deallocate(pointer);
+        else
+            KAVRI_FREE(kMemPoolAlloc, pointer);
+    }
+
+    template<class U> bool operator==(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool == other.m_Pool; }
+    template<class U> bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool != other.m_Pool; }
+
+private:
+    MemoryPool* m_Pool;
+};
+
+class Remapper
+{
+public:
+    enum { kPoolBlockSize = 64, kPoolChunkSize = 16384 };
+
+    Remapper();
+    ~Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
+
+    // The ID of a file object, made when it has none: 0 for file -1; inside an active
+    // preallocated range base + 2 * local identifier; else the mapped ID or the next free one.
+    int GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier);
+    // True and the identifier of a mapped (or preallocated) ID; else false and {-1, 0}.
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
+    bool IsInstanceIDMapped(int instanceID) const;
+    void RemoveInstanceID(int instanceID);
+    // Removes every mapping of a file and appends the IDs it had to `removed` (when given).
+    void RemoveFile(int fileIndex, dynamic_array<int32_t>* removed);
+    // Appends the mapped IDs of a file.
+    void GetAllFileInstanceIDs(int fileIndex, dynamic_array<int32_t>& instanceIDs) const;
+
+    // Opens the range for a file whose largest local identifier is `largest`; false (nothing
+    // changes) when the range would not fit in positive 32-bit IDs.
+    bool PreallocateIDs(int fileIndex, int64_t largest);
+    void ClearPreallocatedIDs();
+    bool IsPreallocating() const { return m_PreallocatedFileIndex != -1; }
+
+    int GetHighestInstanceID() const { return m_HighestInstanceID; }
+    void SetHighestInstanceID(int instanceID) { m_HighestInstanceID = instanceID; }
+    size_t GetMappedCount() const { return m_IdentifierToInstanceID.size(); }
+
+private:
+    typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
+                     RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>> IdentifierToInstanceIDMap;
+    typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>,
+                     RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>> InstanceIDToIdentifierMap;
+
+    MemoryPool m_Pool;
+    IdentifierToInstanceIDMap m_IdentifierToInstanceID;
+    InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
+    // The entry mapped last (end() when none, or after anything was removed).
+    IdentifierToInstanceIDMap::iterator m_LastMapped;
+    int32_t m_HighestInstanceID;
+    int32_t m_PreallocatedBase;
+    int32_t m_PreallocatedEnd;
+    int32_t m_PreallocatedFileIndex;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The unused-asset collection: a mark-and-sweep over all live objects that destroys every object
+// no longer reachable from the scene, the game managers, objects protected by hide flag 32 and,
+// optionally, the managed heap. Objects from files keep their instance-ID mappings and can be read
+// again later. Main thread only, while the loading thread waits.
+#include <cstdint>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
+
+class Object;
+struct GarbageCollectorState;
+
+// State passed to every MarkDependencies override.
+struct GarbageCollectorThreadState
+{
+    void* managedLivenessHandle;            // null when the managed heap does not take part
+    GarbageCollectorState* state;
+    dynamic_array<int32_t> stack;           // entry indices still to visit
+    int processedRootCount;
+    float markingSeconds;
+    RemapPPtrTransfer transfer;             // marks every instance ID it is given
+
+    explicit GarbageCollectorThreadState(GarbageCollectorState& collectorState);
+};
+
+// Marks the object of the ID when it is a candidate and not yet marked, and queues it for a visit
+// of its fields when its class is followed.
+void MarkInstanceIDDependency(int instanceID, GarbageCollectorThreadState& threadState);
+
+// Whether the walk visits the fields of objects of exactly this class.
+bool IsFollowedClassForGarbageCollection(int classID);
+
+// Runs the whole collection on the main thread.
+void UnloadUnusedAssets(bool includeManagedObjects);
+
+// What the collection needs of the subsystems above it (scripting host, components with direct
+// marking code). Null entries take the generic path.
+struct UnloadUnusedAssetsHooks
+{
+    // Managed liveness: begin (object count, callback receiving reached engine objects' instance
+    // IDs, user data) -> handle; from statics; from one behaviour's managed roots; end.
+    void* (*livenessBegin)(int objectCount, void (*reached)(const int32_t* instanceIDs, int count, void* userData),
+                           void* userData);
+    void (*livenessFromStatics)(void* handle);
+    void (*livenessFromBehaviour)(Object* behaviour, void* handle);
+    void (*livenessEnd)(void* handle);
+    // The behaviour's script instance ID (0 when none).
+    int (*getBehaviourScript)(Object* behaviour);
+    // Runs a behaviour's script teardown callbacks before it is destroyed.
+    void (*runTeardownCallbacks)(Object* behaviour);
+    // Direct marking code of a class (exact class ID); null falls back to the generic walk.
+    // Returns true when it handled the object.
+    bool (*markObjectDependencies)(Object* object, bool persistent, GarbageCollectorThreadState& threadState);
+    // Destroys the collected objects; null uses the object model's batch deletion.
+    void (*destroyObjects)(const int32_t* instanceIDs, int count);
+};
+void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks* hooks);
