@@ -163,6 +163,9 @@ void UnloadFileObjects(const KavriStr& path)
         manager->GetLoadedInstanceIDsAtPath(path, instanceIDs);
     }
     {
+        // The manager's lock is taken before the creation lock, the order the loading thread
+        // uses: destroying a persistent object takes the manager's lock again to forget it.
+        PersistentManagerAutoLock managerLock(*manager);
         AutoLockObjectCreation lock;
         for (int32_t instanceID : instanceIDs)
         {
