@@ -6,15 +6,18 @@
 Remapper::Remapper()
     : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16)
     , m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(), IdentifierToInstanceIDMap::allocator_type(&m_Pool))
-    , m_InstanceIDToIdentifier(InstanceIDToIdentifierMap::key_compare(), InstanceIDToIdentifierMap::allocator_type(&m_Pool))
     , m_HighestInstanceID(0)
     , m_PreallocatedBase(0)
     , m_PreallocatedEnd(0)
     , m_PreallocatedFileIndex(-1)
 {
     m_LastMapped = m_IdentifierToInstanceID.end();
+    // File index -1 never maps (it is "no file") and -2 is never registered.
+    m_IdentifierIndex.set_empty_key(SerializedObjectIdentifier(-1, 0));
+    m_IdentifierIndex.set_deleted_key(SerializedObjectIdentifier(-2, 0));
+    m_InstanceIDToIdentifier.set_empty_key(-1);
+    m_InstanceIDToIdentifier.set_deleted_key(-2);
     static_assert(sizeof(IdentifierToInstanceIDMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
-    static_assert(sizeof(InstanceIDToIdentifierMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
 }
 
 Remapper::~Remapper()
@@ -37,6 +40,15 @@ int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifi
         identifier.localIdentifierInFile <= (int64_t(m_PreallocatedEnd) - m_PreallocatedBase) / 2)
     {
         return static_cast<int>(m_PreallocatedBase + 2 * identifier.localIdentifierInFile);
+    }
+
+    // Only real file indices are indexed (the index's empty and deleted keys are negative).
+    const bool indexable = identifier.serializedFileIndex >= 0;
+    if (indexable)
+    {
+        auto indexed = m_IdentifierIndex.find(identifier);
+        if (indexed != m_IdentifierIndex.end())
+            return indexed->second;
     }
 
     // A file's objects are mostly mapped in ascending order: when the identifier falls right
@@ -70,8 +82,9 @@ int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifi
     m_LastMapped = at;
     m_HighestInstanceID += 2;
     at->second = m_HighestInstanceID;
-    // A new ID is the highest so far (unless the counter was moved back): it goes at the end.
-    m_InstanceIDToIdentifier.emplace_hint(m_InstanceIDToIdentifier.end(), m_HighestInstanceID, identifier);
+    if (indexable)
+        m_IdentifierIndex[identifier] = m_HighestInstanceID;
+    m_InstanceIDToIdentifier.insert(std::make_pair(m_HighestInstanceID, identifier));
     return m_HighestInstanceID;
 }
 
@@ -83,7 +96,7 @@ bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, Serialized
         identifier.localIdentifierInFile = (int64_t(instanceID) - m_PreallocatedBase) / 2;
         return true;
     }
-    auto found = m_InstanceIDToIdentifier.find(instanceID);
+    auto found = instanceID > 0 ? m_InstanceIDToIdentifier.find(instanceID) : m_InstanceIDToIdentifier.end();
     if (found == m_InstanceIDToIdentifier.end())
     {
         identifier = SerializedObjectIdentifier(-1, 0);
@@ -101,10 +114,14 @@ bool Remapper::IsInstanceIDMapped(int instanceID) const
 
 void Remapper::RemoveInstanceID(int instanceID)
 {
+    if (instanceID <= 0)
+        return;   // never mapped
     auto found = m_InstanceIDToIdentifier.find(instanceID);
     if (found == m_InstanceIDToIdentifier.end())
         return;
     m_LastMapped = m_IdentifierToInstanceID.end();
+    if (found->second.serializedFileIndex >= 0)
+        m_IdentifierIndex.erase(found->second);
     m_IdentifierToInstanceID.erase(found->second);
     m_InstanceIDToIdentifier.erase(found);
 }
@@ -121,6 +138,8 @@ void Remapper::RemoveFile(int fileIndex, dynamic_array<int32_t>* removed)
             continue;
         }
         m_InstanceIDToIdentifier.erase(i->second);
+        if (fileIndex >= 0)
+            m_IdentifierIndex.erase(i->first);
         if (removed != nullptr)
             removed->push_back(i->second);
     }

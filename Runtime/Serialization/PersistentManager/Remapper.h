@@ -5,7 +5,20 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Foundation/Allocators/MemoryPool.h"
+#include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+
+// Hash of a file object for the remapper's lookup index. A file's objects mostly have runs of
+// consecutive local identifiers; those land in neighbouring buckets.
+struct SerializedObjectIdentifierHashFunctor
+{
+    size_t operator()(const SerializedObjectIdentifier& identifier) const
+    {
+        const uint64_t local = static_cast<uint64_t>(identifier.localIdentifierInFile);
+        const uint64_t file = uint64_t(uint32_t(identifier.serializedFileIndex)) * 0x9E3779B97F4A7C15ull;
+        return size_t(local ^ (local >> 32) ^ (file >> 40));
+    }
+};
 
 // Map nodes come from one pool so that mapping tens of thousands of objects makes no heap
 // traffic. Requests larger than a block (never a map node) go to the heap.
@@ -75,12 +88,22 @@ public:
 private:
     typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
                      RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>> IdentifierToInstanceIDMap;
-    typedef std::map<int32_t, SerializedObjectIdentifier, std::less<int32_t>,
-                     RemapperPoolAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>> InstanceIDToIdentifierMap;
+    // Instance ID -> identifier needs no order, so it is hashed (mapped IDs are positive).
+    typedef google::dense_hash_map<int32_t, SerializedObjectIdentifier, ActivationMapHashFunctor, std::equal_to<int32_t>,
+                                   ActivationMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>>
+        InstanceIDToIdentifierMap;
+    typedef google::dense_hash_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHashFunctor,
+                                   std::equal_to<SerializedObjectIdentifier>,
+                                   ActivationMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
+        IdentifierIndex;
 
-    MemoryPool m_Pool;
+    MemoryPool m_Pool;   // nodes of m_IdentifierToInstanceID
     IdentifierToInstanceIDMap m_IdentifierToInstanceID;
     InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
+    // The same pairs as m_IdentifierToInstanceID, hashed: looking an identifier up (every
+    // persistent pointer read resolves one) takes one probe instead of a walk down the tree,
+    // which keeps the file-ordered view for the per-file queries.
+    IdentifierIndex m_IdentifierIndex;
     // The entry mapped last (end() when none, or after anything was removed).
     IdentifierToInstanceIDMap::iterator m_LastMapped;
     int32_t m_HighestInstanceID;
