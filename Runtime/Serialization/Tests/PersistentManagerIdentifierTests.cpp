@@ -22,13 +22,13 @@ std::string Str(const KavriStr& text)
 TEST_F(PersistentManagerTest, PathsAreRegisteredOnceWhateverTheirLetterCase)
 {
     PersistentManagerAutoLock lock(Manager());
-    EXPECT_EQ(Manager().PathToFileIndex("Assets/Level.Unity", false), -1);
-    const int first = Manager().PathToFileIndex("Assets/Level.Unity", true);
+    EXPECT_EQ(Manager().PathToFileIndex("Assets/Level.scene", false), -1);
+    const int first = Manager().PathToFileIndex("Assets/Level.scene", true);
     const int second = Manager().PathToFileIndex("sharedassets0.assets", true);
     EXPECT_EQ(second, first + 1);
-    EXPECT_EQ(Manager().PathToFileIndex("assets/level.unity", false), first);
-    EXPECT_EQ(Manager().PathToFileIndex("ASSETS/LEVEL.UNITY", true), first);
-    EXPECT_EQ(Str(Manager().FileIndexToPath(first)), "Assets/Level.Unity");
+    EXPECT_EQ(Manager().PathToFileIndex("assets/level.scene", false), first);
+    EXPECT_EQ(Manager().PathToFileIndex("ASSETS/LEVEL.SCENE", true), first);
+    EXPECT_EQ(Str(Manager().FileIndexToPath(first)), "Assets/Level.scene");
     EXPECT_EQ(Str(Manager().FileIndexToExternalFileRef(second).pathName), "sharedassets0.assets");
     EXPECT_EQ(Manager().FileIndexToPath(99), "");
 }
