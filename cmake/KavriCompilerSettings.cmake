@@ -11,6 +11,13 @@ endif()
 add_compile_options(-mcx16 -msse2 -fno-strict-aliasing)
 
 set(KAVRI_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# Test programs: g++ 12 reports impossible copies inside its own std::string and std::vector
+# when tests build strings and byte vectors at -O3 (-Wrestrict, -Warray-bounds,
+# -Wstringop-*); these stay on for the engine's own libraries.
+set(KAVRI_TEST_WARNINGS ${KAVRI_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KAVRI_TEST_WARNINGS -Wno-restrict -Wno-array-bounds -Wno-stringop-overread -Wno-stringop-overflow)
+endif()
 
 # The memory manager replaces the global operator new/delete so that every allocation is
 # labelled. Sanitizers bring their own allocator, so a sanitizer build leaves them alone.

@@ -19,7 +19,7 @@ function(kavri_add_module name)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIRECTORY}/Tests/*.cpp)
   if(KAVRI_BUILD_TESTS AND tests)
     add_executable(${name}Tests ${tests})
-    target_compile_options(${name}Tests PRIVATE ${KAVRI_WARNINGS})
+    target_compile_options(${name}Tests PRIVATE ${KAVRI_TEST_WARNINGS})
     target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}Tests DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
