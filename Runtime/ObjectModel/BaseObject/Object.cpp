@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include <algorithm>
+#include <atomic>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -34,10 +35,24 @@ InstanceIdToObjectPtrHashMap& GetOrCreateIDTable()
     return *Object::ms_IDToPointer;
 }
 
+// The smallest and largest IDs ever put into the table (only widened, under the same lock as
+// the table). Loading asks for IDs it has just handed out, which lie beyond every registered
+// one: those are answered without touching the table, whose scattered buckets would miss the
+// cache, and without the object-creation lock. An insertion that happened before a query is
+// always seen by it (the bounds are atomic); one still in progress may or may not be.
+std::atomic<int> s_SmallestInsertedID{0};
+std::atomic<int> s_LargestInsertedID{0};
+
+bool NeverInserted(int instanceID)
+{
+    return instanceID > s_LargestInsertedID.load(std::memory_order_relaxed) ||
+           instanceID < s_SmallestInsertedID.load(std::memory_order_relaxed);
+}
+
 Object* LookUpInstanceID(int instanceID)
 {
     const InstanceIdToObjectPtrHashMap* table = Object::ms_IDToPointer;
-    if (instanceID == 0 || table == nullptr)
+    if (instanceID == 0 || table == nullptr || NeverInserted(instanceID))
         return nullptr;
     InstanceIdToObjectPtrHashMap::const_iterator found = table->find(instanceID);
     return found != table->end() ? found->second : nullptr;
@@ -46,7 +61,13 @@ Object* LookUpInstanceID(int instanceID)
 // An ID that is already in the table keeps its first object.
 void InsertIntoTable(Object* object)
 {
-    GetOrCreateIDTable().insert(std::make_pair(object->GetInstanceID(), object));
+    const int instanceID = object->GetInstanceID();
+    // The bounds widen before the entry is added.
+    if (instanceID > s_LargestInsertedID.load(std::memory_order_relaxed))
+        s_LargestInsertedID.store(instanceID, std::memory_order_relaxed);
+    if (instanceID < s_SmallestInsertedID.load(std::memory_order_relaxed))
+        s_SmallestInsertedID.store(instanceID, std::memory_order_relaxed);
+    GetOrCreateIDTable().insert(std::make_pair(instanceID, object));
 }
 
 // The object model's start-up step: the class registry's tables and the instance-ID table.
@@ -61,6 +82,8 @@ void CleanupObjectModel()
 {
     KAVRI_DELETE(Object::ms_IDToPointer, kMemBaseObject);
     Object::ms_IDToPointer = nullptr;
+    s_SmallestInsertedID.store(0, std::memory_order_relaxed);
+    s_LargestInsertedID.store(0, std::memory_order_relaxed);
     DestroyClassRegistryTables();
 }
 
@@ -247,6 +270,8 @@ Object* Object::IDToPointerNoThreadCheck(int instanceID)
 
 Object* Object::IDToPointerThreadSafe(int instanceID)
 {
+    if (NeverInserted(instanceID))
+        return nullptr;
     EngineMutex::AutoLock lock(GetObjectCreationMutex());
     return LookUpInstanceID(instanceID);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
 
 #include <algorithm>
+#include <cstdint>
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
@@ -115,9 +116,47 @@ void AwakeFromLoadQueue::RegisterInstanceIDs()
 void AwakeFromLoadQueue::SortByInstanceID(ItemArray& items)
 {
     const auto byID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
-    // Batches moved from the activation map mostly arrive in order already.
     if (std::is_sorted(items.begin(), items.end(), byID))
         return;
+    // Batches moved from the activation map hold a file's IDs: a dense range, walked in the
+    // order of the map's buckets rather than by ID. Such a batch is put in order by placing
+    // every item at its offset in the range (linear time, where a comparison sort of a level's
+    // tens of thousands of objects is not). The IDs of a queue are distinct, which makes the
+    // result the same as the comparison sort's; a repeated ID falls back to that sort.
+    const size_t count = items.size();
+    int32_t smallest = items[0].instanceID;
+    int32_t largest = smallest;
+    for (const Item& item : items)
+    {
+        smallest = std::min(smallest, item.instanceID);
+        largest = std::max(largest, item.instanceID);
+    }
+    const uint64_t range = uint64_t(int64_t(largest) - int64_t(smallest)) + 1;
+    if (range <= uint64_t(count) * 4 && count < size_t(UINT32_MAX))
+    {
+        const uint32_t kNoItem = UINT32_MAX;
+        dynamic_array<uint32_t> itemAtOffset(kMemTempAlloc);
+        itemAtOffset.resize(size_t(range), kNoItem);
+        bool distinct = true;
+        for (size_t i = 0; i < count && distinct; i++)
+        {
+            uint32_t& slot = itemAtOffset[size_t(int64_t(items[i].instanceID) - int64_t(smallest))];
+            distinct = slot == kNoItem;
+            slot = uint32_t(i);
+        }
+        if (distinct)
+        {
+            ItemArray ordered(kMemTempAlloc);
+            ordered.reserve(count);
+            for (uint32_t index : itemAtOffset)
+            {
+                if (index != kNoItem)
+                    ordered.push_back(items[index]);
+            }
+            std::copy(ordered.begin(), ordered.end(), items.begin());
+            return;
+        }
+    }
     std::sort(items.begin(), items.end(), byID);
 }
 
