@@ -3,39 +3,16 @@
 // streamed kinds over an in-memory array.
 #include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace TransferTest
 {
-// Collects the text of every message logged while it exists, instead of printing it.
-class LogCapture
-{
-public:
-    LogCapture() { SetConsoleCapture(&Handle, &m_Text); }
-    ~LogCapture() { SetConsoleCapture(nullptr, nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::string& GetText() const { return m_Text; }
-    // How often the text contains the fragment.
-    int Count(const std::string& fragment) const
-    {
-        int count = 0;
-        for (size_t at = m_Text.find(fragment); at != std::string::npos; at = m_Text.find(fragment, at + 1))
-            ++count;
-        return count;
-    }
-
-private:
-    static void Handle(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
-
-    std::string m_Text;
-};
+using KavriTestSupport::LogCapture;
 
 // Writes a value as a field with StreamedBinaryWrite<kSwap>.
 template<bool kSwap, class T>

@@ -2,30 +2,13 @@
 // Helpers shared by the type-tree, checked-reading and blob tests.
 #include <cstdio>
 #include <string>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace TypeTreeTestSupport
 {
-// Collects the text of every message logged while it exists, instead of printing it.
-class LogCapture
-{
-public:
-    LogCapture() { SetConsoleCapture(&Handle, &m_Text); }
-    ~LogCapture() { SetConsoleCapture(nullptr, nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::string& GetText() const { return m_Text; }
-    bool Contains(const char* text) const { return m_Text.find(text) != std::string::npos; }
-    void Clear() { m_Text.clear(); }
-
-private:
-    static void Handle(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
-
-    std::string m_Text;
-};
+using KavriTestSupport::LogCapture;
 
 // One line per node: depth-indented "name (type) size index version flags", for readable
 // failure output and whole-tree comparisons.
