@@ -65,9 +65,16 @@ constexpr size_t kPoolOverhead = 2 * kWord;      // first block's size word and 
 // An aligned allocation that cannot start at its block's payload splits off a leading free
 // block; that block needs its own size word and a minimum payload.
 constexpr size_t kLeadingGapMin = kBlockOverhead + kBlockMin;
+// In a pool of a multiple of 16 bytes in 16-byte aligned memory (a "natural" pool) every block
+// keeps its size plus overhead a multiple of 16, so every payload is 16-byte aligned: the
+// 16-byte alignment that almost every request asks for then costs no leading gap and no larger
+// search. Splitting and merging keep the property (sums and differences of such sizes).
+constexpr size_t kNaturalAlign = 16;
+static_assert(kLeadingGapMin % kNaturalAlign == 0, "leading gaps keep the payloads aligned");
 
 struct Control
 {
+    size_t naturalAlign;                  // kNaturalAlign when every payload is so aligned, else kAlign
     uint32_t flBitmap;                    // bit fl set: slBitmap[fl] != 0
     uint32_t slBitmap[kFlCount];          // bit sl set: heads[fl][sl] != null
     char* poolStart;                      // first byte after the control structure
@@ -147,15 +154,20 @@ inline void MapSearch(size_t size, unsigned& fl, unsigned& sl)
     MapInsert(size, fl, sl);
 }
 
-// Rounds a request to a block size: a multiple of the granularity, at least the minimum.
-// Zero when the request cannot be a block.
-inline size_t AdjustRequest(size_t bytes)
+// Rounds a request to a block size: a multiple of the granularity, at least the minimum, and in
+// a natural pool with its overhead a multiple of kNaturalAlign. Zero when the request cannot be
+// a block.
+inline size_t AdjustRequest(size_t bytes, size_t naturalAlign)
 {
     if (bytes > kBlockMax)
         return 0;
-    const size_t size = AlignUp(bytes, kAlign);
+    const size_t size = naturalAlign == kNaturalAlign ? AlignUp(bytes + kBlockOverhead, kNaturalAlign) - kBlockOverhead
+                                                      : AlignUp(bytes, kAlign);
+    if (size > kBlockMax)
+        return 0;
     return size < kBlockMin ? kBlockMin : size;
 }
+static_assert((kBlockMin + kBlockOverhead) % kNaturalAlign == 0, "the smallest block keeps natural pools aligned");
 
 // ---- free lists ----------------------------------------------------------------------------
 
@@ -243,9 +255,9 @@ void TrimTail(Control* c, BlockHeader* b, size_t size)
 // usually come in runs of the same alignment; when the free rest's payload would miss that
 // alignment by less than a leading gap costs, the allocation absorbs the difference instead,
 // so the next such request fits the rest without splitting off a small leading block.
-inline size_t CutSize(const BlockHeader* b, size_t size, size_t align)
+inline size_t CutSize(const Control* c, const BlockHeader* b, size_t size, size_t align)
 {
-    if (align <= kAlign)
+    if (align <= c->naturalAlign)
         return size;
     const uintptr_t restPayload =
         reinterpret_cast<uintptr_t>(b) + kPayloadOffset + size + kBlockOverhead;
@@ -257,7 +269,7 @@ inline size_t CutSize(const BlockHeader* b, size_t size, size_t align)
 // (the block must have been sized for the worst-case leading gap).
 void* UseBlock(Control* c, BlockHeader* b, size_t align, size_t size)
 {
-    if (align > kAlign)
+    if (align > c->naturalAlign)
     {
         const uintptr_t payload = reinterpret_cast<uintptr_t>(ToPointer(b));
         uintptr_t aligned = AlignUp(payload, align);
@@ -276,7 +288,7 @@ void* UseBlock(Control* c, BlockHeader* b, size_t align, size_t size)
             b = moved;
         }
     }
-    TrimTail(c, b, CutSize(b, size, align));
+    TrimTail(c, b, CutSize(c, b, size, align));
     MarkUsed(b);
     return ToPointer(b);
 }
@@ -368,6 +380,14 @@ tlsf_t tlsf_create_with_pool(void* mem, size_t bytes)
     std::memset(c, 0, sizeof(Control));
     c->poolStart = static_cast<char*>(mem) + kControlSize;
     c->poolBytes = (bytes - kControlSize) & ~(kAlign - 1);
+    // Natural when the first payload is aligned and the first block's size plus overhead is a
+    // multiple of kNaturalAlign (the control structure is padded so that both hold exactly when
+    // the memory is 16-byte aligned and its size a multiple of 16).
+    const uintptr_t firstPayload = reinterpret_cast<uintptr_t>(c->poolStart) + kWord;
+    const size_t firstBlock = c->poolBytes - kPoolOverhead;
+    c->naturalAlign = firstPayload % kNaturalAlign == 0 && (firstBlock + kBlockOverhead) % kNaturalAlign == 0
+                          ? kNaturalAlign
+                          : kAlign;
 
     BlockHeader* first = FirstBlock(c);
     first->sizeFlags = c->poolBytes - kPoolOverhead;  // used, no free predecessor
@@ -386,12 +406,12 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t bytes)
 {
     if (align != 0 && !IsPowerOfTwo(align))
         return nullptr;
-    const size_t size = AdjustRequest(bytes);
+    Control* c = ToControl(tlsf);
+    const size_t size = AdjustRequest(bytes, c->naturalAlign);
     if (size == 0)
         return nullptr;
-    Control* c = ToControl(tlsf);
     size_t search = size;
-    if (align > kAlign)
+    if (align > c->naturalAlign)
     {
         // Room for the worst leading gap: up to align - kAlign, or a minimum free block plus that.
         if (align > kBlockMax)
@@ -442,19 +462,19 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t bytes)
     }
     if (align != 0 && !IsPowerOfTwo(align))
         return nullptr;
-    const size_t size = AdjustRequest(bytes);
+    Control* c = ToControl(tlsf);
+    const size_t size = AdjustRequest(bytes, c->naturalAlign);
     if (size == 0)
         return nullptr;
 
-    Control* c = ToControl(tlsf);
     BlockHeader* b = FromPointer(ptr);
     const size_t current = BlockSize(b);
-    const bool aligned = align <= kAlign || (reinterpret_cast<uintptr_t>(ptr) & (align - 1)) == 0;
+    const bool aligned = align <= c->naturalAlign || (reinterpret_cast<uintptr_t>(ptr) & (align - 1)) == 0;
     if (aligned)
     {
         if (size <= current)
         {
-            TrimTail(c, b, CutSize(b, size, align));
+            TrimTail(c, b, CutSize(c, b, size, align));
             return ptr;
         }
         BlockHeader* next = NextPhysical(b);
@@ -463,7 +483,7 @@ void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t bytes)
             RemoveFree(c, next);
             SetBlockSize(b, current + kBlockOverhead + BlockSize(next));
             NextPhysical(b)->sizeFlags &= ~kPrevFreeBit;
-            TrimTail(c, b, CutSize(b, size, align));
+            TrimTail(c, b, CutSize(c, b, size, align));
             return ptr;
         }
     }

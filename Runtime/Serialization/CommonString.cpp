@@ -31,13 +31,21 @@ struct InternTable
             const char* text = kBuffer + kOffsets.offsets[i];
             const uint32_t hash = HashText(text);
             buckets[hash % kBucketCount].push_back(InternEntry{hash, text});
+            lengthsByFirstByte[static_cast<unsigned char>(text[0])] |= LengthBit(text);
         }
         for (dynamic_array<InternEntry>& bucket : buckets)
             bucket.shrink_to_fit();
     }
 
+    // Bit min(length, 63) of a text's length.
+    static uint64_t LengthBit(const char* text) { return uint64_t(1) << strnlen(text, 63); }
+
     const char* Find(const char* text) const
     {
+        // Most texts asked for (object names) are not common names: a text whose first byte and
+        // length match none of them is answered without hashing it.
+        if ((lengthsByFirstByte[static_cast<unsigned char>(text[0])] & LengthBit(text)) == 0)
+            return nullptr;
         const uint32_t hash = HashText(text);
         for (const InternEntry& entry : buckets[hash % kBucketCount])
             if (entry.hash == hash && strcmp(entry.text, text) == 0)
@@ -46,6 +54,7 @@ struct InternTable
     }
 
     dynamic_array<InternEntry> buckets[kBucketCount];
+    uint64_t lengthsByFirstByte[256] = {};  // per first byte, the LengthBit of every common name
 };
 
 std::atomic<InternTable*> s_InternTable{nullptr};

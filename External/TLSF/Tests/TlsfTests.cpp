@@ -256,7 +256,9 @@ TEST(Tlsf, AlignedAllocationsHonourTheAlignment)
 {
     for (size_t align : {16, 32, 64, 4096})
     {
-        Pool pool(256 * 1024);
+        // A pool 8 bytes off a multiple of 16 does not keep its payloads 16-byte aligned by
+        // itself, so every alignment here goes through the leading-gap path.
+        Pool pool(256 * 1024 + 8);
         std::vector<void*> live;
         // A block first that leaves the free block's payload off every alignment above 8.
         live.push_back(tlsf_malloc(pool.Get(), 48));
@@ -495,6 +497,29 @@ TEST(Tlsf, ChecksReportCorruption)
 // Random allocate/align/reallocate/free against a record of what should be live: every block
 // keeps its bytes, alignment and size; the pool stays consistent after every step; and the
 // blocks always account for every byte of the pool.
+TEST(Tlsf, NaturalPoolsKeepEveryPayloadSixteenByteAligned)
+{
+    // A pool of a multiple of 16 bytes in aligned memory: sizes of every kind, with and without
+    // an alignment request, never put a payload (used or free) off 16 bytes, and a freed block
+    // is handed out again for the same 16-byte aligned request.
+    Pool pool(64 * 1024);
+    std::vector<void*> live;
+    for (size_t size : {1, 8, 9, 24, 25, 40, 48, 100, 127, 128, 129, 1000})
+    {
+        live.push_back(tlsf_malloc(pool.Get(), size));
+        live.push_back(tlsf_memalign(pool.Get(), 16, size));
+    }
+    for (size_t i = 0; i < live.size(); i += 3)
+        tlsf_free(pool.Get(), live[i]);
+    for (const Block& block : pool.Walk())
+        EXPECT_TRUE(IsAligned(block.ptr, 16)) << static_cast<void*>(block.ptr) << " size " << block.size;
+    pool.ExpectConsistent();
+
+    void* p = tlsf_memalign(pool.Get(), 16, 72);
+    tlsf_free(pool.Get(), p);
+    EXPECT_EQ(tlsf_memalign(pool.Get(), 16, 72), p);
+}
+
 TEST(Tlsf, RandomOperationsKeepTheModelAndThePoolConsistent)
 {
     struct Live
@@ -507,7 +532,9 @@ TEST(Tlsf, RandomOperationsKeepTheModelAndThePoolConsistent)
     {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
-        Pool pool(256 * 1024);
+        // Natural pools (a multiple of 16 bytes) and one that is not.
+        const bool natural = seed != 2;
+        Pool pool(256 * 1024 + (natural ? 0 : 8));
         std::vector<Live> live;
         auto randomSize = [&] {
             const unsigned bits = rng() % 14;
@@ -586,6 +613,11 @@ TEST(Tlsf, RandomOperationsKeepTheModelAndThePoolConsistent)
                 }
                 ASSERT_EQ(used, live.size());
                 ASSERT_EQ(bytes + (blocks.size() - 1) * tlsf_alloc_overhead(), pool.Capacity());
+                if (natural)
+                {
+                    for (const Block& b : blocks)
+                        ASSERT_TRUE(IsAligned(b.ptr, 16)) << "step " << step;
+                }
                 for (const Live& l : live)
                     ASSERT_TRUE(Holds(l.ptr, l.size, l.seed));
             }

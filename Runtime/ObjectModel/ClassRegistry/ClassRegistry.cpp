@@ -45,6 +45,9 @@ struct RegistryTables
 {
     ClassMap classes;
     NameMap names;
+    // The records of class IDs 0 .. kLargestRuntimeClassID by ID (null where none is registered):
+    // producing an object looks its class up once, so this is on every load's path.
+    Object::RTTI* byID[kClassIDCount] = {};
     dynamic_array<uint32_t> derivedFromBits{kMemBaseObject};   // ms_MaxClassID squared bits
     dynamic_bitset registeredClasses{kMemBaseObject};
 };
@@ -137,6 +140,8 @@ void Object::RegisterClass(int classID, int baseClassID, const char* name, int s
 
     ClassMap::iterator baseRecord = tables.classes.find(baseClassID);
     RTTI& record = tables.classes[classID];
+    if (classID >= 0 && classID < kClassIDCount)
+        tables.byID[classID] = &record;
     record.base = baseRecord != tables.classes.end() ? &baseRecord->second : nullptr;
     record.factory = factory;
     record.classID = classID;
@@ -208,6 +213,8 @@ Object::RTTI* Object::ClassIDToRTTI(int classID)
 {
     if (s_Tables == nullptr)
         return nullptr;
+    if (classID >= 0 && classID < kClassIDCount)
+        return s_Tables->byID[classID];
     ClassMap::iterator found = s_Tables->classes.find(classID);
     return found != s_Tables->classes.end() ? &found->second : nullptr;
 }

@@ -11,7 +11,7 @@ const int kRetryAttempts = 5;
 const double kRetryDelay = 0.2;
 }
 
-File::File() : entry(nullptr), accessor(nullptr), position(0) {}
+File::File() : entry(nullptr), accessor(nullptr), position(0), handlerAtPosition(false) {}
 
 File::~File()
 {
@@ -27,6 +27,7 @@ bool File::Open(const FileSystemEntry& source, FilePermission permission, uint32
 {
     Close();
     position = 0;
+    handlerAtPosition = false;
     entry = KAVRI_NEW(FileSystemEntry, kMemResource)(source);
     accessor = KAVRI_NEW(FileAccessor, kMemResource)();
     const int attempts = (flags & kFileOpenRetry) != 0 ? kRetryAttempts : 1;
@@ -64,7 +65,7 @@ size_t File::Read(void* buffer, size_t size)
     if (!IsOpen())
         return 0;
     uint64_t got = 0;
-    accessor->Read(size, buffer, &got);
+    handlerAtPosition = accessor->Read(size, buffer, &got) && handlerAtPosition;
     position += static_cast<int64_t>(got);
     return static_cast<size_t>(got);
 }
@@ -74,7 +75,11 @@ size_t File::ReadAt(int64_t readPosition, void* buffer, size_t size)
     if (!IsOpen() || readPosition < 0)
         return 0;
     uint64_t got = 0;
-    accessor->ReadAt(static_cast<uint64_t>(readPosition), size, buffer, &got);
+    const bool ok = readPosition == position && handlerAtPosition
+                        ? accessor->Read(size, buffer, &got)
+                        : accessor->ReadAt(static_cast<uint64_t>(readPosition), size, buffer, &got);
+    // After a failed read the handler may stand anywhere (a failed seek leaves it where it was).
+    handlerAtPosition = ok;
     position = readPosition + static_cast<int64_t>(got);
     return static_cast<size_t>(got);
 }
@@ -84,6 +89,7 @@ bool File::Write(const void* buffer, size_t size)
     if (!IsOpen())
         return false;
     uint64_t written = 0;
+    handlerAtPosition = false;  // an appending file writes at its end whatever the position
     const bool ok = accessor->Write(size, buffer, &written);
     position += static_cast<int64_t>(written);
     return ok && written == size;
@@ -94,6 +100,7 @@ bool File::WriteAt(int64_t writePosition, const void* buffer, size_t size)
     if (!IsOpen() || writePosition < 0)
         return false;
     uint64_t written = 0;
+    handlerAtPosition = false;
     const bool ok = accessor->WriteAt(static_cast<uint64_t>(writePosition), size, buffer, &written);
     position = writePosition + static_cast<int64_t>(written);
     return ok && written == size;

@@ -54,4 +54,8 @@ private:
     FileSystemEntry* entry;     // label kMemResource while open
     FileAccessor* accessor;     // label kMemResource while open
     int64_t position;
+    // True when the handler's own position is known to equal `position` (after a successful
+    // read), so that a read at that position needs no seek: a file read block after block
+    // then costs one call per block.
+    bool handlerAtPosition;
 };

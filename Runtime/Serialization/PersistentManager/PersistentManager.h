@@ -245,6 +245,10 @@ private:
     bool ResolveLoadable(int instanceID, SerializedObjectIdentifier& identifier, SerializedFile*& file);
     // Reads the object with the file active, runs its threaded awake and marks its entry complete.
     void ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object, bool persistent);
+    // The two halves of ReadObjectIntoEntry: reading (no lock held), then, under the integration
+    // mutex, the threaded awake and marking the entry complete.
+    void ReadObjectData(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object, bool persistent);
+    void CompleteActivationEntryLocked(Object& object);
     bool IsExternalStreamNoLock(const KavriStr& path) const;
     // The instance ID of a reference stored in the given file; 0 for null or unresolvable.
     int LocalIdentifierToInstanceIDInFile(int fileIndex, const LocalSerializedObjectIdentifier& identifier);

@@ -101,16 +101,24 @@ ActivationEntry* PersistentManager::CreateActivationEntry(SerializedFile& file, 
 void PersistentManager::ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object,
                                             bool persistent)
 {
-    {
-        ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
-        const TypeTree* storedTree = nullptr;
-        bool readThroughTypeTree = false;
-        file.ReadObject(localIdentifier, kCreationFromLoadingThread, persistent, &storedTree, &readThroughTypeTree, object);
-    }
-    // The entry pointer may have moved while reading (reading can produce further entries), so
-    // it is found again.
+    ReadObjectData(file, fileIndex, localIdentifier, object, persistent);
     EngineMutex::AutoLock lock(m_IntegrationMutex);
+    CompleteActivationEntryLocked(object);
+}
+
+void PersistentManager::ReadObjectData(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object,
+                                       bool persistent)
+{
+    ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
+    const TypeTree* storedTree = nullptr;
+    bool readThroughTypeTree = false;
+    file.ReadObject(localIdentifier, kCreationFromLoadingThread, persistent, &storedTree, &readThroughTypeTree, object);
+}
+
+void PersistentManager::CompleteActivationEntryLocked(Object& object)
+{
     object.AwakeFromLoadThreaded();
+    // The entry is found again: reading can produce further entries, which may move it.
     auto found = m_ActivationMap->map.find(object.GetInstanceID());
     if (found != m_ActivationMap->map.end())
         found->second.complete = true;
@@ -393,25 +401,52 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
         m_ActivationMap->map.resize(m_ActivationMap->map.size() + size_t(count));
     }
     {
+        // Objects are produced, read and completed in batches, so that the integration mutex is
+        // taken twice per batch rather than twice per object. An object of a batch is produced
+        // before it is read and completed after, as one by one; the main thread only takes
+        // complete entries, so holding a batch's completion back a little changes nothing.
         ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
-        const StreamEntry* entryOfFile = &m_Streams[fileIndex];
-        for (int i = 0; i < count; i++)
+        enum { kBatchSize = 64 };
+        Object* batch[kBatchSize];
+        for (int begin = 0; begin < count; begin += kBatchSize)
         {
-            if (progress != nullptr)
-                progress->ItemProcessed();
-            const int instanceID = instanceIDs[i];
-            if (instanceID == 0)
-                continue;
-            entryOfFile = &m_Streams[fileIndex];
-            if (entryOfFile->IsDestroyed(localIdentifiers[i]))
-                continue;
-            ActivationEntry* entry = CreateActivationEntry(*file, fileIndex, localIdentifiers[i], instanceID, true);
-            if (entry == nullptr || entry->complete)
-                continue;
-            Object* object = entry->object;
-            ReadObjectIntoEntry(*file, fileIndex, localIdentifiers[i], *object, persistent);
+            const int end = std::min(count, begin + int(kBatchSize));
+            {
+                EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+                for (int i = begin; i < end; i++)
+                {
+                    batch[i - begin] = nullptr;
+                    const int instanceID = instanceIDs[i];
+                    if (instanceID == 0 || m_Streams[fileIndex].IsDestroyed(localIdentifiers[i]))
+                        continue;
+                    ActivationEntry* entry = CreateActivationEntry(*file, fileIndex, localIdentifiers[i], instanceID, true);
+                    if (entry != nullptr && !entry->complete)
+                        batch[i - begin] = entry->object;
+                }
+            }
+            for (int i = begin; i < end; i++)
+            {
+                if (progress != nullptr)
+                    progress->ItemProcessed();
+                if (batch[i - begin] != nullptr)
+                    ReadObjectData(*file, fileIndex, localIdentifiers[i], *batch[i - begin], persistent);
+            }
+            {
+                EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+                for (int i = begin; i < end; i++)
+                {
+                    if (batch[i - begin] != nullptr)
+                        CompleteActivationEntryLocked(*batch[i - begin]);
+                }
+            }
             if (progress != nullptr && progress->callback != nullptr)
-                progress->callback(object, progress->userData);
+            {
+                for (int i = begin; i < end; i++)
+                {
+                    if (batch[i - begin] != nullptr)
+                        progress->callback(batch[i - begin], progress->userData);
+                }
+            }
         }
     }
     LoadRemainingActivationEntries();

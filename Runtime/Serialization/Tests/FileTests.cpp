@@ -89,6 +89,43 @@ TEST_F(FileTest, FileTracksThePositionOfItsReadsAndWrites)
     EXPECT_EQ(Read(At("f")), "Jello world");
 }
 
+TEST_F(FileTest, ReadsAtTheCurrentPositionAfterEveryKindOfTransfer)
+{
+    // A read where the last one ended skips the seek: it must still land on the right bytes
+    // after writes, failed reads and reads from elsewhere moved the file.
+    Write(At("g"), "0123456789");
+    File file;
+    ASSERT_TRUE(file.Open(At("g"), kReadWritePermission));
+    char buffer[8] = {};
+    const struct
+    {
+        const char* step;
+        int64_t position;
+        size_t size;
+        const char* expected;
+    } reads[] = {
+        {"first read", 0, 3, "012"},
+        {"where it ended", 3, 3, "345"},
+        {"elsewhere", 8, 2, "89"},
+        {"past the end", 10, 2, ""},
+        {"back where the failed read asked", 10, 1, ""},
+        {"from the start again", 0, 2, "01"},
+    };
+    for (const auto& read : reads)
+    {
+        const size_t got = file.ReadAt(read.position, buffer, read.size);
+        EXPECT_EQ(std::string(buffer, got), read.expected) << read.step;
+    }
+    EXPECT_TRUE(file.Write("ab", 2));  // at position 2
+    EXPECT_EQ(file.ReadAt(4, buffer, 2), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "45");
+    EXPECT_TRUE(file.WriteAt(6, "XY", 2));
+    EXPECT_EQ(file.ReadAt(8, buffer, 2), 2u);  // the handler already stands at 8
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    EXPECT_EQ(file.ReadAt(0, buffer, 8), 8u);
+    EXPECT_EQ(std::string(buffer, 8), "01ab45XY");
+}
+
 TEST_F(FileTest, FileOpenRetriesWhileAnotherProgramHoldsTheFile)
 {
     Write(At("held"), "contents");
