@@ -30,9 +30,9 @@ DualThreadAllocator::~DualThreadAllocator()
     DestroyDelayedFreeQueue();
 }
 
-BaseAllocator* DualThreadAllocator::GetCurrentHeap(bool mainThread) const
+DynamicHeapAllocator* DualThreadAllocator::GetCurrentHeap(bool mainThread) const
 {
-    return mainThread ? static_cast<BaseAllocator*>(m_MainAllocator) : static_cast<BaseAllocator*>(m_ThreadAllocator);
+    return mainThread ? m_MainAllocator : m_ThreadAllocator;
 }
 
 inline void DualThreadAllocator::ProcessPendingDelayedFrees()
@@ -50,7 +50,13 @@ void* DualThreadAllocator::Allocate(size_t size, int alignment)
         if (void* block = m_BucketAllocator->AllocateBlock(size, alignment))
             return block;
     }
-    return GetCurrentHeap(Thread::CurrentThreadIsMainThread())->Allocate(size, alignment);
+    return GetCurrentHeap(Thread::CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
+}
+
+void* DualThreadAllocator::AllocateWithoutBucket(size_t size, int alignment)
+{
+    ProcessPendingDelayedFrees();
+    return GetCurrentHeap(Thread::CurrentThreadIsMainThread())->AllocateWithoutBucket(size, alignment);
 }
 
 bool DualThreadAllocator::TryDeallocate(void* pointer)

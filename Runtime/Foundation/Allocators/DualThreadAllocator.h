@@ -19,6 +19,9 @@ public:
     ~DualThreadAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
+    // Allocate from the calling thread's heap without asking the bucket allocator first (for
+    // callers that just did).
+    void* AllocateWithoutBucket(size_t size, int alignment);
     void* Reallocate(void* pointer, size_t size, int alignment) override;
     void Deallocate(void* pointer) override;
     bool TryDeallocate(void* pointer) override;
@@ -56,7 +59,7 @@ private:
         EngineMutex mutex;
     };
 
-    BaseAllocator* GetCurrentHeap(bool mainThread) const;
+    DynamicHeapAllocator* GetCurrentHeap(bool mainThread) const;
     void QueueDelayedFree(void* pointer);
     void ProcessDelayedFrees();
     inline void ProcessPendingDelayedFrees();

@@ -96,6 +96,11 @@ void* DynamicHeapAllocator::Allocate(size_t size, int alignment)
         if (void* block = m_BucketAllocator->AllocateBlock(size, alignment))
             return block;
     }
+    return AllocateWithoutBucket(size, alignment);
+}
+
+void* DynamicHeapAllocator::AllocateWithoutBucket(size_t size, int alignment)
+{
     OptionalLock lock(m_Mutex, m_UseLocking);
     return AllocateLocked(size, NormalizeAlignment(alignment));
 }

@@ -23,6 +23,8 @@ public:
     ~DynamicHeapAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;
+    // Allocate without asking the bucket allocator first (for callers that just did).
+    void* AllocateWithoutBucket(size_t size, int alignment);
     void* Reallocate(void* pointer, size_t size, int alignment) override;
     void Deallocate(void* pointer) override;
     bool TryDeallocate(void* pointer) override;

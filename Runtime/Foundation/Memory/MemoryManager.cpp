@@ -320,12 +320,16 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
     if (__builtin_expect(uint32_t(identifier) < uint32_t(kMemLabelCount), 1))
     {
         // The common case: a small block for a label served by a dual-thread front comes
-        // straight from the shared bucket allocator (as the front would serve it), unless
-        // the front has frees for the main thread to release first.
+        // straight from the shared bucket allocator (as the front would serve it), or, when the
+        // bucket allocator is out of room, from the front's heap without asking it again;
+        // unless the front has frees for the main thread to release first.
         DualThreadAllocator* front = m_Labels[identifier].front;
         if (front != nullptr && size <= kBucketBlockLimit && alignment == 16 && !front->HasPendingDelayedFrees())
         {
-            if (void* block = m_BucketAllocator->AllocateBlock(size, 16))
+            void* block = m_BucketAllocator->AllocateBlock(size, 16);
+            if (block == nullptr)
+                block = front->AllocateWithoutBucket(size, 16);
+            if (__builtin_expect(block != nullptr, 1))
                 return block;
         }
     }
