@@ -388,6 +388,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
                            "by one.\n",
                            path.c_str());
     }
+    if (!preallocated)
+        m_Remapper->ReserveMappings(size_t(count));
     for (int i = 0; i < count; i++)
         instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIdentifiers[i]));
     if (!preallocated)

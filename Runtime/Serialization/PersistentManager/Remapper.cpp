@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/PersistentManager/Remapper.h"
 
 #include <climits>
+#include <iterator>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 Remapper::Remapper()
@@ -53,11 +54,15 @@ int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifi
 
     // A file's objects are mostly mapped in ascending order: when the identifier falls right
     // after the one mapped last, it is absent and goes in next to it without a search.
+    // The last entry of the map is checked first: stepping forward from it would climb the
+    // whole height of the tree.
     IdentifierToInstanceIDMap::iterator at;
     bool fresh;
-    IdentifierToInstanceIDMap::iterator next = m_LastMapped;
-    if (m_LastMapped != m_IdentifierToInstanceID.end() && m_LastMapped->first < identifier &&
-        (++next == m_IdentifierToInstanceID.end() || identifier < next->first))
+    const IdentifierToInstanceIDMap::iterator end = m_IdentifierToInstanceID.end();
+    IdentifierToInstanceIDMap::iterator next = end;
+    const bool afterLast = m_LastMapped != end && m_LastMapped->first < identifier &&
+                           (m_LastMapped == std::prev(end) || identifier < (next = std::next(m_LastMapped))->first);
+    if (afterLast)
     {
         at = m_IdentifierToInstanceID.emplace_hint(next, identifier, 0);
         fresh = true;
@@ -153,6 +158,12 @@ void Remapper::GetAllFileInstanceIDs(int fileIndex, dynamic_array<int32_t>& inst
     auto end = m_IdentifierToInstanceID.upper_bound(SerializedObjectIdentifier(fileIndex, INT64_MAX));
     for (auto i = begin; i != end; ++i)
         instanceIDs.push_back(i->second);
+}
+
+void Remapper::ReserveMappings(size_t count)
+{
+    m_IdentifierIndex.resize(m_IdentifierIndex.size() + count);
+    m_InstanceIDToIdentifier.resize(m_InstanceIDToIdentifier.size() + count);
 }
 
 bool Remapper::PreallocateIDs(int fileIndex, int64_t largest)

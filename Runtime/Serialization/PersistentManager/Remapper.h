@@ -75,6 +75,10 @@ public:
     // Appends the mapped IDs of a file.
     void GetAllFileInstanceIDs(int fileIndex, dynamic_array<int32_t>& instanceIDs) const;
 
+    // Room in the hashed indexes for `count` more mappings: one growth up front instead of a
+    // rehash every time they double while a whole file is mapped.
+    void ReserveMappings(size_t count);
+
     // Opens the range for a file whose largest local identifier is `largest`; false (nothing
     // changes) when the range would not fit in positive 32-bit IDs.
     bool PreallocateIDs(int fileIndex, int64_t largest);

@@ -2,7 +2,9 @@
 // translation back, preallocated ranges, path remapping, and opening and closing files.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
@@ -48,6 +50,42 @@ TEST_F(PersistentManagerTest, FileObjectsGetEvenIDsFromTwoAndKeepThem)
     EXPECT_EQ(identifier.serializedFileIndex, -1);
     EXPECT_EQ(identifier.localIdentifierInFile, 0);
     EXPECT_FALSE(Manager().InstanceIDToSerializedObjectIdentifier(0, identifier));
+}
+
+TEST_F(PersistentManagerTest, IdentifiersMappedInAnyOrderKeepOneIDEach)
+{
+    // Ascending runs (the fast path), steps back, gaps filled in later and two files taking
+    // turns: every identifier gets one ID, asked again it gets the same one, and the ID leads
+    // back to it.
+    const struct
+    {
+        const char* path;
+        int64_t localIdentifier;
+    } requests[] = {{"a", 10}, {"a", 11}, {"a", 12}, {"a", 5},  {"a", 6},  {"a", 11}, {"b", 1}, {"a", 13},
+                    {"b", 2},  {"a", 7},  {"a", 20}, {"a", 8},  {"b", 1},  {"a", 9},  {"a", 4}, {"a", 21},
+                    {"a", -3}, {"a", 0},  {"b", 3},  {"a", 12}, {"a", 15}, {"a", 14}, {"a", 16}};
+    std::map<std::pair<std::string, int64_t>, int> seen;
+    std::set<int> ids;
+    for (const auto& request : requests)
+    {
+        const int id = Manager().GetInstanceIDFromPathAndFileID(request.path, request.localIdentifier);
+        const auto key = std::make_pair(std::string(request.path), request.localIdentifier);
+        SCOPED_TRACE(testing::Message() << request.path << " " << request.localIdentifier);
+        const auto known = seen.find(key);
+        if (known != seen.end())
+        {
+            EXPECT_EQ(id, known->second);
+            continue;
+        }
+        EXPECT_TRUE(ids.insert(id).second) << "ID " << id << " given twice";
+        seen[key] = id;
+        SerializedObjectIdentifier identifier;
+        ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(id, identifier));
+        EXPECT_EQ(identifier.serializedFileIndex, Manager().PathToFileIndex(request.path, false));
+        EXPECT_EQ(identifier.localIdentifierInFile, request.localIdentifier);
+    }
+    for (const auto& [key, id] : seen)
+        EXPECT_EQ(Manager().GetInstanceIDFromPathAndFileID(key.first.c_str(), key.second), id);
 }
 
 TEST_F(PersistentManagerTest, DoneLoadingManagersMovesNewIDsAboveTenThousand)
