@@ -156,23 +156,30 @@ void FileBlockReader::ReadBypassingCache(void* destination, size_t position, siz
         available = position > m_FileLength ? 0 : m_FileLength - position;
         memset(static_cast<uint8_t*>(destination) + available, 0, size - available);
     }
-    if (available == 0)
-        return;
+    if (available != 0 && !ReadDirectly(destination, position, available))
+        memset(destination, 0, available);
+}
 
+bool FileBlockReader::ReadRange(void* destination, size_t position, size_t size)
+{
+    if (size <= 2 * m_BlockSize)
+        return CacheReaderBase::ReadRange(destination, position, size);
+    if (position > m_FileLength || m_FileLength - position < size)
+        return false;
+    return ReadDirectly(destination, position, size);
+}
+
+bool FileBlockReader::ReadDirectly(void* destination, size_t position, size_t size)
+{
     AsyncReadManager* manager = GetAsyncReadManagerPtr();
-    if (manager != nullptr && position <= size_t(INT32_MAX) && available <= size_t(UINT32_MAX))
+    if (manager != nullptr && position <= size_t(INT32_MAX) && size <= size_t(UINT32_MAX))
     {
         m_DirectCommand.buffer = destination;
         m_DirectCommand.offset = static_cast<int32_t>(position);
-        m_DirectCommand.size = static_cast<uint32_t>(available);
+        m_DirectCommand.size = static_cast<uint32_t>(size);
         manager->Request(m_DirectCommand);
         manager->WaitDone(m_DirectCommand);
-        if (m_DirectCommand.status.load() == kReadDone)
-            return;
+        return m_DirectCommand.status.load() == kReadDone;
     }
-    else if (ReadSynchronously(destination, position, available))
-    {
-        return;
-    }
-    memset(destination, 0, available);
+    return ReadSynchronously(destination, position, size);
 }

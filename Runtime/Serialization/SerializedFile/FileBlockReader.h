@@ -30,6 +30,9 @@ public:
     FileBlockReader& operator=(const FileBlockReader&) = delete;
 
     void ReadBypassingCache(void* destination, size_t position, size_t size) override;
+    // A range of up to two blocks goes through the cache (its neighbours are likely read next);
+    // a longer one (a file's metadata) is read in one request, bypassing the cache.
+    bool ReadRange(void* destination, size_t position, size_t size) override;
     void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) override;
     void ReleaseBlock(size_t block) override;
     size_t GetBlockSize() const override { return m_BlockSize; }
@@ -57,6 +60,9 @@ private:
     void WaitSlot(int slot);
     // Reads on the calling thread through the kept-open file; true when every byte was read.
     bool ReadSynchronously(void* destination, size_t position, size_t size);
+    // Reads a range inside the file in one request (the read thread's direct command, or
+    // synchronously without one); true when every byte was read.
+    bool ReadDirectly(void* destination, size_t position, size_t size);
 
     KavriStr m_Path;
     size_t m_BlockSize;

@@ -163,7 +163,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
 
     SerializedFileHeader header;
     uint8_t headerBytes[kSerializedFileHeaderSize];
-    if (!CopyFromCacher(*m_Cacher, headerBytes, m_ReadOffset, sizeof(headerBytes)))
+    if (!m_Cacher->ReadRange(headerBytes, m_ReadOffset, sizeof(headerBytes)))
         return false;
     ReadSerializedFileHeader(headerBytes, header);
 
@@ -181,7 +181,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
         return false;
     }
     uint8_t endianess = header.endianess;
-    if (m_Version < 9 && !CopyFromCacher(*m_Cacher, &endianess, m_ReadOffset + layout.endianessOffset, 1))
+    if (m_Version < 9 && !m_Cacher->ReadRange(&endianess, m_ReadOffset + layout.endianessOffset, 1))
         return false;
     if (endianess > 1)
     {
@@ -195,7 +195,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(layout.metadataSize);
     if (layout.metadataSize != 0 &&
-        !CopyFromCacher(*m_Cacher, metadata.data(), m_ReadOffset + layout.metadataOffset, layout.metadataSize))
+        !m_Cacher->ReadRange(metadata.data(), m_ReadOffset + layout.metadataOffset, layout.metadataSize))
     {
         ReportCorruptFile(m_Cacher, "the metadata lies past the end of the data");
         return false;
@@ -446,7 +446,7 @@ bool SerializedFile::ExtractScriptTypes(bool swap)
         if (!found || offset + 8 > uint64_t(entry.byteSize))
             return failure();
         int32_t values[2];
-        if (!CopyFromCacher(*m_Cacher, values, m_ReadOffset + m_DataOffset + size_t(entry.byteStart) + size_t(offset), sizeof(values)))
+        if (!m_Cacher->ReadRange(values, m_ReadOffset + m_DataOffset + size_t(entry.byteStart) + size_t(offset), sizeof(values)))
             return failure();
         if (swap)
         {
@@ -639,31 +639,3 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, con
         object.SetHideFlagsObjectOnly(kHideFlagsAll);
 }
 
-bool CopyFromCacher(CacheReaderBase& cacher, void* destination, size_t position, size_t size)
-{
-    if (size == 0)
-        return true;
-    const size_t total = cacher.GetTotalLength();
-    if (position > total || total - position < size)
-        return false;
-    const size_t blockSize = cacher.GetBlockSize();
-    uint8_t* out = static_cast<uint8_t*>(destination);
-    const size_t end = position + size;
-    for (size_t block = position / blockSize; block <= (end - 1) / blockSize; ++block)
-    {
-        uint8_t* start = nullptr;
-        uint8_t* blockEnd = nullptr;
-        cacher.AcquireBlock(block, &start, &blockEnd);
-        const size_t blockBegin = block * blockSize;
-        const size_t from = std::max(position, blockBegin);
-        const size_t to = std::min(end, blockBegin + blockSize);
-        if (start == nullptr || size_t(blockEnd - start) < to - blockBegin)
-        {
-            cacher.ReleaseBlock(block);
-            return false;
-        }
-        memcpy(out + (from - position), start + (from - blockBegin), to - from);
-        cacher.ReleaseBlock(block);
-    }
-    return true;
-}

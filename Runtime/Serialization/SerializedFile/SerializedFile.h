@@ -263,6 +263,3 @@ private:
     mutable std::atomic<size_t> m_FindHint{0};
 };
 
-// Copies [position, position + size) of the cacher's source into destination, block by block.
-// False (destination untouched beyond what was copied) when the range passes the source's end.
-bool CopyFromCacher(CacheReaderBase& cacher, void* destination, size_t position, size_t size);

@@ -1,8 +1,9 @@
-// The file block cache (FileBlockReader), CopyFromCacher, serialized files opened from disk
+// The file block cache (FileBlockReader), ranges read through it, serialized files opened from disk
 // (also from inside a larger file) and resource images.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
@@ -85,16 +86,29 @@ TEST_P(SerializedFileBlockCacheTest, BlocksReadWhatExistsAndReadAhead)
     reader.ReleaseBlock(1);
 }
 
-TEST_P(SerializedFileBlockCacheTest, CopyFromCacherAndDirectReads)
+TEST_P(SerializedFileBlockCacheTest, RangesAndDirectReads)
 {
     const std::string path = Pattern("copy.bin", 300);
     FileBlockReader reader(KavriStr(path.c_str()), 64);
     uint8_t bytes[200];
-    ASSERT_TRUE(CopyFromCacher(reader, bytes, 50, sizeof(bytes)));   // blocks 0 to 3
+    ASSERT_TRUE(reader.ReadRange(bytes, 50, sizeof(bytes)));   // blocks 0 to 3
     for (size_t i = 0; i < sizeof(bytes); ++i)
         ASSERT_EQ(uint8_t((50 + i) * 7 % 251), bytes[i]) << i;
-    EXPECT_FALSE(CopyFromCacher(reader, bytes, 250, 51));
-    EXPECT_TRUE(CopyFromCacher(reader, bytes, 250, 50));
+    EXPECT_FALSE(reader.ReadRange(bytes, 250, 51));
+    EXPECT_TRUE(reader.ReadRange(bytes, 250, 50));
+    ASSERT_TRUE(reader.ReadRange(bytes, 10, 100));   // two blocks: through the cache
+    EXPECT_EQ(uint8_t(109 * 7 % 251), bytes[99]);
+
+    // A file cut short after it was measured: ranges over the lost part fail, read directly
+    // or through the cache, rather than passing off unread bytes.
+    {
+        FileBlockReader shortened(KavriStr(path.c_str()), 64);
+        ASSERT_EQ(0, truncate(path.c_str(), 100));
+        EXPECT_FALSE(shortened.ReadRange(bytes, 50, 200));
+        EXPECT_FALSE(shortened.ReadRange(bytes, 130, 100));
+        EXPECT_TRUE(shortened.ReadRange(bytes, 0, 60));
+    }
+    Pattern("copy.bin", 300);
 
     LogCapture log;
     reader.ReadBypassingCache(bytes, 100, 100);

@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/Transfer/CachedReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Serialization/Transfer/ResourceImage.h"
 
@@ -10,6 +11,35 @@ void* CacheReaderBase::GetAddressOfMemory()
 {
     ErrorString("GetAddressOfMemory called on CacheReaderBase which does not support it");
     return nullptr;
+}
+
+bool CacheReaderBase::ReadRange(void* destination, size_t position, size_t size)
+{
+    if (size == 0)
+        return true;
+    const size_t total = GetTotalLength();
+    if (position > total || total - position < size)
+        return false;
+    const size_t blockSize = GetBlockSize();
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    const size_t end = position + size;
+    for (size_t block = position / blockSize; block <= (end - 1) / blockSize; ++block)
+    {
+        uint8_t* start = nullptr;
+        uint8_t* blockEnd = nullptr;
+        AcquireBlock(block, &start, &blockEnd);
+        const size_t blockBegin = block * blockSize;
+        const size_t from = std::max(position, blockBegin);
+        const size_t to = std::min(end, blockBegin + blockSize);
+        if (start == nullptr || size_t(blockEnd - start) < to - blockBegin)
+        {
+            ReleaseBlock(block);
+            return false;
+        }
+        memcpy(out + (from - position), start + (from - blockBegin), to - from);
+        ReleaseBlock(block);
+    }
+    return true;
 }
 
 CachedReader::CachedReader()

@@ -34,6 +34,10 @@ public:
     virtual size_t GetTotalLength() const = 0;
     // Base address of the whole data when it lies in memory; the base logs and returns null.
     virtual void* GetAddressOfMemory();
+    // Copies [position, position + size) into destination; false (destination untouched beyond
+    // what was copied) when the range passes the source's end or a block cannot be read. The
+    // base copies block by block through the cache.
+    virtual bool ReadRange(void* destination, size_t position, size_t size);
 };
 
 class CachedReader
