@@ -460,6 +460,13 @@ int PersistentManager::LocalIdentifierToInstanceIDInFile(int fileIndex, const Lo
 
 void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID)
 {
+    // Reading a file's objects resolves one reference after another on the loading thread,
+    // which holds the lock already.
+    if (IsLockedByCurrentThread())
+    {
+        instanceID = LocalIdentifierToInstanceIDInFile(m_ActiveReadFileIndex, identifier);
+        return;
+    }
     PersistentManagerAutoLock lock(*this);
     instanceID = LocalIdentifierToInstanceIDInFile(m_ActiveReadFileIndex, identifier);
 }

@@ -16,6 +16,7 @@
 // Locks, in the order in which they may be nested: the manager mutex (Lock/Unlock), the
 // integration mutex (activation map), the object-creation lock of the instance-ID table
 // (LockObjectCreation, Object.h); the external-stream mutex is innermost. All are recursive.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -186,6 +187,9 @@ public:
     Object* ProduceObject(SerializedFile& file, int fileIndex, int64_t localIdentifier, int instanceID);
     ActivationEntry* CreateActivationEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier,
                                            int instanceID, bool readRequested);
+    // The same with the integration mutex already held.
+    ActivationEntry* CreateActivationEntryLocked(SerializedFile& file, int fileIndex, int64_t localIdentifier,
+                                                 int instanceID, bool readRequested);
     // Reads the object into the activation map (any thread); null when it cannot be loaded.
     Object* LoadObjectThreaded(int instanceID);
     // Table, then activation map, else produced into the activation map without reading.
@@ -225,8 +229,23 @@ public:
     bool ReloadFromDisk(Object* object);
 
     // --- Locks ---
-    void Lock() { m_Mutex.Lock(); }
-    void Unlock() { m_Mutex.Unlock(); }
+    void Lock()
+    {
+        m_Mutex.Lock();
+        if (m_LockDepth++ == 0)
+            m_LockOwner.store(uintptr_t(pthread_self()), std::memory_order_relaxed);
+    }
+    void Unlock()
+    {
+        if (--m_LockDepth == 0)
+            m_LockOwner.store(0, std::memory_order_relaxed);
+        m_Mutex.Unlock();
+    }
+    // Whether the calling thread holds the manager's lock (then locking again is not needed).
+    bool IsLockedByCurrentThread() const
+    {
+        return m_LockOwner.load(std::memory_order_relaxed) == uintptr_t(pthread_self());
+    }
     EngineMutex& GetIntegrationMutex() { return m_IntegrationMutex; }
 
     // Main thread: loads every loadable object of a file (no preallocation), then registers and
@@ -262,6 +281,8 @@ private:
     int m_ActiveWriteFileIndex;
     std::multiset<KavriStr> m_ExternalStreams;
     EngineMutex m_Mutex;
+    std::atomic<uintptr_t> m_LockOwner{0};  // the holding thread's pthread_self(), 0 when free
+    int m_LockDepth = 0;                     // written by the holding thread only
     EngineMutex m_IntegrationMutex;
     EngineMutex m_ExternalStreamMutex;
     ActivationMap* m_ActivationMap;

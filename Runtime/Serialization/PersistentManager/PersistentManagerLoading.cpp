@@ -76,6 +76,12 @@ ActivationEntry* PersistentManager::CreateActivationEntry(SerializedFile& file, 
                                                           int instanceID, bool readRequested)
 {
     EngineMutex::AutoLock lock(m_IntegrationMutex);
+    return CreateActivationEntryLocked(file, fileIndex, localIdentifier, instanceID, readRequested);
+}
+
+ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& file, int fileIndex, int64_t localIdentifier,
+                                                                int instanceID, bool readRequested)
+{
     auto found = m_ActivationMap->map.find(instanceID);
     if (found != m_ActivationMap->map.end())
     {
@@ -421,7 +427,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
                     const int instanceID = instanceIDs[i];
                     if (instanceID == 0 || m_Streams[fileIndex].IsDestroyed(localIdentifiers[i]))
                         continue;
-                    ActivationEntry* entry = CreateActivationEntry(*file, fileIndex, localIdentifiers[i], instanceID, true);
+                    ActivationEntry* entry =
+                        CreateActivationEntryLocked(*file, fileIndex, localIdentifiers[i], instanceID, true);
                     if (entry != nullptr && !entry->complete)
                         batch[i - begin] = entry->object;
                 }
