@@ -421,12 +421,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
             const int end = std::min(count, begin + int(kBatchSize));
             {
                 EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+                int largestID = 0;
                 for (int i = begin; i < end; i++)
                 {
                     batch[i - begin] = nullptr;
                     const int instanceID = instanceIDs[i];
                     if (instanceID == 0 || m_Streams[fileIndex].IsDestroyed(localIdentifiers[i]))
                         continue;
+                    // A list given twice the same object reads it once, as one by one (the
+                    // second time finds it complete). IDs usually rise through a batch, so
+                    // only an ID not above the largest so far can be a repeat.
+                    if (instanceID <= largestID && std::count(instanceIDs + begin, instanceIDs + i, instanceID) != 0)
+                        continue;
+                    largestID = std::max(largestID, instanceID);
                     ActivationEntry* entry =
                         CreateActivationEntryLocked(*file, fileIndex, localIdentifiers[i], instanceID, true);
                     if (entry != nullptr && !entry->complete)

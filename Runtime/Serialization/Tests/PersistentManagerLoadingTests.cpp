@@ -352,6 +352,35 @@ TEST_F(PersistentManagerTest, LevelFilesLoadWithPreallocatedSceneIDs)
     EXPECT_FALSE(scene->IsPersistent());
 }
 
+TEST_F(PersistentManagerTest, ObjectsListedTwiceInALoadAreReadOnce)
+{
+    SerializedFileWriter writer;
+    writer.AddObject(*MakeAsset(1), 1);
+    writer.AddObject(*MakeAsset(3), 3);
+    writer.AddObject(*MakeAsset(7), 7);
+    WriteFixture(writer, "level0");
+
+    LoadProgress progress;
+    int reads = 0;
+    progress.callback = [](Object*, void* userData) { ++*static_cast<int*>(userData); };
+    progress.userData = &reads;
+    const int64_t identifiers[] = {3, 1, 3, 7, 1, 7};
+    int32_t ids[6] = {};
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded("level0", identifiers, ids, 6, false, &progress), 0);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(ids[0], ids[2]);
+    EXPECT_EQ(ids[1], ids[4]);
+    EXPECT_EQ(ids[3], ids[5]);
+    Manager().IntegrateAllThreadedObjects();
+    for (int i = 0; i < 6; i++)
+    {
+        PersistentTestAsset* asset = static_cast<PersistentTestAsset*>(Object::IDToPointer(ids[i]));
+        ASSERT_NE(asset, nullptr) << i;
+        EXPECT_EQ(asset->m_Value, identifiers[i]) << i;
+        EXPECT_EQ(AwakeCount(ids[i]), 1) << i;
+    }
+}
+
 TEST_F(PersistentManagerTest, LargeIdentifiersLoadWithoutAPreallocatedRange)
 {
     const int64_t large = int64_t(1) << 40;
