@@ -630,24 +630,17 @@ int PersistentManager::GetSerializedClassIDOfInstance(int instanceID)
 
 void PersistentManager::GetLoadableFileIDs(const KavriStr& path, dynamic_array<int64_t>& localIdentifiers)
 {
-    PersistentManagerAutoLock lock(*this);
-    const int index = PathToFileIndex(path, true);
-    if (index < 0)
-        return;
-    const StreamEntry& entry = GetStreamEntry(index);
-    if (entry.stream == nullptr)
-        return;
-    dynamic_array<int64_t> all(kMemTempAlloc);
-    entry.stream->ListPathIDs(all);
-    for (int64_t id : all)
-    {
-        if (!entry.IsDestroyed(id))
-            localIdentifiers.push_back(id);
-    }
+    CollectLoadableFileIDs(path, localIdentifiers, nullptr);
 }
 
 void PersistentManager::GetLoadableFileIDsAndClassIDs(const KavriStr& path, dynamic_array<int64_t>& localIdentifiers,
                                                       dynamic_array<int32_t>& classIDs)
+{
+    CollectLoadableFileIDs(path, localIdentifiers, &classIDs);
+}
+
+void PersistentManager::CollectLoadableFileIDs(const KavriStr& path, dynamic_array<int64_t>& localIdentifiers,
+                                               dynamic_array<int32_t>* classIDs)
 {
     PersistentManagerAutoLock lock(*this);
     const int index = PathToFileIndex(path, true);
@@ -663,7 +656,8 @@ void PersistentManager::GetLoadableFileIDsAndClassIDs(const KavriStr& path, dyna
         if (entry.IsDestroyed(id))
             continue;
         localIdentifiers.push_back(id);
-        classIDs.push_back(entry.stream->GetClassID(id));
+        if (classIDs != nullptr)
+            classIDs->push_back(entry.stream->GetClassID(id));
     }
 }
 

@@ -262,6 +262,12 @@ private:
     void CloseStreamEntry(int fileIndex, bool releaseDestroyed);
     // Translates, opens and checks; the file and local identifier of a loadable ID.
     bool ResolveLoadable(int instanceID, SerializedObjectIdentifier& identifier, SerializedFile*& file);
+    // Resolves a loadable ID and creates its activation entry; null when it cannot be loaded.
+    ActivationEntry* CreateActivationEntryForID(int instanceID, bool readRequested, SerializedObjectIdentifier& identifier,
+                                                SerializedFile*& file);
+    // The loadable identifiers of a file, and their class IDs when asked for.
+    void CollectLoadableFileIDs(const KavriStr& path, dynamic_array<int64_t>& localIdentifiers,
+                                dynamic_array<int32_t>* classIDs);
     // Reads the object with the file active, runs its threaded awake and marks its entry complete.
     void ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object, bool persistent);
     // The two halves of ReadObjectIntoEntry: reading (no lock held), then, under the integration

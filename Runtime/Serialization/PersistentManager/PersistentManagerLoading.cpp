@@ -149,10 +149,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
 
     SerializedObjectIdentifier identifier;
     SerializedFile* file = nullptr;
-    if (!ResolveLoadable(instanceID, identifier, file))
-        return nullptr;
-    ActivationEntry* entry =
-        CreateActivationEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true);
+    ActivationEntry* entry = CreateActivationEntryForID(instanceID, true, identifier, file);
     if (entry == nullptr)
         return nullptr;
     Object* object = entry->object;
@@ -185,11 +182,17 @@ Object* PersistentManager::FindObjectThreadSafe(int instanceID)
     }
     SerializedObjectIdentifier identifier;
     SerializedFile* file = nullptr;
+    ActivationEntry* entry = CreateActivationEntryForID(instanceID, false, identifier, file);
+    return entry != nullptr ? entry->object : nullptr;
+}
+
+ActivationEntry* PersistentManager::CreateActivationEntryForID(int instanceID, bool readRequested,
+                                                               SerializedObjectIdentifier& identifier, SerializedFile*& file)
+{
     if (!ResolveLoadable(instanceID, identifier, file))
         return nullptr;
-    ActivationEntry* entry =
-        CreateActivationEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, false);
-    return entry != nullptr ? entry->object : nullptr;
+    return CreateActivationEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID,
+                                 readRequested);
 }
 
 void PersistentManager::LoadRemainingActivationEntries()
@@ -329,10 +332,7 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
             continue;
         SerializedObjectIdentifier identifier;
         SerializedFile* file = nullptr;
-        if (!ResolveLoadable(instanceID, identifier, file))
-            continue;
-        ActivationEntry* entry =
-            CreateActivationEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, true);
+        ActivationEntry* entry = CreateActivationEntryForID(instanceID, true, identifier, file);
         if (entry == nullptr || entry->complete)
             continue;
         Object* object = entry->object;
@@ -584,14 +584,8 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         ErrorString("Trying to reload asset but can't find object on disk");
         return false;
     }
-    {
-        ActiveReadFileScope scope(m_ActiveReadFileIndex, identifier.serializedFileIndex);
-        const TypeTree* storedTree = nullptr;
-        bool readThroughTypeTree = false;
-        file->ReadObject(identifier.localIdentifierInFile, kCreationFromLoadingThread, true, &storedTree, &readThroughTypeTree,
-                         *object);
-        object->AwakeFromLoadThreaded();
-    }
+    ReadObjectData(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
+    object->AwakeFromLoadThreaded();
     object->AwakeFromLoad(kLoadedFromFileAwakeFromLoad);
     IntegrateAllThreadedObjects();
     return true;
