@@ -14,14 +14,14 @@ uint32_t* HeaderOf(const char* text)
     return reinterpret_cast<uint32_t*>(const_cast<char*>(text) - kHeaderSize);
 }
 
-// A new block holding the text, its count at 1.
-const char* AllocateBlock(const char* text, MemLabelId label)
+// A new block holding the text's first length bytes and a NUL, its count at 1.
+const char* AllocateBlock(const char* text, size_t length, MemLabelId label)
 {
-    const size_t length = strlen(text);
     char* block = static_cast<char*>(KAVRI_MALLOC_ALIGNED(label, length + 1 + kHeaderSize, 16));
     const uint32_t header = 1u | (uint32_t(label.identifier) << ConstantString::kLabelShift);
     memcpy(block, &header, sizeof(header));
-    memcpy(block + kHeaderSize, text, length + 1);
+    memcpy(block + kHeaderSize, text, length);
+    block[kHeaderSize + length] = '\0';
     return block + kHeaderSize;
 }
 
@@ -54,7 +54,15 @@ void ConstantString::AssignText(const char* text, MemLabelId label)
     if (text == nullptr)
         text = CommonString::Empty();  // no name: the shared empty text
     const char* common = CommonString::FindInterned(text);
-    m_Buffer = common != nullptr ? common : AllocateBlock(text, label);
+    m_Buffer = common != nullptr ? common : AllocateBlock(text, strlen(text), label);
+}
+
+void ConstantString::AssignText(const char* text, size_t length, MemLabelId label)
+{
+    Release();
+    length = strnlen(text, length);
+    const char* common = CommonString::FindInterned(text, length);
+    m_Buffer = common != nullptr ? common : AllocateBlock(text, length, label);
 }
 
 void ConstantString::Assign(const ConstantString& other)
@@ -67,7 +75,7 @@ void ConstantString::Assign(const ConstantString& other)
     {
         // The block is full: this holder gets its own copy, under the same label.
         const uint32_t header = std::atomic_ref<uint32_t>(*HeaderOf(text)).load(std::memory_order_relaxed);
-        text = AllocateBlock(text, MemLabelId(MemLabelIdentifier(header >> kLabelShift)));
+        text = AllocateBlock(text, strlen(text), MemLabelId(MemLabelIdentifier(header >> kLabelShift)));
     }
     Release();
     m_Buffer = text;

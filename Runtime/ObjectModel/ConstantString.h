@@ -9,6 +9,7 @@
 // which copies share by reference count (atomically, so values may be copied and released on
 // any thread). A block holds at most 65535 holders; a further copy gets a block of its own
 // rather than letting the count run into the label bits.
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Memory/MemoryLabels.h"
 
@@ -36,6 +37,9 @@ public:
     // Interns the text when the common buffer holds an equal one, else copies it into a new
     // block allocated with the label (16-byte aligned). Null counts as the empty text.
     void AssignText(const char* text, MemLabelId label);
+    // The same for the first length bytes of text, which need not be NUL-terminated (a name
+    // read straight out of a file's bytes); the text ends early at a NUL among them.
+    void AssignText(const char* text, size_t length, MemLabelId label);
     // Shares the other's text (one atomic increment for a heap block).
     void Assign(const ConstantString& other);
     // Drops the text and leaves the pointer null.

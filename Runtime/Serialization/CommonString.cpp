@@ -38,17 +38,20 @@ struct InternTable
     }
 
     // Bit min(length, 63) of a text's length.
-    static uint64_t LengthBit(const char* text) { return uint64_t(1) << strnlen(text, 63); }
+    static uint64_t LengthBit(size_t length) { return uint64_t(1) << (length < 63 ? length : 63); }
+    static uint64_t LengthBit(const char* text) { return LengthBit(strnlen(text, 63)); }
 
-    const char* Find(const char* text) const
+    const char* Find(const char* text, size_t length) const
     {
         // Most texts asked for (object names) are not common names: a text whose first byte and
         // length match none of them is answered without hashing it.
-        if ((lengthsByFirstByte[static_cast<unsigned char>(text[0])] & LengthBit(text)) == 0)
+        const unsigned char first = length != 0 ? static_cast<unsigned char>(text[0]) : 0;
+        if ((lengthsByFirstByte[first] & LengthBit(length)) == 0)
             return nullptr;
-        const uint32_t hash = HashText(text);
+        const uint32_t hash = HashText(text, length);
+        // strncmp stops at the entry's NUL, so a shorter entry is never read past its end.
         for (const InternEntry& entry : buckets[hash % kBucketCount])
-            if (entry.hash == hash && strcmp(entry.text, text) == 0)
+            if (entry.hash == hash && strncmp(entry.text, text, length) == 0 && entry.text[length] == '\0')
                 return entry.text;
         return nullptr;
     }
@@ -72,12 +75,12 @@ InternTable* GetInternTable()
 RegisterRuntimeInitializeAndCleanup s_InternTableRegistration(InitializeInternTable, CleanupInternTable, 0);
 }  // namespace
 
-uint32_t HashText(const char* text)
+uint32_t HashText(const char* text, size_t length)
 {
     uint32_t hash = 0;
-    for (; *text != '\0'; ++text)
+    for (size_t i = 0; i < length; ++i)
     {
-        hash = (hash << 4) + uint32_t(int32_t(static_cast<signed char>(*text)));
+        hash = (hash << 4) + uint32_t(int32_t(static_cast<signed char>(text[i])));
         const uint32_t top = hash & 0xF0000000u;
         if (top != 0)
         {
@@ -88,11 +91,24 @@ uint32_t HashText(const char* text)
     return hash;
 }
 
+uint32_t HashText(const char* text)
+{
+    return HashText(text, strlen(text));
+}
+
 const char* FindInterned(const char* text)
 {
     if (Contains(text))
         return text;
-    return GetInternTable()->Find(text);
+    return GetInternTable()->Find(text, strlen(text));
+}
+
+const char* FindInterned(const char* text, size_t length)
+{
+    // A text inside the buffer stands for itself when it ends where a buffer text ends.
+    if (Contains(text) && length < size_t(BufferEnd() - text) && text[length] == '\0')
+        return text;
+    return GetInternTable()->Find(text, length);
 }
 
 void InitializeInternTable()

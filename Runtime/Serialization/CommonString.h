@@ -185,11 +185,16 @@ inline const char* Empty() { return kBuffer + kOffsets.offsets[kIndex_Empty]; }
 
 // The ELF hash of a text, characters taken as signed bytes.
 uint32_t HashText(const char* text);
+// The same for the first length bytes of a text (which holds no NUL among them).
+uint32_t HashText(const char* text, size_t length);
 
 // The intern lookup: the text itself when it lies in the buffer; else the buffer's copy of an
 // equal text; else null. Safe from any thread once start-up has built the table (it builds
 // itself on first use when nothing ran the start-up registry, as in tools and tests).
 const char* FindInterned(const char* text);
+// The same for the first length bytes of a text, which holds no NUL among them and need not be
+// NUL-terminated (a name read straight out of a file's bytes).
+const char* FindInterned(const char* text, size_t length);
 
 // The (initialise, clean-up) pair that the start-up registry runs with order 0.
 void InitializeInternTable();

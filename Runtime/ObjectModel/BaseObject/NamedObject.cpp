@@ -26,17 +26,34 @@ void NamedObject::SetName(const char* name)
     m_Name.AssignText(name, GetMemoryLabel());
 }
 
+namespace
+{
+// A name read from a file is interned with kMemString.
+template<class TransferFunction>
+void ReadName(TransferFunction& transfer, ConstantString& name)
+{
+    KavriStr text;
+    transfer.Transfer(text, "m_Name", kMetaInnerField);
+    if (transfer.DidReadLastProperty() || !transfer.IsReadingBackwardsCompatible())
+        name.AssignText(text.c_str(), kMemString);
+}
+
+// The streamed kinds copy the name once, straight out of the file's bytes.
+template<bool kSwap>
+void ReadName(StreamedBinaryRead<kSwap>& transfer, ConstantString& name)
+{
+    transfer.ReadStringBytes([&name](const char* text, size_t length) { name.AssignText(text, length, kMemString); });
+}
+}  // namespace
+
 template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    // Stored as a "string"; a name read from a file is interned with kMemString.
+    // Stored as a "string".
     if (transfer.IsReading())
     {
-        KavriStr name;
-        transfer.Transfer(name, "m_Name", kMetaInnerField);
-        if (transfer.DidReadLastProperty() || !transfer.IsReadingBackwardsCompatible())
-            m_Name.AssignText(name.c_str(), kMemString);
+        ReadName(transfer, m_Name);
     }
     else if (!transfer.IsRemapPPtrTransfer())
     {

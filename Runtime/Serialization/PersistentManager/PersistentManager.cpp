@@ -649,15 +649,19 @@ void PersistentManager::CollectLoadableFileIDs(const KavriStr& path, dynamic_arr
     const StreamEntry& entry = GetStreamEntry(index);
     if (entry.stream == nullptr)
         return;
-    dynamic_array<int64_t> all(kMemTempAlloc);
-    entry.stream->ListPathIDs(all);
-    for (int64_t id : all)
+    const size_t first = localIdentifiers.size();
+    entry.stream->ListPathIDs(localIdentifiers);
+    if (entry.destroyedObjects != nullptr)
     {
-        if (entry.IsDestroyed(id))
-            continue;
-        localIdentifiers.push_back(id);
-        if (classIDs != nullptr)
-            classIDs->push_back(entry.stream->GetClassID(id));
+        int64_t* kept = std::remove_if(localIdentifiers.begin() + first, localIdentifiers.end(),
+                                       [&entry](int64_t id) { return entry.IsDestroyed(id); });
+        localIdentifiers.resize_uninitialized(size_t(kept - localIdentifiers.begin()));
+    }
+    if (classIDs != nullptr)
+    {
+        classIDs->reserve(classIDs->size() + (localIdentifiers.size() - first));
+        for (size_t i = first; i < localIdentifiers.size(); ++i)
+            classIDs->push_back(entry.stream->GetClassID(localIdentifiers[i]));
     }
 }
 

@@ -111,7 +111,25 @@ int FileBlockReader::FindOrStartSlot(size_t block)
 
 void FileBlockReader::AcquireBlock(size_t block, uint8_t** start, uint8_t** end)
 {
+    // Objects lie one after another, so most acquisitions ask again for the block served last,
+    // whose successor is already read ahead: that case needs no search and starts no read.
+    Slot& last = m_Slots[m_LastSlot];
+    if (last.block == static_cast<int64_t>(block) && last.lockCount == 0 &&
+        last.command.status.load(std::memory_order_acquire) == kReadDone)
+    {
+        const Slot& other = m_Slots[1 - m_LastSlot];
+        const size_t next = block + 1;
+        if (other.block == static_cast<int64_t>(next) || other.lockCount != 0 || next * m_BlockSize >= m_FileLength)
+        {
+            last.lockCount = 1;
+            *start = last.buffer;
+            *end = last.buffer + last.command.size;
+            return;
+        }
+    }
+
     const int s = FindOrStartSlot(block);
+    m_LastSlot = s;
     const int other = 1 - s;
     const size_t next = block + 1;
     if (!IsInFlight(m_Slots[other].command) && m_Slots[other].lockCount == 0 &&

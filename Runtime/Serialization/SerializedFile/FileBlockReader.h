@@ -68,6 +68,7 @@ private:
     size_t m_BlockSize;
     size_t m_FileLength;
     Slot m_Slots[kSlotCount];
+    int m_LastSlot = 0;  // the slot AcquireBlock served last
     AsyncReadCommand m_DirectCommand;
     AsyncReadEvent m_DirectEvent;
     File m_File;    // open after the first synchronous read

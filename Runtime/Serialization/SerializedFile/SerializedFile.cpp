@@ -210,6 +210,56 @@ bool SerializedFile::ReadHeaderAndMetadata()
     return true;
 }
 
+template<bool kSwap>
+bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd)
+{
+    // The caller checked that every entry lies inside the metadata.
+    auto load = [&position]<class T>(T& value) {
+        memcpy(&value, position, sizeof(T));
+        if constexpr (kSwap)
+            SwapEndianBytes(value);
+        position += sizeof(T);
+    };
+    const bool wideIdentifiers = version >= 14;
+    const bool hasScriptTypes = version >= 11;
+    for (ObjectEntry& entry : m_Objects)
+    {
+        if (wideIdentifiers)
+        {
+            load(entry.pathID);
+        }
+        else
+        {
+            int32_t narrow;
+            load(narrow);
+            entry.pathID = narrow;
+        }
+        uint16_t classID;
+        uint16_t scriptTypeIndex;
+        load(entry.byteStart);
+        load(entry.byteSize);
+        load(entry.typeID);
+        load(classID);
+        load(scriptTypeIndex);
+        entry.classID = int16_t(classID);
+        entry.scriptTypeIndex = hasScriptTypes ? int16_t(scriptTypeIndex) : int16_t(-1);
+        // The object's bytes must lie inside the file's data.
+        const int64_t start = int64_t(entry.byteStart) + int64_t(m_DataOffset);
+        if (start < 0 || entry.byteSize < 0 || uint64_t(start) + uint64_t(entry.byteSize) > uint64_t(objectsEnd))
+        {
+            ReportCorruptFile(m_Cacher, Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
+            return false;
+        }
+        // Objects are found by bisection: the table must be strictly ascending.
+        if (&entry != m_Objects.begin() && (&entry)[-1].pathID >= entry.pathID)
+        {
+            ReportCorruptFile(m_Cacher, "its object table is not in ascending order of path IDs");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SerializedFile::ParseMetadata(const uint8_t* data, size_t size, bool swap, size_t objectsEnd)
 {
     MetadataReader reader(data, size, swap);
@@ -296,42 +346,22 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, size_t size, bool swap, 
         return corrupt("the metadata ends before its object table");
     if (objectCount > 0)
     {
+        // Version 14 pads the first entry's identifier to a multiple of 4; its 24-byte entries
+        // keep every later one aligned.
+        if (version >= 14 && !reader.AlignFromStart(4))
+            return corrupt("the metadata ends inside its object table");
         const size_t entrySize = version >= 14 ? 24 : 20;
         if (size_t(objectCount) > reader.Remaining() / entrySize)
             return corrupt("its object count is larger than its metadata can hold");
-        m_Objects.reserve(size_t(objectCount));
-    }
-    for (int32_t i = 0; i < objectCount; ++i)
-    {
-        ObjectEntry entry;
-        if (!reader.ReadLocalIdentifier(version, entry.pathID))
-            return corrupt("the metadata ends inside its object table");
-        uint16_t classID;
-        if (!reader.Read(entry.byteStart) || !reader.Read(entry.byteSize) || !reader.Read(entry.typeID) || !reader.Read(classID))
-            return corrupt("the metadata ends inside its object table");
-        entry.classID = int16_t(classID);
-        if (version >= 11)
+        m_Objects.resize_uninitialized(size_t(objectCount));
+        const uint8_t* position = reader.Position();
+        const bool parsed = swap ? ParseObjectTable<true>(position, version, objectsEnd) : ParseObjectTable<false>(position, version, objectsEnd);
+        if (!parsed)
         {
-            uint16_t scriptTypeIndex;
-            if (!reader.Read(scriptTypeIndex))
-                return corrupt("the metadata ends inside its object table");
-            entry.scriptTypeIndex = int16_t(scriptTypeIndex);
+            m_Objects.clear();
+            return false;
         }
-        else
-        {
-            uint16_t skipped;
-            if (!reader.Read(skipped))
-                return corrupt("the metadata ends inside its object table");
-            entry.scriptTypeIndex = -1;
-        }
-        // The object's bytes must lie inside the file's data.
-        const int64_t start = int64_t(entry.byteStart) + int64_t(m_DataOffset);
-        if (start < 0 || entry.byteSize < 0 || uint64_t(start) + uint64_t(entry.byteSize) > uint64_t(objectsEnd))
-            return corrupt(Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
-        // Objects are found by bisection: the table must be strictly ascending.
-        if (!m_Objects.empty() && m_Objects.back().pathID >= entry.pathID)
-            return corrupt("its object table is not in ascending order of path IDs");
-        m_Objects.push_back(entry);
+        reader.SetPosition(position + size_t(objectCount) * entrySize);
     }
 
     if (!m_Objects.empty() && !m_HasTypeTrees && !HasFlag(m_Options, kHideLoadedObjects))
@@ -545,10 +575,19 @@ int64_t SerializedFile::GetLastPathID() const
 
 void SerializedFile::ListPathIDs(dynamic_array<int64_t>& pathIDs) const
 {
+    pathIDs.reserve(pathIDs.size() + m_Objects.size());
+    // A file's objects are mostly of a few classes in runs: the answer for the last class is kept.
+    int lastClassID = -1;
+    bool lastLoadable = false;
     for (const ObjectEntry& entry : m_Objects)
     {
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.classID);
-        if (rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract)
+        if (entry.classID != lastClassID)
+        {
+            const Object::RTTI* rtti = Object::ClassIDToRTTI(entry.classID);
+            lastClassID = entry.classID;
+            lastLoadable = rtti != nullptr && rtti->factory != nullptr && !rtti->isAbstract;
+        }
+        if (lastLoadable)
             pathIDs.push_back(entry.pathID);
     }
 }

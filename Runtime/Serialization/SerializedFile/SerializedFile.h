@@ -235,6 +235,10 @@ private:
 
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, bool swap, size_t objectsEnd);
+    // Decodes m_Objects.size() entries starting at position, which the caller has checked lie
+    // inside the metadata; false (reported) when an entry is out of place.
+    template<bool kSwap>
+    bool ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd);
     bool ExtractScriptTypes(bool swap);
     void PatchClassIDs();
 

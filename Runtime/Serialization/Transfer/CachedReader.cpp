@@ -51,6 +51,7 @@ CachedReader::CachedReader()
       m_CacheSize(0),
       m_MinimumPosition(0),
       m_MaximumPosition(0),
+      m_ReadableEnd(0),
       m_OutOfBoundsRead(false),
       m_ActiveResourceImageKind(kResourceImageNotActive),
       m_ResourceImageGroup{nullptr, nullptr, nullptr}
@@ -77,6 +78,7 @@ void CachedReader::BeginReading(CacheReaderBase* cacher, size_t position, size_t
     m_CacheSize = cacher->GetBlockSize();
     m_MinimumPosition = position;
     m_MaximumPosition = position + size;
+    m_ReadableEnd = std::min(m_MaximumPosition, cacher->GetTotalLength());
     m_OutOfBoundsRead = false;
 
     LockBlock(position / m_CacheSize);
@@ -95,7 +97,7 @@ size_t CachedReader::EndReading()
     return position;
 }
 
-void CachedReader::RangeCheck(size_t position, size_t size)
+void CachedReader::RangeCheckSlow(size_t position, size_t size)
 {
     if (m_OutOfBoundsRead)
         return;
@@ -116,12 +118,6 @@ void CachedReader::RangeCheck(size_t position, size_t size)
         fail();
     if (position < m_MinimumPosition)
         fail();
-}
-
-bool CachedReader::CheckReadable(size_t size)
-{
-    RangeCheck(GetPosition(), size);
-    return !m_OutOfBoundsRead;
 }
 
 size_t CachedReader::GetRemainingBytes() const
@@ -219,28 +215,13 @@ void CachedReader::ReadSlow(void* destination, size_t size)
     }
 }
 
-void CachedReader::Skip(size_t size)
+void CachedReader::SkipSlow(size_t size)
 {
-    if (m_CacheEnd - m_Cache >= ptrdiff_t(size) && ptrdiff_t(size) >= 0)
-    {
-        m_Cache += size;
-        return;
-    }
     // Checked before moving, so that a huge size cannot wrap the position around.
     const size_t position = GetPosition();
     RangeCheck(position, size);
     if (!m_OutOfBoundsRead)
         SetPosition(position + size);
-}
-
-void CachedReader::Align()
-{
-    const size_t offset = size_t(m_Cache - m_CacheStart);
-    const size_t aligned = (offset + 3) & ~size_t(3);
-    if (aligned <= size_t(m_CacheEnd - m_CacheStart))
-        m_Cache = m_CacheStart + aligned;
-    else
-        SetPosition(m_Block * m_CacheSize + aligned);
 }
 
 void CachedReader::SetResourceImage(ActiveResourceImage kind, ResourceImage* image)

@@ -85,13 +85,36 @@ public:
         Read(&data, sizeof(T));
     }
 
-    void Skip(size_t size);
+    void Skip(size_t size)
+    {
+        if (m_CacheEnd - m_Cache >= ptrdiff_t(size) && ptrdiff_t(size) >= 0)
+            m_Cache += size;
+        else
+            SkipSlow(size);
+    }
     // Moves to the next 4-byte boundary of the position (blocks are multiples of 4 long).
-    void Align();
+    void Align()
+    {
+        const size_t aligned = (size_t(m_Cache - m_CacheStart) + 3) & ~size_t(3);
+        if (aligned <= size_t(m_CacheEnd - m_CacheStart))
+            m_Cache = m_CacheStart + aligned;
+        else
+            SetPosition(m_Block * m_CacheSize + aligned);
+    }
+    // The next size bytes where they lie in the current block (they stay valid until the next
+    // read, skip or position change); null when they do not all lie in it.
+    const uint8_t* PeekInBlock(size_t size) const
+    {
+        return m_CacheEnd - m_Cache >= ptrdiff_t(size) && ptrdiff_t(size) >= 0 ? m_Cache : nullptr;
+    }
 
     // Runs the range check for the next size bytes (logging and setting the out-of-bounds flag
     // when they are not all readable) and tells whether they are.
-    bool CheckReadable(size_t size);
+    bool CheckReadable(size_t size)
+    {
+        RangeCheck(GetPosition(), size);
+        return !m_OutOfBoundsRead;
+    }
     // Bytes left before the readable range or the source ends (0 once out of bounds).
     size_t GetRemainingBytes() const;
     bool IsOutOfBounds() const { return m_OutOfBoundsRead; }
@@ -117,7 +140,14 @@ public:
 private:
     void ReadSlow(void* destination, size_t size);
     void ReadAcrossBlocks(void* destination, size_t size);
-    void RangeCheck(size_t position, size_t size);
+    // Logs and sets the out-of-bounds flag unless [position, position + size) is readable.
+    void RangeCheck(size_t position, size_t size)
+    {
+        if (position < m_MinimumPosition || position > m_ReadableEnd || size > m_ReadableEnd - position)
+            RangeCheckSlow(position, size);
+    }
+    void RangeCheckSlow(size_t position, size_t size);
+    void SkipSlow(size_t size);
     void LockBlock(size_t block);
     void UnlockBlock();
 
@@ -129,6 +159,7 @@ private:
     size_t m_CacheSize;     // block size in bytes
     size_t m_MinimumPosition;
     size_t m_MaximumPosition;
+    size_t m_ReadableEnd;   // the smaller of the maximum and the source's length at BeginReading
     bool m_OutOfBoundsRead;
     ActiveResourceImage m_ActiveResourceImageKind;
     ResourceImage* m_ResourceImageGroup[kResourceImageCount];

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/CachedReader.h"
 #include "Runtime/Serialization/Transfer/ResourceImage.h"
@@ -88,6 +89,29 @@ public:
     void TransferTypeless(uint32_t* byteSize, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
     // Reads byteSize bytes into data (skips them when data is null), then aligns.
     void TransferTypelessData(uint32_t byteSize, void* data, TransferMetaFlags metaFlags = kNoTransferFlags);
+
+    // Reads a stored string and hands its bytes (not NUL-terminated) to assign(text, length):
+    // straight out of the read block when they lie in it, so that a caller keeping its own copy
+    // (a ConstantString) copies once. A damaged length hands over the empty text.
+    template<class Assign>
+    void ReadStringBytes(Assign&& assign)
+    {
+        m_Cache.ClearActiveResourceImage();
+        int32_t count;
+        ReadElementCount<char>(count);
+        if (const uint8_t* bytes = m_Cache.PeekInBlock(size_t(count)))
+        {
+            assign(reinterpret_cast<const char*>(bytes), size_t(count));
+            m_Cache.Skip(size_t(count));
+        }
+        else
+        {
+            KavriStr text(size_t(count), '\0');
+            m_Cache.Read(text.data(), size_t(count));
+            assign(text.data(), size_t(count));
+        }
+        m_Cache.Align();
+    }
 
     void ReadDirect(void* data, size_t size) { m_Cache.Read(data, size); }
     void Align() { m_Cache.Align(); }
