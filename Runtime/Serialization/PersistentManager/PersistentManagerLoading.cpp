@@ -445,7 +445,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
                 if (progress != nullptr)
                     progress->ItemProcessed();
                 if (batch[i - begin] != nullptr)
-                    ReadObjectData(*file, fileIndex, localIdentifiers[i], *batch[i - begin], persistent);
+                    file->ReadObject(localIdentifiers[i], kCreationFromLoadingThread, persistent, nullptr, nullptr, *batch[i - begin]);
             }
             {
                 EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
@@ -550,7 +550,7 @@ void PersistentManager::MoveActivationMapToQueue(AwakeFromLoadQueue& queue)
     index = 0;
     for (const auto& pair : m_ActivationMap->map)
         queue.AddToQueue(*pair.second.object, queueOfEntry[index++]);
-    m_ActivationMap->map.clear();
+    m_ActivationMap->ClearKeepingBuckets();
 }
 
 void PersistentManager::GetActivationMapIDs(dynamic_array<int32_t>& instanceIDs)

@@ -11,6 +11,7 @@ Remapper::Remapper()
     , m_PreallocatedBase(0)
     , m_PreallocatedEnd(0)
     , m_PreallocatedFileIndex(-1)
+    , m_PreallocatedLargest(0)
 {
     m_LastMapped = m_IdentifierToInstanceID.end();
     // File index -1 never maps (it is "no file") and -2 is never registered.
@@ -28,20 +29,10 @@ Remapper::~Remapper()
     m_InstanceIDToIdentifier.clear();
 }
 
-int Remapper::GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier)
+int Remapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
 {
     if (identifier.serializedFileIndex == -1)
         return 0;
-
-    // Inside the preallocated range the ID is computed. Identifiers outside [0, largest] (a
-    // pointer met while loading the file to an object the load did not size the range for)
-    // take the ordinary path: computing them would collide with other IDs.
-    if (m_PreallocatedFileIndex != -1 && identifier.serializedFileIndex == m_PreallocatedFileIndex &&
-        identifier.localIdentifierInFile >= 0 &&
-        identifier.localIdentifierInFile <= (int64_t(m_PreallocatedEnd) - m_PreallocatedBase) / 2)
-    {
-        return static_cast<int>(m_PreallocatedBase + 2 * identifier.localIdentifierInFile);
-    }
 
     // Only real file indices are indexed (the index's empty and deleted keys are negative).
     const bool indexable = identifier.serializedFileIndex >= 0;
@@ -180,6 +171,7 @@ bool Remapper::PreallocateIDs(int fileIndex, int64_t largest)
     m_PreallocatedEnd = static_cast<int32_t>(end);
     m_HighestInstanceID = static_cast<int32_t>(end);
     m_PreallocatedFileIndex = fileIndex;
+    m_PreallocatedLargest = largest;
     return true;
 }
 
@@ -188,4 +180,5 @@ void Remapper::ClearPreallocatedIDs()
     m_PreallocatedBase = 0;
     m_PreallocatedEnd = 0;
     m_PreallocatedFileIndex = -1;
+    m_PreallocatedLargest = 0;
 }

@@ -65,7 +65,17 @@ public:
 
     // The ID of a file object, made when it has none: 0 for file -1; inside an active
     // preallocated range base + 2 * local identifier; else the mapped ID or the next free one.
-    int GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier);
+    int GetOrGenerateInstanceID(const SerializedObjectIdentifier& identifier)
+    {
+        // Inside the preallocated range the ID is computed (every object and reference of a
+        // level file). Identifiers outside [0, largest] (a pointer met while loading the file
+        // to an object the load did not size the range for) take the ordinary path: computing
+        // them would collide with other IDs.
+        if (identifier.serializedFileIndex == m_PreallocatedFileIndex && m_PreallocatedFileIndex != -1 &&
+            uint64_t(identifier.localIdentifierInFile) <= uint64_t(m_PreallocatedLargest))
+            return static_cast<int>(m_PreallocatedBase + 2 * identifier.localIdentifierInFile);
+        return MapInstanceID(identifier);
+    }
     // True and the identifier of a mapped (or preallocated) ID; else false and {-1, 0}.
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const;
     bool IsInstanceIDMapped(int instanceID) const;
@@ -90,6 +100,9 @@ public:
     size_t GetMappedCount() const { return m_IdentifierToInstanceID.size(); }
 
 private:
+    // GetOrGenerateInstanceID outside the preallocated range.
+    int MapInstanceID(const SerializedObjectIdentifier& identifier);
+
     typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
                      RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>> IdentifierToInstanceIDMap;
     // Instance ID -> identifier needs no order, so it is hashed (mapped IDs are positive).
@@ -114,4 +127,5 @@ private:
     int32_t m_PreallocatedBase;
     int32_t m_PreallocatedEnd;
     int32_t m_PreallocatedFileIndex;
+    int64_t m_PreallocatedLargest;   // the largest local identifier the range holds
 };

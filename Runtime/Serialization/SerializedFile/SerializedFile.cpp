@@ -120,6 +120,7 @@ SerializedFile::~SerializedFile()
             KAVRI_DELETE(entry.type, kMemTypeTree);
     }
     m_Types.clear();
+    m_LastReadType = nullptr;
 }
 
 void SerializedFile::Release()
@@ -633,7 +634,13 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, con
     if (entry == nullptr)
         return;
 
-    FileTypeEntry& type = m_Types[entry->typeID];
+    // Objects of one type come in runs: the type read last is kept (map nodes never move).
+    if (m_LastReadType == nullptr || m_LastReadTypeID != entry->typeID)
+    {
+        m_LastReadType = &m_Types[entry->typeID];
+        m_LastReadTypeID = entry->typeID;
+    }
+    FileTypeEntry& type = *m_LastReadType;
     if (m_HasTypeTrees && type.equalState == FileTypeEntry::kNotCompared && object.GetClassID() == entry->typeID)
     {
         TypeTree current(kMemTypeTree);

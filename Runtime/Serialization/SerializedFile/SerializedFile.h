@@ -265,5 +265,8 @@ private:
     // Index of the entry FindObject found last: loads ask for a file's objects in order, and for
     // the same object twice in a row (to produce it, then to read it).
     mutable std::atomic<size_t> m_FindHint{0};
+    // The type entry ReadObject used last, and its key (reads run one at a time per file).
+    FileTypeEntry* m_LastReadType = nullptr;
+    int32_t m_LastReadTypeID = 0;
 };
 

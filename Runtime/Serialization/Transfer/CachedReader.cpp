@@ -86,7 +86,10 @@ void CachedReader::BeginReading(CacheReaderBase* cacher, size_t position, size_t
     const size_t blockEnd = m_Block * m_CacheSize + size_t(m_CacheEnd - m_CacheStart);
     if (m_CacheStart != nullptr && blockEnd > m_MaximumPosition)
         m_CacheEnd = m_CacheStart + (m_MaximumPosition - m_Block * m_CacheSize);
-    SetPosition(position);
+    // The position lies in the block just locked.
+    RangeCheck(position, 0);
+    if (!m_OutOfBoundsRead)
+        m_Cache = m_CacheStart + (position - m_Block * m_CacheSize);
 }
 
 size_t CachedReader::EndReading()
