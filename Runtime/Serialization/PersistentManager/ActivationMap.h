@@ -67,4 +67,7 @@ struct ActivationMap
     enum : size_t { kKeptBucketCount = size_t(1) << 18 };   // 6 MB of entries
 
     Map map;
+    // False only when no entry waits unrequested (set with every such entry, cleared by a scan
+    // that found none), so that a load finishing with everything read skips the scan.
+    bool mayHoldUnrequested = false;
 };

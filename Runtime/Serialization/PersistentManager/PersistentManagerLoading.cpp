@@ -101,6 +101,8 @@ ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& 
     entry.object = object;
     entry.complete = false;
     entry.readRequested = readRequested;
+    if (!readRequested)
+        m_ActivationMap->mayHoldUnrequested = true;
     return &m_ActivationMap->map.insert(std::make_pair(instanceID, entry)).first->second;
 }
 
@@ -201,14 +203,18 @@ void PersistentManager::LoadRemainingActivationEntries()
     for (;;)
     {
         dynamic_array<int32_t> pending(kMemTempAlloc);
-        pending.reserve(100);
         {
             EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+            // Loads that read everything they produce (whole files) leave nothing to scan for.
+            if (!m_ActivationMap->mayHoldUnrequested)
+                return;
             for (const auto& pair : m_ActivationMap->map)
             {
                 if (!pair.second.readRequested)
                     pending.push_back(pair.first);
             }
+            if (pending.empty())
+                m_ActivationMap->mayHoldUnrequested = false;
         }
         if (pending.empty())
             return;

@@ -96,6 +96,22 @@ TEST(CommonString, InternLookupAnswersTextsOutsideTheBufferWithNull)
     EXPECT_EQ(middle, CommonString::FindInterned(middle));
 }
 
+// Texts given by length, not NUL-terminated (names read straight out of a file's bytes).
+TEST(CommonString, InternLookupOfALengthTakesExactlyThoseBytes)
+{
+    const char bytes[] = "m_NameXYZ";
+    EXPECT_EQ(COMMON_STRING(m_Name), CommonString::FindInterned(bytes, 6));
+    EXPECT_EQ(nullptr, CommonString::FindInterned(bytes, 5));  // "m_Nam": a prefix is no name
+    EXPECT_EQ(nullptr, CommonString::FindInterned(bytes, 7));
+    EXPECT_EQ(CommonString::Empty(), CommonString::FindInterned(bytes, 0));
+    // Inside the buffer a text stands for itself only where it ends as a buffer text ends.
+    const char* name = COMMON_STRING(m_Name);
+    EXPECT_EQ(name + 2, CommonString::FindInterned(name + 2, 4));
+    EXPECT_EQ(nullptr, CommonString::FindInterned(name + 2, 3));   // "Nam"
+    EXPECT_EQ(name, CommonString::FindInterned(name, 6));
+    EXPECT_EQ(CommonString::HashText("m_Name"), CommonString::HashText(bytes, 6));
+}
+
 TEST(CommonString, HashIsTheElfHashOfSignedCharacters)
 {
     const struct
@@ -112,6 +128,33 @@ TEST(CommonString, HashIsTheElfHashOfSignedCharacters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.hash, CommonString::HashText(c.text)) << c.text;
+}
+
+TEST(ConstantString, TextsOfALengthAreCutAtTheLengthOrAnEarlierNul)
+{
+    CountedLabel label;
+    {
+        const struct
+        {
+            const char* bytes;
+            size_t length;
+            const char* expected;
+            bool common;
+        } cases[] = {
+            {"CubeMesh", 4, "Cube", false},
+            {"m_NameAndMore", 6, "m_Name", true},
+            {"Li\0ght", 6, "Li", false},   // a NUL among the bytes ends the text, as a C string would
+            {"anything", 0, "", true},
+        };
+        for (const auto& c : cases)
+        {
+            ConstantString name;
+            name.AssignText(c.bytes, c.length, label.Label());
+            EXPECT_STREQ(c.expected, name.c_str()) << c.expected;
+            EXPECT_EQ(c.common, name.IsCommonString()) << c.expected;
+        }
+    }
+    EXPECT_EQ(0u, label.Blocks());
 }
 
 TEST(ConstantString, CommonNamesPointIntoTheBufferWithoutAllocating)

@@ -694,3 +694,54 @@ TEST(StreamedBinary, PointersUseTheFileRelativeFormWithInstanceIDRemapping)
 
     SetSerializedObjectIdentifierRemapper(previous);
 }
+
+// A string handed over as bytes: straight out of the block when it lies in one, through a copy
+// when it crosses into the next block, the empty text when its length is impossible; either
+// way the reader ends padded to four bytes.
+TEST(StreamedBinary, StringBytesAreHandedOverInPlaceOrCopiedAcrossBlocks)
+{
+    struct Case
+    {
+        const char* what;
+        size_t start;  // where the string's length lies (blocks are 256 bytes)
+        int32_t storedLength;
+        std::string expected;
+        size_t expectedEnd;
+        bool inPlace;
+    };
+    const std::string text = "Light";
+    const Case cases[] = {
+        {"inside a block", 8, 5, text, 8 + 4 + 8, true},
+        {"crossing into the next block", 248, 5, text, 248 + 4 + 8, false},
+        {"empty", 8, 0, "", 8 + 4, true},
+        {"longer than the data", 8, 1000, "", 8 + 4, true},
+        {"negative", 8, -3, "", 8 + 4, true},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.resize(c.start + 4 + 8 + 4, 0);
+        memcpy(bytes.data() + c.start, &c.storedLength, 4);
+        memcpy(bytes.data() + c.start + 4, text.data(), text.size());
+        const uint8_t* data = bytes.data();
+
+        ArrayCacheReader cacher(bytes);
+        StreamedBinaryRead<false> transfer;
+        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+        reader.BeginReading(&cacher, 0, bytes.size());
+        reader.SetPosition(c.start);
+        std::string got;
+        bool inPlace = false;
+        LogCapture log;
+        transfer.ReadStringBytes([&](const char* received, size_t length) {
+            got.assign(received, length);
+            inPlace = reinterpret_cast<const uint8_t*>(received) == data + c.start + 4;
+        });
+        EXPECT_EQ(c.expected, got) << c.what;
+        EXPECT_EQ(c.expectedEnd, reader.GetPosition()) << c.what;
+        if (!c.expected.empty())
+            EXPECT_EQ(c.inPlace, inPlace) << c.what;
+        reader.EndReading();
+        EXPECT_EQ(0, cacher.GetLockCount()) << c.what;
+    }
+}
