@@ -54,18 +54,6 @@ struct ActivationMap
         map.max_load_factor(0.8f);
     }
 
-    // Empties the map. A level's worth of buckets is kept for the next load, which would
-    // otherwise allocate and clear them again; a larger table is freed.
-    void ClearKeepingBuckets()
-    {
-        if (map.bucket_count() <= kKeptBucketCount)
-            map.clear_no_resize();
-        else
-            map.clear();
-    }
-
-    enum : size_t { kKeptBucketCount = size_t(1) << 18 };   // 6 MB of entries
-
     Map map;
     // False only when no entry waits unrequested (set with every such entry, cleared by a scan
     // that found none), so that a load finishing with everything read skips the scan.

@@ -556,7 +556,7 @@ void PersistentManager::MoveActivationMapToQueue(AwakeFromLoadQueue& queue)
     index = 0;
     for (const auto& pair : m_ActivationMap->map)
         queue.AddToQueue(*pair.second.object, queueOfEntry[index++]);
-    m_ActivationMap->ClearKeepingBuckets();
+    m_ActivationMap->map.clear();
 }
 
 void PersistentManager::GetActivationMapIDs(dynamic_array<int32_t>& instanceIDs)
