@@ -50,19 +50,19 @@ bool ConstantString::IsCommonString() const
 
 void ConstantString::AssignText(const char* text, MemLabelId label)
 {
-    Release();
     if (text == nullptr)
         text = CommonString::Empty();  // no name: the shared empty text
-    const char* common = CommonString::FindInterned(text);
-    m_Buffer = common != nullptr ? common : AllocateBlock(text, strlen(text), label);
+    AssignText(text, strlen(text), label);
 }
 
 void ConstantString::AssignText(const char* text, size_t length, MemLabelId label)
 {
-    Release();
+    // The copy is made before the old text is released: the text may be the old one.
     length = strnlen(text, length);
     const char* common = CommonString::FindInterned(text, length);
-    m_Buffer = common != nullptr ? common : AllocateBlock(text, length, label);
+    const char* buffer = common != nullptr ? common : AllocateBlock(text, length, label);
+    Release();
+    m_Buffer = buffer;
 }
 
 void ConstantString::Assign(const ConstantString& other)

@@ -98,9 +98,7 @@ uint32_t HashText(const char* text)
 
 const char* FindInterned(const char* text)
 {
-    if (Contains(text))
-        return text;
-    return GetInternTable()->Find(text, strlen(text));
+    return FindInterned(text, strlen(text));
 }
 
 const char* FindInterned(const char* text, size_t length)

@@ -153,6 +153,13 @@ TEST(ConstantString, TextsOfALengthAreCutAtTheLengthOrAnEarlierNul)
             EXPECT_STREQ(c.expected, name.c_str()) << c.expected;
             EXPECT_EQ(c.common, name.IsCommonString()) << c.expected;
         }
+        // A value given its own text, or a piece of it, keeps a copy of it.
+        ConstantString name("Lantern", label.Label());
+        name.AssignText(name.c_str(), label.Label());
+        EXPECT_STREQ("Lantern", name.c_str());
+        name.AssignText(name.c_str(), 4, label.Label());
+        EXPECT_STREQ("Lant", name.c_str());
+        EXPECT_EQ(1u, label.Blocks());
     }
     EXPECT_EQ(0u, label.Blocks());
 }
