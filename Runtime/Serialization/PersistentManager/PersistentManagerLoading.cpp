@@ -446,12 +446,11 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
                         batch[i - begin] = entry->object;
                 }
             }
-            for (int i = begin; i < end; i++)
+            file->ReadObjects(localIdentifiers + begin, batch, end - begin, kCreationFromLoadingThread, persistent);
+            if (progress != nullptr)
             {
-                if (progress != nullptr)
+                for (int i = begin; i < end; i++)
                     progress->ItemProcessed();
-                if (batch[i - begin] != nullptr)
-                    file->ReadObject(localIdentifiers[i], kCreationFromLoadingThread, persistent, nullptr, nullptr, *batch[i - begin]);
             }
             {
                 EngineMutex::AutoLock integrationLock(m_IntegrationMutex);

@@ -608,58 +608,95 @@ void ReportMismatch(Object& object, int classID, size_t bytesRead, int32_t expec
                           object.GetInstanceID());
 }
 
-template<bool kSwap>
-size_t StreamObject(Object& object, CacheReaderBase* cacher, size_t position, size_t size, TransferInstructionFlags flags,
-                    ResourceImage* const* images)
-{
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(flags, object.GetMemoryLabel());
-    if (images != nullptr)
-    {
-        reader.SetResourceImage(kResourceImageResG, images[kResourceImageResG]);
-        reader.SetResourceImage(kResourceImageResS, images[kResourceImageResS]);
-    }
-    reader.BeginReading(cacher, position, size);
-    object.VirtualRedirectTransfer(transfer);
-    return reader.EndReading() - position;
-}
 } // namespace
 
-void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, const TypeTree** storedTree,
-                                bool* didReadThroughTypeTree, Object& object)
+// Streams objects out of one source with one reader, whose block stays locked from one object to
+// the next until the streamer is paused or goes.
+template<bool kSwap>
+class ObjectStreamer
 {
-    if (didReadThroughTypeTree != nullptr)
-        *didReadThroughTypeTree = false;
-    const ObjectEntry* entry = FindObject(pathID);
-    if (entry == nullptr)
-        return;
-
-    // Objects of one type come in runs: the type read last is kept (map nodes never move).
-    if (m_LastReadType == nullptr || m_LastReadTypeID != entry->typeID)
+public:
+    ObjectStreamer(CacheReaderBase* cacher, TransferInstructionFlags flags, ResourceImage* const* images)
+        : m_Cacher(cacher), m_Reader(m_Transfer.Init(flags))
     {
-        m_LastReadType = &m_Types[entry->typeID];
-        m_LastReadTypeID = entry->typeID;
+        if (images != nullptr)
+        {
+            m_Reader.SetResourceImage(kResourceImageResG, images[kResourceImageResG]);
+            m_Reader.SetResourceImage(kResourceImageResS, images[kResourceImageResS]);
+        }
     }
-    FileTypeEntry& type = *m_LastReadType;
-    if (m_HasTypeTrees && type.equalState == FileTypeEntry::kNotCompared && object.GetClassID() == entry->typeID)
+    ~ObjectStreamer() { Pause(); }
+    ObjectStreamer(const ObjectStreamer&) = delete;
+    ObjectStreamer& operator=(const ObjectStreamer&) = delete;
+
+    // Reads object from [position, position + size) and returns the number of bytes read.
+    size_t Stream(Object& object, size_t position, size_t size)
     {
-        TypeTree current(kMemTypeTree);
-        BuildTypeTree(object, current, m_Options | kNoNonCriticalMetaFlags);
-        type.equalState = type.type != nullptr && IsTypeTreeEqual(*type.type, current) ? FileTypeEntry::kEqual : FileTypeEntry::kDifferent;
+        m_Transfer.Init(m_Transfer.GetFlags(), object.GetMemoryLabel());
+        if (m_Reading)
+            m_Reader.MoveToRange(position, size);
+        else
+            m_Reader.BeginReading(m_Cacher, position, size);
+        m_Reading = true;
+        object.VirtualRedirectTransfer(m_Transfer);
+        return m_Reader.FinishRange() - position;
+    }
+    // Gives the locked block back, so that another reader may use the source.
+    void Pause()
+    {
+        if (m_Reading)
+            m_Reader.EndReading();
+        m_Reading = false;
     }
 
+private:
+    StreamedBinaryRead<kSwap> m_Transfer;
+    CacheReaderBase* m_Cacher;
+    CachedReader& m_Reader;
+    bool m_Reading = false;
+};
+
+TransferInstructionFlags SerializedFile::GetReadFlags(int mode) const
+{
     TransferInstructionFlags flags = m_Options | kInstanceIDRemapping;
     if (m_Endianess != 0)
         flags |= kConvertEndianess;
     if (mode == kCreationFromLoadingThread)
         flags |= kThreadedLoadMode;
+    return flags;
+}
 
+FileTypeEntry& SerializedFile::GetTypeForRead(const ObjectEntry& entry, Object& object)
+{
+    // Objects of one type come in runs: the type read last is kept (map nodes never move).
+    if (m_LastReadType == nullptr || m_LastReadTypeID != entry.typeID)
+    {
+        m_LastReadType = &m_Types[entry.typeID];
+        m_LastReadTypeID = entry.typeID;
+    }
+    FileTypeEntry& type = *m_LastReadType;
+    if (m_HasTypeTrees && type.equalState == FileTypeEntry::kNotCompared && object.GetClassID() == entry.typeID)
+    {
+        TypeTree current(kMemTypeTree);
+        BuildTypeTree(object, current, m_Options | kNoNonCriticalMetaFlags);
+        type.equalState = type.type != nullptr && IsTypeTreeEqual(*type.type, current) ? FileTypeEntry::kEqual : FileTypeEntry::kDifferent;
+    }
+    return type;
+}
+
+template<bool kSwap>
+void SerializedFile::ReadEntry(const ObjectEntry& entry, TransferInstructionFlags flags, bool isPersistent,
+                               ObjectStreamer<kSwap>& streamer, const TypeTree** storedTree, bool* didReadThroughTypeTree,
+                               Object& object)
+{
+    const FileTypeEntry& type = GetTypeForRead(entry, object);
     object.SetIsPersistent(isPersistent);
 
-    const size_t position = m_ReadOffset + m_DataOffset + size_t(entry->byteStart);
-    const size_t size = size_t(entry->byteSize);
+    const size_t position = m_ReadOffset + m_DataOffset + size_t(entry.byteStart);
+    const size_t size = size_t(entry.byteSize);
     if (type.type != nullptr && type.equalState != FileTypeEntry::kEqual)
     {
+        streamer.Pause();
         SafeBinaryRead transfer;
         CachedReader& reader = transfer.Init(type.type->Root(), position, size, flags, object.GetMemoryLabel());
         reader.BeginReading(m_Cacher, position, size);
@@ -667,16 +704,15 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, con
         object.VirtualRedirectTransfer(transfer);
         const size_t read = reader.EndReading() - position;
         if (read > size)
-            ReportMismatch(object, entry->classID, read, entry->byteSize);
+            ReportMismatch(object, entry.classID, read, entry.byteSize);
         if (didReadThroughTypeTree != nullptr)
             *didReadThroughTypeTree = true;
     }
     else
     {
-        const size_t read = m_Endianess != 0 ? StreamObject<true>(object, m_Cacher, position, size, flags, nullptr)
-                                             : StreamObject<false>(object, m_Cacher, position, size, flags, m_ResourceImages);
+        const size_t read = streamer.Stream(object, position, size);
         if (read != size)
-            ReportMismatch(object, entry->classID, read, entry->byteSize);
+            ReportMismatch(object, entry.classID, read, entry.byteSize);
     }
 
     if (storedTree != nullptr)
@@ -685,3 +721,48 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, con
         object.SetHideFlagsObjectOnly(kHideFlagsAll);
 }
 
+template<bool kSwap>
+void SerializedFile::ReadEntries(const int64_t* pathIDs, Object* const* objects, int count, TransferInstructionFlags flags,
+                                 bool isPersistent)
+{
+    // Big-endian files have no resource images.
+    ObjectStreamer<kSwap> streamer(m_Cacher, flags, kSwap ? nullptr : m_ResourceImages);
+    for (int i = 0; i < count; i++)
+    {
+        if (objects[i] == nullptr)
+            continue;
+        if (const ObjectEntry* entry = FindObject(pathIDs[i]))
+            ReadEntry<kSwap>(*entry, flags, isPersistent, streamer, nullptr, nullptr, *objects[i]);
+    }
+}
+
+void SerializedFile::ReadObjects(const int64_t* pathIDs, Object* const* objects, int count, int mode, bool isPersistent)
+{
+    if (m_Endianess != 0)
+        ReadEntries<true>(pathIDs, objects, count, GetReadFlags(mode), isPersistent);
+    else
+        ReadEntries<false>(pathIDs, objects, count, GetReadFlags(mode), isPersistent);
+}
+
+void SerializedFile::ReadObject(int64_t pathID, int mode, bool isPersistent, const TypeTree** storedTree,
+                                bool* didReadThroughTypeTree, Object& object)
+{
+    if (didReadThroughTypeTree != nullptr)
+        *didReadThroughTypeTree = false;
+    if (storedTree != nullptr)
+        *storedTree = nullptr;
+    const ObjectEntry* entry = FindObject(pathID);
+    if (entry == nullptr)
+        return;
+    const TransferInstructionFlags flags = GetReadFlags(mode);
+    if (m_Endianess != 0)
+    {
+        ObjectStreamer<true> streamer(m_Cacher, flags, nullptr);
+        ReadEntry<true>(*entry, flags, isPersistent, streamer, storedTree, didReadThroughTypeTree, object);
+    }
+    else
+    {
+        ObjectStreamer<false> streamer(m_Cacher, flags, m_ResourceImages);
+        ReadEntry<false>(*entry, flags, isPersistent, streamer, storedTree, didReadThroughTypeTree, object);
+    }
+}

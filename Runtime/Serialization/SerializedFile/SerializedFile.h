@@ -47,6 +47,7 @@
 class Object;
 class TypeTree;
 class CacheReaderBase;
+template<bool kSwap> class ObjectStreamer;
 
 enum SerializedFileVersion : int32_t
 {
@@ -225,6 +226,9 @@ public:
     // when none). Nothing happens for a path ID the file does not hold.
     void ReadObject(int64_t pathID, int mode, bool isPersistent, const TypeTree** storedTree,
                     bool* didReadThroughTypeTree, Object& object);
+    // Reads objects[i] from pathIDs[i] for each of count objects, as ReadObject one by one would
+    // (null objects are skipped), keeping the block cache's block from one object to the next.
+    void ReadObjects(const int64_t* pathIDs, Object* const* objects, int count, int mode, bool isPersistent);
 
     // Prefer Release for files that are shared.
     ~SerializedFile();
@@ -240,6 +244,16 @@ private:
     template<bool kSwap>
     bool ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd);
     bool ExtractScriptTypes(bool swap);
+    TransferInstructionFlags GetReadFlags(int mode) const;
+    // The type entry of an object about to be read, compared once with the running code's tree.
+    FileTypeEntry& GetTypeForRead(const ObjectEntry& entry, Object& object);
+    // Reads one object whose entry was found, streaming it through streamer when its stored
+    // tree matches; otherwise streamer's block is given up and the object read through its tree.
+    template<bool kSwap>
+    void ReadEntry(const ObjectEntry& entry, TransferInstructionFlags flags, bool isPersistent, ObjectStreamer<kSwap>& streamer,
+                   const TypeTree** storedTree, bool* didReadThroughTypeTree, Object& object);
+    template<bool kSwap>
+    void ReadEntries(const int64_t* pathIDs, Object* const* objects, int count, TransferInstructionFlags flags, bool isPersistent);
     void PatchClassIDs();
 
     TypeMap m_Types;

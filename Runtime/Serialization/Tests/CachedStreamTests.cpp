@@ -57,6 +57,53 @@ TEST(CachedReader, ReadsValuesAtAnyPositionIncludingAcrossBlockBoundaries)
     EXPECT_EQ(0, cacher.GetLockCount());
 }
 
+TEST(CachedReader, MovingToAnotherRangeKeepsItsBlockAndClipsToTheNewRange)
+{
+    const dynamic_array<uint8_t> bytes = Pattern(600);
+    ArrayCacheReader cacher(bytes);
+    CachedReader reader;
+    LogCapture log;
+    reader.BeginReading(&cacher, 0, 100);
+    reader.Skip(100);
+    EXPECT_EQ(100u, reader.FinishRange());
+
+    // The next range starts in the block held: nothing is acquired, and the range's end holds
+    // even though the block goes on.
+    reader.MoveToRange(100, 50);
+    EXPECT_EQ(1, cacher.GetAcquireCount());
+    uint8_t inRange[50];
+    reader.Read(inRange, sizeof(inRange));
+    EXPECT_TRUE(std::equal(inRange, inRange + 50, bytes.begin() + 100));
+    uint8_t past = 0xAA;
+    reader.Read(past);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(0, past);
+    EXPECT_EQ(150u, reader.FinishRange());
+    EXPECT_EQ(1, log.Count(kCorrupted));
+
+    // A new range starts afresh: in bounds, reading across into the next block.
+    reader.MoveToRange(150, 200);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    uint8_t across[200];
+    reader.Read(across, sizeof(across));
+    EXPECT_TRUE(std::equal(across, across + 200, bytes.begin() + 150));
+    EXPECT_EQ(350u, reader.FinishRange());
+    EXPECT_EQ(2, cacher.GetAcquireCount());
+
+    // Back in an earlier block: it is acquired again, and only one block is held at a time.
+    uint32_t value = 0;
+    reader.MoveToRange(10, 4);
+    reader.Read(value);
+    uint32_t expected;
+    memcpy(&expected, bytes.data() + 10, 4);
+    EXPECT_EQ(expected, value);
+    EXPECT_EQ(3, cacher.GetAcquireCount());
+    EXPECT_EQ(1, cacher.GetLockCount());
+    EXPECT_EQ(14u, reader.EndReading());
+    EXPECT_EQ(0, cacher.GetLockCount());
+    EXPECT_EQ(1, log.Count(kCorrupted));
+}
+
 TEST(CachedReader, LargeReadsCopyWholeBlocksPastTheCacheInOneRead)
 {
     const dynamic_array<uint8_t> bytes = Pattern(2000);

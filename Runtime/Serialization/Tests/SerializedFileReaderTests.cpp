@@ -593,6 +593,61 @@ TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
     DestroySingleObject(object);
 }
 
+TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
+{
+    // Streamed objects around one read through its tree, a name across a block boundary, a
+    // stored object longer than what its class reads, a path ID the file lacks and a null slot.
+    const int kMesh = ClassID(Mesh);
+    const std::string longName(300, 'n');
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big" : "little");
+        Fixture f;
+        f.bigEndian = big;
+        std::vector<Node> meshTree = NamedAssetTree("Mesh");
+        meshTree.push_back({"int", "m_Retired", 4, 1, 0, 0, 5});
+        f.types = {{kTextAsset, NamedAssetTree("TextAsset")}, {kMesh, meshTree}};
+        ByteWriter retired(big);
+        retired.I32(99);
+        Bytes mesh = StringData("cd", big);
+        mesh.insert(mesh.end(), retired.Get().begin(), retired.Get().end());
+        Bytes longer = StringData("gh", big);
+        longer.insert(longer.end(), {1, 2, 3, 4});
+        f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, StringData("ab", big)});
+        f.objects.push_back({2, kMesh, int16_t(kMesh), -1, mesh});
+        f.objects.push_back({3, kTextAsset, int16_t(kTextAsset), -1, StringData("ef", big)});
+        f.objects.push_back({4, kTextAsset, int16_t(kTextAsset), -1, StringData(longName.c_str(), big)});
+        f.objects.push_back({5, kTextAsset, int16_t(kTextAsset), -1, longer});
+        OpenedFile file(BuildFile(f));
+        ASSERT_TRUE(file.Ok());
+
+        struct Slot { int64_t pathID; int classID; bool produced; std::string expected; };
+        const std::vector<Slot> slots = {
+            {1, kTextAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kTextAsset, true, "ef"}, {9, kTextAsset, true, ""},
+            {4, kTextAsset, true, longName}, {5, kTextAsset, false, ""}, {5, kTextAsset, true, "gh"}, {1, kTextAsset, true, "ab"}};
+        std::vector<int64_t> pathIDs;
+        std::vector<Object*> objects;
+        for (const Slot& slot : slots)
+        {
+            pathIDs.push_back(slot.pathID);
+            objects.push_back(slot.produced ? Object::Produce(slot.classID) : nullptr);
+        }
+        LogCapture log;
+        file->ReadObjects(pathIDs.data(), objects.data(), int(objects.size()), kCreationFromLoadingThread, false);
+        for (size_t i = 0; i < slots.size(); i++)
+        {
+            if (objects[i] == nullptr)
+                continue;
+            EXPECT_EQ(slots[i].expected, static_cast<NamedObject*>(objects[i])->GetName()) << "slot " << i;
+            EXPECT_FALSE(objects[i]->IsPersistent());
+            DestroySingleObject(objects[i]);
+        }
+        EXPECT_EQ(FileTypeEntry::kDifferent, file->GetTypeMap().at(kMesh).equalState);
+        EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'TextAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
+        EXPECT_EQ(0, file.LockedBlocks());
+    }
+}
+
 TEST_F(SerializedFileReaderTest, ListPathIDsSkipsClassesThatCannotBeProduced)
 {
     Fixture f;

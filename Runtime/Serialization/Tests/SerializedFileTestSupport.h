@@ -348,6 +348,8 @@ public:
     bool Ok() const { return m_Ok; }
     SerializedFile& operator*() { return *m_File; }
     SerializedFile* operator->() { return m_File; }
+    // Blocks of the file's bytes held right now.
+    int LockedBlocks() const { return m_Cacher->GetLockCount(); }
 
 private:
     dynamic_array<uint8_t> m_Bytes;

@@ -740,7 +740,9 @@ TEST(StreamedBinary, StringBytesAreHandedOverInPlaceOrCopiedAcrossBlocks)
         EXPECT_EQ(c.expected, got) << c.what;
         EXPECT_EQ(c.expectedEnd, reader.GetPosition()) << c.what;
         if (!c.expected.empty())
+        {
             EXPECT_EQ(c.inPlace, inPlace) << c.what;
+        }
         reader.EndReading();
         EXPECT_EQ(0, cacher.GetLockCount()) << c.what;
     }

@@ -46,12 +46,14 @@ CachedReader::CachedReader()
     : m_Cache(nullptr),
       m_CacheStart(nullptr),
       m_CacheEnd(nullptr),
+      m_BlockEnd(nullptr),
       m_Cacher(nullptr),
       m_Block(kNoBlock),
       m_CacheSize(0),
       m_MinimumPosition(0),
       m_MaximumPosition(0),
       m_ReadableEnd(0),
+      m_SourceLength(0),
       m_OutOfBoundsRead(false),
       m_ActiveResourceImageKind(kResourceImageNotActive),
       m_ResourceImageGroup{nullptr, nullptr, nullptr}
@@ -61,7 +63,8 @@ CachedReader::CachedReader()
 void CachedReader::LockBlock(size_t block)
 {
     m_Block = block;
-    m_Cacher->AcquireBlock(block, &m_CacheStart, &m_CacheEnd);
+    m_Cacher->AcquireBlock(block, &m_CacheStart, &m_BlockEnd);
+    m_CacheEnd = m_BlockEnd;
     m_Cache = m_CacheStart;
 }
 
@@ -76,26 +79,46 @@ void CachedReader::BeginReading(CacheReaderBase* cacher, size_t position, size_t
 {
     m_Cacher = cacher;
     m_CacheSize = cacher->GetBlockSize();
+    m_SourceLength = cacher->GetTotalLength();
+    LockBlock(position / m_CacheSize);
+    EnterRange(position, size);
+}
+
+void CachedReader::MoveToRange(size_t position, size_t size)
+{
+    const size_t block = position / m_CacheSize;
+    // A block that could not be served is asked for again (a failed read is retried).
+    if (block != m_Block || m_CacheStart == nullptr)
+    {
+        UnlockBlock();
+        LockBlock(block);
+    }
+    EnterRange(position, size);
+}
+
+void CachedReader::EnterRange(size_t position, size_t size)
+{
     m_MinimumPosition = position;
     m_MaximumPosition = position + size;
-    m_ReadableEnd = std::min(m_MaximumPosition, cacher->GetTotalLength());
+    m_ReadableEnd = std::min(m_MaximumPosition, m_SourceLength);
     m_OutOfBoundsRead = false;
+    m_ActiveResourceImageKind = kResourceImageNotActive;
 
-    LockBlock(position / m_CacheSize);
     // Only this first block is clipped to the readable range.
-    const size_t blockEnd = m_Block * m_CacheSize + size_t(m_CacheEnd - m_CacheStart);
-    if (m_CacheStart != nullptr && blockEnd > m_MaximumPosition)
-        m_CacheEnd = m_CacheStart + (m_MaximumPosition - m_Block * m_CacheSize);
+    const size_t blockStart = m_Block * m_CacheSize;
+    m_CacheEnd = m_BlockEnd;
+    m_Cache = m_CacheStart;
+    if (m_CacheStart != nullptr && blockStart + size_t(m_BlockEnd - m_CacheStart) > m_MaximumPosition)
+        m_CacheEnd = m_CacheStart + (m_MaximumPosition - blockStart);
     // The position lies in the block just locked.
     RangeCheck(position, 0);
     if (!m_OutOfBoundsRead)
-        m_Cache = m_CacheStart + (position - m_Block * m_CacheSize);
+        m_Cache = m_CacheStart + (position - blockStart);
 }
 
 size_t CachedReader::EndReading()
 {
-    const size_t position = GetPosition();
-    RangeCheck(position, 0);
+    const size_t position = FinishRange();
     UnlockBlock();
     return position;
 }

@@ -52,6 +52,17 @@ public:
     void BeginReading(CacheReaderBase* cacher, size_t position, size_t size);
     // Returns the position reached (range-checked), releases the block and detaches.
     size_t EndReading();
+    // Between BeginReading and EndReading: moves on to another range of the same source, as
+    // EndReading and BeginReading would, but keeps the locked block when the range starts in it
+    // (objects read one after another mostly share blocks).
+    void MoveToRange(size_t position, size_t size);
+    // The position reached (range-checked), keeping the block for the next MoveToRange.
+    size_t FinishRange()
+    {
+        const size_t position = GetPosition();
+        RangeCheck(position, 0);
+        return position;
+    }
 
     void SetPosition(size_t position);
     size_t GetPosition() const { return m_Block * m_CacheSize + size_t(m_Cache - m_CacheStart); }
@@ -150,16 +161,21 @@ private:
     void SkipSlow(size_t size);
     void LockBlock(size_t block);
     void UnlockBlock();
+    // Sets the readable range and moves to its start in the locked block (the caller has
+    // locked the block holding position), clipping the block to the range's end.
+    void EnterRange(size_t position, size_t size);
 
     uint8_t* m_Cache;       // current read pointer
     uint8_t* m_CacheStart;  // start of the current block
     uint8_t* m_CacheEnd;    // end of the current block (the first block clipped to the maximum)
+    uint8_t* m_BlockEnd;    // end of the current block as the cacher served it
     CacheReaderBase* m_Cacher;
     size_t m_Block;         // index of the locked block, kNoBlock when none
     size_t m_CacheSize;     // block size in bytes
     size_t m_MinimumPosition;
     size_t m_MaximumPosition;
-    size_t m_ReadableEnd;   // the smaller of the maximum and the source's length at BeginReading
+    size_t m_ReadableEnd;   // the smaller of the maximum and the source's length
+    size_t m_SourceLength;  // the source's length at BeginReading
     bool m_OutOfBoundsRead;
     ActiveResourceImage m_ActiveResourceImageKind;
     ResourceImage* m_ResourceImageGroup[kResourceImageCount];
