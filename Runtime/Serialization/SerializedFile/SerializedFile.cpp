@@ -522,20 +522,10 @@ void SerializedFile::PatchClassIDs()
     }
 }
 
-const ObjectEntry* SerializedFile::FindObject(int64_t pathID) const
+const ObjectEntry* SerializedFile::FindObjectByBisection(int64_t pathID) const
 {
     const ObjectEntry* begin = m_Objects.begin();
     const ObjectEntry* end = m_Objects.end();
-    const size_t count = m_Objects.size();
-    const size_t hint = m_FindHint.load(std::memory_order_relaxed);
-    for (size_t i = hint; i < count && i <= hint + 1; ++i)
-    {
-        if (begin[i].pathID == pathID)
-        {
-            m_FindHint.store(i, std::memory_order_relaxed);
-            return begin + i;
-        }
-    }
     const ObjectEntry* found = std::lower_bound(begin, end, pathID,
                                                 [](const ObjectEntry& entry, int64_t id) { return entry.pathID < id; });
     if (found == end || found->pathID != pathID)

@@ -186,8 +186,22 @@ public:
     int64_t GetLastPathID() const;
     // Appends the path IDs of every object whose class is registered and can be produced.
     void ListPathIDs(dynamic_array<int64_t>& pathIDs) const;
-    // The entry of the path ID, null when absent (bisection).
-    const ObjectEntry* FindObject(int64_t pathID) const;
+    // The entry of the path ID, null when absent. Loads ask for a file's objects in order, and
+    // for the same object twice in a row (to produce it, then to read it): the entry found last
+    // and its successor are tried before the table is bisected.
+    const ObjectEntry* FindObject(int64_t pathID) const
+    {
+        const size_t hint = m_FindHint.load(std::memory_order_relaxed);
+        const size_t count = m_Objects.size();
+        if (hint < count && m_Objects[hint].pathID == pathID)
+            return &m_Objects[hint];
+        if (hint + 1 < count && m_Objects[hint + 1].pathID == pathID)
+        {
+            m_FindHint.store(hint + 1, std::memory_order_relaxed);
+            return &m_Objects[hint + 1];
+        }
+        return FindObjectByBisection(pathID);
+    }
     const ObjectMap& GetObjects() const { return m_Objects; }
 
     // --- Type table, script types, externals ---
@@ -244,6 +258,7 @@ private:
     template<bool kSwap>
     bool ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd);
     bool ExtractScriptTypes(bool swap);
+    const ObjectEntry* FindObjectByBisection(int64_t pathID) const;
     TransferInstructionFlags GetReadFlags(int mode) const;
     // The type entry of an object about to be read, compared once with the running code's tree.
     FileTypeEntry& GetTypeForRead(const ObjectEntry& entry, Object& object);
@@ -276,8 +291,7 @@ private:
     CacheReaderBase* m_Cacher;
     ResourceImage* m_ResourceImages[kResourceImageCount];  // entries 0 and 2 of the group
     std::atomic<int32_t> m_RefCount;
-    // Index of the entry FindObject found last: loads ask for a file's objects in order, and for
-    // the same object twice in a row (to produce it, then to read it).
+    // Index of the entry FindObject found last.
     mutable std::atomic<size_t> m_FindHint{0};
     // The type entry ReadObject used last, and its key (reads run one at a time per file).
     FileTypeEntry* m_LastReadType = nullptr;

@@ -84,15 +84,12 @@ void CachedReader::BeginReading(CacheReaderBase* cacher, size_t position, size_t
     EnterRange(position, size);
 }
 
-void CachedReader::MoveToRange(size_t position, size_t size)
+void CachedReader::MoveToRangeInOtherBlock(size_t position, size_t size)
 {
-    const size_t block = position / m_CacheSize;
-    // A block that could not be served is asked for again (a failed read is retried).
-    if (block != m_Block || m_CacheStart == nullptr)
-    {
-        UnlockBlock();
-        LockBlock(block);
-    }
+    // Also taken for a block that could not be served, which is asked for again (a failed read
+    // is retried).
+    UnlockBlock();
+    LockBlock(position / m_CacheSize);
     EnterRange(position, size);
 }
 

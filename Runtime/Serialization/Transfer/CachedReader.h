@@ -55,7 +55,15 @@ public:
     // Between BeginReading and EndReading: moves on to another range of the same source, as
     // EndReading and BeginReading would, but keeps the locked block when the range starts in it
     // (objects read one after another mostly share blocks).
-    void MoveToRange(size_t position, size_t size);
+    void MoveToRange(size_t position, size_t size)
+    {
+        // Unsigned: a position before the block wraps to beyond its length.
+        const size_t offset = position - m_Block * m_CacheSize;
+        if (m_CacheStart != nullptr && offset < size_t(m_BlockEnd - m_CacheStart))
+            EnterRange(position, size);
+        else
+            MoveToRangeInOtherBlock(position, size);
+    }
     // The position reached (range-checked), keeping the block for the next MoveToRange.
     size_t FinishRange()
     {
@@ -164,6 +172,7 @@ private:
     // Sets the readable range and moves to its start in the locked block (the caller has
     // locked the block holding position), clipping the block to the range's end.
     void EnterRange(size_t position, size_t size);
+    void MoveToRangeInOtherBlock(size_t position, size_t size);
 
     uint8_t* m_Cache;       // current read pointer
     uint8_t* m_CacheStart;  // start of the current block
