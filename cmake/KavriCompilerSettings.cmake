@@ -11,6 +11,11 @@ endif()
 add_compile_options(-mcx16 -msse2 -fno-strict-aliasing)
 
 set(KAVRI_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors so that no warning settles in unnoticed.
+option(KAVRI_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(KAVRI_WARNINGS_AS_ERRORS)
+  list(APPEND KAVRI_WARNINGS -Werror)
+endif()
 # Test programs: g++ 12 reports impossible copies inside its own std::string and std::vector
 # when tests build strings and byte vectors at -O3 (-Wrestrict, -Warray-bounds,
 # -Wstringop-*); these stay on for the engine's own libraries.

@@ -9,6 +9,9 @@ packages=(
   libmimalloc-dev libtbb-dev libglm-dev
   zlib1g-dev libsparsehash-dev
   xdg-utils
+  libssl-dev libsdl2-dev nlohmann-json3-dev
+  libmono-2.0-dev mono-runtime mono-mcs
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()
