@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/ArchiveFile.h"
 #include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
+#include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
 
 namespace
 {
@@ -229,17 +230,26 @@ bool ArchiveFileSystem::AddArchive(ArchiveStorageReader* reader)
 
 bool ArchiveFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 {
-    EngineMutex::AutoLock lock(m_Lock);
-    ArchiveStorageReader** found = std::find(m_Readers.begin(), m_Readers.end(), reader);
-    if (found == m_Readers.end())
-        return true;
-    for (const ArchiveNode& node : reader->GetNodes())
     {
-        FileMap::iterator it = m_Files.find(reader->GetName() + node.path);
-        if (it != m_Files.end() && it->second.reader == reader)
-            m_Files.erase(it);
+        EngineMutex::AutoLock lock(m_Lock);
+        ArchiveStorageReader** found = std::find(m_Readers.begin(), m_Readers.end(), reader);
+        if (found == m_Readers.end())
+            return true;
+        for (const ArchiveNode& node : reader->GetNodes())
+        {
+            FileMap::iterator it = m_Files.find(reader->GetName() + node.path);
+            if (it != m_Files.end() && it->second.reader == reader)
+                m_Files.erase(it);
+        }
+        m_Readers.erase(found);
     }
-    m_Readers.erase(found);
+    // The read thread keeps files open between commands, and its open files of this archive
+    // point at the reader, which its owner may delete as soon as this returns. The files are
+    // closed without the lock held: the thread may need it to finish a command queued before.
+    // All cached files go, not only this archive's: an unmount is rare and a reopen is cheap,
+    // while telling an archive's files apart by path would miss those reached by a redirect.
+    if (AsyncReadManager* manager = GetAsyncReadManagerPtr())
+        manager->ForceCloseAllFiles();
     return true;
 }
 

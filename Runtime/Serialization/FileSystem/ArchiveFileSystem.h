@@ -54,8 +54,9 @@ public:
     // Enters every node of the reader under its key; a key that another reader holds passes to
     // this one. Always true.
     bool AddArchive(ArchiveStorageReader* reader);
-    // Takes the reader's keys out (a key that a later reader took over stays with that one).
-    // Always true.
+    // Takes the reader's keys out (a key that a later reader took over stays with that one) and
+    // closes the files the asynchronous read thread keeps open, so the reader may be deleted
+    // once this returns. Always true.
     bool RemoveArchive(ArchiveStorageReader* reader);
     bool HasArchives() const;
 

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -53,6 +54,11 @@ const uint64_t kBlockTableBytes = 8 + 8 + 4 + 4;   // one decoded offset and one
 // A block decoded whole must fit one array (and memory); larger blocks must be streamed.
 const uint64_t kMaxWholeBlockSize = uint64_t(1) << 30;
 
+// The most a decoder may make of one stored byte. Beyond it a block's decoded size is a claim
+// its stored bytes cannot back, and believing it would size nodes (and the buffers their
+// readers allocate) by what the file says rather than by what it holds.
+const uint64_t kMaxDecodedPerStoredByte = 4096;
+
 // An entry is reused only after it has rested this long, so that a reader walking a block does
 // not lose it to another reader between two reads.
 const double kEntryReuseDelay = 0.5;
@@ -83,6 +89,10 @@ bool AddWithoutOverflow(uint64_t a, uint64_t b, uint64_t& sum)
     sum = a + b;
     return sum >= a;
 }
+
+// The readers with an open file, newest first.
+std::mutex s_OpenReadersLock;
+ArchiveStorageReader* s_NewestOpenReader = nullptr;
 
 TimeTicks ReuseDelayTicks()
 {
@@ -189,7 +199,8 @@ private:
 ArchiveStorageReader::ArchiveStorageReader()
     : m_FormatVersion(0), m_Hash(), m_CRC(0), m_DownloadHeaderValue(0), m_HeaderSize(0), m_Base(0), m_DataOffset(0),
       m_ParseResult(kParseDamaged), m_Nodes(kMemFile), m_BlockCount(0), m_DecodedOffsets(kMemFile),
-      m_Blocks(kMemFile), m_Opened(false), m_Cache(kMemFile), m_Decompressors(), m_DecompressorAsked()
+      m_Blocks(kMemFile), m_Opened(false), m_NewerOpen(nullptr), m_OlderOpen(nullptr), m_Cache(kMemFile),
+      m_Decompressors(), m_DecompressorAsked()
 {
 }
 
@@ -207,7 +218,43 @@ ArchiveStorageReader::~ArchiveStorageReader()
             KAVRI_DELETE(decompressor, kMemFile);
         decompressor = nullptr;
     }
+    CloseFile();
+}
+
+void ArchiveStorageReader::CloseFile()
+{
+    std::lock_guard<std::mutex> listLock(s_OpenReadersLock);
+    EngineMutex::AutoLock fileLock(m_FileLock);
+    if (!m_Opened)
+        return;
+    ReleaseFile();
+    (m_NewerOpen != nullptr ? m_NewerOpen->m_OlderOpen : s_NewestOpenReader) = m_OlderOpen;
+    if (m_OlderOpen != nullptr)
+        m_OlderOpen->m_NewerOpen = m_NewerOpen;
+    m_NewerOpen = m_OlderOpen = nullptr;
+}
+
+// Closes the file and lets go of its handler's binding too: the handler may be gone by the
+// time the reader is destroyed. Under the file lock.
+void ArchiveStorageReader::ReleaseFile()
+{
     m_File.Close();
+    m_File.GetEntry() = FileSystemEntry();
+    m_Opened = false;
+}
+
+void CloseAllArchiveStorageReaderFiles()
+{
+    std::lock_guard<std::mutex> listLock(s_OpenReadersLock);
+    while (ArchiveStorageReader* reader = s_NewestOpenReader)
+    {
+        EngineMutex::AutoLock fileLock(reader->m_FileLock);
+        reader->ReleaseFile();
+        s_NewestOpenReader = reader->m_OlderOpen;
+        if (s_NewestOpenReader != nullptr)
+            s_NewestOpenReader->m_NewerOpen = nullptr;
+        reader->m_NewerOpen = reader->m_OlderOpen = nullptr;
+    }
 }
 
 bool ArchiveStorageReader::Open(std::string_view path)
@@ -217,10 +264,19 @@ bool ArchiveStorageReader::Open(std::string_view path)
     FileSystemEntry entry(path);
     if (!m_File.Open(entry, kReadPermission))
     {
+        ReleaseFile();   // a failed open stays half open, and its handler may go first
         Fail(kParseDamaged, "could not open %s", entry.path);
         return false;
     }
-    m_Opened = true;
+    {
+        std::lock_guard<std::mutex> listLock(s_OpenReadersLock);
+        EngineMutex::AutoLock fileLock(m_FileLock);
+        m_Opened = true;
+        m_OlderOpen = s_NewestOpenReader;
+        if (m_OlderOpen != nullptr)
+            m_OlderOpen->m_NewerOpen = this;
+        s_NewestOpenReader = this;
+    }
     return ParseHeader() == kParseSucceeded;
 }
 
@@ -436,6 +492,14 @@ int ArchiveStorageReader::CheckTables(uint64_t fileSize)
             return Fail(kParseDamaged, "stored block %u holds %llu bytes but should decode to %llu", i,
                         static_cast<unsigned long long>(StoredSizeOf(i)),
                         static_cast<unsigned long long>(DecodedSizeOf(i)));
+        const uint64_t producible = MaxDecodedSizeOf(i);
+        if (DecodedSizeOf(i) > producible)
+            return Fail(kParseDamaged,
+                        "block %u claims %llu decoded bytes, more than its %llu stored bytes of compression type %u "
+                        "can produce (%llu)",
+                        i, static_cast<unsigned long long>(DecodedSizeOf(i)),
+                        static_cast<unsigned long long>(StoredSizeOf(i)), m_Blocks[i].compressionType,
+                        static_cast<unsigned long long>(producible));
     }
     uint64_t storedEnd;
     if (!AddWithoutOverflow(m_DataOffset, m_Blocks[m_BlockCount].storedOffset, storedEnd) || storedEnd > fileSize)
@@ -453,6 +517,21 @@ int ArchiveStorageReader::CheckTables(uint64_t fileSize)
                         node.path.c_str(), static_cast<unsigned long long>(decodedSize));
     }
     return kParseSucceeded;
+}
+
+// Stored bytes come out as they are; a decoder makes at most kMaxDecodedPerStoredByte of each
+// (and a block it decodes whole must fit one buffer); a type without a decoder can only be
+// read when its stored bytes are its decoded bytes.
+uint64_t ArchiveStorageReader::MaxDecodedSizeOf(uint32_t block)
+{
+    const uint64_t stored = StoredSizeOf(block);
+    const uint32_t type = m_Blocks[block].compressionType;
+    if (type == kArchiveCompressionNone || GetDecompressor(type) == nullptr)
+        return stored;
+    const uint64_t expanded = stored > kMaxWholeBlockSize ? ~uint64_t(0) : stored * kMaxDecodedPerStoredByte;
+    if ((m_Blocks[block].flags & kArchiveBlockStreamed) != 0)
+        return expanded;
+    return std::min(expanded, kMaxWholeBlockSize);
 }
 
 // --- Listing -------------------------------------------------------------------------------
@@ -527,6 +606,8 @@ bool ArchiveStorageReader::ReadPiece(uint32_t block, uint64_t offset, uint64_t l
 bool ArchiveStorageReader::ReadStored(uint64_t filePosition, uint64_t length, uint8_t* destination)
 {
     EngineMutex::AutoLock lock(m_FileLock);
+    if (!m_Opened)
+        return false;   // closed, perhaps by the file system going away first
     uint64_t done = 0;
     while (done < length)
     {
@@ -677,16 +758,17 @@ bool ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry& entry, uint3
 {
     const uint64_t decodedSize = DecodedSizeOf(block);
     const uint64_t storedSize = StoredSizeOf(block);
-    if (decodedSize > kMaxWholeBlockSize)
+    const bool decodes = entry.decoder != nullptr && storedSize != decodedSize;
+    // Nothing is allocated for a block that cannot come out at its decoded size.
+    if (decodedSize > kMaxWholeBlockSize || (!decodes && storedSize != decodedSize) ||
+        (decodes && storedSize > kMaxWholeBlockSize))
         return false;
     entry.windowStart = 0;
     entry.window.resize_uninitialized(static_cast<size_t>(decodedSize));
     const uint64_t storedPosition = m_DataOffset + m_Blocks[block].storedOffset;
 
-    if (entry.decoder != nullptr && storedSize != decodedSize)
+    if (decodes)
     {
-        if (storedSize > kMaxWholeBlockSize)
-            return false;
         dynamic_array<uint8_t> stored(kMemFile);
         stored.resize_uninitialized(static_cast<size_t>(storedSize));
         if (!ReadStored(storedPosition, storedSize, stored.data()))
@@ -695,9 +777,7 @@ bool ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry& entry, uint3
         return entry.decoder->DecompressBlock(stored.data(), stored.size(), entry.window.data(), produced) &&
                produced == decodedSize;
     }
-    if (storedSize == decodedSize)
-        return ReadStored(storedPosition, storedSize, entry.window.data());
-    return false;
+    return ReadStored(storedPosition, storedSize, entry.window.data());
 }
 
 bool ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry, uint32_t block)

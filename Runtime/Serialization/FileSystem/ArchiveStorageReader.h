@@ -20,6 +20,11 @@
 //
 // Header values are checked against the file before they are used, so a truncated or damaged
 // container is refused with a description (GetParseError) instead of being read out of bounds.
+// Every decoded size is bounded by what its stored bytes can produce.
+//
+// A reader and the file system may be destroyed in either order: destroying the file system
+// first closes the file of every reader still alive (CloseAllArchiveStorageReaderFiles), after
+// which their reads fail.
 #include <cstdint>
 #include <string_view>
 #include "Runtime/Foundation/Containers/KavriString.h"
@@ -132,12 +137,16 @@ public:
     // Cache entries made so far (each holds at most one decoded block or window).
     size_t GetCacheEntryCount() const;
 
+    // Closes the underlying file; every later read fails. The destructor does it too.
+    void CloseFile();
+
 private:
     class HeaderStream;
 
     int ParseFormatVersion5(HeaderStream& stream);
     int ParseFormatVersionBelow5(HeaderStream& stream);
     int CheckTables(uint64_t fileSize);
+    void ReleaseFile();
     int Fail(int result, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
     bool ReadPiece(uint32_t block, uint64_t offset, uint64_t length, uint8_t* destination);
@@ -151,6 +160,8 @@ private:
     BlockDecompressor* GetDecompressor(uint32_t compressionType);
     uint64_t StoredSizeOf(uint32_t block) const { return m_Blocks[block + 1].storedOffset - m_Blocks[block].storedOffset; }
     uint64_t DecodedSizeOf(uint32_t block) const { return m_DecodedOffsets[block + 1] - m_DecodedOffsets[block]; }
+    // The most the block's stored bytes can decode to.
+    uint64_t MaxDecodedSizeOf(uint32_t block);
 
     // Header.
     KavriStr m_Signature;
@@ -175,11 +186,21 @@ private:
     dynamic_array<ArchiveBlock> m_Blocks;       // N + 1
 
     FileAccessor m_File;
-    bool m_Opened;
+    bool m_Opened;                           // m_File is open (guarded by m_FileLock)
     EngineMutex m_FileLock;                  // held around each read of m_File
+
+    // The list of readers whose file is open, newest first (guarded by its own lock).
+    ArchiveStorageReader* m_NewerOpen;
+    ArchiveStorageReader* m_OlderOpen;
+    friend void CloseAllArchiveStorageReaderFiles();
 
     dynamic_array<ArchiveBlockCacheEntry*> m_Cache;   // label kMemFile
     mutable EngineMutex m_CacheLock;                  // guards m_Cache, entry reuse and m_Decompressors
     BlockDecompressor* m_Decompressors[5];            // one per compression type, made on first use
     bool m_DecompressorAsked[5];
 };
+
+// Closes the file of every reader that has one open, the newest first (a container inside
+// another archive is closed before that archive). The file system calls it before it destroys
+// its handlers, so that readers left alive never reach a handler that is gone.
+void CloseAllArchiveStorageReaderFiles();

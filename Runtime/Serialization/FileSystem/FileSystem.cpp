@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
@@ -170,6 +171,8 @@ void DestroyFileSystem()
     if (s_FileSystem == nullptr)
         return;
     RemoveUserFolderAnswers();
+    // Readers may outlive the file system; their files must close while the handlers exist.
+    CloseAllArchiveStorageReaderFiles();
     KAVRI_DELETE(s_FileSystem, kMemFile);
     s_FileSystem = nullptr;
 }

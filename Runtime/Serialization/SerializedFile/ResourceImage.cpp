@@ -11,6 +11,11 @@ ResourceImage::ResourceImage(std::string_view path, bool streamed)
     const uint64_t length = GetFileLength(path);
     if (length == 0 || length > uint64_t(SIZE_MAX / 2))
         return;
+    // A file inside an archive may report more than its data can produce: its last byte must
+    // come out before the image gets memory of the reported size.
+    uint8_t lastByte;
+    if (!ReadFromFile(path, &lastByte, length - 1, 1))
+        return;
     // Quietly null when the memory is not there: the image is then simply not loaded.
     uint8_t* data = static_cast<uint8_t*>(KAVRI_MALLOC_ALIGNED_NULL(kMemResource, size_t(length), 16));
     if (data == nullptr)

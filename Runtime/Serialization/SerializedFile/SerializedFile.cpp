@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileMetadata.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 
@@ -192,7 +192,16 @@ bool SerializedFile::ReadHeaderAndMetadata()
     m_Endianess = endianess;
     m_DataOffset = layout.dataOffset;
 
-    // The metadata is bounded by the file size, which the file's real length bounds.
+    // The metadata is bounded by the size the file reports, but a file inside an archive may
+    // report more than its data can produce: its last byte is read before the metadata gets
+    // memory of its claimed size.
+    uint8_t lastMetadataByte;
+    if (layout.metadataSize != 0 &&
+        !m_Cacher->ReadRange(&lastMetadataByte, m_ReadOffset + layout.metadataOffset + layout.metadataSize - 1, 1))
+    {
+        ReportCorruptFile(m_Cacher, "the metadata lies past the end of the data");
+        return false;
+    }
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(layout.metadataSize);
     if (layout.metadataSize != 0 &&
