@@ -1,0 +1,38 @@
+#pragma once
+// Small pieces between the abstract device and its callers that every back-end shares:
+// binding render surfaces, clearing within a viewport, the screen quad and a few decisions
+// (anti-aliasing budget, texture decompression).
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class ChannelAssigns;
+class GfxDevice;
+struct ColorRGBAf;
+struct GraphicsCaps;
+
+// Builds a target setup from surfaces (their pending load and store actions move into the
+// setup and are reset on the surfaces) and binds it.
+void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colorSurfaces,
+                                  RenderSurfaceBase* depthSurface, int mipLevel, int cubeFace, uint32_t flags);
+
+// Draws a quad over the viewport with the built-in clear shader's pass for the flags; filled by
+// the shader layer. Without it a partial clear does nothing.
+typedef void (*ClearByQuadFunc)(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color);
+void SetClearByQuadFunc(ClearByQuadFunc function);
+
+// The device clear when it honours the viewport or the viewport covers the whole target;
+// otherwise a clear quad. Returns true when the device clear was used.
+bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
+
+// One quad through immediate mode covering (0, 0) to (width, height), texture coordinates
+// flipped vertically when asked.
+void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width, float height);
+
+// The anti-aliasing sample count that fits the video-memory budget: a and c bytes per pixel
+// are multiplied by the samples, b bytes are not. 0 when no check applies or one sample fits.
+int ClampAntiAliasingToVideoMemory(const GraphicsCaps& caps, int width, int height, int a, int b, int c, int samples);
+
+// Whether an upload of the format must be decompressed; the usage mode may be lowered to 0.
+// uploadKind 2 always decompresses the DXT family.
+void CheckTextureFormatNeedsDecompression(const GraphicsCaps& caps, int format, int& inOutUsageMode, int uploadKind,
+                                          bool& outCompressed, bool& outDecompress);

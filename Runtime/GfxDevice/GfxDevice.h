@@ -1,0 +1,348 @@
+#pragma once
+// The abstract graphics device through which everything draws. Exactly one device is current
+// at a time (GfxDeviceSetup.h). Operations are virtual: a back-end overrides the pure ones and
+// may keep the base behaviour of the others; back-ends cache state and reach their API only
+// when a value changes, and InvalidateState forgets every cache. Device objects (buffers,
+// surfaces, state objects) are created and destroyed only through the device.
+//
+// The dynamic buffer, the immediate-mode collector, dynamic batching and skinning jobs are
+// built on the buffer operations alone, so every back-end gets them (DynamicVBO.h,
+// ImmediateMode.h, GfxDeviceBatching.cpp, GfxDeviceSkinning.cpp).
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Foundation/Jobs/JobTypes.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxBuffers.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct ColorRGBAf;
+class DynamicVBO;
+class GpuProgram;
+class ImmediateModeCollector;
+class MaterialPropertyBlock;
+class VersionedHandleAllocator;
+struct GpuProgramCreation;
+struct SkinningJobEntry;
+struct VertexDeclaration;
+namespace Tintral { class ShaderPassContext; class SubProgram; }
+
+typedef RectT<int> RectInt;
+typedef uint32_t VersionedHandle;
+typedef void* TextureCombinersHandle;
+typedef void* ComputeProgramHandle;
+
+// One mesh to skin on a job worker: the job receives the record's address and writes
+// `bytes` bytes of vertices at `*outVertices` (null when the buffer could not be mapped).
+struct SkinMeshInfo
+{
+    VersionedHandle skinHandle = 0;
+    void** outVertices = nullptr;
+    VertexBuffer* vertexBuffer = nullptr;
+    size_t byteOffset = 0;
+    size_t byteSize = 0;
+};
+
+class GfxDevice
+{
+public:
+    GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
+
+    // Lifetime, frame and plug-in hooks.
+    virtual ~GfxDevice();
+    virtual void InvalidateState();
+    virtual void BeforePluginRender() { InvalidateState(); }
+    virtual void AfterPluginRender() { InvalidateState(); }
+    virtual void SetMaxBufferedFrames(int frames) { m_MaxBufferedFrames = frames; }
+
+    // Clearing and render state.
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool invert);
+    virtual const DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    virtual void SetInactiveStencilRef(int stencilRef) { m_InactiveStencilRef = stencilRef; }
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetUserBackfaceMode(bool enable) = 0;
+    virtual void SetForceCullMode(int cullMode) = 0;
+    virtual void SetWireframe(bool wire) = 0;
+    virtual bool GetWireframe() const = 0;
+
+    // Transforms.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& world, int transformType);
+    virtual void SetWorldMatrix(const Matrix4x4f& world) = 0;
+    virtual void SetViewMatrix(const Matrix4x4f& view) = 0;
+    virtual void SetProjectionMatrix(const Matrix4x4f& projection) = 0;
+    virtual const Matrix4x4f& GetWorldViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetWorldMatrix() const = 0;
+    virtual const Matrix4x4f& GetViewMatrix() const = 0;
+    virtual const Matrix4x4f& GetProjectionMatrix() const = 0;
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix() const = 0;
+    virtual void SetLODFade(float fade);
+    virtual void SetLightmapST(const Vector4f& st) { m_BuiltinParams.SetVector(kShaderVecLightmapST, st); }
+    virtual void SetBackfaceMode(bool backface) = 0;
+
+    // Fixed-function state.
+    virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) {}
+    virtual void SetMaterial(const GfxMaterialParams& params) {}
+    virtual void SetColor(const float color[4]) {}
+    virtual void EnableFog(const GfxFogParams& fog) {}
+    virtual void DisableFog() {}
+    // Recording forms, used while a display list is recorded; a device that cannot record
+    // logs that and does nothing else.
+    virtual void RecordSetBlendState(const DeviceBlendState* state);
+    virtual void RecordSetMaterial();
+    virtual void RecordSetColor();
+    virtual void RecordEnableFog();
+
+    // Viewport and scissor.
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual void GetViewport(RectInt& out) const = 0;
+    virtual void SetScissorRect(const RectInt& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() const = 0;
+    virtual void GetScissorRect(RectInt& out) const = 0;
+
+    // Textures, combiners and programs.
+    virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, bool hasPrimaryColor, bool specular) = 0;
+    virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
+    virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) = 0;
+    virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap, int colorSpace) = 0;
+    virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
+    // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
+    virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
+    virtual bool IsShaderActive(int shaderStage) const = 0;
+    virtual void DestroySubProgram(Tintral::SubProgram* subProgram) = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program);
+    virtual void SetConstantBufferInfo(int name, int size) {}
+
+    // Fixed-function lights.
+    virtual void DisableLights(int startLight) = 0;
+    virtual void SetLight(int light, const GfxVertexLight& data) = 0;
+    virtual void SetAmbient(const float ambient[4]) = 0;
+
+    // Buffers.
+    virtual IndexBuffer* CreateIndexBuffer() { return nullptr; }
+    virtual void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) {}
+    virtual void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) { return nullptr; }
+    virtual void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) {}
+    virtual void DeleteIndexBuffer(IndexBuffer* buffer) {}
+    virtual VertexBuffer* CreateVertexBuffer() { return nullptr; }
+    virtual void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) {}
+    virtual void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) { return nullptr; }
+    virtual void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) {}
+    virtual void DeleteVertexBuffer(VertexBuffer* buffer) {}
+    // channelMask: the vertex channels present, in channel order, at their standard sizes.
+    virtual VertexDeclaration* GetVertexDeclaration(uint32_t channelMask) { return nullptr; }
+    virtual void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                             const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                             const ChannelAssigns& channels) {}
+    virtual void DrawCustomIndexed(const uint16_t* indices, int indexCount, const VertexStreamSource* streams,
+                                   int streamCount, int firstVertex, int vertexCount, VertexDeclaration* decl,
+                                   const ChannelAssigns& channels);
+
+    // Skinning jobs, batching and statistics.
+    virtual void BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, int count);
+    virtual void EndSkinningJob(VersionedHandle skinHandle);
+    virtual void EndAllSkinningJobs();
+    virtual void AddStaticBatchStats(int primitives, int vertices, int objects);
+    virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                                      VertexDeclaration* decl, int maxVertices, int maxIndices, GfxPrimitiveType topology);
+    // Appends pre-built vertices (stride and channel layout as given to BeginDynamicBatching)
+    // transformed by the matrix, and their indices offset by the vertices already batched.
+    virtual void DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount,
+                                      const uint16_t* indices, int indexCount, int transformFlags);
+    virtual void EndDynamicBatching(int transformType);
+    virtual void AddDynamicBatchStats(int primitives, int vertices, int objects);
+    virtual void AddSetPassCall() { m_Stats.setPassCalls++; }
+
+    // Render surfaces.
+    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
+                                                         TextureDimension dim, int format, uint32_t flags) = 0;
+    virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                         TextureDimension dim, int depthFormat, uint32_t flags) = 0;
+    virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) = 0;
+    virtual void SetRenderTargets(const GfxRenderTargetSetup& setup) = 0;
+    virtual void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) = 0;
+    virtual void DiscardContents(RenderSurfaceHandle& surface) = 0;
+    virtual void MarkRenderTargetsRestoreExpected() {}
+    virtual void MarkSurfaceRestoreExpected(RenderSurfaceHandle surface) {}
+    virtual void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) {}
+    virtual RenderSurfaceHandle GetActiveRenderColorSurface(int index) const = 0;
+    virtual RenderSurfaceHandle GetActiveRenderDepthSurface() const = 0;
+    virtual int GetActiveRenderTargetCount() const = 0;
+    virtual RenderSurfaceHandle GetBackBufferColorSurface() const { return RenderSurfaceHandle(m_BackBufferColor); }
+    virtual RenderSurfaceHandle GetBackBufferDepthSurface() const { return RenderSurfaceHandle(m_BackBufferDepth); }
+    virtual void SetBackBufferColorSurface(RenderSurfaceBase* surface) { m_BackBufferColor = surface; }
+    virtual void SetBackBufferDepthSurface(RenderSurfaceBase* surface) { m_BackBufferDepth = surface; }
+    virtual bool IsRenderTargetSizeSupported(int width, int height, int format, int depthFormat) const;
+    virtual void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask) = 0;
+
+    // Texture objects.
+    virtual TextureID CreateTextureID();
+    virtual void FreeTextureID(TextureID texture) {}
+    virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture);
+    virtual void UnregisterNativeTexture(TextureID texture);
+    virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
+                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                        int width, int height, int format, int colorSpace) = 0;
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                                   int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                                 int format, int mipCount, uint32_t uploadFlags) = 0;
+    virtual void DeleteTexture(TextureID texture) = 0;
+
+    // Frames, presentation and device health.
+    virtual bool IsThreaded() const = 0;
+    virtual void BeginFrame() = 0;
+    virtual void EndFrame() = 0;
+    virtual void PresentFrame(const ChannelAssigns* blitChannels) { PresentBackBuffer(); }
+    virtual void PresentBackBuffer() = 0;
+    virtual bool IsValidState() = 0;
+    virtual bool HandleInvalidState() { return true; }
+    virtual void ResetDynamicResources() {}
+    virtual void FinishRendering() = 0;
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t fence) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
+
+    // Immediate mode (the collector is ImmediateMode.h).
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+    virtual void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels);
+    virtual void ImmediateEnd();
+
+    // Recording, read-back and the draw hook.
+    virtual bool BeginRecording() { return false; }
+    virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
+    virtual void BeforeDrawCall() = 0;
+
+    // Statistics.
+    virtual void ResetFrameStats() { m_Stats.ResetCounters(); }
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveDrawStats() { m_SavedStats.CopyDrawStatsFrom(m_Stats); }
+    virtual void RestoreDrawStats() { m_Stats.CopyDrawStatsFrom(m_SavedStats); }
+    virtual void SynchronizeStats() {}
+    virtual void SetGlobalDepthBias(float factor, float units);
+
+    // Target size bookkeeping (Direct3D keeps it; the others answer 0).
+    virtual int GetCurrentTargetWidth() const { return 0; }
+    virtual int GetCurrentTargetHeight() const { return 0; }
+    virtual void SetCurrentTargetSize(int width, int height) {}
+    virtual void SetCurrentWindowSize(int width, int height) {}
+
+    // Conventions, formats and native access.
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool usesOpenGLTextureCoords, bool invertY) const;
+    virtual void RestoreContextState() {}
+    virtual int GetDefaultRTFormat() const { return 0; }
+    virtual int GetDefaultHDRRTFormat() const { return 2; }
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    virtual void* GetNativeTexturePointer(TextureID texture) { return nullptr; }
+    virtual intptr_t GetNativeTextureID(TextureID texture);
+
+    // Compute (every device but Direct3D 11 leaves these empty).
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID id) {}
+    virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t argsOffset) {}
+
+    // Stereo, swap chain and displays.
+    virtual int GetSwapChainBufferCount() const { return 1; }
+    virtual int GetCurrentSwapChainBuffer() const { return 0; }
+    virtual bool ActivateDisplay(int displayIndex) { return false; }
+    virtual bool SetDisplayTarget(int displayIndex) { return false; }
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
+
+    // Non-virtual members.
+    static int GetMaxStaticBatchIndices() { return 32000; }
+    // The built-in light values of light `index` (0 to 7) from the current view matrix.
+    void SetVertexLightParams(int index, const GfxVertexLight& light);
+    // A handle for one skinning job (SkinMeshInfo::skinHandle).
+    VersionedHandle AllocateSkinHandle();
+    DynamicVBO& GetDynamicVBO();
+    void DeleteDynamicVBO();
+
+    // Shared buffers (created on first use).
+    IndexBuffer* GetCustomIndexBuffer(uint32_t bytes);
+    VertexBuffer* GetWhiteVertexColorBuffer(uint32_t vertexCount, uint32_t& outStride);
+    void RegisterIndexBuffer(IndexBuffer* buffer) { m_IndexBuffers.Insert(buffer); }
+    void RegisterVertexBuffer(VertexBuffer* buffer) { m_VertexBuffers.Insert(buffer); }
+    void ReleaseDynamicBuffers();
+    void ReleaseAllBuffers();
+    void ReleaseSharedBuffers();
+
+    GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    bool IsRecording() const { return m_IsRecording; }
+    bool IsThreadable() const { return m_IsThreadable; }
+    bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
+    bool UsesHalfTexelOffset() const { return m_UsesHalfTexelOffset; }
+    bool GetInvertProjectionMatrix() const { return m_InvertProjectionMatrix; }
+    int GetMaxBufferedFrames() const { return m_MaxBufferedFrames; }
+    int GetInactiveStencilRef() const { return m_InactiveStencilRef; }
+    float GetGlobalDepthBiasFactor() const { return m_GlobalDepthBias; }
+    float GetGlobalDepthBiasUnits() const { return m_GlobalSlopeDepthBias; }
+    int GetForceCullMode() const { return m_ForceCullMode; }
+    bool GetUserBackfaceMode() const { return m_UserBackfaceMode; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_BuiltinParams; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_BuiltinParams; }
+    GfxDeviceStats& GetFrameStats() { return m_Stats; }
+    const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
+    ImmediateModeCollector* GetImmediateModeCollector() { return m_Immediate; }
+
+protected:
+    BuiltinShaderParamValues m_BuiltinParams;
+    // Cached fog: -1 and -1.0 mean unknown, so the next fog call always reaches the API.
+    int m_FogMode = -1;
+    float m_FogParams[7];
+    GfxDeviceStats m_Stats;
+    GfxDeviceStats m_SavedStats;
+    bool m_InsideFrame = false;
+    bool m_IsRecording = false;
+    bool m_IsThreadable = false;
+    int m_ActiveCubeFace = -1;
+    IndexBuffer* m_CustomIndexBuffer = nullptr;
+    VertexBuffer* m_WhiteColorBuffer = nullptr;
+    float m_GlobalDepthBias = 0.0f;
+    float m_GlobalSlopeDepthBias = 0.0f;
+    int m_InactiveStencilRef = 0;
+    bool m_InvertProjectionMatrix = false;
+    bool m_UserBackfaceMode = false;
+    int m_ForceCullMode = -1;
+    GfxDeviceRenderer m_Renderer = kGfxRendererNone;
+    bool m_UsesOpenGLTextureCoords = false;
+    bool m_UsesHalfTexelOffset = false;
+    int m_MaxBufferedFrames = -1;
+    int m_BackBufferAA = 0;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    ImmediateModeCollector* m_Immediate = nullptr;
+    // Skinning jobs by slot index, and the allocator of their handles.
+    SkinningJobEntry* m_SkinJobs = nullptr;
+    size_t m_SkinJobCount = 0;
+    VersionedHandleAllocator* m_SkinHandles = nullptr;
+    DynamicVBO* m_DynamicVBO = nullptr;
+    GfxBufferList m_IndexBuffers;
+    GfxBufferList m_VertexBuffers;
+
+private:
+    void LogRecordingUnsupported();
+};

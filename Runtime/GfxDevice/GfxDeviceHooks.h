@@ -1,0 +1,29 @@
+#pragma once
+// Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
+// when it starts (InitializeShaderLayer); the player fills the rest before it selects a device.
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+class GpuProgram;
+struct GpuProgramCreation;
+namespace Tintral { class SubProgram; }
+
+struct GfxDeviceHooks
+{
+    // The GPU program factory: program text and the device it is created for.
+    GpuProgram* (*createGpuProgram)(GfxDevice& device, const char* source, GpuProgramCreation& output) = nullptr;
+    // Releases a program variant's compiled program and deletes the variant (filled by the
+    // shader runtime that owns variants).
+    void (*destroySubProgram)(Tintral::SubProgram* subProgram) = nullptr;
+
+    // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
+    // an interactive session, no "m_UseDX11", unknown physical memory.
+    int (*getProcessorCount)() = nullptr;
+    bool (*isInteractiveSession)() = nullptr;
+    bool (*playerSettingsUseDX11)() = nullptr;  // null also when there are no player settings
+    int (*getPhysicalMemoryMB)() = nullptr;
+    // The start-up error collector: shows the text to the user. Null logs it as an error.
+    void (*showStartupError)(const char* text) = nullptr;
+};
+
+GfxDeviceHooks& GetGfxDeviceHooks();

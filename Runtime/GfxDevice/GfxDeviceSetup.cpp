@@ -1,0 +1,232 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include <thread>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+
+namespace
+{
+// Written on the main thread during start-up and shutdown, except the owner, which the render
+// thread sets when it takes the real device over.
+GfxDevice* s_GfxDevice = nullptr;
+GfxDevice* s_RealGfxDevice = nullptr;
+std::thread::id s_RealGfxDeviceOwner;
+int s_ThreadingMode = kGfxThreadingModeDirect;
+
+const int kThreadingNotForced = 3;
+GfxDeviceRenderer s_ForcedRenderer = kGfxRendererNone;
+int s_ForcedThreading = kThreadingNotForced;
+bool s_ForcedReferenceDevice = false;
+
+const char* const kReferenceDeviceError =
+    "Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed.";
+const char* const kNoDeviceError =
+    "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers for your\r\n"
+    "graphics card and have not disabled 3D acceleration\r\nin display settings.";
+
+void ShowStartupError(const char* text)
+{
+    if (GfxDeviceHooks& hooks = GetGfxDeviceHooks(); hooks.showStartupError)
+        hooks.showStartupError(text);
+    else
+        ErrorString(text);
+}
+
+// Renderers whose forced creation still goes through the client.
+bool IsClientRenderer(int renderer)
+{
+    switch (renderer)
+    {
+    case 1: case 2: case 6: case 11: case 12: case 13: case 14: return true;
+    default: return false;
+    }
+}
+
+uint32_t ComputeCreationFlags()
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    uint32_t flags = 0;
+    bool threaded;
+    if (s_ForcedThreading == kGfxThreadingModeThreaded)
+        threaded = true;
+    else if (s_ForcedThreading == kGfxThreadingModeNonThreadedClient)
+        threaded = false;
+    else
+    {
+        const int processors = hooks.getProcessorCount ? hooks.getProcessorCount() : 1;
+        const bool interactive = hooks.isInteractiveSession ? hooks.isInteractiveSession() : true;
+        threaded = processors > 1 && interactive;
+    }
+    if (threaded)
+        flags |= kGfxCreateThreaded;
+    if (s_ForcedThreading == kGfxThreadingModeDirect)
+        flags |= kGfxCreateRealDeviceOnly;
+    if (s_ForcedReferenceDevice)
+        flags |= kGfxCreateReferenceDevice;
+    return flags;
+}
+
+// The default order: Direct3D 11 first when the player settings ask for it, then Direct3D 9,
+// Direct3D 11 and OpenGL. Null (after telling the user) when nothing starts.
+GfxDevice* CreateDefaultGfxDevice(uint32_t flags)
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    GfxDevice* device = nullptr;
+    if (hooks.playerSettingsUseDX11 && hooks.playerSettingsUseDX11())
+        device = CreateClientGfxDevice(kGfxRendererD3D11, flags);
+    if (!device)
+        device = CreateClientGfxDevice(kGfxRendererD3D9, flags);
+    if (device)
+        return device;
+    if (flags & kGfxCreateReferenceDevice)
+    {
+        ShowStartupError(kReferenceDeviceError);
+        return nullptr;
+    }
+    printf_console("D3D9 initialization failed\n");
+    device = CreateClientGfxDevice(kGfxRendererD3D11, flags);
+    if (device)
+        return device;
+    printf_console("D3D11 initialization failed\n");
+    printf_console("D3D9/D3D11 initialization failed, trying OpenGL\n");
+    device = CreateClientGfxDevice(kGfxRendererOpenGL, flags);
+    if (!device)
+        ShowStartupError(kNoDeviceError);
+    return device;
+}
+}
+
+GfxBackEndCreators& GetGfxBackEndCreators()
+{
+    static GfxBackEndCreators s_Creators;
+    return s_Creators;
+}
+
+GfxDevice& GetGfxDevice() { return *s_GfxDevice; }
+void SetGfxDevice(GfxDevice* device) { s_GfxDevice = device; }
+bool IsGfxDevice() { return s_GfxDevice != nullptr; }
+
+void DestroyGfxDevice()
+{
+    KAVRI_DELETE(s_GfxDevice, kMemGfxDevice);
+    s_GfxDevice = nullptr;
+}
+
+GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice; }
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealGfxDevice = device;
+    s_RealGfxDeviceOwner = std::this_thread::get_id();
+}
+
+void SetRealGfxDeviceThreadOwner() { s_RealGfxDeviceOwner = std::this_thread::get_id(); }
+
+bool IsRealGfxDeviceThreadOwner()
+{
+    return !s_RealGfxDevice || s_RealGfxDeviceOwner == std::this_thread::get_id();
+}
+
+void DestroyRealGfxDevice()
+{
+    KAVRI_DELETE(s_RealGfxDevice, kMemGfxDevice);
+    s_RealGfxDevice = nullptr;
+}
+
+void SetGfxThreadingMode(int mode) { s_ThreadingMode = mode; }
+int GetGfxThreadingMode() { return s_ThreadingMode; }
+
+GfxDeviceRenderer GetForcedGfxRenderer() { return s_ForcedRenderer; }
+void SetForcedGfxRenderer(GfxDeviceRenderer renderer) { s_ForcedRenderer = renderer; }
+int GetForcedGfxThreading() { return s_ForcedThreading; }
+bool GetForcedReferenceDevice() { return s_ForcedReferenceDevice; }
+
+void ResetGfxDeviceCommandLine()
+{
+    s_ForcedRenderer = kGfxRendererNone;
+    s_ForcedThreading = kThreadingNotForced;
+    s_ForcedReferenceDevice = false;
+}
+
+void ParseGfxDeviceCommandLine()
+{
+    if (HasARGV("force-gfx-direct"))
+        s_ForcedThreading = kGfxThreadingModeDirect;
+    else if (HasARGV("force-gfx-st"))
+        s_ForcedThreading = kGfxThreadingModeNonThreadedClient;
+    else if (HasARGV("force-gfx-mt"))
+        s_ForcedThreading = kGfxThreadingModeThreaded;
+
+    struct RendererSwitch
+    {
+        const char* option;
+        GfxDeviceRenderer renderer;
+    };
+    static const RendererSwitch kSwitches[] = {
+        {"force-d3d9", kGfxRendererD3D9},       {"force-opengl", kGfxRendererOpenGL},
+        {"force-d3d11", kGfxRendererD3D11},     {"force-gles20", kGfxRendererOpenGLES20},
+        {"force-gles30", kGfxRendererOpenGLES30}};
+    for (const RendererSwitch& entry : kSwitches)
+        if (HasARGV(entry.option))
+            s_ForcedRenderer = entry.renderer;
+
+    if (HasARGV("force-d3d9-ref"))
+        s_ForcedReferenceDevice = true;
+}
+
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
+{
+    GfxBackEndCreators& creators = GetGfxBackEndCreators();
+    switch (renderer)
+    {
+    case kGfxRendererOpenGL:
+    case kGfxRendererOpenGLES20:
+    case kGfxRendererOpenGLES30:
+        return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
+    case kGfxRendererD3D9:
+        return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
+    case kGfxRendererD3D11:
+        return creators.createD3D11 ? creators.createD3D11() : nullptr;
+    case kGfxRendererNull:
+        return CreateNullGfxDevice();
+    default:
+        return nullptr;
+    }
+}
+
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
+{
+    if (flags & kGfxCreateRealDeviceOnly)
+        return CreateRealGfxDevice(renderer, (flags & kGfxCreateReferenceDevice) != 0);
+    const bool threaded = (flags & kGfxCreateThreaded) != 0;
+    printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
+    GfxBackEndCreators& creators = GetGfxBackEndCreators();
+    GfxDevice* client = creators.createClient ? creators.createClient(renderer, flags) : nullptr;
+    if (!client)
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    return client;
+}
+
+bool SelectAndCreateGfxDevice()
+{
+    uint32_t flags = ComputeCreationFlags();
+    GfxDevice* device = nullptr;
+    if (s_ForcedRenderer >= 0)
+    {
+        printf_console("Forcing GfxDevice: %d\n", int(s_ForcedRenderer));
+        const uint32_t forcedFlags = IsClientRenderer(s_ForcedRenderer) ? flags : flags | kGfxCreateRealDeviceOnly;
+        device = CreateClientGfxDevice(s_ForcedRenderer, forcedFlags);
+    }
+    if (!device)
+        device = CreateDefaultGfxDevice(flags);
+
+    SetGfxDevice(device);
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    GetGraphicsCaps().ComputeDerivedCaps(hooks.getPhysicalMemoryMB ? hooks.getPhysicalMemoryMB() : 0);
+    return device != nullptr;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The process-wide facts about the graphics device (which device is current, which real device
+// sits behind a threaded client and which thread owns it, how rendering is threaded) and the
+// choice of back-end at start-up.
+//
+// Start-up calls ParseGfxDeviceCommandLine while it reads its options (in batch mode it then
+// forces renderer 4, the null device, overriding every renderer switch), fills
+// GetGfxDeviceHooks() and calls SelectAndCreateGfxDevice from graphics initialisation.
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class GfxDevice;
+
+// Threading modes.
+enum GfxThreadingMode
+{
+    kGfxThreadingModeDirect = 0,            // the current device is a real device
+    kGfxThreadingModeThreaded = 1,          // a client with a worker thread
+    kGfxThreadingModeNonThreadedClient = 2  // a client that replays its commands itself
+};
+
+// Creation flags of CreateClientGfxDevice.
+enum GfxCreateDeviceFlags : uint32_t
+{
+    kGfxCreateThreaded = 1 << 0,
+    kGfxCreateReferenceDevice = 1 << 1,  // the Direct3D 9 reference rasteriser
+    kGfxCreateRealDeviceOnly = 1 << 2,   // no client: the real device becomes the current device
+    kGfxCreateClientOnly = 1 << 3,
+    kGfxCreateNoWorker = 1 << 4
+};
+
+// Creators of the back-ends that live in their own folders and of the threaded client. A null
+// creator (a back-end not built in) fails, which makes selection fall back.
+struct GfxBackEndCreators
+{
+    GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr;  // renderers 0, 8 and 11
+    GfxDevice* (*createD3D9)(bool referenceDevice) = nullptr;
+    GfxDevice* (*createD3D11)() = nullptr;
+    // The client around a real device of the renderer (creation flags as given); null when the
+    // real device cannot be created.
+    GfxDevice* (*createClient)(GfxDeviceRenderer renderer, uint32_t flags) = nullptr;
+};
+GfxBackEndCreators& GetGfxBackEndCreators();
+
+GfxDevice& GetGfxDevice();
+void SetGfxDevice(GfxDevice* device);
+bool IsGfxDevice();
+// Deletes the current device (nothing when there is none).
+void DestroyGfxDevice();
+
+// The registered real device, or the current device when none is registered.
+GfxDevice& GetRealGfxDevice();
+// Registers the real device and records the calling thread as its owner.
+void SetRealGfxDevice(GfxDevice* device);
+void SetRealGfxDeviceThreadOwner();
+// True when no real device is registered or the calling thread owns it.
+bool IsRealGfxDeviceThreadOwner();
+void DestroyRealGfxDevice();
+
+void SetGfxThreadingMode(int mode);
+int GetGfxThreadingMode();
+
+// Reads "force-gfx-direct", "force-gfx-st", "force-gfx-mt", the renderer switches
+// ("force-d3d9", "force-opengl", "force-d3d11", "force-gles20", "force-gles30"; the last one
+// given in that order wins) and "force-d3d9-ref".
+void ParseGfxDeviceCommandLine();
+// -1 = none.
+GfxDeviceRenderer GetForcedGfxRenderer();
+void SetForcedGfxRenderer(GfxDeviceRenderer renderer);
+// 3 = not forced; otherwise a GfxThreadingMode.
+int GetForcedGfxThreading();
+bool GetForcedReferenceDevice();
+// Forgets the command-line choices (forced renderer -1, threading 3, no reference device).
+void ResetGfxDeviceCommandLine();
+
+// The factory of real devices: null for an unknown renderer or a back-end that cannot start.
+GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice);
+// With kGfxCreateRealDeviceOnly the real device itself; otherwise the client around it.
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
+
+// Chooses, creates and installs the device; true when a device exists afterwards.
+bool SelectAndCreateGfxDevice();

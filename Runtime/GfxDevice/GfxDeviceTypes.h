@@ -1,0 +1,217 @@
+#pragma once
+// The small value types every caller of the graphics device uses: renderer ids, texture and
+// compute-buffer IDs, render surfaces and target setups, the render-state descriptions, the
+// fixed-function records and the enumerations whose numbering the shader language produces.
+#include <cstdint>
+
+// Renderer id of a device, stored in every device and printed by "Forcing GfxDevice: %d".
+enum GfxDeviceRenderer : int32_t
+{
+    kGfxRendererNone = -1,
+    kGfxRendererOpenGL = 0,
+    kGfxRendererD3D9 = 1,
+    kGfxRendererD3D11 = 2,
+    kGfxRendererNull = 4,
+    kGfxRendererOpenGLES20 = 8,
+    kGfxRendererOpenGLES30 = 11
+};
+
+// 0 means none; the counter hands out 11 first and never reuses a value.
+typedef uint32_t TextureID;
+typedef uint32_t ComputeBufferID;
+
+enum GfxPrimitiveType : int32_t
+{
+    kPrimitiveTriangles = 0,
+    kPrimitiveTriangleStrip = 1,
+    kPrimitiveQuads = 2,
+    kPrimitiveLines = 3,
+    kPrimitiveLineStrip = 4,
+    kPrimitivePoints = 5
+};
+
+// Primitives drawn by `count` vertices or indices of the type.
+int GetPrimitiveCount(GfxPrimitiveType type, int count);
+
+enum GfxClearFlags : uint32_t
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearAll = 7
+};
+
+enum TextureDimension : int32_t
+{
+    kTexDimUnknown = -1,
+    kTexDimNone = 0,
+    kTexDimDeprecated1D = 1,
+    kTexDim2D = 2,
+    kTexDim3D = 3,
+    kTexDimCube = 4,
+    kTexDimAny = 5
+};
+
+// Usage modes of vertex and index buffers. Index data is always 16-bit.
+enum GfxBufferMode : int32_t
+{
+    kGfxBufferModeStatic = 0,
+    kGfxBufferModeDynamic = 1,
+    kGfxBufferModeStreaming = 2,
+    kGfxBufferModeOpenGLDynamic = 4  // the dynamic buffer's mode on OpenGL
+};
+
+// Blend factor, blend operation, compare function and stencil operation numbering.
+enum BlendMode : uint8_t { kBlendZero = 0, kBlendOne = 1, kBlendDstColor, kBlendSrcColor, kBlendOneMinusDstColor,
+                           kBlendSrcAlpha, kBlendOneMinusSrcColor, kBlendDstAlpha, kBlendOneMinusDstAlpha,
+                           kBlendSrcAlphaSaturate, kBlendOneMinusSrcAlpha };
+enum BlendOp : uint8_t { kBlendOpAdd = 0, kBlendOpSub, kBlendOpRevSub, kBlendOpMin, kBlendOpMax };
+enum CompareFunction : uint8_t { kFuncDisabled = 0, kFuncNever, kFuncLess, kFuncEqual, kFuncLEqual, kFuncGreater,
+                                 kFuncNotEqual, kFuncGEqual, kFuncAlways };
+enum StencilOp : uint8_t { kStencilOpKeep = 0, kStencilOpZero, kStencilOpReplace, kStencilOpIncrSat,
+                           kStencilOpDecrSat, kStencilOpInvert, kStencilOpIncrWrap, kStencilOpDecrWrap };
+enum CullMode : int32_t { kCullUnknown = -1, kCullOff = 0, kCullFront = 1, kCullBack = 2 };
+
+// The common head of every render surface (back-ends and the client extend it).
+struct RenderSurfaceBase
+{
+    TextureID textureID = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t samples = 1;       // 1 = not anti-aliased
+    uint32_t flags = 0;        // creation flags
+    uint8_t loadAction = 0;    // 0 keep; 2 contents may be discarded
+    uint8_t storeAction = 0;
+    bool colorSurface = false; // false = depth surface
+    bool backBuffer = false;   // the window's own surfaces, never freed by the device
+};
+
+// One pointer to a surface; null means no surface.
+struct RenderSurfaceHandle
+{
+    RenderSurfaceBase* object = nullptr;
+
+    RenderSurfaceHandle() = default;
+    explicit RenderSurfaceHandle(RenderSurfaceBase* surface) : object(surface) {}
+    bool IsValid() const { return object != nullptr; }
+    void Reset() { object = nullptr; }
+};
+
+enum { kMaxSupportedRenderTargets = 8 };
+
+// What GfxDevice::SetRenderTargets binds.
+struct GfxRenderTargetSetup
+{
+    RenderSurfaceHandle color[kMaxSupportedRenderTargets];
+    RenderSurfaceHandle depth;
+    int32_t colorCount = 0;
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;  // -1 = not a cube face
+    uint32_t flags = 0;
+    uint8_t colorLoadAction[kMaxSupportedRenderTargets] = {};
+    uint8_t colorStoreAction[kMaxSupportedRenderTargets] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
+};
+
+// Render-state descriptions. The device keeps one state object per distinct description
+// (compared byte by byte), so every description is fully initialised, padding included.
+struct GfxBlendState  // 12 bytes
+{
+    uint32_t renderTargetWriteMask = 15;  // bit 3 red, 2 green, 1 blue, 0 alpha
+    uint8_t srcBlend = kBlendOne;
+    uint8_t dstBlend = kBlendZero;
+    uint8_t srcBlendAlpha = kBlendOne;
+    uint8_t dstBlendAlpha = kBlendZero;
+    uint8_t blendOp = kBlendOpAdd;
+    uint8_t blendOpAlpha = kBlendOpAdd;
+    uint8_t alphaTest = kFuncDisabled;
+    bool alphaToMask = false;
+};
+static_assert(sizeof(GfxBlendState) == 12, "blend descriptions are compared as bytes");
+
+struct GfxDepthState  // 2 bytes
+{
+    bool depthWrite = true;
+    uint8_t depthFunc = kFuncLess;  // 0 disables the depth test
+};
+
+struct GfxStencilState  // 11 bytes
+{
+    bool stencilEnable = false;
+    uint8_t readMask = 255;
+    uint8_t writeMask = 255;
+    uint8_t stencilFuncFront = kFuncAlways;
+    uint8_t stencilPassOpFront = kStencilOpKeep;
+    uint8_t stencilFailOpFront = kStencilOpKeep;
+    uint8_t stencilZFailOpFront = kStencilOpKeep;
+    uint8_t stencilFuncBack = kFuncAlways;
+    uint8_t stencilPassOpBack = kStencilOpKeep;
+    uint8_t stencilFailOpBack = kStencilOpKeep;
+    uint8_t stencilZFailOpBack = kStencilOpKeep;
+};
+
+struct GfxRasterState  // 12 bytes
+{
+    int32_t cullMode = kCullBack;
+    int32_t depthBias = 0;          // depth units
+    float slopeScaledDepthBias = 0.0f;
+};
+
+// Device state objects begin with a copy of their description; back-ends extend them.
+struct DeviceBlendState { GfxBlendState sourceState; };
+struct DeviceDepthState { GfxDepthState sourceState; };
+struct DeviceStencilState { GfxStencilState sourceState; };
+struct DeviceRasterState { GfxRasterState sourceState; };
+
+// One light of the fixed-function and vertex-lit paths.
+struct GfxVertexLight
+{
+    float position[4] = {};       // position or direction, w ignored
+    float spotDirection[4] = {};  // w ignored
+    float color[4] = {};
+    float range = 0.0f;
+    float quadAtten = 0.0f;
+    float spotAngle = 0.0f;       // degrees; 0 or less = not a spot light
+    int32_t type = 0;             // 1 = directional
+};
+
+struct GfxFogParams
+{
+    int32_t mode = 0;  // 0 = off
+    float color[4] = {};
+    float start = 0.0f;
+    float end = 0.0f;
+    float density = 0.0f;
+};
+
+struct GfxMaterialParams
+{
+    float ambient[4] = {};
+    float diffuse[4] = {};
+    float specular[4] = {};
+    float emissive[4] = {};
+    float shininess = 0.0f;
+};
+
+// One draw range of GfxDevice::DrawBuffers.
+struct DrawBuffersRange
+{
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t instanceCount = 0;
+};
+
+class VertexBuffer;
+class IndexBuffer;
+
+// One vertex stream of a draw.
+struct VertexStreamSource
+{
+    VertexBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Creation of device programs from the compiled program texts of a shader pass. A pass holds
+// one text per API; the text's prefix says which renderer it is for ("!!GLSL", "vs_3_0",
+// "ps_5_0", ...).
+#include <cstdint>
+#include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
+
+class GfxDevice;
+class GpuProgram;
+
+// What creation fills besides the program; owned here until the pass takes it.
+struct GpuProgramCreation
+{
+    GpuProgramParameters parameters;
+    ChannelAssigns channels;
+};
+
+// The program constructors of the back-ends that parse their program formats (filled when a
+// back-end is built in); null makes a never-usable placeholder.
+struct GpuProgramBackEnds
+{
+    GpuProgram* (*createOpenGL)(const char* source, GpuProgramCreation& output) = nullptr;
+    GpuProgram* (*createD3D9)(const char* source, GpuProgramCreation& output) = nullptr;
+    GpuProgram* (*createD3D11)(const char* source, GpuProgramCreation& output) = nullptr;
+};
+GpuProgramBackEnds& GetGpuProgramBackEnds();
+
+enum GpuProgramUsability
+{
+    kGpuProgramUsable = 0,
+    kGpuProgramOtherRenderer = 1,   // skip it
+    kGpuProgramObsoleteOpenGL = 2   // an OpenGL assembly program on OpenGL
+};
+
+// d3d11FeatureLevel: major x 10 + minor on Direct3D 11, otherwise unused.
+GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, int d3d11FeatureLevel);
+
+// The factory behind GfxDevice::CreateGpuProgram. Null for "!!error" texts (printed), empty
+// texts and unknown prefixes (logged).
+GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel, GpuProgramCreation& output);
+
+// The contents of every "#ifdef <name>" block (nested "#if" blocks counted), concatenated;
+// the text outside them goes to rest when given.
+KavriStr ExtractIfdefSections(const KavriStr& name, const KavriStr& source, KavriStr* rest);
+bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* endsWithArrayZero);
+// "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.
+ShaderChannel ShaderChannelFromName(const KavriStr& name);
+
+// Fills the device layer's program-factory hook (start-up of the shader layer).
+void InitializeShaderLayer();
