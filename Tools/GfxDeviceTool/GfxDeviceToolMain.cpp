@@ -1,0 +1,123 @@
+// kavri-gfx-device: creates the graphics device the way the player would for the options given
+// (for example -batchmode, -force-opengl, -force-gfx-direct) and prints what the player would
+// log while doing so, then the device it got and its capabilities. Back-ends that are not
+// built in fail to start, so this shows the fall-backs as the player takes them.
+#include <cstdio>
+#include <string_view>
+#include <unistd.h>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/RuntimeInitialization.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+
+namespace
+{
+const char* RendererName(GfxDeviceRenderer renderer)
+{
+    switch (renderer)
+    {
+    case kGfxRendererOpenGL: return "OpenGL";
+    case kGfxRendererD3D9: return "Direct3D 9";
+    case kGfxRendererD3D11: return "Direct3D 11";
+    case kGfxRendererNull: return "null device";
+    case kGfxRendererOpenGLES20: return "OpenGL ES 2.0";
+    case kGfxRendererOpenGLES30: return "OpenGL ES 3.0";
+    default: return "unknown";
+    }
+}
+
+const char* ThreadingName(int mode)
+{
+    switch (mode)
+    {
+    case kGfxThreadingModeDirect: return "direct";
+    case kGfxThreadingModeThreaded: return "threaded client";
+    default: return "client without worker thread";
+    }
+}
+
+int PhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? int(pages / 1024 * pageSize / 1024) : 0;
+}
+
+void PrintCaps(const GraphicsCaps& caps)
+{
+    printf("Caps:\n");
+    printf("    Renderer:            %s\n", caps.rendererString.c_str());
+    printf("    Vendor:              %s\n", caps.vendorString.c_str());
+    printf("    Version:             %s\n", caps.fixedVersionString.c_str());
+    printf("    Driver:              %s (%s)\n", caps.driverVersionString.c_str(), caps.driverLibraryString.c_str());
+    printf("    Shader level:        %d\n", caps.shaderCaps);
+    printf("    Video memory:        %.1f MB\n", double(caps.videoMemoryMB));
+    printf("    Max texture size:    %d\n", caps.maxTextureSize);
+    printf("    Max cube-map size:   %d\n", caps.maxCubeMapSize);
+    printf("    Max render texture:  %d\n", caps.maxRenderTextureSize);
+    printf("    Max anisotropy:      %d\n", caps.maxAnisoLevel);
+    printf("    Colour targets:      %d\n", caps.maxMRTs);
+    printf("    Render textures:     %s\n", caps.hasRenderToTexture ? "yes" : "no");
+    printf("    Native quads:        %s\n", caps.hasNativeQuad ? "yes" : "no");
+    printf("    Instancing:          %s\n", caps.hasInstancing ? "yes" : "no");
+    printf("    Indirect draws:      %s\n", caps.hasIndirectDraw ? "yes" : "no");
+    printf("    Compute shaders:     %s\n", caps.hasComputeShader ? "yes" : "no");
+    printf("    3D textures:         %s\n", caps.has3DTexture ? "yes" : "no");
+    printf("    Fixed function:      %s\n", caps.hasFixedFunction ? "yes" : "no");
+    printf("    Advanced rendering:  %s (with 4 targets: %s)\n", caps.hasAdvancedRendering ? "yes" : "no",
+           caps.hasAdvancedRenderingMRT ? "yes" : "no");
+}
+
+void PrintStartupError(const char* text)
+{
+    fprintf(stderr, "Error: %s\n", text);
+}
+
+int Run()
+{
+    ParseGfxDeviceCommandLine();
+    // The player's start-up: batch mode overrides every renderer switch.
+    if (IsBatchModeFlag())
+        SetForcedGfxRenderer(kGfxRendererNull);
+
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    hooks.getProcessorCount = &GetLogicalProcessorCount;
+    hooks.isInteractiveSession = &IsInteractiveSession;
+    hooks.getPhysicalMemoryMB = &PhysicalMemoryMB;
+    hooks.showStartupError = &PrintStartupError;
+    InitializeShaderLayer();
+
+    if (!SelectAndCreateGfxDevice())
+    {
+        fprintf(stderr, "No graphics device could be created.\n");
+        return 1;
+    }
+    GfxDevice& device = GetGfxDevice();
+    printf("Device: %s (renderer %d), %s\n", RendererName(device.GetRenderer()), int(device.GetRenderer()),
+           ThreadingName(GetGfxThreadingMode()));
+    PrintCaps(GetGraphicsCaps());
+    DestroyGfxDevice();
+    return 0;
+}
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h"))
+    {
+        printf("usage: kavri-gfx-device [player options...]\n"
+               "  e.g. -batchmode, -force-opengl, -force-d3d11, -force-gles20, -force-gles30, -force-d3d9,\n"
+               "       -force-d3d9-ref, -force-gfx-direct, -force-gfx-st, -force-gfx-mt, -automated\n");
+        return 0;
+    }
+    InitializeRuntime();
+    SetupArgv(argc, argv);
+    const int result = Run();
+    fflush(stdout);
+    CleanupRuntime();
+    return result;
+}
