@@ -26,6 +26,7 @@ class MaterialPropertyBlock;
 class VersionedHandleAllocator;
 struct GpuProgramCreation;
 struct SkinningJobEntry;
+struct VertexChannelsLayout;
 struct VertexDeclaration;
 namespace Tintral { class ShaderPassContext; class SubProgram; }
 
@@ -142,8 +143,8 @@ public:
     virtual void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) { return nullptr; }
     virtual void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) {}
     virtual void DeleteVertexBuffer(VertexBuffer* buffer) {}
-    // channelMask: the vertex channels present, in channel order, at their standard sizes.
-    virtual VertexDeclaration* GetVertexDeclaration(uint32_t channelMask) { return nullptr; }
+    // Devices answer from their VertexDeclarationCache.
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) { return nullptr; }
     virtual void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
                              const ChannelAssigns& channels) {}

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 namespace
 {
@@ -124,7 +125,7 @@ void ImmediateModeCollector::End()
 void ImmediateModeCollector::Flush()
 {
     const int primitives = GetPrimitiveCount(m_Type, m_VertexCount);
-    VertexDeclaration* decl = m_Device.GetVertexDeclaration(m_Channels.GetSourceMap());
+    VertexDeclaration* decl = m_Device.GetVertexDeclaration(VertexChannelsLayout::ForImmediateVertex(m_Channels.GetSourceMap()));
     if (m_UseDynamicVBO)
     {
         DynamicVBO& vbo = m_Device.GetDynamicVBO();
