@@ -1,5 +1,8 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+
 Object* PPtrToObjectDontLoad(int instanceID)
 {
     return Object::IDToPointer(instanceID);
@@ -43,4 +46,13 @@ Object* ResolveInstanceID(int instanceID, bool threaded)
     if (instanceID == 0)
         return nullptr;
     return GetPersistentObjectHooks().findObjectThreadSafe(instanceID);
+}
+
+Object* ReportPointerClassMismatch(Object* object, int classID)
+{
+    ErrorStringObject(Format("A reference to object %d of class %s, where an object of class %s belongs, is dropped",
+                             object->GetInstanceID(), object->GetClassName().c_str(),
+                             Object::ClassIDToString(classID).c_str()),
+                      object->GetInstanceID());
+    return nullptr;
 }

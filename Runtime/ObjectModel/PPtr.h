@@ -27,6 +27,15 @@ Object* InstanceIDToObjectPartiallyLoadedThreadSafe(int instanceID, bool threade
 // without, an ordinary dereference.
 Object* ResolveInstanceID(int instanceID, bool threaded);
 
+// The object when it is of the class (or derived from it), else null with an error in the log.
+// A file may pair any stored ID with any pointer, and a pointer's users cast what it yields to
+// its class without looking; an object of another class would be used as one of that class.
+Object* ReportPointerClassMismatch(Object* object, int classID);
+inline Object* CheckPointerClass(Object* object, int classID)
+{
+    return object == nullptr || object->IsDerivedFrom(classID) ? object : ReportPointerClassMismatch(object, classID);
+}
+
 template<class T>
 class PPtr
 {
@@ -44,13 +53,12 @@ public:
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
     bool IsNull() const { return m_InstanceID == 0; }
 
-    // The object, or null. The ID is trusted to name an object of class T (the transfer code
-    // stores only IDs of the right class).
-    operator T*() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
-    T* operator->() const { return static_cast<T*>(PPtrToObject(m_InstanceID)); }
-    T& operator*() const { return *static_cast<T*>(PPtrToObject(m_InstanceID)); }
+    // The object, or null (also when the ID names an object of another class).
+    operator T*() const { return Resolve(PPtrToObject(m_InstanceID)); }
+    T* operator->() const { return Resolve(PPtrToObject(m_InstanceID)); }
+    T& operator*() const { return *Resolve(PPtrToObject(m_InstanceID)); }
     // The object only when it is in memory.
-    T* GetIfLoaded() const { return static_cast<T*>(PPtrToObjectDontLoad(m_InstanceID)); }
+    T* GetIfLoaded() const { return Resolve(PPtrToObjectDontLoad(m_InstanceID)); }
 
     // The type name in type trees: "PPtr<" + class name + ">".
     static const char* GetTypeString() { return T::GetPPtrTypeString(); }
@@ -66,6 +74,8 @@ public:
     friend bool operator<(const PPtr& a, const PPtr& b) { return a.m_InstanceID < b.m_InstanceID; }
 
 private:
+    static T* Resolve(Object* object) { return static_cast<T*>(CheckPointerClass(object, T::GetClassIDStatic())); }
+
     int32_t m_InstanceID;
 };
 
@@ -87,10 +97,10 @@ public:
     // The target's instance ID, 0 for null.
     int GetInstanceID() const { return m_Target != nullptr ? m_Target->GetInstanceID() : 0; }
     // Points at the object of an ID at once (ResolveInstanceID; threaded while loading on the
-    // loading thread).
+    // loading thread); null when it is not of class T.
     void SetInstanceID(int instanceID, bool threaded = false)
     {
-        m_Target = static_cast<T*>(ResolveInstanceID(instanceID, threaded));
+        m_Target = static_cast<T*>(CheckPointerClass(ResolveInstanceID(instanceID, threaded), T::GetClassIDStatic()));
     }
 
     static const char* GetTypeString() { return T::GetPPtrTypeString(); }

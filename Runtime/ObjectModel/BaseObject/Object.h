@@ -103,6 +103,10 @@ public:
     virtual void AwakeFromLoadThreaded() {}
     // Repairs inconsistent serialized state.
     virtual void CheckConsistency() {}
+    // Makes the links between loaded objects agree, on every object of a loaded batch before
+    // any of it wakes, whatever the file said: after it no link leads to an object that does not
+    // link back or is not of the linked class, and no chain of links loops.
+    virtual void RepairLoadedLinks() {}
     virtual void Reset() {}
     // A reset that takes the owning game object into account.
     virtual void SmartReset() {}

@@ -37,6 +37,14 @@ void Component::CheckConsistency()
     GameObject::AddComponentInternal(*gameObject, *this);
 }
 
+void Component::RepairLoadedLinks()
+{
+    Super::RepairLoadedLinks();
+    GameObject* gameObject = m_GameObject;
+    if (gameObject != nullptr && gameObject->GetComponentIndex(this) < 0)
+        GameObject::AddComponentInternal(*gameObject, *this);
+}
+
 int Component::GetGameObjectInstanceID() const
 {
     return m_GameObject.GetInstanceID();

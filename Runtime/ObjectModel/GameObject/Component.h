@@ -43,6 +43,8 @@ public:
     void SetName(const char* name) override;
     // A component whose game object does not list it is appended to the list (after an error).
     void CheckConsistency() override;
+    // Joins the component list of the game object it names.
+    void RepairLoadedLinks() override;
 
     // The owning game object (the component must be attached).
     GameObject& GetGameObject() { return *m_GameObject; }

@@ -166,6 +166,9 @@ public:
     // Repairs the component list after loading (duplicates, missing or foreign components, the
     // transform).
     void CheckConsistency() override;
+    // Keeps only the component entries whose component names this game object (once each, with
+    // the component's real class ID), and puts a transform first.
+    void RepairLoadedLinks() override;
     // Keeps exactly one transform component and moves it to index 0; adds a Transform when
     // there is none. With keepLater a Transform/RectTransform pair keeps the later one. A
     // persistent object is left alone unless includePersistent. False when several transforms
@@ -228,6 +231,9 @@ public:
     static MessageHandler& GetMessageHandler();
 
 private:
+    // Repair steps shared by CheckConsistency and RepairLoadedLinks.
+    void RemoveDuplicateEntries();
+    void MatchEntriesToComponents();
     Container m_Component;                 // the components in order (the game object's label)
     uint32_t m_Layer;                      // 0 to 31
     uint16_t m_Tag;                        // 0 is "Untagged"

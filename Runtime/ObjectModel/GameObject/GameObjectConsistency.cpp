@@ -141,11 +141,9 @@ bool GameObject::EnsureUniqueTransform(bool keepLater, bool includePersistent)
     return found <= 1;
 }
 
-void GameObject::CheckConsistency()
+void GameObject::RemoveDuplicateEntries()
 {
-    Super::CheckConsistency();
-
-    // 1. The same component listed more than once: the first entry stays.
+    // The same component listed more than once: the first entry stays.
     for (int i = 0; i < GetComponentCount(); ++i)
     {
         const int instanceID = m_Component[i].second.GetInstanceID();
@@ -169,6 +167,51 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + j);
         }
     }
+}
+
+void GameObject::MatchEntriesToComponents()
+{
+    // The class IDs come from the components themselves.
+    for (int i = 0; i < GetComponentCount(); ++i)
+    {
+        if (Component* component = m_Component[i].second)
+            m_Component[i].first = component->GetClassID();
+    }
+
+    // Each component must point back at this game object.
+    for (int i = 0; i < GetComponentCount();)
+    {
+        Component* component = m_Component[i].second;
+        const KavriStr& className = Object::ClassIDToString(m_Component[i].first);
+        if (component == nullptr)
+        {
+            LogRepair("Failed to load component (" + className + ")! Removing it!", *this);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == nullptr)
+        {
+            LogRepair("Component (" + className + ") has a broken GameObject reference. Fixing!", *this);
+            component->SetGameObjectInternal(this);
+        }
+        else if (owner != this)
+        {
+            component->SetHideFlags(kForeignComponentHideFlags);
+            LogRepair("Failed to load component (" + className + ")! Removing it!", *this);
+            m_Component.erase(m_Component.begin() + i);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+
+    // 1. The same component listed more than once: the first entry stays.
+    RemoveDuplicateEntries();
 
     // 2. Components that are neither loaded nor loadable.
     for (int i = 0; i < GetComponentCount();)
@@ -195,39 +238,9 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + i);
     }
 
-    // 3. The class IDs come from the components themselves.
-    for (int i = 0; i < GetComponentCount(); ++i)
-    {
-        if (Component* component = m_Component[i].second)
-            m_Component[i].first = component->GetClassID();
-    }
-
-    // 4. Each component must point back at this game object.
-    for (int i = 0; i < GetComponentCount();)
-    {
-        Component* component = m_Component[i].second;
-        const KavriStr& className = Object::ClassIDToString(m_Component[i].first);
-        if (component == nullptr)
-        {
-            LogRepair("Failed to load component (" + className + ")! Removing it!", *this);
-            m_Component.erase(m_Component.begin() + i);
-            continue;
-        }
-        GameObject* owner = component->GetGameObjectPtr();
-        if (owner == nullptr)
-        {
-            LogRepair("Component (" + className + ") has a broken GameObject reference. Fixing!", *this);
-            component->SetGameObjectInternal(this);
-        }
-        else if (owner != this)
-        {
-            component->SetHideFlags(kForeignComponentHideFlags);
-            LogRepair("Failed to load component (" + className + ")! Removing it!", *this);
-            m_Component.erase(m_Component.begin() + i);
-            continue;
-        }
-        ++i;
-    }
+    // 3. The class IDs come from the components themselves, and 4. each component must point
+    // back at this game object.
+    MatchEntriesToComponents();
 
     // 5. Exactly one transform, first.
     if (!EnsureUniqueTransform(false, false))
@@ -236,6 +249,26 @@ void GameObject::CheckConsistency()
             ErrorStringObject("Prefab has multiple Transform components! Removing them automatically would not be safe.", GetInstanceID());
         else
             ErrorStringObject("GameObject has multiple Transform components! Merged into single one.", GetInstanceID());
+    }
+}
+void GameObject::RepairLoadedLinks()
+{
+    Super::RepairLoadedLinks();
+    // The stored class IDs are not trusted (queries cast by them), and an entry whose component
+    // names another game object would be left dangling when either is destroyed.
+    RemoveDuplicateEntries();
+    MatchEntriesToComponents();
+    // Nothing is merged or added here, before the batch has woken: the first transform moves
+    // to the front, where the hierarchy code looks for it.
+    if (GetComponentCount() == 0 || IsTransformClass(m_Component[0].first))
+        return;
+    for (int i = 1; i < GetComponentCount(); ++i)
+    {
+        if (IsTransformClass(m_Component[i].first))
+        {
+            SwapComponentsInternal(0, i);
+            return;
+        }
     }
 }
 } // namespace Kavri

@@ -142,25 +142,41 @@ void DestroyGameObjectChecked(GameObject& gameObject)
 }
 
 // Each game object before its children: the destroyed callback and the components' announcement.
-// Returns the number of objects that will go (components plus game objects).
-int AnnounceDestruction(GameObject& gameObject)
+// Returns the number of objects that will go (components plus game objects). The walk keeps its
+// own stack: a hierarchy read from a file may be deeper than the thread's stack allows.
+int AnnounceDestruction(GameObject& root)
 {
-    if (gameObject.IsActivating())
+    struct Frame
     {
-        LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
-        return 0;
-    }
-    GameObject::InvokeDestroyedCallback(&gameObject);
-    gameObject.WillDestroyGameObject();
-    int count = gameObject.GetComponentCount() + 1;
-    if (Transform* transform = TransformOf(gameObject))
-    {
-        // The announcement may change the hierarchy; indices are re-read each turn.
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        Transform* transform;
+        int next;   // the child to visit next
+    };
+    dynamic_array<Frame> stack(kMemTempAlloc);
+    int count = 0;
+    auto announce = [&](GameObject& gameObject) {
+        if (gameObject.IsActivating())
         {
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                count += AnnounceDestruction(*child);
+            LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
+            return;
         }
+        GameObject::InvokeDestroyedCallback(&gameObject);
+        gameObject.WillDestroyGameObject();
+        count += gameObject.GetComponentCount() + 1;
+        if (Transform* transform = TransformOf(gameObject))
+            stack.push_back(Frame{transform, 0});
+    };
+    announce(root);
+    while (!stack.empty())
+    {
+        // The announcement may change the hierarchy; counts are re-read each turn.
+        Frame& top = stack.back();
+        if (top.next >= top.transform->GetChildrenCount())
+        {
+            stack.pop_back();
+            continue;
+        }
+        if (GameObject* child = top.transform->GetChild(top.next++).GetGameObjectPtr())
+            announce(*child);
     }
     return count;
 }
@@ -171,36 +187,50 @@ void DetachFromFileWhenPersistent(Object& object)
         GetPersistentObjectHooks().makeObjectUnpersistent(object.GetInstanceID(), kDestroyFromFile);
 }
 
-// Children first, then each game object's components, then the game object itself.
-void GatherForDeletion(GameObject& gameObject, DeletionBatch& batch)
+// Children first, then each game object's components, then the game object itself; with its own
+// stack, as the announcement above.
+void GatherForDeletion(GameObject& root, DeletionBatch& batch)
 {
-    Transform* transform = TransformOf(gameObject);
-    if (transform != nullptr)
+    struct Frame
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        GameObject* gameObject;
+        Transform* transform;
+        int next;   // the child to visit next
+    };
+    dynamic_array<Frame> stack(kMemTempAlloc);
+    stack.push_back(Frame{&root, TransformOf(root), 0});
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.transform != nullptr && top.next < top.transform->GetChildrenCount())
         {
-            if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-                GatherForDeletion(*child, batch);
+            if (GameObject* child = top.transform->GetChild(top.next++).GetGameObjectPtr())
+                stack.push_back(Frame{child, TransformOf(*child), 0});
+            continue;
         }
-    }
-    if (gameObject.IsActivating())
-    {
-        // It stays alive, outside the destroyed hierarchy.
-        if (transform != nullptr)
-            transform->RemoveFromParent(true);
-        LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
-        return;
-    }
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+        GameObject& gameObject = *top.gameObject;
+        Transform* transform = top.transform;
+        stack.pop_back();
+
+        if (gameObject.IsActivating())
         {
-            DetachFromFileWhenPersistent(*component);
-            batch.Add(component);
+            // It stays alive, outside the destroyed hierarchy.
+            if (transform != nullptr)
+                transform->RemoveFromParent(true);
+            LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
+            continue;
         }
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            if (Component* component = gameObject.GetComponentPtrAtIndex(i))
+            {
+                DetachFromFileWhenPersistent(*component);
+                batch.Add(component);
+            }
+        }
+        DetachFromFileWhenPersistent(gameObject);
+        batch.Add(&gameObject);
     }
-    DetachFromFileWhenPersistent(gameObject);
-    batch.Add(&gameObject);
 }
 
 void DestroyObjectHighLevelCallback(Object* object, void*)

@@ -74,6 +74,9 @@ public:
     // Repairs loaded data: non-finite pose components, a father that does not list this
     // transform, null, duplicate and foreign entries in the child list.
     void CheckConsistency() override;
+    // Leaves a father chain that loops, joins the father's children, and keeps only children
+    // that name this transform as their father (once each).
+    void RepairLoadedLinks() override;
     // kSupportsTransformChanged when the game object would handle "OnTransformChanged".
     uint32_t CalculateSupportedMessages() override;
     void SupportedMessagesDidChange(int mask) override;
@@ -248,6 +251,10 @@ public:
     void RecalculateTransformType() { m_LocalScaleType = static_cast<uint8_t>(CalculateScaleType(m_LocalScale)); }
 
 private:
+    // The hierarchy part of the repairs after loading (see RepairLoadedLinks).
+    void RepairHierarchyLinks();
+    // Drops children that could not be loaded and links to this transform itself.
+    void DropUnloadableLinks();
     template<class TransferFunction>
     friend void TransferTransformHierarchy(Transform& transform, TransferFunction& transfer);
 

@@ -236,6 +236,17 @@ void Transform::CheckConsistency()
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     RecalculateTransformType();
 
+    RepairHierarchyLinks();
+}
+
+void Transform::RepairLoadedLinks()
+{
+    Super::RepairLoadedLinks();
+    RepairHierarchyLinks();
+}
+
+void Transform::RepairHierarchyLinks()
+{
     // A file may link a transform above itself; every walk up the chain would then never end.
     // When this transform is part of such a loop it leaves its father (the other members of
     // the loop are repaired when their own check runs, or are already free of it).
@@ -332,6 +343,34 @@ void Transform::Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Children, "m_Children", kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField);
         transfer.Transfer(m_Father, "m_Father", kMetaOwnerLink | kMetaInnerField);
+        if (transfer.IsReading())
+            DropUnloadableLinks();
+    }
+}
+
+void Transform::DropUnloadableLinks()
+{
+    // A child whose entry or class changed in its file reads as null, and every walk down the
+    // hierarchy would dereference it.
+    bool dropped = false;
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        if (m_Children[i] == nullptr || m_Children[i] == this)
+        {
+            m_Children.erase(m_Children.begin() + i);
+            dropped = true;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    if (dropped)
+        ErrorStringObject("Transform child can't be loaded; removed it from the children", GetInstanceID());
+    if (m_Father == this)
+    {
+        ErrorStringObject("Transform is its own parent; removed the link to its parent", GetInstanceID());
+        m_Father = nullptr;
     }
 }
 

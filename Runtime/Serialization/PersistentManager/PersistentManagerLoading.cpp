@@ -299,6 +299,7 @@ Object* PersistentManager::TakeCompletedObject(int instanceID)
         Object::RegisterInstanceIDNoLock(object);
     }
     m_IntegrationMutex.Unlock();
+    object->RepairLoadedLinks();
     object->AwakeFromLoad(kLoadedFromFileAwakeFromLoad);
     return object;
 }
@@ -591,6 +592,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     }
     ReadObjectData(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
     object->AwakeFromLoadThreaded();
+    object->RepairLoadedLinks();
     object->AwakeFromLoad(kLoadedFromFileAwakeFromLoad);
     IntegrateAllThreadedObjects();
     return true;
