@@ -1,7 +1,19 @@
 #!/usr/bin/env bash
-# build.sh <build-dir> [extra CMake arguments...]: configures (once) and builds with Ninja.
+# build.sh <build-dir> [extra CMake arguments...] [--target <targets>...]: configures and
+# builds with Ninja, everything or only the named targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake_args=()
+targets=()
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--target" ]; then
+    shift
+    targets=("$@")
+    break
+  fi
+  cmake_args+=("$1")
+  shift
+done
+cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" ${targets[@]+--target "${targets[@]}"}

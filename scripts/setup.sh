@@ -11,7 +11,7 @@ packages=(
   xdg-utils
   libssl-dev libsdl2-dev nlohmann-json3-dev
   libmono-2.0-dev mono-runtime mono-mcs
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
 )
 
 missing=()
