@@ -1,9 +1,37 @@
-# Warnings, processor flags, ccache and sanitizer switches shared by every target.
+# Warnings, processor flags, debug information, linker, ccache and sanitizer switches shared
+# by every target.
 
 find_program(KAVRI_CCACHE ccache)
 if(KAVRI_CCACHE)
-  set(CMAKE_C_COMPILER_LAUNCHER ${KAVRI_CCACHE})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KAVRI_CCACHE})
+  # The test programs use precompiled headers: ccache reuses their results only when it may
+  # ignore the macros and file times a precompiled header carries.
+  set(KAVRI_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KAVRI_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${KAVRI_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${KAVRI_CCACHE_LAUNCHER})
+endif()
+
+# Debug information is most of the compile and link time of an optimised build. "lines" keeps
+# the line tables, so sanitizer reports and debugger backtraces still name files and lines.
+set(KAVRI_DEBUG_INFO "full" CACHE STRING "Debug information: full (as the build type gives), lines (-g1) or none (-g0)")
+set_property(CACHE KAVRI_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(KAVRI_DEBUG_INFO STREQUAL "lines")
+  add_compile_options(-g1)
+elseif(KAVRI_DEBUG_INFO STREQUAL "none")
+  add_compile_options(-g0)
+elseif(NOT KAVRI_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "KAVRI_DEBUG_INFO must be 'full', 'lines' or 'none', not '${KAVRI_DEBUG_INFO}'")
+endif()
+
+# lld links the test programs much faster than the default linker; without it
+# (KAVRI_USE_LLD=OFF, or lld missing) the toolchain's own linker is used.
+option(KAVRI_USE_LLD "Link with lld when it is installed" ON)
+if(KAVRI_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld KAVRI_HAVE_LLD)
+  if(KAVRI_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 # -mcx16: the lock-free stacks and queues swap a pointer together with a 64-bit change

@@ -1,6 +1,11 @@
 # kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
 # One static library per subsystem: every .cpp below <dir> except its Tests folder. The
 # Tests folder (when present) becomes the test program <Name>Tests, run through CTest.
+
+set(KAVRI_TEST_PRECOMPILED_HEADERS
+    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
+    <memory> <set> <string> <thread> <vector>)
+
 function(kavri_add_module name)
   cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.c)
@@ -21,6 +26,8 @@ function(kavri_add_module name)
     add_executable(${name}Tests ${tests})
     target_compile_options(${name}Tests PRIVATE ${KAVRI_TEST_WARNINGS})
     target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
+    # GoogleTest and the standard headers most tests use are parsed once per test program.
+    target_precompile_headers(${name}Tests PRIVATE ${KAVRI_TEST_PRECOMPILED_HEADERS})
     gtest_discover_tests(${name}Tests DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
   endif()
