@@ -1,0 +1,189 @@
+// Object liveness for the unloading of unused assets: which managed objects of a filter class
+// are reachable from the static fields of the loaded classes, or from a given root. The walk
+// follows reference fields and reference arrays through the runtime's reflection interface;
+// references held inside value-type fields are not followed.
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/tokentype.h>
+#include "External/MonoShim/KavriMonoShim.h"
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#define KAVRI_SHIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+typedef void (*LivenessReport)(MonoObject** objects, int count, void* userData);
+
+namespace
+{
+struct LivenessState
+{
+    MonoClass* filter;
+    uint32_t maximumCount;
+    LivenessReport report;
+    void* userData;
+    std::unordered_set<MonoObject*> visited;
+    std::vector<MonoObject*> pending;   // objects whose fields are still to be walked
+    std::vector<MonoObject*> reached;   // of the filter class, not yet reported
+};
+
+bool IsReferenceType(MonoType* type)
+{
+    switch (mono_type_get_type(type))
+    {
+        case MONO_TYPE_STRING:
+        case MONO_TYPE_CLASS:
+        case MONO_TYPE_OBJECT:
+        case MONO_TYPE_SZARRAY:
+        case MONO_TYPE_ARRAY:
+            return true;
+        case MONO_TYPE_GENERICINST:
+            return !mono_class_is_valuetype(mono_class_from_mono_type(type));
+        default:
+            return false;
+    }
+}
+
+void Flush(LivenessState& state)
+{
+    if (!state.reached.empty())
+        state.report(state.reached.data(), static_cast<int>(state.reached.size()), state.userData);
+    state.reached.clear();
+}
+
+void Visit(LivenessState& state, MonoObject* object)
+{
+    if (object == nullptr || !state.visited.insert(object).second)
+        return;
+    MonoClass* klass = mono_object_get_class(object);
+    if (state.filter == nullptr || mono_class_is_subclass_of(klass, state.filter, 0))
+    {
+        state.reached.push_back(object);
+        if (state.reached.size() >= state.maximumCount)
+            Flush(state);
+    }
+    state.pending.push_back(object);
+}
+
+void WalkObject(LivenessState& state, MonoObject* object)
+{
+    MonoClass* klass = mono_object_get_class(object);
+    if (mono_class_get_rank(klass) > 0)
+    {
+        MonoClass* element = mono_class_get_element_class(klass);
+        if (mono_class_is_valuetype(element))
+            return;
+        MonoArray* array = reinterpret_cast<MonoArray*>(object);
+        const uintptr_t length = mono_array_length(array);
+        for (uintptr_t i = 0; i < length; ++i)
+            Visit(state, *reinterpret_cast<MonoObject**>(mono_array_addr_with_size(array, sizeof(void*), i)));
+        return;
+    }
+    for (MonoClass* level = klass; level != nullptr; level = mono_class_get_parent(level))
+    {
+        void* iterator = nullptr;
+        while (MonoClassField* field = mono_class_get_fields(level, &iterator))
+        {
+            if ((mono_field_get_flags(field) & FIELD_ATTRIBUTE_STATIC) != 0 || !IsReferenceType(mono_field_get_type(field)))
+                continue;
+            MonoObject* value = nullptr;
+            mono_field_get_value(object, field, &value);
+            Visit(state, value);
+        }
+    }
+}
+
+void Drain(LivenessState& state)
+{
+    while (!state.pending.empty())
+    {
+        MonoObject* object = state.pending.back();
+        state.pending.pop_back();
+        WalkObject(state, object);
+    }
+}
+
+void VisitStatics(LivenessState& state, MonoClass* klass)
+{
+    if (mono_class_is_generic(klass))
+        return;
+    MonoVTable* vtable = nullptr;
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        const uint32_t flags = mono_field_get_flags(field);
+        if ((flags & FIELD_ATTRIBUTE_STATIC) == 0 || (flags & FIELD_ATTRIBUTE_LITERAL) != 0 ||
+            !IsReferenceType(mono_field_get_type(field)))
+            continue;
+        if (vtable == nullptr && (vtable = mono_class_vtable(mono_domain_get(), klass)) == nullptr)
+            return;
+        MonoObject* value = nullptr;
+        mono_field_static_get_value(vtable, field, &value);
+        Visit(state, value);
+    }
+}
+
+void VisitAssemblyStatics(MonoAssembly* assembly, void* userData)
+{
+    LivenessState& state = *static_cast<LivenessState*>(userData);
+    MonoImage* image = mono_assembly_get_image(assembly);
+    const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    // Row 1 is the pseudo-class <Module>.
+    for (int row = 2; row <= rows; ++row)
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
+        if (klass != nullptr)
+            VisitStatics(state, klass);
+    }
+}
+} // namespace
+
+KAVRI_SHIM_EXPORT void* mono_kavri_liveness_calculation_begin(MonoClass* filter, uint32_t maximumCount,
+                                                             LivenessReport report, void* userData)
+{
+    LivenessState* state = new LivenessState();
+    state->filter = filter;
+    state->maximumCount = maximumCount > 0 ? maximumCount : 1;
+    state->report = report;
+    state->userData = userData;
+    return state;
+}
+
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_statics(void* opaque)
+{
+    LivenessState& state = *static_cast<LivenessState*>(opaque);
+    mono_assembly_foreach(reinterpret_cast<MonoFunc>(&VisitAssemblyStatics), &state);
+    Drain(state);
+    Flush(state);
+}
+
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_root(MonoObject* root, void* opaque)
+{
+    LivenessState& state = *static_cast<LivenessState*>(opaque);
+    Visit(state, root);
+    Drain(state);
+    Flush(state);
+}
+
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(void* opaque)
+{
+    delete static_cast<LivenessState*>(opaque);
+}
+
+// The lower-level steps of the calculation: the runtime keeps its world running during the
+// walk, so there is nothing to stop, allocate or finalise separately.
+KAVRI_SHIM_EXPORT void* mono_kavri_liveness_allocate_struct(MonoClass* filter, uint32_t maximumCount,
+                                                           LivenessReport report, void* userData)
+{
+    return mono_kavri_liveness_calculation_begin(filter, maximumCount, report, userData);
+}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_stop_gc_world() {}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_finalize(void*) {}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_start_gc_world() {}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_free_struct(void* opaque)
+{
+    mono_kavri_liveness_calculation_end(opaque);
+}

@@ -1,0 +1,328 @@
+#include "Runtime/Mono/MonoManager.h"
+#include <algorithm>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/Foundation/Threads/HighResolutionTimer.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Mono/MonoAssemblyLoading.h"
+#include "Runtime/Mono/ManagedException.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+
+using namespace MonoApi;
+
+namespace
+{
+const char* const kEngineAssemblyName = "KavriEngine.dll";
+// Class IDs stay below 2048 (11 bits of the object's packed word).
+const int kClassIDLimit = 2048;
+// The first vtable of the class-ID table, for object creation without the manager.
+MonoVTable* const* s_ClassIDToVTable = nullptr;
+size_t s_ClassIDToVTableCount = 0;
+
+void ReleaseScriptingWrappers()
+{
+    dynamic_array<int> objects(kMemTempAlloc);
+    Object::FindAllDerivedObjects(ClassID(Object), &objects);
+    for (int instanceID : objects)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && object->GetCachedScriptingObject() != nullptr)
+            object->SetCachedScriptingObject(nullptr);
+    }
+}
+
+bool AnyLoadedObjectOfClass(int classID)
+{
+    return Object::ClassIDToRTTI(classID) != nullptr && Object::FindAllDerivedObjects(classID, nullptr) != 0;
+}
+} // namespace
+
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode)
+{
+    // The runtime may not be loaded when the class is only registered or described.
+    if (mono_dl_fallback_register != nullptr)
+        mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback, nullptr);
+    CleanupClassIDMaps();
+}
+
+void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    if (IsScriptingRuntimeStarted())
+        ReloadAssembly();
+}
+
+void MonoManager::MainThreadCleanup()
+{
+    s_ClassIDToVTable = nullptr;
+    s_ClassIDToVTableCount = 0;
+    Super::MainThreadCleanup();
+}
+
+dynamic_bitset MonoManager::GetSystemAssemblyMask(bool loadEngine)
+{
+    dynamic_bitset mask(2, false);
+    mask.set(kEngineAssembly, loadEngine);
+    return mask;
+}
+
+dynamic_bitset MonoManager::GetAvailableDllAssemblyMask() const
+{
+    dynamic_bitset mask(m_AssemblyNames.size(), false);
+    for (size_t i = 0; i < m_AssemblyNames.size(); ++i)
+    {
+        if (i == kEngineAssembly)
+            mask.set(i);
+        else if (i >= kFirstScriptAssembly && IsContainedRelativeName(m_AssemblyNames[i]))
+            mask.set(i, IsFileCreated(GetAssemblyPath(static_cast<int>(i))));
+    }
+    return mask;
+}
+
+KavriStr MonoManager::GetAssemblyPath(int index) const
+{
+    return AppendPathName("Managed", m_AssemblyNames[index]);
+}
+
+bool MonoManager::IsThisFileAnAssemblyThatCouldChange(const KavriStr& path) const
+{
+    const KavriStr absolute = AbsoluteScriptingPath(PathToAbsolute(path));
+    for (size_t i = kFirstScriptAssembly; i < m_AssemblyNames.size(); ++i)
+    {
+        if (AbsoluteScriptingPath(PathToAbsolute(GetAssemblyPath(static_cast<int>(i)))) == absolute)
+            return true;
+    }
+    return false;
+}
+
+void MonoManager::SetImage(int index, MonoImage* image)
+{
+    if (index < static_cast<int>(m_AssemblyImages.size()))
+        m_AssemblyImages[index] = image;
+}
+
+void MonoManager::UnloadScriptAssemblies()
+{
+    for (size_t i = kFirstScriptAssembly; i < m_AssemblyImages.size(); ++i)
+        m_AssemblyImages[i] = nullptr;
+}
+
+void MonoManager::UnloadSystemAssemblies()
+{
+    SetImage(kEngineAssembly, nullptr);
+    SetImage(kReservedSystemAssembly, nullptr);
+}
+
+bool MonoManager::LoadAssemblies(const dynamic_bitset& mask)
+{
+    if (m_AssemblyNames.empty())
+        return false;
+    bool failed = false;
+    bool loadedSystemAssembly = false;
+    for (size_t i = 0; i < mask.size() && i < m_AssemblyNames.size(); ++i)
+    {
+        const int index = static_cast<int>(i);
+        if (!mask.test(i))
+        {
+            SetImage(index, nullptr);
+            continue;
+        }
+        if (m_AssemblyImages.size() < i + 1)
+            m_AssemblyImages.resize(i + 1, nullptr);
+        if (i < kFirstScriptAssembly)
+        {
+            if (m_AssemblyImages[i] != nullptr)
+                continue;
+            loadedSystemAssembly = true;
+        }
+        m_AssemblyImages[i] = nullptr;
+        const KavriStr path = GetAssemblyPath(index);
+        MonoAssembly* assembly = IsContainedRelativeName(m_AssemblyNames[i]) ? LoadAssemblyFromPath(path) : nullptr;
+        m_AssemblyImages[i] = assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
+        if (m_AssemblyImages[i] == nullptr)
+        {
+            failed = true;
+            ErrorStringObject(Format("Loading script assembly \"%s\" failed!", path.c_str()), GetInstanceID());
+        }
+    }
+    if (loadedSystemAssembly)
+        RunClassLibraryInitializer();
+    return failed;
+}
+
+void MonoManager::RunClassLibraryInitializer()
+{
+    MonoClass* initializer = GetBuiltinMonoClass("ClassLibraryInitializer", "KavriEngine", true);
+    // Without the engine assembly there is nothing to run.
+    if (initializer == nullptr)
+        return;
+    ScriptingInvocation invocation(scripting_method_find_any(initializer, "Init", 0));
+    invocation.InvokeChecked();
+}
+
+MonoManager::AssemblyLoadFailure MonoManager::BeginReloadAssembly()
+{
+    printf_console("Begin MonoManager ReloadAssembly\n");
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->CompleteAllOperations();
+    StopPreloadManagerIfRunning();
+    if (!m_AssemblyImages.empty())
+        ErrorString("Reload Assembly may not be called multiple times in the player");
+    ReleaseScriptingWrappers();
+    ClearCommonScriptingClasses(m_CommonClasses);
+    UnloadScriptAssemblies();
+    UnloadSystemAssemblies();
+
+    mono_security_set_core_clr_platform_callback(&IsPlatformAssembly);
+    mono_security_set_mode(0);
+    mono_verifier_set_mode(0);
+    mono_kavri_socket_security_enabled_set(0);
+
+    const bool failed = LoadAssemblies(GetSystemAssemblyMask(true));
+    mono_gc_collect(mono_gc_max_generation());
+    if (!failed)
+        return kAssemblyLoadSucceeded;
+    UnloadSystemAssemblies();
+    CleanupClassIDMaps();
+    return kEngineAssemblyLoadFailed;
+}
+
+MonoManager::AssemblyLoadFailure MonoManager::EndReloadAssembly(const dynamic_bitset& mask)
+{
+    const bool failed = LoadAssemblies(mask);
+    RebuildClassIDToScriptingClass();
+    RebuildCommonMonoClasses();
+    if (AnyLoadedObjectOfClass(ClassID(MonoBehaviour)))
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
+    if (AnyLoadedObjectOfClass(ClassID(MonoScript)))
+        ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
+    return failed ? kScriptAssemblyLoadFailed : kAssemblyLoadSucceeded;
+}
+
+MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly()
+{
+    const TimeTicks start = GetHighResolutionTicks();
+    if (BeginReloadAssembly() == kEngineAssemblyLoadFailed)
+        return kEngineAssemblyLoadFailed;
+    const AssemblyLoadFailure result = EndReloadAssembly(GetAvailableDllAssemblyMask());
+    const float seconds = static_cast<float>(static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9);
+    printf_console("- Completed reload, in %6.3f seconds\n", seconds);
+    return result;
+}
+
+void MonoManager::CleanupClassIDMaps()
+{
+    m_ClassIDToClass.clear();
+    m_ClassIDToVTable.clear();
+    s_ClassIDToVTable = nullptr;
+    s_ClassIDToVTableCount = 0;
+    ClearCommonScriptingClasses(m_CommonClasses);
+}
+
+MonoClass* MonoManager::ClassIDToScriptingClass(int classID) const
+{
+    if (classID < 0 || classID >= static_cast<int>(m_ClassIDToClass.size()))
+        return nullptr;
+    return m_ClassIDToClass[classID];
+}
+
+void MonoManager::RebuildClassIDToScriptingClass()
+{
+    m_ClassIDToClass.assign(kClassIDLimit, nullptr);
+    for (int classID = 0; classID < kClassIDLimit; ++classID)
+    {
+        const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
+        if (rtti == nullptr)
+            continue;
+        KavriStr name(Object::ClassIDToString(classID));
+        // Engine classes in a namespace of their own ("Kavri::GameObject") keep their plain name.
+        const size_t separator = name.rfind("::");
+        if (separator != KavriStr::npos)
+            name = name.substr(separator + 2);
+        MonoClass* klass = GetBuiltinMonoClass(name.c_str(), "KavriEngine", true);
+        if (klass == nullptr)
+            continue;
+        m_ClassIDToClass[classID] = klass;
+        scripting_class_set_class_id(klass, classID, rtti->isSealed);
+    }
+    m_ClassIDToVTable.assign(m_ClassIDToClass.size(), nullptr);
+    for (size_t classID = 0; classID < m_ClassIDToClass.size(); ++classID)
+    {
+        if (m_ClassIDToClass[classID] != nullptr)
+            m_ClassIDToVTable[classID] = mono_class_vtable(mono_domain_get(), m_ClassIDToClass[classID]);
+    }
+    s_ClassIDToVTable = m_ClassIDToVTable.data();
+    s_ClassIDToVTableCount = m_ClassIDToVTable.size();
+}
+
+MonoObject* MonoManager::NewScriptingObjectForClassID(int classID)
+{
+    if (s_ClassIDToVTable == nullptr || classID < 0 || static_cast<size_t>(classID) >= s_ClassIDToVTableCount)
+        return nullptr;
+    MonoVTable* vtable = s_ClassIDToVTable[classID];
+    return vtable != nullptr ? mono_object_new_alloc_specific(vtable) : nullptr;
+}
+
+void MonoManager::RebuildCommonMonoClasses()
+{
+    MonoImage* engineImage = m_AssemblyImages.empty() ? nullptr : m_AssemblyImages[kEngineAssembly];
+    FillCommonScriptingClasses(engineImage, m_CommonClasses);
+    if (!m_CommonClasses.setProjectFolder.IsValid() || !IsCurrentThreadAttachedToScripting())
+        return;
+    KavriStr folder = FileSystem::GetCurrentDirectory();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    ScriptingInvocation invocation(m_CommonClasses.setProjectFolder);
+    invocation.arguments.AddString(folder);
+    invocation.Invoke();
+}
+
+template<class TransferFunction>
+void MonoManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Scripts, "m_Scripts");
+    if (transfer.IsRemapPPtrTransfer())
+        return;
+    transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");
+    if (!transfer.IsReading() || !transfer.IsVersionSmallerOrEqual(1))
+        return;
+    // Older data kept the engine's assemblies under other names and the game's extra assemblies
+    // in a set of their own.
+    if (m_AssemblyNames.size() >= 2)
+    {
+        m_AssemblyNames[kEngineAssembly] = kEngineAssemblyName;
+        m_AssemblyNames[kReservedSystemAssembly] = KavriStr();
+    }
+    std::set<KavriStr> customDlls;
+    transfer.Transfer(customDlls, "m_CustomDlls");
+    for (const KavriStr& name : customDlls)
+    {
+        if (std::find(m_AssemblyNames.begin(), m_AssemblyNames.end(), name) == m_AssemblyNames.end())
+            m_AssemblyNames.push_back(name);
+    }
+}
+
+MonoManager* GetMonoManagerPtr()
+{
+    return static_cast<MonoManager*>(GetManagerPtrFromContext(ManagerContext::kMonoManager));
+}
+
+MonoManager& GetMonoManager()
+{
+    return *GetMonoManagerPtr();
+}
+
+IMPLEMENT_REGISTER_CLASS(MonoManager)
+IMPLEMENT_OBJECT_SERIALIZE(MonoManager)

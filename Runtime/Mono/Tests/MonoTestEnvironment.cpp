@@ -1,0 +1,53 @@
+#include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include <gtest/gtest.h>
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/FileSystem/FileSystem.h"
+
+namespace
+{
+MonoManager* s_Manager = nullptr;
+
+class MonoRuntimeEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+        InitializeManagerContext();
+        CreateFileSystem();
+        SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
+        ASSERT_TRUE(LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA)) << GetScriptingRuntimeErrorText().c_str();
+        s_Manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+        SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
+        s_Manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
+        ASSERT_EQ(MonoManager::kAssemblyLoadSucceeded, s_Manager->ReloadAssembly());
+    }
+
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+        ShutdownScriptingRuntime();
+        UnloadScriptingRuntime();
+        DestroyFileSystem();
+    }
+};
+
+const testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MonoRuntimeEnvironment());
+} // namespace
+
+MonoManager& GetTestMonoManager()
+{
+    return *s_Manager;
+}
+
+MonoClass* GetTestClass(const char* name)
+{
+    return s_Manager->GetMonoClassWithAssemblyName(name, "KavriTests", "KavriTestScripts.dll");
+}
