@@ -8,25 +8,6 @@
 
 namespace
 {
-// One batch at a time for the whole process: callers end a batch before they begin another.
-struct DynamicBatchState
-{
-    ChannelAssigns channels;
-    uint32_t channelMask = 0;
-    uint32_t stride = 0;
-    VertexDeclaration* decl = nullptr;
-    uint32_t maxVertices = 0;
-    uint32_t maxIndices = 0;
-    GfxPrimitiveType topology = kPrimitiveTriangles;
-    uint8_t* vertices = nullptr;
-    uint16_t* indices = nullptr;
-    uint32_t vertexCount = 0;
-    uint32_t indexCount = 0;
-    int objectCount = 0;
-    TimeTicks startTime = 0;
-    bool chunkOk = false;
-};
-DynamicBatchState s_Batch;
 
 // Appends indices offset by `base`: quads as triangle pairs, strips stitched to the previous
 // strip with degenerate triangles. Returns the count written.
@@ -68,40 +49,88 @@ uint32_t MaxAppendedIndices(int count, GfxPrimitiveType topology)
     return uint32_t(count) + (topology == kPrimitiveTriangleStrip ? 3 : 0);
 }
 
-void TransformBatchVertices(const Matrix4x4f& m, const uint8_t* source, uint8_t* destination, int count,
-                            uint32_t mask, uint32_t stride)
+// Where the channels that move with the matrix sit in a batched vertex (-1 = absent).
+struct BatchLayout
 {
-    std::memcpy(destination, source, size_t(count) * stride);
-    const bool hasPosition = mask & (1u << kShaderChannelVertex);
-    const bool hasNormal = mask & (1u << kShaderChannelNormal);
-    const bool hasTangent = mask & (1u << kShaderChannelTangent);
-    const uint32_t normalOffset = GetVertexChannelOffset(mask, kShaderChannelNormal);
-    const uint32_t tangentOffset = GetVertexChannelOffset(mask, kShaderChannelTangent);
-    for (int i = 0; i < count; ++i, destination += stride, source += stride)
+    int32_t positionOffset;
+    int32_t normalOffset;
+    int32_t tangentOffset;
+};
+
+BatchLayout MakeBatchLayout(uint32_t mask)
+{
+    auto offsetOf = [mask](ShaderChannel channel) {
+        return (mask & (1u << channel)) ? int32_t(GetVertexChannelOffset(mask, channel)) : -1;
+    };
+    return BatchLayout{offsetOf(kShaderChannelVertex), offsetOf(kShaderChannelNormal), offsetOf(kShaderChannelTangent)};
+}
+
+// Reads from the source vertex: reading back what the bulk copy just stored would stall on
+// store forwarding.
+inline void TransformPoint(const float* m, const uint8_t* from, uint8_t* at)
+{
+    float p[3];
+    std::memcpy(p, from, 12);
+    const float out[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+                          m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
+    std::memcpy(at, out, 12);
+}
+
+inline void TransformDirection(const float* m, const uint8_t* from, uint8_t* at)
+{
+    float d[3];
+    std::memcpy(d, from, 12);
+    const float out[3] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2],
+                          m[2] * d[0] + m[6] * d[1] + m[10] * d[2]};
+    std::memcpy(at, out, 12);
+}
+
+// Copies the vertices, then moves positions, normals and tangents (their xyz) by the matrix.
+void TransformBatchVertices(const Matrix4x4f& matrix, const uint8_t* source, uint8_t* destination, int count,
+                            const BatchLayout& layout, uint32_t stride)
+{
+    // Small meshes: a word loop beats a library call. Vertex sizes are multiples of 4 bytes.
+    const size_t words = size_t(count) * stride / 4;
+    for (size_t w = 0; w < words; ++w)
     {
-        if (hasPosition)
-        {
-            Vector3f p;
-            std::memcpy(&p, source, 12);
-            p = m.MultiplyPoint3(p);
-            std::memcpy(destination, &p, 12);
-        }
-        if (hasNormal)
-        {
-            Vector3f n;
-            std::memcpy(&n, source + normalOffset, 12);
-            n = m.MultiplyVector3(n);
-            std::memcpy(destination + normalOffset, &n, 12);
-        }
-        if (hasTangent)
-        {
-            Vector3f t;
-            std::memcpy(&t, source + tangentOffset, 12);
-            t = m.MultiplyVector3(t);
-            std::memcpy(destination + tangentOffset, &t, 12);
-        }
+        uint32_t word;
+        std::memcpy(&word, source + w * 4, 4);
+        std::memcpy(destination + w * 4, &word, 4);
+    }
+    // A local copy: stores into the vertices could otherwise alias the matrix and force reloads.
+    float m[16];
+    std::memcpy(m, matrix.GetPtr(), sizeof(m));
+    for (int i = 0; i < count; ++i, source += stride, destination += stride)
+    {
+        if (layout.positionOffset >= 0)
+            TransformPoint(m, source + layout.positionOffset, destination + layout.positionOffset);
+        if (layout.normalOffset >= 0)
+            TransformDirection(m, source + layout.normalOffset, destination + layout.normalOffset);
+        if (layout.tangentOffset >= 0)
+            TransformDirection(m, source + layout.tangentOffset, destination + layout.tangentOffset);
     }
 }
+
+// One batch at a time for the whole process: callers end a batch before they begin another.
+struct DynamicBatchState
+{
+    ChannelAssigns channels;
+    uint32_t channelMask = 0;
+    BatchLayout layout{-1, -1, -1};
+    uint32_t stride = 0;
+    VertexDeclaration* decl = nullptr;
+    uint32_t maxVertices = 0;
+    uint32_t maxIndices = 0;
+    GfxPrimitiveType topology = kPrimitiveTriangles;
+    uint8_t* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    uint32_t vertexCount = 0;
+    uint32_t indexCount = 0;
+    int objectCount = 0;
+    TimeTicks startTime = 0;
+    bool chunkOk = false;
+};
+DynamicBatchState s_Batch;
 }
 
 void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
@@ -109,6 +138,7 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
 {
     s_Batch.channels = channels;
     s_Batch.channelMask = channelMask;
+    s_Batch.layout = MakeBatchLayout(channelMask);
     s_Batch.stride = stride;
     s_Batch.decl = decl;
     s_Batch.topology = topology;
@@ -128,20 +158,27 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
 void GfxDevice::DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount,
                                      const uint16_t* indices, int indexCount, int transformFlags)
 {
-    if (!s_Batch.chunkOk || vertexCount <= 0)
+    // Locals: the writes below could otherwise alias the batch state and force reloads.
+    DynamicBatchState& batch = s_Batch;
+    const uint32_t vertexTotal = batch.vertexCount;
+    const uint32_t indexTotal = batch.indexCount;
+    if (!batch.chunkOk || vertexCount <= 0)
         return;
     // A mesh that does not fit is left out rather than written past the chunk.
-    if (s_Batch.vertexCount + uint32_t(vertexCount) > s_Batch.maxVertices ||
-        s_Batch.indexCount + MaxAppendedIndices(indexCount, s_Batch.topology) > s_Batch.maxIndices)
+    if (vertexTotal + uint32_t(vertexCount) > batch.maxVertices ||
+        indexTotal + MaxAppendedIndices(indexCount, batch.topology) > batch.maxIndices)
         return;
-    if (s_Batch.indices)
-        s_Batch.indexCount += AppendBatchIndices(s_Batch.indices + s_Batch.indexCount, s_Batch.indexCount, indices,
-                                                 indexCount, uint16_t(s_Batch.vertexCount), s_Batch.topology);
-    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices),
-                           s_Batch.vertices + size_t(s_Batch.vertexCount) * s_Batch.stride, vertexCount,
-                           s_Batch.channelMask, s_Batch.stride);
-    s_Batch.vertexCount += uint32_t(vertexCount);
-    s_Batch.objectCount++;
+    uint16_t* const indexOut = batch.indices;
+    uint8_t* const vertexOut = batch.vertices + size_t(vertexTotal) * batch.stride;
+    const BatchLayout layout = batch.layout;
+    const uint32_t stride = batch.stride;
+    uint32_t appended = 0;
+    if (indexOut)
+        appended = AppendBatchIndices(indexOut + indexTotal, indexTotal, indices, indexCount, uint16_t(vertexTotal), batch.topology);
+    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), vertexOut, vertexCount, layout, stride);
+    batch.indexCount = indexTotal + appended;
+    batch.vertexCount = vertexTotal + uint32_t(vertexCount);
+    batch.objectCount++;
 }
 
 void GfxDevice::EndDynamicBatching(int transformType)

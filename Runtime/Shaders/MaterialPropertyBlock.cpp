@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <emmintrin.h>
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
@@ -98,12 +100,38 @@ void MaterialPropertyBlock::AddPropertyTexture(Tintral::FastPropertyName name, T
     m_Properties.back().texDim = uint8_t(dim);
 }
 
+namespace
+{
+// The first record with the name. Lookups are linear scans over every record, so four
+// records are compared a step: their names (the first word of each 16-byte record) are
+// gathered into one vector and compared at once.
+int FindFirstIndex(const MaterialPropertyBlock::Property* records, size_t count, int32_t name)
+{
+    static_assert(offsetof(MaterialPropertyBlock::Property, nameIndex) == 0, "the name is each record's first word");
+    const __m128i key = _mm_set1_epi32(name);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + i + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + i + 2));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + i + 3));
+        const __m128i names = _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(names, key)));
+        if (mask)
+            return int(i) + __builtin_ctz(unsigned(mask));
+    }
+    for (; i < count; ++i)
+        if (records[i].nameIndex.index == name)
+            return int(i);
+    return -1;
+}
+}
+
 MaterialPropertyBlock::Property* MaterialPropertyBlock::FindFirst(Tintral::FastPropertyName name)
 {
-    for (Property& property : m_Properties)
-        if (property.nameIndex == name)
-            return &property;
-    return nullptr;
+    const int index = FindFirstIndex(m_Properties.data(), m_Properties.size(), name.index);
+    return index >= 0 ? &m_Properties[size_t(index)] : nullptr;
 }
 
 // component kWholeRecord: all rows x cols values; otherwise that one column of a 1-row record.
@@ -185,17 +213,24 @@ void MaterialPropertyBlock::ReplacePartialFloatColorProperty(Tintral::FastProper
 
 int MaterialPropertyBlock::GetPropertyIndex(Tintral::FastPropertyName name) const
 {
-    for (size_t i = 0; i < m_Properties.size(); ++i)
-        if (m_Properties[i].nameIndex == name)
-            return int(i);
-    return -1;
+    return FindFirstIndex(m_Properties.data(), m_Properties.size(), name.index);
 }
 
 const float* MaterialPropertyBlock::Find(Tintral::FastPropertyName name, int rows, int cols, int) const
 {
-    for (const Property& property : m_Properties)
-        if (property.nameIndex == name && property.rows == rows && property.cols == cols)
+    const Property* records = m_Properties.data();
+    const size_t count = m_Properties.size();
+    // Usually the first record of the name has the shape; scan on past it only when it does not.
+    for (size_t start = 0; start < count;)
+    {
+        const int found = FindFirstIndex(records + start, count - start, name.index);
+        if (found < 0)
+            return nullptr;
+        const Property& property = records[start + size_t(found)];
+        if (property.rows == rows && property.cols == cols)
             return m_Buffer.data() + property.offset;
+        start += size_t(found) + 1;
+    }
     return nullptr;
 }
 

@@ -27,7 +27,7 @@ public:
         uint32_t arraySize;     // 1 for every property added here
         uint32_t offset;        // first value's index in the float buffer
     };
-    static_assert(sizeof(Property) == 16, "property records are copied as bytes");
+    static_assert(sizeof(Property) == 16, "property records are copied as bytes and scanned four at a time");
 
     // The hash of an empty block.
     static uint32_t GetZeroHash();
