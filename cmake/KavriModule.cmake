@@ -1,14 +1,28 @@
 # kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
+# kavri_add_module(<Name> SOURCE_DIRS <dirs or files>... TEST_DIRS <dirs>... [DEPENDS ...] [TEST_DEPENDS ...])
 # One static library per subsystem: every .cpp below <dir> except its Tests folder. The
 # Tests folder (when present) becomes the test program <Name>Tests, run through CTest.
+# The second form serves a folder holding two libraries: the library takes every .cpp below
+# the listed folders (and the listed files), the test program the .cpp directly in TEST_DIRS.
 
 set(KAVRI_TEST_PRECOMPILED_HEADERS
     <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
     <memory> <set> <string> <thread> <vector>)
 
 function(kavri_add_module name)
-  cmake_parse_arguments(ARG "" "DIRECTORY" "DEPENDS;TEST_DEPENDS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIRECTORY}/*.cpp ${ARG_DIRECTORY}/*.c)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCE_DIRS;TEST_DIRS;DEPENDS;TEST_DEPENDS" ${ARGN})
+  if(ARG_DIRECTORY)
+    set(ARG_SOURCE_DIRS ${ARG_DIRECTORY})
+  endif()
+  set(sources)
+  foreach(entry IN LISTS ARG_SOURCE_DIRS)
+    if(IS_DIRECTORY ${entry})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.c)
+      list(APPEND sources ${found})
+    else()
+      list(APPEND sources ${entry})
+    endif()
+  endforeach()
   list(FILTER sources EXCLUDE REGEX "/Tests/")
   if(NOT sources)
     # A subsystem whose first sources have not landed yet still gives a (empty) library.
@@ -21,7 +35,12 @@ function(kavri_add_module name)
   target_compile_options(${name} PRIVATE ${KAVRI_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIRECTORY}/Tests/*.cpp)
+  if(ARG_DIRECTORY)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIRECTORY}/Tests/*.cpp)
+  else()
+    list(TRANSFORM ARG_TEST_DIRS APPEND /*.cpp)
+    file(GLOB tests CONFIGURE_DEPENDS ${ARG_TEST_DIRS})
+  endif()
   if(KAVRI_BUILD_TESTS AND tests)
     add_executable(${name}Tests ${tests})
     target_compile_options(${name}Tests PRIVATE ${KAVRI_TEST_WARNINGS})

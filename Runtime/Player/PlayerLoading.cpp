@@ -13,7 +13,7 @@
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"

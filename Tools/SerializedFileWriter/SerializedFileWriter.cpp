@@ -12,7 +12,7 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFileMetadata.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 namespace Kavri

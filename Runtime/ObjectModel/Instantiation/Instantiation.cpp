@@ -9,9 +9,9 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/RectTransform.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 
 using Kavri::Component;
 using Kavri::GameObject;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -23,6 +24,29 @@ inline void EnsureObjectModelInitialized()
     }
 }
 
+// An object registered in the instance-ID table for the duration of a test, taken out again
+// before it goes away.
+template<class T>
+class RegisteredObject
+{
+public:
+    template<class... Args>
+    explicit RegisteredObject(Args&&... args) : m_Object(std::forward<Args>(args)...)
+    {
+        Object::AllocateAndAssignInstanceID(&m_Object);
+    }
+    ~RegisteredObject() { DetachObjectBeforeDelete(&m_Object); }
+    RegisteredObject(const RegisteredObject&) = delete;
+    RegisteredObject& operator=(const RegisteredObject&) = delete;
+
+    T& operator*() { return m_Object; }
+    T* operator->() { return &m_Object; }
+    T* get() { return &m_Object; }
+    int GetInstanceID() const { return m_Object.GetInstanceID(); }
+
+private:
+    T m_Object;
+};
 // An object produced for a test (with a new run-time ID) and destroyed with the holder, unless
 // the test destroyed it already (then Release first).
 template<class T>

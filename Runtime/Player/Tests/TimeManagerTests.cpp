@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Player/TimeManager.h"
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
 namespace

@@ -27,7 +27,7 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/Transfer/PPtrTransfer.h"
 
 class SerializedFile;

@@ -1,8 +1,6 @@
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 
-#include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/ObjectModel/BaseObject/Object.h"
 
 namespace
 {
@@ -64,16 +62,4 @@ void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeNa
 void RegisterAllowNameConversion(const char* typeName, const char* oldName, const char* newName)
 {
     GetAllowNameConversions().Add(typeName, oldName, newName);
-}
-
-void RegisterAllowNameConversionInDerivedTypes(const char* className, const char* oldName, const char* newName)
-{
-    const int classID = Object::StringToClassID(className);
-    if (classID < 0)
-        return;
-    std::vector<int> derived;
-    Object::FindAllDerivedClasses(classID, derived, true);
-    // The registry keeps the class names for as long as the global table exists.
-    for (int id : derived)
-        GetAllowNameConversions().Add(Object::ClassIDToString(id).c_str(), oldName, newName);
 }

@@ -53,9 +53,6 @@ private:
 // Registration into a given table, and into the global one.
 void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName, const char* newName);
 void RegisterAllowNameConversion(const char* typeName, const char* oldName, const char* newName);
-// Registers the change for every non-abstract class derived from the named class, as the class
-// registry lists them (the registry must be initialised).
-void RegisterAllowNameConversionInDerivedTypes(const char* className, const char* oldName, const char* newName);
 
 // The global table (created on first use when nothing ran the start-up registry).
 AllowNameConversions& GetAllowNameConversions();

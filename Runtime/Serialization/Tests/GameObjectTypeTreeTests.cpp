@@ -5,12 +5,13 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
 using TypeTreeTestSupport::DescribeTree;

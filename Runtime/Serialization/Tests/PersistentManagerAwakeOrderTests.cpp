@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 
 namespace

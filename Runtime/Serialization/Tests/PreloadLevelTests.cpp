@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/Preload/LoadOperations.h"
 #include "Runtime/Serialization/Preload/PreloadData.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"

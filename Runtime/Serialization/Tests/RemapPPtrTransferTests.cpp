@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
+#include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/ObjectModel/PPtrDependencies.h"
 #include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
 
 using namespace TransferTest;
+using ObjectModelTests::RegisteredObject;
 
 TEST(RemapPPtrTransfer, MetaFlagPushesNestAndPopsRestoreThePreviousFlags)
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
 #include "Runtime/Serialization/SerializedFile/FileBlockReader.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialization/Transfer/ResourceImage.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Serialization/Transfer/PPtrTransfer.h"
 #include "Runtime/Serialization/Transfer/ResourceImage.h"

@@ -8,8 +8,8 @@
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Serialization/Transfer/PPtrTransfer.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"

@@ -6,11 +6,7 @@
 //
 // Meta flags nest: a field given with non-zero meta flags pushes them (ORed with the enclosing
 // ones) for its duration, so a pointer inside a field flagged kMetaDependencyPPtr sees 0x40.
-//
-// CollectPPtrDependencies walks the pointers flagged kMetaDependencyPPtr from an object,
-// recursively, and collects every object reached, each once.
 #include <cstdint>
-#include <set>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -18,7 +14,6 @@
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
 
-class Object;
 
 class GenerateIDFunctor
 {
@@ -132,11 +127,3 @@ private:
     TransferMetaFlags m_CachedMetaFlags;                // copy of the stack's top
     bool m_ReadPPtrs;
 };
-
-// The set the dependency walk fills.
-typedef std::set<Object*> PPtrDependencySet;
-
-// Collects into `collected` every object reachable from `object` through pointers flagged
-// kMetaDependencyPPtr, loading objects that are not in memory; each object is walked once.
-// `object` itself is not inserted.
-void CollectPPtrDependencies(Object* object, PPtrDependencySet& collected);

@@ -14,8 +14,6 @@
 #include "Runtime/Serialization/Transfer/TransferBase.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
-class Object;
-
 class ProxyTransfer : public TransferBase
 {
 public:
@@ -103,13 +101,3 @@ private:
     size_t m_ScriptSize;
     int32_t m_Index;                       // the running field index
 };
-
-// Fills the tree with the layout of the object's class: a new tree, then the object's
-// ProxyTransfer operation (root "Base" typed with the class name), with field offsets relative
-// to the object (its class's registered size) and, for a script component, to its managed data.
-void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags = kNoTransferInstructionFlags);
-
-// The managed data range of a script component, provided by the scripting host; without one
-// (and for objects without managed data) no script range is used.
-typedef bool GetScriptingDataRangeFunction(Object& object, void*& start, size_t& size);
-void SetScriptingDataRangeFunction(GetScriptingDataRangeFunction* function);

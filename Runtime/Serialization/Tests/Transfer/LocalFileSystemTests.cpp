@@ -11,7 +11,7 @@
 #include "Runtime/Foundation/Utility/FileTime.h"
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 

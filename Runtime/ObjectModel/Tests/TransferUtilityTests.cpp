@@ -4,11 +4,13 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
+#include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
 using namespace TransferTest;
+using ObjectModelTests::RegisteredObject;
 
 namespace
 {

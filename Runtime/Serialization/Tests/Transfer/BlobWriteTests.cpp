@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include "Runtime/Serialization/Blob/BlobWrite.h"
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 
 using TypeTreeTestSupport::LogCapture;
 

@@ -4,7 +4,6 @@
 #include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
@@ -44,27 +43,4 @@ inline dynamic_array<uint8_t> Bytes(std::initializer_list<uint8_t> values)
     return dynamic_array<uint8_t>(values, kMemTempAlloc);
 }
 
-// An object registered in the instance-ID table for the duration of a test, taken out again
-// before it goes away.
-template<class T>
-class RegisteredObject
-{
-public:
-    template<class... Args>
-    explicit RegisteredObject(Args&&... args) : m_Object(std::forward<Args>(args)...)
-    {
-        Object::AllocateAndAssignInstanceID(&m_Object);
-    }
-    ~RegisteredObject() { DetachObjectBeforeDelete(&m_Object); }
-    RegisteredObject(const RegisteredObject&) = delete;
-    RegisteredObject& operator=(const RegisteredObject&) = delete;
-
-    T& operator*() { return m_Object; }
-    T* operator->() { return &m_Object; }
-    T* get() { return &m_Object; }
-    int GetInstanceID() const { return m_Object.GetInstanceID(); }
-
-private:
-    T m_Object;
-};
 } // namespace TransferTest

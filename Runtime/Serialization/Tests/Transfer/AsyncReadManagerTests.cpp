@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Serialization/FileSystem/StreamedResource.h"
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 

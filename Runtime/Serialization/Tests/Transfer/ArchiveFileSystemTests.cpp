@@ -10,8 +10,8 @@
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/Tests/ArchiveFixtureWriter.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 using namespace ArchiveFixture;
 

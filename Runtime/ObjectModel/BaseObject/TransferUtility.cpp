@@ -1,11 +1,11 @@
-#include "Runtime/Serialization/Transfer/TransferUtility.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
 void WriteObjectToArray(Object* object, dynamic_array<uint8_t>& data, TransferInstructionFlags flags)

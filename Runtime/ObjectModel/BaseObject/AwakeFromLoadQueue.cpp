@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/PersistentManager/AwakeFromLoadQueue.h"
+#include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
 #include "Runtime/Serialization/FileSystem/MemoryFile.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/File.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
 {

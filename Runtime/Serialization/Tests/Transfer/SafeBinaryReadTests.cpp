@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"

@@ -11,8 +11,8 @@
 #include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
 #include "Runtime/Serialization/FileSystem/BlockDecompressor.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/Tests/ArchiveFixtureWriter.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 using namespace ArchiveFixture;
 

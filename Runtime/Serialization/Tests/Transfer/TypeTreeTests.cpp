@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 #include "Runtime/Serialization/CommonString.h"
-#include "Runtime/Serialization/Tests/TypeTreeTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/Tests/ArchiveFixtureWriter.h"
+#include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Serialization/Tests/TransferTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 
 using namespace TransferTest;

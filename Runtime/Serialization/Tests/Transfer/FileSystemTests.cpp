@@ -11,7 +11,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/Tests/FileSystemTestSupport.h"
+#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
 {
