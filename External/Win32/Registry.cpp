@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace
 {
@@ -21,15 +22,17 @@ const char kValuesFileName[] = ".values";
 
 // Layout of the values file (all numbers little-endian):
 //   "KVRG", format version (u32),
-//   then per value: type (u32), name length (u32), data length (u32), name bytes, data bytes.
+//   then per value: type (u32), name length (u32), data length (u32), checksum (u32), name
+//   bytes, data bytes. The checksum is the CRC-32 of the three numbers before it, the name and
+//   the data, so a damaged value is recognised and skipped and the values after it are found
+//   again. Version 1 files (no checksum) are still read.
 const char kMagic[4] = {'K', 'V', 'R', 'G'};
-const uint32_t kFormatVersion = 1;
+const uint32_t kFormatVersion = 2;
+const uint32_t kFormatVersionWithoutChecksums = 1;
+const size_t kFileHeaderSize = 8;
+const size_t kValueHeaderSize = 16;
 
-struct NamedValue
-{
-    std::string name;
-    RegistryValue value;
-};
+typedef RegistryNamedValue NamedValue;
 
 char FoldASCII(char c)
 {
@@ -150,49 +153,122 @@ bool GetU32(const std::string& in, size_t& position, uint32_t& value)
     return true;
 }
 
+uint32_t PeekU32(const std::string& in, size_t position)
+{
+    size_t at = position;
+    uint32_t value = 0;
+    GetU32(in, at, value);
+    return value;
+}
+
+uint32_t ValueChecksum(const char* header, const char* name, size_t nameLength, const uint8_t* data, size_t dataLength)
+{
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(header), 12);
+    // A null buffer would make zlib answer its initial value instead of continuing.
+    if (nameLength > 0)
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(name), nameLength);
+    if (dataLength > 0)
+        crc = crc32_z(crc, data, dataLength);
+    return static_cast<uint32_t>(crc);
+}
+
 std::string Serialize(const std::vector<NamedValue>& values)
 {
     std::string out(kMagic, sizeof(kMagic));
     PutU32(out, kFormatVersion);
     for (const NamedValue& entry : values)
     {
+        const size_t start = out.size();
         PutU32(out, entry.value.type);
         PutU32(out, static_cast<uint32_t>(entry.name.size()));
         PutU32(out, static_cast<uint32_t>(entry.value.data.size()));
+        const uint32_t checksum = ValueChecksum(out.data() + start, entry.name.data(), entry.name.size(),
+                                                entry.value.data.data(), entry.value.data.size());
+        PutU32(out, checksum);
         out.append(entry.name);
         out.append(reinterpret_cast<const char*>(entry.value.data.data()), entry.value.data.size());
     }
     return out;
 }
 
-// A file that is not in this format holds no values we can use: it reads as an empty key.
-bool Parse(const std::string& in, std::vector<NamedValue>& values)
+// The value whose header starts at `position`, when its lengths fit and its checksum matches.
+bool ParseCheckedValue(const std::string& in, size_t position, NamedValue& entry, size_t& end)
+{
+    if (in.size() - position < kValueHeaderSize)
+        return false;
+    const uint32_t nameLength = PeekU32(in, position + 4);
+    const uint32_t dataLength = PeekU32(in, position + 8);
+    const size_t body = position + kValueHeaderSize;
+    if (in.size() - body < static_cast<size_t>(nameLength) + dataLength)
+        return false;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(in.data()) + body + nameLength;
+    if (ValueChecksum(in.data() + position, in.data() + body, nameLength, data, dataLength) != PeekU32(in, position + 12))
+        return false;
+    entry.value.type = PeekU32(in, position);
+    entry.name.assign(in, body, nameLength);
+    entry.value.data.assign(data, data + dataLength);
+    end = body + nameLength + dataLength;
+    return true;
+}
+
+// Reads every value it can. A damaged value (bad checksum, cut short) is skipped: the search
+// for the next value resumes one byte further on. `damaged` tells whether anything was skipped
+// or the file was not in this format at all.
+void Parse(const std::string& in, std::vector<NamedValue>& values, bool& damaged)
 {
     values.clear();
-    size_t position = 0;
-    uint32_t version = 0;
-    if (in.size() < sizeof(kMagic) || std::memcmp(in.data(), kMagic, sizeof(kMagic)) != 0)
-        return false;
-    position = sizeof(kMagic);
-    if (!GetU32(in, position, version) || version != kFormatVersion)
-        return false;
+    damaged = false;
+    if (in.size() < kFileHeaderSize || std::memcmp(in.data(), kMagic, sizeof(kMagic)) != 0)
+    {
+        damaged = true;
+        return;
+    }
+    const uint32_t version = PeekU32(in, sizeof(kMagic));
+    size_t position = kFileHeaderSize;
+    if (version == kFormatVersionWithoutChecksums)
+    {
+        // Without checksums a damaged length cannot be told apart: what precedes it is kept.
+        while (position < in.size())
+        {
+            uint32_t type = 0, nameLength = 0, dataLength = 0;
+            if (!GetU32(in, position, type) || !GetU32(in, position, nameLength) || !GetU32(in, position, dataLength) ||
+                in.size() - position < static_cast<size_t>(nameLength) + dataLength)
+            {
+                damaged = true;
+                return;
+            }
+            NamedValue entry;
+            entry.name.assign(in, position, nameLength);
+            position += nameLength;
+            entry.value.type = type;
+            entry.value.data.assign(in.begin() + static_cast<std::ptrdiff_t>(position),
+                                    in.begin() + static_cast<std::ptrdiff_t>(position + dataLength));
+            position += dataLength;
+            values.push_back(std::move(entry));
+        }
+        return;
+    }
+    if (version != kFormatVersion)
+    {
+        damaged = true;
+        return;
+    }
     while (position < in.size())
     {
-        uint32_t type = 0, nameLength = 0, dataLength = 0;
-        if (!GetU32(in, position, type) || !GetU32(in, position, nameLength) || !GetU32(in, position, dataLength))
-            return false;
-        if (in.size() - position < static_cast<size_t>(nameLength) + dataLength)
-            return false;
         NamedValue entry;
-        entry.name.assign(in, position, nameLength);
-        position += nameLength;
-        entry.value.type = type;
-        entry.value.data.assign(in.begin() + static_cast<std::ptrdiff_t>(position),
-                                in.begin() + static_cast<std::ptrdiff_t>(position + dataLength));
-        position += dataLength;
-        values.push_back(std::move(entry));
+        size_t end = 0;
+        if (ParseCheckedValue(in, position, entry, end))
+        {
+            values.push_back(std::move(entry));
+            position = end;
+        }
+        else
+        {
+            damaged = true;
+            ++position;
+        }
     }
-    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing)
@@ -225,17 +301,21 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
     return ok;
 }
 
-// The key's values; a missing or unreadable-format file gives none. False only when the file
-// exists but cannot be read.
-bool ReadValues(const std::string& folder, std::vector<NamedValue>& values)
+// The key's values; a missing file gives none, a damaged one what could be recovered (and
+// sets `damaged`). False only when the file exists but cannot be read.
+bool ReadValues(const std::string& folder, std::vector<NamedValue>& values, bool* damaged = nullptr)
 {
     std::string contents;
     bool missing = false;
     values.clear();
+    if (damaged != nullptr)
+        *damaged = false;
     if (!ReadWholeFile(folder + "/" + kValuesFileName, contents, missing))
         return missing;
-    if (!Parse(contents, values))
-        values.clear();
+    bool wasDamaged = false;
+    Parse(contents, values, wasDamaged);
+    if (damaged != nullptr)
+        *damaged = wasDamaged;
     return true;
 }
 
@@ -351,31 +431,12 @@ bool RegistrySetValue(const char* keyPath, const char* valueName, uint32_t type,
 {
     if (valueName == nullptr || (data == nullptr && size > 0) || size > UINT32_MAX)
         return false;
-    std::string folder;
-    if (!ResolveKeyFolder(keyPath, true, folder))
-        return false;
-    KeyLock lock(folder);
-    if (!lock.IsLocked())
-        return false;
-    std::vector<NamedValue> values;
-    if (!ReadValues(folder, values))
-        return false;
-
-    RegistryValue value;
-    value.type = type;
+    RegistryChange change;
+    change.name = valueName;
+    change.value.type = type;
     if (size > 0)
-        value.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-    auto existing = FindValue(values, valueName);
-    if (existing != values.end())
-    {
-        existing->name = valueName;
-        existing->value = std::move(value);
-    }
-    else
-    {
-        values.push_back(NamedValue{valueName, std::move(value)});
-    }
-    return WriteValues(folder, values);
+        change.value.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    return RegistryApplyChanges(keyPath, {change});
 }
 
 bool RegistryGetValue(const char* keyPath, const char* valueName, RegistryValue& value)
@@ -443,4 +504,47 @@ bool RegistryGetString(const char* keyPath, const char* valueName, std::string& 
     const char* bytes = reinterpret_cast<const char*>(value.data.data());
     text.assign(bytes, std::find(bytes, bytes + value.data.size(), '\0'));
     return true;
+}
+
+bool RegistryReadKey(const char* keyPath, std::vector<RegistryNamedValue>& values, bool* damaged)
+{
+    if (damaged != nullptr)
+        *damaged = false;
+    values.clear();
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, false, folder))
+        return false;
+    return ReadValues(folder, values, damaged);
+}
+
+bool RegistryApplyChanges(const char* keyPath, const std::vector<RegistryChange>& changes)
+{
+    std::string folder;
+    if (!ResolveKeyFolder(keyPath, true, folder))
+        return false;
+    KeyLock lock(folder);
+    if (!lock.IsLocked())
+        return false;
+    std::vector<NamedValue> values;
+    if (!ReadValues(folder, values))
+        return false;
+    for (const RegistryChange& change : changes)
+    {
+        auto existing = FindValue(values, change.name.c_str());
+        if (change.remove)
+        {
+            if (existing != values.end())
+                values.erase(existing);
+        }
+        else if (existing != values.end())
+        {
+            existing->name = change.name;
+            existing->value = change.value;
+        }
+        else
+        {
+            values.push_back(NamedValue{change.name, change.value});
+        }
+    }
+    return WriteValues(folder, values);
 }

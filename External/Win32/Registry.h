@@ -30,6 +30,20 @@ struct RegistryValue
     std::vector<uint8_t> data;
 };
 
+struct RegistryNamedValue
+{
+    std::string name;
+    RegistryValue value;
+};
+
+// One change of RegistryApplyChanges: the value is stored, or (remove) deleted.
+struct RegistryChange
+{
+    std::string name;
+    bool remove = false;
+    RegistryValue value;
+};
+
 // The folder that holds the store: $XDG_CONFIG_HOME/kavri when that variable holds an absolute
 // path, else $HOME/.config/kavri. Read from the environment on every call.
 std::string RegistryRootFolder();
@@ -57,3 +71,11 @@ std::vector<std::string> RegistryGetValueNames(const char* keyPath);
 // kRegistryString and kRegistryExpandString and gives the bytes before the first zero.
 bool RegistrySetString(const char* keyPath, const char* valueName, const std::string& text);
 bool RegistryGetString(const char* keyPath, const char* valueName, std::string& text);
+
+// Every value of the key, in stored order. A damaged values file gives the values that could be
+// recovered and sets `damaged` (which may be null); false when the key does not exist or its
+// file cannot be read.
+bool RegistryReadKey(const char* keyPath, std::vector<RegistryNamedValue>& values, bool* damaged);
+// Applies the changes in order in one rewrite of the key's file (created with the key as
+// needed), under the key's lock: many changes cost one write, flush and rename.
+bool RegistryApplyChanges(const char* keyPath, const std::vector<RegistryChange>& changes);

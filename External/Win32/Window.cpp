@@ -1,0 +1,381 @@
+#include "External/Win32/Window.h"
+#include "External/Win32/MessageQueue.h"
+#include "External/Win32/WindowInternal.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct WindowClassRecord
+{
+    WNDCLASS windowClass;
+    std::string name;
+    uint16_t atom;
+};
+
+struct WindowRecord
+{
+    WNDPROC procedure;
+    std::string className;
+    std::string title;
+    uint64_t ownerThread;
+    intptr_t style;
+    intptr_t exStyle;
+    intptr_t userData;
+    int x, y, width, height;
+    bool visible;
+    bool minimized;
+};
+
+// Handles count up from 1 and are never reused within a process.
+struct WindowTable
+{
+    std::recursive_mutex lock;
+    std::map<uintptr_t, WindowRecord> windows;   // ordered by handle, so by age
+    std::vector<WindowClassRecord> classes;
+    uintptr_t nextHandle = 1;
+    uint16_t nextAtom = 0xC000;
+    std::map<std::string, UINT> registeredMessages;
+    HWND foreground = nullptr;
+};
+
+// Never destroyed: windows may be touched from exit handlers and other threads' clean-ups.
+WindowTable& Table()
+{
+    static WindowTable* table = new WindowTable;
+    return *table;
+}
+
+uintptr_t KeyOf(HWND window)
+{
+    return reinterpret_cast<uintptr_t>(window);
+}
+
+HWND HandleOf(uintptr_t key)
+{
+    return reinterpret_cast<HWND>(key);
+}
+
+WindowRecord* Find(WindowTable& table, HWND window)
+{
+    auto found = table.windows.find(KeyOf(window));
+    return found != table.windows.end() ? &found->second : nullptr;
+}
+
+const WindowClassRecord* FindClass(WindowTable& table, const char* name)
+{
+    for (const WindowClassRecord& record : table.classes)
+    {
+        if (record.name == name)
+            return &record;
+    }
+    return nullptr;
+}
+
+void SendActivation(HWND window, UINT state)
+{
+    uint64_t owner = 0;
+    WNDPROC procedure = nullptr;
+    if (window != nullptr && GetWindowOwnerAndProcedure(window, owner, procedure) && owner == CurrentThreadId())
+        procedure(window, WM_ACTIVATE, state, 0);
+}
+}
+
+uint64_t CurrentThreadId()
+{
+    return static_cast<uint64_t>(gettid());
+}
+
+bool GetWindowOwnerAndProcedure(HWND window, uint64_t& ownerThread, WNDPROC& procedure)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return false;
+    ownerThread = record->ownerThread;
+    procedure = record->procedure;
+    return true;
+}
+
+uint16_t RegisterClass(const WNDCLASS& windowClass)
+{
+    if (windowClass.procedure == nullptr || windowClass.className == nullptr || windowClass.className[0] == '\0')
+        return 0;
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    if (FindClass(table, windowClass.className) != nullptr || table.nextAtom == 0xFFFF)
+        return 0;
+    WindowClassRecord record{windowClass, windowClass.className, table.nextAtom++};
+    record.windowClass.className = nullptr;   // the record's own copy of the name is used
+    table.classes.push_back(record);
+    return record.atom;
+}
+
+bool UnregisterClass(const char* className)
+{
+    if (className == nullptr)
+        return false;
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    auto found = std::find_if(table.classes.begin(), table.classes.end(),
+                              [className](const WindowClassRecord& record) { return record.name == className; });
+    if (found == table.classes.end())
+        return false;
+    for (const auto& [key, window] : table.windows)
+    {
+        if (window.className == className)
+            return false;
+    }
+    table.classes.erase(found);
+    return true;
+}
+
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
+                    int width, int height, HWND, void* createParams)
+{
+    if (className == nullptr)
+        return nullptr;
+    WindowTable& table = Table();
+    HWND window;
+    {
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        const WindowClassRecord* windowClass = FindClass(table, className);
+        if (windowClass == nullptr)
+            return nullptr;
+        WindowRecord record{};
+        record.procedure = windowClass->windowClass.procedure;
+        record.className = className;
+        record.title = title != nullptr ? title : "";
+        record.ownerThread = CurrentThreadId();
+        record.style = style;
+        record.exStyle = exStyle;
+        record.x = x == CW_USEDEFAULT ? 0 : x;
+        record.y = y == CW_USEDEFAULT ? 0 : y;
+        record.width = width == CW_USEDEFAULT ? 640 : std::max(width, 0);
+        record.height = height == CW_USEDEFAULT ? 480 : std::max(height, 0);
+        // The creating thread owns the window, and its queue receives what is posted to it.
+        GetCurrentThreadQueueId();
+        window = HandleOf(table.nextHandle++);
+        table.windows.emplace(KeyOf(window), record);
+    }
+    CREATESTRUCT create{createParams, className, title, style, exStyle, x, y, width, height};
+    if (SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
+    {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+bool DestroyWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return false;
+    SendMessage(window, WM_DESTROY, 0, 0);
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    if (table.foreground == window)
+        table.foreground = nullptr;
+    return table.windows.erase(KeyOf(window)) == 1;
+}
+
+bool IsWindow(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    return Find(table, window) != nullptr;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message == WM_CLOSE)
+        DestroyWindow(window);
+    return 0;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    uint64_t owner = 0;
+    WNDPROC procedure = nullptr;
+    if (!GetWindowOwnerAndProcedure(window, owner, procedure) || owner != CurrentThreadId())
+        return 0;
+    return procedure(window, message, wParam, lParam);
+}
+
+intptr_t GetWindowLongPtr(HWND window, int index)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return 0;
+    switch (index)
+    {
+        case GWL_STYLE: return record->style;
+        case GWL_EXSTYLE: return record->exStyle;
+        case GWLP_USERDATA: return record->userData;
+        default: return 0;
+    }
+}
+
+intptr_t SetWindowLongPtr(HWND window, int index, intptr_t value)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return 0;
+    intptr_t* field = index == GWL_STYLE ? &record->style
+                    : index == GWL_EXSTYLE ? &record->exStyle
+                    : index == GWLP_USERDATA ? &record->userData
+                    : nullptr;
+    if (field == nullptr)
+        return 0;
+    const intptr_t previous = *field;
+    *field = value;
+    return previous;
+}
+
+bool SetWindowText(HWND window, const char* utf8Text)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return false;
+    record->title = utf8Text != nullptr ? utf8Text : "";
+    return true;
+}
+
+std::string GetWindowText(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    return record != nullptr ? record->title : std::string();
+}
+
+bool GetClientRect(HWND window, RECT& rect)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return false;
+    rect = RECT{0, 0, record->width, record->height};
+    return true;
+}
+
+bool SetWindowSize(HWND window, int width, int height)
+{
+    {
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        WindowRecord* record = Find(table, window);
+        if (record == nullptr || width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF)
+            return false;
+        record->width = width;
+        record->height = height;
+    }
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+    return true;
+}
+
+bool ShowWindow(HWND window, int command)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return false;
+    const bool wasVisible = record->visible;
+    switch (command)
+    {
+        case SW_HIDE: record->visible = false; break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED: record->visible = true; record->minimized = true; break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE: record->visible = true; record->minimized = false; break;
+        default: record->visible = true; break;
+    }
+    return wasVisible;
+}
+
+bool IsWindowVisible(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    return record != nullptr && record->visible;
+}
+
+bool IsIconic(HWND window)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    return record != nullptr && record->minimized;
+}
+
+bool SetForegroundWindow(HWND window)
+{
+    HWND previous;
+    {
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        if (Find(table, window) == nullptr)
+            return false;
+        previous = table.foreground;
+        table.foreground = window;
+    }
+    if (previous != window)
+    {
+        SendActivation(previous, WA_INACTIVE);
+        SendActivation(window, WA_ACTIVE);
+    }
+    return true;
+}
+
+HWND GetForegroundWindow()
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    return table.foreground;
+}
+
+void EnumWindows(WNDENUMPROC callback, LPARAM parameter)
+{
+    std::vector<HWND> windows;
+    {
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        for (const auto& [key, record] : table.windows)
+            windows.push_back(HandleOf(key));
+    }
+    for (HWND window : windows)
+    {
+        if (IsWindow(window) && !callback(window, parameter))
+            return;
+    }
+}
+
+UINT RegisterWindowMessage(const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return 0;
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    auto found = table.registeredMessages.find(name);
+    if (found != table.registeredMessages.end())
+        return found->second;
+    const UINT number = 0xC000 + static_cast<UINT>(table.registeredMessages.size());
+    if (number > 0xFFFF)
+        return 0;
+    table.registeredMessages.emplace(name, number);
+    return number;
+}

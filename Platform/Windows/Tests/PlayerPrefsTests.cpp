@@ -1,0 +1,282 @@
+// Player preferences on the registry store: names, encodings, defaults, damaged files, refused
+// company and product names, and saves that crash.
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "External/Win32/Registry.h"
+#include "Platform/Windows/PlayerPrefs.h"
+#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+class PlayerPrefs : public ::testing::Test
+{
+protected:
+    PlayerPrefs() : m_Config("XDG_CONFIG_HOME", m_Folder.Path().c_str())
+    {
+        UseNames("Kavri Tests", "Prefs Game");
+        SetPlayerSettings(&m_Settings);
+    }
+    ~PlayerPrefs() override
+    {
+        PlayerPrefsDeleteAllRegistry();
+        SetPlayerSettings(nullptr);
+    }
+    void UseNames(const char* company, const char* product)
+    {
+        m_Settings.companyName = company;
+        m_Settings.productName = product;
+    }
+    std::string KeyPath() const
+    {
+        return std::string("Software\\") + m_Settings.companyName.c_str() + "\\" + m_Settings.productName.c_str();
+    }
+    std::string ValuesFile() const
+    {
+        return m_Folder.Path() + "/kavri/Software/" + m_Settings.companyName.c_str() + "/" +
+               m_Settings.productName.c_str() + "/.values";
+    }
+    void Store(const char* name, uint32_t type, const std::string& bytes)
+    {
+        ASSERT_TRUE(RegistrySetValue(KeyPath().c_str(), name, type, bytes.data(), bytes.size()));
+        PlayerPrefsReloadRegistry();
+    }
+
+    TemporaryFolder m_Folder;
+    ScopedEnvironmentVariable m_Config;
+    PlayerSettings m_Settings;
+};
+}
+
+TEST(PlayerPrefsNames, ValueNamesCarryTheSignExtendingHash)
+{
+    EXPECT_EQ(PlayerPrefsValueName("abc"), "abc_h193409669");
+    // A byte of 0xC3 enters as -61: the hash differs from the one taking it as 195.
+    const char* accented = "\xC3\xA9";
+    uint32_t unsignedHash = 5381;
+    for (const char* c = accented; *c != '\0'; ++c)
+        unsignedHash = (unsignedHash * 33) ^ static_cast<unsigned char>(*c);
+    EXPECT_NE(PlayerPrefsHashKey(accented, 2), unsignedHash);
+    const uint32_t signedHash = ((5381u * 33) ^ static_cast<uint32_t>(-61)) * 33 ^ static_cast<uint32_t>(-87);
+    EXPECT_EQ(PlayerPrefsHashKey(accented, 2), signedHash);
+    // Keys differing in case are different preferences.
+    EXPECT_NE(PlayerPrefsValueName("Key"), PlayerPrefsValueName("key"));
+}
+
+TEST(PlayerPrefsNames, RefusesCompanyAndProductNamesThatWouldLeaveTheStore)
+{
+    struct Case
+    {
+        const char* company;
+        const char* product;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Company", "Product", true}, {"", "Product", false},      {"Company", "", false},
+        {".", "Product", false},      {"Company", "..", false},    {"Com/pany", "Product", false},
+        {"Company", "Pro\\duct", false}, {"Société", "Jeu été", true}, {"..x", "Product", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!PlayerPrefsKeyPath(c.company, c.product).empty(), c.accepted) << c.company << " / " << c.product;
+}
+
+TEST_F(PlayerPrefs, EveryTypeRoundTripsThroughASaveIncludingNonAsciiNames)
+{
+    ASSERT_TRUE(PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 1920));
+    ASSERT_TRUE(PlayerPrefsSetIntRegistry("negative", -7));
+    ASSERT_TRUE(PlayerPrefsSetFloatRegistry("volume", 0.3f));
+    ASSERT_TRUE(PlayerPrefsSetStringRegistry("名前", "Zoë ✓"));
+    ASSERT_TRUE(PlayerPrefsSetStringRegistry("empty", ""));
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("negative", 0), -7);   // visible before the save
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+    PlayerPrefsReloadRegistry();
+
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 1920);
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("negative", 0), -7);
+    EXPECT_EQ(PlayerPrefsGetFloatRegistry("volume", 0.0f), 0.3f);
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("名前", "default"), "Zoë ✓");
+    // An empty text is stored as one zero byte and is not the default.
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("empty", "default"), "");
+
+    // The stored bytes are the documented encodings under the hashed names.
+    RegistryValue value;
+    ASSERT_TRUE(RegistryGetValue(KeyPath().c_str(), PlayerPrefsValueName("negative").c_str(), value));
+    EXPECT_EQ(value.type, uint32_t(kRegistryDword));
+    EXPECT_EQ(value.data, (std::vector<uint8_t>{0xF9, 0xFF, 0xFF, 0xFF}));
+    ASSERT_TRUE(RegistryGetValue(KeyPath().c_str(), PlayerPrefsValueName("volume").c_str(), value));
+    EXPECT_EQ(value.type, uint32_t(kRegistryDword));
+    double widened = 0;
+    ASSERT_EQ(value.data.size(), 8u);
+    std::memcpy(&widened, value.data.data(), 8);
+    EXPECT_EQ(widened, double(0.3f));
+    ASSERT_TRUE(RegistryGetValue(KeyPath().c_str(), PlayerPrefsValueName("名前").c_str(), value));
+    EXPECT_EQ(value.type, uint32_t(kRegistryBinary));
+    EXPECT_EQ(std::string(value.data.begin(), value.data.end()), std::string("Zoë ✓") + '\0');
+    EXPECT_FALSE(RegistryGetValue(KeyPath().c_str(), "negative", value));
+}
+
+TEST_F(PlayerPrefs, StoredValuesOfTheWrongTypeOrSizeGiveTheDefault)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t type;
+        std::string bytes;
+        int asInt;
+        float asFloat;
+        const char* asString;
+    };
+    const std::string four("\x05\x00\x00\x00", 4);
+    double two = 2.0;
+    const std::string eight(reinterpret_cast<const char*>(&two), 8);
+    const Case cases[] = {
+        {"binary int", kRegistryBinary, four, 5, -1.0f, "\x05"},
+        {"dword int", kRegistryDword, four, 5, -1.0f, "default"},
+        {"eight bytes", kRegistryDword, eight, -1, 2.0f, "default"},
+        {"text", kRegistryString, std::string("ascii\0", 6), -1, -1.0f, "ascii"},
+        {"non-ascii text", kRegistryString, std::string("\xC3\xA9\0", 3), -1, -1.0f, "default"},
+        {"unterminated", kRegistryBinary, "abc", -1, -1.0f, "abc"},
+        {"empty", kRegistryBinary, "", -1, -1.0f, "default"},
+        {"other type", 11, four, -1, -1.0f, "default"},
+    };
+    for (const Case& c : cases)
+    {
+        Store(PlayerPrefsValueName(c.name).c_str(), c.type, c.bytes);
+        EXPECT_EQ(PlayerPrefsGetIntRegistry(c.name, -1), c.asInt) << c.name;
+        EXPECT_EQ(PlayerPrefsGetFloatRegistry(c.name, -1.0f), c.asFloat) << c.name;
+        EXPECT_EQ(PlayerPrefsGetStringRegistry(c.name, "default"), c.asString) << c.name;
+        EXPECT_TRUE(PlayerPrefsHasKeyRegistry(c.name)) << c.name;
+    }
+    EXPECT_FALSE(PlayerPrefsHasKeyRegistry("missing"));
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("missing", 17), 17);
+}
+
+TEST_F(PlayerPrefs, ThePlainNameIsReadAndDeletedBesideTheHashedOne)
+{
+    Store("legacy", kRegistryDword, std::string("\x09\x00\x00\x00", 4));
+    EXPECT_TRUE(PlayerPrefsHasKeyRegistry("legacy"));
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("legacy", 0), 9);
+
+    ASSERT_TRUE(PlayerPrefsSetIntRegistry("legacy", 10));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+    RegistryValue value;
+    EXPECT_TRUE(RegistryGetValue(KeyPath().c_str(), "legacy", value));
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("legacy", 0), 10);
+
+    ASSERT_TRUE(PlayerPrefsDeleteKeyRegistry("legacy"));
+    EXPECT_FALSE(PlayerPrefsHasKeyRegistry("legacy"));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+    EXPECT_TRUE(RegistryGetValueNames(KeyPath().c_str()).empty());
+}
+
+TEST_F(PlayerPrefs, RefusedNamesWriteNothingAndDeleteAllTouchesNoOtherGame)
+{
+    UseNames("Other Company", "Other Game");
+    ASSERT_TRUE(PlayerPrefsSetIntRegistry("kept", 1));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+
+    const char* refused[][2] = {{"", "Other Game"}, {"Other Company", ""}, {"..", "x"}, {"Other Company", "../Other Company"}};
+    for (const auto& names : refused)
+    {
+        UseNames(names[0], names[1]);
+        EXPECT_FALSE(PlayerPrefsSetIntRegistry("key", 1));
+        EXPECT_FALSE(PlayerPrefsSetFloatRegistry("key", 1.0f));
+        EXPECT_FALSE(PlayerPrefsSetStringRegistry("key", "x"));
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("kept", 5), 5);
+        EXPECT_FALSE(PlayerPrefsDeleteAllRegistry());
+    }
+
+    UseNames("Other Company", "Other Game");
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("kept", 0), 1);
+    EXPECT_TRUE(RegistryKeyExists("Software\\Other Company\\Other Game"));
+    EXPECT_TRUE(PlayerPrefsDeleteAllRegistry());
+    EXPECT_FALSE(RegistryKeyExists("Software\\Other Company\\Other Game"));
+    EXPECT_TRUE(RegistryKeyExists("Software\\Other Company"));
+
+    SetPlayerSettings(nullptr);
+    EXPECT_FALSE(PlayerPrefsSetIntRegistry("key", 1));
+    SetPlayerSettings(&m_Settings);
+}
+
+TEST_F(PlayerPrefs, ADamagedFileKeepsItsGoodEntriesAndWarns)
+{
+    for (const char* name : {"first", "second", "third"})
+        ASSERT_TRUE(PlayerPrefsSetStringRegistry(name, KavriStr(name) + " value"));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+
+    // Flip a byte inside the second entry's text.
+    std::string bytes = TemporaryFolder::ReadFile(ValuesFile());
+    const size_t at = bytes.find("second value");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] ^= 0x20;
+    TemporaryFolder::WriteFile(ValuesFile(), bytes);
+
+    KavriTestSupport::LogCapture log;
+    PlayerPrefsReloadRegistry();
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("first", "lost"), "first value");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("second", "lost"), "lost");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("third", "lost"), "third value");
+    EXPECT_TRUE(log.Contains("were damaged")) << log.Text();
+
+    // A file cut short keeps what precedes the cut.
+    TemporaryFolder::WriteFile(ValuesFile(), bytes.substr(0, bytes.size() - 4));
+    PlayerPrefsReloadRegistry();
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("first", "lost"), "first value");
+    EXPECT_EQ(PlayerPrefsGetStringRegistry("third", "lost"), "lost");
+
+    // The next save writes a clean file.
+    ASSERT_TRUE(PlayerPrefsSetIntRegistry("fourth", 4));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+    std::vector<RegistryNamedValue> values;
+    bool damaged = true;
+    ASSERT_TRUE(RegistryReadKey(KeyPath().c_str(), values, &damaged));
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(values.size(), 2u);
+}
+
+TEST_F(PlayerPrefs, ASaveKilledMidwayLeavesTheOldOrTheNewFileWhole)
+{
+    const int kCount = 20000;
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(PlayerPrefsSetIntRegistry(("old " + std::to_string(i)).c_str(), i));
+    ASSERT_TRUE(PlayerPrefsSaveRegistry());
+
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (int i = 0; i < kCount; ++i)
+                PlayerPrefsSetIntRegistry(("new " + std::to_string(i)).c_str(), i);
+            const char go = 'g';
+            [[maybe_unused]] ssize_t written = write(ready[1], &go, 1);
+            PlayerPrefsSaveRegistry();
+            _exit(0);
+        }
+        char go = 0;
+        ASSERT_EQ(read(ready[0], &go, 1), 1);
+        // Later attempts let the save get further before the kill.
+        usleep(static_cast<useconds_t>(attempt * 3000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        close(ready[1]);
+
+        std::vector<RegistryNamedValue> values;
+        bool damaged = true;
+        ASSERT_TRUE(RegistryReadKey(KeyPath().c_str(), values, &damaged));
+        EXPECT_FALSE(damaged);
+        // Either the save did not land (old values only) or it landed whole.
+        EXPECT_TRUE(values.size() == size_t(kCount) || values.size() == size_t(2 * kCount)) << values.size();
+        PlayerPrefsReloadRegistry();
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("old 12345", -1), 12345);
+    }
+}
