@@ -10,10 +10,6 @@ bool UsesWideOffsetPointers(BuildTargetPlatform target)
 {
     return target == 19 || target == 24 || target == 25;
 }
-
-// The slot after each offset pointer of a blob for the running player, where readers may keep
-// the resolved address (pointer-sized).
-const size_t kDebugPtrSlotSize = 8;
 }  // namespace
 
 BlobWrite::BlobWrite(container_type& blob, TransferInstructionFlags flags, BuildTargetPlatform targetPlatform)
@@ -74,6 +70,35 @@ void BlobWrite::WriteBytes(const void* bytes, size_t size)
     block.position += size;
 }
 
+size_t BlobWrite::EncodeOffset(int64_t offset, uint8_t (&bytes)[8]) const
+{
+    if (m_Use64BitOffsetPtr)
+    {
+        // Swapped, this puts the high word first with each word's bytes swapped.
+        int64_t value = offset;
+        if (m_SwapEndianess)
+            SwapEndianBytes(value);
+        memcpy(bytes, &value, sizeof(value));
+        return sizeof(value);
+    }
+    int32_t words[2] = {int32_t(offset), offset < 0 ? -1 : 0};
+    if (offset < INT32_MIN || offset > INT32_MAX)
+    {
+        ErrorString("BlobWrite: the blob has grown beyond the reach of 32-bit offset pointers.");
+        words[0] = words[1] = 0;
+    }
+    if (m_SwapEndianess)
+    {
+        SwapEndianBytes(words[0]);
+        SwapEndianBytes(words[1]);
+    }
+    // For the running player the offset is followed by its sign word, so that the pointer reads
+    // as OffsetPtr's 64-bit offset in place.
+    const size_t size = HasOffsetPtrWithDebugPtr() ? 8 : 4;
+    memcpy(bytes, words, size);
+    return size;
+}
+
 void BlobWrite::TransferPtrImpl(bool isValidPtr, ReduceCopyData* data, size_t alignment)
 {
     m_StartNewBlock = isValidPtr;
@@ -89,26 +114,8 @@ void BlobWrite::TransferPtrImpl(bool isValidPtr, ReduceCopyData* data, size_t al
             *data = ReduceCopyData{ReduceCopyData::kNull, ReduceCopyData::kNull, ReduceCopyData::kNull};
     }
 
-    if (m_Use64BitOffsetPtr)
-    {
-        int64_t value = offset;
-        TransferBasicData(value);
-    }
-    else
-    {
-        int32_t value = int32_t(offset);
-        if (offset < INT32_MIN || offset > INT32_MAX)
-        {
-            ErrorString("BlobWrite: the blob has grown beyond the reach of 32-bit offset pointers.");
-            value = 0;
-        }
-        TransferBasicData(value);
-    }
-    if (HasOffsetPtrWithDebugPtr())
-    {
-        const uint8_t zeros[kDebugPtrSlotSize] = {};
-        WriteBytes(zeros, sizeof(zeros));
-    }
+    uint8_t bytes[8];
+    WriteBytes(bytes, EncodeOffset(offset, bytes));
 }
 
 void BlobWrite::ReduceCopyImpl(const ReduceCopyData& data, size_t alignment)
@@ -127,22 +134,9 @@ void BlobWrite::ReduceCopyImpl(const ReduceCopyData& data, size_t alignment)
             continue;
 
         // Point at the earlier copy and drop the new one.
-        const int64_t offset = int64_t(start) - int64_t(data.ptrPosition);
-        uint8_t* pointer = m_Blob.data() + data.ptrPosition;
-        if (m_Use64BitOffsetPtr)
-        {
-            int64_t value = offset;
-            if (m_SwapEndianess)
-                SwapEndianBytes(value);
-            memcpy(pointer, &value, sizeof(value));
-        }
-        else
-        {
-            int32_t value = int32_t(offset);
-            if (m_SwapEndianess)
-                SwapEndianBytes(value);
-            memcpy(pointer, &value, sizeof(value));
-        }
+        uint8_t encoded[8];
+        const size_t size = EncodeOffset(int64_t(start) - int64_t(data.ptrPosition), encoded);
+        memcpy(m_Blob.data() + data.ptrPosition, encoded, size);
         m_Blob.resize(data.blobSize);
         return;
     }

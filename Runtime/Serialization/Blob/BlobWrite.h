@@ -6,19 +6,22 @@
 // (with everything written after it) equal an earlier range of the blob is dropped and the
 // pointer refers to the earlier copy.
 //
-// The writer can build for the running player (target -2: 32-bit offsets followed by an 8-byte
-// slot for the resolved address, so the blob is usable in place) or for another target, in
-// that target's byte order and offset width (64-bit offsets for targets 19, 24 and 25).
+// The writer can build for the running player (target -2: a 32-bit offset followed by its sign
+// word, which is OffsetPtr's 64-bit offset, so the blob is usable in place) or for another
+// target, in that target's byte order and offset width (64-bit offsets for targets 19, 24 and
+// 25).
 //
 //     dynamic_array<uint8_t, 16> blob;
 //     BlobWrite writer(blob, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
 //     writer.Transfer(root, "Base");
 //
 // A structure's body transfers its scalars and its offset pointers in memory order; blobs hold
-// no standard containers (arrays are offset pointers with a count, TransferOffsetPtr).
+// no standard containers (arrays are offset pointers with a count: BlobArray, or
+// TransferOffsetPtr for other element types).
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialization/Blob/BlobArray.h"
 #include "Runtime/Serialization/Blob/OffsetPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndianBytes.h"
@@ -75,6 +78,18 @@ public:
     {
         TransferOffsetPtr(pointer, pointer.IsNull() ? 0 : 1, name, metaFlags);
     }
+    // A blob array: its count and offset pointer in place, in the order they lie in the record,
+    // and its elements in a block of their own.
+    template<class T>
+    void Transfer(BlobArray<T>& array, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    {
+        uint32_t count = uint32_t(array.size());
+        if (array.CountComesFirst())
+            TransferBasicData(count);
+        TransferOffsetPtr(array.GetOffsetPtr(), count, name, metaFlags);
+        if (!array.CountComesFirst())
+            TransferBasicData(count);
+    }
     // An offset pointer to count elements (a blob array's data); count 0 writes a null pointer.
     template<class T>
     void TransferOffsetPtr(OffsetPtr<T>& pointer, size_t count, const char* name,
@@ -122,6 +137,9 @@ public:
     size_t GetBlockDepth() const { return m_Context.size(); }
 
 private:
+    // The stored bytes of an offset pointer in the target's width and byte order: the size used.
+    size_t EncodeOffset(int64_t offset, uint8_t (&bytes)[8]) const;
+
     struct Block
     {
         size_t offset;         // start in the blob

@@ -2,12 +2,14 @@
 // OffsetPtr: a pointer inside a relocatable blob, stored as the signed distance from the
 // pointer's own address to its target (0 for null), so the blob works wherever it is copied.
 //
-// Layout for the running player (12 bytes, 4-byte aligned): the 32-bit offset, then an 8-byte
-// slot that the blob writer leaves zero and in which readers may keep the resolved address.
-// Blobs built for other targets store the offset in their own width (BlobWrite).
+// Layout for the running player (8 bytes, 4-byte aligned): one signed 64-bit offset kept as two
+// 32-bit words, low word first. Records that hold offset pointers keep the 4-byte packing blobs
+// are laid out with, and a pointer can reach an allocation anywhere in the address space (blob
+// arrays read from a file take their storage from an allocator, not necessarily next to the
+// record). The blob writer stores a 32-bit offset followed by its sign word for the running
+// player: the same bytes (BlobWrite).
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 template<class T>
 class OffsetPtr
@@ -15,54 +17,50 @@ class OffsetPtr
 public:
     typedef T value_type;
 
-    OffsetPtr() : m_Offset(0), m_DebugPtr{0, 0} {}
+    OffsetPtr() : m_Words{0, 0} {}
     // A copy would point elsewhere; blobs are built by the writer, not by copying pointers.
     OffsetPtr(const OffsetPtr&) = delete;
     OffsetPtr& operator=(const OffsetPtr&) = delete;
 
-    bool IsNull() const { return m_Offset == 0; }
+    bool IsNull() const { return m_Words[0] == 0 && m_Words[1] == 0; }
     T* Get() const
     {
-        if (m_Offset == 0)
+        if (IsNull())
             return nullptr;
-        return reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + m_Offset);
+        const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+        return reinterpret_cast<T*>(self + uintptr_t(GetOffset()));
     }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     T& operator[](size_t index) const { return Get()[index]; }
 
-    // Points at the target (null clears); the target must lie within 2 GB of the pointer, as
-    // everything in one blob does. False, with the pointer cleared, when it does not.
+    // Points at the target (null clears). A target at the pointer's own address cannot be told
+    // from null: refused (false, pointer cleared).
     bool Set(T* target)
     {
-        m_DebugPtr[0] = m_DebugPtr[1] = 0;
         if (target == nullptr)
         {
-            m_Offset = 0;
+            SetOffset(0);
             return true;
         }
-        const intptr_t distance = reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(this);
-        if (distance == 0 || distance < INT32_MIN || distance > INT32_MAX)
-        {
-            m_Offset = 0;
-            return false;
-        }
-        m_Offset = int32_t(distance);
-        return true;
+        const uintptr_t distance = reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(this);
+        SetOffset(int64_t(distance));
+        return distance != 0;
     }
 
-    int32_t GetOffset() const { return m_Offset; }
-
-    // Readers may note the resolved address here (it does not move with the blob).
-    void StoreResolvedAddress()
+    int64_t GetOffset() const
     {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(Get());
-        memcpy(m_DebugPtr, &address, sizeof(address));
+        return int64_t((uint64_t(m_Words[1]) << 32) | uint64_t(m_Words[0]));
+    }
+    void SetOffset(int64_t offset)
+    {
+        m_Words[0] = uint32_t(uint64_t(offset));
+        m_Words[1] = uint32_t(uint64_t(offset) >> 32);
     }
 
 private:
-    int32_t m_Offset;
-    uint32_t m_DebugPtr[2];
+    uint32_t m_Words[2];  // low, high: 4-byte alignment keeps records packed as blobs store them
 };
 
-static_assert(sizeof(OffsetPtr<int>) == 12, "an offset pointer of the running player is 4 + 8 bytes");
+static_assert(sizeof(OffsetPtr<int>) == 8, "an offset pointer of the running player is 8 bytes");
+static_assert(alignof(OffsetPtr<int>) == 4, "an offset pointer keeps 4-byte record packing");

@@ -280,7 +280,9 @@ void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
     if (!BeginArrayTransfer("Array", "Array", count))
         return;
     SerializeTraits<T>::ResizeSTLStyleArray(data, size_t(count), m_MemLabel);
-    if (count > 0)
+    // A container without room for the count (a blob array whose allocator ran out) reads no
+    // elements; the stored tree still says where the next field lies.
+    if (count > 0 && data.size() == size_t(count))
         ReadArrayElements<Element>(data, count);
     EndArrayTransfer();
 }

@@ -205,6 +205,16 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
     Traits::ResizeSTLStyleArray(data, size_t(count), m_MemLabel);
     if (count == 0)
         return;
+    if constexpr (kPlainElements)
+    {
+        if (data.size() != size_t(count))
+        {
+            // The container had no room (a blob array whose allocator ran out): its stored
+            // elements are skipped so that the fields after it read from their place.
+            m_Cache.Skip(size_t(count) * sizeof(Element));
+            return;
+        }
+    }
 
     // Single bytes read the same in either byte order.
     if constexpr ((!kSwap || sizeof(Element) == 1) && kPlainElements && Traits::IsContinousMemoryArray())

@@ -22,7 +22,7 @@ struct Leaf  // 8 bytes
     }
 };
 
-struct Node  // 32 bytes: id, pointer, count, pointer
+struct Node  // 24 bytes: id, pointer, count, pointer
 {
     uint32_t id;
     OffsetPtr<Leaf> leaf;
@@ -39,9 +39,9 @@ struct Node  // 32 bytes: id, pointer, count, pointer
         transfer.TransferOffsetPtr(values, count, "values");
     }
 };
-static_assert(sizeof(Node) == 32, "the layout the tests expect");
+static_assert(sizeof(Node) == 24, "the layout the tests expect");
 
-struct TwoArrays  // 28 bytes
+struct TwoArrays  // 20 bytes
 {
     uint32_t count;
     OffsetPtr<float> first;
@@ -103,14 +103,15 @@ TEST(BlobWrite, BuildsABlobUsableInPlaceForThePlayer)
     writer.Transfer(source.root, "Base");
     EXPECT_EQ(0u, writer.GetBlockDepth());
 
-    // Root block (32 bytes), the leaf's block at 32, the values' block at 40.
-    ASSERT_EQ(32u + 8 + 12, blob.size());
+    // Root block (24 bytes), the leaf's block at 24, the values' block at 32.
+    ASSERT_EQ(24u + 8 + 12, blob.size());
     EXPECT_EQ(7u, At<uint32_t>(blob, 0));
-    EXPECT_EQ(32 - 4, At<int32_t>(blob, 4));           // offset from the pointer's own address
-    EXPECT_EQ(0u, At<uint64_t>(blob, 8));              // the address slot is left zero
-    EXPECT_EQ(3u, At<uint32_t>(blob, 16));
-    EXPECT_EQ(40 - 20, At<int32_t>(blob, 20));
-    EXPECT_EQ(0xABCDu, At<uint32_t>(blob, 36));
+    EXPECT_EQ(24 - 4, At<int32_t>(blob, 4));           // offset from the pointer's own address
+    EXPECT_EQ(0u, At<uint32_t>(blob, 8));              // the sign word of a forward offset
+    EXPECT_EQ(3u, At<uint32_t>(blob, 12));
+    EXPECT_EQ(32 - 16, At<int32_t>(blob, 16));
+    EXPECT_EQ(0u, At<uint32_t>(blob, 20));
+    EXPECT_EQ(0xABCDu, At<uint32_t>(blob, 28));
 
     const Node& copy = *reinterpret_cast<const Node*>(blob.data());
     EXPECT_EQ(2.5f, copy.leaf->weight);
@@ -125,9 +126,9 @@ TEST(BlobWrite, NullPointersWriteZeroAndStartNoBlock)
     BlobWrite::container_type blob;
     BlobWrite writer(blob, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     writer.Transfer(source.root, "Base");
-    ASSERT_EQ(32u, blob.size());
-    EXPECT_EQ(0, At<int32_t>(blob, 4));
-    EXPECT_EQ(0, At<int32_t>(blob, 20));
+    ASSERT_EQ(24u, blob.size());
+    EXPECT_EQ(0, At<int64_t>(blob, 4));
+    EXPECT_EQ(0, At<int64_t>(blob, 16));
 }
 
 TEST(BlobWrite, DeduplicationPointsAtAnEarlierEqualCopy)
@@ -142,15 +143,15 @@ TEST(BlobWrite, DeduplicationPointsAtAnEarlierEqualCopy)
     BlobWrite::container_type plain;
     BlobWrite plainWriter(plain, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     plainWriter.Transfer(source.root, "Base");
-    EXPECT_EQ(28u + 8 + 8, plain.size());
+    EXPECT_EQ(20u + 8 + 8, plain.size());
 
     BlobWrite::container_type reduced;
     BlobWrite reducingWriter(reduced, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     reducingWriter.SetReduceCopy(true);
     reducingWriter.Transfer(source.root, "Base");
-    ASSERT_EQ(28u + 8, reduced.size());  // the second copy was dropped
-    EXPECT_EQ(28 - 4, At<int32_t>(reduced, 4));
-    EXPECT_EQ(28 - 16, At<int32_t>(reduced, 16));  // refers to the first copy
+    ASSERT_EQ(20u + 8, reduced.size());  // the second copy was dropped
+    EXPECT_EQ(20 - 4, At<int64_t>(reduced, 4));
+    EXPECT_EQ(20 - 12, At<int64_t>(reduced, 12));  // refers to the first copy
     const TwoArrays& copy = *reinterpret_cast<const TwoArrays*>(reduced.data());
     EXPECT_EQ(5.0f, copy.second[1]);
 }
@@ -171,8 +172,12 @@ TEST(BlobWrite, ACopyBeforeThePointerGivesANegativeOffset)
     writer.TransferOffsetPtr(source.root.first, 1, "first");
     writer.TransferOffsetPtr(source.root.second, 0, "second");
     writer.Pop();
-    ASSERT_EQ(28u, blob.size());
+    ASSERT_EQ(20u, blob.size());
+    // The offset and its sign word make the pointer's 64-bit offset: -4 in place.
     EXPECT_EQ(0 - 4, At<int32_t>(blob, 4));
+    EXPECT_EQ(0xFFFFFFFFu, At<uint32_t>(blob, 8));
+    const TwoArrays& copy = *reinterpret_cast<const TwoArrays*>(blob.data());
+    EXPECT_EQ(static_cast<const void*>(&copy.count), static_cast<const void*>(copy.first.Get()));
 }
 
 TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
@@ -182,7 +187,7 @@ TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
         BuildTargetPlatform target;
         bool swap;
         bool wide;        // 64-bit offsets
-        bool debugSlot;   // the running player's address slot
+        bool signWord;    // the running player's sign word after a 32-bit offset
     };
     const Case cases[] = {
         {kBuildNoTargetPlatform, false, false, true},
@@ -200,14 +205,14 @@ TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
         BlobWrite::container_type blob;
         BlobWrite writer(blob, c.swap ? kConvertEndianess : kNoTransferInstructionFlags, c.target);
         EXPECT_EQ(c.wide, writer.Use64BitOffsetPtr());
-        EXPECT_EQ(c.debugSlot, writer.HasOffsetPtrWithDebugPtr());
+        EXPECT_EQ(c.signWord, writer.HasOffsetPtrWithDebugPtr());
         EXPECT_EQ(c.swap, writer.ConvertEndianess());
-        EXPECT_EQ(c.debugSlot == !c.wide, writer.AllowDataLayoutValidation());
+        EXPECT_EQ(c.signWord == !c.wide, writer.AllowDataLayoutValidation());
         EXPECT_EQ(c.target > 0, writer.IsBuildingTargetPlatform(kBuildAnyPlayerData));
         EXPECT_TRUE(writer.IsBuildingTargetPlatform(c.target));
         writer.Transfer(source.root, "Base");
 
-        const size_t pointerSize = (c.wide ? 8 : 4) + (c.debugSlot ? 8 : 0);
+        const size_t pointerSize = (c.wide || c.signWord) ? 8 : 4;
         uint32_t id = At<uint32_t>(blob, 0);
         if (c.swap)
             SwapEndianBytes(id);
@@ -226,12 +231,12 @@ TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
                 SwapEndianBytes(narrow);
             offset = narrow;
         }
-        EXPECT_EQ(32 - 4, offset);  // blocks follow the structure's in-memory size
+        EXPECT_EQ(24 - 4, offset);  // blocks follow the structure's in-memory size
         uint32_t count = At<uint32_t>(blob, 4 + pointerSize);
         if (c.swap)
             SwapEndianBytes(count);
         EXPECT_EQ(3u, count);
-        float weight = At<float>(blob, 32);
+        float weight = At<float>(blob, 24);
         if (c.swap)
             SwapEndianBytes(weight);
         EXPECT_EQ(2.5f, weight);
