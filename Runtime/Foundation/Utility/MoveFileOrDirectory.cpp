@@ -12,6 +12,8 @@
 
 namespace
 {
+FileMoveHooks s_Hooks;
+
 bool DestinationFolderExists(const char* to)
 {
     const char* lastSeparator = nullptr;
@@ -50,16 +52,16 @@ bool CopyRegularFile(const char* from, const char* to, mode_t mode)
 }
 }
 
-bool MoveFileOrDirectory(const char* from, const char* to)
+LocalMoveResult MoveLocalFileOrDirectory(const char* from, const char* to)
 {
     if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0')
-        return false;
+        return LocalMoveResult::kFailed;
     if (!DestinationFolderExists(to))
-        return false;
+        return LocalMoveResult::kFailed;
 
     struct stat source;
     if (lstat(from, &source) != 0)
-        return false;
+        return LocalMoveResult::kFailed;
 
     struct stat destination;
     if (lstat(to, &destination) == 0)
@@ -69,34 +71,51 @@ bool MoveFileOrDirectory(const char* from, const char* to)
         // alone instead of being replaced.
         if (CompareCaseInsensitiveASCII(from, to) != 0 || source.st_dev != destination.st_dev ||
             source.st_ino != destination.st_ino)
-            return false;
-        return std::rename(from, to) == 0;
+            return LocalMoveResult::kFailed;
+        return std::rename(from, to) == 0 ? LocalMoveResult::kMoved : LocalMoveResult::kFailed;
     }
 
     // RENAME_NOREPLACE closes the gap between the check above and the rename.
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return true;
+        return LocalMoveResult::kMoved;
     if (errno == EINVAL || errno == ENOSYS)
     {
         // File systems without the no-replace flag: check again and rename plainly.
         if (lstat(to, &destination) == 0)
-            return false;
+            return LocalMoveResult::kFailed;
         if (std::rename(from, to) == 0)
-            return true;
+            return LocalMoveResult::kMoved;
     }
     if (errno != EXDEV)
-        return false;
+        return LocalMoveResult::kFailed;
 
-    // Across file systems: only regular files are copied; folders and other kinds fail.
+    // Across file systems: regular files are copied here; anything else is the caller's.
     if (!S_ISREG(source.st_mode))
-        return false;
+        return LocalMoveResult::kNeedsCopy;
     if (!CopyRegularFile(from, to, source.st_mode))
-        return false;
+        return LocalMoveResult::kFailed;
     if (unlink(from) != 0)
     {
         // The source cannot go: undo the copy so that both paths stay as they were.
         unlink(to);
-        return false;
+        return LocalMoveResult::kFailed;
     }
-    return true;
+    return LocalMoveResult::kMoved;
+}
+
+void SetFileMoveHooks(const FileMoveHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const FileMoveHooks& GetFileMoveHooks()
+{
+    return s_Hooks;
+}
+
+bool MoveFileOrDirectory(const char* from, const char* to)
+{
+    if (s_Hooks.moveFileOrDirectory != nullptr)
+        return s_Hooks.moveFileOrDirectory(from, to);
+    return MoveLocalFileOrDirectory(from, to) == LocalMoveResult::kMoved;
 }

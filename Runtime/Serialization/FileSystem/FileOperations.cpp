@@ -1,9 +1,14 @@
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 
+#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Foundation/Utility/MoveFileOrDirectory.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/File.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
 
 bool IsAbsoluteFilePath(std::string_view path)
 {
@@ -77,6 +82,73 @@ bool CreateDirectoryAndParents(std::string_view path)
     if (!parent.empty() && !CreateDirectoryAndParents(parent))
         return false;
     return CreateDirectoryAtPath(trimmed);
+}
+
+namespace
+{
+// The text before the last "/" or "\", or false when the path has neither.
+bool DestinationFolder(std::string_view path, std::string_view& folder)
+{
+    const size_t separator = path.find_last_of("/\\");
+    if (separator == std::string_view::npos)
+        return false;
+    // A separator in the first place names the root folder.
+    folder = separator == 0 ? path.substr(0, 1) : path.substr(0, separator);
+    return true;
+}
+
+bool ServedLocally(const FileSystemEntry& entry)
+{
+    const FileSystemHandler* local = &GetFileSystem().GetLocal();
+    return entry.handler == local && entry.impl == local;
+}
+}  // namespace
+
+bool MoveFileOrDirectoryThroughFileSystem(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr || *from == '\0' || *to == '\0' || !IsFileSystemCreated())
+        return false;
+    FileSystemEntry source(PathToAbsolute(from));
+    FileSystemEntry destination(PathToAbsolute(to));
+    if (!source.IsBound() || !destination.IsBound())
+        return false;
+
+    if (ServedLocally(source) && ServedLocally(destination))
+    {
+        // The operating system's own rename keeps its no-replace and same-file checks.
+        const LocalMoveResult result = MoveLocalFileOrDirectory(source.path, destination.path);
+        if (result != LocalMoveResult::kNeedsCopy)
+            return result == LocalMoveResult::kMoved;
+    }
+    else
+    {
+        std::string_view folder;
+        if (DestinationFolder(to, folder) && !IsDirectoryCreated(folder))
+            return false;
+        if (!source.Exists())
+            return false;
+        if (destination.Exists())
+        {
+            // Only the source under another letter case may stand there; the handler's own
+            // move decides whether that is the same entry.
+            if (CompareCaseInsensitiveASCII(source.path, destination.path) != 0)
+                return false;
+            if (std::strcmp(source.path, destination.path) == 0)
+                return true;
+        }
+        if (source.handler == destination.handler && source.impl == destination.impl &&
+            source.handler->Move(source, destination))
+            return true;
+    }
+
+    const bool isFolder = source.IsDirectory();
+    if (!source.CopyTo(destination))
+        return false;
+    if (source.Delete(true))
+        return true;
+    if (!isFolder)
+        destination.Delete(false);
+    return false;
 }
 
 bool GetFolderContents(std::string_view path, FolderContents& contents)

@@ -31,6 +31,13 @@ bool CreateDirectoryAtPath(std::string_view path);
 // or a level cannot be made.
 bool CreateDirectoryAndParents(std::string_view path);
 
+// MoveFileOrDirectory's rules (MoveFileOrDirectory.h) through the file system's handlers:
+// memory and archive paths move, a move within one handler is its rename, and anything else
+// (another handler, a folder crossing devices) is copied and then deleted. When the source
+// cannot be deleted after a complete copy, a copied file is removed again; a copied folder is
+// kept, since part of the source may be gone.
+bool MoveFileOrDirectoryThroughFileSystem(const char* from, const char* to);
+
 // Inserts the path of every entry of the directory (not recursive) into the set. False, with
 // the set as it was, when the directory cannot be listed.
 bool GetFolderContents(std::string_view path, FolderContents& contents);

@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/FileSystem/UserFolderAnswers.h"
 
 #include <cstring>
+#include "Runtime/Foundation/Utility/MoveFileOrDirectory.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -12,6 +13,7 @@ namespace
 char s_LocalDataFolder[kFileSystemPathBufferSize];
 char s_TempFolder[kFileSystemPathBufferSize];
 UserFolderHooks s_Replaced;
+FileMoveHooks s_ReplacedMove;
 bool s_Installed = false;
 
 void Remember(char (&buffer)[kFileSystemPathBufferSize], const KavriStr& folder)
@@ -65,6 +67,11 @@ void InstallUserFolderAnswers()
     hooks.isDirectoryCreated = AnswerIsDirectoryCreated;
     hooks.createDirectoryAndParents = AnswerCreateDirectoryAndParents;
     SetUserFolderHooks(hooks);
+
+    FileMoveHooks moveHooks = GetFileMoveHooks();
+    s_ReplacedMove = moveHooks;
+    moveHooks.moveFileOrDirectory = MoveFileOrDirectoryThroughFileSystem;
+    SetFileMoveHooks(moveHooks);
     s_Installed = true;
 }
 
@@ -78,5 +85,9 @@ void RemoveUserFolderAnswers()
     Restore(hooks.isDirectoryCreated, &AnswerIsDirectoryCreated, s_Replaced.isDirectoryCreated);
     Restore(hooks.createDirectoryAndParents, &AnswerCreateDirectoryAndParents, s_Replaced.createDirectoryAndParents);
     SetUserFolderHooks(hooks);
+
+    FileMoveHooks moveHooks = GetFileMoveHooks();
+    Restore(moveHooks.moveFileOrDirectory, &MoveFileOrDirectoryThroughFileSystem, s_ReplacedMove.moveFileOrDirectory);
+    SetFileMoveHooks(moveHooks);
     s_Installed = false;
 }

@@ -3,6 +3,8 @@
 // PathNameUtility.h): the per-user data folder and the temporary folder (read once, when the
 // answers are installed), and directory tests and creation through the virtual file system.
 // The player's own answers (data folder, company and product names) are left as they are.
+// Moving files and folders (FileMoveHooks in MoveFileOrDirectory.h) goes through the virtual
+// file system too.
 //
 // CreateFileSystem installs them and DestroyFileSystem withdraws them.
 
