@@ -219,14 +219,29 @@ void AwakeFromLoadQueue::AwakeAll(AwakeFromLoadMode mode, bool checkConsistency)
     }
 }
 
+void AwakeFromLoadQueue::RepairLoadedLinks(const ItemArray& items)
+{
+    for (const Item& item : items)
+    {
+        Object* object = item.instanceID != 0 ? Object::IDToPointer(item.instanceID) : nullptr;
+        if (object != nullptr)
+            object->RepairLoadedLinks();
+    }
+}
+
 void AwakeFromLoadQueue::AwakeQueue(int queueIndex, AwakeFromLoadMode mode)
 {
     SortByInstanceID(m_ItemArrays[queueIndex]);
+    RepairLoadedLinks(m_ItemArrays[queueIndex]);
     AwakeItems(m_ItemArrays[queueIndex], mode, false);
 }
 
 void AwakeFromLoadQueue::AwakeAllLoadedFromFile()
 {
+    // Awakening walks hierarchies and component lists across queues (a canvas wakes before the
+    // transforms it lays out), so every queue is repaired before the first one wakes.
+    for (const ItemArray& items : m_ItemArrays)
+        RepairLoadedLinks(items);
     for (int i = 0; i < kMaxQueues; i++)
     {
         SortByInstanceID(m_ItemArrays[i]);

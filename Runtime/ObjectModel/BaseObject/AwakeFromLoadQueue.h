@@ -58,7 +58,8 @@ public:
     void AwakeAll(AwakeFromLoadMode mode, bool checkConsistency = false);
     // Sorts one queue by ascending instance ID and awakes it with the mode.
     void AwakeQueue(int queueIndex, AwakeFromLoadMode mode);
-    // Every queue sorted by ascending instance ID and awoken with kLoadedFromFileAwakeFromLoad.
+    // Every queue sorted by ascending instance ID and awoken with kLoadedFromFileAwakeFromLoad,
+    // after RepairLoadedLinks has run on every queued object (AwakeQueue repairs its queue's).
     void AwakeAllLoadedFromFile();
     void ClearQueue(int queueIndex);
     void Clear();
@@ -71,6 +72,7 @@ private:
     static void SortByInstanceID(ItemArray& items);
     static void SortByExecutionOrder(ItemArray& items);
     static void AwakeItems(ItemArray& items, AwakeFromLoadMode mode, bool checkConsistency);
+    static void RepairLoadedLinks(const ItemArray& items);
 
     ItemArray m_ItemArrays[kMaxQueues];
 };
