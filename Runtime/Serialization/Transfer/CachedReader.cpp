@@ -152,7 +152,7 @@ size_t CachedReader::GetRemainingBytes() const
     return position < end ? end - position : 0;
 }
 
-void CachedReader::SetPosition(size_t position)
+void CachedReader::SetPositionSlow(size_t position)
 {
     RangeCheck(position, 0);
     if (m_OutOfBoundsRead)

@@ -72,7 +72,17 @@ public:
         return position;
     }
 
-    void SetPosition(size_t position);
+    void SetPosition(size_t position)
+    {
+        // Inside the locked block and the readable range only the read pointer moves (checked
+        // readers position themselves before every value).
+        const size_t offset = position - m_Block * m_CacheSize;
+        if (m_CacheStart != nullptr && offset < size_t(m_CacheEnd - m_CacheStart) && position >= m_MinimumPosition &&
+            position <= m_ReadableEnd && !m_OutOfBoundsRead)
+            m_Cache = m_CacheStart + offset;
+        else
+            SetPositionSlow(position);
+    }
     size_t GetPosition() const { return m_Block * m_CacheSize + size_t(m_Cache - m_CacheStart); }
 
     void Read(void* destination, size_t size)
@@ -157,6 +167,7 @@ public:
     void* GetResourceImageBytes(size_t offset, size_t size);
 
 private:
+    void SetPositionSlow(size_t position);
     void ReadSlow(void* destination, size_t size);
     void ReadAcrossBlocks(void* destination, size_t size);
     // Logs and sets the out-of-bounds flag unless [position, position + size) is readable.
