@@ -66,3 +66,12 @@ elseif(KAVRI_SANITIZE STREQUAL "thread")
 elseif(NOT KAVRI_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KAVRI_SANITIZE must be empty, 'address' or 'thread', not '${KAVRI_SANITIZE}'")
 endif()
+
+# Fuzz builds instrument every library for libFuzzer's coverage feedback; only the fuzz
+# programs link the fuzzer's own main.
+if(KAVRI_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KAVRI_BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,0 +1,35 @@
+#pragma once
+// What every fuzz target shares: the runtime brought up once per process the way the player
+// brings it up without graphics (memory manager, start-up registry, file system, class
+// registry, read thread), the console silenced, a scratch folder, and a scope that destroys
+// every object made while it lived.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace KavriFuzz
+{
+// Brings the runtime up; later calls do nothing.
+void StartRuntime();
+
+// A folder of this process for the files an input is written to.
+const std::string& ScratchFolder();
+// Writes the bytes to the path (through the operating system).
+void WriteFile(const std::string& path, const uint8_t* data, size_t size);
+
+// Destroys, when it ends, every object made since it began: game objects through the
+// high-level destruction (which takes their components and children along), then whatever is
+// left one by one.
+class ObjectScope
+{
+public:
+    ObjectScope();
+    ~ObjectScope();
+    ObjectScope(const ObjectScope&) = delete;
+    ObjectScope& operator=(const ObjectScope&) = delete;
+
+private:
+    std::vector<int> m_Existing;   // sorted instance IDs
+};
+}  // namespace KavriFuzz

@@ -1,0 +1,183 @@
+// kavri-fuzz-seeds <folder>: writes the seed corpus of every fuzz target into
+// <folder>/<target>/, with the project's own writers: serialized files of a small scene and of
+// the global managers (several versions, both byte orders), containers holding them (streams
+// and archives), type trees of engine classes in every stored form, and engine objects with
+// their own trees for checked reading.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Tests/Fuzz/FuzzEngine.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+using Kavri::GameObject;
+
+std::string s_Root;
+int s_Count = 0;
+
+void Emit(const char* target, const std::string& name, const void* data, size_t size)
+{
+    const std::string folder = s_Root + "/" + target;
+    const std::string command = "mkdir -p '" + folder + "'";
+    if (std::system(command.c_str()) != 0)
+        std::exit(1);
+    KavriFuzz::WriteFile(folder + "/" + name, static_cast<const uint8_t*>(data), size);
+    ++s_Count;
+}
+
+std::string Bytes(const dynamic_array<uint8_t>& data)
+{
+    return std::string(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// A root with two children and a grandchild, and a rect transform under a rect transform.
+void AddScene(SerializedFileWriter& writer)
+{
+    int64_t pathID = 1;
+    auto add = [&](const char* name, const char* component, Transform* parent) {
+        GameObject& gameObject = CreateGameObject(name, component, nullptr);
+        Transform* transform = gameObject.QueryComponent<Transform>();
+        if (parent != nullptr)
+            transform->SetParent(parent);
+        writer.AddObject(gameObject, pathID++);
+        writer.AddObject(*transform, pathID++);
+        return transform;
+    };
+    Transform* root = add("Root", "Transform", nullptr);
+    Transform* first = add("First", "Transform", root);
+    add("Second", "Transform", root);
+    add("Grandchild", "Transform", first);
+    Transform* canvas = add("Canvas", "RectTransform", nullptr);
+    add("Panel", "RectTransform", canvas);
+}
+
+void AddManagers(SerializedFileWriter& writer)
+{
+    const int classes[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(BuildSettings),
+                           ClassID(GraphicsSettings), ClassID(QualitySettings), ClassID(RuntimeInitializeOnLoadManager),
+                           ClassID(TimeManager), ClassID(TagManager)};
+    int64_t pathID = 100;
+    for (int classID : classes)
+        writer.AddObject(*Object::Produce(classID), pathID++);
+}
+
+void WriteSerializedFiles(std::vector<std::string>& files)
+{
+    KavriFuzz::ObjectScope scope;
+    SerializedFileWriter scene, managers;
+    AddScene(scene);
+    AddManagers(managers);
+    const int versions[] = {6, 9, 11, 14};
+    for (int version : versions)
+    {
+        for (SerializedFileEndianess endianess : {kLittleEndian, kBigEndian})
+        {
+            const std::string suffix = "-v" + std::to_string(version) + (endianess == kBigEndian ? "-be" : "-le");
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            if (scene.Write(bytes, version, endianess))
+            {
+                files.push_back(Bytes(bytes));
+                Emit("SerializedFileLoadingFuzzer", "scene" + suffix, bytes.data(), bytes.size());
+            }
+            bytes.clear();
+            if (managers.Write(bytes, version, endianess))
+                Emit("SerializedFileLoadingFuzzer", "managers" + suffix, bytes.data(), bytes.size());
+        }
+    }
+}
+
+void WriteContainers(const std::vector<std::string>& files)
+{
+    using namespace ArchiveFixture;
+    const std::string& file = files.empty() ? std::string("no file") : files.back();
+    std::string bytes = WriteStream({{"level0", file}, {"sharedassets0.assets", "shared"}});
+    Emit("ArchiveFuzzer", "stream-v3", bytes.data(), bytes.size());
+    StreamOptions options;
+    options.signature = "KavriWeb";
+    options.formatVersion = 4;
+    bytes = WriteStream({{"level0", file}}, options);
+    Emit("ArchiveFuzzer", "web-v4", bytes.data(), bytes.size());
+
+    ArchiveOptions archive;
+    bytes = WriteArchive({{"CAB-a/a.asset", file}, {"CAB-a/sub", "", 1u}, {"CAB-a/sub/b", "bee"}},
+                         archive);
+    Emit("ArchiveFuzzer", "archive-one-block", bytes.data(), bytes.size());
+    archive.blockSize = 512;
+    bytes = WriteArchive({{"a.asset", file}, {"b.resS", std::string(3000, 'r')}}, archive);
+    Emit("ArchiveFuzzer", "archive-blocks", bytes.data(), bytes.size());
+    archive.blockFlags = 1;
+    archive.compressionType = 2;
+    bytes = WriteArchive({{"streamed", std::string(700, 's')}}, archive);
+    Emit("ArchiveFuzzer", "archive-streamed-type2", bytes.data(), bytes.size());
+    archive = ArchiveOptions();
+    archive.withoutBlocks = true;
+    bytes = WriteArchive({{"empty", ""}}, archive);
+    Emit("ArchiveFuzzer", "archive-without-blocks", bytes.data(), bytes.size());
+}
+
+void WriteTypeTreesAndObjects()
+{
+    KavriFuzz::ObjectScope scope;
+    const int classes[] = {ClassID(GameObject), ClassID(Transform), ClassID(RectTransform), ClassID(PlayerSettings),
+                           ClassID(TagManager), ClassID(TimeManager), ClassID(QualitySettings), ClassID(PreloadData),
+                           ClassID(BuildSettings), ClassID(InputManager)};
+    const int versions[] = {2, 3, 5, 9, 10, 14};
+    for (size_t index = 0; index < sizeof(classes) / sizeof(classes[0]); ++index)
+    {
+        Object* object = Object::Produce(classes[index]);
+        TypeTree tree;
+        BuildTypeTree(*object, tree);
+        const std::string name = std::to_string(classes[index]);
+        for (int version : versions)
+        {
+            for (bool swap : {false, true})
+            {
+                // The fuzzer's first byte: the version (2 + low nibble) and the byte order (bit 7).
+                dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                bytes.push_back(uint8_t((version - 2) | (swap ? 0x80 : 0)));
+                WriteTypeTree(tree, bytes, version, swap);
+                Emit("TypeTreeFuzzer", name + "-v" + std::to_string(version) + (swap ? "-be" : "-le"), bytes.data(),
+                     bytes.size());
+            }
+        }
+
+        // The class choice, the tree's length, the tree (flat, this machine's order), the data.
+        dynamic_array<uint8_t> treeBytes(kMemTempAlloc), data(kMemTempAlloc);
+        WriteTypeTree(tree, treeBytes, 14, false);
+        WriteObjectToArray(object, data);
+        std::string input(1, char(index));
+        const uint32_t treeSize = uint32_t(treeBytes.size());
+        input.append(reinterpret_cast<const char*>(&treeSize), 4);
+        input += Bytes(treeBytes) + Bytes(data);
+        Emit("SafeBinaryReadFuzzer", name, input.data(), input.size());
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: kavri-fuzz-seeds <folder>\n");
+        return 2;
+    }
+    s_Root = argv[1];
+    KavriFuzz::StartRuntime();
+    std::vector<std::string> files;
+    WriteSerializedFiles(files);
+    WriteContainers(files);
+    WriteTypeTreesAndObjects();
+    std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# run-fuzzers.sh [seconds-per-target]: builds the libFuzzer targets of Tests/Fuzz with clang in
+# build/fuzz, writes their seed corpora with the project's own writers, replays every input of
+# Tests/Fuzz/Regressions (each once), then fuzzes each target for the given time (default 40 s,
+# the CI budget). A crash, a leak of the process's limits or a hang fails the script; the input
+# is left in build/fuzz/artifacts/<target>/. The corpus grown in build/fuzz/corpus/<target>/ is
+# kept for the next run. KAVRI_FUZZ_JOBS=N runs N fuzzing processes per target (default 1).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-40}
+jobs=${KAVRI_FUZZ_JOBS:-1}
+build=${KAVRI_FUZZ_BUILD:-build/fuzz}
+targets=(SerializedFileLoadingFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryReadFuzzer)
+
+if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
+  bash scripts/setup.sh
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DKAVRI_BUILD_FUZZERS=ON -DKAVRI_BUILD_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target KavriFuzzers --parallel "$(nproc)"
+
+bin=$build/Tests/Fuzz
+rm -rf "$build/seeds"
+"$bin/kavri-fuzz-seeds" "$build/seeds"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+options=(-timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1)
+
+for target in "${targets[@]}"; do
+  regressions=Tests/Fuzz/Regressions/$target
+  if compgen -G "$regressions/*" >/dev/null; then
+    echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
+    "$bin/$target" "${options[@]}" "$regressions"/* 2>&1 | tail -n 3
+  fi
+done
+
+for target in "${targets[@]}"; do
+  corpus=$build/corpus/$target
+  artifacts=$build/artifacts/$target/
+  mkdir -p "$corpus" "$artifacts"
+  echo "== $target: fuzzing for $seconds s"
+  log=$build/$target.log
+  parallel=()
+  if [ "$jobs" -gt 1 ]; then parallel=(-jobs="$jobs" -workers="$jobs"); fi
+  if ! "$bin/$target" "${options[@]}" "${parallel[@]}" -max_total_time="$seconds" -artifact_prefix="$artifacts" \
+      "$corpus" "$build/seeds/$target" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "$target failed; the input is in $artifacts" >&2
+    exit 1
+  fi
+  grep -h "stat::number_of_executed_units" "$log" fuzz-*.log 2>/dev/null | tail -n 1 || true
+done
+rm -f fuzz-*.log
