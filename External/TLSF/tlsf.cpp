@@ -171,7 +171,7 @@ static_assert((kBlockMin + kBlockOverhead) % kNaturalAlign == 0, "the smallest b
 
 // ---- free lists ----------------------------------------------------------------------------
 
-void InsertFree(Control* c, BlockHeader* b)
+inline void InsertFree(Control* c, BlockHeader* b)
 {
     unsigned fl, sl;
     MapInsert(BlockSize(b), fl, sl);
@@ -185,10 +185,9 @@ void InsertFree(Control* c, BlockHeader* b)
     c->flBitmap |= 1u << fl;
 }
 
-void RemoveFree(Control* c, BlockHeader* b)
+// Takes b off its list, the list of class (fl, sl).
+inline void RemoveFreeFrom(Control* c, BlockHeader* b, unsigned fl, unsigned sl)
 {
-    unsigned fl, sl;
-    MapInsert(BlockSize(b), fl, sl);
     BlockHeader* next = b->nextFree;
     BlockHeader* prev = b->prevFree;
     if (next)
@@ -205,6 +204,13 @@ void RemoveFree(Control* c, BlockHeader* b)
                 c->flBitmap &= ~(1u << fl);
         }
     }
+}
+
+inline void RemoveFree(Control* c, BlockHeader* b)
+{
+    unsigned fl, sl;
+    MapInsert(BlockSize(b), fl, sl);
+    RemoveFreeFrom(c, b, fl, sl);
 }
 
 // Takes a free block of at least size bytes off its list; null when there is none.
@@ -225,7 +231,8 @@ BlockHeader* TakeFree(Control* c, size_t size)
     }
     sl = unsigned(__builtin_ctz(slMap));
     BlockHeader* b = c->heads[fl][sl];
-    RemoveFree(c, b);
+    // The head of a list: its class is known, and it has no predecessor.
+    RemoveFreeFrom(c, b, fl, sl);
     return b;
 }
 

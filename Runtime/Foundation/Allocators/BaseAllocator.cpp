@@ -24,19 +24,3 @@ bool BaseAllocator::TryDeallocate(void* pointer)
     Deallocate(pointer);
     return true;
 }
-
-void BaseAllocator::RegisterAllocation(size_t size, size_t overhead)
-{
-    ++m_NumAllocations;
-    m_UsedBytes += size;
-    m_BookKeepingBytes += overhead;
-    if (m_UsedBytes > m_PeakUsedBytes)
-        m_PeakUsedBytes = m_UsedBytes;
-}
-
-void BaseAllocator::RegisterDeallocation(size_t size, size_t overhead)
-{
-    --m_NumAllocations;
-    m_UsedBytes -= size;
-    m_BookKeepingBytes -= overhead;
-}

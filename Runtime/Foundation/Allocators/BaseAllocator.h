@@ -37,9 +37,22 @@ public:
     uint32_t GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
 protected:
-    // Accounting helpers for allocators that keep their figures in the fields below.
-    void RegisterAllocation(size_t size, size_t overhead);
-    void RegisterDeallocation(size_t size, size_t overhead);
+    // Accounting helpers for allocators that keep their figures in the fields below (inline:
+    // every heap allocation and free goes through them).
+    void RegisterAllocation(size_t size, size_t overhead)
+    {
+        ++m_NumAllocations;
+        m_UsedBytes += size;
+        m_BookKeepingBytes += overhead;
+        if (m_UsedBytes > m_PeakUsedBytes)
+            m_PeakUsedBytes = m_UsedBytes;
+    }
+    void RegisterDeallocation(size_t size, size_t overhead)
+    {
+        --m_NumAllocations;
+        m_UsedBytes -= size;
+        m_BookKeepingBytes -= overhead;
+    }
 
     const char* m_Name;             // not owned, e.g. "ALLOC_DEFAULT_MAIN"
     uint32_t m_AllocatorIdentifier; // from a process-wide counter

@@ -282,4 +282,7 @@ void DualThreadAllocator::FrameMaintenance(bool cleanup)
             queue->capacity = 0;
         }
     }
+    // Last: the frees above may have left pools empty.
+    m_MainAllocator->FrameMaintenance(cleanup);
+    m_ThreadAllocator->FrameMaintenance(cleanup);
 }

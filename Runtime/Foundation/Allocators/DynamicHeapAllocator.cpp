@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 namespace
 {
@@ -33,7 +34,6 @@ DynamicHeapAllocator::DynamicHeapAllocator(size_t poolIncrement, size_t smallBlo
     , m_SmallBlockLimit(smallBlockLimit)
     , m_UseLocking(useLocking)
     , m_PoolIncrement(poolIncrement)
-    , m_LargeAllocations(nullptr)
 {
 }
 
@@ -45,13 +45,9 @@ DynamicHeapAllocator::~DynamicHeapAllocator()
         while (list->first != nullptr)
             DestroyPool(*list, list->first);
     }
-    while (m_LargeAllocations != nullptr)
-    {
-        LargeAllocation* record = m_LargeAllocations;
-        m_LargeAllocations = record->next;
-        SystemAlignedFree(record->memory);
-        SystemAlignedFree(record);
-    }
+    for (auto& [user, record] : m_LargeAllocations)
+        SystemAlignedFree(record.memory);
+    m_LargeAllocations.clear();
 }
 
 size_t DynamicHeapAllocator::RoundPoolRequestSize(size_t size, size_t alignment)
@@ -105,12 +101,13 @@ void* DynamicHeapAllocator::AllocateWithoutBucket(size_t size, int alignment)
     return AllocateLocked(size, NormalizeAlignment(alignment));
 }
 
-void* DynamicHeapAllocator::AllocateFromPool(PoolRecord* pool, size_t realSize, size_t alignment)
+void* DynamicHeapAllocator::AllocateFromPool(PoolList& list, PoolRecord* pool, size_t realSize, size_t alignment)
 {
     void* block = tlsf_memalign(pool->tlsf, alignment, realSize);
     if (block == nullptr)
         return nullptr;
-    ++pool->liveBlocks;
+    if (pool->liveBlocks++ == 0 && list.spare == pool)
+        list.spare = nullptr;
     RegisterAllocation(tlsf_block_size(block), sizeof(size_t));
     return block;
 }
@@ -122,7 +119,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t alignment)
 
     if (size < m_PoolIncrement && list.first != nullptr)
     {
-        if (void* block = AllocateFromPool(list.first, realSize, alignment))
+        if (void* block = AllocateFromPool(list, list.first, realSize, alignment))
             return block;
     }
 
@@ -132,7 +129,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t alignment)
         // serves the request moves to the front, where the next request looks first.
         for (PoolRecord* pool = list.last; pool != nullptr && pool != list.first; pool = pool->previous)
         {
-            if (void* block = AllocateFromPool(pool, realSize, alignment))
+            if (void* block = AllocateFromPool(list, pool, realSize, alignment))
             {
                 OptionalLock structureLock(m_Mutex, !m_UseLocking);
                 Unlink(list, pool);
@@ -142,7 +139,7 @@ void* DynamicHeapAllocator::AllocateLocked(size_t size, size_t alignment)
         }
         if (PoolRecord* pool = CreatePool(list, realSize + alignment))
         {
-            if (void* block = AllocateFromPool(pool, realSize, alignment))
+            if (void* block = AllocateFromPool(list, pool, realSize, alignment))
                 return block;
             DestroyPool(list, pool);
         }
@@ -185,6 +182,8 @@ void DynamicHeapAllocator::DestroyPool(PoolList& list, PoolRecord* pool)
         OptionalLock structureLock(m_Mutex, !m_UseLocking);
         Unlink(list, pool);
     }
+    if (list.spare == pool)
+        list.spare = nullptr;
     m_ReservedBytes -= pool->size;
     m_BookKeepingBytes -= kPoolRecordSpace + tlsf_size() + tlsf_pool_overhead();
     SystemAlignedFree(pool->memory);
@@ -195,17 +194,29 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t alignment)
     // A size near the top of the address space would wrap around in the sums below.
     size_t systemSize = size + alignment + 3;
     bool representable = size < SIZE_MAX / 2 && systemSize > size;
-    LargeAllocation* record = representable ? static_cast<LargeAllocation*>(SystemAlignedAllocate(sizeof(LargeAllocation))) : nullptr;
-    char* memory = record != nullptr ? static_cast<char*>(SystemAlignedAllocate(systemSize)) : nullptr;
-    if (memory == nullptr)
-    {
-        SystemAlignedFree(record);
-        printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
-        return nullptr;
-    }
+    char* memory = representable ? static_cast<char*>(SystemAlignedAllocate(systemSize)) : nullptr;
     // The user pointer is the first multiple of the alignment at least 4 bytes in; with the
     // system's 16-byte alignment that leaves room for both header words.
     char* user = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(memory) + 4, alignment));
+    bool recorded = false;
+    if (memory != nullptr)
+    {
+        OptionalLock structureLock(m_Mutex, !m_UseLocking);
+        try
+        {
+            m_LargeAllocations.emplace(reinterpret_cast<uintptr_t>(user), LargeAllocation{memory, user, systemSize, size});
+            recorded = true;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+    if (!recorded)
+    {
+        SystemAlignedFree(memory);
+        printf_console("DynamicHeapAllocator out of memory - Could not get memory for large allocation");
+        return nullptr;
+    }
     char* sizeWord = user - 4;
     char* paddingWord = user - kLargeHeaderSize;
     memset(memory, 0xAA, size_t(paddingWord - memory));
@@ -213,16 +224,11 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t alignment)
     uint32_t padding = uint32_t(sizeWord - memory);
     memcpy(sizeWord, &header, sizeof(header));
     memcpy(paddingWord, &padding, sizeof(padding));
+    // Nothing may touch the header and the padding behind the block: the address sanitizer
+    // reports such accesses as it would to its own red zones.
+    KAVRI_POISON_MEMORY(memory, size_t(user - memory));
+    KAVRI_POISON_MEMORY(user + size, systemSize - size - size_t(user - memory));
 
-    record->memory = memory;
-    record->userPointer = user;
-    record->systemSize = systemSize;
-    record->requestedSize = size;
-    {
-        OptionalLock structureLock(m_Mutex, !m_UseLocking);
-        record->next = m_LargeAllocations;
-        m_LargeAllocations = record;
-    }
     m_ReservedBytes += size;
     RegisterAllocation(size, systemSize - size + sizeof(LargeAllocation));
     return user;
@@ -249,13 +255,15 @@ DynamicHeapAllocator::PoolRecord* DynamicHeapAllocator::FindPool(const void* poi
 
 DynamicHeapAllocator::LargeAllocation* DynamicHeapAllocator::FindLarge(const void* pointer, bool interior)
 {
-    const char* p = static_cast<const char*>(pointer);
-    for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
-    {
-        const char* user = static_cast<const char*>(record->userPointer);
-        if (p == user || (interior && p > user && p < user + record->requestedSize))
-            return record;
-    }
+    uintptr_t p = reinterpret_cast<uintptr_t>(pointer);
+    // The block starting at or before the pointer.
+    auto next = m_LargeAllocations.upper_bound(p);
+    if (next == m_LargeAllocations.begin())
+        return nullptr;
+    LargeAllocation& record = std::prev(next)->second;
+    uintptr_t user = reinterpret_cast<uintptr_t>(record.userPointer);
+    if (p == user || (interior && p > user && p < user + record.requestedSize))
+        return &record;
     return nullptr;
 }
 
@@ -268,29 +276,28 @@ bool DynamicHeapAllocator::FreeLocked(void* pointer)
         tlsf_free(pool->tlsf, pointer);
         RegisterDeallocation(blockSize, sizeof(size_t));
         if (--pool->liveBlocks == 0)
-            DestroyPool(*list, pool);
+        {
+            // The first pool to empty stays as the spare; it serves the next requests without
+            // a new system allocation and goes back at the next frame maintenance.
+            if (list->spare == nullptr)
+                list->spare = pool;
+            else
+                DestroyPool(*list, pool);
+        }
         return true;
     }
 
-    LargeAllocation* record = nullptr;
+    auto found = m_LargeAllocations.find(reinterpret_cast<uintptr_t>(pointer));
+    if (found == m_LargeAllocations.end())
+        return false;
+    LargeAllocation record = found->second;
     {
         OptionalLock structureLock(m_Mutex, !m_UseLocking);
-        for (LargeAllocation** link = &m_LargeAllocations; *link != nullptr; link = &(*link)->next)
-        {
-            if ((*link)->userPointer == pointer)
-            {
-                record = *link;
-                *link = record->next;
-                break;
-            }
-        }
+        m_LargeAllocations.erase(found);
     }
-    if (record == nullptr)
-        return false;
-    m_ReservedBytes -= record->requestedSize;
-    RegisterDeallocation(record->requestedSize, record->systemSize - record->requestedSize + sizeof(LargeAllocation));
-    SystemAlignedFree(record->memory);
-    SystemAlignedFree(record);
+    m_ReservedBytes -= record.requestedSize;
+    RegisterDeallocation(record.requestedSize, record.systemSize - record.requestedSize + sizeof(LargeAllocation));
+    SystemAlignedFree(record.memory);
     return true;
 }
 
@@ -401,6 +408,17 @@ size_t DynamicHeapAllocator::GetPointerSize(void* pointer)
     return GetPointerSizeLocked(pointer);
 }
 
+void DynamicHeapAllocator::FrameMaintenance(bool)
+{
+    OptionalLock lock(m_Mutex, m_UseLocking);
+    PoolList* lists[2] = {&m_SmallPools, &m_LargePools};
+    for (PoolList* list : lists)
+    {
+        if (list->spare != nullptr)
+            DestroyPool(*list, list->spare);
+    }
+}
+
 bool DynamicHeapAllocator::CheckIntegrity()
 {
     OptionalLock lock(m_Mutex, true);
@@ -436,8 +454,5 @@ int DynamicHeapAllocator::GetPoolCount()
 int DynamicHeapAllocator::GetLargeAllocationCount()
 {
     OptionalLock lock(m_Mutex, true);
-    int count = 0;
-    for (LargeAllocation* record = m_LargeAllocations; record != nullptr; record = record->next)
-        ++count;
-    return count;
+    return int(m_LargeAllocations.size());
 }

@@ -3,7 +3,11 @@
 // allocator, for requests below a quarter of the pool increment; anything larger is a "large
 // allocation" taken from the system on its own. Small requests (below the small-block limit)
 // and the rest use separate pool lists so small blocks don't fragment the big pools. A pool
-// goes back to the system as soon as its last block is freed.
+// emptied by a free is kept as the list's spare until the next frame maintenance (or until
+// another pool of the list empties), so that a block allocated and freed again and again does
+// not create and destroy a pool each time; every other emptied pool goes back to the system at
+// once. A pool increment of 0 makes every block a large allocation of its own (the memory
+// manager's heaps in sanitizer builds, where the sanitizer must see every block).
 //
 // With locking off the heap belongs to the main thread: its operations take no lock, except
 // that changes to the pool and large-allocation lists are made under the lock so that other
@@ -11,7 +15,9 @@
 // main thread).
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include "Runtime/Foundation/Allocators/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/SystemMemoryAllocator.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 
 class BucketAllocator;
@@ -33,6 +39,8 @@ public:
     size_t GetPointerSize(void* pointer) override;
     // Checks and walks every pool; true when all are consistent.
     bool CheckIntegrity() override;
+    // Returns the spare pools to the system (the owning thread, or any thread when locking is on).
+    void FrameMaintenance(bool cleanup) override;
 
     size_t GetPoolIncrement() const { return m_PoolIncrement; }
     int GetPoolCount();
@@ -57,11 +65,11 @@ private:
     {
         PoolRecord* first = nullptr;
         PoolRecord* last = nullptr;
+        PoolRecord* spare = nullptr;  // an empty pool still in the list, or null
     };
 
     struct LargeAllocation
     {
-        LargeAllocation* next;
         void* memory;        // the system block
         void* userPointer;
         size_t systemSize;   // request + alignment + 3
@@ -69,7 +77,7 @@ private:
     };
 
     void* AllocateLocked(size_t size, size_t alignment);
-    void* AllocateFromPool(PoolRecord* pool, size_t realSize, size_t alignment);
+    void* AllocateFromPool(PoolList& list, PoolRecord* pool, size_t realSize, size_t alignment);
     PoolRecord* CreatePool(PoolList& list, size_t requestSize);
     void DestroyPool(PoolList& list, PoolRecord* pool);
     void* AllocateLarge(size_t size, size_t alignment);
@@ -103,5 +111,9 @@ private:
     EngineMutex m_Mutex;
     bool m_UseLocking;
     size_t m_PoolIncrement;
-    LargeAllocation* m_LargeAllocations;
+    // Large allocations by user pointer. Ordered, so that a pointer inside a block finds it;
+    // in sanitizer builds every block of the memory manager's heaps is one of these.
+    typedef std::map<uintptr_t, LargeAllocation, std::less<uintptr_t>,
+                     SystemMemoryAllocator<std::pair<const uintptr_t, LargeAllocation>>> LargeAllocationMap;
+    LargeAllocationMap m_LargeAllocations;
 };

@@ -237,7 +237,9 @@ size_t StackAllocator::GetPointerSize(void* pointer)
 
 void StackAllocator::FrameMaintenance(bool)
 {
-    if (m_Top != nullptr || m_OverflowBytes != 0 || m_OverflowPeak == 0)
+    // A stack made without a block (the memory manager's, in sanitizer builds) keeps sending
+    // everything to the overflow.
+    if (m_Top != nullptr || m_OverflowBytes != 0 || m_OverflowPeak == 0 || m_BlockSize == 0)
         return;
     const size_t newSize = ComputeGrownBlockSize(m_BlockSize, m_OverflowPeak);
     FreeBlock();

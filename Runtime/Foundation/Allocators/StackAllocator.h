@@ -28,7 +28,8 @@ public:
     size_t GetPointerSize(void* pointer) override;
 
     // Between frames: when the stack is empty and it overflowed since the last growth, replace
-    // the block by one large enough for the block plus the overflow peak.
+    // the block by one large enough for the block plus the overflow peak. A stack made without
+    // a block never gets one this way.
     void FrameMaintenance(bool cleanup) override;
 
     // Replaces the block by one of the new size. Only possible while the stack is empty (live

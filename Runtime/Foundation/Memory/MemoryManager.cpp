@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
 #include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 MemoryManager* g_MemoryManager = nullptr;
 
@@ -88,6 +89,20 @@ const LabelRoute kLabelRoutes[] = {
 const size_t kBucketBlockLimit = 128;  // the bucket allocator's largest block
 const size_t kMainThreadTempBlockSize = 512 * KB;
 const size_t kOtherThreadTempBlockSize = 64 * KB;
+const int kTempJobMaxBlocks = 64;
+
+// In sanitizer builds every allocator hands each request to the system allocator, so that the
+// sanitizer sees every engine block with its red zones and its freed-memory quarantine: the
+// heaps get no pools (every block is a large block of its own), the fronts no bucket
+// allocator, the temporary job allocator no blocks (everything overflows to the default
+// allocator) and the per-thread stacks no block (everything overflows to the job allocator).
+// Labels, ownership and accounting work as in other builds.
+const bool kSystemBlocksOnly = KAVRI_SYSTEM_BLOCKS_ONLY != 0;
+
+inline size_t HeapPoolIncrement(size_t increment)
+{
+    return kSystemBlocksOnly ? 0 : increment;
+}
 
 inline size_t RoundAlignment(size_t alignment)
 {
@@ -142,7 +157,7 @@ MemoryManager::MemoryManager()
     , m_ThreadAllocators()
     , m_CustomAllocators()
 {
-    m_FallbackAllocator = new (s_Arena.fallback.Get()) DynamicHeapAllocator(1 * MB, 0, true, nullptr, "ALLOC_FALLBACK");
+    m_FallbackAllocator = new (s_Arena.fallback.Get()) DynamicHeapAllocator(HeapPoolIncrement(1 * MB), 0, true, nullptr, "ALLOC_FALLBACK");
     for (LabelInfo& info : m_Labels)
     {
         info.allocator = m_FallbackAllocator;
@@ -156,17 +171,19 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_BucketAllocator = new (s_Arena.bucket.Get()) BucketAllocator("ALLOC_BUCKET", 16, 8, 4 * MB, 1);
     // Each thread keeps a few free small blocks of its own: the common allocate/free pair
     // then touches no shared state.
-    m_BucketAllocator->EnableThreadCaches();
+    if (!kSystemBlocksOnly)
+        m_BucketAllocator->EnableThreadCaches();
+    BucketAllocator* frontBucket = kSystemBlocksOnly ? nullptr : m_BucketAllocator;
 
     DualThreadAllocator* fronts[kDualAllocatorCount];
     for (int i = 0; i < kDualAllocatorCount; ++i)
     {
         const DualAllocatorSetup& setup = kDualAllocatorSetups[i];
         DynamicHeapAllocator* mainHeap = new (s_Arena.mainHeaps[i].Get())
-            DynamicHeapAllocator(setup.mainPoolIncrement, setup.mainSmallBlockLimit, false, nullptr, setup.mainName);
+            DynamicHeapAllocator(HeapPoolIncrement(setup.mainPoolIncrement), setup.mainSmallBlockLimit, false, nullptr, setup.mainName);
         DynamicHeapAllocator* threadHeap = new (s_Arena.threadHeaps[i].Get())
-            DynamicHeapAllocator(setup.threadPoolIncrement, setup.threadSmallBlockLimit, true, nullptr, setup.threadName);
-        fronts[i] = new (s_Arena.fronts[i].Get()) DualThreadAllocator(setup.name, m_BucketAllocator, mainHeap, threadHeap);
+            DynamicHeapAllocator(HeapPoolIncrement(setup.threadPoolIncrement), setup.threadSmallBlockLimit, true, nullptr, setup.threadName);
+        fronts[i] = new (s_Arena.fronts[i].Get()) DualThreadAllocator(setup.name, frontBucket, mainHeap, threadHeap);
     }
 
     // List order: "ALLOC_DEFAULT", "ALLOC_TEMP_JOB", then the other fronts.
@@ -195,7 +212,7 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_Labels[kMemTempAllocId].front = nullptr;
     m_Labels[kMemTempAllocId].flags = kLabelFlagTemporary;
 
-    m_TempJobAllocator = new (s_Arena.tempJob.Get()) TempJobAllocator(256 * KB, 64, "ALLOC_TEMP_JOB");
+    m_TempJobAllocator = new (s_Arena.tempJob.Get()) TempJobAllocator(256 * KB, kSystemBlocksOnly ? 0 : kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
     addToList(m_TempJobAllocator, nullptr, nullptr);
     m_Labels[kMemTempJobAllocId].allocator = m_TempJobAllocator;
     m_Labels[kMemTempJobAllocId].front = nullptr;
@@ -324,7 +341,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
         // bucket allocator is out of room, from the front's heap without asking it again;
         // unless the front has frees for the main thread to release first.
         DualThreadAllocator* front = m_Labels[identifier].front;
-        if (front != nullptr && size <= kBucketBlockLimit && alignment == 16 && !front->HasPendingDelayedFrees())
+        if (!kSystemBlocksOnly && front != nullptr && size <= kBucketBlockLimit && alignment == 16 && !front->HasPendingDelayedFrees())
         {
             void* block = m_BucketAllocator->AllocateBlock(size, 16);
             if (block == nullptr)
@@ -508,6 +525,8 @@ void MemoryManager::ThreadInitialize(size_t blockSize)
         return;
     if (blockSize == 0)
         blockSize = mainThread ? kMainThreadTempBlockSize : kOtherThreadTempBlockSize;
+    if (kSystemBlocksOnly)
+        blockSize = 0;
     StackAllocator* stack = KAVRI_NEW(StackAllocator, kMemManager)(blockSize, "ALLOC_TEMP_THREAD");
     m_FrameTempAllocator->ThreadInitialize(stack);
 }
@@ -539,11 +558,12 @@ void MemoryManager::FrameMaintenance(bool cleanup)
         m_FrameTempAllocator->FrameMaintenance(cleanup);
     for (int i = 0; i < m_NumAllocators; ++i)
         m_Allocators[i]->FrameMaintenance(cleanup);
+    m_FallbackAllocator->FrameMaintenance(cleanup);
 }
 
 void MemoryManager::ThreadTempAllocatorResize(size_t size)
 {
-    if (m_FrameTempAllocator == nullptr)
+    if (m_FrameTempAllocator == nullptr || kSystemBlocksOnly)
         return;
     if (StackAllocator* stack = m_FrameTempAllocator->GetCurrentAllocator())
         stack->Resize(size);

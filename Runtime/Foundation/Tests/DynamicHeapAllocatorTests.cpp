@@ -80,6 +80,7 @@ TEST_F(DynamicHeapAllocatorTest, ServesEveryAlignmentFromPoolsAndLargeBlocks)
         EXPECT_TRUE(Holds(block, size, ++seed)) << size;
         EXPECT_TRUE(heap.TryDeallocate(block));
     }
+    heap.FrameMaintenance(false);
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
     EXPECT_EQ(0u, heap.GetReservedMemorySize());
@@ -112,6 +113,7 @@ TEST_F(DynamicHeapAllocatorTest, OnlyRequestsBelowAQuarterOfThePoolIncrementCrea
         EXPECT_EQ(c.pools, heap.GetPoolCount()) << c.size;
         EXPECT_EQ(c.largeBlocks, heap.GetLargeAllocationCount()) << c.size;
         heap.Deallocate(block);
+        heap.FrameMaintenance(false);
     }
 }
 
@@ -132,12 +134,14 @@ TEST_F(DynamicHeapAllocatorTest, SmallAndLargeRequestsUseSeparatePools)
     void* large = heap.Allocate(2000, 16);
     EXPECT_EQ(2, heap.GetPoolCount());
     heap.Deallocate(small);
-    EXPECT_EQ(1, heap.GetPoolCount());
     heap.Deallocate(large);
+    heap.FrameMaintenance(false);
     EXPECT_EQ(0, heap.GetPoolCount());
 }
 
-TEST_F(DynamicHeapAllocatorTest, FreeingThePoolsLastBlockReturnsItsMemory)
+// A block allocated and freed again and again must not create and destroy a pool each time:
+// the first pool of a list to empty stays until the frame's maintenance.
+TEST_F(DynamicHeapAllocatorTest, KeepsOneEmptiedPoolPerListUntilFrameMaintenance)
 {
     size_t systemBefore = GetSystemMemoryInUse();
     void* a = heap.Allocate(5000, 16);
@@ -147,8 +151,31 @@ TEST_F(DynamicHeapAllocatorTest, FreeingThePoolsLastBlockReturnsItsMemory)
     EXPECT_GE(GetSystemMemoryInUse(), systemBefore + poolSize);
 
     heap.Deallocate(a);
-    EXPECT_EQ(poolSize, heap.GetReservedMemorySize());
     heap.Deallocate(b);
+    EXPECT_EQ(poolSize, heap.GetReservedMemorySize());
+    EXPECT_EQ(1, heap.GetPoolCount());
+    EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
+
+    // The spare serves the next request without new system memory.
+    size_t systemWithSpare = GetSystemMemoryInUse();
+    void* again = heap.Allocate(6000, 16);
+    EXPECT_EQ(systemWithSpare, GetSystemMemoryInUse());
+    EXPECT_EQ(1, heap.GetPoolCount());
+
+    // A second pool of the same list that empties while a spare exists goes back at once.
+    void* filler = heap.Allocate(200 * kKB, 16);
+    void* overflow[8];
+    for (void*& block : overflow)
+        block = heap.Allocate(200 * kKB, 16);
+    EXPECT_GE(heap.GetPoolCount(), 2);
+    heap.Deallocate(again);
+    heap.Deallocate(filler);
+    for (void* block : overflow)
+        heap.Deallocate(block);
+    EXPECT_EQ(1, heap.GetPoolCount());
+    EXPECT_TRUE(heap.CheckIntegrity());
+
+    heap.FrameMaintenance(false);
     EXPECT_EQ(0u, heap.GetReservedMemorySize());
     EXPECT_EQ(0, heap.GetPoolCount());
     EXPECT_EQ(systemBefore, GetSystemMemoryInUse());
@@ -164,6 +191,7 @@ TEST_F(DynamicHeapAllocatorTest, KeepsUsedPeakAndCountInStep)
     EXPECT_GT(heap.GetBookKeepingMemorySize(), 0u);
     heap.Deallocate(b);
     heap.Deallocate(a);
+    heap.FrameMaintenance(false);  // the emptied pool's records go with it
     EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetBookKeepingMemorySize());
@@ -194,6 +222,7 @@ TEST_F(DynamicHeapAllocatorTest, ReallocationKeepsTheContents)
         heap.Deallocate(moved);
         EXPECT_TRUE(heap.CheckIntegrity());
     }
+    heap.FrameMaintenance(false);
     EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
     EXPECT_EQ(0, heap.GetPoolCount() + heap.GetLargeAllocationCount());
 }
@@ -307,6 +336,7 @@ TEST(DynamicHeapAllocator, ALockedHeapServesManyThreadsAtOnce)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(0, failures[t]) << "thread " << t;
     EXPECT_TRUE(heap.CheckIntegrity());
+    heap.FrameMaintenance(false);
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetReservedMemorySize());
 }

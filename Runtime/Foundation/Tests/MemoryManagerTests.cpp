@@ -15,6 +15,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -425,3 +426,65 @@ TEST(MemoryManagerDeathTest, AfterShutdownTheFallbackServesEveryLabel)
 {
     EXPECT_EXIT(_exit(CheckAllocationsAfterShutdown()), testing::ExitedWithCode(0), "");
 }
+
+#if KAVRI_SYSTEM_BLOCKS_ONLY
+// In sanitizer builds every engine block is a system block of its own, so the sanitizer sees
+// each one with its red zones and its freed-memory quarantine; labels, ownership and
+// accounting stay as in other builds.
+TEST(MemoryManager, InSanitizerBuildsEveryBlockIsASystemBlockOfItsOwn)
+{
+    struct Case
+    {
+        MemLabelId label;
+        size_t size;
+        const char* owner;
+    };
+    const Case cases[] = {
+        {kMemDefault, 16, "ALLOC_DEFAULT"},  // a bucket block elsewhere
+        {kMemDefault, 512, "ALLOC_DEFAULT"},  // a pool block elsewhere
+        {kMemTexture, 100, "ALLOC_GFX"},
+        {kMemTypeTree, 3 * kMB, "ALLOC_TYPETREE"},
+        {kMemTempJobAlloc, 64, "ALLOC_TEMP_JOB"},
+    };
+    MemoryManager& manager = Manager();
+    for (const Case& c : cases)
+    {
+        BaseAllocator* allocator = manager.GetAllocator(c.label);
+        size_t used = allocator->GetAllocatedMemorySize();
+        size_t system = MemoryManager::GetRegisteredSystemMemory();
+        void* block = malloc_internal(c.size, 16, c.label, kAllocateOptionNone, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, block);
+        EXPECT_STREQ(c.owner, OwnerName(block)) << c.size;
+        EXPECT_FALSE(manager.GetBucketAllocator()->Contains(block)) << c.size;
+        EXPECT_GE(MemoryManager::GetRegisteredSystemMemory(), system + c.size) << c.size;
+        EXPECT_GE(allocator->GetAllocatedMemorySize(), used + c.size) << c.size;
+        free_alloc_internal(block, c.label);
+        EXPECT_EQ(used, allocator->GetAllocatedMemorySize()) << c.size;
+    }
+}
+#endif
+
+#if KAVRI_ADDRESS_SANITIZER
+// The faults the sanitizer could not see while engine blocks were carved from the engine's own
+// heaps: a read just past a block, and a read of a freed block.
+void ReadPastTheEnd()
+{
+    char* block = static_cast<char*>(KAVRI_MALLOC(kMemDefault, 24));
+    volatile char byte = block[24];
+    (void)byte;
+}
+
+void ReadAfterFree()
+{
+    char* block = static_cast<char*>(KAVRI_MALLOC(kMemDefault, 512));
+    KAVRI_FREE(kMemDefault, block);
+    volatile char byte = block[0];
+    (void)byte;
+}
+
+TEST(MemoryManagerDeathTest, TheAddressSanitizerSeesEngineBlocks)
+{
+    EXPECT_DEATH(ReadPastTheEnd(), "heap-buffer-overflow|use-after-poison");
+    EXPECT_DEATH(ReadAfterFree(), "heap-use-after-free");
+}
+#endif

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/MemoryBarrier.h"
 
 // Static initialisation runs on the main thread; the player records it again at start-up.
 ThreadId Thread::mainThreadId = pthread_self();
@@ -45,7 +46,7 @@ void* Thread::RunThreadWrapper(void* argument)
     // nothing below touches it.
     thread->Leave();
     thread->m_Running.store(false);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     GetMemoryManager().ThreadCleanup();
     return result;
 }
@@ -53,7 +54,7 @@ void* Thread::RunThreadWrapper(void* argument)
 void Thread::SignalQuit()
 {
     m_QuitSignaled.store(true);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
 }
 
 void Thread::WaitForExit(bool signalQuit)

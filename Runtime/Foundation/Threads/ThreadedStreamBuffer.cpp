@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
+#include "Runtime/Foundation/Threads/MemoryBarrier.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 
 static_assert(sizeof(ThreadedStreamBuffer) == 5 * 64, "each group of fields keeps a cache line of its own");
@@ -127,18 +128,18 @@ size_t ThreadedStreamBuffer::GetAllocatedSize() const
 
 void ThreadedStreamBuffer::WriteSubmitData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     m_PublishedWritePos.value.store(m_Writer.base + m_Writer.position);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     if (TakeWaitingFlag(m_Shared.readerWaiting))
         m_Shared.readerSemaphore->Signal();
 }
 
 void ThreadedStreamBuffer::ReadReleaseData()
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     m_PublishedReadPos.value.store(m_Reader.base + m_Reader.position);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     if (TakeWaitingFlag(m_Shared.writerWaiting))
         m_Shared.writerSemaphore->Signal();
 }
