@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Threads/MemoryBarrier.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 
 namespace
@@ -19,6 +20,12 @@ const uint32_t kForEachBit = 0x80000000;
 const uint32_t kIndexMask = 0x7FFFFFFF;
 
 const int kJobsPerChunk = 63;  // with the chunk header, 4 KB per block of jobs
+
+// A for-each group's jobs travel in runs: a thread that takes one entry of the stack runs a
+// whole run, so the stack, the job pool and the group's count are touched once per run rather
+// than once per job. Runs are short enough that every thread still gets several of them.
+const int kMaxJobsPerRun = 16;
+const int kRunsPerThread = 8;
 
 inline void CpuPause()
 {
@@ -38,8 +45,8 @@ const int kSpinRoundsBeforeYield = 256;
 // threads running neighbouring jobs do not share lines.
 struct alignas(64) JobInfo
 {
-    AtomicNode node;   // first: its link is the next job (in a group's list, the stack or the pool);
-                       // the payload words are not used
+    AtomicNode node;   // first: its link is the next run (in a group's list or the stack) or the
+                       // next job (in the pool); payload word 0 is the next job of this job's run
     union              // forEachFunction when index has kForEachBit; null does nothing
     {
         JobFunc* function;
@@ -51,6 +58,10 @@ struct alignas(64) JobInfo
 
     static JobInfo* FromNode(AtomicNode* node) { return reinterpret_cast<JobInfo*>(node); }
     JobInfo* Next() const { return FromNode(node.Next()); }
+    // The job after this one in its run (null at the run's end). A run starts at an entry of the
+    // group's list or the stack; every job of a run belongs to the same group.
+    JobInfo* NextInRun() const { return static_cast<JobInfo*>(node.GetData(0)); }
+    void SetNextInRun(JobInfo* next) { node.SetData(0, next); }
 };
 static_assert(sizeof(JobInfo) == 64, "a job fills one cache line");
 
@@ -265,6 +276,7 @@ JobInfo* JobQueue::AllocateJobs(int count, JobInfo** last)
         job->function = nullptr;
         job->userData = nullptr;
         job->index = 0;
+        job->SetNextInRun(nullptr);
         if (previous != nullptr)
             previous->node.Link(node);
         else
@@ -275,11 +287,6 @@ JobInfo* JobQueue::AllocateJobs(int count, JobInfo** last)
         previous->node.Link(nullptr);
     *last = previous;
     return first;
-}
-
-void JobQueue::RecycleJob(JobInfo* job)
-{
-    m_JobPool.Push(&job->node);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,12 +341,45 @@ bool JobQueue::CreateJob(JobGroup* group, JobFunc* function, void* userData)
 
 void JobQueue::FillForEach(JobGroup* group, JobForEachFunc* function, void* userData, JobCompletionFunc* completion)
 {
+    // Runs of runLength jobs: the list then links the runs' first jobs, and each run chains
+    // its own jobs. Only a whole group is made into runs, before anyone else sees it.
+    const int jobCount = CountGroup(group);
+    const int threads = GetThreadCount() + 1;
+    const int runLength = group->fillCursor == AtomicLoadPointerCounter(&group->head).pointer
+                              ? std::clamp(jobCount / (threads * kRunsPerThread), 1, kMaxJobsPerRun)
+                              : 1;
     uint32_t index = 0;
-    for (JobInfo* job = group->fillCursor; job != nullptr; job = job->Next())
+    JobInfo* runFirst = nullptr;
+    JobInfo* previous = nullptr;
+    int inRun = 0;
+    for (JobInfo* job = group->fillCursor; job != nullptr;)
     {
+        JobInfo* next = job->Next();
         job->forEachFunction = function;
         job->userData = userData;
         job->index = kForEachBit | (index++ & kIndexMask);
+        if (runLength > 1)
+        {
+            if (inRun == 0)
+            {
+                if (runFirst != nullptr)
+                    runFirst->node.Link(&job->node);
+                runFirst = job;
+            }
+            else
+            {
+                previous->SetNextInRun(job);
+            }
+            job->SetNextInRun(nullptr);
+            inRun = inRun + 1 == runLength ? 0 : inRun + 1;
+            previous = job;
+        }
+        job = next;
+    }
+    if (runLength > 1 && runFirst != nullptr)
+    {
+        runFirst->node.Link(nullptr);
+        group->lastJob = runFirst;
     }
     group->fillCursor = nullptr;
     group->completion = completion;
@@ -473,7 +513,7 @@ void JobQueue::Wake(int count)
         return;
     // Pairs with the fence of a worker that is about to sleep: either it sees the new work or
     // this sees it counted as sleeping.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    FullMemoryBarrier();
     const int sleeping = m_SleepingWorkers.load(std::memory_order_relaxed);
     const int wake = std::min(count, std::min(sleeping, workers));
     if (wake > 0 && !m_Semaphore->Signal(wake))
@@ -517,8 +557,22 @@ bool JobQueue::Exec(JobInfo* job, uint64_t finishingGeneration, uint32_t amount)
 {
     JobGroup* group = job->group;
     ResolveDependency(group);
-    ExecuteJobFunc(job);
-    RecycleJob(job);
+    // The whole run; its jobs go back to the pool as one chain.
+    JobInfo* first = job;
+    JobInfo* last = job;
+    uint32_t ran = 0;
+    while (job != nullptr)
+    {
+        JobInfo* next = job->NextInRun();
+        ExecuteJobFunc(job);
+        if (job != first)
+            last->node.Link(&job->node);
+        last = job;
+        ++ran;
+        job = next;
+    }
+    m_JobPool.PushAll(&first->node, &last->node);
+    amount += ran - 1;
 
     const uint32_t remaining = group->count.fetch_sub(amount, std::memory_order_acq_rel) - amount;
     if ((remaining & kJobCountMask) != 0)
@@ -736,7 +790,7 @@ void JobQueue::WorkLoop()
         // Counted as sleeping before the last look for work, so that a thread that schedules
         // work now either is seen here or sees this worker and releases the semaphore.
         m_SleepingWorkers.fetch_add(1, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullMemoryBarrier();
         if (!HasQueuedWork() && !m_Quit.load(std::memory_order_seq_cst))
             m_Semaphore->WaitForSignal();
         m_SleepingWorkers.fetch_sub(1, std::memory_order_relaxed);

@@ -119,7 +119,6 @@ private:
     void RecycleGroup(JobGroup* group);
     void ReleaseGroupHold(JobGroup* group);
     JobInfo* AllocateJobs(int count, JobInfo** last);
-    void RecycleJob(JobInfo* job);
     JobGroup* CreateGroupWithJobs(int jobCount, JobGroupID dependency);
     void FillForEach(JobGroup* group, JobForEachFunc* function, void* userData, JobCompletionFunc* completion);
 

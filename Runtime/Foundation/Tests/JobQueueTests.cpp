@@ -113,7 +113,7 @@ TEST_P(JobQueueWithWorkers, ForEachCallsEveryIndexOnceAndTheCompletionOnceAfterT
     EXPECT_EQ(GetParam(), queue.GetThreadCount());
     for (JobQueuePriority priority : kPriorities)
     {
-        for (int count : {1, 10, 500})
+        for (int count : {1, 10, 500, 3333})  // large groups travel in runs of jobs
         {
             ForEachRecord record(count);
             JobGroupID id = queue.ScheduleJobsForEach(RecordIndex, &record, count, RecordCompletion, queue.GetAnyJobGroupID(), priority);
