@@ -148,6 +148,32 @@ KavriStr JoinListedPath(const char* directory, const char* name)
     return path;
 }
 
+// Copies the whole input onto the output inside the kernel (copy_file_range: no round trip
+// through user memory, and block sharing where the file system offers it), falling back to
+// reads and writes where the kernel cannot (another file system type, an old kernel). Returns
+// 0 or the errno of the failure.
+int CopyContentsInKernel(int input, int output, uint64_t size)
+{
+    uint64_t copied = 0;
+    while (copied < size)
+    {
+        const ssize_t moved = copy_file_range(input, nullptr, output, nullptr, size - copied, 0);
+        if (moved < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            if (copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+                return CopyDescriptorContents(input, output);
+            return errno;
+        }
+        if (moved == 0)
+            break;   // the file shrank meanwhile
+        copied += static_cast<uint64_t>(moved);
+    }
+    // Whatever was appended after the size was read.
+    return CopyDescriptorContents(input, output);
+}
+
 // Percent-encodes a path for a trash information file.
 KavriStr EncodeTrashPath(const KavriStr& path)
 {
@@ -713,13 +739,11 @@ bool LocalFileSystem::MoveToTrash(FileSystemEntry& entry)
         return false;
     struct stat status;
     if (lstat(path.c_str(), &status) != 0)
-        return errno == ENOENT ? Succeed(entry) : Fail(entry, errno);
-
-    MoveIntoTrash(path, LocalDataFolder());
-    if (lstat(path.c_str(), &status) == 0)
-        Delete(entry, true);
-    if (lstat(path.c_str(), &status) == 0)
-        return false;
+        return Fail(entry, errno);
+    // Deleting instead would destroy what the caller meant to keep recoverable.
+    errno = 0;
+    if (!MoveIntoTrash(path, LocalDataFolder()))
+        return Fail(entry, errno != 0 ? errno : ENOENT);
     return Succeed(entry);
 }
 
@@ -792,7 +816,7 @@ bool LocalFileSystem::Copy(FileSystemEntry& source, FileSystemEntry& destination
         return Fail(destination, error);
     }
 
-    error = CopyDescriptorContents(input, output);
+    error = CopyContentsInKernel(input, output, static_cast<uint64_t>(status.st_size));
     // Keep the source's modification time, as a copy of a file does.
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     if (error == 0 && futimens(output, times) != 0)
@@ -853,10 +877,11 @@ bool LocalFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listi
             isDirectory = S_ISDIR(target.st_mode);
 
         const KavriStr childPath = JoinListedPath(entry.path, name);
+        const bool kept = FileEntryPassesListingFlags(name, isDirectory, IsHiddenName(name), listingFlags);
         AppendFileEntryInfo(listing, childPath, isDirectory, isLink, IsHiddenName(name), EngineTimeOf(status.st_mtim),
                             listingFlags);
-        // Never through a link: it may lead back up the tree.
-        if (recursive && isDirectory && !isLink)
+        // Never through a link (it may lead back up the tree), nor into a dropped directory.
+        if (recursive && kept && isDirectory && !isLink)
         {
             FileSystemEntry child;
             if (!BindLocal(*this, child, childPath) || !Enumerate(child, listing, true, context, listingFlags))

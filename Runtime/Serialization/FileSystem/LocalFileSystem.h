@@ -60,9 +60,9 @@ public:
     // A removal that fails with an error that may clear (access, busy, lock) is retried after
     // making the entry writable and sleeping 0.01 s, five attempts in all.
     bool Delete(FileSystemEntry& entry, bool recursive) override;
-    // Moves the entry into the per-user trash ($XDG_DATA_HOME/Trash, with files/ and info/)
-    // when that folder exists and can take it; otherwise, or when the entry is still there, it
-    // is deleted. True when the path is gone.
+    // Moves the entry into the per-user trash ($XDG_DATA_HOME/Trash, with files/ and info/).
+    // False, with the entry left in place, when it does not exist or nothing could be moved to
+    // the trash (no trash folder, another volume): nothing is ever deleted for good here.
     bool MoveToTrash(FileSystemEntry& entry) override;
     // The real path (every link resolved); fails for a missing path.
     bool Canonicalize(FileSystemEntry& entry, FileSystemEntry& canonical) override;
@@ -76,7 +76,8 @@ public:
     bool Move(FileSystemEntry& source, FileSystemEntry& destination) override;
     bool ExistsUnlessFlagged(FileSystemEntry& entry, int flag) override;
     // Lists in the system's order, skipping "." and ".."; descends into directories when
-    // recursive, but never through a symbolic link.
+    // recursive, but never through a symbolic link nor into a directory the listing flags drop.
+    // Each directory's entries are followed directly by those of its sub-directories.
     bool Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive, void* context,
                    uint32_t listingFlags) override;
     bool Touch(FileSystemEntry& entry) override;
@@ -102,9 +103,9 @@ public:
 
     // The per-user data folder the persistent-data path is built on: $XDG_DATA_HOME, else
     // $HOME/.local/share; empty when neither is set to an absolute path.
-    KavriStr LocalDataFolder();
+    static KavriStr LocalDataFolder();
     // The temporary folder: $TMPDIR, else /tmp.
-    KavriStr TempFolder();
+    static KavriStr TempFolder();
 
     // Runs a removal (or rename) up to five times while it fails with an error that may clear:
     // access denied (EACCES, EPERM), busy (EBUSY, ETXTBSY) or locked (EWOULDBLOCK). Before each

@@ -238,7 +238,7 @@ TEST_F(FileSystemTest, ListingAppliesTheFlagsAndRecursion)
         {kSkipHiddenFiles, false, ".hiddendir/ file sub/"},
         {kSkipHiddenFolders, false, ".hidden file sub/"},
         {kSkipVisibleFiles, true, ".hidden .hiddendir/ sub/"},
-        {kSkipVisibleFolders, true, ".hidden .hiddendir/ file sub/inner"},
+        {kSkipVisibleFolders, true, ".hidden .hiddendir/ file"},   // no descent into a dropped folder
         {kSkipDotNames, false, "file sub/"},
         {0x01, false, ".hidden .hiddendir/ file sub/"},   // no meaning
     };

@@ -404,6 +404,14 @@ TEST_F(LocalFileSystemTest, CopyRefusesAnExistingDestinationAndMoveReplacesIt)
     EXPECT_EQ(Read(At("existing")), "existing");
     ASSERT_TRUE(Local().Copy(source, copy));
     EXPECT_EQ(Read(At("copy")), "source");
+    // A file larger than one kernel copy step arrives whole.
+    std::string large(3 << 20, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 7 + i / 4096);
+    Write(At("large"), large);
+    FileSystemEntry largeSource(At("large")), largeCopy(At("large copy"));
+    ASSERT_TRUE(Local().Copy(largeSource, largeCopy));
+    EXPECT_TRUE(Read(At("large copy")) == large);
     struct stat status;
     ASSERT_EQ(stat(At("copy").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -437,14 +445,17 @@ TEST_F(LocalFileSystemTest, MoveToTrashUsesThePerUserTrashWhenItExists)
     ASSERT_TRUE(Local().MoveToTrash(doomed));
     EXPECT_EQ(Read(dataHome + "/Trash/files/doomed file.2"), "second");
 
-    // Without a trash folder the entry is deleted outright; a missing entry is already gone.
+    // Without a trash folder nothing is deleted for good behind the caller's back: the entry
+    // stays and the answer is false. A missing entry cannot be moved either.
     ScopedEnvironmentVariable noTrash("XDG_DATA_HOME", At("nowhere").c_str());
     mkdir(At("folder").c_str(), 0700);
-    Write(At("folder/inside"), "");
+    Write(At("folder/inside"), "kept");
     FileSystemEntry folder(At("folder"));
-    ASSERT_TRUE(Local().MoveToTrash(folder));
-    EXPECT_FALSE(IsDirectoryCreated(At("folder")));
-    EXPECT_TRUE(Local().MoveToTrash(folder));
+    EXPECT_FALSE(Local().MoveToTrash(folder));
+    EXPECT_EQ(folder.lastError, ENOENT);
+    EXPECT_EQ(Read(At("folder/inside")), "kept");
+    FileSystemEntry missing(At("missing"));
+    EXPECT_FALSE(Local().MoveToTrash(missing));
 }
 
 // --- Folders and errors --------------------------------------------------------------------
@@ -471,7 +482,7 @@ TEST_F(LocalFileSystemTest, FoldersFollowTheUserDirectories)
     }
 
     const KavriStr application = Local().ApplicationPath();
-    EXPECT_EQ(std::string(application.c_str()).find("/SerializationTests"), application.size() - 19) << application.c_str();
+    EXPECT_EQ(std::string(application.c_str()).find("/SerializationTransferTests"), application.size() - 27) << application.c_str();
     EXPECT_EQ(Local().DataFolder(), Local().ApplicationFolder() + "/Data");
     EXPECT_EQ(Local().ManagedFolder(), Local().ApplicationFolder() + "/Data/Managed");
     EXPECT_EQ(FileSystem::GetApplicationPath(), application);
