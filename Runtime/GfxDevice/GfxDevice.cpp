@@ -84,10 +84,28 @@ void GfxDevice::LogRecordingUnsupported()
     ErrorString("GfxDevice does not support recording");
 }
 
-void GfxDevice::RecordSetBlendState(const DeviceBlendState*) { LogRecordingUnsupported(); }
-void GfxDevice::RecordSetMaterial() { LogRecordingUnsupported(); }
-void GfxDevice::RecordSetColor() { LogRecordingUnsupported(); }
-void GfxDevice::RecordEnableFog() { LogRecordingUnsupported(); }
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderPropertyBoundFloat&, const ShaderPropertySource&)
+{
+    LogRecordingUnsupported();
+}
+
+void GfxDevice::RecordSetMaterial(const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
+                                  const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
+                                  const ShaderPropertyBoundFloat&, const ShaderPropertySource&)
+{
+    LogRecordingUnsupported();
+}
+
+void GfxDevice::RecordSetColor(const ShaderPropertyBoundVector&, const ShaderPropertySource&)
+{
+    LogRecordingUnsupported();
+}
+
+void GfxDevice::RecordEnableFog(int, const ShaderPropertyBoundFloat&, const ShaderPropertyBoundFloat&,
+                                const ShaderPropertyBoundFloat&, const ShaderPropertyBoundVector&, const ShaderPropertySource&)
+{
+    LogRecordingUnsupported();
+}
 
 GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreation& output)
 {

@@ -23,6 +23,7 @@ class DynamicVBO;
 class GpuProgram;
 class ImmediateModeCollector;
 class MaterialPropertyBlock;
+class ShaderPropertySource;
 class VersionedHandleAllocator;
 struct GpuProgramCreation;
 struct SkinningJobEntry;
@@ -99,12 +100,17 @@ public:
     virtual void SetColor(const float color[4]) {}
     virtual void EnableFog(const GfxFogParams& fog) {}
     virtual void DisableFog() {}
-    // Recording forms, used while a display list is recorded; a device that cannot record
-    // logs that and does nothing else.
-    virtual void RecordSetBlendState(const DeviceBlendState* state);
-    virtual void RecordSetMaterial();
-    virtual void RecordSetColor();
-    virtual void RecordEnableFog();
+    // Recording forms, used while a display list is recorded: the values stay bound to their
+    // properties. A device that cannot record logs that and does nothing else.
+    virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
+                                     const ShaderPropertySource& properties);
+    virtual void RecordSetMaterial(const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
+                                   const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
+                                   const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties);
+    virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
+    virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
+                                 const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
+                                 const ShaderPropertySource& properties);
 
     // Viewport and scissor.
     virtual void SetViewport(const RectInt& rect) = 0;

@@ -206,6 +206,21 @@ struct DrawBuffersRange
     uint32_t instanceCount = 0;
 };
 
+// Fixed-function values in shaders that may come from material properties: a literal, or the
+// interned property name (-1 = none, use the literal).
+struct ShaderPropertyBoundFloat
+{
+    float value = 0.0f;
+    int32_t name = -1;
+};
+
+// Four bound components, or one vector property (vectorName, -1 = none) supplying all four.
+struct ShaderPropertyBoundVector
+{
+    ShaderPropertyBoundFloat x, y, z, w;
+    int32_t vectorName = -1;
+};
+
 class VertexBuffer;
 class IndexBuffer;
 

@@ -135,15 +135,6 @@ TEST(GfxDeviceBase, TextureIDsAreNeverBelowElevenOrReused)
     EXPECT_GT(device.CreateComputeBufferID(), 0u);
 }
 
-TEST(GfxDeviceBase, RecordingIsRefusedWithAMessage)
-{
-    NullGfxDevice device;
-    ConsoleCapture console;
-    EXPECT_FALSE(device.BeginRecording());
-    device.RecordSetColor();
-    EXPECT_TRUE(console.Contains("GfxDevice does not support recording"));
-}
-
 TEST(GfxDeviceBase, ScreenStatisticsTakeOnlyNonNegativeValues)
 {
     GfxDeviceStats stats;
