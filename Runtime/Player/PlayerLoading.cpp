@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/GameObject/Primitives.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
@@ -35,6 +36,14 @@ void LevelLoadedFromOperation(LoadLevelOperation& operation)
 }
 }
 
+namespace
+{
+Object* GetBuiltinMesh(const char* name)
+{
+    return GetBuiltinResourceManager().GetResource(ClassID(Mesh), name);
+}
+}
+
 bool InitializeEngineNoGraphics()
 {
     if (s_EngineInitializedNoGraphics)
@@ -52,6 +61,11 @@ bool InitializeEngineNoGraphics()
     InitializeManagerContext();
     ModuleManager::Get().InvokeSetup();
     Object::CallInitializeClass();
+    // Primitives take their meshes from the built-in resources; the mesh, physics and material
+    // entries are filled when those modules arrive.
+    PrimitiveServices primitives = {};
+    primitives.getBuiltinMesh = &GetBuiltinMesh;
+    SetPrimitiveServices(&primitives);
     s_EngineInitializedNoGraphics = true;
     return true;
 }

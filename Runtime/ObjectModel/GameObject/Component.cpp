@@ -2,7 +2,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 namespace Kavri
 {
@@ -53,11 +52,6 @@ int Component::GetGameObjectInstanceID() const
 bool Component::IsActive() const
 {
     return m_GameObject != nullptr && m_GameObject->IsActive();
-}
-
-void Component::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const
-{
-    MarkInstanceIDDependency(m_GameObject.GetInstanceID(), threadState);
 }
 
 Component* Component::QueryComponentImplementation(int classID) const

@@ -10,7 +10,6 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
 namespace Kavri
 {
@@ -557,12 +556,6 @@ void GameObject::WillDestroyGameObject()
         if (Component* component = m_Component[i].second)
             component->WillDestroyComponent();
     }
-}
-
-void GameObject::MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const
-{
-    for (size_t i = 0; i < m_Component.size(); ++i)
-        MarkInstanceIDDependency(m_Component[i].second.GetInstanceID(), threadState);
 }
 
 template<class TransferFunction>

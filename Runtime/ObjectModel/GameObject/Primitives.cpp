@@ -1,6 +1,5 @@
 #include "Runtime/ObjectModel/GameObject/Primitives.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
-#include "Runtime/Serialization/Resources/ResourceManager.h"
 
 using Kavri::Component;
 using Kavri::GameObject;
@@ -39,7 +38,7 @@ GameObject* CreatePrimitive(int type)
     GameObject& gameObject = CreateGameObject(description.name, "MeshFilter", description.colliderClass, "MeshRenderer", nullptr);
 
     // A missing mesh leaves the filter empty (the resource table logs it).
-    Object* mesh = GetBuiltinResourceManager().GetResource(ClassID(Mesh), description.meshName);
+    Object* mesh = s_Services.getBuiltinMesh != nullptr ? s_Services.getBuiltinMesh(description.meshName) : nullptr;
     Component* meshFilter = gameObject.QueryComponentImplementation(ClassID(MeshFilter));
     if (meshFilter != nullptr && s_Services.setSharedMesh != nullptr)
         s_Services.setSharedMesh(meshFilter, mesh != nullptr ? mesh->GetInstanceID() : 0);

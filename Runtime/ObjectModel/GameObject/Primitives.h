@@ -21,6 +21,9 @@ Kavri::GameObject* CreatePrimitive(int type);
 // entry may be null, and the step it serves is then skipped.
 struct PrimitiveServices
 {
+    // The built-in mesh of the name (null when there is none); the player fills it at start-up
+    // from the built-in resources.
+    Object* (*getBuiltinMesh)(const char* name);
     // MeshFilter::SetSharedMesh (instance ID 0 for none).
     void (*setSharedMesh)(Kavri::Component* meshFilter, int meshInstanceID);
     // The capsule collider's height, through the 3D physics module.

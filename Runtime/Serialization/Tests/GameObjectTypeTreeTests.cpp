@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 #include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
