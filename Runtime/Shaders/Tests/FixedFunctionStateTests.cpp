@@ -1,9 +1,9 @@
 // Fixed-function state bound to properties: evaluation, and applying or recording.
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/ShaderPropertySource.h"
@@ -99,12 +99,10 @@ TEST(FixedFunctionState, DevicesThatCannotRecordSaySo)
     public:
         RecordingFlagDevice() { m_IsRecording = true; }
     } device;
-    std::string console;
-    SetConsoleCapture([](LogType, const char* text, void* data) { *static_cast<std::string*>(data) += text; }, &console);
+    ConsoleCapture console;
     ConstantProperties properties;
     EXPECT_FALSE(device.BeginRecording());
     SetBlendStateOrRecord(device, nullptr, Literal(0.5f), properties);
-    SetConsoleCapture(nullptr, nullptr);
-    EXPECT_NE(console.find("GfxDevice does not support recording"), std::string::npos);
+    EXPECT_TRUE(console.Contains("GfxDevice does not support recording"));
 }
 }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/ShaderPropertySource.h"
@@ -15,18 +15,6 @@
 namespace
 {
 using Tintral::FastPropertyName;
-
-class ConsoleText
-{
-public:
-    ConsoleText() { SetConsoleCapture(&Append, &m_Text); }
-    ~ConsoleText() { SetConsoleCapture(nullptr, nullptr); }
-    bool Contains(const char* part) const { return m_Text.find(part) != std::string::npos; }
-
-private:
-    static void Append(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
-    std::string m_Text;
-};
 
 TEST(ShaderChannel, NamesParseIgnoringCase)
 {
@@ -89,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GpuProgramUsabilityCases, testing::Values(
 TEST(GpuProgramFactory, ReportsTextsItCannotCreate)
 {
     GpuProgramCreation output;
-    ConsoleText console;
+    ConsoleCapture console;
     EXPECT_EQ(CreateGpuProgramForRenderer("", 0, 0, output), nullptr);
     EXPECT_TRUE(console.Contains("GpuProgram creation error: empty shader string"));
     EXPECT_EQ(CreateGpuProgramForRenderer("!!error: bad", 0, 0, output), nullptr);

@@ -2,10 +2,10 @@
 // hashing, appending and caller storage.
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace
@@ -13,18 +13,6 @@ namespace
 using Tintral::FastPropertyName;
 
 const char* const kShapeError = "The material property is different from already stored property.";
-
-class ConsoleText
-{
-public:
-    ConsoleText() { SetConsoleCapture(&Append, &m_Text); }
-    ~ConsoleText() { SetConsoleCapture(nullptr, nullptr); }
-    bool Contains(const char* part) const { return m_Text.find(part) != std::string::npos; }
-
-private:
-    static void Append(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
-    std::string m_Text;
-};
 
 TEST(MaterialPropertyBlock, RepeatedNamesAppendAndLookupsTakeTheFirst)
 {
@@ -60,7 +48,7 @@ TEST_P(MaterialPropertyBlockReplace, ChecksTheStoredShape)
     MaterialPropertyBlock block;
     if (test.existing)
         test.existing(block, name);
-    ConsoleText console;
+    ConsoleCapture console;
     test.replace(block, name);
     EXPECT_EQ(console.Contains(kShapeError), test.expectError) << test.description;
     EXPECT_EQ(std::vector<float>(block.GetBufferBegin(), block.GetBufferEnd()), test.expectValues) << test.description;

@@ -2,7 +2,7 @@
 // and the per-pass keyword scope.
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Foundation/Logging/ConsoleWriter.h"
+#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
 #include "Runtime/Foundation/Logging/PrintedOnceMessages.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -18,8 +18,6 @@ protected:
         GetDefaultPassContext() = Tintral::ShaderPassContext();
     }
     void TearDown() override { CleanupShaderKeywordTable(); }
-
-    static void Capture(LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }
 };
 
 TEST_F(ShaderKeywords, FixedKeywordsComeFirstAndNewOnesFollow)
@@ -78,13 +76,12 @@ TEST_F(ShaderKeywords, BeyondTheLimitNewNamesShareTheLastIndexAndAreReportedOnce
     EXPECT_EQ(GetDefaultPassContext().keywordWordCount, 4);
 
     InitializePrintedOnceMessages();
-    std::string console;
-    SetConsoleCapture(&Capture, &console);
+    ConsoleCapture capture;
     EXPECT_EQ(CreateShaderKeyword("ONE_TOO_MANY"), 127);
     EXPECT_EQ(CreateShaderKeyword("ONE_TOO_MANY"), 127);
     EXPECT_EQ(CreateShaderKeyword("ANOTHER"), 127);
     EXPECT_EQ(CreateShaderKeyword("SPOT"), 0) << "known names keep their index";
-    SetConsoleCapture(nullptr, nullptr);
+    const std::string& console = capture.Text();
 
     const std::string message = "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.";
     size_t count = 0;
