@@ -203,3 +203,41 @@ TEST_F(DynamicBatching, AFailedBeginDrawsNothing)
     EXPECT_TRUE(device.draws.empty());
 }
 }
+
+namespace
+{
+struct DerivedCapsCase
+{
+    int shaderLevel;
+    bool depthFormat;
+    int physicalMemoryMB;
+    int colourTargets;
+    bool expectAdvanced;
+    bool expectAdvancedMRT;
+};
+
+class GraphicsCapsDerived : public testing::TestWithParam<DerivedCapsCase>
+{
+};
+
+TEST_P(GraphicsCapsDerived, NeedShaderLevelDepthTexturesAndMemory)
+{
+    const DerivedCapsCase& test = GetParam();
+    GraphicsCaps caps;
+    caps.shaderCaps = test.shaderLevel;
+    caps.hasRenderToTexture = true;
+    caps.supportsRenderTextureFormat[1] = test.depthFormat;
+    caps.hasDerivedFeatureA = caps.hasDerivedFeatureB = true;
+    caps.maxMRTs = test.colourTargets;
+    caps.ComputeDerivedCaps(test.physicalMemoryMB);
+    EXPECT_EQ(caps.hasAdvancedRendering, test.expectAdvanced);
+    EXPECT_EQ(caps.hasAdvancedRenderingMRT, test.expectAdvancedMRT);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GraphicsCapsDerived,
+                         testing::Values(DerivedCapsCase{30, true, 0, 4, true, true},     // unknown memory counts as enough
+                                         DerivedCapsCase{30, true, 449, 4, false, false},
+                                         DerivedCapsCase{30, true, 450, 3, true, false},
+                                         DerivedCapsCase{20, true, 1024, 4, false, false},
+                                         DerivedCapsCase{30, false, 1024, 4, false, false}));
+}
