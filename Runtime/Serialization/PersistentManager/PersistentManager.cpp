@@ -260,7 +260,7 @@ SerializedFile* PersistentManager::GetSerializedFile(const KavriStr& path)
 
 StreamEntry& PersistentManager::GetStreamEntry(int fileIndex)
 {
-    if (m_Streams[fileIndex].stream != nullptr)
+    if (m_Streams[fileIndex].stream != nullptr || m_Streams[fileIndex].failedToOpen)
         return m_Streams[fileIndex];
 
     const KavriStr path = FileIndexToPath(fileIndex);
@@ -292,6 +292,7 @@ StreamEntry& PersistentManager::GetStreamEntry(int fileIndex)
     {
         file->Release();
         FreeResourceImages(m_Streams[fileIndex]);
+        m_Streams[fileIndex].failedToOpen = true;
         return m_Streams[fileIndex];
     }
     entry.stream = file;
@@ -387,6 +388,7 @@ void PersistentManager::CloseStreamEntry(int fileIndex, bool releaseDestroyed)
     if (entry.stream != nullptr)
         entry.stream->Release();
     entry.stream = nullptr;
+    entry.failedToOpen = false;
     FreeResourceImages(entry);
     m_GlobalToLocal[fileIndex].Clear();
     m_LocalToGlobal[fileIndex].Clear();
@@ -396,7 +398,8 @@ void PersistentManager::UnloadStream(const KavriStr& path, bool releaseDestroyed
 {
     PersistentManagerAutoLock lock(*this);
     const int index = PathToFileIndex(path, false);
-    if (index < 0 || m_Streams[index].stream == nullptr)
+    // A file that failed to open is forgotten too, so that it is tried again.
+    if (index < 0 || (m_Streams[index].stream == nullptr && !m_Streams[index].failedToOpen))
         return;
     CloseStreamEntry(index, releaseDestroyed);
     EngineMutex::AutoLock streamLock(m_ExternalStreamMutex);

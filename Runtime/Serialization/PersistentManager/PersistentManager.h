@@ -66,6 +66,9 @@ struct StreamEntry
     int64_t highestLocalIdentifier = 0;             // largest local identifier the file ever had
     dynamic_array<int64_t>* destroyedObjects = nullptr;  // owned, sorted; null until an object is destroyed
     ResourceImage* resourceImages[3] = {nullptr, nullptr, nullptr};  // owned side files while open
+    // The file was there but could not be opened (damaged): later accesses do not try again,
+    // so its corruption is reported once, not once per reference. Cleared when the entry closes.
+    bool failedToOpen = false;
 
     bool IsDestroyed(int64_t localIdentifier) const;
     void AddDestroyed(int64_t localIdentifier);

@@ -233,6 +233,47 @@ TEST_F(PersistentManagerTest, DamagedFilesAreRefusedWithoutACrash)
     EXPECT_EQ(Manager().GetActivationMapSize(), 0u);
 }
 
+TEST_F(PersistentManagerTest, ADamagedFileReportsItsCorruptionOnceHoweverOftenItIsReferenced)
+{
+    SerializedFileWriter shared;
+    shared.AddObject(*MakeAsset(7), 1);
+    dynamic_array<uint8_t> valid(kMemTempAlloc);
+    ASSERT_TRUE(shared.Write(valid, 14, kLittleEndian));
+    const std::string damaged(reinterpret_cast<const char*>(valid.data()), 40);  // metadata cut short
+    ASSERT_TRUE(WriteBytesToFile(damaged.data(), damaged.size(), std::string(At("shared.assets").c_str())));
+
+    SerializedFileWriter level;
+    const int external = level.AddExternal("shared.assets");
+    const int kUsers = 4;
+    for (int i = 0; i < kUsers; i++)
+    {
+        PersistentTestAsset* user = MakeAsset(i);
+        level.MapInstanceID(9000 + i, external, i + 1);
+        user->m_Reference = PPtr<Object>(9000 + i);
+        level.AddObject(*user, i + 1);
+    }
+    WriteFixture(level, "level0");
+
+    LogCapture log;
+    for (int i = 0; i < kUsers; i++)
+    {
+        PPtr<PersistentTestAsset> user(Manager().GetInstanceIDFromPathAndFileID("level0", i + 1));
+        ASSERT_NE(static_cast<PersistentTestAsset*>(user), nullptr);
+        EXPECT_EQ(static_cast<Object*>(user->m_Reference), nullptr);
+        EXPECT_EQ(static_cast<Object*>(user->m_Reference), nullptr);
+    }
+    EXPECT_EQ(Manager().GetSerializedFile("shared.assets"), nullptr);
+    EXPECT_EQ(1, log.Count("shared.assets")) << log.Text();
+
+    // Unloading forgets the failure: a repaired file loads.
+    Manager().UnloadStream("shared.assets", true);
+    ASSERT_TRUE(WriteBytesToFile(valid.data(), valid.size(), std::string(At("shared.assets").c_str())));
+    PPtr<PersistentTestAsset> first(Manager().GetInstanceIDFromPathAndFileID("level0", 1));
+    PersistentTestAsset* repaired = static_cast<PersistentTestAsset*>(static_cast<Object*>(first->m_Reference));
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_EQ(7, repaired->m_Value);
+}
+
 TEST_F(PersistentManagerTest, UnknownStoredClassesAreNotProduced)
 {
     SerializedFileWriter writer;
