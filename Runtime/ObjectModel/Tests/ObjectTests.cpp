@@ -78,6 +78,20 @@ TEST_F(ObjectTest, TheInstanceIDTableIsSizedAndKeyedAsSpecified)
     EXPECT_EQ(0x8a5e3b9bu, InstanceIDHashFunctor()(-12));
 }
 
+TEST_F(ObjectTest, TheInstanceIDTableKeepsItsBucketsWhenObjectsGo)
+{
+    const InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable();
+    ASSERT_NE(nullptr, table);
+    const size_t buckets = table->bucket_count();
+    ASSERT_GE(buckets, size_t(InstanceIdToObjectPtrHashMap::kInitialBuckets));
+    {
+        std::vector<ScopedObject<Kavri::GameObject>> many(2000);
+    }
+    // The next insertion after the objects went is where an emptied table would shrink.
+    ScopedObject<Kavri::GameObject> after;
+    EXPECT_EQ(buckets, table->bucket_count());
+}
+
 TEST_F(ObjectTest, ConsecutiveRunTimeObjectsTakeEvenIDsTwoApart)
 {
     ScopedObject<Kavri::GameObject> a;

@@ -19,6 +19,10 @@ Remapper::Remapper()
     m_IdentifierIndex.set_deleted_key(SerializedObjectIdentifier(-2, 0));
     m_InstanceIDToIdentifier.set_empty_key(-1);
     m_InstanceIDToIdentifier.set_deleted_key(-2);
+    // The indexes keep their buckets when a file's mappings go: the next file mapped would
+    // otherwise rehash them from the library's minimum size up again.
+    m_IdentifierIndex.set_resizing_parameters(0.0f, kIndexMaxLoadFactor);
+    m_InstanceIDToIdentifier.set_resizing_parameters(0.0f, kIndexMaxLoadFactor);
     static_assert(sizeof(IdentifierToInstanceIDMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
 }
 

@@ -57,6 +57,7 @@ class Remapper
 {
 public:
     enum { kPoolBlockSize = 64, kPoolChunkSize = 16384 };
+    static constexpr float kIndexMaxLoadFactor = 0.5f;   // the library's default growth rule
 
     Remapper();
     ~Remapper();
