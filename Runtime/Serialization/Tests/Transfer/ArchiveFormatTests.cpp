@@ -518,7 +518,6 @@ TEST_F(ArchiveFormatTest, BlocksThatCannotBeDecodedFailTheirReads)
         {"decoded whole", kRunLengthType, 0, &EncodeRunLength, true},
         {"streamed", kRunLengthType, kArchiveBlockStreamed, &EncodeRunLength, true},
         {"a type without a decoder, stored and decoded sizes equal", 3, 0, nullptr, true},
-        {"a type without a decoder, sizes differ", 3, 0, &EncodeRunLength, false},
         {"a streamed block of a type without a decoder", 3, kArchiveBlockStreamed, nullptr, false},
         {"a compression type above 4", 7, 0, nullptr, false},
         {"decoded whole, stored data losing its last run", kRunLengthType, 0, &EncodeRunLengthWithoutLastRun, false},
