@@ -66,6 +66,7 @@ bool InitializeEngineNoGraphics()
     PrimitiveServices primitives = {};
     primitives.getBuiltinMesh = &GetBuiltinMesh;
     SetPrimitiveServices(&primitives);
+    InstallDelayedCallClock();
     s_EngineInitializedNoGraphics = true;
     return true;
 }

@@ -6,7 +6,6 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/TimeManager.h"
 
 // --- Node pool -------------------------------------------------------------------------------
 
@@ -56,14 +55,32 @@ void DelayedCallManager::MainThreadCleanup()
     Super::MainThreadCleanup();
 }
 
+namespace
+{
+DelayedCallClockHooks s_Clock = {};
+
+double ReadClock(double (*clock)())
+{
+    return clock != nullptr ? clock() : 0.0;
+}
+
+int ReadFrameCount()
+{
+    return s_Clock.getFrameCount != nullptr ? s_Clock.getFrameCount() : 0;
+}
+}
+
+void SetDelayedCallClockHooks(const DelayedCallClockHooks* hooks)
+{
+    s_Clock = hooks != nullptr ? *hooks : DelayedCallClockHooks{};
+}
+
 void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
                                      void* userData, float repeatRate, DelayedCallCleanup* cleanup, int mode)
 {
-    const TimeManager* timeManager = GetTimeManagerPtr();
-    // Before the time manager exists (early start-up) every clock reads 0.
-    const double fixedTime = timeManager != nullptr ? timeManager->GetFixedTime() : 0.0;
-    const double frameTime = timeManager != nullptr ? timeManager->GetFrameTime() : 0.0;
-    const int frameCount = timeManager != nullptr ? timeManager->GetFrameCount() : 0;
+    const double fixedTime = ReadClock(s_Clock.getFixedTime);
+    const double frameTime = ReadClock(s_Clock.getFrameTime);
+    const int frameCount = ReadFrameCount();
     double base;
     if ((mode & kDelayedCallFixedStep) != 0 && (mode & kDelayedCallAfterUpdate) != 0)
         base = std::min(fixedTime, frameTime);
@@ -72,7 +89,7 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectIn
     else if ((mode & kDelayedCallAfterUpdate) != 0)
         base = frameTime;
     else
-        base = timeManager != nullptr ? timeManager->GetCurTime() : 0.0;
+        base = ReadClock(s_Clock.getCurTime);
 
     DelayedCall call;
     call.time = static_cast<double>(delaySeconds) + base;
@@ -97,9 +114,8 @@ void DelayedCallManager::RemoveEntry(Container::iterator entry)
 
 void DelayedCallManager::Update(int modeMask)
 {
-    const TimeManager* timeManager = GetTimeManagerPtr();
-    const double now = timeManager != nullptr ? timeManager->GetCurTime() : 0.0;
-    const int frameCount = timeManager != nullptr ? timeManager->GetFrameCount() : 0;
+    const double now = ReadClock(s_Clock.getCurTime);
+    const int frameCount = ReadFrameCount();
     const uint32_t stamp = ++m_PendingCallsStamp;
 
     Container::iterator entry = m_PendingCalls.begin();

@@ -119,6 +119,18 @@ private:
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
 
+// The clocks delayed calls count on (seconds) and the frame count. The player fills the table at
+// start-up from its time manager; until then, and for a null entry, each reads 0.
+struct DelayedCallClockHooks
+{
+    double (*getCurTime)();
+    double (*getFixedTime)();
+    double (*getFrameTime)();
+    int (*getFrameCount)();
+};
+// Installs the clock (the table is copied); null removes it.
+void SetDelayedCallClockHooks(const DelayedCallClockHooks* hooks);
+
 // Shorthand for GetDelayedCallManager().CallDelayed.
 void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
                  void* userData = nullptr, float repeatRate = 0.0F,

@@ -21,6 +21,7 @@ public:
         m_Time->SetClock(&FakeClock);
         m_Time->ResetTime(true);
         m_Delayed = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+        InstallDelayedCallClock();
         SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
         // The first frame after a reset keeps the clocks and the next advances by 0.02; from
