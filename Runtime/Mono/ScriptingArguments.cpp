@@ -72,6 +72,12 @@ bool ScriptingArguments::CheckArgumentsAgainstMethod(const ScriptingMethodMono& 
     MonoMethodSignature* signature = mono_method_signature(method.method);
     if (static_cast<int>(mono_signature_get_param_count(signature)) != count)
         return false;
+    // Only object arguments are checked against their parameters; most lists have none.
+    bool hasObject = false;
+    for (int i = 0; i < count; ++i)
+        hasObject = hasObject || types[i] == kObject;
+    if (!hasObject)
+        return true;
     void* iterator = nullptr;
     for (int i = 0; i < count; ++i)
     {

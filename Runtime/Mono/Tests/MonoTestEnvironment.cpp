@@ -9,6 +9,14 @@
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 
+// The runtime keeps part of its own memory until the process ends, even after its shutdown.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonosgen-2.0.so\n";
+}
+#endif
+
 namespace
 {
 MonoManager* s_Manager = nullptr;
