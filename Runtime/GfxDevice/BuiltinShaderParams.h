@@ -26,9 +26,9 @@ enum BuiltinVectorParam
 
 enum BuiltinMatrixParam
 {
-    kShaderMatView = 0,        // "kavri_MatrixV"
-    kShaderMatProj = 1,        // "glstate_matrix_projection"
-    kShaderMatViewProj = 2     // "kavri_MatrixVP"
+    kShaderMatView = 0,     // "kavri_MatrixV"
+    kShaderMatProj = 1,     // "glstate_matrix_projection"
+    kShaderMatViewProj = 2  // "kavri_MatrixVP"
 };
 
 // A built-in texture binding: texture, dimension, texel size, scale and offset.

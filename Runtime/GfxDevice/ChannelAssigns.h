@@ -21,7 +21,10 @@ enum ShaderChannel : int32_t
 class ChannelAssigns  // 36 bytes
 {
 public:
-    enum { kInputSlotCount = 28 };
+    enum
+    {
+        kInputSlotCount = 28
+    };
 
     ChannelAssigns();
 
@@ -38,7 +41,7 @@ public:
     bool operator==(const ChannelAssigns& other) const;
 
 private:
-    uint32_t m_TargetMap;  // bit t: input slot t is bound
-    uint32_t m_SourceMap;  // bit c: mesh channel c is used
+    uint32_t m_TargetMap;                 // bit t: input slot t is bound
+    uint32_t m_SourceMap;                 // bit c: mesh channel c is used
     uint8_t m_Channels[kInputSlotCount];  // 255 = unbound
 };

@@ -187,14 +187,24 @@ void DynamicVBO::WriteQuadsAsTriangles(uint32_t vertexCount, uint32_t indexCount
         if (hadIndices)
         {
             const uint16_t* q = m_QuadIndices.data() + quad * 4;
-            a = q[0]; b = q[1]; c = q[2]; d = q[3];
+            a = q[0];
+            b = q[1];
+            c = q[2];
+            d = q[3];
         }
         else
         {
-            a = uint16_t(quad * 4); b = uint16_t(a + 1); c = uint16_t(a + 2); d = uint16_t(a + 3);
+            a = uint16_t(quad * 4);
+            b = uint16_t(a + 1);
+            c = uint16_t(a + 2);
+            d = uint16_t(a + 3);
         }
-        out[0] = a; out[1] = b; out[2] = c;
-        out[3] = a; out[4] = c; out[5] = d;
+        out[0] = a;
+        out[1] = b;
+        out[2] = c;
+        out[3] = a;
+        out[4] = c;
+        out[5] = d;
         out += 6;
     }
     UnmapIndices(bytes);

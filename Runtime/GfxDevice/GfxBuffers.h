@@ -25,8 +25,12 @@ protected:
     size_t m_Capacity = 0;  // bytes
 };
 
-class VertexBuffer : public GfxBufferBase {};
-class IndexBuffer : public GfxBufferBase {};
+class VertexBuffer : public GfxBufferBase
+{
+};
+class IndexBuffer : public GfxBufferBase
+{
+};
 
 // A doubly linked list of buffers, newest first.
 struct GfxBufferList

@@ -29,7 +29,11 @@ struct GpuProgramCreation;
 struct SkinningJobEntry;
 struct VertexChannelsLayout;
 struct VertexDeclaration;
-namespace Tintral { class ShaderPassContext; class SubProgram; }
+namespace Tintral
+{
+class ShaderPassContext;
+class SubProgram;
+}
 
 typedef RectT<int> RectInt;
 typedef uint32_t VersionedHandle;

@@ -21,7 +21,12 @@ uint32_t AppendBatchIndices(uint16_t* out, uint32_t written, const uint16_t* ind
         {
             const uint16_t a = uint16_t(indices[i] + base), b = uint16_t(indices[i + 1] + base);
             const uint16_t c = uint16_t(indices[i + 2] + base), d = uint16_t(indices[i + 3] + base);
-            out[0] = a; out[1] = b; out[2] = c; out[3] = a; out[4] = c; out[5] = d;
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            out[3] = a;
+            out[4] = c;
+            out[5] = d;
             out += 6;
         }
         return uint32_t(out - start);

@@ -11,12 +11,12 @@ int GetPrimitiveCount(GfxPrimitiveType type, int count)
 {
     switch (type)
     {
-    case kPrimitiveTriangles: return count / 3;
-    case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
-    case kPrimitiveQuads: return count / 4;
-    case kPrimitiveLines: return count / 2;
-    case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
-    case kPrimitivePoints: return count;
+        case kPrimitiveTriangles: return count / 3;
+        case kPrimitiveTriangleStrip: return count > 2 ? count - 2 : 0;
+        case kPrimitiveQuads: return count / 4;
+        case kPrimitiveLines: return count / 2;
+        case kPrimitiveLineStrip: return count > 1 ? count - 1 : 0;
+        case kPrimitivePoints: return count;
     }
     return 0;
 }
@@ -110,10 +110,38 @@ void GfxDevice::ReleaseSharedBuffers()
     m_WhiteColorBuffer = nullptr;
 }
 
-void GfxDevice::ImmediateVertex(float x, float y, float z) { if (m_Immediate) m_Immediate->Vertex(x, y, z); }
-void GfxDevice::ImmediateNormal(float x, float y, float z) { if (m_Immediate) m_Immediate->Normal(x, y, z); }
-void GfxDevice::ImmediateColor(float r, float g, float b, float a) { if (m_Immediate) m_Immediate->Color(r, g, b, a); }
-void GfxDevice::ImmediateTexCoordAll(float x, float y, float z) { if (m_Immediate) m_Immediate->TexCoordAll(x, y, z); }
-void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z) { if (m_Immediate) m_Immediate->TexCoord(unit, x, y, z); }
-void GfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) { if (m_Immediate) m_Immediate->Begin(type, channels); }
-void GfxDevice::ImmediateEnd() { if (m_Immediate) m_Immediate->End(); }
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    if (m_Immediate)
+        m_Immediate->Vertex(x, y, z);
+}
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    if (m_Immediate)
+        m_Immediate->Normal(x, y, z);
+}
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    if (m_Immediate)
+        m_Immediate->Color(r, g, b, a);
+}
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (m_Immediate)
+        m_Immediate->TexCoordAll(x, y, z);
+}
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (m_Immediate)
+        m_Immediate->TexCoord(unit, x, y, z);
+}
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
+{
+    if (m_Immediate)
+        m_Immediate->Begin(type, channels);
+}
+void GfxDevice::ImmediateEnd()
+{
+    if (m_Immediate)
+        m_Immediate->End();
+}

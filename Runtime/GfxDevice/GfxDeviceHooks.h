@@ -6,7 +6,10 @@
 class GfxDevice;
 class GpuProgram;
 struct GpuProgramCreation;
-namespace Tintral { class SubProgram; }
+namespace Tintral
+{
+class SubProgram;
+}
 
 struct GfxDeviceHooks
 {

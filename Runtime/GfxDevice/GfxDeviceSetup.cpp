@@ -41,8 +41,14 @@ bool IsClientRenderer(int renderer)
 {
     switch (renderer)
     {
-    case 1: case 2: case 6: case 11: case 12: case 13: case 14: return true;
-    default: return false;
+        case 1:
+        case 2:
+        case 6:
+        case 11:
+        case 12:
+        case 13:
+        case 14: return true;
+        default: return false;
     }
 }
 
@@ -167,9 +173,7 @@ void ParseGfxDeviceCommandLine()
         GfxDeviceRenderer renderer;
     };
     static const RendererSwitch kSwitches[] = {
-        {"force-d3d9", kGfxRendererD3D9},       {"force-opengl", kGfxRendererOpenGL},
-        {"force-d3d11", kGfxRendererD3D11},     {"force-gles20", kGfxRendererOpenGLES20},
-        {"force-gles30", kGfxRendererOpenGLES30}};
+        {"force-d3d9", kGfxRendererD3D9}, {"force-opengl", kGfxRendererOpenGL}, {"force-d3d11", kGfxRendererD3D11}, {"force-gles20", kGfxRendererOpenGLES20}, {"force-gles30", kGfxRendererOpenGLES30}};
     for (const RendererSwitch& entry : kSwitches)
         if (HasARGV(entry.option))
             s_ForcedRenderer = entry.renderer;
@@ -183,18 +187,18 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
     GfxBackEndCreators& creators = GetGfxBackEndCreators();
     switch (renderer)
     {
-    case kGfxRendererOpenGL:
-    case kGfxRendererOpenGLES20:
-    case kGfxRendererOpenGLES30:
-        return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
-    case kGfxRendererD3D9:
-        return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
-    case kGfxRendererD3D11:
-        return creators.createD3D11 ? creators.createD3D11() : nullptr;
-    case kGfxRendererNull:
-        return CreateNullGfxDevice();
-    default:
-        return nullptr;
+        case kGfxRendererOpenGL:
+        case kGfxRendererOpenGLES20:
+        case kGfxRendererOpenGLES30:
+            return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
+        case kGfxRendererD3D9:
+            return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
+        case kGfxRendererD3D11:
+            return creators.createD3D11 ? creators.createD3D11() : nullptr;
+        case kGfxRendererNull:
+            return CreateNullGfxDevice();
+        default:
+            return nullptr;
     }
 }
 

@@ -14,7 +14,7 @@ struct GfxDeviceStats
         int32_t batches = 0, batchedObjects = 0, primitives = 0, vertices = 0;
     };
 
-    int32_t backEnd[5] = {};   // uploads and render-target changes, kept by back-ends
+    int32_t backEnd[5] = {};  // uploads and render-target changes, kept by back-ends
     DrawCounters draw;
     BatchCounters dynamicBatching;
     BatchCounters staticBatching;

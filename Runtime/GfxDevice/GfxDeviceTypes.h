@@ -62,15 +62,58 @@ enum GfxBufferMode : int32_t
 };
 
 // Blend factor, blend operation, compare function and stencil operation numbering.
-enum BlendMode : uint8_t { kBlendZero = 0, kBlendOne = 1, kBlendDstColor, kBlendSrcColor, kBlendOneMinusDstColor,
-                           kBlendSrcAlpha, kBlendOneMinusSrcColor, kBlendDstAlpha, kBlendOneMinusDstAlpha,
-                           kBlendSrcAlphaSaturate, kBlendOneMinusSrcAlpha };
-enum BlendOp : uint8_t { kBlendOpAdd = 0, kBlendOpSub, kBlendOpRevSub, kBlendOpMin, kBlendOpMax };
-enum CompareFunction : uint8_t { kFuncDisabled = 0, kFuncNever, kFuncLess, kFuncEqual, kFuncLEqual, kFuncGreater,
-                                 kFuncNotEqual, kFuncGEqual, kFuncAlways };
-enum StencilOp : uint8_t { kStencilOpKeep = 0, kStencilOpZero, kStencilOpReplace, kStencilOpIncrSat,
-                           kStencilOpDecrSat, kStencilOpInvert, kStencilOpIncrWrap, kStencilOpDecrWrap };
-enum CullMode : int32_t { kCullUnknown = -1, kCullOff = 0, kCullFront = 1, kCullBack = 2 };
+enum BlendMode : uint8_t
+{
+    kBlendZero = 0,
+    kBlendOne = 1,
+    kBlendDstColor,
+    kBlendSrcColor,
+    kBlendOneMinusDstColor,
+    kBlendSrcAlpha,
+    kBlendOneMinusSrcColor,
+    kBlendDstAlpha,
+    kBlendOneMinusDstAlpha,
+    kBlendSrcAlphaSaturate,
+    kBlendOneMinusSrcAlpha
+};
+enum BlendOp : uint8_t
+{
+    kBlendOpAdd = 0,
+    kBlendOpSub,
+    kBlendOpRevSub,
+    kBlendOpMin,
+    kBlendOpMax
+};
+enum CompareFunction : uint8_t
+{
+    kFuncDisabled = 0,
+    kFuncNever,
+    kFuncLess,
+    kFuncEqual,
+    kFuncLEqual,
+    kFuncGreater,
+    kFuncNotEqual,
+    kFuncGEqual,
+    kFuncAlways
+};
+enum StencilOp : uint8_t
+{
+    kStencilOpKeep = 0,
+    kStencilOpZero,
+    kStencilOpReplace,
+    kStencilOpIncrSat,
+    kStencilOpDecrSat,
+    kStencilOpInvert,
+    kStencilOpIncrWrap,
+    kStencilOpDecrWrap
+};
+enum CullMode : int32_t
+{
+    kCullUnknown = -1,
+    kCullOff = 0,
+    kCullFront = 1,
+    kCullBack = 2
+};
 
 // The common head of every render surface (back-ends and the client extend it).
 struct RenderSurfaceBase
@@ -78,12 +121,12 @@ struct RenderSurfaceBase
     TextureID textureID = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t samples = 1;       // 1 = not anti-aliased
-    uint32_t flags = 0;        // creation flags
-    uint8_t loadAction = 0;    // 0 keep; 2 contents may be discarded
+    int32_t samples = 1;     // 1 = not anti-aliased
+    uint32_t flags = 0;      // creation flags
+    uint8_t loadAction = 0;  // 0 keep; 2 contents may be discarded
     uint8_t storeAction = 0;
-    bool colorSurface = false; // false = depth surface
-    bool backBuffer = false;   // the window's own surfaces, never freed by the device
+    bool colorSurface = false;  // false = depth surface
+    bool backBuffer = false;    // the window's own surfaces, never freed by the device
 };
 
 // One pointer to a surface; null means no surface.
@@ -97,7 +140,10 @@ struct RenderSurfaceHandle
     void Reset() { object = nullptr; }
 };
 
-enum { kMaxSupportedRenderTargets = 8 };
+enum
+{
+    kMaxSupportedRenderTargets = 8
+};
 
 // What GfxDevice::SetRenderTargets binds.
 struct GfxRenderTargetSetup
@@ -154,15 +200,27 @@ struct GfxStencilState  // 11 bytes
 struct GfxRasterState  // 12 bytes
 {
     int32_t cullMode = kCullBack;
-    int32_t depthBias = 0;          // depth units
+    int32_t depthBias = 0;  // depth units
     float slopeScaledDepthBias = 0.0f;
 };
 
 // Device state objects begin with a copy of their description; back-ends extend them.
-struct DeviceBlendState { GfxBlendState sourceState; };
-struct DeviceDepthState { GfxDepthState sourceState; };
-struct DeviceStencilState { GfxStencilState sourceState; };
-struct DeviceRasterState { GfxRasterState sourceState; };
+struct DeviceBlendState
+{
+    GfxBlendState sourceState;
+};
+struct DeviceDepthState
+{
+    GfxDepthState sourceState;
+};
+struct DeviceStencilState
+{
+    GfxStencilState sourceState;
+};
+struct DeviceRasterState
+{
+    GfxRasterState sourceState;
+};
 
 // One light of the fixed-function and vertex-lit paths.
 struct GfxVertexLight
@@ -172,8 +230,8 @@ struct GfxVertexLight
     float color[4] = {};
     float range = 0.0f;
     float quadAtten = 0.0f;
-    float spotAngle = 0.0f;       // degrees; 0 or less = not a spot light
-    int32_t type = 0;             // 1 = directional
+    float spotAngle = 0.0f;  // degrees; 0 or less = not a spot light
+    int32_t type = 0;        // 1 = directional
 };
 
 struct GfxFogParams

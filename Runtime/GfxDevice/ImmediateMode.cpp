@@ -69,12 +69,17 @@ void ImmediateModeCollector::Begin(GfxPrimitiveType type, const ChannelAssigns* 
 
 void ImmediateModeCollector::Normal(float x, float y, float z)
 {
-    m_Current.normal[0] = x; m_Current.normal[1] = y; m_Current.normal[2] = z;
+    m_Current.normal[0] = x;
+    m_Current.normal[1] = y;
+    m_Current.normal[2] = z;
 }
 
 void ImmediateModeCollector::Color(float r, float g, float b, float a)
 {
-    m_Current.color[0] = r; m_Current.color[1] = g; m_Current.color[2] = b; m_Current.color[3] = a;
+    m_Current.color[0] = r;
+    m_Current.color[1] = g;
+    m_Current.color[2] = b;
+    m_Current.color[3] = a;
 }
 
 void ImmediateModeCollector::TexCoordAll(float x, float y, float z)
@@ -87,14 +92,18 @@ void ImmediateModeCollector::TexCoord(int unit, float x, float y, float z)
 {
     if (unit < 0 || unit > 3)
         return;
-    m_Current.texCoords[unit][0] = x; m_Current.texCoords[unit][1] = y; m_Current.texCoords[unit][2] = z;
+    m_Current.texCoords[unit][0] = x;
+    m_Current.texCoords[unit][1] = y;
+    m_Current.texCoords[unit][2] = z;
 }
 
 void ImmediateModeCollector::Vertex(float x, float y, float z)
 {
     if (!m_Write)
         return;
-    m_Current.position[0] = x; m_Current.position[1] = y; m_Current.position[2] = z;
+    m_Current.position[0] = x;
+    m_Current.position[1] = y;
+    m_Current.position[2] = z;
     m_Write[m_VertexCount++] = m_Current;
     if (m_VertexCount < kMaxBatchVertices - 1)
         return;

@@ -21,7 +21,11 @@ static_assert(sizeof(ImmediateVertex) == 88, "the immediate vertex layout is fix
 class ImmediateModeCollector
 {
 public:
-    enum { kMaxBatchVertices = 768, kQuadIndexCount = kMaxBatchVertices / 4 * 6 };
+    enum
+    {
+        kMaxBatchVertices = 768,
+        kQuadIndexCount = kMaxBatchVertices / 4 * 6
+    };
 
     explicit ImmediateModeCollector(GfxDevice& device);
     ~ImmediateModeCollector();

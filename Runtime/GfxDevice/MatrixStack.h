@@ -7,7 +7,10 @@
 class MatrixStack
 {
 public:
-    enum { kMaxDepth = 16 };
+    enum
+    {
+        kMaxDepth = 16
+    };
 
     MatrixStack() { SetIdentity(); }
 

@@ -45,7 +45,7 @@ struct BuiltinList
 
 struct PropertyNameState
 {
-    NameMap names;                             // owns a copy of every interned text
+    NameMap names;                                         // owns a copy of every interned text
     dynamic_array<const char*> ordinaryNames{kMemShader};  // text by ordinary ID
     BuiltinList objectMatrices, vectors, matrices, textures;
 };
@@ -110,12 +110,12 @@ const char* FastPropertyName::GetName() const
     {
         switch (uint32_t(index) & kBuiltinTagMask)
         {
-        case kBuiltinVectorTag: name = GetBuiltinVectorName(BuiltinIndex()); break;
-        case kBuiltinMatrixTag: name = GetBuiltinMatrixName(BuiltinIndex()); break;
-        case kBuiltinTextureTag: name = GetBuiltinTextureName(BuiltinIndex()); break;
-        default:
-            if (s_State && size_t(index) < s_State->ordinaryNames.size())
-                name = s_State->ordinaryNames[size_t(index)];
+            case kBuiltinVectorTag: name = GetBuiltinVectorName(BuiltinIndex()); break;
+            case kBuiltinMatrixTag: name = GetBuiltinMatrixName(BuiltinIndex()); break;
+            case kBuiltinTextureTag: name = GetBuiltinTextureName(BuiltinIndex()); break;
+            default:
+                if (s_State && size_t(index) < s_State->ordinaryNames.size())
+                    name = s_State->ordinaryNames[size_t(index)];
         }
     }
     return name ? name : "<noninit>";

@@ -41,19 +41,46 @@ ProgramFamily ClassifyProgram(const char* source)
     // Longer prefixes first where one begins another ("!!GLES3" / "!!GLES", "vs_4_0_level_9" / "vs_4_0").
     static const Prefix kPrefixes[] = {
         {"!!error", kFamilyError},
-        {"!!GLSL", kFamilyGLSL}, {"!!GLES3", kFamilyGLES3}, {"!!GLES", kFamilyGLES},
-        {"vs_2_0", kFamilyD3D9}, {"vs_3_0", kFamilyD3D9}, {"ps_2_0", kFamilyD3D9}, {"ps_3_0", kFamilyD3D9},
-        {"vs_4_0_level_9", kFamilyD3D11Level9}, {"ps_4_0_level_9", kFamilyD3D11Level9},
-        {"vs_dx11", kFamilyD3D11}, {"vs_4_0", kFamilyD3D11}, {"vs_5_0", kFamilyD3D11}, {"ps_dx11", kFamilyD3D11},
-        {"ps_4_0", kFamilyD3D11}, {"ps_5_0", kFamilyD3D11}, {"gs_4_0", kFamilyD3D11}, {"gs_5_0", kFamilyD3D11},
-        {"hs_5_0", kFamilyD3D11}, {"ds_5_0", kFamilyD3D11},
-        {"vs_360", kFamilyOtherPlatform}, {"ps_360", kFamilyOtherPlatform}, {"sce_vp_rsx", kFamilyOtherPlatform},
-        {"sce_fp_rsx", kFamilyOtherPlatform}, {"agal_vs", kFamilyOtherPlatform}, {"agal_ps", kFamilyOtherPlatform},
-        {"sce_vp_psp2", kFamilyOtherPlatform}, {"sce_fp_psp2", kFamilyOtherPlatform}, {"sce_vp_psm", kFamilyOtherPlatform},
-        {"sce_fp_psm", kFamilyOtherPlatform}, {"sce_vs", kFamilyOtherPlatform}, {"sce_ps", kFamilyOtherPlatform},
-        {"sce_hs", kFamilyOtherPlatform}, {"sce_ds", kFamilyOtherPlatform}, {"sce_gs", kFamilyOtherPlatform},
-        {"metal_vs", kFamilyOtherPlatform}, {"metal_fs", kFamilyOtherPlatform},
-        {"!!ARBvp1.0", kFamilyARB}, {"3.0-!!ARBvp1.0", kFamilyARB}, {"!!ARBfp1.0", kFamilyARB}, {"3.0-!!ARBfp1.0", kFamilyARB}};
+        {"!!GLSL", kFamilyGLSL},
+        {"!!GLES3", kFamilyGLES3},
+        {"!!GLES", kFamilyGLES},
+        {"vs_2_0", kFamilyD3D9},
+        {"vs_3_0", kFamilyD3D9},
+        {"ps_2_0", kFamilyD3D9},
+        {"ps_3_0", kFamilyD3D9},
+        {"vs_4_0_level_9", kFamilyD3D11Level9},
+        {"ps_4_0_level_9", kFamilyD3D11Level9},
+        {"vs_dx11", kFamilyD3D11},
+        {"vs_4_0", kFamilyD3D11},
+        {"vs_5_0", kFamilyD3D11},
+        {"ps_dx11", kFamilyD3D11},
+        {"ps_4_0", kFamilyD3D11},
+        {"ps_5_0", kFamilyD3D11},
+        {"gs_4_0", kFamilyD3D11},
+        {"gs_5_0", kFamilyD3D11},
+        {"hs_5_0", kFamilyD3D11},
+        {"ds_5_0", kFamilyD3D11},
+        {"vs_360", kFamilyOtherPlatform},
+        {"ps_360", kFamilyOtherPlatform},
+        {"sce_vp_rsx", kFamilyOtherPlatform},
+        {"sce_fp_rsx", kFamilyOtherPlatform},
+        {"agal_vs", kFamilyOtherPlatform},
+        {"agal_ps", kFamilyOtherPlatform},
+        {"sce_vp_psp2", kFamilyOtherPlatform},
+        {"sce_fp_psp2", kFamilyOtherPlatform},
+        {"sce_vp_psm", kFamilyOtherPlatform},
+        {"sce_fp_psm", kFamilyOtherPlatform},
+        {"sce_vs", kFamilyOtherPlatform},
+        {"sce_ps", kFamilyOtherPlatform},
+        {"sce_hs", kFamilyOtherPlatform},
+        {"sce_ds", kFamilyOtherPlatform},
+        {"sce_gs", kFamilyOtherPlatform},
+        {"metal_vs", kFamilyOtherPlatform},
+        {"metal_fs", kFamilyOtherPlatform},
+        {"!!ARBvp1.0", kFamilyARB},
+        {"3.0-!!ARBvp1.0", kFamilyARB},
+        {"!!ARBfp1.0", kFamilyARB},
+        {"3.0-!!ARBfp1.0", kFamilyARB}};
     for (const Prefix& prefix : kPrefixes)
         if (StartsWith(source, prefix.text))
             return prefix.family;
@@ -66,13 +93,13 @@ bool FamilyMatchesRenderer(ProgramFamily family, int renderer, int featureLevel)
 {
     switch (family)
     {
-    case kFamilyGLSL: return renderer == kGfxRendererOpenGL;
-    case kFamilyGLES3: return renderer == kGfxRendererOpenGLES30;
-    case kFamilyGLES: return renderer == kGfxRendererOpenGLES20;
-    case kFamilyD3D9: return renderer == kGfxRendererD3D9;
-    case kFamilyD3D11Level9: return renderer == kGfxRendererD3D11 && featureLevel < 100;
-    case kFamilyD3D11: return (renderer == kGfxRendererD3D11 && featureLevel >= 100) || renderer == 14;
-    default: return false;
+        case kFamilyGLSL: return renderer == kGfxRendererOpenGL;
+        case kFamilyGLES3: return renderer == kGfxRendererOpenGLES30;
+        case kFamilyGLES: return renderer == kGfxRendererOpenGLES20;
+        case kFamilyD3D9: return renderer == kGfxRendererD3D9;
+        case kFamilyD3D11Level9: return renderer == kGfxRendererD3D11 && featureLevel < 100;
+        case kFamilyD3D11: return (renderer == kGfxRendererD3D11 && featureLevel >= 100) || renderer == 14;
+        default: return false;
     }
 }
 
@@ -95,15 +122,15 @@ GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, i
     const ProgramFamily family = ClassifyProgram(source);
     switch (family)
     {
-    case kFamilyUnknown:
-    case kFamilyError:
-        return kGpuProgramUsable;
-    case kFamilyOtherPlatform:
-        return kGpuProgramOtherRenderer;
-    case kFamilyARB:
-        return renderer == kGfxRendererOpenGL ? kGpuProgramObsoleteOpenGL : kGpuProgramOtherRenderer;
-    default:
-        return FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel) ? kGpuProgramUsable : kGpuProgramOtherRenderer;
+        case kFamilyUnknown:
+        case kFamilyError:
+            return kGpuProgramUsable;
+        case kFamilyOtherPlatform:
+            return kGpuProgramOtherRenderer;
+        case kFamilyARB:
+            return renderer == kGfxRendererOpenGL ? kGpuProgramObsoleteOpenGL : kGpuProgramOtherRenderer;
+        default:
+            return FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel) ? kGpuProgramUsable : kGpuProgramOtherRenderer;
     }
 }
 
@@ -124,7 +151,8 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
     {
         const KavriStr start(source, strnlen(source, 16));
         ErrorString(Format("Failed to create a shader variant (starts with '%s'). You probably have precompiled shader "
-                           "asset from an old Kavri version.", start.c_str()));
+                           "asset from an old Kavri version.",
+                           start.c_str()));
         return nullptr;
     }
     GpuProgram* program = nullptr;
@@ -133,15 +161,17 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
         GpuProgramBackEnds& backEnds = GetGpuProgramBackEnds();
         switch (family)
         {
-        case kFamilyGLSL: case kFamilyGLES3: case kFamilyGLES:
-            program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr;
-            break;
-        case kFamilyD3D9:
-            program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr;
-            break;
-        default:
-            program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr;
-            break;
+            case kFamilyGLSL:
+            case kFamilyGLES3:
+            case kFamilyGLES:
+                program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr;
+                break;
+            case kFamilyD3D9:
+                program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr;
+                break;
+            default:
+                program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr;
+                break;
         }
     }
     return program ? program : KAVRI_NEW(PlaceholderGpuProgram, kMemShader)();

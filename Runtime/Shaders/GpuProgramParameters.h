@@ -18,7 +18,10 @@ class ShaderPropertySource;
 // "_glesNormalMatrix"); never part of the value buffer.
 struct BuiltinMatrixParamIndices
 {
-    enum { kCount = 7 };
+    enum
+    {
+        kCount = 7
+    };
     struct Slot
     {
         int32_t registerIndex = -1;  // -1 = unused
@@ -55,7 +58,12 @@ struct GpuProgramPatchInfo
 class GpuProgramParameters
 {
 public:
-    enum Status { kStatusNew = 0, kStatusChanged = 1, kStatusReady = 2 };
+    enum Status
+    {
+        kStatusNew = 0,
+        kStatusChanged = 1,
+        kStatusReady = 2
+    };
 
     struct ValueParameter
     {
@@ -98,7 +106,11 @@ public:
     // Null when no value parameter has the name; outConstantBuffer -1 for the default list.
     const ValueParameter* FindParam(Tintral::FastPropertyName name, int* outConstantBuffer) const;
     void MakeReady();
-    void EnsureReady() { if (m_Status != kStatusReady) MakeReady(); }
+    void EnsureReady()
+    {
+        if (m_Status != kStatusReady)
+            MakeReady();
+    }
 
     // Writes the packed values at `out` and returns their end. With patch info it also records
     // patches (offsets from `start`) and sets *failed when a buffer's texture is found nowhere.

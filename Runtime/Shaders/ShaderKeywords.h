@@ -9,7 +9,10 @@
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 
-enum { kMaxShaderKeywords = 128 };
+enum
+{
+    kMaxShaderKeywords = 128
+};
 
 struct ShaderKeywordSet  // 16 bytes
 {

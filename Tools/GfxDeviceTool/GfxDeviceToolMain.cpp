@@ -20,13 +20,13 @@ const char* RendererName(GfxDeviceRenderer renderer)
 {
     switch (renderer)
     {
-    case kGfxRendererOpenGL: return "OpenGL";
-    case kGfxRendererD3D9: return "Direct3D 9";
-    case kGfxRendererD3D11: return "Direct3D 11";
-    case kGfxRendererNull: return "null device";
-    case kGfxRendererOpenGLES20: return "OpenGL ES 2.0";
-    case kGfxRendererOpenGLES30: return "OpenGL ES 3.0";
-    default: return "unknown";
+        case kGfxRendererOpenGL: return "OpenGL";
+        case kGfxRendererD3D9: return "Direct3D 9";
+        case kGfxRendererD3D11: return "Direct3D 11";
+        case kGfxRendererNull: return "null device";
+        case kGfxRendererOpenGLES20: return "OpenGL ES 2.0";
+        case kGfxRendererOpenGLES30: return "OpenGL ES 3.0";
+        default: return "unknown";
     }
 }
 
@@ -34,9 +34,9 @@ const char* ThreadingName(int mode)
 {
     switch (mode)
     {
-    case kGfxThreadingModeDirect: return "direct";
-    case kGfxThreadingModeThreaded: return "threaded client";
-    default: return "client without worker thread";
+        case kGfxThreadingModeDirect: return "direct";
+        case kGfxThreadingModeThreaded: return "threaded client";
+        default: return "client without worker thread";
     }
 }
 

@@ -20,7 +20,11 @@ public:
 
 TEST(GfxDeviceBase, LODFadeIsQuantisedToSixteenths)
 {
-    struct Case { float fade; float expectQuantised; };
+    struct Case
+    {
+        float fade;
+        float expectQuantised;
+    };
     const Case cases[] = {{0.5f, 0.5f}, {1.0f, 0.9375f}, {0.99f, 0.9375f}, {0.0f, 0.0f}};
     NullGfxDevice device;
     for (const Case& test : cases)
@@ -128,8 +132,16 @@ TEST(GfxDeviceBase, TextureIDsAreNeverBelowElevenOrReused)
     for (TextureID& id : b)
         id = device.CreateTextureID();
     other.join();
-    for (TextureID id : a) { seen.insert(id); lowValue = lowValue || id < 11; }
-    for (TextureID id : b) { seen.insert(id); lowValue = lowValue || id < 11; }
+    for (TextureID id : a)
+    {
+        seen.insert(id);
+        lowValue = lowValue || id < 11;
+    }
+    for (TextureID id : b)
+    {
+        seen.insert(id);
+        lowValue = lowValue || id < 11;
+    }
     EXPECT_EQ(seen.size(), 2000u);
     EXPECT_FALSE(lowValue);
     EXPECT_GT(device.CreateComputeBufferID(), 0u);
@@ -235,7 +247,7 @@ TEST_P(GraphicsCapsDerived, NeedShaderLevelDepthTexturesAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GraphicsCapsDerived,
-                         testing::Values(DerivedCapsCase{30, true, 0, 4, true, true},     // unknown memory counts as enough
+                         testing::Values(DerivedCapsCase{30, true, 0, 4, true, true},  // unknown memory counts as enough
                                          DerivedCapsCase{30, true, 449, 4, false, false},
                                          DerivedCapsCase{30, true, 450, 3, true, false},
                                          DerivedCapsCase{20, true, 1024, 4, false, false},

@@ -21,7 +21,7 @@ struct FakeMachine
     int processors = 4;
     bool interactive = true;
     bool useDX11 = false;
-    std::string attempts;   // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
+    std::string attempts;  // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
 };
 FakeMachine s_Machine;
 
@@ -122,37 +122,27 @@ TEST_P(GfxDeviceSelection, TriesBackEndsInOrderAndInstallsTheFirstThatStarts)
     EXPECT_EQ(GetGfxThreadingMode(), test.expectThreadingMode) << test.description;
     if (test.expectLog)
     {
-        EXPECT_TRUE(log.Contains(test.expectLog)) << test.description << "\n" << log.Text();
+        EXPECT_TRUE(log.Contains(test.expectLog)) << test.description << "\n"
+                                                  << log.Text();
     }
 }
 
 // Flags: 1 threaded, 2 reference device, 4 real device only.
 const SelectionCase kSelectionCases[] = {
-    {"batch mode forces the null device, created directly", {"-batchmode", "-force-d3d11"}, "9XG", 4, false, true, "", 0,
-     "Forcing GfxDevice: 4"},
-    {"the lowest renderer switch wins and OpenGL is created without a client", {"-force-opengl", "-force-d3d9"}, "9XG", 4,
-     false, true, "real:0 ", 0, "Forcing GfxDevice: 0"},
-    {"several renderer switches: the last in table order wins", {"-force-gles30", "-force-d3d9"}, "G", 4, false, true,
-     "client:11/1 real:11 ", 1, "Forcing GfxDevice: 11"},
-    {"force-gfx-direct wins over force-gfx-mt", {"-force-gfx-direct", "-force-gfx-mt"}, "9", 4, false, true, "real:1 ", 0,
-     nullptr},
-    {"force-gfx-st wins over force-gfx-mt", {"-force-gfx-st", "-force-gfx-mt"}, "9", 4, false, true, "client:1/0 real:1 ", 2,
-     "GfxDevice: creating device client; threaded=0"},
-    {"a multi-core interactive machine gets a threaded client", {}, "9", 4, false, true, "client:1/1 real:1 ", 1,
-     "GfxDevice: creating device client; threaded=1"},
+    {"batch mode forces the null device, created directly", {"-batchmode", "-force-d3d11"}, "9XG", 4, false, true, "", 0, "Forcing GfxDevice: 4"},
+    {"the lowest renderer switch wins and OpenGL is created without a client", {"-force-opengl", "-force-d3d9"}, "9XG", 4, false, true, "real:0 ", 0, "Forcing GfxDevice: 0"},
+    {"several renderer switches: the last in table order wins", {"-force-gles30", "-force-d3d9"}, "G", 4, false, true, "client:11/1 real:11 ", 1, "Forcing GfxDevice: 11"},
+    {"force-gfx-direct wins over force-gfx-mt", {"-force-gfx-direct", "-force-gfx-mt"}, "9", 4, false, true, "real:1 ", 0, nullptr},
+    {"force-gfx-st wins over force-gfx-mt", {"-force-gfx-st", "-force-gfx-mt"}, "9", 4, false, true, "client:1/0 real:1 ", 2, "GfxDevice: creating device client; threaded=0"},
+    {"a multi-core interactive machine gets a threaded client", {}, "9", 4, false, true, "client:1/1 real:1 ", 1, "GfxDevice: creating device client; threaded=1"},
     {"a single processor gets a client without worker", {}, "9", 1, false, true, "client:1/0 real:1 ", 2, nullptr},
     {"an automated run gets a client without worker", {"-automated"}, "9", 4, false, true, "client:1/0 real:1 ", 2, nullptr},
-    {"a forced renderer that fails falls back to the default order", {"-force-d3d11", "-force-gfx-direct"}, "G", 4, false,
-     true, "real:2 real:1 real:2 real:0 ", 0, "D3D9/D3D11 initialization failed, trying OpenGL"},
-    {"m_UseDX11 without Direct3D 11 tries it twice before OpenGL", {"-force-gfx-direct"}, "G", 4, true, true,
-     "real:2 real:1 real:2 real:0 ", 0, "D3D11 initialization failed"},
+    {"a forced renderer that fails falls back to the default order", {"-force-d3d11", "-force-gfx-direct"}, "G", 4, false, true, "real:2 real:1 real:2 real:0 ", 0, "D3D9/D3D11 initialization failed, trying OpenGL"},
+    {"m_UseDX11 without Direct3D 11 tries it twice before OpenGL", {"-force-gfx-direct"}, "G", 4, true, true, "real:2 real:1 real:2 real:0 ", 0, "D3D11 initialization failed"},
     {"m_UseDX11 with Direct3D 11 takes it first", {"-force-gfx-direct"}, "9X", 4, true, true, "real:2 ", 0, nullptr},
-    {"a missing reference rasteriser ends selection without other attempts", {"-force-d3d9-ref", "-force-gfx-direct"},
-     "9XG", 4, false, false, "real:1ref ", 0, "Failed to initialize Direct3D 9 REF device."},
-    {"no back-end at all: the user is told and no device is installed", {"-force-gfx-direct"}, "", 4, false, false,
-     "real:1 real:2 real:0 ", 0, "Failed to initialize Direct3D 9."},
-    {"a client whose real device fails leaves direct mode", {}, "", 4, false, false,
-     "client:1/1 real:1 client:2/1 real:2 client:0/1 real:0 ", 0, "Failed to initialize Direct3D 9."},
+    {"a missing reference rasteriser ends selection without other attempts", {"-force-d3d9-ref", "-force-gfx-direct"}, "9XG", 4, false, false, "real:1ref ", 0, "Failed to initialize Direct3D 9 REF device."},
+    {"no back-end at all: the user is told and no device is installed", {"-force-gfx-direct"}, "", 4, false, false, "real:1 real:2 real:0 ", 0, "Failed to initialize Direct3D 9."},
+    {"a client whose real device fails leaves direct mode", {}, "", 4, false, false, "client:1/1 real:1 client:2/1 real:2 client:0/1 real:0 ", 0, "Failed to initialize Direct3D 9."},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, GfxDeviceSelection, testing::ValuesIn(kSelectionCases));
 

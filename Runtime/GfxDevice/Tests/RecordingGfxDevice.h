@@ -16,7 +16,7 @@ public:
         bool indexed;
         DrawBuffersRange range;
         uint32_t stride;
-        std::vector<uint16_t> indices;    // the indices drawn
+        std::vector<uint16_t> indices;     // the indices drawn
         std::vector<uint8_t> firstVertex;  // the bytes of the first vertex drawn
     };
 

@@ -125,9 +125,9 @@ void NullGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
 
 void NullGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
 {
-    const int count = setup.colorCount < 0 ? 0
+    const int count = setup.colorCount < 0                            ? 0
                       : setup.colorCount > kMaxSupportedRenderTargets ? int(kMaxSupportedRenderTargets)
-                                                                       : setup.colorCount;
+                                                                      : setup.colorCount;
     m_ActiveColorCount = count;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
         m_ActiveColor[i] = i < count ? setup.color[i].object : nullptr;

@@ -36,7 +36,11 @@ TEST_F(ShaderKeywords, FixedKeywordsComeFirstAndNewOnesFollow)
 
 TEST_F(ShaderKeywords, TextSplitsAtSingleSpacesOnly)
 {
-    struct Case { const char* text; int expectBits; };
+    struct Case
+    {
+        const char* text;
+        int expectBits;
+    };
     const Case cases[] = {{"FOG_EXP  SPOT", 2}, {" ", 0}, {"", 0}, {"A\tB", 1}, {"SPOT SPOT", 1}};
     for (const Case& test : cases)
     {
