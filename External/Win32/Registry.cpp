@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <zlib.h>
 
 namespace
@@ -50,6 +51,14 @@ bool EqualsIgnoringCase(const std::string& a, const char* b)
             return false;
     }
     return true;
+}
+
+std::string FoldedName(const std::string& name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldASCII(c);
+    return folded;
 }
 
 bool IsDirectory(const std::string& path)
@@ -528,23 +537,44 @@ bool RegistryApplyChanges(const char* keyPath, const std::vector<RegistryChange>
     std::vector<NamedValue> values;
     if (!ReadValues(folder, values))
         return false;
+    // Values by folded name, so that many changes cost one pass rather than a search each.
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < values.size(); ++i)
+        index.emplace(FoldedName(values[i].name), i);
+    std::vector<bool> removed(values.size(), false);
     for (const RegistryChange& change : changes)
     {
-        auto existing = FindValue(values, change.name.c_str());
+        const std::string folded = FoldedName(change.name);
+        auto existing = index.find(folded);
         if (change.remove)
         {
-            if (existing != values.end())
-                values.erase(existing);
+            if (existing != index.end())
+            {
+                removed[existing->second] = true;
+                index.erase(existing);
+            }
         }
-        else if (existing != values.end())
+        else if (existing != index.end())
         {
-            existing->name = change.name;
-            existing->value = change.value;
+            values[existing->second].name = change.name;
+            values[existing->second].value = change.value;
         }
         else
         {
+            index.emplace(folded, values.size());
             values.push_back(NamedValue{change.name, change.value});
+            removed.push_back(false);
         }
     }
+    size_t kept = 0;
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (removed[i])
+            continue;
+        if (kept != i)
+            values[kept] = std::move(values[i]);
+        ++kept;
+    }
+    values.resize(kept);
     return WriteValues(folder, values);
 }
