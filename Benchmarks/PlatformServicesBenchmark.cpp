@@ -1,0 +1,196 @@
+// Platform services against their plain counterparts:
+// - Copying one 256 MB file with the file system's copy (LocalFileSystem::Copy through a bound
+//   entry) against the system's "cp --reflink=never" as a whole process and against an
+//   in-process copy_file_range loop. Goal: the file system within 1.1x of cp.
+// - 10,000 player-preference writes, then a save and a reload that reads every value back;
+//   the counters give the preferences file's size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <vector>
+#include "Platform/Windows/PlayerPrefs.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+
+extern char** environ;
+
+namespace
+{
+const size_t kCopySize = 256u << 20;
+const int kPreferenceCount = 10000;
+
+std::string s_Folder;
+std::string s_Source;
+
+std::string Target()
+{
+    return s_Folder + "/copy.bin";
+}
+
+bool CreateSource()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/kavri-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return false;
+    s_Folder = pattern;
+    s_Source = s_Folder + "/source.bin";
+    const int descriptor = open(s_Source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    std::vector<char> block(1 << 20);
+    bool ok = true;
+    for (size_t written = 0; ok && written < kCopySize; written += block.size())
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>((written + i) * 2654435761u >> 13);
+        ok = write(descriptor, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+    }
+    return close(descriptor) == 0 && ok;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
+{
+    if (type == FTW_DP)
+        rmdir(path);
+    else
+        unlink(path);
+    return 0;   // remove what can be removed
+}
+
+void RemoveTarget()
+{
+    unlink(Target().c_str());
+}
+
+void BM_FileSystemCopy(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveTarget();
+        FileSystemEntry source(s_Source), target(Target());
+        state.ResumeTiming();
+        if (!GetFileSystem().GetLocal().Copy(source, target))
+            state.SkipWithError("copy failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopySize));
+}
+
+void BM_CpProcess(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveTarget();
+        std::string target = Target();
+        char program[] = "cp", option[] = "--reflink=never";
+        char* arguments[] = {program, option, s_Source.data(), target.data(), nullptr};
+        state.ResumeTiming();
+        pid_t child = -1;
+        int status = 0;
+        if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0 || waitpid(child, &status, 0) < 0 ||
+            status != 0)
+            state.SkipWithError("cp failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopySize));
+}
+
+void BM_CopyFileRange(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        RemoveTarget();
+        state.ResumeTiming();
+        const int input = open(s_Source.c_str(), O_RDONLY | O_CLOEXEC);
+        const int output = open(Target().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        size_t copied = 0;
+        while (copied < kCopySize)
+        {
+            const ssize_t moved = copy_file_range(input, nullptr, output, nullptr, kCopySize - copied, 0);
+            if (moved <= 0)
+                break;
+            copied += static_cast<size_t>(moved);
+        }
+        close(input);
+        close(output);
+        if (copied != kCopySize)
+            state.SkipWithError("copy_file_range failed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopySize));
+}
+
+void BM_PreferencesWriteSaveReload(benchmark::State& state)
+{
+    PlayerSettings settings;
+    settings.companyName = "Kavri Benchmarks";
+    settings.productName = "Preferences";
+    SetPlayerSettings(&settings);
+    std::vector<KavriStr> keys;
+    for (int i = 0; i < kPreferenceCount; ++i)
+        keys.push_back(KavriStr("Benchmark preference ") + std::to_string(i).c_str());
+    int64_t checksum = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        PlayerPrefsDeleteAllRegistry();
+        state.ResumeTiming();
+        for (int i = 0; i < kPreferenceCount; ++i)
+            PlayerPrefsSetIntRegistry(keys[static_cast<size_t>(i)], i);
+        if (!PlayerPrefsSaveRegistry())
+            state.SkipWithError("save failed");
+        PlayerPrefsReloadRegistry();
+        for (int i = 0; i < kPreferenceCount; ++i)
+            checksum += PlayerPrefsGetIntRegistry(keys[static_cast<size_t>(i)], 0);
+    }
+    struct stat status;
+    const std::string file = s_Folder + "/config/kavri/Software/Kavri Benchmarks/Preferences/.values";
+    state.counters["file_bytes"] = stat(file.c_str(), &status) == 0 ? static_cast<double>(status.st_size) : -1.0;
+    benchmark::DoNotOptimize(checksum);
+    PlayerPrefsDeleteAllRegistry();
+    SetPlayerSettings(nullptr);
+}
+}
+
+BENCHMARK(BM_FileSystemCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyFileRange)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreferencesWriteSaveReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+    RunStaticInitializers();
+    CreateFileSystem();
+    if (!CreateSource())
+    {
+        std::fprintf(stderr, "cannot write the source file\n");
+        return 1;
+    }
+    // The preferences go to a store inside the benchmark's folder, not the user's.
+    setenv("XDG_CONFIG_HOME", (s_Folder + "/config").c_str(), 1);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    DestroyFileSystem();
+    RunStaticCleanups();
+    GetMemoryManager().ThreadCleanup();
+    nftw(s_Folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return 0;
+}
