@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 namespace
 {
@@ -172,6 +173,8 @@ TEST(BucketAllocator, ThreadsShareItWithoutHandingABlockOutTwice)
 // The memory manager's shared bucket allocator keeps per-thread caches of free blocks.
 TEST(BucketAllocatorThreadCaches, OnlyTheSharedAllocatorCachesAndOnlyFromTheStart)
 {
+    if (KAVRI_SYSTEM_BLOCKS_ONLY)
+        GTEST_SKIP() << "sanitizer builds do not use the shared bucket allocator, so it caches nothing";
     BucketAllocator* shared = static_cast<BucketAllocator*>(GetMemoryManager().GetBucketAllocator());
     ASSERT_NE(nullptr, shared);
     EXPECT_TRUE(shared->UsesThreadCaches());

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -118,6 +119,8 @@ TEST(TLSAllocator, ReallocateAndMaintenanceGoToTheCallingThreadsStack)
 
 TEST(TLSAllocator, TemporaryOverflowOfTheMainThreadIsFreedByItsLabel)
 {
+    if (KAVRI_SYSTEM_BLOCKS_ONLY)
+        GTEST_SKIP() << "sanitizer builds give the main thread no temporary stack";
     MemoryManager& manager = GetMemoryManager();
     ASSERT_TRUE(manager.IsActive()) << "the test program brings the memory manager up";
     TLSAllocator* front = static_cast<TLSAllocator*>(manager.GetFrameTempAllocator());
