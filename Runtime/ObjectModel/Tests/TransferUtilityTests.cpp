@@ -68,6 +68,8 @@ private:
 
 struct CopyFixture
 {
+    // Owner links resolve only to objects of a registered class, so the classes come first.
+    bool initialized = (ObjectModelTests::EnsureObjectModelInitialized(), true);
     RegisteredObject<Kavri::GameObject> sourceOwner{kMemBaseObject, kCreationDefault};
     RegisteredObject<Kavri::GameObject> destinationOwner{kMemBaseObject, kCreationDefault};
     RegisteredObject<CopyTestComponent> source;
