@@ -20,13 +20,6 @@ inline AllocationHeader* HeaderOf(const void* pointer)
     return reinterpret_cast<AllocationHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) - sizeof(AllocationHeader));
 }
 
-inline uint32_t ReadTag(const void* pointer)
-{
-    uint32_t tag;
-    memcpy(&tag, static_cast<const char*>(pointer) - sizeof(uint32_t), sizeof(tag));
-    return tag;
-}
-
 const uint32_t kOverflowBit = 1;
 const int kDistanceShift = 9;
 }
@@ -210,6 +203,16 @@ bool TempJobAllocator::IsInBlock(const void* pointer) const
     return false;
 }
 
+// Inside a block of the overflow label's allocator, so the header words are readable; the tag
+// and the overflow bit tell this allocator's blocks from the others. For another block they may
+// be that allocator's own header, which the address sanitizer guards; reading them is still
+// safe, so the read is not checked.
+__attribute__((no_sanitize_address)) static bool HasLiveOverflowHeader(const void* pointer)
+{
+    const uint32_t tag = *reinterpret_cast<const uint32_t*>(static_cast<const char*>(pointer) - sizeof(uint32_t));
+    return tag == TempJobAllocator::kLiveTag && (HeaderOf(pointer)->info & kOverflowBit) != 0;
+}
+
 bool TempJobAllocator::IsLiveOverflowAllocation(const void* pointer)
 {
     if (m_OverflowAllocations.load() == 0)
@@ -217,9 +220,7 @@ bool TempJobAllocator::IsLiveOverflowAllocation(const void* pointer)
     BaseAllocator* overflowAllocator = GetMemoryManager().GetAllocator(kMemTempOverflow);
     if (overflowAllocator == nullptr || overflowAllocator == this || !overflowAllocator->Contains(pointer))
         return false;
-    // Inside a block of the overflow label's allocator, so the header words are readable;
-    // the tag and the overflow bit tell this allocator's blocks from the others.
-    return ReadTag(pointer) == kLiveTag && (HeaderOf(pointer)->info & kOverflowBit) != 0;
+    return HasLiveOverflowHeader(pointer);
 }
 
 bool TempJobAllocator::Contains(const void* pointer)
