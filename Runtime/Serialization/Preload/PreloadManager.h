@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Foundation/Threads/MemoryBarrier.h"
 #include "Runtime/Foundation/Threads/Semaphore.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Serialization/Preload/AsyncOperation.h"
@@ -44,7 +45,7 @@ public:
     // Written after a full fence: the other thread sees everything written before it.
     void SetState(int state)
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        FullMemoryBarrier();
         m_State.store(state, std::memory_order_seq_cst);
     }
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_release); }
