@@ -1,5 +1,5 @@
 // Platform services against their plain counterparts:
-// - Copying one 256 MB file with the file system's copy (LocalFileSystem::Copy through a bound
+// - Copying one 256 MB file with the file system's copy (LocalFileSystemHandler::Copy through a bound
 //   entry) against the system's "cp --reflink=never" as a whole process and against an
 //   in-process copy_file_range loop. Goal: the file system within 1.1x of cp.
 // - 10,000 player-preference writes, then a save and a reload that reads every value back;
@@ -22,7 +22,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Player/PlayerSettings.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/UTF8.h"
 #include "Runtime/Foundation/Utility/GUID.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 namespace
 {
@@ -287,13 +287,13 @@ KavriStr GetOperatingSystem()
 KavriStr GetLocalLowAppDataFolder()
 {
     static KavriStr s_Folder;
-    return CachedWhileEmpty(s_Folder, LocalFileSystem::LocalDataFolder);
+    return CachedWhileEmpty(s_Folder, LocalFileSystemHandler::LocalDataFolder);
 }
 
 KavriStr GetTemporaryFolder()
 {
     static KavriStr s_Folder;
-    return CachedWhileEmpty(s_Folder, LocalFileSystem::TempFolder);
+    return CachedWhileEmpty(s_Folder, LocalFileSystemHandler::TempFolder);
 }
 
 KavriStr GetPerUserDeviceGUID()

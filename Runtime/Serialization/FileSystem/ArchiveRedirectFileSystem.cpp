@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/ArchiveFileSystem.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/FileSystem/File.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 bool IsAbsoluteFilePath(std::string_view path)
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
 #include "Runtime/Serialization/FileSystem/UserFolderAnswers.h"
 
@@ -19,7 +19,7 @@ char s_CurrentDirectory[kFileSystemPathBufferSize] = {};
 
 FileSystem::FileSystem() : local(nullptr), memory(nullptr), mounted(kMemFile)
 {
-    local = KAVRI_NEW(LocalFileSystem, kMemFile)();
+    local = KAVRI_NEW(LocalFileSystemHandler, kMemFile)();
     memory = KAVRI_NEW(MemoryFileSystem, kMemFile)("mem:/");
 }
 

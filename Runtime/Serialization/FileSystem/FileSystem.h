@@ -14,7 +14,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystemEntry.h"
 
 class FileSystemHandler;
-class LocalFileSystem;
+class LocalFileSystemHandler;
 class MemoryFileSystem;
 
 class FileSystem
@@ -59,12 +59,12 @@ public:
     static KavriStr GetApplicationFolder();
     static KavriStr GetLastErrorText();
 
-    LocalFileSystem& GetLocal() { return *local; }
+    LocalFileSystemHandler& GetLocal() { return *local; }
     MemoryFileSystem& GetMemory() { return *memory; }
     const dynamic_array<FileSystemHandler*>& GetMounted() const { return mounted; }
 
 private:
-    LocalFileSystem* local;                       // owned; never in `mounted`
+    LocalFileSystemHandler* local;                       // owned; never in `mounted`
     MemoryFileSystem* memory;                     // owned; in `mounted` while it holds files
     dynamic_array<FileSystemHandler*> mounted;    // searched from the last to the first
 };

@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ void InstallUserFolderAnswers()
 {
     if (s_Installed || !IsFileSystemCreated())
         return;
-    LocalFileSystem& local = GetFileSystem().GetLocal();
+    LocalFileSystemHandler& local = GetFileSystem().GetLocal();
     Remember(s_LocalDataFolder, local.LocalDataFolder());
     Remember(s_TempFolder, local.TempFolder());
 

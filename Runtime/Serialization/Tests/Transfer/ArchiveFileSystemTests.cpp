@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
 #include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
 #include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"

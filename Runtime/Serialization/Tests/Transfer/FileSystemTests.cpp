@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
 #include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 #include "Runtime/Foundation/Utility/FileTime.h"
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
 
 namespace
@@ -18,7 +18,7 @@ namespace
 class LocalFileSystemTest : public FileSystemTest
 {
 protected:
-    LocalFileSystem& Local() { return GetFileSystem().GetLocal(); }
+    LocalFileSystemHandler& Local() { return GetFileSystem().GetLocal(); }
 };
 
 // An exclusive advisory lock held by "another program" (another open file description).
@@ -384,7 +384,7 @@ TEST(LocalFileSystemRetries, RetriesOnlyErrorsThatMayClear)
     {
         SCOPED_TRACE(c.what);
         int attempts = 0, preparations = 0;
-        const int result = LocalFileSystem::RunWithRetries([&]() { return c.results[attempts++]; },
+        const int result = LocalFileSystemHandler::RunWithRetries([&]() { return c.results[attempts++]; },
                                                            [&]() { ++preparations; });
         EXPECT_EQ(result, c.expectedResult);
         EXPECT_EQ(attempts, c.expectedAttempts);

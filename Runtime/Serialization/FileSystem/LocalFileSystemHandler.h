@@ -16,11 +16,11 @@
 #include <functional>
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 
-class LocalFileSystem : public FileSystemHandler
+class LocalFileSystemHandler : public FileSystemHandler
 {
 public:
-    LocalFileSystem();
-    ~LocalFileSystem() override;
+    LocalFileSystemHandler();
+    ~LocalFileSystemHandler() override;
 
     bool Open(FileSystemEntry& entry, FilePermission permission, uint32_t flags) override;
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;

@@ -1,4 +1,4 @@
-#include "Runtime/Serialization/FileSystem/LocalFileSystem.h"
+#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -126,7 +126,7 @@ bool MakeDirectories(const KavriStr& path)
 
 // Binds an entry of this handler to a path without asking the file system (the path is local
 // by construction).
-bool BindLocal(LocalFileSystem& handler, FileSystemEntry& entry, std::string_view path)
+bool BindLocal(LocalFileSystemHandler& handler, FileSystemEntry& entry, std::string_view path)
 {
     entry = FileSystemEntry();
     if (path.size() > kFileSystemMaxPathLength)
@@ -250,10 +250,10 @@ bool MoveIntoTrash(const KavriStr& path, const KavriStr& dataFolder)
 }
 }
 
-LocalFileSystem::LocalFileSystem() {}
-LocalFileSystem::~LocalFileSystem() {}
+LocalFileSystemHandler::LocalFileSystemHandler() {}
+LocalFileSystemHandler::~LocalFileSystemHandler() {}
 
-int LocalFileSystem::RunWithRetries(const std::function<int()>& attempt, const std::function<void()>& prepareRetry)
+int LocalFileSystemHandler::RunWithRetries(const std::function<int()>& attempt, const std::function<void()>& prepareRetry)
 {
     int error = attempt();
     for (int attempts = 1; attempts < kRemovalAttempts && IsRetryableRemovalError(error); ++attempts)
@@ -268,24 +268,24 @@ int LocalFileSystem::RunWithRetries(const std::function<int()>& attempt, const s
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool LocalFileSystem::ClaimsPath(const char*) const
+bool LocalFileSystemHandler::ClaimsPath(const char*) const
 {
     return true;
 }
 
-bool LocalFileSystem::IsAbsolute(const char* path) const
+bool LocalFileSystemHandler::IsAbsolute(const char* path) const
 {
     return path != nullptr && path[0] == '/';
 }
 
-KavriStr LocalFileSystem::ToAbsolute(const char* path) const
+KavriStr LocalFileSystemHandler::ToAbsolute(const char* path) const
 {
     if (IsAbsolute(path))
         return KavriStr(path);
     return AppendPathName(FileSystem::GetCurrentDirectory(), path != nullptr ? path : "");
 }
 
-bool LocalFileSystem::GetParentDirectory(const char* path, KavriStr& parent) const
+bool LocalFileSystemHandler::GetParentDirectory(const char* path, KavriStr& parent) const
 {
     KavriStr text(path != nullptr ? path : "");
     ConvertBackslashesToSlashes(text.data());
@@ -305,7 +305,7 @@ namespace
 {
 // The path the system calls take, made absolute against the current directory; false (with
 // ENAMETOOLONG) when that is longer than a path may be.
-bool SystemPath(const LocalFileSystem& handler, FileSystemEntry& entry, KavriStr& path)
+bool SystemPath(const LocalFileSystemHandler& handler, FileSystemEntry& entry, KavriStr& path)
 {
     path = handler.ToAbsolute(entry.path);
     if (path.size() > kFileSystemMaxPathLength)
@@ -316,7 +316,7 @@ bool SystemPath(const LocalFileSystem& handler, FileSystemEntry& entry, KavriStr
 
 // --- Open files ----------------------------------------------------------------------------
 
-bool LocalFileSystem::Open(FileSystemEntry& entry, FilePermission permission, uint32_t)
+bool LocalFileSystemHandler::Open(FileSystemEntry& entry, FilePermission permission, uint32_t)
 {
     if (entry.data != nullptr)
         return Succeed(entry);
@@ -436,7 +436,7 @@ bool NotOpen(FileSystemEntry& entry, uint64_t* moved)
 }
 }
 
-bool LocalFileSystem::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
+bool LocalFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -444,7 +444,7 @@ bool LocalFileSystem::Read(FileSystemEntry& entry, uint64_t size, void* buffer, 
     return ReadFully(entry, descriptor, size, buffer, bytesRead);
 }
 
-bool LocalFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+bool LocalFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -458,7 +458,7 @@ bool LocalFileSystem::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t
     return ReadFully(entry, descriptor, size, buffer, bytesRead);
 }
 
-bool LocalFileSystem::Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
+bool LocalFileSystemHandler::Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -466,7 +466,7 @@ bool LocalFileSystem::Write(FileSystemEntry& entry, uint64_t size, const void* b
     return WriteFully(entry, descriptor, size, buffer, bytesWritten);
 }
 
-bool LocalFileSystem::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+bool LocalFileSystemHandler::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
                               uint64_t* bytesWritten)
 {
     const int descriptor = DescriptorOf(entry);
@@ -481,7 +481,7 @@ bool LocalFileSystem::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_
     return WriteFully(entry, descriptor, size, buffer, bytesWritten);
 }
 
-bool LocalFileSystem::Close(FileSystemEntry& entry)
+bool LocalFileSystemHandler::Close(FileSystemEntry& entry)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -493,7 +493,7 @@ bool LocalFileSystem::Close(FileSystemEntry& entry)
     return Succeed(entry);
 }
 
-bool LocalFileSystem::Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin)
+bool LocalFileSystemHandler::Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -504,7 +504,7 @@ bool LocalFileSystem::Seek(FileSystemEntry& entry, int64_t offset, FileOrigin or
     return Succeed(entry);
 }
 
-uint64_t LocalFileSystem::Position(FileSystemEntry& entry)
+uint64_t LocalFileSystemHandler::Position(FileSystemEntry& entry)
 {
     const int descriptor = DescriptorOf(entry);
     if (descriptor < 0)
@@ -519,7 +519,7 @@ uint64_t LocalFileSystem::Position(FileSystemEntry& entry)
     return static_cast<uint64_t>(position);
 }
 
-bool LocalFileSystem::SetLength(FileSystemEntry& entry, uint64_t length)
+bool LocalFileSystemHandler::SetLength(FileSystemEntry& entry, uint64_t length)
 {
     if (length > static_cast<uint64_t>(INT64_MAX))
         return Fail(entry, EINVAL);
@@ -540,7 +540,7 @@ bool LocalFileSystem::SetLength(FileSystemEntry& entry, uint64_t length)
     return error != 0 ? Fail(entry, error) : Succeed(entry);
 }
 
-uint64_t LocalFileSystem::Size(FileSystemEntry& entry)
+uint64_t LocalFileSystemHandler::Size(FileSystemEntry& entry)
 {
     struct stat status;
     const int descriptor = DescriptorOf(entry);
@@ -572,7 +572,7 @@ uint64_t LocalFileSystem::Size(FileSystemEntry& entry)
 
 namespace
 {
-bool StatPath(const LocalFileSystem& handler, FileSystemEntry& entry, struct stat& status, bool followLinks)
+bool StatPath(const LocalFileSystemHandler& handler, FileSystemEntry& entry, struct stat& status, bool followLinks)
 {
     KavriStr path;
     if (!SystemPath(handler, entry, path))
@@ -583,13 +583,13 @@ bool StatPath(const LocalFileSystem& handler, FileSystemEntry& entry, struct sta
 }
 }
 
-bool LocalFileSystem::IsDirectory(FileSystemEntry& entry)
+bool LocalFileSystemHandler::IsDirectory(FileSystemEntry& entry)
 {
     struct stat status;
     return StatPath(*this, entry, status, true) && S_ISDIR(status.st_mode);
 }
 
-bool LocalFileSystem::IsHidden(FileSystemEntry& entry)
+bool LocalFileSystemHandler::IsHidden(FileSystemEntry& entry)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -598,24 +598,24 @@ bool LocalFileSystem::IsHidden(FileSystemEntry& entry)
     return IsHiddenName(LastNameOf(path));
 }
 
-bool LocalFileSystem::IsSymbolicLink(FileSystemEntry& entry)
+bool LocalFileSystemHandler::IsSymbolicLink(FileSystemEntry& entry)
 {
     struct stat status;
     return StatPath(*this, entry, status, false) && S_ISLNK(status.st_mode);
 }
 
-bool LocalFileSystem::Exists(FileSystemEntry& entry)
+bool LocalFileSystemHandler::Exists(FileSystemEntry& entry)
 {
     struct stat status;
     return StatPath(*this, entry, status, false);
 }
 
-bool LocalFileSystem::ExistsUnlessFlagged(FileSystemEntry& entry, int flag)
+bool LocalFileSystemHandler::ExistsUnlessFlagged(FileSystemEntry& entry, int flag)
 {
     return flag == 0 && Exists(entry);
 }
 
-uint64_t LocalFileSystem::LastModified(FileSystemEntry& entry)
+uint64_t LocalFileSystemHandler::LastModified(FileSystemEntry& entry)
 {
     struct stat status;
     if (!StatPath(*this, entry, status, true))
@@ -623,7 +623,7 @@ uint64_t LocalFileSystem::LastModified(FileSystemEntry& entry)
     return EngineTimeOf(status.st_mtim);
 }
 
-bool LocalFileSystem::IsLocked(FileSystemEntry& entry)
+bool LocalFileSystemHandler::IsLocked(FileSystemEntry& entry)
 {
     struct stat status;
     if (!StatPath(*this, entry, status, true))
@@ -659,7 +659,7 @@ bool LocalFileSystem::IsLocked(FileSystemEntry& entry)
     return locked;
 }
 
-bool LocalFileSystem::SetFlags(FileSystemEntry& entry, uint32_t mask, uint32_t flags)
+bool LocalFileSystemHandler::SetFlags(FileSystemEntry& entry, uint32_t mask, uint32_t flags)
 {
     struct stat status;
     if (!StatPath(*this, entry, status, false))
@@ -677,7 +677,7 @@ bool LocalFileSystem::SetFlags(FileSystemEntry& entry, uint32_t mask, uint32_t f
 
 // --- Creating, deleting, copying and moving ------------------------------------------------
 
-bool LocalFileSystem::CreateAsFile(FileSystemEntry& entry)
+bool LocalFileSystemHandler::CreateAsFile(FileSystemEntry& entry)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -689,7 +689,7 @@ bool LocalFileSystem::CreateAsFile(FileSystemEntry& entry)
     return Succeed(entry);
 }
 
-bool LocalFileSystem::CreateDirectory(FileSystemEntry& entry)
+bool LocalFileSystemHandler::CreateDirectory(FileSystemEntry& entry)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -702,7 +702,7 @@ bool LocalFileSystem::CreateDirectory(FileSystemEntry& entry)
     return Succeed(entry);
 }
 
-bool LocalFileSystem::Delete(FileSystemEntry& entry, bool recursive)
+bool LocalFileSystemHandler::Delete(FileSystemEntry& entry, bool recursive)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -732,7 +732,7 @@ bool LocalFileSystem::Delete(FileSystemEntry& entry, bool recursive)
     return error != 0 ? Fail(entry, error) : Succeed(entry);
 }
 
-bool LocalFileSystem::MoveToTrash(FileSystemEntry& entry)
+bool LocalFileSystemHandler::MoveToTrash(FileSystemEntry& entry)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -747,7 +747,7 @@ bool LocalFileSystem::MoveToTrash(FileSystemEntry& entry)
     return Succeed(entry);
 }
 
-bool LocalFileSystem::Canonicalize(FileSystemEntry& entry, FileSystemEntry& canonical)
+bool LocalFileSystemHandler::Canonicalize(FileSystemEntry& entry, FileSystemEntry& canonical)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -777,7 +777,7 @@ bool LocalFileSystem::Canonicalize(FileSystemEntry& entry, FileSystemEntry& cano
     return Succeed(entry);
 }
 
-bool LocalFileSystem::Reopen(FileSystemEntry& entry, int mode)
+bool LocalFileSystemHandler::Reopen(FileSystemEntry& entry, int mode)
 {
     const bool closed = Close(entry);
     if (mode == 8)
@@ -785,7 +785,7 @@ bool LocalFileSystem::Reopen(FileSystemEntry& entry, int mode)
     return Open(entry, kWritePermission, 0);
 }
 
-bool LocalFileSystem::Copy(FileSystemEntry& source, FileSystemEntry& destination)
+bool LocalFileSystemHandler::Copy(FileSystemEntry& source, FileSystemEntry& destination)
 {
     KavriStr from, to;
     if (!SystemPath(*this, source, from) || !SystemPath(*this, destination, to))
@@ -833,7 +833,7 @@ bool LocalFileSystem::Copy(FileSystemEntry& source, FileSystemEntry& destination
     return Succeed(destination);
 }
 
-bool LocalFileSystem::Move(FileSystemEntry& source, FileSystemEntry& destination)
+bool LocalFileSystemHandler::Move(FileSystemEntry& source, FileSystemEntry& destination)
 {
     KavriStr from, to;
     if (!SystemPath(*this, source, from) || !SystemPath(*this, destination, to))
@@ -850,7 +850,7 @@ bool LocalFileSystem::Move(FileSystemEntry& source, FileSystemEntry& destination
     return Succeed(destination);
 }
 
-bool LocalFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive, void* context,
+bool LocalFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive, void* context,
                                 uint32_t listingFlags)
 {
     KavriStr path;
@@ -897,7 +897,7 @@ bool LocalFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listi
     return error != 0 ? Fail(entry, error) : Succeed(entry);
 }
 
-bool LocalFileSystem::Touch(FileSystemEntry& entry)
+bool LocalFileSystemHandler::Touch(FileSystemEntry& entry)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -912,27 +912,27 @@ bool LocalFileSystem::Touch(FileSystemEntry& entry)
 
 // --- Folders and errors --------------------------------------------------------------------
 
-KavriStr LocalFileSystem::ApplicationPath()
+KavriStr LocalFileSystemHandler::ApplicationPath()
 {
     return ::GetApplicationPath();
 }
 
-KavriStr LocalFileSystem::ApplicationFolder()
+KavriStr LocalFileSystemHandler::ApplicationFolder()
 {
     return DeleteLastPathNameComponent(ApplicationPath());
 }
 
-KavriStr LocalFileSystem::DataFolder()
+KavriStr LocalFileSystemHandler::DataFolder()
 {
     return AppendPathName(ApplicationFolder(), "Data");
 }
 
-KavriStr LocalFileSystem::ManagedFolder()
+KavriStr LocalFileSystemHandler::ManagedFolder()
 {
     return AppendPathName(DataFolder(), "Managed");
 }
 
-KavriStr LocalFileSystem::UserFolder()
+KavriStr LocalFileSystemHandler::UserFolder()
 {
     const KavriStr base = LocalDataFolder();
     if (base.empty())
@@ -941,7 +941,7 @@ KavriStr LocalFileSystem::UserFolder()
     return MakeDirectories(folder) ? folder : KavriStr();
 }
 
-KavriStr LocalFileSystem::CachesFolder()
+KavriStr LocalFileSystemHandler::CachesFolder()
 {
     const KavriStr user = UserFolder();
     if (user.empty())
@@ -950,30 +950,30 @@ KavriStr LocalFileSystem::CachesFolder()
     return MakeDirectories(folder) ? folder : KavriStr();
 }
 
-KavriStr LocalFileSystem::EmptyPath()
+KavriStr LocalFileSystemHandler::EmptyPath()
 {
     return KavriStr();
 }
 
-KavriStr LocalFileSystem::LastErrorText()
+KavriStr LocalFileSystemHandler::LastErrorText()
 {
     char buffer[256];
     return KavriStr(strerror_r(t_LastError, buffer, sizeof(buffer)));
 }
 
-int LocalFileSystem::LastError()
+int LocalFileSystemHandler::LastError()
 {
     return t_LastError;
 }
 
-KavriStr LocalFileSystem::NormalizeSlashes(const char* path)
+KavriStr LocalFileSystemHandler::NormalizeSlashes(const char* path)
 {
     KavriStr text(path != nullptr ? path : "");
     ConvertBackslashesToSlashes(text.data());
     return text;
 }
 
-KavriStr LocalFileSystem::LocalDataFolder()
+KavriStr LocalFileSystemHandler::LocalDataFolder()
 {
     const KavriStr folder = EnvironmentFolder("XDG_DATA_HOME");
     if (!folder.empty())
@@ -982,7 +982,7 @@ KavriStr LocalFileSystem::LocalDataFolder()
     return home.empty() ? KavriStr() : AppendPathName(home, ".local/share");
 }
 
-KavriStr LocalFileSystem::TempFolder()
+KavriStr LocalFileSystemHandler::TempFolder()
 {
     const KavriStr folder = EnvironmentFolder("TMPDIR");
     return folder.empty() ? KavriStr("/tmp") : folder;
