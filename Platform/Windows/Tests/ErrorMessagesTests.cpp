@@ -3,7 +3,7 @@
 #include <string>
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/ErrorMessages.h"
-#include "Platform/Windows/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include "Platform/Windows/OpenURL.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
-#include "Platform/Windows/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
 namespace

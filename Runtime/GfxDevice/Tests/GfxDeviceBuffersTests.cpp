@@ -2,7 +2,7 @@
 // the custom indexed draw goes through the custom index buffer.
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {

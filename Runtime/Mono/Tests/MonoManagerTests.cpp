@@ -8,7 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
-#include "Runtime/Mono/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"

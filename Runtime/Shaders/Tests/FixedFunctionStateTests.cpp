@@ -3,7 +3,7 @@
 #include <string>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/ShaderPropertySource.h"

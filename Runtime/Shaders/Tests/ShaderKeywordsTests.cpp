@@ -2,7 +2,7 @@
 // and the per-pass keyword scope.
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/GfxDevice/Tests/ConsoleCapture.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/Foundation/Logging/PrintedOnceMessages.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 

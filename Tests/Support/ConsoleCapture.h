@@ -1,6 +1,6 @@
 #pragma once
-// Collects what is printed to the console (printf_console and its siblings) while it exists,
-// for tests of messages the platform services print rather than log.
+// Collects every console record (plain prints and log messages alike) while it exists, for tests
+// of what the engine prints. One capture at a time; records may come from any thread.
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,6 +20,19 @@ public:
         return m_Text;
     }
     bool Contains(std::string_view part) const { return Text().find(part) != std::string::npos; }
+    int Count(std::string_view part) const
+    {
+        const std::string text = Text();
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Text.clear();
+    }
 
 private:
     static void Capture(LogType, const char* text, void* self)
