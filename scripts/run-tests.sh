@@ -46,6 +46,8 @@ build_tsan() {
 
 stage setup bash scripts/setup.sh
 
+stage check-layers bash scripts/check-layers.sh
+
 stage release-build bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
 stage release-tests ctest --test-dir build/release --output-on-failure --parallel "$jobs" --timeout 300

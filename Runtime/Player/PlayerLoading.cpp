@@ -16,6 +16,7 @@
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
+#include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 

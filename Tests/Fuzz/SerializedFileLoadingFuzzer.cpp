@@ -6,6 +6,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Preload/LoadOperations.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Tests/Fuzz/FuzzEngine.h"

@@ -61,12 +61,9 @@ void SetManagerPtrInContext(int slot, Object* manager);
 // Sets every slot's class ID from its class name (-1 for names that are not registered).
 void InitializeManagerContext();
 
-// Loads the settings managers needed before graphics start from the data file; "" on success,
-// else an error text.
-KavriStr PreloadGlobalManagerSettings(const char* dataFilePath);
-// Loads all global managers from the data file (default ones for those that fail to load) and
-// validates the context; "" on success, else an error text.
-KavriStr PlayerLoadGlobalManagers(const char* dataFilePath);
+// A new manager of the class set up from code (reset, awoken, named after its class), for a slot
+// whose manager is missing; null for a class that cannot be produced.
+Object* CreateDefaultManager(int classID);
 // After a scene (or the first data file) was loaded: awakes the queued managers and fills every
 // slot from the objects in memory, producing default managers for empty slots.
 void RegisterLoadedManagers(AwakeFromLoadQueue& awakeQueue);

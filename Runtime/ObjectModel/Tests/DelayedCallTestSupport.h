@@ -1,61 +1,67 @@
 #pragma once
-// A time manager driven by a fake real-time clock and a delayed-call manager, both put in their
-// manager-context slots for the life of the holder (earlier occupants are put back afterwards).
+// A delayed-call manager in its manager-context slot (the earlier occupant is put back
+// afterwards), reading a fake clock the test moves by hand through the delayed-call clock hooks.
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Player/TimeManager.h"
 
 namespace ObjectModelTests
 {
-class ScopedTimeManagers
+class ScopedDelayedCalls
 {
 public:
-    ScopedTimeManagers()
+    ScopedDelayedCalls()
     {
         EnsureObjectModelInitialized();
-        s_Now = 100.0;
-        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+        // Odd starting values, so that a clock read as 0 (a missing hook) shows up as a wrong due time.
+        s_FrameTime = 100.0;
+        s_FixedTime = 100.0;
+        s_FrameCount = 7;
+        s_InFixedStep = false;
+        DelayedCallClockHooks clock = {};
+        clock.getCurTime = [] { return s_InFixedStep ? s_FixedTime : s_FrameTime; };
+        clock.getFixedTime = [] { return s_FixedTime; };
+        clock.getFrameTime = [] { return s_FrameTime; };
+        clock.getFrameCount = [] { return s_FrameCount; };
+        SetDelayedCallClockHooks(&clock);
         m_PreviousDelayed = GetManagerPtrFromContext(ManagerContext::kDelayedCallManager);
-        m_Time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
-        m_Time->SetClock(&FakeClock);
-        m_Time->ResetTime(true);
         m_Delayed = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
-        InstallDelayedCallClock();
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_Time);
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_Delayed);
-        // The first frame after a reset keeps the clocks and the next advances by 0.02; from
-        // there on frames follow the (fake) real time.
-        m_Time->Update();
-        m_Time->Update();
     }
-    ~ScopedTimeManagers()
+    ~ScopedDelayedCalls()
     {
         DestroySingleObject(m_Delayed);
-        DestroySingleObject(m_Time);
-        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
         SetManagerPtrInContext(ManagerContext::kDelayedCallManager, m_PreviousDelayed);
+        SetDelayedCallClockHooks(nullptr);
     }
-    ScopedTimeManagers(const ScopedTimeManagers&) = delete;
-    ScopedTimeManagers& operator=(const ScopedTimeManagers&) = delete;
+    ScopedDelayedCalls(const ScopedDelayedCalls&) = delete;
+    ScopedDelayedCalls& operator=(const ScopedDelayedCalls&) = delete;
 
-    TimeManager& Time() { return *m_Time; }
     DelayedCallManager& Delayed() { return *m_Delayed; }
 
-    // Real time passes, then the time manager takes its frame step.
-    void NextFrame(double realSeconds)
+    // The next frame starts, the given seconds after the last one; the fixed clock catches up.
+    void NextFrame(double seconds)
     {
-        s_Now += realSeconds;
-        m_Time->Update();
+        s_FrameTime += seconds;
+        s_FixedTime = s_FrameTime;
+        ++s_FrameCount;
     }
-
-    static double FakeClock() { return s_Now; }
-    static inline double s_Now = 100.0;
+    // Inside a fixed step the game time is the fixed clock, here the given seconds behind the
+    // frame clock.
+    void EnterFixedStep(double secondsBehindFrame)
+    {
+        s_FixedTime = s_FrameTime - secondsBehindFrame;
+        s_InFixedStep = true;
+    }
+    void LeaveFixedStep() { s_InFixedStep = false; }
 
 private:
-    TimeManager* m_Time;
+    static inline double s_FrameTime = 0.0;
+    static inline double s_FixedTime = 0.0;
+    static inline int s_FrameCount = 0;
+    static inline bool s_InFixedStep = false;
+
     DelayedCallManager* m_Delayed;
-    Object* m_PreviousTime;
     Object* m_PreviousDelayed;
 };
 } // namespace ObjectModelTests

@@ -39,7 +39,7 @@ protected:
                                          repeatRate, &RecordCleanup, mode);
     }
 
-    ScopedTimeManagers m_Managers;
+    ScopedDelayedCalls m_Managers;
     ScopedObject<Kavri::GameObject> m_Target;
 };
 
@@ -100,7 +100,7 @@ TEST_F(DelayedCallFixture, NotThisFrameWaitsForTheNextFrameCount)
 TEST_F(DelayedCallFixture, LaggingRepeatingCallRunsOncePerPassAdvancingByItsRate)
 {
     Schedule("tick", 0.0F, kDelayedCallAfterUpdate, 0.1F);
-    m_Managers.NextFrame(0.35);   // the frame clock moves by the maximum step, 1/3 s
+    m_Managers.NextFrame(0.35);
     int passes = 0;
     for (int pass = 0; pass < 6; ++pass)
     {
@@ -109,7 +109,7 @@ TEST_F(DelayedCallFixture, LaggingRepeatingCallRunsOncePerPassAdvancingByItsRate
         passes += s_Log.size() - before == 1 ? 1 : 0;
         EXPECT_LE(s_Log.size() - before, 1u);
     }
-    // Due at 0, 0.1, 0.2 and 0.3 of the 0.333 reached; never its clean-up while it repeats.
+    // Due at 0, 0.1, 0.2 and 0.3 of the 0.35 reached; never its clean-up while it repeats.
     EXPECT_EQ(4, passes);
     EXPECT_EQ(1u, m_Managers.Delayed().GetPendingCallCount());
 }
@@ -174,22 +174,29 @@ TEST_F(DelayedCallFixture, ClearAllRunsOnClearCallbacksOfLiveTargetsAndEveryClea
 
 TEST_F(DelayedCallFixture, DelayCountsOnTheClockTheModeChooses)
 {
-    // Inside a fixed step the game time is the fixed clock, which lags the frame clock.
     m_Managers.NextFrame(0.05);
-    ASSERT_TRUE(m_Managers.Time().StepFixedTime());
-    ASSERT_TRUE(m_Managers.Time().StepFixedTime());
-    const double fixedTime = m_Managers.Time().GetFixedTime();
-    const double frameTime = m_Managers.Time().GetFrameTime();
-    ASSERT_LT(fixedTime, frameTime);
+    m_Managers.EnterFixedStep(0.03);
 
     Schedule("frame", 0.0F, kDelayedCallAfterUpdate);
     Schedule("fixed", 0.0F, kDelayedCallFixedStep);
     // Due at the frame time: not yet due at the fixed step's game time.
     m_Managers.Delayed().Update(kDelayedCallAfterUpdate | kDelayedCallFixedStep);
     EXPECT_EQ(Log({"fixed", "cleanup:fixed"}), s_Log);
-    while (m_Managers.Time().StepFixedTime())
-    {
-    }
+    m_Managers.LeaveFixedStep();
     m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
     EXPECT_EQ(Log({"fixed", "cleanup:fixed", "frame", "cleanup:frame"}), s_Log);
+}
+
+TEST_F(DelayedCallFixture, CallForBothClocksCountsFromTheEarlierOne)
+{
+    m_Managers.NextFrame(0.05);
+    m_Managers.EnterFixedStep(0.03);
+    Schedule("both", 0.025F, kDelayedCallAfterUpdate | kDelayedCallFixedStep);
+    m_Managers.Delayed().Update(kDelayedCallFixedStep);
+    EXPECT_TRUE(s_Log.empty());
+    // The fixed clock reaches the frame time: past a delay counted from the fixed clock, short
+    // of one counted from the frame clock.
+    m_Managers.EnterFixedStep(0.0);
+    m_Managers.Delayed().Update(kDelayedCallFixedStep);
+    EXPECT_EQ(Log({"both", "cleanup:both"}), s_Log);
 }

@@ -206,7 +206,7 @@ TEST_F(DestroyFixture, AssetBundlesAreNotDestroyedDirectly)
 
 TEST_F(DestroyFixture, DelayedDestructionHappensWhenDueOrWhenTheManagerIsCleared)
 {
-    ObjectModelTests::ScopedTimeManagers managers;
+    ObjectModelTests::ScopedDelayedCalls managers;
     GameObject& soon = MakeGameObject("Soon");
     GameObject& later = MakeGameObject("Later");
     const int soonID = soon.GetInstanceID();

@@ -165,18 +165,3 @@ TEST_F(ManagerContextTest, RegisterLoadedManagersFillsEverySlot)
     CollectLevelGameManagerIDs(levelIDs);
     EXPECT_TRUE(levelIDs.empty());
 }
-
-TEST_F(ManagerContextTest, DuplicatedGlobalManagersFailTheGlobalManagerLoad)
-{
-    // No data file: every global manager is made from code, then validated.
-    Produce(ClassID(TimeManager));
-    Produce(ClassID(TimeManager));
-    const KavriStr result = PlayerLoadGlobalManagers("no-such-data-file");
-    EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TimeManager\n", std::string(result.c_str()));
-    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
-    Object* quality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
-    ASSERT_NE(nullptr, quality);
-    EXPECT_STREQ("QualitySettings", quality->GetName());
-    for (int slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
-        EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot));
-}

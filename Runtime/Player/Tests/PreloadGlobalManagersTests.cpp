@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -95,6 +96,21 @@ TEST_F(PreloadGlobalManagersTest, PreloadFailsAtTheFirstMissingSettingsManager)
     EXPECT_NE(nullptr, GetManagerPtrFromContext(ManagerContext::kGraphicsSettings));
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kQualitySettings));
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kRuntimeInitializeOnLoadManager));
+}
+
+TEST_F(PreloadGlobalManagersTest, DuplicatedGlobalManagersFailTheGlobalManagerLoad)
+{
+    // No data file: every global manager is made from code, then validated.
+    Object::Produce(ClassID(TimeManager));
+    Object::Produce(ClassID(TimeManager));
+    const KavriStr result = PlayerLoadGlobalManagers("no-such-data-file");
+    EXPECT_EQ("PlayerLoadGlobalManagers:  Too many instances of TimeManager\n", std::string(result.c_str()));
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    Object* quality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    ASSERT_NE(nullptr, quality);
+    EXPECT_STREQ("QualitySettings", quality->GetName());
+    for (int slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
+        EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot));
 }
 
 TEST_F(PreloadGlobalManagersTest, LoadsEveryGlobalManagerAndMakesMissingOnesFromCode)
