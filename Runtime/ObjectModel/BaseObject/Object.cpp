@@ -248,7 +248,10 @@ void Object::RegisterInstanceID(Object* object)
 
 void Object::RegisterInstanceIDNoLock(Object* object)
 {
-    object->CalculateCachedClassID();
+    // Objects from Produce already carry their class; the loading thread may be reading it while
+    // the main thread registers the object, so it is only written when it is still missing.
+    if (object->GetClassID() == 0)
+        object->CalculateCachedClassID();
     InsertIntoTable(object);
 }
 
