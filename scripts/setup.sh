@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libsparsehash-dev
   xdg-utils
   libssl-dev libsdl2-dev nlohmann-json3-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-utils xdotool imagemagick
   libmono-2.0-dev mono-runtime mono-mcs
   clang libclang-rt-14-dev clang-format lld
 )
