@@ -35,6 +35,14 @@ namespace KavriEngine
             stackTrace = trace.ToString();
         }
 
+        // The calling code's stack trace, without this method's own frame.
+        public static string ExtractStackTrace()
+        {
+            StringBuilder trace = new StringBuilder();
+            AppendFrames(trace, new StackTrace(1, true));
+            return trace.ToString();
+        }
+
         // Makes file paths under the project folder relative to it.
         internal static string PostprocessStacktrace(string oldString, bool stripEngineInternalInformation)
         {
