@@ -11,6 +11,7 @@
 struct SerializationCommandCache;
 struct SerializationCommandList;
 struct SerializationCommandKey;
+class AllowNameConversions;
 
 struct SerializationCommandCacheSlot
 {
@@ -29,6 +30,8 @@ void DestroySerializationCommandCache(SerializationCommandCache* cache);
 
 // The commands compiled for key, or null when slot is null or the cache keeps no list for key
 // (byte-swapped reading). Builds and publishes the cache from klass on first use; of two threads
-// racing to publish, the loser frees its own and uses the winner's.
+// racing to publish, the loser frees its own and uses the winner's. renames (when given)
+// receives the former field names the type-tree reader accepts (null when none).
 const SerializationCommandList* GetSerializationCommands(SerializationCommandCacheSlot* slot, MonoClass* klass,
-                                                         SerializationCommandKey key, bool& depthLimitReported);
+                                                         SerializationCommandKey key, bool& depthLimitReported,
+                                                         const AllowNameConversions** renames = nullptr);

@@ -81,6 +81,7 @@ public:
     void OverrideRootTypeName(const char* typeName);
     // Extra allowed field-name changes for this reader (consulted with the global table).
     void SetAllowNameConversions(AllowNameConversions* conversions) { m_AllowNameConversions = conversions; }
+    AllowNameConversions* GetReaderNameConversions() const { return m_AllowNameConversions; }
 
     CachedReader& GetCachedReader() { return m_Cache; }
 

@@ -1,0 +1,58 @@
+#include "Runtime/Mono/Serialization/ScriptReferences.h"
+#include <cstring>
+#include "Runtime/Mono/ManagedException.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
+#include "Runtime/Mono/Serialization/SerializationCommand.h"
+#include "Runtime/ObjectModel/PPtr.h"
+
+using namespace MonoApi;
+
+namespace
+{
+MonoObject* CachedWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags flags)
+{
+    Object* object = ResolveInstanceID(instanceID, flags != kNoTransferInstructionFlags);
+    return object != nullptr ? reinterpret_cast<MonoObject*>(object->GetCachedScriptingObject()) : nullptr;
+}
+
+ScriptReferenceHooks s_Hooks{&CachedWrapperForInstanceID};
+} // namespace
+
+void StoreScriptReference(void* slot, MonoObject* value)
+{
+    ScriptRuntimeCalls::WriteBarrierStore(slot, value);
+}
+
+MonoObject* NewConstructedScriptObject(MonoClass* klass)
+{
+    MonoObject* object = mono_object_new(mono_domain_get(), klass);
+    if (object != nullptr)
+        scripting_object_invoke_default_constructor_logged(object);
+    return object;
+}
+
+int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper)
+{
+    if (wrapper == nullptr)
+        return 0;
+    int32_t instanceID;
+    memcpy(&instanceID, reinterpret_cast<const char*>(wrapper) + kScriptObjectHeaderSize, sizeof(instanceID));
+    return instanceID;
+}
+
+void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks)
+{
+    s_Hooks = hooks != nullptr && hooks->wrapperForInstanceID != nullptr ? *hooks
+                                                                          : ScriptReferenceHooks{&CachedWrapperForInstanceID};
+}
+
+MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass)
+{
+    if (instanceID == 0)
+        return nullptr;
+    MonoObject* wrapper = s_Hooks.wrapperForInstanceID(instanceID, flags);
+    if (wrapper == nullptr || fieldClass == nullptr)
+        return wrapper;
+    return mono_class_is_subclass_of(mono_object_get_class(wrapper), fieldClass, 1) ? wrapper : nullptr;
+}

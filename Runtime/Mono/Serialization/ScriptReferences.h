@@ -1,0 +1,36 @@
+#pragma once
+// Writing references into managed memory, and the engine objects behind reference fields.
+#include <cstdint>
+#include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+
+// Stores a reference into a field or array slot of managed memory, through the collector's
+// write barrier.
+void StoreScriptReference(void* slot, MonoObject* value);
+inline MonoObject* LoadScriptReference(const void* slot)
+{
+    return *static_cast<MonoObject* const*>(slot);
+}
+
+// A new object of the class with its parameterless constructor run (an exception is logged).
+MonoObject* NewConstructedScriptObject(MonoClass* klass);
+
+// The instance ID a managed engine object carries (its first instance field); 0 for null.
+int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper);
+
+// How a reference field finds the managed wrapper of an instance ID. The scripting glue installs
+// its own look-up (which makes a wrapper for an object that has none); until then the object's
+// cached wrapper is used.
+struct ScriptReferenceHooks
+{
+    // The wrapper of the object, null when there is no object. flags are the transfer's
+    // instruction flags: with any set, the object is found the thread-safe way.
+    MonoObject* (*wrapperForInstanceID)(int32_t instanceID, TransferInstructionFlags flags);
+};
+// Null restores the built-in look-up.
+void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks);
+
+// The wrapper for a reference field of the class: null when there is no object, or when its
+// object is not of the field's class or a class derived from it (stored data may pair any
+// field with any object).
+MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass);
