@@ -1,0 +1,25 @@
+using KavriEngine;
+
+namespace Orbit
+{
+    // Turns about its own axis and reports each full turn.
+    public class Spinner : Lifecycle
+    {
+        public float degreesPerSecond = 90.0f;
+
+        private float turned;
+        private int turns;
+
+        void Update()
+        {
+            updateCount++;
+            turned += degreesPerSecond * kFrameSeconds;
+            if (turned >= 360.0f)
+            {
+                turned -= 360.0f;
+                turns++;
+                Log("turn " + turns + " complete after " + updateCount + " updates");
+            }
+        }
+    }
+}

@@ -1,0 +1,169 @@
+#include "Tools/GameBuilder/DataFolderWriter.h"
+
+#include <filesystem>
+#include <fstream>
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Tools/GameBuilder/ManagerWriters.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The stored format the player reads natively.
+constexpr int kFileVersion = 14;
+
+bool SaveFile(const SerializedFileWriter& writer, const fs::path& path, std::string& error)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!writer.Write(bytes, kFileVersion, kLittleEndian))
+    {
+        error = "cannot encode '" + path.string() + "'";
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file)
+    {
+        error = "cannot write '" + path.string() + "'";
+        return false;
+    }
+    return true;
+}
+
+// The settings managers the player's start-up requires whose classes store no fields yet.
+void WriteEmptyManager(SerializedFileWriter& file, int64_t pathID, int classID, const char* className)
+{
+    ObjectDataBuilder out(className);
+    AddBuiltObject(file, pathID, classID, out, classID);
+}
+
+// The global managers take path IDs 1 to kGlobalManagerCount; the script assets follow them.
+constexpr int64_t kGlobalManagerCount = 9;
+
+// Adds the global managers from path ID 1 on, in the order of the manager context's slots;
+// returns the first free path ID.
+int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)
+{
+    int64_t pathID = 1;
+    {
+        ObjectDataBuilder out("PlayerSettings");
+        WritePlayerSettings(game, out);
+        AddBuiltObject(file, pathID++, kClassIDPlayerSettings, out, kClassIDPlayerSettings);
+    }
+    WriteEmptyManager(file, pathID++, kClassIDInputManager, "InputManager");
+    {
+        ObjectDataBuilder out("TagManager");
+        WriteTagManager(game, out);
+        AddBuiltObject(file, pathID++, kClassIDTagManager, out, kClassIDTagManager);
+    }
+    {
+        std::vector<int64_t> scriptPathIDs;
+        for (const auto& [name, entry] : scripts.scripts)
+            scriptPathIDs.push_back(entry.pathID);
+        std::vector<std::string> assemblies = {"KavriEngine.dll", ""};
+        if (!game.scriptSources.empty())
+            assemblies.push_back(game.assemblyName);
+        ObjectDataBuilder out("MonoManager");
+        WriteMonoManager(scriptPathIDs, assemblies, out);
+        AddBuiltObject(file, pathID++, kClassIDMonoManager, out, kClassIDMonoManager);
+    }
+    WriteEmptyManager(file, pathID++, kClassIDGraphicsSettings, "GraphicsSettings");
+    {
+        ObjectDataBuilder out("TimeManager");
+        WriteTimeManager(game.settings, out);
+        AddBuiltObject(file, pathID++, kClassIDTimeManager, out, kClassIDTimeManager);
+    }
+    {
+        std::vector<std::string> levels;
+        for (const SceneDescription& scene : game.scenes)
+            levels.push_back(ScenePathInBuildSettings(scene.name));
+        ObjectDataBuilder out("BuildSettings");
+        WriteBuildSettings(game.settings, levels, out);
+        AddBuiltObject(file, pathID++, kClassIDBuildSettings, out, kClassIDBuildSettings);
+    }
+    WriteEmptyManager(file, pathID++, kClassIDQualitySettings, "QualitySettings");
+    WriteEmptyManager(file, pathID++, kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager");
+    return pathID;
+}
+} // namespace
+
+std::string SceneFileName(size_t sceneIndex)
+{
+    return sceneIndex == 0 ? std::string("mainData") : "level" + std::to_string(sceneIndex - 1);
+}
+
+bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error)
+{
+    const fs::path folder(dataFolder);
+    ScriptAssetTable scripts;
+    SerializedFileWriter mainData;
+    const int64_t scriptsEnd = CollectScriptAssets(game, kGlobalManagerCount + 1, scripts);
+    if (WriteGlobalManagers(game, scripts, mainData) != kGlobalManagerCount + 1)
+    {
+        error = "internal error: the managers' path IDs overlap the script assets'";
+        return false;
+    }
+    WriteScriptAssets(game, scripts, mainData);
+    WriteSceneObjects(game.scenes[0], game, scripts, 0, scriptsEnd, mainData);
+    if (!SaveFile(mainData, folder / "mainData", error))
+        return false;
+
+    for (size_t index = 0; index < game.scenes.size(); ++index)
+    {
+        if (index > 0)
+        {
+            SerializedFileWriter level;
+            const int32_t mainDataIndex = level.AddExternal("mainData");
+            WriteSceneObjects(game.scenes[index], game, scripts, mainDataIndex, 1, level);
+            if (!SaveFile(level, folder / SceneFileName(index), error))
+                return false;
+        }
+        SerializedFileWriter sharedAssets;
+        if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
+                     const std::string& dataFolder, std::string& error)
+{
+    const fs::path folder(dataFolder);
+    std::error_code failure;
+    if (fs::exists(folder, failure))
+    {
+        if (!fs::is_directory(folder, failure))
+        {
+            error = "'" + dataFolder + "' exists and is not a folder";
+            return false;
+        }
+        if (!fs::is_empty(folder, failure) && !fs::exists(folder / "mainData", failure))
+        {
+            error = "'" + dataFolder + "' holds other files and no mainData; refusing to write into it";
+            return false;
+        }
+    }
+    else if (!fs::create_directories(folder, failure))
+    {
+        error = "cannot create '" + dataFolder + "': " + failure.message();
+        return false;
+    }
+
+    std::vector<std::string> sources;
+    for (const std::string& source : game.scriptSources)
+    {
+        const fs::path path = fs::absolute(fs::path(sourceFolder) / source, failure).lexically_normal();
+        if (failure || !fs::is_regular_file(path, failure))
+        {
+            error = "script source '" + source + "' does not exist (looked for '" + path.string() + "')";
+            return false;
+        }
+        sources.push_back(path.string());
+    }
+    return WriteGameFiles(game, dataFolder, error) &&
+           StageScripting(scripting, sources, game.assemblyName, dataFolder, error);
+}

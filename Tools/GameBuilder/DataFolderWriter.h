@@ -1,0 +1,23 @@
+#pragma once
+// Writing a whole data folder from a checked game description:
+//   mainData                the global managers (in the order of the manager context's slots),
+//                           the script assets, then scene 0's objects
+//   level<N-1>              scene N (N >= 1), its script components pointing into "mainData"
+//   sharedassets<N>.assets  scene N's assets (none yet: an empty file)
+//   Managed/, Mono/         see AssemblyCompiler.h
+#include <string>
+#include "Tools/GameBuilder/AssemblyCompiler.h"
+#include "Tools/GameBuilder/GameDescription.h"
+
+// The serialized files only (mainData, the levels and the shared-asset files). The folder must
+// exist.
+bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error);
+
+// The file name of scene N in the data folder ("mainData", "level0", ...).
+std::string SceneFileName(size_t sceneIndex);
+
+// The whole folder. sourceFolder resolves the relative script source paths (the description's
+// folder). An existing folder is written over only when it is empty or already holds a
+// "mainData", so that a mistyped path never overwrites other files.
+bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
+                     const std::string& dataFolder, std::string& error);

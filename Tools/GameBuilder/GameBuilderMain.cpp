@@ -1,0 +1,76 @@
+// kavri-game-builder: writes a data folder the player runs from a game's JSON description.
+//   kavri-game-builder <game.json> <output data folder>
+//       [--mcs <compiler>] [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]
+// The defaults are the compiler and the build outputs of the build that made the tool.
+// Exit codes: 0 written, 1 a fault in the description or while writing (one message on
+// standard error naming the file, the object and the field), 2 wrong usage.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+namespace
+{
+int Usage()
+{
+    fprintf(stderr, "usage: kavri-game-builder <game.json> <output data folder> [--mcs <compiler>]\n"
+                    "                          [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]\n");
+    return 2;
+}
+
+int Run(int argc, char** argv)
+{
+    ScriptingInputs scripting;
+    scripting.compiler = KAVRI_GAME_BUILDER_MCS;
+    scripting.engineAssembly = KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY;
+    scripting.monoShim = KAVRI_GAME_BUILDER_MONO_SHIM;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const bool hasValue = i + 1 < argc;
+        if (strcmp(argv[i], "--mcs") == 0 && hasValue)
+            scripting.compiler = argv[++i];
+        else if (strcmp(argv[i], "--engine-assembly") == 0 && hasValue)
+            scripting.engineAssembly = argv[++i];
+        else if (strcmp(argv[i], "--mono-shim") == 0 && hasValue)
+            scripting.monoShim = argv[++i];
+        else if (argv[i][0] == '-' && argv[i][1] == '-')
+            return Usage();
+        else
+            positional.push_back(argv[i]);
+    }
+    if (positional.size() != 2)
+        return Usage();
+
+    const std::string& descriptionPath = positional[0];
+    GameDescription game;
+    std::string error;
+    if (!ReadGameDescriptionFile(descriptionPath, game, error))
+    {
+        fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    const std::string sourceFolder = std::filesystem::path(descriptionPath).parent_path().string();
+    if (!WriteDataFolder(game, sourceFolder.empty() ? "." : sourceFolder, scripting, positional[1], error))
+    {
+        fprintf(stderr, "%s: %s\n", descriptionPath.c_str(), error.c_str());
+        return 1;
+    }
+    printf("%s: wrote %zu scene(s) into %s\n", descriptionPath.c_str(), game.scenes.size(), positional[1].c_str());
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The serialized-file writer allocates through the engine's memory manager.
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+    const int result = Run(argc, argv);
+    GetMemoryManager().ThreadCleanup();
+    return result;
+}

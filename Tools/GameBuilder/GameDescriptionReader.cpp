@@ -1,0 +1,477 @@
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace
+{
+// A fault found while reading; caught by ReadGameDescription, never leaves this file.
+struct DescriptionFault
+{
+    std::string message;
+};
+
+// Where in the description a value lies: "scene 'Menu', object 'Player', component Transform".
+class Place
+{
+public:
+    explicit Place(std::string text = std::string()) : m_Text(std::move(text)) {}
+    Place Inside(const std::string& part) const { return Place(m_Text.empty() ? part : m_Text + ", " + part); }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw DescriptionFault{m_Text.empty() ? what : m_Text + ": " + what};
+    }
+    [[noreturn]] void FailField(const std::string& field, const std::string& rule) const
+    {
+        Fail("field '" + field + "' " + rule);
+    }
+
+private:
+    std::string m_Text;
+};
+
+const json* Find(const json& object, const char* key)
+{
+    auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+void RequireObject(const json& value, const Place& place, const std::string& what)
+{
+    if (!value.is_object())
+        place.Fail(what + " must be an object");
+}
+
+// Refuses keys outside the allowed list (a misspelt key would otherwise be ignored).
+void CheckKeys(const json& object, const Place& place, std::initializer_list<const char*> allowed)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+    {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || it.key() == key;
+        if (!known)
+            place.Fail("unknown field '" + it.key() + "'");
+    }
+}
+
+std::string ReadString(const json& object, const char* key, const Place& place, bool required, const std::string& fallback = std::string())
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+    {
+        if (required)
+            place.Fail(std::string("field '") + key + "' is missing");
+        return fallback;
+    }
+    if (!value->is_string())
+        place.FailField(key, "must be a string");
+    return value->get<std::string>();
+}
+
+bool ReadBool(const json& object, const char* key, const Place& place, bool fallback)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    if (!value->is_boolean())
+        place.FailField(key, "must be true or false");
+    return value->get<bool>();
+}
+
+int64_t ReadInteger(const json& object, const char* key, const Place& place, int64_t fallback, int64_t minimum, int64_t maximum)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    const std::string range = "must be an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
+    if (!value->is_number_integer())
+        place.FailField(key, range);
+    const int64_t number = value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : value->get<int64_t>();
+    if (number < minimum || number > maximum)
+        place.FailField(key, range);
+    return number;
+}
+
+float ReadFloat(const json& object, const char* key, const Place& place, float fallback, double minimum, double maximum)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    std::ostringstream range;
+    range << "must be a number from " << minimum << " to " << maximum;
+    if (!value->is_number())
+        place.FailField(key, range.str());
+    const double number = value->get<double>();
+    if (!(number >= minimum && number <= maximum))
+        place.FailField(key, range.str());
+    return float(number);
+}
+
+// A fixed-length array of finite numbers into out.
+void ReadNumbers(const json& value, const std::string& key, const Place& place, float* out, size_t count)
+{
+    const std::string rule = "must be an array of " + std::to_string(count) + " numbers";
+    if (!value.is_array() || value.size() != count)
+        place.FailField(key, rule);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
+            place.FailField(key, rule);
+        out[i] = value[i].get<float>();
+    }
+}
+
+void ReadSettings(const json& settings, const Place& place, GameSettings& out)
+{
+    RequireObject(settings, place, "'settings'");
+    CheckKeys(settings, place,
+              {"defaultScreenWidth", "defaultScreenHeight", "defaultIsFullScreen", "runInBackground", "usePlayerLog",
+               "forceSingleInstance", "resizableWindow", "displayResolutionDialog", "renderingPath", "colorSpace",
+               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version"});
+    out.defaultScreenWidth = int(ReadInteger(settings, "defaultScreenWidth", place, out.defaultScreenWidth, 1, 65535));
+    out.defaultScreenHeight = int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
+    out.defaultIsFullScreen = ReadBool(settings, "defaultIsFullScreen", place, out.defaultIsFullScreen);
+    out.runInBackground = ReadBool(settings, "runInBackground", place, out.runInBackground);
+    out.usePlayerLog = ReadBool(settings, "usePlayerLog", place, out.usePlayerLog);
+    out.forceSingleInstance = ReadBool(settings, "forceSingleInstance", place, out.forceSingleInstance);
+    out.resizableWindow = ReadBool(settings, "resizableWindow", place, out.resizableWindow);
+    out.displayResolutionDialog = int(ReadInteger(settings, "displayResolutionDialog", place, out.displayResolutionDialog, 0, 2));
+    out.renderingPath = int(ReadInteger(settings, "renderingPath", place, out.renderingPath, 0, 3));
+    const std::string colorSpace = ReadString(settings, "colorSpace", place, false, out.colorSpace == 0 ? "gamma" : "linear");
+    if (colorSpace != "gamma" && colorSpace != "linear")
+        place.FailField("colorSpace", "must be \"gamma\" or \"linear\"");
+    out.colorSpace = colorSpace == "linear" ? 1 : 0;
+    out.fixedTimestep = ReadFloat(settings, "fixedTimestep", place, out.fixedTimestep, 0.0001, 10);
+    out.maximumAllowedTimestep = ReadFloat(settings, "maximumAllowedTimestep", place, out.maximumAllowedTimestep, 0.0001, 10);
+    out.timeScale = ReadFloat(settings, "timeScale", place, out.timeScale, 0, 100);
+    out.isDebugBuild = ReadBool(settings, "isDebugBuild", place, out.isDebugBuild);
+    out.version = ReadString(settings, "version", place, false, out.version);
+}
+
+// A plain JSON value gives its kind from its form; {"type": ..., "value": ...} names the kind.
+void ReadFieldValue(const std::string& name, const json& given, const Place& place, ScriptFieldValue& field)
+{
+    field.name = name;
+    const json* value = &given;
+    std::string type;
+    if (given.is_object())
+    {
+        CheckKeys(given, place.Inside("field '" + name + "'"), {"type", "value"});
+        type = ReadString(given, "type", place.Inside("field '" + name + "'"), true);
+        value = Find(given, "value");
+        if (value == nullptr)
+            place.FailField(name, "has no 'value'");
+    }
+    else if (given.is_boolean())
+        type = "bool";
+    else if (given.is_number_integer())
+        type = "int";
+    else if (given.is_number())
+        type = "float";
+    else if (given.is_string())
+        type = "string";
+    else if (given.is_array() && (given.size() == 2 || given.size() == 3))
+        type = given.size() == 2 ? "Vector2" : "Vector3";
+    else
+        place.FailField(name, "must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}");
+
+    static const std::map<std::string, std::pair<ScriptFieldValue::Kind, size_t>> kKinds = {
+        {"int", {ScriptFieldValue::kInt, 0}},          {"float", {ScriptFieldValue::kFloat, 1}},
+        {"bool", {ScriptFieldValue::kBool, 0}},        {"string", {ScriptFieldValue::kString, 0}},
+        {"Vector2", {ScriptFieldValue::kVector2, 2}},  {"Vector3", {ScriptFieldValue::kVector3, 3}},
+        {"Quaternion", {ScriptFieldValue::kQuaternion, 4}}, {"Color", {ScriptFieldValue::kColor, 4}},
+    };
+    auto kind = kKinds.find(type);
+    if (kind == kKinds.end())
+        place.FailField(name, "has the unknown type '" + type + "' (int, float, bool, string, Vector2, Vector3, Quaternion or Color)");
+    field.kind = kind->second.first;
+    switch (field.kind)
+    {
+        case ScriptFieldValue::kInt:
+            // A value past the signed 64-bit range would wrap into range when read as signed.
+            if (!value->is_number_integer() || (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT32_MAX)) ||
+                value->get<int64_t>() < INT32_MIN || value->get<int64_t>() > INT32_MAX)
+                place.FailField(name, "must be a 32-bit integer");
+            field.intValue = value->get<int32_t>();
+            break;
+        case ScriptFieldValue::kFloat:
+            if (!value->is_number() || !std::isfinite(value->get<double>()))
+                place.FailField(name, "must be a number");
+            field.floats[0] = value->get<float>();
+            break;
+        case ScriptFieldValue::kBool:
+            if (!value->is_boolean())
+                place.FailField(name, "must be true or false");
+            field.boolValue = value->get<bool>();
+            break;
+        case ScriptFieldValue::kString:
+            if (!value->is_string())
+                place.FailField(name, "must be a string");
+            field.stringValue = value->get<std::string>();
+            break;
+        default:
+            ReadNumbers(*value, name, place, field.floats, kind->second.second);
+            break;
+    }
+}
+
+void ReadScriptComponent(const json& component, const Place& place, ScriptComponentDescription& script)
+{
+    CheckKeys(component, place, {"type", "class", "enabled", "fields"});
+    const std::string fullName = ReadString(component, "class", place, true);
+    const size_t dot = fullName.rfind('.');
+    script.className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    script.nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    if (script.className.empty() || (dot != std::string::npos && script.nameSpace.empty()))
+        place.FailField("class", "must name a C# class (\"Class\" or \"Namespace.Class\")");
+    script.enabled = ReadBool(component, "enabled", place, true);
+    if (const json* fields = Find(component, "fields"))
+    {
+        if (!fields->is_object())
+            place.FailField("fields", "must be an object of field names and values");
+        for (auto it = fields->begin(); it != fields->end(); ++it)
+        {
+            ScriptFieldValue field;
+            ReadFieldValue(it.key(), it.value(), place, field);
+            script.fields.push_back(field);
+        }
+    }
+}
+
+void ReadTransform(const json& component, const Place& place, GameObjectDescription& object)
+{
+    CheckKeys(component, place, {"type", "position", "rotation", "scale"});
+    if (const json* value = Find(component, "position"))
+        ReadNumbers(*value, "position", place, object.position, 3);
+    if (const json* value = Find(component, "rotation"))
+    {
+        ReadNumbers(*value, "rotation", place, object.rotation, 4);
+        const float* q = object.rotation;
+        if (std::fabs(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] - 1.0f) > 0.001f)
+            place.FailField("rotation", "must be a unit quaternion [x, y, z, w]");
+    }
+    if (const json* value = Find(component, "scale"))
+        ReadNumbers(*value, "scale", place, object.scale, 3);
+}
+
+void ReadGameObject(const json& given, const GameDescription& game, const SceneDescription& scene, const Place& scenePlace,
+                    GameObjectDescription& object)
+{
+    RequireObject(given, scenePlace, "every entry of 'objects'");
+    object.name = ReadString(given, "name", scenePlace.Inside("object #" + std::to_string(scene.objects.size() + 1)), true);
+    const Place place = scenePlace.Inside("object '" + object.name + "'");
+    CheckKeys(given, place, {"name", "layer", "tag", "active", "parent", "components"});
+    object.layer = uint32_t(ReadInteger(given, "layer", place, 0, 0, 31));
+    object.tag = ReadString(given, "tag", place, false, "Untagged");
+    if (TagNumberForName(game, object.tag) < 0)
+        place.FailField("tag", "names the unknown tag '" + object.tag + "' (add it to 'tags')");
+    object.active = ReadBool(given, "active", place, true);
+
+    if (const json* parent = Find(given, "parent"); parent != nullptr && !parent->is_null())
+    {
+        if (!parent->is_string())
+            place.FailField("parent", "must be the name of an object listed before it, or null");
+        const std::string parentName = parent->get<std::string>();
+        int found = -1;
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+        {
+            if (scene.objects[i].name != parentName)
+                continue;
+            if (found >= 0)
+                place.FailField("parent", "names '" + parentName + "', which more than one object of the scene is called");
+            found = int(i);
+        }
+        if (found < 0)
+            place.FailField("parent", "names '" + parentName + "', which is not an object listed before it");
+        object.parent = found;
+    }
+
+    if (const json* components = Find(given, "components"))
+    {
+        if (!components->is_array())
+            place.FailField("components", "must be an array");
+        bool sawTransform = false;
+        for (const json& component : *components)
+        {
+            if (!component.is_object())
+                place.FailField("components", "must hold objects");
+            const std::string type = ReadString(component, "type", place.Inside("component #" + std::to_string(object.scripts.size() + sawTransform + 1)), true);
+            if (type == "Transform")
+            {
+                const Place componentPlace = place.Inside("component Transform");
+                if (sawTransform)
+                    componentPlace.Fail("a game object has only one Transform");
+                sawTransform = true;
+                ReadTransform(component, componentPlace, object);
+            }
+            else if (type == "Script")
+            {
+                ScriptComponentDescription script;
+                const json* className = Find(component, "class");
+                const std::string label = className != nullptr && className->is_string() ? className->get<std::string>() : "Script";
+                ReadScriptComponent(component, place.Inside("component " + label), script);
+                object.scripts.push_back(script);
+            }
+            else
+            {
+                place.Fail("component type '" + type + "' is not one the builder writes (Transform or Script)");
+            }
+        }
+    }
+}
+
+void ReadScene(const json& given, GameDescription& game, SceneDescription& scene)
+{
+    const Place listPlace("scene #" + std::to_string(game.scenes.size() + 1));
+    RequireObject(given, listPlace, "every entry of 'scenes'");
+    scene.name = ReadString(given, "name", listPlace, true);
+    const Place place("scene '" + scene.name + "'");
+    if (scene.name.empty() || scene.name.find_first_of("/\\.") != std::string::npos)
+        place.FailField("name", "must be a non-empty name without '/', '\\' or '.'");
+    for (const SceneDescription& other : game.scenes)
+    {
+        if (other.name == scene.name)
+            place.Fail("another scene has the same name");
+    }
+    CheckKeys(given, place, {"name", "objects"});
+    const json* objects = Find(given, "objects");
+    if (objects == nullptr || !objects->is_array())
+        place.FailField("objects", "must be an array of game objects");
+    for (const json& object : *objects)
+    {
+        GameObjectDescription description;
+        ReadGameObject(object, game, scene, place, description);
+        scene.objects.push_back(description);
+    }
+}
+
+void ReadScripts(const json& scripts, GameDescription& game)
+{
+    const Place place("'scripts'");
+    RequireObject(scripts, Place(), "'scripts'");
+    CheckKeys(scripts, place, {"assembly", "sources"});
+    game.assemblyName = ReadString(scripts, "assembly", place, false, game.assemblyName);
+    const std::string& assembly = game.assemblyName;
+    if (assembly.size() < 5 || assembly.compare(assembly.size() - 4, 4, ".dll") != 0 ||
+        assembly.find_first_of("/\\") != std::string::npos || assembly == "KavriEngine.dll")
+        place.FailField("assembly", "must be a file name ending in \".dll\" (not KavriEngine.dll)");
+    const json* sources = Find(scripts, "sources");
+    if (sources == nullptr || !sources->is_array() || sources->empty())
+        place.FailField("sources", "must be a non-empty array of C# file paths");
+    for (const json& source : *sources)
+    {
+        if (!source.is_string() || source.get<std::string>().empty())
+            place.FailField("sources", "must be a non-empty array of C# file paths");
+        game.scriptSources.push_back(source.get<std::string>());
+    }
+}
+
+void ReadGame(const json& root, GameDescription& game)
+{
+    const Place place;
+    RequireObject(root, place, "the description");
+    CheckKeys(root, place, {"companyName", "productName", "settings", "tags", "scripts", "scenes"});
+    game.companyName = ReadString(root, "companyName", place, true);
+    game.productName = ReadString(root, "productName", place, true);
+    if (const json* settings = Find(root, "settings"))
+        ReadSettings(*settings, Place("'settings'"), game.settings);
+    if (const json* tags = Find(root, "tags"))
+    {
+        if (!tags->is_array())
+            place.FailField("tags", "must be an array of tag names");
+        for (const json& tag : *tags)
+        {
+            if (!tag.is_string() || tag.get<std::string>().empty())
+                place.FailField("tags", "must be an array of tag names");
+            if (TagNumberForName(game, tag.get<std::string>()) >= 0)
+                place.FailField("tags", "names '" + tag.get<std::string>() + "' twice (or a built-in tag)");
+            game.tags.push_back(tag.get<std::string>());
+        }
+    }
+    if (const json* scripts = Find(root, "scripts"))
+        ReadScripts(*scripts, game);
+
+    const json* scenes = Find(root, "scenes");
+    if (scenes == nullptr || !scenes->is_array() || scenes->empty())
+        place.FailField("scenes", "must be a non-empty array of scenes");
+    for (const json& scene : *scenes)
+    {
+        SceneDescription description;
+        ReadScene(scene, game, description);
+        game.scenes.push_back(description);
+    }
+
+    bool anyScript = false;
+    for (const SceneDescription& scene : game.scenes)
+    {
+        for (const GameObjectDescription& object : scene.objects)
+            anyScript = anyScript || !object.scripts.empty();
+    }
+    if (anyScript && game.scriptSources.empty())
+        place.Fail("script components need 'scripts' with the C# sources that define them");
+}
+} // namespace
+
+int TagNumberForName(const GameDescription& game, const std::string& tag)
+{
+    static const std::pair<const char*, int> kBuiltin[] = {
+        {"Untagged", 0}, {"Respawn", 1}, {"Finish", 2}, {"EditorOnly", 3}, {"MainCamera", 5}, {"Player", 6}, {"GameController", 7},
+    };
+    for (const auto& [name, number] : kBuiltin)
+    {
+        if (tag == name)
+            return number;
+    }
+    for (size_t i = 0; i < game.tags.size(); ++i)
+    {
+        if (game.tags[i] == tag)
+            return 20000 + int(i);
+    }
+    return -1;
+}
+
+bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game, std::string& error)
+{
+    game = GameDescription();
+    json root;
+    try
+    {
+        root = json::parse(text);
+    }
+    catch (const json::parse_error& parseError)
+    {
+        error = fileLabel + ": not valid JSON: " + parseError.what();
+        return false;
+    }
+    try
+    {
+        ReadGame(root, game);
+    }
+    catch (const DescriptionFault& fault)
+    {
+        error = fileLabel + ": " + fault.message;
+        return false;
+    }
+    return true;
+}
+
+bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+    {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ReadGameDescription(text.str(), path, game, error);
+}

@@ -1,0 +1,160 @@
+#include "Tools/GameBuilder/ManagerWriters.h"
+
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+namespace
+{
+void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<std::string>& values, uint32_t metaFlags = 0)
+{
+    out.Array("vector", name, values.size(),
+              [&](size_t i) { out.String("data", i < values.size() ? values[i] : std::string()); }, metaFlags);
+}
+} // namespace
+
+std::string ScenePathInBuildSettings(const std::string& sceneName)
+{
+    return "Assets/" + sceneName + ".scene";
+}
+
+void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
+{
+    const GameSettings& s = game.settings;
+    out.Version(6);
+    out.Bool("AndroidProfiler", false);
+    out.Align();
+    out.Int("defaultScreenOrientation", 4);
+    out.Int("targetDevice", 2);
+    out.Int("targetGlesGraphics", -1);
+    out.Int("targetIOSGraphics", -1);
+    out.Int("targetResolution", 0);
+    out.Int("accelerometerFrequency", 60);
+    out.Align();
+    out.String("companyName", game.companyName);
+    out.String("productName", game.productName);
+    out.String("cloudProjectId", std::string());
+    out.PPtr("Texture2D", "defaultCursor", 0, 0);
+    const float hotspot[2] = {0, 0};
+    out.Vector2("cursorHotspot", hotspot);
+    out.Int("defaultScreenWidth", s.defaultScreenWidth);
+    out.Int("defaultScreenHeight", s.defaultScreenHeight);
+    out.Int("defaultScreenWidthWeb", 960);
+    out.Int("defaultScreenHeightWeb", 600);
+    out.Int("m_RenderingPath", s.renderingPath);
+    out.Int("m_MobileRenderingPath", 1);
+    out.Int("m_ActiveColorSpace", s.colorSpace);
+    out.Bool("m_MTRendering", true);
+    out.Bool("m_MobileMTRendering", false);
+    out.Bool("m_UseDX11", true);
+    out.Bool("m_Stereoscopic3D", false);
+    out.Align();
+    out.Int("iosShowActivityIndicatorOnLoading", -1);
+    out.Int("androidShowActivityIndicatorOnLoading", -1);
+    out.Int("iosAppInBackgroundBehavior", 0);
+    out.Int("displayResolutionDialog", s.displayResolutionDialog);
+    for (const char* autorotation : {"allowedAutorotateToPortrait", "allowedAutorotateToPortraitUpsideDown",
+                                     "allowedAutorotateToLandscapeRight", "allowedAutorotateToLandscapeLeft",
+                                     "useOSAutorotation", "use32BitDisplayBuffer"})
+        out.Bool(autorotation, true);
+    out.Bool("disableDepthAndStencilBuffers", false);
+    out.Align();
+    out.Bool("defaultIsFullScreen", s.defaultIsFullScreen);
+    out.Bool("defaultIsNativeResolution", true);
+    out.Bool("runInBackground", s.runInBackground);
+    out.Bool("captureSingleScreen", false);
+    out.Bool("Override IPod Music", false);
+    out.Bool("Prepare IOS For Recording", false);
+    out.Bool("submitAnalytics", false);
+    out.Bool("usePlayerLog", s.usePlayerLog);
+    out.Bool("bakeCollisionMeshes", false);
+    out.Bool("forceSingleInstance", s.forceSingleInstance);
+    out.Bool("resizableWindow", s.resizableWindow);
+    out.Bool("gpuSkinning", false);
+    for (const char* console : {"xboxPIXTextureCapture", "xboxEnableAvatar", "xboxEnableKinect",
+                                "xboxEnableKinectAutoTracking", "xboxEnableFitness"})
+        out.Bool(console, false);
+    out.Bool("visibleInBackground", false);
+    out.Align();
+    out.Int("macFullscreenMode", 2);
+    out.Int("d3d9FullscreenMode", 1);
+    out.Int("d3d11FullscreenMode", 1);
+    out.Align();
+    out.UInt("xboxSpeechDB", 0);
+    out.Bool("xboxEnableHeadOrientation", false);
+    out.Bool("xboxEnableGuest", false);
+    out.Align();
+    out.Int("xboxOneResolution", 0);
+    out.Align();
+    out.PPtr("Texture2D", "ps3SplashScreen", 0, 0);
+    out.Int("videoMemoryForVertexBuffers", 0);
+    out.Int("psp2PowerMode", 0);
+    out.Bool("psp2AcquireBGM", true);
+    out.Align();
+    out.Begin("AspectRatios", "m_SupportedAspectRatios");
+    for (const char* ratio : {"4:3", "5:4", "16:10", "16:9", "Others"})
+        out.Bool(ratio, true);
+    out.Align();
+    out.End();
+    out.String("bundleIdentifier", "com.Company.ProductName");
+    out.String("bundleVersion", "1.0");
+    out.Array("vector", "preloadedAssets", 0, [&](size_t) { out.PPtr("Object", "data", 0, 0); });
+    out.Bool("metroEnableIndependentInputSource", false);
+    out.Bool("metroEnableLowLatencyPresentationAPI", false);
+    out.Bool("xboxOneDisableKinectGpuReservation", false);
+    out.Align();
+}
+
+void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out)
+{
+    out.Float("Fixed Timestep", settings.fixedTimestep, kMetaStoredHint);
+    out.Float("Maximum Allowed Timestep", settings.maximumAllowedTimestep, kMetaStoredHint);
+    out.Float("m_TimeScale", settings.timeScale, kMetaStoredHint);
+}
+
+void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    StringVector(out, "levels", levels);
+    StringVector(out, "preloadedPlugins", {});
+    out.Bool("enableDynamicBatching", true);
+    out.Bool("isDebugBuild", settings.isDebugBuild);
+    out.Bool("usesOnMouseEvents", true);
+    out.Bool("hasClusterRendering", false);
+    out.Align();
+    out.String("m_Version", settings.version);
+    out.String("m_AuthToken", std::string());
+    out.Array("map", "runtimeClassHashes", 0, [&](size_t) {
+        out.Begin("pair", "data");
+        out.Int("first", 0);
+        out.Hash128Zero("second");
+        out.End();
+    });
+    out.Array("map", "scriptHashes", 0, [&](size_t) {
+        out.Begin("pair", "data");
+        out.Hash128Zero("first");
+        out.Hash128Zero("second");
+        out.End();
+    });
+}
+
+void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    StringVector(out, "tags", game.tags, kMetaStoredHint);
+    // The built-in layers are named by the player itself; the game names none of its own.
+    StringVector(out, "layers", std::vector<std::string>(32), kMetaStoredHint);
+    out.Array("vector", "m_SortingLayers", 1, [&](size_t) {
+        out.Begin("SortingLayerEntry", "data");
+        out.String("name", "Default");
+        out.UInt("uniqueID", 0);
+        out.End();
+    });
+}
+
+void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    out.Array("set", "m_Scripts", scriptPathIDs.size(),
+              [&](size_t i) { out.PPtr("MonoScript", "data", 0, i < scriptPathIDs.size() ? scriptPathIDs[i] : 0); });
+    StringVector(out, "m_AssemblyNames", assemblies);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The global managers of "mainData", each described field by field in its stored layout: the
+// player settings, the time manager, the build settings, the tag manager and the scripting
+// manager, plus the settings managers whose classes store nothing yet (input, graphics,
+// quality, run-on-load), which the player's start-up still requires to be present.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/GameDescription.h"
+
+class ObjectDataBuilder;
+
+void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out);
+void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out);
+// levels: the scene paths in build order.
+void WriteBuildSettings(const GameSettings& settings, const std::vector<std::string>& levels, ObjectDataBuilder& out);
+void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);
+// scriptPathIDs: the script assets' path IDs in "mainData"; assemblies: by assembly index
+// ("KavriEngine.dll", "", then the game's).
+void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies, ObjectDataBuilder& out);
+
+// The path a scene is listed under in the build settings.
+std::string ScenePathInBuildSettings(const std::string& sceneName);

@@ -1,0 +1,201 @@
+// Reading a game description: what a complete one gives, and a table of faulty ones with the
+// message each must produce (file, place and field).
+#include <gtest/gtest.h>
+
+#include <string>
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+namespace
+{
+// A valid description; the cases below replace one part of it.
+std::string Description(const std::string& scenes, const std::string& extra = std::string())
+{
+    return R"({"companyName": "Studio", "productName": "Game", )" + extra + R"("scenes": )" + scenes + "}";
+}
+
+const char* const kOneObject = R"([{"name": "Menu", "objects": [{"name": "Player", "components": [%s]}]}])";
+
+std::string WithComponent(const std::string& component)
+{
+    std::string scenes = kOneObject;
+    scenes.replace(scenes.find("%s"), 2, component);
+    return Description(scenes, R"("scripts": {"sources": ["A.cs"]}, )");
+}
+
+bool Read(const std::string& text, GameDescription& game, std::string& error)
+{
+    return ReadGameDescription(text, "sample.json", game, error);
+}
+} // namespace
+
+TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
+{
+    const std::string text = R"({
+        "companyName": "Studio", "productName": "Game",
+        "settings": {"defaultScreenWidth": 640, "colorSpace": "linear", "fixedTimestep": 0.01, "runInBackground": false},
+        "tags": ["Enemy", "Pickup"],
+        "scripts": {"assembly": "Game.dll", "sources": ["Scripts/A.cs"]},
+        "scenes": [
+            {"name": "Main", "objects": [
+                {"name": "Root", "layer": 5, "tag": "Pickup", "components": [
+                    {"type": "Transform", "position": [1, 2, 3], "rotation": [0, 0, 1, 0], "scale": [2, 2, 2]}]},
+                {"name": "Child", "parent": "Root", "active": false, "components": [
+                    {"type": "Script", "class": "Game.Mover", "enabled": false,
+                     "fields": {"speed": 2.5, "count": 3, "label": "x", "on": true, "dir": [1, 0, 0],
+                                "half": {"type": "float", "value": 2}, "tint": {"type": "Color", "value": [1, 0, 0, 1]}}}]}
+            ]},
+            {"name": "Second", "objects": []}
+        ]})";
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(text, game, error)) << error;
+    EXPECT_EQ(640, game.settings.defaultScreenWidth);
+    EXPECT_EQ(1, game.settings.colorSpace);
+    EXPECT_FLOAT_EQ(0.01f, game.settings.fixedTimestep);
+    EXPECT_FALSE(game.settings.runInBackground);
+    EXPECT_EQ(768, game.settings.defaultScreenHeight);   // not given: the default
+    EXPECT_EQ("Game.dll", game.assemblyName);
+    ASSERT_EQ(2u, game.scenes.size());
+    const SceneDescription& main = game.scenes[0];
+    ASSERT_EQ(2u, main.objects.size());
+    EXPECT_EQ(5u, main.objects[0].layer);
+    EXPECT_EQ(20001, TagNumberForName(game, main.objects[0].tag));
+    EXPECT_EQ(3.0f, main.objects[0].position[2]);
+    EXPECT_EQ(1.0f, main.objects[0].rotation[2]);
+    EXPECT_EQ(-1, main.objects[0].parent);
+    EXPECT_EQ(0, main.objects[1].parent);
+    EXPECT_FALSE(main.objects[1].active);
+    ASSERT_EQ(1u, main.objects[1].scripts.size());
+    const ScriptComponentDescription& script = main.objects[1].scripts[0];
+    EXPECT_EQ("Mover", script.className);
+    EXPECT_EQ("Game", script.nameSpace);
+    EXPECT_FALSE(script.enabled);
+    // Fields keep the order they are written in; their kinds come from their form or their type.
+    const ScriptFieldValue::Kind kinds[] = {ScriptFieldValue::kFloat, ScriptFieldValue::kInt, ScriptFieldValue::kString,
+                                            ScriptFieldValue::kBool, ScriptFieldValue::kVector3, ScriptFieldValue::kFloat,
+                                            ScriptFieldValue::kColor};
+    ASSERT_EQ(7u, script.fields.size());
+    for (size_t i = 0; i < script.fields.size(); ++i)
+        EXPECT_EQ(kinds[i], script.fields[i].kind) << script.fields[i].name;
+    EXPECT_EQ("speed", script.fields[0].name);
+    EXPECT_EQ(3, script.fields[1].intValue);
+    EXPECT_EQ(2.0f, script.fields[5].floats[0]);
+    EXPECT_EQ(1.0f, script.fields[6].floats[3]);
+}
+
+TEST(GameDescriptionReader, TagNumbersAreTheBuiltInOnesThenTheGamesFrom20000)
+{
+    GameDescription game;
+    game.tags = {"Enemy", "Pickup"};
+    EXPECT_EQ(0, TagNumberForName(game, "Untagged"));
+    EXPECT_EQ(5, TagNumberForName(game, "MainCamera"));
+    EXPECT_EQ(7, TagNumberForName(game, "GameController"));
+    EXPECT_EQ(20000, TagNumberForName(game, "Enemy"));
+    EXPECT_EQ(20001, TagNumberForName(game, "Pickup"));
+    EXPECT_EQ(-1, TagNumberForName(game, "enemy"));
+}
+
+namespace
+{
+struct FaultCase
+{
+    const char* what;
+    std::string text;
+    std::string message;
+};
+
+std::vector<FaultCase> FaultCases()
+{
+    const std::string object = R"([{"name": "Menu", "objects": [%s]}])";
+    auto withObject = [&](const std::string& body) {
+        std::string scenes = object;
+        scenes.replace(scenes.find("%s"), 2, body);
+        return Description(scenes, R"("tags": ["Enemy"], )");
+    };
+    const std::string where = "sample.json: scene 'Menu', object 'Player'";
+    return {
+        {"not JSON", "{\"companyName\": ", "sample.json: not valid JSON: "},
+        {"not an object", "[1, 2]", "sample.json: the description must be an object"},
+        {"no product name", R"({"companyName": "S", "scenes": [{"name": "A", "objects": []}]})",
+         "sample.json: field 'productName' is missing"},
+        {"misspelt key", Description(R"([{"name": "A", "objects": []}])", R"("setings": {}, )"),
+         "sample.json: unknown field 'setings'"},
+        {"no scenes", Description("[]"), "sample.json: field 'scenes' must be a non-empty array of scenes"},
+        {"two scenes of one name", Description(R"([{"name": "A", "objects": []}, {"name": "A", "objects": []}])"),
+         "sample.json: scene 'A': another scene has the same name"},
+        {"scene name with a folder", Description(R"([{"name": "x/A", "objects": []}])"),
+         "sample.json: scene 'x/A': field 'name' must be a non-empty name without '/', '\\' or '.'"},
+        {"setting out of range", Description(R"([{"name": "A", "objects": []}])", R"("settings": {"renderingPath": 7}, )"),
+         "sample.json: 'settings': field 'renderingPath' must be an integer from 0 to 3"},
+        {"time scale out of range", Description(R"([{"name": "A", "objects": []}])", R"("settings": {"timeScale": 101}, )"),
+         "sample.json: 'settings': field 'timeScale' must be a number from 0 to 100"},
+        {"colour space", Description(R"([{"name": "A", "objects": []}])", R"("settings": {"colorSpace": "srgb"}, )"),
+         "sample.json: 'settings': field 'colorSpace' must be \"gamma\" or \"linear\""},
+        {"object without a name", withObject(R"({"layer": 1})"), "sample.json: scene 'Menu', object #1: field 'name' is missing"},
+        {"layer out of range", withObject(R"({"name": "Player", "layer": 32})"),
+         where + ": field 'layer' must be an integer from 0 to 31"},
+        {"unknown tag", withObject(R"({"name": "Player", "tag": "Boss"})"),
+         where + ": field 'tag' names the unknown tag 'Boss' (add it to 'tags')"},
+        {"parent listed later", withObject(R"({"name": "Player", "parent": "World"}, {"name": "World"})"),
+         where + ": field 'parent' names 'World', which is not an object listed before it"},
+        {"ambiguous parent", withObject(R"({"name": "World"}, {"name": "World"}, {"name": "Player", "parent": "World"})"),
+         where + ": field 'parent' names 'World', which more than one object of the scene is called"},
+        {"position of two numbers", withObject(R"({"name": "Player", "components": [{"type": "Transform", "position": [1, 2]}]})"),
+         where + ", component Transform: field 'position' must be an array of 3 numbers"},
+        {"position with text", withObject(R"({"name": "Player", "components": [{"type": "Transform", "position": [1, "2", 3]}]})"),
+         where + ", component Transform: field 'position' must be an array of 3 numbers"},
+        {"rotation not unit", withObject(R"({"name": "Player", "components": [{"type": "Transform", "rotation": [0, 0, 0, 2]}]})"),
+         where + ", component Transform: field 'rotation' must be a unit quaternion [x, y, z, w]"},
+        {"two transforms", withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
+         where + ", component Transform: a game object has only one Transform"},
+        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Camera"}]})"),
+         where + ": component type 'Camera' is not one the builder writes (Transform or Script)"},
+        {"component without type", withObject(R"({"name": "Player", "components": [{"class": "A"}]})"),
+         where + ", component #1: field 'type' is missing"},
+        {"script without sources", withObject(R"({"name": "Player", "components": [{"type": "Script", "class": "A"}]})"),
+         "sample.json: script components need 'scripts' with the C# sources that define them"},
+        {"script without class", WithComponent(R"({"type": "Script"})"),
+         where + ", component Script: field 'class' is missing"},
+        {"script field of unknown type", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "double", "value": 1}}})"),
+         where + ", component Mover: field 'speed' has the unknown type 'double' (int, float, bool, string, Vector2, Vector3, Quaternion or Color)"},
+        {"int field too large", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 4294967296}}})"),
+         where + ", component Mover: field 'count' must be a 32-bit integer"},
+        {"int field huge unsigned", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 18446744073709551611}}})"),
+         where + ", component Mover: field 'count' must be a 32-bit integer"},
+        {"field of null", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"target": null}})"),
+         where + ", component Mover: field 'target' must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}"},
+        {"colour of three numbers", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"tint": {"type": "Color", "value": [1, 0, 0]}}})"),
+         where + ", component Mover: field 'tint' must be an array of 4 numbers"},
+        {"assembly that is a path", Description(R"([{"name": "A", "objects": []}])", R"("scripts": {"assembly": "../x.dll", "sources": ["A.cs"]}, )"),
+         "sample.json: 'scripts': field 'assembly' must be a file name ending in \".dll\" (not KavriEngine.dll)"},
+        {"assembly replacing the engine's", Description(R"([{"name": "A", "objects": []}])", R"("scripts": {"assembly": "KavriEngine.dll", "sources": ["A.cs"]}, )"),
+         "sample.json: 'scripts': field 'assembly' must be a file name ending in \".dll\" (not KavriEngine.dll)"},
+        {"tag twice", Description(R"([{"name": "A", "objects": []}])", R"("tags": ["Player"], )"),
+         "sample.json: field 'tags' names 'Player' twice (or a built-in tag)"},
+    };
+}
+} // namespace
+
+TEST(GameDescriptionReader, FaultsNameTheFileThePlaceAndTheField)
+{
+    for (const FaultCase& fault : FaultCases())
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(Read(fault.text, game, error)) << fault.what;
+        // Parse errors go on with the parser's own position text.
+        EXPECT_EQ(0u, error.rfind(fault.message, 0)) << fault.what << "\n  got: " << error;
+        if (fault.message.back() != ' ')
+        {
+            EXPECT_EQ(fault.message, error) << fault.what;
+        }
+    }
+}
+
+TEST(GameDescriptionReader, AMissingFileIsNamed)
+{
+    GameDescription game;
+    std::string error;
+    EXPECT_FALSE(ReadGameDescriptionFile("/no/such/game.json", game, error));
+    EXPECT_EQ("/no/such/game.json: cannot be read", error);
+}

@@ -1,0 +1,278 @@
+// The files the game builder writes, read back by the player's own persistent manager: the same
+// game objects, hierarchy, transforms, components and manager values come out; and the layouts
+// it describes by itself are the ones the engine's classes describe, so they load on the fast,
+// type-tree-free path.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/ManagerWriters.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+namespace
+{
+GameObjectDescription MakeObject(const char* name, int parent = -1)
+{
+    GameObjectDescription object;
+    object.name = name;
+    object.parent = parent;
+    return object;
+}
+
+ScriptComponentDescription MakeScript(const char* className, bool enabled = true)
+{
+    ScriptComponentDescription script;
+    script.className = className;
+    script.nameSpace = "Game";
+    script.enabled = enabled;
+    ScriptFieldValue speed;
+    speed.name = "speed";
+    speed.kind = ScriptFieldValue::kFloat;
+    speed.floats[0] = 2.5f;
+    script.fields.push_back(speed);
+    return script;
+}
+
+// Two scenes: a root with two children (one inactive, with a disabled script) and a grandchild;
+// the second scene's object runs the same script from the level file.
+GameDescription MakeGame()
+{
+    GameDescription game;
+    game.companyName = "Studio";
+    game.productName = "Game";
+    game.tags = {"Enemy"};
+    game.scriptSources = {"/unused/A.cs"};
+    game.settings.fixedTimestep = 0.01f;
+    game.settings.maximumAllowedTimestep = 0.25f;
+    game.settings.timeScale = 0.5f;
+
+    SceneDescription main;
+    main.name = "Main";
+    GameObjectDescription root = MakeObject("Root");
+    root.layer = 9;
+    root.tag = "Player";
+    root.position[0] = 1;
+    root.position[1] = 2;
+    root.position[2] = 3;
+    root.rotation[1] = 0.6f;
+    root.rotation[3] = 0.8f;
+    root.scale[2] = 4;
+    main.objects.push_back(root);
+    GameObjectDescription left = MakeObject("Left", 0);
+    left.active = false;
+    left.tag = "Enemy";
+    left.scripts.push_back(MakeScript("Mover", false));
+    main.objects.push_back(left);
+    main.objects.push_back(MakeObject("Right", 0));
+    main.objects.push_back(MakeObject("Leaf", 2));
+    game.scenes.push_back(main);
+
+    SceneDescription second;
+    second.name = "Second";
+    GameObjectDescription lone = MakeObject("Lone");
+    lone.scripts.push_back(MakeScript("Mover"));
+    lone.scripts.push_back(MakeScript("Spinner"));
+    second.objects.push_back(lone);
+    game.scenes.push_back(second);
+    return game;
+}
+
+class GameFilesTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistentManagerTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(WriteGameFiles(MakeGame(), m_Folder.Path(), error)) << error;
+    }
+    void TearDown() override
+    {
+        for (const char* file : {"mainData", "level0"})
+        {
+            std::set<int32_t> loaded;
+            Manager().GetLoadedInstanceIDsAtPath(KavriStr(file), loaded);
+            for (int32_t id : loaded)
+                DestroySingleObject(Object::IDToPointer(id));
+        }
+        PersistentManagerTest::TearDown();
+    }
+
+    // Every game object of the file by name, loaded through the persistent manager.
+    std::map<std::string, Kavri::GameObject*> LoadGameObjects(const char* file)
+    {
+        std::map<std::string, Kavri::GameObject*> objects;
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr(file), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+        {
+            if (classIDs[i] != ClassID(GameObject))
+                continue;
+            const int instanceID = Manager().GetInstanceIDFromPathAndFileID(KavriStr(file), pathIDs[i]);
+            auto* object = dynamic_pptr_cast<Kavri::GameObject>(PPtrToObject(instanceID));
+            if (object != nullptr)
+                objects[object->GetName()] = object;
+        }
+        return objects;
+    }
+    Object* LoadFirstOfClass(const char* file, int classID)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr(file), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+        {
+            if (classIDs[i] == classID)
+                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr(file), pathIDs[i]));
+        }
+        return nullptr;
+    }
+    static Transform& TransformOf(Kavri::GameObject& object)
+    {
+        return static_cast<Transform&>(object.GetComponentAtIndex(0));
+    }
+};
+} // namespace
+
+TEST_F(GameFilesTest, TheFirstSceneReadsBackWithItsHierarchyAndValues)
+{
+    KavriTestSupport::LogCapture log;
+    std::map<std::string, Kavri::GameObject*> objects = LoadGameObjects("mainData");
+    ASSERT_EQ(4u, objects.size());
+    Kavri::GameObject& root = *objects.at("Root");
+    EXPECT_EQ(9u, root.GetLayer());
+    EXPECT_EQ(uint32_t(kPlayerTag), root.GetTag());
+    EXPECT_TRUE(root.IsSelfActive());
+    const Transform& rootTransform = TransformOf(root);
+    EXPECT_EQ(Vector3f(1, 2, 3), rootTransform.GetLocalPosition());
+    EXPECT_FLOAT_EQ(0.6f, rootTransform.GetLocalRotation().y);
+    EXPECT_FLOAT_EQ(0.8f, rootTransform.GetLocalRotation().w);
+    EXPECT_EQ(Vector3f(1, 1, 4), rootTransform.GetLocalScale());
+    EXPECT_EQ(nullptr, rootTransform.GetParent());
+    ASSERT_EQ(2, rootTransform.GetChildrenCount());
+    EXPECT_EQ(&TransformOf(*objects.at("Left")), &rootTransform.GetChild(0));
+    EXPECT_EQ(&TransformOf(*objects.at("Right")), &rootTransform.GetChild(1));
+    EXPECT_EQ(&TransformOf(*objects.at("Right")), TransformOf(*objects.at("Leaf")).GetParent());
+
+    Kavri::GameObject& left = *objects.at("Left");
+    EXPECT_FALSE(left.IsSelfActive());
+    EXPECT_EQ(uint32_t(kFirstUserTag), left.GetTag());
+    ASSERT_EQ(2, left.GetComponentCount());
+    EXPECT_EQ(ClassID(MonoBehaviour), left.GetComponentClassIDAtIndex(1));
+    auto* script = dynamic_pptr_cast<Behaviour>(left.GetComponentPtrAtIndex(1));
+    ASSERT_NE(nullptr, script);
+    EXPECT_FALSE(script->GetEnabled());
+    EXPECT_EQ(&left, script->GetGameObjectPtr());
+    // Nothing was read short or long, and no pointer went astray.
+    EXPECT_EQ("", log.Text());
+}
+
+TEST_F(GameFilesTest, ALevelFileHoldsItsSceneAndReachesTheScriptsInMainData)
+{
+    std::map<std::string, Kavri::GameObject*> objects = LoadGameObjects("level0");
+    ASSERT_EQ(1u, objects.size());
+    Kavri::GameObject& lone = *objects.at("Lone");
+    ASSERT_EQ(3, lone.GetComponentCount());
+    for (int i = 1; i < 3; ++i)
+    {
+        auto* script = dynamic_pptr_cast<Behaviour>(lone.GetComponentPtrAtIndex(i));
+        ASSERT_NE(nullptr, script);
+        EXPECT_TRUE(script->GetEnabled());
+        EXPECT_EQ(&lone, script->GetGameObjectPtr());
+    }
+    SerializedFile* level = Manager().GetSerializedFile(KavriStr("level0"));
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(1u, level->GetExternals().size());
+    EXPECT_EQ("mainData", level->GetExternals()[0].pathName);
+    // Each script's components refer to its asset in "mainData" through the script table.
+    ASSERT_EQ(2u, level->GetScriptTypes().size());
+    for (const LocalSerializedObjectIdentifier& script : level->GetScriptTypes())
+    {
+        EXPECT_EQ(1, script.localSerializedFileIndex);
+        EXPECT_EQ(ClassID(MonoScript), Manager().GetSerializedClassID(KavriStr("mainData"), script.localIdentifierInFile));
+    }
+}
+
+TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
+{
+    auto* time = dynamic_pptr_cast<TimeManager>(LoadFirstOfClass("mainData", ClassID(TimeManager)));
+    ASSERT_NE(nullptr, time);
+    EXPECT_FLOAT_EQ(0.01f, time->GetFixedDeltaTime());
+    EXPECT_FLOAT_EQ(0.25f, time->GetMaximumDeltaTime());
+    EXPECT_FLOAT_EQ(0.5f, time->GetTimeScale());
+
+    auto* tags = dynamic_pptr_cast<TagManager>(LoadFirstOfClass("mainData", ClassID(TagManager)));
+    ASSERT_NE(nullptr, tags);
+    EXPECT_EQ(int(kFirstUserTag), tags->StringToTag("Enemy"));
+    EXPECT_EQ(int(kPlayerTag), tags->StringToTag("Player"));
+
+    // The global managers come first, in the order of the manager context's slots.
+    dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+    const int expected[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(TagManager), ClassID(MonoManager),
+                            ClassID(GraphicsSettings), ClassID(TimeManager), ClassID(BuildSettings),
+                            ClassID(QualitySettings), ClassID(RuntimeInitializeOnLoadManager),
+                            ClassID(MonoScript), ClassID(MonoScript), ClassID(GameObject), ClassID(Transform)};
+    ASSERT_GE(classIDs.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(expected[i], classIDs[i]) << "entry " << i;
+}
+
+namespace
+{
+// The engine's own description of a class, for comparison with the builder's.
+TypeTree EngineTree(int classID)
+{
+    TypeTree tree(kMemTypeTree);
+    Object* object = Object::Produce(classID);
+    BuildTypeTree(*object, tree, kNoTransferInstructionFlags);
+    DestroySingleObject(object);
+    return tree;
+}
+} // namespace
+
+TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
+{
+    const GameDescription game = MakeGame();
+    struct Layout
+    {
+        int classID;
+        const char* className;
+        std::function<void(ObjectDataBuilder&)> write;
+    };
+    const Layout layouts[] = {
+        {ClassID(TimeManager), "TimeManager", [&](ObjectDataBuilder& out) { WriteTimeManager(game.settings, out); }},
+        {ClassID(TagManager), "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
+    };
+    for (const Layout& layout : layouts)
+    {
+        ObjectDataBuilder out(layout.className);
+        layout.write(out);
+        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(layout.classID), out.Tree())) << layout.className;
+    }
+
+    // Scene objects: the first object of each class in the written file against the engine.
+    SerializedFile* mainData = nullptr;
+    LoadGameObjects("mainData");
+    mainData = Manager().GetSerializedFile(KavriStr("mainData"));
+    ASSERT_NE(nullptr, mainData);
+    for (int classID : {ClassID(GameObject), ClassID(Transform)})
+    {
+        const auto stored = mainData->GetTypeMap().find(classID);
+        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
+        ASSERT_NE(nullptr, stored->second.type);
+        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(classID), *stored->second.type)) << Object::ClassIDToString(classID).c_str();
+    }
+}
