@@ -1,6 +1,7 @@
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowInternal.h"
+#include "External/Win32/WindowSystem.h"
 
 #include <atomic>
 #include <cerrno>
@@ -161,10 +162,19 @@ bool TakeMessage(ThreadQueue& queue, MSG& message, HWND window, UINT first, UINT
     return false;
 }
 
+// A window system delivers its events only when asked, so a waiter with one looks again every
+// few milliseconds; without one it sleeps until a post wakes it.
+void PumpWindowSystem()
+{
+    if (auto pump = GetWindowSystemBackend().pumpEvents)
+        pump();
+}
+
 void WaitForWake(ThreadQueue& queue)
 {
+    const int timeout = GetWindowSystemBackend().pumpEvents != nullptr ? 5 : -1;
     struct pollfd wait = {queue.wake, POLLIN, 0};
-    while (poll(&wait, 1, -1) < 0 && errno == EINTR)
+    while (poll(&wait, 1, timeout) < 0 && errno == EINTR)
     {
         // A signal interrupted the wait; its close request is looked at by the caller's loop.
         if (g_CloseRequested.load() != 0)
@@ -237,6 +247,7 @@ bool PeekMessage(MSG& message, HWND window, UINT first, UINT last, UINT options)
 {
     ThreadQueue& queue = CurrentQueue();
     DeliverCloseRequest();
+    PumpWindowSystem();
     return TakeMessage(queue, message, window, first, last, (options & PM_REMOVE) != 0);
 }
 
@@ -246,6 +257,7 @@ bool GetMessage(MSG& message, HWND window, UINT first, UINT last)
     for (;;)
     {
         DeliverCloseRequest();
+        PumpWindowSystem();
         if (TakeMessage(queue, message, window, first, last, true))
             return message.message != WM_QUIT;
         WaitForWake(queue);

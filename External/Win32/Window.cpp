@@ -1,6 +1,8 @@
 #include "External/Win32/Window.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/WindowInternal.h"
+#include "External/Win32/WindowSystem.h"
+#include "External/Win32/Imm.h"
 
 #include <algorithm>
 #include <map>
@@ -75,6 +77,8 @@ const WindowClassRecord* FindClass(WindowTable& table, const char* name)
     }
     return nullptr;
 }
+
+bool ForgetWindow(HWND window);
 
 void SendActivation(HWND window, UINT state)
 {
@@ -163,6 +167,18 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, 
         window = HandleOf(table.nextHandle++);
         table.windows.emplace(KeyOf(window), record);
     }
+    {
+        const WindowSystemBackend& backend = GetWindowSystemBackend();
+        RECT rect{};
+        GetWindowRect(window, rect);
+        if (backend.createWindow != nullptr &&
+            !backend.createWindow(window, title != nullptr ? title : "", rect.left, rect.top, rect.right - rect.left,
+                                  rect.bottom - rect.top, style))
+        {
+            ForgetWindow(window);
+            return nullptr;
+        }
+    }
     CREATESTRUCT create{createParams, className, title, style, exStyle, x, y, width, height};
     if (SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
     {
@@ -177,11 +193,22 @@ bool DestroyWindow(HWND window)
     if (!IsWindow(window))
         return false;
     SendMessage(window, WM_DESTROY, 0, 0);
+    if (GetWindowSystemBackend().destroyWindow != nullptr)
+        GetWindowSystemBackend().destroyWindow(window);
+    return ForgetWindow(window);
+}
+
+namespace
+{
+bool ForgetWindow(HWND window)
+{
+    ImmSystemForgetWindow(window);
     WindowTable& table = Table();
     std::lock_guard<std::recursive_mutex> guard(table.lock);
     if (table.foreground == window)
         table.foreground = nullptr;
     return table.windows.erase(KeyOf(window)) == 1;
+}
 }
 
 bool IsWindow(HWND window)
@@ -238,6 +265,8 @@ intptr_t SetWindowLongPtr(HWND window, int index, intptr_t value)
         return 0;
     const intptr_t previous = *field;
     *field = value;
+    if (index == GWL_STYLE && GetWindowSystemBackend().setWindowStyle != nullptr)
+        GetWindowSystemBackend().setWindowStyle(window, static_cast<uint32_t>(value));
     return previous;
 }
 
@@ -249,6 +278,8 @@ bool SetWindowText(HWND window, const char* utf8Text)
     if (record == nullptr)
         return false;
     record->title = utf8Text != nullptr ? utf8Text : "";
+    if (GetWindowSystemBackend().setWindowTitle != nullptr)
+        GetWindowSystemBackend().setWindowTitle(window, record->title.c_str());
     return true;
 }
 
@@ -273,6 +304,7 @@ bool GetClientRect(HWND window, RECT& rect)
 
 bool SetWindowSize(HWND window, int width, int height)
 {
+    int x = 0, y = 0;
     {
         WindowTable& table = Table();
         std::lock_guard<std::recursive_mutex> guard(table.lock);
@@ -281,28 +313,104 @@ bool SetWindowSize(HWND window, int width, int height)
             return false;
         record->width = width;
         record->height = height;
+        x = record->x;
+        y = record->y;
     }
+    if (GetWindowSystemBackend().placeWindow != nullptr)
+        GetWindowSystemBackend().placeWindow(window, x, y, width, height);
     SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+    return true;
+}
+
+void NoteWindowResizedBySystem(HWND window, int width, int height)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    if (WindowRecord* record = Find(table, window))
+    {
+        record->width = std::clamp(width, 0, 0xFFFF);
+        record->height = std::clamp(height, 0, 0xFFFF);
+    }
+}
+
+bool GetWindowRect(HWND window, RECT& rect)
+{
+    WindowTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.lock);
+    const WindowRecord* record = Find(table, window);
+    if (record == nullptr)
+        return false;
+    rect = RECT{record->x, record->y, record->x + record->width, record->y + record->height};
+    return true;
+}
+
+bool AdjustWindowRectEx(RECT&, uint32_t, bool, uint32_t)
+{
+    return true;
+}
+
+bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
+{
+    bool resized = false;
+    {
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        WindowRecord* record = Find(table, window);
+        if (record == nullptr)
+            return false;
+        if ((flags & SWP_NOMOVE) == 0)
+        {
+            record->x = x;
+            record->y = y;
+        }
+        if ((flags & SWP_NOSIZE) == 0)
+        {
+            width = std::clamp(width, 1, 0xFFFF);
+            height = std::clamp(height, 1, 0xFFFF);
+            resized = width != record->width || height != record->height;
+            record->width = width;
+            record->height = height;
+        }
+        x = record->x;
+        y = record->y;
+        width = record->width;
+        height = record->height;
+    }
+    const WindowSystemBackend& backend = GetWindowSystemBackend();
+    if (backend.placeWindow != nullptr)
+        backend.placeWindow(window, x, y, width, height);
+    if ((flags & SWP_SHOWWINDOW) != 0)
+        ShowWindow(window, SW_SHOW);
+    else if ((flags & SWP_HIDEWINDOW) != 0)
+        ShowWindow(window, SW_HIDE);
+    if (resized)
+        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
     return true;
 }
 
 bool ShowWindow(HWND window, int command)
 {
-    WindowTable& table = Table();
-    std::lock_guard<std::recursive_mutex> guard(table.lock);
-    WindowRecord* record = Find(table, window);
-    if (record == nullptr)
-        return false;
-    const bool wasVisible = record->visible;
-    switch (command)
+    bool wasVisible, visible;
     {
-        case SW_HIDE: record->visible = false; break;
-        case SW_MINIMIZE:
-        case SW_SHOWMINIMIZED: record->visible = true; record->minimized = true; break;
-        case SW_SHOWNORMAL:
-        case SW_RESTORE: record->visible = true; record->minimized = false; break;
-        default: record->visible = true; break;
+        WindowTable& table = Table();
+        std::lock_guard<std::recursive_mutex> guard(table.lock);
+        WindowRecord* record = Find(table, window);
+        if (record == nullptr)
+            return false;
+        wasVisible = record->visible;
+        switch (command)
+        {
+            case SW_HIDE: record->visible = false; break;
+            case SW_MINIMIZE:
+            case SW_SHOWMINIMIZED: record->visible = true; record->minimized = true; break;
+            case SW_SHOWNORMAL:
+            case SW_RESTORE: record->visible = true; record->minimized = false; break;
+            default: record->visible = true; break;
+        }
+        visible = record->visible;
     }
+    if (visible != wasVisible && GetWindowSystemBackend().showWindow != nullptr)
+        GetWindowSystemBackend().showWindow(window, visible);
     return wasVisible;
 }
 

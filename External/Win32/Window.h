@@ -38,6 +38,34 @@ struct RECT
 enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_USERDATA = -21 };
 enum : int { CW_USEDEFAULT = INT32_MIN };
 
+// Window styles (the Win32 bits).
+enum : uint32_t
+{
+    WS_POPUP = 0x80000000,
+    WS_VISIBLE = 0x10000000,
+    WS_CAPTION = 0x00C00000,
+    WS_SYSMENU = 0x00080000,
+    WS_THICKFRAME = 0x00040000,
+    WS_MINIMIZEBOX = 0x00020000,
+    WS_MAXIMIZEBOX = 0x00010000,
+    WS_OVERLAPPEDWINDOW = 0x00CF0000
+};
+
+// SetWindowPos flags and z-order positions.
+enum : UINT
+{
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOACTIVATE = 0x0010,
+    SWP_SHOWWINDOW = 0x0040,
+    SWP_HIDEWINDOW = 0x0080,
+    SWP_NOCOPYBITS = 0x0100
+};
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+
 // A class atom (never 0), or 0 when the name is taken, missing, or there is no procedure.
 uint16_t RegisterClass(const WNDCLASS& windowClass);
 // False when no such class exists or windows of it are still alive.
@@ -67,6 +95,16 @@ std::string GetWindowText(HWND window);
 bool GetClientRect(HWND window, RECT& rect);
 // Changes the size and sends WM_SIZE (SIZE_RESTORED, width and height packed in lParam).
 bool SetWindowSize(HWND window, int width, int height);
+// The window's rectangle in screen pixels. The window system draws any frame outside the
+// client area, so the window and client rectangles have the same size here.
+bool GetWindowRect(HWND window, RECT& rect);
+// Answers the window rectangle for a client rectangle; frames add nothing here (see above).
+bool AdjustWindowRectEx(RECT& rect, uint32_t style, bool menu, uint32_t exStyle);
+// Moves and sizes the window (sizes below 1 become 1; a size change sends WM_SIZE), shows or
+// hides it with SWP_SHOWWINDOW or SWP_HIDEWINDOW. The z order is left to the window system.
+bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Records the size from the window system's side (a user resize) without asking it back.
+void NoteWindowResizedBySystem(HWND window, int width, int height);
 
 // SW_HIDE, SW_SHOW, SW_SHOWNORMAL, SW_RESTORE, SW_MINIMIZE, SW_SHOWMINIMIZED. Answers whether the
 // window was visible before.

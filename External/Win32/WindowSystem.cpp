@@ -41,7 +41,10 @@ bool HeadlessGetClipboardText(std::u16string& text)
     return clipboard.holdsText;
 }
 
-const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText, HeadlessGetClipboardText};
+const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText, HeadlessGetClipboardText,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, nullptr};
 
 std::atomic<const WindowSystemBackend*> g_Backend{&kHeadless};
 }

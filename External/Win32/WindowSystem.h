@@ -7,14 +7,62 @@
 #include <string>
 #include "External/Win32/WindowMessages.h"
 
+struct RECT;
+
+// One adapter output as the display back-end reports it. 52 bytes.
+struct MonitorRecord
+{
+    char deviceName[32];      // zero-terminated, unique per output
+    int left, top;            // position on the virtual screen
+    int width, height;        // 0 x 0 when no monitor is attached to the output
+    bool attachedToDesktop;
+    bool hasMonitor;
+};
+
+// One display mode of a monitor.
+struct DisplayModeRecord
+{
+    int width, height;
+    int refreshRate;          // hertz; 0 when unknown
+    int bitsPerPixel;
+};
+
 struct WindowSystemBackend
 {
-    const char* name;   // "headless", ...
+    const char* name;   // "headless", "sdl2", ...
     // Shows a modal message box; answers the button pressed (IDOK, ...), 0 when none was shown.
     int (*showMessageBox)(HWND owner, const char* utf8Text, const char* utf8Caption, UINT type);
     bool (*setClipboardText)(const std::u16string& text);
     // False when the clipboard holds no text.
     bool (*getClipboardText)(std::u16string& text);
+
+    // Everything below is optional: a null entry keeps the headless behaviour (records only).
+    // Turns the window system's pending events into messages on the calling thread's queue.
+    void (*pumpEvents)();
+    // The on-screen side of a window record; called by the window calls of Window.h after the
+    // record has changed. Sizes are client sizes; positions are the window's top-left corner.
+    bool (*createWindow)(HWND window, const char* utf8Title, int x, int y, int width, int height, uint32_t style);
+    void (*destroyWindow)(HWND window);
+    void (*placeWindow)(HWND window, int x, int y, int width, int height);
+    void (*showWindow)(HWND window, bool visible);
+    void (*setWindowStyle)(HWND window, uint32_t style);
+    void (*setWindowTitle)(HWND window, const char* utf8Title);
+    // Fills up to `capacity` records and answers how many outputs there are.
+    int (*getMonitors)(MonitorRecord* records, int capacity);
+    // Mode `index` of the named monitor (index -1: its current mode); false past the last one.
+    bool (*getDisplayMode)(const char* deviceName, int index, DisplayModeRecord& mode);
+    // Cursors: RGBA pixels (rows top to bottom) with a hotspot inside the image; 0 on failure.
+    uintptr_t (*createCursor)(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY);
+    void (*destroyCursor)(uintptr_t cursor);
+    void (*setCursor)(uintptr_t cursor);   // 0: the system arrow
+    void (*showCursor)(bool visible);
+    // Keeps the pointer inside the rectangle (screen pixels); null releases it.
+    void (*clipCursor)(HWND window, const RECT* screenRect);
+    void (*setCursorPos)(int x, int y);
+    // Text input (and the input method) on or off for the window.
+    void (*setTextInput)(HWND window, bool enabled);
+    // The native display connection and window behind a window, for EGL; false when none.
+    bool (*getNativeWindow)(HWND window, void** nativeDisplay, uintptr_t* nativeWindow);
 };
 
 // Message box types and answers (the Win32 numbers).

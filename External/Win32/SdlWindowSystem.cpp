@@ -1,0 +1,442 @@
+#include "External/Win32/SdlWindowSystem.h"
+#include "External/Win32/Imm.h"
+#include "External/Win32/MessageQueue.h"
+#include "External/Win32/Window.h"
+#include "External/Win32/WindowSystem.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+namespace
+{
+struct SdlState
+{
+    std::unordered_map<HWND, SDL_Window*> windows;
+    std::unordered_map<uint32_t, HWND> byId;   // SDL window ID to handle
+    bool composing = false;                    // an input-method composition is in progress
+};
+
+SdlState* g_State = nullptr;
+
+SDL_Window* WindowOf(HWND window)
+{
+    auto found = g_State->windows.find(window);
+    return found != g_State->windows.end() ? found->second : nullptr;
+}
+
+HWND HandleOf(uint32_t windowId)
+{
+    auto found = g_State->byId.find(windowId);
+    return found != g_State->byId.end() ? found->second : nullptr;
+}
+
+// Converts between UTF-8 and UTF-16 with SDL's own converter; empty on failure.
+std::u16string ToUtf16(const char* utf8)
+{
+    std::u16string text;
+    if (char* converted = SDL_iconv_string("UTF-16LE", "UTF-8", utf8, std::strlen(utf8) + 1))
+    {
+        for (const char* at = converted; at[0] != 0 || at[1] != 0; at += 2)
+            text.push_back(static_cast<char16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8)));
+        SDL_free(converted);
+    }
+    return text;
+}
+
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t unit : text)
+    {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    std::string result;
+    if (char* converted = SDL_iconv_string("UTF-8", "UTF-16LE", bytes.data(), bytes.size()))
+    {
+        result.assign(converted, std::strlen(converted));
+        SDL_free(converted);
+    }
+    return result;
+}
+
+int SdlMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    const uint32_t flags = (type & MB_ICONERROR) != 0 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    SDL_Window* parent = owner != nullptr ? WindowOf(owner) : nullptr;
+    return SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0 ? IDOK : 0;
+}
+
+bool SdlSetClipboardText(const std::u16string& text)
+{
+    return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+}
+
+bool SdlGetClipboardText(std::u16string& text)
+{
+    if (!SDL_HasClipboardText())
+        return false;
+    char* utf8 = SDL_GetClipboardText();
+    text = utf8 != nullptr ? ToUtf16(utf8) : std::u16string();
+    SDL_free(utf8);
+    return true;
+}
+
+uint32_t WindowFlags(uint32_t style)
+{
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    if ((style & WS_POPUP) != 0)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if ((style & WS_THICKFRAME) != 0)
+        flags |= SDL_WINDOW_RESIZABLE;
+    return flags;
+}
+
+bool SdlCreateWindow(HWND window, const char* title, int x, int y, int width, int height, uint32_t style)
+{
+    SDL_Window* sdlWindow = SDL_CreateWindow(title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, WindowFlags(style));
+    if (sdlWindow == nullptr)
+    {
+        std::fprintf(stderr, "SDL could not create a window: %s\n", SDL_GetError());
+        return false;
+    }
+    g_State->windows[window] = sdlWindow;
+    g_State->byId[SDL_GetWindowID(sdlWindow)] = window;
+    return true;
+}
+
+void SdlDestroyWindow(HWND window)
+{
+    if (SDL_Window* sdlWindow = WindowOf(window))
+    {
+        g_State->byId.erase(SDL_GetWindowID(sdlWindow));
+        g_State->windows.erase(window);
+        SDL_DestroyWindow(sdlWindow);
+    }
+}
+
+void SdlPlaceWindow(HWND window, int x, int y, int width, int height)
+{
+    if (SDL_Window* sdlWindow = WindowOf(window))
+    {
+        SDL_SetWindowSize(sdlWindow, width, height);
+        SDL_SetWindowPosition(sdlWindow, x, y);
+    }
+}
+
+void SdlShowWindow(HWND window, bool visible)
+{
+    if (SDL_Window* sdlWindow = WindowOf(window))
+        visible ? SDL_ShowWindow(sdlWindow) : SDL_HideWindow(sdlWindow);
+}
+
+void SdlSetWindowStyle(HWND window, uint32_t style)
+{
+    if (SDL_Window* sdlWindow = WindowOf(window))
+    {
+        SDL_SetWindowBordered(sdlWindow, (style & WS_POPUP) != 0 ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(sdlWindow, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+    }
+}
+
+void SdlSetWindowTitle(HWND window, const char* title)
+{
+    if (SDL_Window* sdlWindow = WindowOf(window))
+        SDL_SetWindowTitle(sdlWindow, title);
+}
+
+void DisplayName(int index, char (&name)[32])
+{
+    std::snprintf(name, sizeof(name), "\\\\.\\DISPLAY%d", index + 1);
+}
+
+int SdlGetMonitors(MonitorRecord* records, int capacity)
+{
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count && i < capacity; ++i)
+    {
+        MonitorRecord& record = records[i];
+        record = MonitorRecord{};
+        DisplayName(i, record.deviceName);
+        SDL_Rect bounds{};
+        record.attachedToDesktop = true;
+        record.hasMonitor = SDL_GetDisplayBounds(i, &bounds) == 0;
+        record.left = bounds.x;
+        record.top = bounds.y;
+        record.width = bounds.w;
+        record.height = bounds.h;
+    }
+    return count > 0 ? count : 0;
+}
+
+bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mode)
+{
+    int display = -1;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+    {
+        char name[32];
+        DisplayName(i, name);
+        if (std::strcmp(name, deviceName) == 0)
+            display = i;
+    }
+    SDL_DisplayMode sdlMode{};
+    if (display < 0 || (index < 0 ? SDL_GetDesktopDisplayMode(display, &sdlMode) : SDL_GetDisplayMode(display, index, &sdlMode)) != 0)
+        return false;
+    mode = {sdlMode.w, sdlMode.h, sdlMode.refresh_rate, static_cast<int>(SDL_BITSPERPIXEL(sdlMode.format))};
+    if (mode.bitsPerPixel == 24)
+        mode.bitsPerPixel = 32;   // X servers report depth 24 for 32-bit pixels
+    return true;
+}
+
+uintptr_t SdlCreateCursor(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr)
+        return 0;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotspotX, hotspotY);
+    SDL_FreeSurface(surface);
+    return reinterpret_cast<uintptr_t>(cursor);
+}
+
+void SdlDestroyCursor(uintptr_t cursor)
+{
+    SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor));
+}
+
+void SdlSetCursor(uintptr_t cursor)
+{
+    SDL_SetCursor(cursor != 0 ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
+}
+
+void SdlShowCursor(bool visible)
+{
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlClipCursor(HWND window, const RECT* rect)
+{
+    SDL_Window* sdlWindow = window != nullptr ? WindowOf(window) : nullptr;
+    if (sdlWindow == nullptr)
+        return;
+    if (rect == nullptr)
+    {
+        SDL_SetWindowMouseRect(sdlWindow, nullptr);
+        return;
+    }
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    const SDL_Rect local{rect->left - x, rect->top - y, rect->right - rect->left > 0 ? rect->right - rect->left : 1,
+                         rect->bottom - rect->top > 0 ? rect->bottom - rect->top : 1};
+    SDL_SetWindowMouseRect(sdlWindow, &local);
+}
+
+void SdlSetCursorPos(int x, int y)
+{
+    SDL_WarpMouseGlobal(x, y);
+}
+
+void SdlSetTextInput(HWND, bool enabled)
+{
+    enabled ? SDL_StartTextInput() : SDL_StopTextInput();
+}
+
+bool SdlGetNativeWindow(HWND window, void** nativeDisplay, uintptr_t* nativeWindow)
+{
+    SDL_Window* sdlWindow = WindowOf(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdlWindow == nullptr || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    *nativeDisplay = info.info.x11.display;
+    *nativeWindow = static_cast<uintptr_t>(info.info.x11.window);
+    return true;
+}
+
+// The virtual-key code of a key, for the keys the engine's window procedure looks at.
+WPARAM VirtualKey(SDL_Keycode key)
+{
+    if (key >= 'a' && key <= 'z')
+        return static_cast<WPARAM>(key - 'a' + 'A');
+    if ((key >= '0' && key <= '9') || key == ' ')
+        return static_cast<WPARAM>(key);
+    switch (key)
+    {
+        case SDLK_RETURN: return 0x0D;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_F4: return 0x73;
+        default: return 0;
+    }
+}
+
+void PostWindowEvent(HWND window, const SDL_WindowEvent& event)
+{
+    switch (event.event)
+    {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            NoteWindowResizedBySystem(window, event.data1, event.data2);
+            PostMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(event.data1), static_cast<uint16_t>(event.data2)));
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED: PostMessage(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
+        case SDL_WINDOWEVENT_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(window, WM_ACTIVATE, WA_ACTIVE, 0); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: PostMessage(window, WM_ACTIVATE, WA_INACTIVE, 0); break;
+        default: break;
+    }
+}
+
+void PostTextEvent(HWND window, const SDL_Event& event)
+{
+    if (event.type == SDL_TEXTEDITING)
+    {
+        const std::u16string composition = ToUtf16(event.edit.text);
+        if (composition.empty())
+        {
+            if (g_State->composing)
+                PostMessage(window, WM_IME_ENDCOMPOSITION, 0, 0);
+            g_State->composing = false;
+            return;
+        }
+        if (!g_State->composing)
+            PostMessage(window, WM_IME_STARTCOMPOSITION, 0, 0);
+        g_State->composing = true;
+        ImmSystemSetComposition(window, composition, u"");
+        PostMessage(window, WM_IME_COMPOSITION, 0, GCS_COMPSTR);
+        return;
+    }
+    const std::u16string text = ToUtf16(event.text.text);
+    if (g_State->composing)
+    {
+        // Committed input-method text arrives as the composition's result.
+        ImmSystemSetComposition(window, u"", text);
+        PostMessage(window, WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+        PostMessage(window, WM_IME_ENDCOMPOSITION, 0, 0);
+        g_State->composing = false;
+        return;
+    }
+    for (char16_t unit : text)
+        PostMessage(window, WM_CHAR, unit, 1);
+}
+
+void SdlPumpEvents()
+{
+    if (g_State == nullptr)
+        return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+    {
+        switch (event.type)
+        {
+            case SDL_WINDOWEVENT:
+                if (HWND window = HandleOf(event.window.windowID))
+                    PostWindowEvent(window, event.window);
+                break;
+            case SDL_MOUSEMOTION:
+                if (HWND window = HandleOf(event.motion.windowID))
+                {
+                    PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
+                    PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (HWND window = HandleOf(event.button.windowID))
+                {
+                    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+                    const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                                         : event.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                                                                                    : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+                    PostMessage(window, message, 0, MAKELPARAM(static_cast<uint16_t>(event.button.x), static_cast<uint16_t>(event.button.y)));
+                }
+                break;
+            case SDL_MOUSEWHEEL:
+                if (HWND window = HandleOf(event.wheel.windowID))
+                    PostMessage(window, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(event.wheel.y * 120)) << 16, 0);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (HWND window = HandleOf(event.key.windowID))
+                {
+                    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+                    const bool down = event.type == SDL_KEYDOWN;
+                    const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+                    // Bit 29 of lParam: Alt held; bit 30: the key was down before (a repeat).
+                    const LPARAM flags = 1 | (alt ? (1 << 29) : 0) | (event.key.repeat != 0 ? (1 << 30) : 0);
+                    if (WPARAM key = VirtualKey(event.key.keysym.sym))
+                        PostMessage(window, message, key, flags);
+                }
+                break;
+            case SDL_TEXTEDITING:
+                if (HWND window = HandleOf(event.edit.windowID))
+                    PostTextEvent(window, event);
+                break;
+            case SDL_TEXTINPUT:
+                if (HWND window = HandleOf(event.text.windowID))
+                    PostTextEvent(window, event);
+                break;
+            default: break;
+        }
+    }
+}
+
+const WindowSystemBackend kSdl = {"sdl2", SdlMessageBox, SdlSetClipboardText, SdlGetClipboardText, SdlPumpEvents,
+                                  SdlCreateWindow, SdlDestroyWindow, SdlPlaceWindow, SdlShowWindow, SdlSetWindowStyle,
+                                  SdlSetWindowTitle, SdlGetMonitors, SdlGetDisplayMode, SdlCreateCursor, SdlDestroyCursor,
+                                  SdlSetCursor, SdlShowCursor, SdlClipCursor, SdlSetCursorPos, SdlSetTextInput,
+                                  SdlGetNativeWindow};
+}
+
+bool InstallSdlWindowSystem()
+{
+    if (g_State != nullptr)
+        return true;
+    // The engine turns SIGINT and SIGTERM into close requests itself (MessageQueue.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        std::fprintf(stderr, "No window system: SDL could not start its video part (%s); running without a window\n",
+                     SDL_GetError());
+        return false;
+    }
+    SDL_StopTextInput();   // switched on for the main window by the engine
+    g_State = new SdlState;
+    SetWindowSystemBackend(&kSdl);
+    return true;
+}
+
+void UninstallSdlWindowSystem()
+{
+    if (g_State == nullptr)
+        return;
+    SetWindowSystemBackend(nullptr);
+    for (auto& [window, sdlWindow] : g_State->windows)
+        SDL_DestroyWindow(sdlWindow);
+    delete g_State;
+    g_State = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool ChooseWindowSystem(bool batchMode)
+{
+    if (batchMode)
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 == nullptr || x11[0] == '\0') && (wayland == nullptr || wayland[0] == '\0'))
+        return false;
+    return InstallSdlWindowSystem();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The start-up configuration dialog's data: which resolutions, quality levels and monitors it
+// offers, what it selects at first, and the preferences its "Play!" button writes, which the
+// start-up switch and the quality settings then read. The window itself needs a window system
+// with dialogs, which the player does not have yet: ShowConfigurationDialog decides, prepares
+// the data and, without a dialog to show, lets start-up go on.
+#include <vector>
+#include "Platform/Windows/ScreenManager.h"
+#include "Runtime/Foundation/Containers/KavriString.h"
+
+struct ConfigurationDialogData
+{
+    std::vector<Resolution> resolutions;
+    std::vector<KavriStr> resolutionNames;   // "%i x %i", plus " (rotated)" for portrait sizes
+    int selectedResolution = -1;             // -1: none (an empty list)
+    std::vector<KavriStr> qualityNames;
+    int selectedQuality = 0;
+    std::vector<KavriStr> monitorNames;      // "Display %i", with " (Left)" and " (Right)"
+    int selectedMonitor = -1;
+    bool monitorChoiceEnabled = true;
+    bool windowed = false;
+    bool stereoShown = false;
+    bool stereoChecked = false;
+};
+
+// 1 always; 2 only with Shift, Ctrl or Alt held or "show-screen-selector" given.
+bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector);
+// Creates the resolution, full-screen, quality and monitor preferences that do not exist yet
+// from the player settings' defaults, the current quality level and the primary display.
+void CreateMissingConfigurationPreferences();
+// What the dialog shows at first. Forgets the command-line monitor, so the dialog's choice
+// rules from then on.
+ConfigurationDialogData PrepareConfigurationDialog();
+// "Play!": the choices go to the preferences.
+void WriteConfigurationChoices(const ConfigurationDialogData& data);
+// False when the user quit; true otherwise (also when no dialog is shown).
+bool ShowConfigurationDialog(bool modifierKeyHeld);

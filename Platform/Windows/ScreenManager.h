@@ -1,0 +1,98 @@
+#pragma once
+// The screen manager: the one object that answers for the screen (size, full screen, refresh
+// rate, the resolutions on offer, the cursor's visibility and lock, the DPI) and holds the
+// resolution changes scripts request until the frame applies them, once per frame. This is the
+// platform-independent base with the request bookkeeping and neutral defaults; the player's
+// WindowsScreenManager drives the window and the display mode. Exactly one exists, reached
+// through GetScreenManager between CreateScreenManager and DestroyScreenManager.
+#include <vector>
+
+struct Resolution
+{
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;   // hertz; 0 = the display's default
+};
+
+// Cursor lock modes.
+enum CursorLockMode
+{
+    kCursorLockNone = 0,
+    kCursorLocked = 1,
+    kCursorConfined = 2
+};
+
+class ScreenManager
+{
+public:
+    ScreenManager() = default;
+    virtual ~ScreenManager() = default;
+    ScreenManager(const ScreenManager&) = delete;
+    ScreenManager& operator=(const ScreenManager&) = delete;
+
+    // Stores the request (applied by the frame's ApplyRequestedResolution).
+    virtual void RequestResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
+    // Applies the pending requests; false when there were none.
+    virtual bool ApplyRequestedResolution();
+    virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) = 0;
+    virtual std::vector<Resolution> GetResolutions(int preferredRefreshRate);
+    virtual Resolution QueryCurrentResolution() { return GetCurrentResolution(); }
+    virtual Resolution GetCurrentResolution() { return Resolution{GetWidth(), GetHeight(), 0}; }
+    virtual bool GetShowCursor() const { return true; }
+    virtual void SetShowCursor(bool show) {}
+    virtual int GetCursorLockMode() const { return kCursorLockNone; }
+    virtual void SetCursorLockMode(int mode) {}
+    virtual bool GetPlatformFlag() const { return true; }
+    virtual void SetPlatformFlag(bool) {}
+    virtual int GetSleepTimeout() const { return 0; }
+    virtual void SetSleepTimeout(int) {}
+    virtual bool GetReportedFocus() const { return true; }
+    virtual void SetReportedFocus(bool) {}
+    virtual bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
+    virtual void SetCursorInsideWindow(bool inside);
+    virtual int GetWidth() const { return m_Width; }
+    virtual int GetHeight() const { return m_Height; }
+    virtual float GetDPI() const { return 0.0f; }
+    virtual bool IsFullscreen() const { return m_Fullscreen; }
+    virtual bool IsStereoscopic3D() const { return false; }
+    virtual bool IsBorderlessMultiDisplay() const { return false; }
+    virtual void SetOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    virtual int GetOrientation() const { return m_Orientation; }
+    virtual void SetActualOrientation(int orientation) { m_Orientation = orientation; }
+    // Each size rounded to the nearest whole pixel (adding 0.5, truncating toward zero).
+    virtual void SetSizeFromFloats(float width, float height);
+    // Bits: 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
+    virtual void SetAllowedAutorotation(int bits, bool allow);
+
+    // Requests full screen on or off when that differs from what is pending or current.
+    void RequestFullscreen(bool fullscreen);
+    // Switches full screen at the current resolution when that differs from the current state.
+    void SetFullscreenImmediate(bool fullscreen);
+    // Losing the focus also unlocks the cursor.
+    void SetIsFocused(bool focused);
+    bool IsFocused() const { return m_IsFocused; }
+    int GetAllowedAutorotation() const { return m_AllowedAutorotation; }
+    int GetRequestedOrientation() const { return m_RequestedOrientation; }
+    bool HasPendingRequest() const;
+
+protected:
+    void ClearRequests();
+
+    int m_RequestedWidth = -1;
+    int m_RequestedHeight = -1;
+    int m_RequestedFullscreen = -1;      // -1, 0 or 1
+    int m_RequestedRefreshRate = -1;
+    bool m_IsFocused = true;
+    bool m_CursorInsideWindow = false;
+    bool m_Fullscreen = false;           // the base implementation's own state
+    int m_Width = 0, m_Height = 0;
+    int m_AllowedAutorotation = 0;
+    int m_Orientation = 1;
+    int m_RequestedOrientation = 0;
+};
+
+// Builds the WindowsScreenManager (during engine initialisation without graphics).
+void CreateScreenManager();
+void DestroyScreenManager();
+ScreenManager& GetScreenManager();
+ScreenManager* GetScreenManagerPtr();

@@ -1,0 +1,255 @@
+// The screen manager on the headless back-end: script requests applied once per frame, the
+// full-screen toggle, the letterbox of a scaled full screen, the fall-backs of a failed switch,
+// bad sizes from the preferences, the cursor's visibility and lock, and the command-line
+// overrides written to the preferences.
+#include <gtest/gtest.h>
+#include "External/Win32/Cursor.h"
+#include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+
+namespace
+{
+class ScreenManagerTest : public ScreenTest
+{
+};
+
+// A Direct3D 11 switch that fails for modes above a limit (and always with stereo when told
+// to), recording each attempt.
+struct SwitchRecorder
+{
+    struct Attempt
+    {
+        int width, height;
+        bool exclusive, stereo;
+    };
+    static inline std::vector<Attempt> attempts;
+    static inline int largestWidthAccepted = 0;
+    static inline bool refuseStereo = false;
+    static inline bool refuseAll = false;
+
+    static bool Switch(HWND, int, int, int width, int height, int, bool exclusive, bool stereo, int, int, int[4])
+    {
+        attempts.push_back({width, height, exclusive, stereo});
+        return !refuseAll && !(refuseStereo && stereo) && width <= largestWidthAccepted;
+    }
+    static void Reset()
+    {
+        attempts.clear();
+        largestWidthAccepted = 0;
+        refuseStereo = false;
+        refuseAll = false;
+    }
+};
+}
+
+TEST_F(ScreenManagerTest, AResolutionRequestWaitsForTheFrame)
+{
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    screen.RequestResolution(1280, 720, false, 0);
+    EXPECT_EQ(screen.GetWidth(), 800);   // the same frame still reads the old size
+    EXPECT_TRUE(screen.ApplyRequestedResolution());
+    EXPECT_EQ(screen.GetWidth(), 1280);
+    EXPECT_EQ(screen.GetHeight(), 720);
+    RECT client{};
+    GetClientRect(m_Window, client);
+    EXPECT_EQ(client.right, 1280);
+    EXPECT_EQ(client.bottom, 720);
+    EXPECT_FALSE(screen.ApplyRequestedResolution());   // applied once
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 1280);
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", -1), 0);
+}
+
+TEST_F(ScreenManagerTest, FullScreenAloneSwitchesAtTheDesktopSizeAndTheSameValueRequestsNothing)
+{
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    screen.RequestFullscreen(false);
+    EXPECT_FALSE(screen.HasPendingRequest());
+    screen.RequestFullscreen(true);
+    EXPECT_TRUE(screen.ApplyRequestedResolution());
+    EXPECT_TRUE(screen.IsFullscreen());
+    // Windowed, the current resolution is the desktop's, so the switch goes to 1920 x 1080.
+    EXPECT_EQ(screen.GetWidth(), 1920);
+    EXPECT_EQ(screen.GetHeight(), 1080);
+    EXPECT_EQ(screen.GetCurrentResolution().width, 1920);
+    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongPtr(m_Window, GWL_STYLE)) & WS_POPUP, WS_POPUP);
+    screen.SetFullscreenImmediate(false);
+    EXPECT_FALSE(screen.IsFullscreen());
+    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongPtr(m_Window, GWL_STYLE)) & WS_POPUP, 0u);
+}
+
+TEST_F(ScreenManagerTest, ScaledFullScreenCoversTheMonitorAndLetterboxesTheGame)
+{
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1200)}, {{1280, 720, 60, 32}, {1920, 1200, 60, 32}});
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    screen.SetResolutionImmediate(1280, 720, true, 0);
+    const ScreenSetup& setup = screen.GetSetup();
+    EXPECT_EQ(setup.backBufferWidth, 1920);
+    EXPECT_EQ(setup.backBufferHeight, 1200);
+    EXPECT_EQ(setup.viewport.x, 0);
+    EXPECT_EQ(setup.viewport.y, 60);
+    EXPECT_EQ(setup.viewport.width, 1920);
+    EXPECT_EQ(setup.viewport.height, 1080);
+    EXPECT_NEAR(setup.scaleX, 0.6667f, 1e-4f);
+    EXPECT_TRUE(setup.offscreen.active);
+    RECT window{};
+    GetWindowRect(m_Window, window);
+    EXPECT_EQ(window.right - window.left, 1920);
+    EXPECT_EQ(window.bottom - window.top, 1200);
+    // The game's own size on the whole monitor needs no offscreen buffer.
+    screen.SetResolutionImmediate(1920, 1200, true, 0);
+    EXPECT_FALSE(screen.GetSetup().offscreen.active);
+}
+
+TEST_F(ScreenManagerTest, BadSizesNeverMakeAnEmptyOrNegativeWindow)
+{
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    const int sizes[][2] = {{0, 0}, {-640, 480}, {640, -1}, {100000, 100000}};
+    for (const auto& size : sizes)
+    {
+        screen.SetResolutionImmediate(size[0], size[1], false, -7);
+        RECT client{};
+        GetClientRect(m_Window, client);
+        EXPECT_GE(client.right, 1) << size[0] << "x" << size[1];
+        EXPECT_GE(client.bottom, 1) << size[0] << "x" << size[1];
+        EXPECT_LE(client.right, 1920);
+        EXPECT_LE(client.bottom, 1080);
+        EXPECT_GE(screen.GetWidth(), 1);
+        EXPECT_GE(screen.GetHeight(), 1);
+    }
+}
+
+TEST_F(ScreenManagerTest, StartUpFallsBackToTheDefaultsForAStoredSizeBelowOne)
+{
+    GetScreenSettings().defaultScreenWidth = 1024;
+    GetScreenSettings().defaultScreenHeight = 768;
+    WindowsScreenManager& screen = StartScreen(640, 480);
+    PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", -300);
+    PlayerPrefsSetIntRegistry("Screenmanager Resolution Height", 0);
+    PlayerPrefsSetIntRegistry("Screenmanager Is Fullscreen mode", 0);
+    EXPECT_TRUE(screen.ApplyStartupResolution());
+    EXPECT_EQ(screen.GetWidth(), 1024);
+    EXPECT_EQ(screen.GetHeight(), 768);
+}
+
+TEST_F(ScreenManagerTest, AFailedExclusiveSwitchWalksDownTheModesThenDropsStereoThenGoesWindowed)
+{
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080)},
+                {{800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32}, {1920, 1080, 60, 32}});
+    StartScreen();
+    ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
+    SwitchRecorder::Reset();
+    GetScreenDeviceHooks().switchD3D11 = SwitchRecorder::Switch;
+    int params[4] = {};
+
+    // Stereo is refused, so the whole list is walked once with stereo, then from the start without.
+    SwitchRecorder::largestWidthAccepted = 1024;
+    SwitchRecorder::refuseStereo = true;
+    ClearAccumulatedErrorText();
+    EXPECT_TRUE(setup.SwitchResolution(kScreenSwitchD3D11, 1920, 1080, true, true, true, 60, params));
+    std::vector<std::pair<int, bool>> walked;
+    for (const auto& attempt : SwitchRecorder::attempts)
+        walked.emplace_back(attempt.width, attempt.stereo);
+    const std::vector<std::pair<int, bool>> expected = {{1920, true}, {1280, true}, {1024, true}, {800, true},
+                                                        {1920, false}, {1280, false}, {1024, false}};
+    EXPECT_EQ(walked, expected);
+    EXPECT_NE(GetAccumulatedErrorText().find("Switching to resolution 1920x1080 failed, trying lower one"), KavriStr::npos);
+    EXPECT_FALSE(setup.stereo);
+
+    // Nothing is accepted: after the full-screen walks, one windowed try, then the end.
+    SwitchRecorder::Reset();
+    SwitchRecorder::refuseAll = true;
+    ClearAccumulatedErrorText();
+    EXPECT_FALSE(setup.SwitchResolution(kScreenSwitchD3D11, 1280, 720, true, true, false, 60, params));
+    ASSERT_EQ(SwitchRecorder::attempts.size(), 4u);   // 1280, 1024, 800 full screen; then windowed
+    EXPECT_EQ(SwitchRecorder::attempts[3].width, 1280);
+    EXPECT_NE(GetAccumulatedErrorText().find("All resolution switches have failed"), KavriStr::npos);
+    ClearAccumulatedErrorText();
+}
+
+TEST_F(ScreenManagerTest, AnEmptyModeListEndsTheSwitchInsteadOfLoopingForEver)
+{
+    StartScreen();
+    ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
+    setup.modesEnumerated = true;   // as before a graphics device exists: no modes
+    setup.modeList.modes.clear();
+    int params[4] = {};
+    ClearAccumulatedErrorText();
+    EXPECT_FALSE(setup.SwitchResolution(kScreenSwitchOpenGL, 1280, 720, true, false, false, 0, params));
+    EXPECT_NE(GetAccumulatedErrorText().find("All resolution switches have failed"), KavriStr::npos);
+    ClearAccumulatedErrorText();
+}
+
+TEST_F(ScreenManagerTest, AHiddenCursorShowsOutsideTheGameAreaOfAWindowOnly)
+{
+    WindowsScreenManager& screen = StartScreen();
+    const int baseline = ShowCursor(true) - 1;
+    ShowCursor(false);
+    screen.SetCursorInsideWindow(true);
+    screen.SetShowCursor(false);
+    EXPECT_EQ(ShowCursor(true) - 1, baseline - 1);   // hidden over the game area
+    ShowCursor(false);
+    screen.SetCursorInsideWindow(false);
+    EXPECT_EQ(ShowCursor(true) - 1, baseline);       // back outside it
+    ShowCursor(false);
+    screen.SetShowCursor(false);                     // repeats reach the system only on a change
+    screen.SetShowCursor(false);
+    EXPECT_EQ(ShowCursor(true) - 1, baseline);
+    ShowCursor(false);
+    screen.SetShowCursor(true);
+}
+
+TEST_F(ScreenManagerTest, LockingFollowsTheFocus)
+{
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    SetWindowPos(m_Window, HWND_TOP, 100, 50, 800, 600, 0);
+    screen.SetCursorLockMode(kCursorLocked);
+    RECT clip{};
+    ASSERT_TRUE(GetClipCursor(clip));
+    EXPECT_EQ(clip.left, 500);
+    EXPECT_EQ(clip.top, 350);
+    int x = 0, y = 0;
+    GetCursorPos(x, y);
+    EXPECT_EQ(x, 500);
+    screen.SetCursorLockMode(kCursorConfined);
+    ASSERT_TRUE(GetClipCursor(clip));
+    EXPECT_EQ(clip.right, 900);
+    screen.SetIsFocused(false);
+    EXPECT_EQ(screen.GetCursorLockMode(), kCursorLockNone);
+    EXPECT_FALSE(GetClipCursor(clip));
+    screen.SetCursorLockMode(kCursorLocked);   // unfocused: stored as 0
+    EXPECT_EQ(screen.GetCursorLockMode(), kCursorLockNone);
+    screen.SetIsFocused(true);
+    screen.SetCursorLockMode(7);               // unknown: stored, nothing clipped
+    EXPECT_EQ(screen.GetCursorLockMode(), 7);
+    EXPECT_FALSE(GetClipCursor(clip));
+}
+
+TEST_F(ScreenManagerTest, CommandLineScreenSizesAreWrittenToThePreferencesWhenLargeEnough)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int width, height, quality, fullscreen;   // the stored preferences, -9 = not written
+    };
+    const Case cases[] = {
+        {{"player", "-screen-width", "300", "-screen-height", "200"}, 300, 200, -9, -9},
+        {{"player", "-screen-width", "299", "-screen-height", "199"}, -9, -9, -9, -9},
+        {{"player", "-screen-width", "12abc", "-screen-quality", "2", "-screen-fullscreen", "0"}, -9, -9, 2, 0},
+        {{"player", "-screen-height", "99999999999", "-screen-quality", "0"}, -9, -9, -9, -9},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerPrefsDeleteAllRegistry();
+        SetupArgv(static_cast<int>(c.arguments.size()), c.arguments.data());
+        ScreenSettings settings;
+        ReadScreenCommandLine(settings);
+        WriteScreenOverridesToPreferences(settings);
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", -9), c.width) << c.arguments[1];
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", -9), c.height) << c.arguments[1];
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", -9), c.quality) << c.arguments[1];
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", -9), c.fullscreen) << c.arguments[1];
+    }
+    const char* none[] = {"player"};
+    SetupArgv(1, none);
+}
