@@ -232,13 +232,16 @@ TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
 
 namespace
 {
-// The engine's own description of a class, for comparison with the builder's.
+// The engine's own description of a class, for comparison with the builder's (a root alone for a
+// class that cannot be produced, which no layout equals).
 TypeTree EngineTree(int classID)
 {
     TypeTree tree(kMemTypeTree);
-    Object* object = Object::Produce(classID);
-    BuildTypeTree(*object, tree, kNoTransferInstructionFlags);
-    DestroySingleObject(object);
+    if (Object* object = Object::Produce(classID))
+    {
+        BuildTypeTree(*object, tree, kNoTransferInstructionFlags);
+        DestroySingleObject(object);
+    }
     return tree;
 }
 } // namespace

@@ -1,0 +1,149 @@
+// The real kavri-player process on data folders written by kavri-game-builder: the sample game
+// in batch mode until a close request (SIGTERM), and the start-up failures a user can cause,
+// each with its exit code and message.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include "Tests/EndToEnd/PlayerProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Bounds for a hung player; a healthy one takes a small part of them.
+constexpr std::chrono::seconds kStartBound(60);
+constexpr std::chrono::seconds kExitBound(30);
+
+class PlayerEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_Folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(test->name()) + "-" + std::to_string(getpid()));
+        fs::remove_all(m_Folder);
+        m_Player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, m_Folder.string(), "Orbit");
+        ASSERT_FALSE(m_Player.empty());
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            fs::remove_all(m_Folder);
+    }
+
+    fs::path DataFolder() const { return m_Folder / "Orbit_Data"; }
+    void BuildSample()
+    {
+        std::string output;
+        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_SAMPLE_GAME, DataFolder().string(), output)) << output;
+    }
+
+    fs::path m_Folder;
+    std::string m_Player;
+};
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The file's text once it holds text, or whatever it holds when the start bound passes.
+std::string WaitForFileText(const std::string& path, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+    std::string contents = ReadText(path);
+    while (contents.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    {
+        usleep(20 * 1000);
+        contents = ReadText(path);
+    }
+    return contents;
+}
+} // namespace
+
+TEST_F(PlayerEndToEndTest, TheSampleRunsInBatchModeAndLogsItsFramesToTheLogFile)
+{
+    BuildSample();
+    const std::string logFile = (m_Folder / "player.log").string();
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-logfile", logFile})) << player.Output();
+    // The first frame's line goes to the log file: wait for the file to hold it.
+    const std::string log = WaitForFileText(logFile, "First frame completed");
+    ASSERT_NE(std::string::npos, log.find("First frame completed")) << log << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << log << player.Output();
+    const std::string whole = ReadText(logFile);
+    EXPECT_NE(std::string::npos, whole.find("Initialize engine version")) << whole;
+    // The game's assembly was loaded from the data folder the tool wrote.
+    EXPECT_NE(std::string::npos, whole.find("Assembly-CSharp.dll")) << whole;
+}
+
+TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheSampleCleanlyWithExitCodeZero)
+{
+    BuildSample();
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+}
+
+namespace
+{
+struct StartupFault
+{
+    const char* what;
+    // Prepares the data folder (absent, empty, damaged ...).
+    void (*prepare)(const fs::path& dataFolder);
+    const char* message;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+// A folder without "mainData" is no data folder at all.
+const StartupFault kStartupFaults[] = {
+    {"no data folder", [](const fs::path&) {}, "There should be 'Orbit_Data'\r\nfolder next to the executable"},
+    {"an empty data folder", [](const fs::path& data) { fs::create_directories(data); }, "Data folder not found"},
+    {"a data folder without mainData",
+     [](const fs::path& data) {
+         fs::create_directories(data / "Managed");
+         WriteFile(data / "level0", "level");
+     },
+     "Data folder not found"},
+    {"a mainData that is not a serialized file", [](const fs::path& data) { WriteFile(data / "mainData", std::string(4096, 'x')); },
+     "Failed to initialize player"},
+    {"an empty mainData", [](const fs::path& data) { WriteFile(data / "mainData", std::string()); }, "Failed to initialize player"},
+    {"a truncated mainData",
+     [](const fs::path& data) {
+         std::ifstream whole(data / "mainData", std::ios::binary);
+         std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+         WriteFile(data / "mainData", bytes.substr(0, bytes.size() / 3));
+     },
+     "Failed to initialize player"},
+};
+} // namespace
+
+TEST_F(PlayerEndToEndTest, StartUpFaultsEndWithExitCodeOneAndTheirMessage)
+{
+    for (const StartupFault& fault : kStartupFaults)
+    {
+        SCOPED_TRACE(fault.what);
+        fs::remove_all(DataFolder());
+        if (std::string(fault.what) == "a truncated mainData")
+            BuildSample();
+        fault.prepare(DataFolder());
+        PlayerProcess player;
+        ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+        EXPECT_EQ(1, player.WaitForExit(kExitBound)) << player.Output();
+        EXPECT_NE(std::string::npos, player.Output().find(fault.message)) << player.Output();
+    }
+}
