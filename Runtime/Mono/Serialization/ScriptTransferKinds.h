@@ -1,5 +1,5 @@
 #pragma once
-// What the command functions of script data need to know about the six transfer kinds they are
+// What the command functions of script data need to know about the transfer kinds they are
 // compiled for. Included by the command sources only (it brings in every transfer kind).
 #include <type_traits>
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
@@ -13,7 +13,8 @@ template<class Kind> inline constexpr bool kIsStreamedRead =
     std::is_same_v<Kind, StreamedBinaryRead<false>> || std::is_same_v<Kind, StreamedBinaryRead<true>>;
 template<class Kind> inline constexpr bool kIsSafeRead = std::is_same_v<Kind, SafeBinaryRead>;
 template<class Kind> inline constexpr bool kIsRead = kIsStreamedRead<Kind> || kIsSafeRead<Kind>;
-template<class Kind> inline constexpr bool kIsWrite = std::is_same_v<Kind, StreamedBinaryWrite<false>>;
+template<class Kind> inline constexpr bool kIsWrite =
+    std::is_same_v<Kind, StreamedBinaryWrite<false>> || std::is_same_v<Kind, StreamedBinaryWrite<true>>;
 template<class Kind> inline constexpr bool kIsProxy = std::is_same_v<Kind, ProxyTransfer>;
 template<class Kind> inline constexpr bool kIsRemap = std::is_same_v<Kind, RemapPPtrTransfer>;
 
@@ -33,6 +34,7 @@ template<class Kind> constexpr SerializationCommandKey kCommandKey{0, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<StreamedBinaryRead<false>>{kCommandKindStreamedRead, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<StreamedBinaryRead<true>>{kCommandKindStreamedReadSwapped, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<StreamedBinaryWrite<false>>{kCommandKindStreamedWrite, 0};
+template<> inline constexpr SerializationCommandKey kCommandKey<StreamedBinaryWrite<true>>{kCommandKindStreamedWriteSwapped, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<SafeBinaryRead>{kCommandKindSafeBinaryRead, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<ProxyTransfer>{kCommandKindProxyTransfer, 0};
 template<> inline constexpr SerializationCommandKey kCommandKey<RemapPPtrTransfer>{kCommandKindRemapPPtr, 1};
@@ -42,6 +44,7 @@ template<> inline constexpr SerializationCommandKey kCommandKey<RemapPPtrTransfe
     MACRO(StreamedBinaryRead<false>)               \
     MACRO(StreamedBinaryRead<true>)                \
     MACRO(StreamedBinaryWrite<false>)              \
+    MACRO(StreamedBinaryWrite<true>)               \
     MACRO(SafeBinaryRead)                          \
     MACRO(ProxyTransfer)                           \
     MACRO(RemapPPtrTransfer)

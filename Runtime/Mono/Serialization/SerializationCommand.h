@@ -107,6 +107,7 @@ enum SerializationCommandKind : uint8_t
     kCommandKindStreamedRead = 1,
     kCommandKindStreamedReadSwapped = 2,
     kCommandKindStreamedWrite = 3,
+    kCommandKindStreamedWriteSwapped = 4,
     kCommandKindSafeBinaryRead = 5,
     kCommandKindProxyTransfer = 6,
     kCommandKindRemapPPtr = 7
