@@ -115,7 +115,9 @@ bool GLESCreateWindowContext(int majorVersion)
     const int32_t attributes[] = {EGL_LEVEL, 0,
                                   EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
                                   EGL_RENDERABLE_TYPE, majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
-                                  EGL_NATIVE_RENDERABLE, EGL_FALSE,
+                                  // Mesa marks every config natively renderable, so asking
+                                  // for "not" would match none.
+                                  EGL_NATIVE_RENDERABLE, EGL_DONT_CARE,
                                   EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1,
                                   EGL_SAMPLES, GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0,
                                   EGL_NONE};

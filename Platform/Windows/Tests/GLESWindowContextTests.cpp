@@ -1,0 +1,218 @@
+// The OpenGL ES window context: the teardown and validity rules on a recording EGL table, then
+// the context created, made current, presented and torn down on Mesa's software renderer, and
+// the offscreen back buffer stretched into the letterbox with real pixels.
+#include <gtest/gtest.h>
+#include <GLES3/gl3.h>
+#include <string>
+#include <vector>
+#include "Platform/Windows/GLESWindowContext.h"
+#include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Tests/Support/ConsoleCapture.h"
+
+namespace
+{
+// An EGL stand-in that records each call and answers from its settings.
+struct RecordingEGL
+{
+    static inline std::vector<std::string> calls;
+    static inline std::vector<void*> handles;   // the first handle argument after the display
+    static inline void* display = reinterpret_cast<void*>(0x10);
+    static inline bool failSurface = false;
+
+    static void* GetDisplay(void*) { calls.push_back("eglGetDisplay"); return display; }
+    static void* GetPlatformDisplay(uint32_t, void*, const intptr_t*) { calls.push_back("eglGetPlatformDisplay"); return display; }
+    static uint32_t Initialize(void*, int32_t*, int32_t*) { calls.push_back("eglInitialize"); return 1; }
+    static uint32_t ChooseConfig(void*, const int32_t*, void** configs, int32_t, int32_t* count)
+    {
+        calls.push_back("eglChooseConfig");
+        *configs = reinterpret_cast<void*>(0x20);
+        *count = 1;
+        return 1;
+    }
+    static void* CreateWindowSurface(void*, void*, uintptr_t, const int32_t*) { calls.push_back("eglCreateWindowSurface"); return nullptr; }
+    static void* CreatePbufferSurface(void*, void*, const int32_t*)
+    {
+        calls.push_back("eglCreatePbufferSurface");
+        return failSurface ? nullptr : reinterpret_cast<void*>(0x30);
+    }
+    static void* CreateContext(void*, void*, void*, const int32_t*) { calls.push_back("eglCreateContext"); return reinterpret_cast<void*>(0x40); }
+    static uint32_t MakeCurrent(void*, void* draw, void*, void*) { calls.push_back("eglMakeCurrent"); handles.push_back(draw); return 1; }
+    static uint32_t DestroyContext(void*, void* context) { calls.push_back("eglDestroyContext"); handles.push_back(context); return context != nullptr; }
+    static uint32_t DestroySurface(void*, void* surface) { calls.push_back("eglDestroySurface"); handles.push_back(surface); return surface != nullptr; }
+    static uint32_t Terminate(void*) { calls.push_back("eglTerminate"); return 1; }
+    static uint32_t SwapBuffers(void* d, void* surface) { calls.push_back("eglSwapBuffers"); return d != nullptr && surface != nullptr; }
+    static uint32_t BindAPI(uint32_t) { return 1; }
+    static void* GetProcAddress(const char*) { return nullptr; }
+
+    static constexpr EGLEntryPoints kTable = {GetDisplay, GetPlatformDisplay, Initialize, ChooseConfig, CreateWindowSurface,
+                                              CreatePbufferSurface, CreateContext, MakeCurrent, DestroyContext, DestroySurface,
+                                              Terminate, SwapBuffers, BindAPI, GetProcAddress};
+};
+
+class GLESContextTest : public ScreenTest
+{
+protected:
+    GLESContextTest()
+    {
+        RecordingEGL::calls.clear();
+        RecordingEGL::handles.clear();
+        RecordingEGL::failSurface = false;
+    }
+    ~GLESContextTest() override
+    {
+        GLESDestroyContext();
+        SetEGLEntryPoints(nullptr);
+    }
+};
+
+typedef void (*ClearColorFunction)(GLfloat, GLfloat, GLfloat, GLfloat);
+typedef void (*ClearFunction)(GLbitfield);
+typedef void (*ReadPixelsFunction)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+typedef void (*BindFramebufferFunction)(GLenum, GLuint);
+
+struct GLCalls
+{
+    ClearColorFunction clearColor;
+    ClearFunction clear;
+    ReadPixelsFunction readPixels;
+    BindFramebufferFunction bindFramebuffer;
+
+    explicit GLCalls(const EGLEntryPoints& egl)
+        : clearColor(reinterpret_cast<ClearColorFunction>(egl.eglGetProcAddress("glClearColor"))),
+          clear(reinterpret_cast<ClearFunction>(egl.eglGetProcAddress("glClear"))),
+          readPixels(reinterpret_cast<ReadPixelsFunction>(egl.eglGetProcAddress("glReadPixels"))),
+          bindFramebuffer(reinterpret_cast<BindFramebufferFunction>(egl.eglGetProcAddress("glBindFramebuffer")))
+    {
+    }
+    void Fill(float r, float g, float b) const
+    {
+        clearColor(r, g, b, 1.0f);
+        clear(GL_COLOR_BUFFER_BIT);
+    }
+    std::vector<uint8_t> Pixel(int x, int y) const
+    {
+        std::vector<uint8_t> rgba(4);
+        readPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+};
+
+void* LookUpGL(const char* name)
+{
+    return GetEGLEntryPoints()->eglGetProcAddress(name);
+}
+
+const std::vector<uint8_t> kBlue = {0, 0, 255, 255};
+const std::vector<uint8_t> kGreen = {0, 255, 0, 255};
+}
+
+TEST_F(GLESContextTest, BeforeAnyBringUpNothingIsValidAndTheTeardownCallsNothing)
+{
+    SetEGLEntryPoints(&RecordingEGL::kTable);
+    EXPECT_FALSE(GLESIsContextValid());
+    bool reload = true;
+    EXPECT_FALSE(GLESCheckContext(reload));
+    EXPECT_FALSE(reload);
+    GLESDestroyContext();
+    EXPECT_TRUE(RecordingEGL::calls.empty());
+    EXPECT_EQ(GLESReleaseCurrentContext(), 0u);
+    EXPECT_FALSE(GLESMakeContextCurrent());
+    // Swapping with no context passes the null handles and returns the refusal.
+    EXPECT_EQ(GLESSwapBuffers(), 0u);
+    EXPECT_EQ(RecordingEGL::calls, std::vector<std::string>{"eglSwapBuffers"});
+}
+
+TEST_F(GLESContextTest, WithoutAMainWindowTheBringUpStopsAtOnce)
+{
+    SetEGLEntryPoints(&RecordingEGL::kTable);
+    SetGfxDevice(CreateNullGfxDevice());
+    CreateScreenManager();
+    ConsoleCapture console;
+    EXPECT_FALSE(GLESCreateWindowContext(3));
+    EXPECT_TRUE(console.Contains("gles20: Can't initialize because HWND not set up"));
+    EXPECT_TRUE(RecordingEGL::calls.empty());
+}
+
+TEST_F(GLESContextTest, APartialBringUpIsInvalidAndItsTeardownStillTerminatesTheDisplay)
+{
+    SetEGLEntryPoints(&RecordingEGL::kTable);
+    StartScreen(64, 48);
+    RecordingEGL::failSurface = true;
+    ConsoleCapture console;
+    EXPECT_FALSE(GLESCreateWindowContext(2));
+    EXPECT_TRUE(console.Contains("GLES30: eglCreateWindowSurface failed"));
+    EXPECT_NE(gEGLDisplay, nullptr);
+    EXPECT_NE(gEGLConfig, nullptr);
+    bool reload = true;
+    EXPECT_FALSE(GLESCheckContext(reload));
+    EXPECT_FALSE(reload);
+
+    RecordingEGL::calls.clear();
+    RecordingEGL::handles.clear();
+    GLESDestroyContext();
+    const std::vector<std::string> expected = {"eglMakeCurrent", "eglDestroyContext", "eglDestroySurface", "eglTerminate"};
+    EXPECT_EQ(RecordingEGL::calls, expected);
+    EXPECT_EQ(RecordingEGL::handles, (std::vector<void*>{nullptr, nullptr, nullptr}));
+    EXPECT_EQ(gEGLDisplay, nullptr);
+    EXPECT_EQ(gEGLConfig, nullptr);
+    RecordingEGL::calls.clear();
+    GLESDestroyContext();   // a second teardown calls nothing
+    EXPECT_TRUE(RecordingEGL::calls.empty());
+}
+
+TEST_F(GLESContextTest, OnMesaTheContextIsCreatedPresentedAndTornDown)
+{
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    StartScreen(64, 48);
+    ASSERT_TRUE(GLESCreateWindowContext(3));
+    EXPECT_TRUE(GLESIsContextValid());
+    const GLCalls gl(*GetEGLEntryPoints());
+    gl.Fill(0, 0, 1);
+    EXPECT_EQ(gl.Pixel(10, 10), kBlue);
+    EXPECT_NE(GLESSwapBuffers(), 0u);
+    EXPECT_NE(GLESReleaseCurrentContext(), 0u);
+    EXPECT_TRUE(GLESMakeContextCurrent());
+    GLESDestroyContext();
+    EXPECT_FALSE(GLESIsContextValid());
+    EXPECT_EQ(gEGLSurface, nullptr);
+    EXPECT_EQ(gEGLContext, nullptr);
+}
+
+TEST_F(GLESContextTest, TheOffscreenBufferIsStretchedIntoTheLetterboxAndTheBarsKeepTheClearColour)
+{
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    // A 192 x 120 monitor and a 128 x 72 game: ratio 0.9, image 192 x 108 at y 6.
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 192, 120)}, {{128, 72, 60, 32}, {192, 120, 60, 32}});
+    WindowsScreenManager& screen = StartScreen(100, 100);
+    screen.SetResolutionImmediate(128, 72, true, 0);
+    ASSERT_TRUE(GLESCreateWindowContext(3));   // the surface takes the window's 192 x 120
+    ASSERT_TRUE(LoadOffscreenGLFunctions(LookUpGL));
+    screen.GetSetup().offscreen.Create(128, 72, false);
+    ASSERT_NE(GetScreenFramebuffer(), 0u);
+
+    const GLCalls gl(*GetEGLEntryPoints());
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Fill(0, 0, 1);                          // the window: blue
+    gl.bindFramebuffer(GL_FRAMEBUFFER, GetScreenFramebuffer());
+    gl.Fill(0, 1, 0);                          // the game: green
+    screen.PresentOffscreen();
+    gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_EQ(gl.Pixel(96, 2), kBlue);         // the bar below the image
+    EXPECT_EQ(gl.Pixel(96, 117), kBlue);       // the bar above it
+    EXPECT_EQ(gl.Pixel(96, 60), kGreen);
+    EXPECT_EQ(gl.Pixel(0, 6), kGreen);
+    EXPECT_EQ(gl.Pixel(191, 113), kGreen);
+
+    // Windowed, the buffer stays allocated but idle, and the present blits nothing.
+    screen.SetResolutionImmediate(128, 72, false, 0);
+    EXPECT_FALSE(screen.GetSetup().offscreen.active);
+    EXPECT_NE(screen.GetSetup().offscreen.framebuffer, 0u);
+    EXPECT_EQ(GetScreenFramebuffer(), 0u);
+    gl.Fill(1, 0, 0);
+    screen.PresentOffscreen();
+    EXPECT_EQ(gl.Pixel(96, 60), (std::vector<uint8_t>{255, 0, 0, 255}));
+    screen.GetSetup().offscreen.Destroy();
+    LoadOffscreenGLFunctions(nullptr);
+}
