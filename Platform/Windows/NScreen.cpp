@@ -1,0 +1,246 @@
+// The remote screen's shared block, its lock and the per-frame exchange.
+#include "Platform/Windows/NScreen.h"
+#include <errno.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+
+namespace
+{
+NScreenHooks s_Hooks;
+NScreenBridge* s_Bridge = nullptr;
+
+// An object that another user owns, or that others may open, could be read or fed by them.
+bool IsPrivateToUser(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : value > high ? high : value;
+}
+} // namespace
+
+NScreenSharedMem::NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, bool isCreator)
+    : m_Name("/" + name), m_MappingSize(kNScreenHeaderSize + pixelAreaSize), m_IsCreator(isCreator)
+{
+}
+
+NScreenSharedMem::~NScreenSharedMem()
+{
+    Close();
+}
+
+bool NScreenSharedMem::Open()
+{
+    if (IsOpen())
+        return true;
+    m_Fd = shm_open(m_Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct stat info;
+    if (m_Fd < 0 || !IsPrivateToUser(m_Fd) || fstat(m_Fd, &info) != 0 ||
+        (static_cast<size_t>(info.st_size) < m_MappingSize && ftruncate(m_Fd, static_cast<off_t>(m_MappingSize)) != 0))
+    {
+        printf_console("NScreenSharedMem: Unable to create file mapping: %d, errno: %s\n", m_Fd,
+                       strerror(m_Fd < 0 ? errno : EACCES));
+        if (m_Fd >= 0)
+            close(m_Fd);
+        m_Fd = -1;
+        return false;
+    }
+    void* view = mmap(nullptr, m_MappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, 0);
+    const KavriStr lockName = m_Name + ".lock";
+    sem_t* semaphore = view != MAP_FAILED ? sem_open(lockName.c_str(), O_CREAT, 0600, 1) : SEM_FAILED;
+    if (view == MAP_FAILED || semaphore == SEM_FAILED)
+    {
+        printf_console("NScreenSharedMem: Unable to map view of file: %d, errno: %s\n", m_Fd, strerror(errno));
+        if (view != MAP_FAILED)
+            munmap(view, m_MappingSize);
+        close(m_Fd);
+        m_Fd = -1;
+        return false;
+    }
+    m_View = static_cast<uint8_t*>(view);
+    m_Semaphore = semaphore;
+    return true;
+}
+
+void NScreenSharedMem::Close()
+{
+    if (!IsOpen())
+        return;
+    sem_close(static_cast<sem_t*>(m_Semaphore));
+    munmap(m_View, m_MappingSize);
+    close(m_Fd);
+    if (m_IsCreator)
+    {
+        shm_unlink(m_Name.c_str());
+        sem_unlink((m_Name + ".lock").c_str());
+    }
+    m_Semaphore = nullptr;
+    m_View = nullptr;
+    m_Fd = -1;
+}
+
+bool NScreenSharedMem::Lock()
+{
+    if (!IsOpen())
+        return false;
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += 2;
+    while (sem_timedwait(static_cast<sem_t*>(m_Semaphore), &deadline) != 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void NScreenSharedMem::Unlock()
+{
+    if (IsOpen())
+        sem_post(static_cast<sem_t*>(m_Semaphore));
+}
+
+int32_t NScreenSharedMem::Read(int offset) const
+{
+    int32_t value;
+    memcpy(&value, m_View + offset, sizeof(value));
+    return value;
+}
+
+void NScreenSharedMem::Write(int offset, int32_t value)
+{
+    memcpy(m_View + offset, &value, sizeof(value));
+}
+
+void SetNScreenHooks(const NScreenHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+bool NScreenBridge::Open(int id)
+{
+    Close();
+    if (id < 0)
+        return false;
+    m_Id = id;
+    m_Memory = new NScreenSharedMem(KavriStr("KavriRemoteGameNScreen") + std::to_string(id).c_str(), kNScreenPixelAreaSize, false);
+    if (!m_Memory->Open())
+    {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void NScreenBridge::Close()
+{
+    m_Id = -1;
+    delete m_Memory;
+    m_Memory = nullptr;
+}
+
+void NScreenBridge::Update()
+{
+    if (!IsOpen())
+        return;
+    NScreenSharedMem& block = *m_Memory;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (s_Hooks.getScreenRect != nullptr)
+        s_Hooks.getScreenRect(x, y, width, height);
+    if (!block.Lock())
+        return;
+
+    // The wanted size is clamped so that its image fits the pixel area.
+    const int32_t maxPixels = kNScreenPixelAreaSize / 4;
+    const int32_t wantedWidth = Clamp(block.Read(NScreenOffsets::kWantedWidth), 1, maxPixels);
+    const int32_t wantedHeight = Clamp(block.Read(NScreenOffsets::kWantedHeight), 1, maxPixels / wantedWidth);
+    if (width != wantedWidth || height != wantedHeight)
+    {
+        if (s_Hooks.setResolution != nullptr)
+            s_Hooks.setResolution(wantedWidth, wantedHeight);
+    }
+    else if (s_Hooks.readScreen != nullptr && static_cast<int64_t>(width) * height <= maxPixels)
+    {
+        uint8_t* pixels = block.GetPixels();
+        if (s_Hooks.readScreen(x, y, width, height, pixels))
+        {
+            for (int64_t i = 0; i < static_cast<int64_t>(width) * height; ++i)
+                pixels[4 * i + 3] = 255;
+        }
+    }
+
+    const int32_t buttonState = block.Read(NScreenOffsets::kMouseButtonState);
+    if ((buttonState == 0 || buttonState == 1) && s_Hooks.setKey != nullptr)
+        s_Hooks.setKey(kNScreenFirstMouseButtonKey + Clamp(block.Read(NScreenOffsets::kMouseButton), 0, 6), buttonState == 0);
+
+    const int32_t keyCount = Clamp(block.Read(NScreenOffsets::kKeyCount), 0, kNScreenMaxKeyEvents);
+    for (int32_t i = 0; i < keyCount; ++i)
+    {
+        const int32_t type = block.Read(NScreenOffsets::kKeyTypes + 4 * i);
+        if ((type == 4 || type == 5) && s_Hooks.setKey != nullptr)
+            s_Hooks.setKey(block.Read(NScreenOffsets::kKeyCodes + 4 * i), type == 4);
+    }
+    block.Write(NScreenOffsets::kKeyCount, 0);
+
+    const float mouseX = static_cast<float>(block.Read(NScreenOffsets::kMouseX));
+    const float mouseY = static_cast<float>(block.Read(NScreenOffsets::kMouseY));
+    if (s_Hooks.setMouse != nullptr)
+        s_Hooks.setMouse(mouseX, mouseY, mouseX - m_PreviousMouseX, mouseY - m_PreviousMouseY, 0.0f, 0.0f);
+    m_PreviousMouseX = mouseX;
+    m_PreviousMouseY = mouseY;
+
+    if (block.Read(NScreenOffsets::kResetRequest) != 0)
+    {
+        if (s_Hooks.resetInput != nullptr)
+            s_Hooks.resetInput();
+        block.Write(NScreenOffsets::kMouseButtonState, 2);
+        block.Write(NScreenOffsets::kKeyCount, 0);
+        block.Write(NScreenOffsets::kResetRequest, 0);
+    }
+    if (s_Hooks.updateMouseButtonsForGUI != nullptr)
+        s_Hooks.updateMouseButtonsForGUI();
+    block.Unlock();
+}
+
+bool NScreenInitialize()
+{
+    if (!HasARGV("nscreenid") || s_Bridge != nullptr)
+        return false;
+    s_Bridge = new NScreenBridge;
+    s_Bridge->Open(static_cast<int>(atol(GetFirstValueForARGV("nscreenid").c_str())));
+    return true;
+}
+
+void NScreenCleanup()
+{
+    delete s_Bridge;
+    s_Bridge = nullptr;
+}
+
+void NScreenClose()
+{
+    if (s_Bridge != nullptr)
+        s_Bridge->Close();
+}
+
+void NScreenFrameStep()
+{
+    if (s_Bridge != nullptr)
+        s_Bridge->Update();
+}
+
+bool IsNScreenActive()
+{
+    return s_Bridge != nullptr && s_Bridge->IsOpen();
+}

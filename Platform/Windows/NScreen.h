@@ -1,0 +1,134 @@
+#pragma once
+// The NScreen remote screen: with the option "nscreenid <id>", another local process acts as the
+// player's screen and input. Every frame the player copies its rendered image into a shared
+// memory block and takes the mouse and keyboard events the other process wrote there; the other
+// process also chooses the resolution.
+//
+// The block is the POSIX shared memory object "/KavriRemoteGameNScreen<id>" of 304 + 3686400
+// bytes (32-bit little-endian integers):
+//     0 wanted width, 4 wanted height, 8 unused, 12 input reset request, 16 mouse x, 20 mouse y,
+//     24 mouse button index, 28 mouse button state (0 pressed, 1 released, other: no event),
+//     32 key event count (at most 32), 36 key codes[32], 164 key event types[32] (4 down, 5 up),
+//     292 unused here (the lock is a named semaphore), 296 unused, 304 RGBA32 pixels (rows from
+//     the bottom, room for 1280 x 720).
+// The named semaphore "/KavriRemoteGameNScreen<id>.lock" (initial value 1) guards the block for
+// one frame's exchange. Both are created for the user only (0600); an existing object owned by
+// another user, or open to others, is refused. Values read from the block are clamped to the
+// block's sizes before use: the key count to 32, the wanted size so its image fits the pixels.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Foundation/Containers/KavriString.h"
+
+enum
+{
+    kNScreenHeaderSize = 304,
+    kNScreenPixelAreaSize = 3686400,  // 1280 x 720 x 4
+    kNScreenMaxKeyEvents = 32
+};
+
+namespace NScreenOffsets
+{
+enum
+{
+    kWantedWidth = 0,
+    kWantedHeight = 4,
+    kResetRequest = 12,
+    kMouseX = 16,
+    kMouseY = 20,
+    kMouseButton = 24,
+    kMouseButtonState = 28,
+    kKeyCount = 32,
+    kKeyCodes = 36,
+    kKeyTypes = 164,
+    kPixels = kNScreenHeaderSize
+};
+}
+
+class NScreenSharedMem
+{
+public:
+    // name: "KavriRemoteGameNScreen" + the id; isCreator: the other process's side.
+    NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, bool isCreator);
+    ~NScreenSharedMem();  // closes
+    NScreenSharedMem(const NScreenSharedMem&) = delete;
+    NScreenSharedMem& operator=(const NScreenSharedMem&) = delete;
+
+    // Creates or opens the block and the semaphore. False, with one console line
+    // ("NScreenSharedMem: Unable to create file mapping: ..." or "... map view of file: ..."),
+    // when either cannot be had.
+    bool Open();
+    // Unmaps and closes; the creator also removes the names.
+    void Close();
+    bool IsOpen() const { return m_View != nullptr; }
+
+    // False when the lock could not be taken within two seconds (a peer that died holding it
+    // must not freeze the game).
+    bool Lock();
+    void Unlock();
+
+    uint8_t* GetView() const { return m_View; }
+    uint8_t* GetPixels() const { return m_View != nullptr ? m_View + kNScreenHeaderSize : nullptr; }
+    size_t GetMappingSize() const { return m_MappingSize; }
+
+    int32_t Read(int offset) const;
+    void Write(int offset, int32_t value);
+
+private:
+    KavriStr m_Name;
+    size_t m_MappingSize;
+    bool m_IsCreator;
+    int m_Fd = -1;
+    uint8_t* m_View = nullptr;
+    void* m_Semaphore = nullptr;  // sem_t*
+};
+
+// What the frame step does to the engine: screen, device read-back and input. Filled by the
+// player at start-up; a null entry is skipped.
+struct NScreenHooks
+{
+    void (*getScreenRect)(int& x, int& y, int& width, int& height) = nullptr;
+    void (*setResolution)(int width, int height) = nullptr;  // windowed, refresh 0
+    // Reads the rectangle into an RGBA32 buffer; false when the device cannot.
+    bool (*readScreen)(int x, int y, int width, int height, uint8_t* rgba) = nullptr;
+    void (*setKey)(int keyCode, bool down) = nullptr;
+    // Position, delta since the previous frame, scroll delta (always zero here).
+    void (*setMouse)(float x, float y, float deltaX, float deltaY, float scrollX, float scrollY) = nullptr;
+    void (*resetInput)() = nullptr;
+    void (*updateMouseButtonsForGUI)() = nullptr;
+};
+void SetNScreenHooks(const NScreenHooks& hooks);
+
+// The first mouse button's key code; button i is this + i.
+enum { kNScreenFirstMouseButtonKey = 323 };
+
+// The bridge: the remote screen id (-1 while closed) and its block.
+class NScreenBridge
+{
+public:
+    NScreenBridge() = default;
+    ~NScreenBridge() { Close(); }
+    NScreenBridge(const NScreenBridge&) = delete;
+    NScreenBridge& operator=(const NScreenBridge&) = delete;
+
+    bool Open(int id);
+    void Close();
+    bool IsOpen() const { return m_Id >= 0 && m_Memory != nullptr && m_Memory->IsOpen(); }
+    // One frame's exchange with the other process (see NScreenFrameStep).
+    void Update();
+
+private:
+    int m_Id = -1;
+    NScreenSharedMem* m_Memory = nullptr;
+    float m_PreviousMouseX = 0.0f, m_PreviousMouseY = 0.0f;
+};
+
+// The module's steps: with "nscreenid", NScreenInitialize opens the bridge for the option's
+// first value and answers true; the caller then puts NScreenFrameStep in the frame's hook slot
+// (gPlayerLoopCallbacks.nscreenUpdate) and NScreenClose among the quit callbacks.
+// NScreenCleanup closes and frees the bridge.
+bool NScreenInitialize();
+void NScreenCleanup();
+void NScreenClose();
+void NScreenFrameStep();
+// Whether a remote screen is open (the main window then stays hidden).
+bool IsNScreenActive();

@@ -1,0 +1,188 @@
+// Screenshots of the null device and of a device that draws a pattern, read back with libpng.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "Platform/Windows/Screenshot.h"
+#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+int g_ScreenWidth = 64, g_ScreenHeight = 48;
+int g_TileColumn = 0, g_TileRow = 0;
+
+void ScreenRect(int& x, int& y, int& width, int& height)
+{
+    x = 0;
+    y = 0;
+    width = g_ScreenWidth;
+    height = g_ScreenHeight;
+}
+
+void RememberTile(int column, int row, int)
+{
+    g_TileColumn = column;
+    g_TileRow = row;
+}
+
+// Red = x, green = y, blue = which super-size tile was rendered; rows from the bottom.
+class PatternDevice : public NullGfxDevice
+{
+public:
+    bool failReadBack = false;
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba) override
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                uint8_t* pixel = rgba + 4 * (y * width + x);
+                pixel[0] = static_cast<uint8_t>(x);
+                pixel[1] = static_cast<uint8_t>(y);
+                pixel[2] = static_cast<uint8_t>(g_TileRow * 16 + g_TileColumn);
+                pixel[3] = 7;
+            }
+        return !failReadBack;
+    }
+};
+
+struct DecodedPNG
+{
+    bool valid = false;
+    int width = 0, height = 0, colorType = -1;
+    std::vector<uint8_t> rgb;  // rows top-down
+};
+
+DecodedPNG ReadPNG(const std::string& path)
+{
+    DecodedPNG result;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return result;
+    result.colorType = image.format;
+    image.format = PNG_FORMAT_RGB;
+    result.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr))
+        return result;
+    result.valid = true;
+    result.width = static_cast<int>(image.width);
+    result.height = static_cast<int>(image.height);
+    return result;
+}
+
+class Screenshots : public ::testing::Test
+{
+protected:
+    Screenshots()
+    {
+        ScreenshotHooks hooks;
+        hooks.getScreenRect = &ScreenRect;
+        hooks.renderSuperSizeTile = &RememberTile;
+        SetScreenshotHooks(hooks);
+        g_TileColumn = g_TileRow = 0;
+    }
+    ~Screenshots() override
+    {
+        WaitForScreenshotThread();
+        SetGfxDevice(nullptr);
+        SetScreenshotHooks(ScreenshotHooks());
+    }
+    TemporaryFolder m_Folder;
+};
+} // namespace
+
+TEST_F(Screenshots, TheNullDeviceGivesAnOpaqueBlackPNGOfTheScreensSize)
+{
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string path = m_Folder / "null.png";
+    RequestScreenshot(path.c_str(), 1);
+    CaptureScreenshotIfRequested();
+    WaitForScreenshotThread();
+    const DecodedPNG png = ReadPNG(path);
+    ASSERT_TRUE(png.valid);
+    EXPECT_EQ(png.width, 64);
+    EXPECT_EQ(png.height, 48);
+    EXPECT_EQ(png.colorType, PNG_FORMAT_RGB);  // RGB24: no alpha channel is written
+    for (uint8_t byte : png.rgb)
+        ASSERT_EQ(byte, 0);
+}
+
+TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
+{
+    PatternDevice device;
+    SetGfxDevice(&device);
+    g_ScreenWidth = 8;
+    g_ScreenHeight = 4;
+    const struct
+    {
+        int requested, factor;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {20, 16}, {-4, 1}};
+    for (const auto& c : cases)
+    {
+        const std::string path = m_Folder / ("super" + std::to_string(c.requested) + ".png");
+        RequestScreenshot(path.c_str(), c.requested);
+        CaptureScreenshotIfRequested();
+        WaitForScreenshotThread();
+        const DecodedPNG png = ReadPNG(path);
+        ASSERT_TRUE(png.valid) << c.requested;
+        ASSERT_EQ(png.width, 8 * c.factor);
+        ASSERT_EQ(png.height, 4 * c.factor);
+        if (c.factor != 2)
+            continue;
+        // Output pixel (x, y) counted from the bottom: screen pixel (x / 2, y / 2) from tile
+        // (column x % 2, row y % 2). The file's rows run top-down.
+        for (int y = 0; y < png.height; ++y)
+            for (int x = 0; x < png.width; ++x)
+            {
+                const uint8_t* pixel = &png.rgb[3 * ((png.height - 1 - y) * png.width + x)];
+                ASSERT_EQ(pixel[0], x / 2);
+                ASSERT_EQ(pixel[1], y / 2);
+                ASSERT_EQ(pixel[2], (y % 2) * 16 + x % 2);
+            }
+    }
+    g_ScreenWidth = 64;
+    g_ScreenHeight = 48;
+}
+
+TEST_F(Screenshots, OnlyTheLastRequestOfAFrameIsWritten)
+{
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    const std::string first = m_Folder / "first.png", second = m_Folder / "second.png";
+    RequestScreenshot(first.c_str(), 1);
+    RequestScreenshot(second.c_str(), 1);
+    CaptureScreenshotIfRequested();
+    CaptureScreenshotIfRequested();  // no request remains
+    WaitForScreenshotThread();
+    struct stat info;
+    EXPECT_NE(stat(first.c_str(), &info), 0);
+    EXPECT_TRUE(ReadPNG(second).valid);
+}
+
+TEST_F(Screenshots, FailuresAreLoggedAndLeaveNoFile)
+{
+    PatternDevice device;
+    device.failReadBack = true;
+    SetGfxDevice(&device);
+    KavriTestSupport::LogCapture log;
+    const std::string path = m_Folder / "unread.png";
+    RequestScreenshot(path.c_str(), 1);
+    CaptureScreenshotIfRequested();
+    WaitForScreenshotThread();
+    EXPECT_TRUE(log.Contains("Failed to capture screen shot"));
+    struct stat info;
+    EXPECT_NE(stat(path.c_str(), &info), 0);
+
+    device.failReadBack = false;
+    const std::string unwritable = m_Folder / "missing-folder/shot.png";
+    RequestScreenshot(unwritable.c_str(), 1);
+    CaptureScreenshotIfRequested();
+    WaitForScreenshotThread();
+    EXPECT_TRUE(log.Contains("Failed to store screen shot"));
+}
