@@ -1,0 +1,183 @@
+// A real window on a virtual X server: the test starts Xvfb itself, opens the main window through
+// the SDL2 back-end, checks its size, mode changes and the full-screen switch from outside with
+// xwininfo, resizes it from outside with xdotool, and stops the server. Skipped, saying why, when
+// the X server or the tools are not installed.
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include "External/Win32/MessageQueue.h"
+#include "External/Win32/SdlWindowSystem.h"
+#include "Platform/Windows/Tests/ScreenTestSupport.h"
+
+extern char** environ;
+
+namespace
+{
+const char* const kTitle = "KavriRealWindowTest";
+
+bool Installed(const char* program)
+{
+    return access(program, X_OK) == 0;
+}
+
+// The standard output of a command line made of fixed words only.
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[512];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// One number of xwininfo's report ("  Width: 800").
+int Field(const std::string& report, const char* name)
+{
+    const size_t at = report.find(name);
+    return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + std::strlen(name));
+}
+
+struct Geometry
+{
+    int x, y, width, height;
+    bool operator==(const Geometry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Geometry& g)
+{
+    return out << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+}
+
+LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && GetScreenManagerPtr() != nullptr)
+        GetWindowsScreenManager().OnWindowResized(LOWORD(lParam), HIWORD(lParam));
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class RealWindowTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xwininfo") || !Installed("/usr/bin/xdotool"))
+            GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+        m_DisplayNumber = 40 + static_cast<int>(getpid() % 200);
+        const std::string display = ":" + std::to_string(m_DisplayNumber);
+        const char* arguments[] = {"Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
+        ASSERT_EQ(posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ), 0);
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(m_DisplayNumber);
+        struct stat status;
+        for (int i = 0; i < 500 && stat(socket.c_str(), &status) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        m_Display = std::make_unique<ScopedEnvironmentVariable>("DISPLAY", display.c_str());
+        ASSERT_TRUE(InstallSdlWindowSystem()) << "SDL could not open the virtual display";
+        EnumerateDisplays();
+    }
+    void TearDown() override
+    {
+        DestroyScreenManager();
+        if (m_Window != nullptr)
+            DestroyWindow(m_Window);
+        m_Window = nullptr;
+        UnregisterClass("KavriRealWindow");
+        UninstallSdlWindowSystem();
+        if (m_Server > 0)
+        {
+            kill(m_Server, SIGTERM);
+            waitpid(m_Server, nullptr, 0);
+        }
+    }
+
+    WindowsScreenManager& OpenWindow()
+    {
+        SetGfxDevice(CreateNullGfxDevice());
+        WNDCLASS windowClass{};
+        windowClass.procedure = TestWindowProcedure;
+        windowClass.className = "KavriRealWindow";
+        RegisterClass(windowClass);
+        m_Window = CreateWindowEx(0, "KavriRealWindow", kTitle, kFixedWindowStyle, 0, 0, 640, 480, nullptr, nullptr);
+        CreateScreenManager();
+        GetWindowsScreenManager().SetWindow(m_Window);
+        ShowWindow(m_Window, SW_SHOW);
+        return GetWindowsScreenManager();
+    }
+
+    // Dispatches the window's messages until the X server reports the geometry (or gives up
+    // after a few seconds and answers what it saw last).
+    Geometry WaitForGeometry(const Geometry& expected)
+    {
+        Geometry seen{};
+        for (int i = 0; i < 300; ++i)
+        {
+            MSG message;
+            while (PeekMessage(message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(message);
+            const std::string report = RunCommand(std::string("xwininfo -display :") + std::to_string(m_DisplayNumber) + " -name " + kTitle);
+            seen = {Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"), Field(report, "Width:"),
+                    Field(report, "Height:")};
+            if (seen == expected)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen;
+    }
+
+    pid_t m_Server = 0;
+    int m_DisplayNumber = 0;
+    std::unique_ptr<ScopedEnvironmentVariable> m_Display;
+};
+}
+
+TEST_F(RealWindowTest, TheWindowTakesEachModeAndTheFullScreenSwitchCoversTheMonitor)
+{
+    ASSERT_EQ(GetDisplayCount(), 1);
+    EXPECT_EQ(GetDisplayInfo(0)->nativeWidth, 1920);
+    WindowsScreenManager& screen = OpenWindow();
+
+    screen.SetResolutionImmediate(800, 600, false, 0);
+    EXPECT_EQ(WaitForGeometry({560, 240, 800, 600}), (Geometry{560, 240, 800, 600}));   // centred on the monitor
+    screen.RequestResolution(1024, 768, false, 0);
+    screen.ApplyRequestedResolution();
+    EXPECT_EQ(WaitForGeometry({448, 156, 1024, 768}), (Geometry{448, 156, 1024, 768}));
+
+    // Full screen at a smaller game size: the window covers the monitor, the game is letterboxed.
+    screen.SetResolutionImmediate(1280, 720, true, 0);
+    EXPECT_EQ(WaitForGeometry({0, 0, 1920, 1080}), (Geometry{0, 0, 1920, 1080}));
+    EXPECT_EQ(screen.GetWidth(), 1280);
+    EXPECT_EQ(screen.GetSetup().viewport.width, 1920);
+    screen.SetFullscreenImmediate(false);   // back to a window at the desktop's size, clamped to fit
+    EXPECT_FALSE(screen.IsFullscreen());
+}
+
+TEST_F(RealWindowTest, AResizeFromOutsideReachesTheScreenManager)
+{
+    WindowsScreenManager& screen = OpenWindow();
+    screen.SetResolutionImmediate(800, 600, false, 0);
+    WaitForGeometry({560, 240, 800, 600});
+    RunCommand(std::string("xdotool search --sync --name ") + kTitle + " windowsize 700 500");
+    WaitForGeometry({560, 240, 700, 500});
+    for (int i = 0; i < 100 && screen.GetWidth() != 700; ++i)
+    {
+        MSG message;
+        while (PeekMessage(message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(screen.GetWidth(), 700);
+    EXPECT_EQ(screen.GetHeight(), 500);
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 700);
+}
