@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoAssemblyLoading.h"
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -47,7 +48,7 @@ bool AnyLoadedObjectOfClass(int classID)
 } // namespace
 
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+    : ScriptingManager(label, mode)
 {
     // The runtime may not be loaded when the class is only registered or described.
     if (mono_dl_fallback_register != nullptr)
@@ -222,44 +223,27 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly()
 
 void MonoManager::CleanupClassIDMaps()
 {
-    m_ClassIDToClass.clear();
+    ClearClassTables();
     m_ClassIDToVTable.clear();
     s_ClassIDToVTable = nullptr;
     s_ClassIDToVTableCount = 0;
     ClearCommonScriptingClasses(m_CommonClasses);
 }
 
-MonoClass* MonoManager::ClassIDToScriptingClass(int classID) const
+MonoClass* MonoManager::FindEngineObjectClass() const
 {
-    if (classID < 0 || classID >= static_cast<int>(m_ClassIDToClass.size()))
-        return nullptr;
-    return m_ClassIDToClass[classID];
+    return GetMonoClassWithAssemblyName(KavriStr("Object"), KavriStr("KavriEngine"), KavriStr(kEngineAssemblyName));
 }
 
 void MonoManager::RebuildClassIDToScriptingClass()
 {
-    m_ClassIDToClass.assign(kClassIDLimit, nullptr);
+    ScriptingManager::RebuildClassIDToScriptingClass();
+    UpdateEngineObjectFieldOffsets(FindEngineObjectClass());
+    m_ClassIDToVTable.assign(kClassIDLimit, nullptr);
     for (int classID = 0; classID < kClassIDLimit; ++classID)
     {
-        const Object::RTTI* rtti = Object::ClassIDToRTTI(classID);
-        if (rtti == nullptr)
-            continue;
-        KavriStr name(Object::ClassIDToString(classID));
-        // Engine classes in a namespace of their own ("Kavri::GameObject") keep their plain name.
-        const size_t separator = name.rfind("::");
-        if (separator != KavriStr::npos)
-            name = name.substr(separator + 2);
-        MonoClass* klass = GetBuiltinMonoClass(name.c_str(), "KavriEngine", true);
-        if (klass == nullptr)
-            continue;
-        m_ClassIDToClass[classID] = klass;
-        scripting_class_set_class_id(klass, classID, rtti->isSealed);
-    }
-    m_ClassIDToVTable.assign(m_ClassIDToClass.size(), nullptr);
-    for (size_t classID = 0; classID < m_ClassIDToClass.size(); ++classID)
-    {
-        if (m_ClassIDToClass[classID] != nullptr)
-            m_ClassIDToVTable[classID] = mono_class_vtable(mono_domain_get(), m_ClassIDToClass[classID]);
+        if (MonoClass* klass = ClassIDToScriptingClass(classID))
+            m_ClassIDToVTable[classID] = mono_class_vtable(mono_domain_get(), klass);
     }
     s_ClassIDToVTable = m_ClassIDToVTable.data();
     s_ClassIDToVTableCount = m_ClassIDToVTable.size();
@@ -275,8 +259,7 @@ MonoObject* MonoManager::NewScriptingObjectForClassID(int classID)
 
 void MonoManager::RebuildCommonMonoClasses()
 {
-    MonoImage* engineImage = m_AssemblyImages.empty() ? nullptr : m_AssemblyImages[kEngineAssembly];
-    FillCommonScriptingClasses(engineImage, m_CommonClasses);
+    FillCommonScriptingClasses(*this, m_CommonClasses);
     if (!m_CommonClasses.setProjectFolder.IsValid() || !IsCurrentThreadAttachedToScripting())
         return;
     KavriStr folder = FileSystem::GetCurrentDirectory();
@@ -292,7 +275,7 @@ void MonoManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    transfer.Transfer(m_Scripts, "m_Scripts");
+    transfer.Transfer(m_MonoScriptManager.GetScripts(), "m_Scripts");
     if (transfer.IsRemapPPtrTransfer())
         return;
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");

@@ -10,14 +10,12 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Containers/dynamic_bitset.h"
-#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/ObjectModel/Managers/GameManager.h"
-#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Mono/ScriptingManager.h"
 
-class MonoManager : public GlobalGameManager
+class MonoManager : public ScriptingManager
 {
-    REGISTER_CLASS(MonoManager, GlobalGameManager)
+    REGISTER_CLASS(MonoManager, ScriptingManager)
     DECLARE_OBJECT_SERIALIZE(MonoManager)
 
 public:
@@ -73,22 +71,22 @@ public:
     KavriStr GetAssemblyIdentifierFromImage(MonoImage* image) const;
 
     // --- Class tables ---
-    // Maps every registered native class ID to the engine class of the same name, with its
-    // vtable in the current domain.
-    virtual void RebuildClassIDToScriptingClass();
+    // The registry's tables, then the vtable of every mapped class in the current domain.
+    void RebuildClassIDToScriptingClass() override;
     // Refills the common classes and tells StackTraceUtility the project folder.
     virtual void RebuildCommonMonoClasses();
     void CleanupClassIDMaps();
-    MonoClass* ClassIDToScriptingClass(int classID) const;
     // A new, not constructed managed object of the class mapped to the ID; null when none.
     static MonoObject* NewScriptingObjectForClassID(int classID);
-    const CommonScriptingClasses& GetCommonClasses() const { return m_CommonClasses; }
 
     // --- Serialized data ---
     const std::vector<KavriStr>& GetAssemblyNames() const { return m_AssemblyNames; }
     void SetAssemblyNames(const std::vector<KavriStr>& names) { m_AssemblyNames = names; }
-    const std::set<PPtr<Object>>& GetScripts() const { return m_Scripts; }
-    std::set<PPtr<Object>>& GetScripts() { return m_Scripts; }
+    const MonoScriptManager::Scripts& GetScripts() const { return m_MonoScriptManager.GetScripts(); }
+    MonoScriptManager::Scripts& GetScripts() { return m_MonoScriptManager.GetScripts(); }
+
+protected:
+    MonoClass* FindEngineObjectClass() const override;
 
 private:
     AssemblyLoadFailure BeginReloadAssembly();
@@ -96,12 +94,9 @@ private:
     void RunClassLibraryInitializer();
     void SetImage(int index, MonoImage* image);
 
-    std::set<PPtr<Object>> m_Scripts;               // the runtime script set (PPtr<MonoScript>)
     std::vector<KavriStr> m_AssemblyNames;          // "KavriEngine.dll", "", scripts...
     std::vector<MonoImage*> m_AssemblyImages;       // null where not loaded
-    std::vector<MonoClass*> m_ClassIDToClass;       // by native class ID
-    std::vector<MonoVTable*> m_ClassIDToVTable;     // parallel to m_ClassIDToClass
-    CommonScriptingClasses m_CommonClasses;
+    std::vector<MonoVTable*> m_ClassIDToVTable;     // by native class ID
 };
 
 // The manager in slot 5, or null before it is loaded.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
 using namespace MonoApi;
@@ -90,6 +91,7 @@ bool StartScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriS
     mono_runtime_unhandled_exception_policy_set(0);
     if (s_RegisterBindings != nullptr)
         s_RegisterBindings();
+    InstallScriptingGlueHooks();
     s_Started = true;
     return true;
 }
@@ -98,6 +100,7 @@ void ShutdownScriptingRuntime()
 {
     if (!s_Started)
         return;
+    RemoveScriptingGlueHooks();
     mono_threads_set_shutting_down();
     mono_runtime_set_shutting_down();
     mono_thread_pool_cleanup();

@@ -5,6 +5,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -28,7 +29,12 @@ public:
     {
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
+        // Messages are numbered before the classes register their handlers (script components
+        // register theirs), and the tables are built before any script cache reads them.
+        Kavri::GameObject::InitializeMessageIdentifiers();
         InitializeManagerContext();
+        Object::CallInitializeClass();
+        Kavri::GameObject::InitializeMessageHandlers();
         CreateFileSystem();
         SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
         ASSERT_TRUE(LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA)) << GetScriptingRuntimeErrorText().c_str();

@@ -1,6 +1,9 @@
 #include "Runtime/ObjectModel/Classes/ScriptingClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
+namespace PlaceholderScripting
+{
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
+} // namespace PlaceholderScripting
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)

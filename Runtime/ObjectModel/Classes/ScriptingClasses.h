@@ -6,6 +6,12 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/Classes/SerializationClasses.h"
 
+// Script components and scripts of programs without the scripting host: the scripting host
+// registers its own classes under these IDs (CoreClassRegistrationHooks), and these stand in
+// only when it does not.
+namespace PlaceholderScripting
+{
 DECLARE_PLACEHOLDER_CLASS(MonoBehaviour, Behaviour, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
+} // namespace PlaceholderScripting
 DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)

@@ -1,0 +1,292 @@
+// When a script component's "Awake", "OnEnable", "Start", "Update", "FixedUpdate",
+// "LateUpdate", "OnDisable" and "OnDestroy" run. Every step keeps the managed instance in a local
+// (so the collector keeps it) and checks that it is still alive before the next call: a script
+// may destroy its own component from any callback.
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+
+namespace
+{
+// The delayed start runs at the first delayed-call pass of any of the frame's points.
+const float kDelayedStartDelay = -10.0F;
+const int kDelayedStartMode = kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallFrameStart;
+
+MonoBehaviour::StartCoroutineFunction s_StartCoroutine = nullptr;
+MonoBehaviour::StopCoroutinesFunction s_StopCoroutines = nullptr;
+
+bool IsAlive(MonoObject* instance)
+{
+    return GetCachedPtrFromScriptingWrapper(instance) != nullptr;
+}
+
+// Without a coroutine scheduler a coroutine runs up to its first yield.
+void RunFirstCoroutineStep(MonoBehaviour& behaviour, MonoObject* enumerator)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    if (manager == nullptr || !manager->GetCommonClasses().iEnumeratorMoveNext.IsValid())
+        return;
+    ScriptingInvocationNoArgs step(scripting_method_get_virtual(enumerator, manager->GetCommonClasses().iEnumeratorMoveNext.method));
+    step.object = enumerator;
+    step.contextInstanceID = behaviour.GetInstanceID();
+    step.Invoke();
+}
+} // namespace
+
+void MonoBehaviour::SetStartCoroutineFunction(StartCoroutineFunction function)
+{
+    s_StartCoroutine = function;
+}
+
+void MonoBehaviour::SetStopCoroutinesFunction(StopCoroutinesFunction function)
+{
+    s_StopCoroutines = function;
+}
+
+bool MonoBehaviour::IsTemplateStateMachineBehaviour() const
+{
+    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->sharedBetweenAnimators &&
+           IsPersistent();
+}
+
+bool MonoBehaviour::IsScriptableObjectLike() const
+{
+    if (m_ScriptCache == nullptr)
+        return false;
+    if (m_ScriptCache->isStateMachineBehaviour)
+        return m_ScriptCache->sharedBetweenAnimators || !IsPersistent();
+    return m_ScriptCache->scriptType == kScriptKindScriptableObject || m_ScriptCache->scriptType == kScriptKindScriptableObjectLike;
+}
+
+bool MonoBehaviour::IsActiveInHierarchy() const
+{
+    Kavri::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+bool MonoBehaviour::CallMethodWithLogging(int slot)
+{
+    if (m_Methods == nullptr || !m_Methods[slot].IsValid())
+        return true;
+    ScriptingInvocationNoArgs invocation(m_Methods[slot]);
+    invocation.object = GetInstance();
+    invocation.contextInstanceID = GetInstanceID();
+    invocation.Invoke();
+    return invocation.exception == nullptr;
+}
+
+void MonoBehaviour::CallMethodIndex(int slot)
+{
+    if (IsActiveInHierarchy())
+        CallMethodWithLogging(slot);
+}
+
+void MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethodMono& method)
+{
+    ScriptingInvocationNoArgs invocation(method);
+    invocation.object = GetInstance();
+    invocation.contextInstanceID = GetInstanceID();
+    MonoObject* result = invocation.Invoke();
+    if (invocation.exception == nullptr)
+        StartCoroutineIfEnumerator(result);
+}
+
+void MonoBehaviour::StartCoroutineIfEnumerator(MonoObject* result)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* enumerator = manager != nullptr ? manager->GetCommonClasses().iEnumerator : nullptr;
+    if (result == nullptr || enumerator == nullptr || !scripting_class_is_subclass_of(scripting_object_get_class(result), enumerator))
+        return;
+    (s_StartCoroutine != nullptr ? s_StartCoroutine : &RunFirstCoroutineStep)(*this, result);
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_DidAwake = true;
+    if (!CallMethodWithLogging(kSlotAwake) && IsInstanceAlive())
+        SetEnabled(false);
+}
+
+void MonoBehaviour::CallStart()
+{
+    if (m_DidStart)
+        return;
+    m_DidStart = true;
+    MonoObject* instance = GetInstance();
+    if (m_Methods == nullptr || instance == nullptr)
+        return;
+    if (m_Methods[kSlotCoroutineMain].IsValid())
+        CallMethodOrCoroutine(m_Methods[kSlotCoroutineMain]);
+    if (IsAlive(instance) && m_Methods[kSlotCoroutineStart].IsValid())
+        CallMethodOrCoroutine(m_Methods[kSlotCoroutineStart]);
+}
+
+void MonoBehaviour::DelayedStartCall(Object* object, void*)
+{
+    static_cast<MonoBehaviour*>(object)->CallStart();
+}
+
+void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Kavri::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SetSupportedMessagesDirty();
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool isTemplate = IsTemplateStateMachineBehaviour();
+    const bool active = IsActiveInHierarchy();
+    if (!isTemplate && GetEnabled() && active)
+    {
+        // Joining the managers awakes and enables the component.
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool scriptableObjectLike = IsScriptableObjectLike();
+    if (!m_DidAwake && ((!isTemplate && active) || scriptableObjectLike))
+    {
+        CallAwake();
+        if (!IsAlive(instance))
+            return;
+        if (scriptableObjectLike)
+        {
+            CallMethodWithLogging(kSlotOnEnable);
+            if (!IsAlive(instance))
+                return;
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void MonoBehaviour::AddBehaviourCallbacks()
+{
+    const int order = GetExecutionOrder();
+    if (m_Methods[kSlotUpdate].IsValid())
+        GetBehaviourManager().AddBehaviour(m_UpdateNode, order);
+    if (m_Methods[kSlotFixedUpdate].IsValid())
+        GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
+    if (m_Methods[kSlotLateUpdate].IsValid())
+        GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
+}
+
+void MonoBehaviour::RemoveBehaviourCallbacks()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+    m_GUINode.RemoveFromList();
+    m_RenderObjectNode.RemoveFromList();
+}
+
+void MonoBehaviour::AddToManager()
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || m_Methods == nullptr || IsTemplateStateMachineBehaviour())
+        return;
+    if (m_Methods[kSlotCoroutineStart].IsValid() || m_Methods[kSlotCoroutineMain].IsValid())
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CallDelayed(&DelayedStartCall, GetInstanceID(), kDelayedStartDelay, nullptr, 0.0F, nullptr, kDelayedStartMode);
+    }
+    if (AreBehaviourManagersCreated())
+        AddBehaviourCallbacks();
+    if (!m_DidAwake)
+    {
+        CallAwake();
+        if (!IsAlive(instance) || !GetEnabled())
+            return;
+    }
+    if (IsActiveInHierarchy())
+        CallMethodWithLogging(kSlotOnEnable);
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    RemoveBehaviourCallbacks();
+    MonoObject* instance = GetInstance();
+    if (IsTemplateStateMachineBehaviour() || instance == nullptr || m_Methods == nullptr)
+        return;
+    if (IsAlive(instance) && m_DidAwake)
+        CallMethodWithLogging(kSlotOnDisable);
+    if (IsAlive(instance) && m_DidAwake)
+        CallMethodWithLogging(kSlotOnDisableInternal);
+    if (IsAlive(instance) && (m_Methods[kSlotCoroutineStart].IsValid() || m_Methods[kSlotCoroutineMain].IsValid()))
+    {
+        if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+            delayed->CancelCallDelayed(GetInstanceID(), &DelayedStartCall, nullptr, nullptr);
+    }
+}
+
+void MonoBehaviour::CallFrameMethod(int slot)
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || IsTemplateStateMachineBehaviour())
+        return;
+    CallStart();
+    if (IsAlive(instance))
+        CallMethodIndex(slot);
+}
+
+void MonoBehaviour::Update()
+{
+    CallFrameMethod(kSlotUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+    CallFrameMethod(kSlotFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+    CallFrameMethod(kSlotLateUpdate);
+}
+
+void MonoBehaviour::WillDestroyComponent()
+{
+    if (m_DidWillDestroy)
+    {
+        ErrorString("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour");
+        return;
+    }
+    m_DidWillDestroy = true;
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || !m_DidAwake || m_Methods == nullptr)
+        return;
+    const int kind = GetScriptType();
+    if (kind == kScriptKindScriptableObject || kind == kScriptKindScriptableObjectLike)
+    {
+        CallMethodWithLogging(kSlotOnDisable);
+        if (IsAlive(instance))
+            CallMethodWithLogging(kSlotOnDisableInternal);
+    }
+    if (IsAlive(instance))
+        CallMethodWithLogging(kSlotOnDestroy);
+}
+
+void MonoBehaviour::Deactivate(DeactivateOperation operation)
+{
+    if (s_StopCoroutines != nullptr)
+        s_StopCoroutines(*this);
+    Super::Deactivate(operation);
+}
+
+bool MonoBehaviour::WillUnloadScriptableObject()
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || m_Methods == nullptr || !IsObjectAvailable(m_Script.GetInstanceID()) || !IsScriptableObjectLike())
+        return true;
+    CallMethodWithLogging(kSlotOnDisable);
+    if (IsAlive(instance))
+        CallMethodWithLogging(kSlotOnDisableInternal);
+    return IsAlive(instance);
+}
