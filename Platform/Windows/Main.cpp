@@ -1,14 +1,7 @@
-// Process entry point of the player.
-#include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Utility/CommandLine.h"
-#include "Runtime/Player/RuntimeInitialization.h"
+// Process entry point of the player: its whole life is PlayerWinMain.
+#include "Platform/Windows/PlayerWinMain.h"
 
 int main(int argc, char** argv)
 {
-    SetupArgv(argc, argv);
-    InitializeRuntime();
-    printf_console("kavri-player: the runtime foundation started and stopped cleanly; scenes, scripting "
-                   "and rendering are not built yet, so there is no game to run.\n");
-    CleanupRuntime();
-    return 0;
+    return PlayerWinMain(argc, argv);
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The player's message loop: drains the thread's messages and, whenever none is waiting, runs
+// one frame. It polls while the main window is active, while the player runs in the background
+// and is not quitting, and while a pause is pending; otherwise (paused, or quitting in the
+// background) it blocks until a message comes, so a paused player costs no processor time.
+// It ends with WM_QUIT.
+#include "External/Win32/WindowMessages.h"
+
+// Returns WM_QUIT's wParam. Logs "First frame completed" once, after the run's first frame.
+int PlayerMainLoop();
+
+// Mouse input the system synthesised from pen or touch input (the input layer has it already).
+bool IsTouchSynthesizedMouseMessage(const MSG& message);

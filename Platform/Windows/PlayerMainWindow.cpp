@@ -1,0 +1,213 @@
+#include "Platform/Windows/PlayerMainWindow.h"
+
+#include "External/Win32/MessageQueue.h"
+#include "External/Win32/Window.h"
+#include "Platform/Windows/Cursors.h"
+#include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/PlayerCommandLine.h"
+#include "Platform/Windows/SingleInstance.h"
+#include "Platform/Windows/TextInput.h"
+#include "Platform/Windows/WindowsScreenManager.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/EngineInitialization.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/PlayerPause.h"
+#include "Runtime/Player/PlayerSettings.h"
+
+const char kPlayerWindowClassName[] = "KavriWndClass";
+
+namespace
+{
+HWND s_MainWindow = nullptr;
+bool s_PlayerActive = true;
+
+const WPARAM kVirtualKeyReturn = 0x0D;
+const uint32_t kExtendedStyleNoActivate = 0x08000000;
+// lParam bit 30 of a key message: the key was already down (auto-repeat).
+const LPARAM kKeyRepeatBit = 1 << 30;
+
+ScreenManager* Screen()
+{
+    return GetScreenManagerPtr();
+}
+
+void OnActivate(HWND window, WPARAM wParam)
+{
+    ScreenManager* screen = Screen();
+    if (LOWORD(wParam) != WA_INACTIVE)
+    {
+        if (!s_PlayerActive && screen != nullptr)
+        {
+            SetPlayerPause(kPlayerRunning);
+            screen->SetIsFocused(true);
+            SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        }
+        if (HIWORD(wParam) == 0)
+            SendApplicationFocus(true);
+        s_PlayerActive = true;
+        return;
+    }
+
+    if (s_PlayerActive && !IsPlayerQuitDone())
+    {
+        if (screen != nullptr)
+            screen->SetIsFocused(false);
+        if (!GetRunInBackground())
+            SetPlayerPause(kPlayerPausing);
+    }
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && screen->IsFullscreen() && (settings == nullptr || !settings->visibleInBackground))
+        ShowWindow(window, SW_MINIMIZE);
+    SendApplicationFocus(false);
+    s_PlayerActive = false;
+}
+
+// The last rendered frame again, while no frames run.
+void RepaintPausedFrame()
+{
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.BeginFrame();
+    if (device.IsValidState())
+        PlayerRenderFrame(false);
+    device.EndFrame();
+    PlayerPresentFrame();
+}
+
+void OnClose(HWND window)
+{
+    if (!RequestPlayerQuit(false))
+        return;
+    if (IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL)
+        ShutdownPlayer();
+    DestroyWindow(window);
+    UnregisterClass(kPlayerWindowClassName);
+    if (s_MainWindow == window)
+        s_MainWindow = nullptr;
+}
+
+// The input layer, the cursor and text input, then the default handling.
+LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (GetFrameMayRun() && HandleCursorMessage(message))
+        return 1;
+    LRESULT result = 0;
+    if (HandleImeMessage(window, message, wParam, lParam, result))
+        return result;
+    return DefWindowProc(window, message, wParam, lParam);
+}
+} // namespace
+
+LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (SingleInstance* guard = GetSingleInstanceGuardPtr())
+    {
+        if (const LRESULT answer = guard->AnswerIdentityMessage(window, message, wParam, lParam))
+            return answer;
+    }
+
+    switch (message)
+    {
+        case WM_DESTROY:
+            // The quit path is not marked done here: ShutdownPlayer runs it (forced) when it has
+            // not run, so the engine is always cleaned up.
+            SetFrameMayRun(false);
+            PostQuitMessage(0);
+            break;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED)
+                OnMainWindowResized(window, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+            break;
+        case WM_EXITSIZEMOVE:
+        {
+            RECT client;
+            if (GetClientRect(window, client))
+                OnMainWindowResized(window, client.right - client.left, client.bottom - client.top);
+            break;
+        }
+        case WM_ACTIVATE:
+            OnActivate(window, wParam);
+            break;
+        case WM_PAINT:
+            if (GetFrameMayRun() && GetPlayerPauseState() == kPlayerPaused)
+                RepaintPausedFrame();
+            return 0;
+        case WM_CLOSE:
+            OnClose(window);
+            return 0;
+        case WM_WINDOWPOSCHANGING:
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SYSKEYDOWN:
+            if (wParam == kVirtualKeyReturn)
+            {
+                if ((lParam & kKeyRepeatBit) == 0 && Screen() != nullptr)
+                    Screen()->SetFullscreenImmediate(!Screen()->IsFullscreen());
+                return 0;
+            }
+            break;
+        case WM_SYSCOMMAND:
+        {
+            const WPARAM command = wParam & 0xFFF0;
+            if (command == SC_KEYMENU || command == SC_SCREENSAVE || command == SC_MONITORPOWER)
+                return 0;
+            break;
+        }
+        default:
+            break;
+    }
+    return CommonTail(window, message, wParam, lParam);
+}
+
+HWND CreateMainWindow()
+{
+    const uint32_t extendedStyle = HasARGV("nscreenid") ? kExtendedStyleNoActivate : 0;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    const bool resizable = settings != nullptr && settings->resizableWindow;
+    const uint32_t style = resizable ? WS_OVERLAPPEDWINDOW : (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
+    HWND window = CreateWindowEx(extendedStyle, kPlayerWindowClassName, "", style, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                                 240, nullptr, nullptr);
+    if (window == nullptr)
+        FatalError("Failed to create window");
+    s_MainWindow = window;
+    if (GetScreenManagerPtr() == nullptr)
+        FatalError("Failed to initialize OpenGL");
+    GetWindowsScreenManager().SetWindow(window);
+    if (settings != nullptr)
+        SetWindowText(window, settings->productName.c_str());
+    return window;
+}
+
+HWND GetMainWindow()
+{
+    return s_MainWindow;
+}
+
+void SetMainWindow(HWND window)
+{
+    s_MainWindow = window;
+}
+
+bool IsPlayerActive()
+{
+    return s_PlayerActive;
+}
+
+void SetPlayerActive(bool active)
+{
+    s_PlayerActive = active;
+}
+
+void OnMainWindowResized(HWND window, int width, int height)
+{
+    ScreenManager* screen = Screen();
+    if (screen == nullptr || window != s_MainWindow)
+        return;
+    if (!screen->IsFullscreen() && width == screen->GetWidth() && height == screen->GetHeight())
+        return;
+    GetWindowsScreenManager().OnWindowResized(width, height);
+}

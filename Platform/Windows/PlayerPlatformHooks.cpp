@@ -1,0 +1,100 @@
+#include "Platform/Windows/PlayerPlatformHooks.h"
+
+#include <cstdlib>
+#include "External/Win32/Window.h"
+#include "External/Win32/WindowSystem.h"
+#include "Platform/Windows/Cursors.h"
+#include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/WindowsScreenManager.h"
+#include "Runtime/Player/PlayerHooks.h"
+
+namespace
+{
+void AddStartupErrorText(const char* text)
+{
+    AddErrorMessage("%s", text);
+}
+
+void SetIsFocused(bool focused)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetIsFocused(focused);
+}
+
+bool GetReportedFocus()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen == nullptr || screen->GetReportedFocus();
+}
+
+void SetShowCursor(bool show)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetShowCursor(show);
+}
+
+void SetCursorInsideWindow(bool inside)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorInsideWindow(inside);
+}
+
+void SetCursorLockMode(int mode)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockMode(mode);
+}
+
+bool ApplyRequestedResolution()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->ApplyRequestedResolution();
+}
+
+bool IsScreenWindowVisible()
+{
+    if (GetScreenManagerPtr() == nullptr)
+        return true;
+    HWND window = GetWindowsScreenManager().GetSetup().window;
+    return window == nullptr || IsWindowVisible(window);
+}
+
+bool IsFullscreen()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsFullscreen();
+}
+
+int GetCurrentRefreshRate()
+{
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetCurrentResolution().refreshRate : 0;
+}
+} // namespace
+
+void ShowAttachDebuggerPrompt()
+{
+    static bool shown = false;
+    if (shown || std::getenv("KAVRI_GIVE_CHANCE_TO_ATTACH_DEBUGGER") == nullptr)
+        return;
+    shown = true;
+    MessageBox(nullptr, "You can attach a debugger now if you want", "Debug", MB_OK);
+}
+
+void InstallPlayerPlatformHooks()
+{
+    PlayerHooks& hooks = GetPlayerHooks();
+    hooks.addErrorMessage = &AddStartupErrorText;
+    hooks.showAttachDebuggerPrompt = &ShowAttachDebuggerPrompt;
+    hooks.setIsFocused = &SetIsFocused;
+    hooks.getReportedFocus = &GetReportedFocus;
+    hooks.setShowCursor = &SetShowCursor;
+    hooks.setCursorInsideWindow = &SetCursorInsideWindow;
+    hooks.setCursorLockMode = &SetCursorLockMode;
+    hooks.applyRequestedResolution = &ApplyRequestedResolution;
+    hooks.isWindowVisible = &IsScreenWindowVisible;
+    hooks.isFullscreen = &IsFullscreen;
+    hooks.getCurrentRefreshRate = &GetCurrentRefreshRate;
+    hooks.destroyScreenManager = &DestroyScreenManager;
+    hooks.destroyCursorCache = &DestroyCursors;
+}

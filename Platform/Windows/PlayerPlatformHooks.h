@@ -1,0 +1,9 @@
+#pragma once
+// Fills the player's hook table (Runtime/Player/PlayerHooks.h) with the platform's services:
+// the start-up error text, the debugger prompt, the screen manager and the cursors.
+
+void InstallPlayerPlatformHooks();
+
+// Once per process, when "KAVRI_GIVE_CHANCE_TO_ATTACH_DEBUGGER" is set: a box that waits until
+// it is dismissed, so a debugger can be attached.
+void ShowAttachDebuggerPrompt();

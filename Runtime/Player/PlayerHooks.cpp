@@ -1,0 +1,7 @@
+#include "Runtime/Player/PlayerHooks.h"
+
+PlayerHooks& GetPlayerHooks()
+{
+    static PlayerHooks hooks = {};
+    return hooks;
+}

@@ -1,0 +1,370 @@
+#include "Runtime/Player/PlayerLoop.h"
+
+#include <chrono>
+#include <thread>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Serialization/Preload/PreloadManager.h"
+
+namespace
+{
+bool s_InsideFrame = false;
+bool s_FramePendingPresent = false;
+bool s_PresentNextFrameNow = true;
+int s_TargetFrameRate = -1;
+
+// How many times an invalid device's handling is retried before the frame gives up rendering.
+const int kMaxInvalidStateAttempts = 8;
+
+inline void Call(PlayerLoopCallback callback)
+{
+    if (callback != nullptr)
+        callback();
+}
+
+inline void Call(void (*hook)(bool), bool value)
+{
+    if (hook != nullptr)
+        hook(value);
+}
+
+GfxDevice* CurrentDevice()
+{
+    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
+}
+
+bool IsDeviceValid()
+{
+    GfxDevice* device = CurrentDevice();
+    return device == nullptr || device->IsValidState();
+}
+
+void RunDelayedCalls(int mode)
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->Update(mode);
+}
+
+void UpdateBehaviours(BaseBehaviourManager& (*manager)())
+{
+    if (AreBehaviourManagersCreated())
+        manager().Update();
+}
+
+void PresentDevice(GfxDevice& device)
+{
+    device.PresentFrame(nullptr);
+    s_FramePendingPresent = false;
+}
+
+// Steps 1 to 5 of the frame's preparation, after the device test.
+void PrepareFrame(bool batchMode, bool threaded, bool playing)
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    Call(hooks.proceduralMaterialsUpdate);
+    Call(gPlayerLoopCallbacks.nscreenUpdate);
+    if (!batchMode)
+        Call(hooks.updateCursorInsideWindow);
+
+    GfxDevice* device = CurrentDevice();
+    if (device != nullptr && !threaded)
+    {
+        // The previous frame is presented now, after the frame-rate wait.
+        if (!batchMode && s_FramePendingPresent)
+            PlayerPresentFrame();
+        device->ResetFrameStats();
+    }
+
+    Call(hooks.webStreamsUpdate);
+    if (PreloadManager* preload = GetPreloadManagerPtr())
+        preload->UpdatePreloading();
+    Call(hooks.sceneFrameStart);
+    if (hooks.tempRenderTexturesGarbageCollect != nullptr)
+        hooks.tempRenderTexturesGarbageCollect(15);
+    Call(gPlayerLoopCallbacks.textRenderingFrameStart);
+    Call(gPlayerLoopCallbacks.canvasFrameStart);
+    if (playing)
+        Call(hooks.processInput);
+}
+
+void RunFixedSteps(bool playing)
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    const PlayerHooks& hooks = GetPlayerHooks();
+    bool firstStep = true;
+    while (time->StepFixedTime())
+    {
+        // When the world is not playing the due steps are consumed without running them.
+        if (!playing)
+            continue;
+        if (firstStep && gPlayerLoopCallbacks.physicsFirstFixedStep != nullptr)
+            gPlayerLoopCallbacks.physicsFirstFixedStep(*time);
+        firstStep = false;
+        Call(hooks.audioFixedUpdate);
+        UpdateBehaviours(&GetFixedBehaviourManager);
+        Call(gPlayerLoopCallbacks.animatorFixedUpdate);
+        Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
+        Call(gPlayerLoopCallbacks.physicsFixedUpdate);
+        Call(gPlayerLoopCallbacks.physics2DFixedUpdate);
+        Call(gPlayerLoopCallbacks.animatorFixedUpdateLate);
+        RunDelayedCalls(kDelayedCallFixedStep);
+    }
+}
+
+// Steps 10 to 21: events, "Update", "LateUpdate", audio, renderers and the canvas.
+void UpdateScene(bool playing)
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    const bool mouseUsed = hooks.guiDispatchEvents != nullptr && hooks.guiDispatchEvents();
+    const BuildSettings* buildSettings = GetBuildSettingsPtr();
+    if (playing && buildSettings != nullptr && buildSettings->usesOnMouseEvents)
+        Call(hooks.sendMouseEvents, mouseUsed);
+
+    Call(gPlayerLoopCallbacks.navMeshUpdate);
+    Call(gPlayerLoopCallbacks.windUpdate);
+    UpdateBehaviours(&GetBehaviourManager);
+    RunDelayedCalls(kDelayedCallAfterUpdate);
+    Call(gPlayerLoopCallbacks.navMeshLateUpdate);
+
+    if (playing)
+    {
+        Call(gPlayerLoopCallbacks.animatorUpdate);
+        Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
+        Call(gPlayerLoopCallbacks.animatorUpdateLate);
+        Call(hooks.networkUpdate);
+    }
+
+    Call(gPlayerLoopCallbacks.particleSystemUpdate);
+    UpdateBehaviours(&GetLateBehaviourManager);
+    RunDelayedCalls(kDelayedCallAfterUpdate);
+
+    Call(hooks.audioUpdate);
+    Call(gPlayerLoopCallbacks.legacyParticlesUpdate);
+    const bool deviceValid = IsDeviceValid();
+    if (deviceValid)
+        Call(gPlayerLoopCallbacks.physicsPreRender);
+    Call(gPlayerLoopCallbacks.particleSystemEndUpdate);
+    Call(hooks.updateAllRenderers);
+    Call(gPlayerLoopCallbacks.giUpdate);
+
+    if (deviceValid)
+        Call(hooks.updateAllSkinnedMeshes);
+    UpdateBehaviours(&GetUpdateManager);
+    if (deviceValid)
+        Call(hooks.audioPreRender);
+
+    Call(gPlayerLoopCallbacks.canvasUpdate);
+    Call(gPlayerLoopCallbacks.canvasLateUpdate);
+    Call(gPlayerLoopCallbacks.canvasPrepareRender);
+    Call(gPlayerLoopCallbacks.canvasSendWillRender);
+}
+
+void EndFrame(bool threaded, bool textFieldHadInput)
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    Call(hooks.sceneFrameEnd);
+    if (hooks.applyRequestedResolution != nullptr && hooks.applyRequestedResolution())
+    {
+        // The old back buffer is gone: the next frame is presented as soon as it is rendered.
+        s_FramePendingPresent = false;
+        s_PresentNextFrameNow = true;
+    }
+    Call(hooks.inputEndOfFrame);
+    Call(hooks.processShaderUpdates);
+    if (textFieldHadInput)
+        Call(hooks.textFieldFocus);
+    GetMemoryManager().FrameMaintenance(false);
+    if (threaded)
+        GetGfxDevice().ResetFrameStats();
+}
+} // namespace
+
+FrameRateLimit ComputeFrameRateLimit(int targetFrameRate, int vSyncCount, int refreshRate, int deviceVSyncLimit,
+                                     bool windowedD3D9)
+{
+    if (windowedD3D9 && deviceVSyncLimit > 1)
+        deviceVSyncLimit = 1;
+    float rate = static_cast<float>(targetFrameRate);
+    if (vSyncCount > 0)
+        rate = static_cast<float>(refreshRate > 0 ? refreshRate : 60) / static_cast<float>(vSyncCount);
+    if (rate <= 0.0f || rate > 1000.0f)
+        rate = 1000.0f;
+    FrameRateLimit limit;
+    limit.rate = rate;
+    limit.waitForRate = vSyncCount == 0 || vSyncCount > deviceVSyncLimit;
+    return limit;
+}
+
+void ApplyTargetFrameRate()
+{
+    TimeManager* time = GetTimeManagerPtr();
+    if (time == nullptr)
+        return;
+    const PlayerHooks& hooks = GetPlayerHooks();
+    const int vSync = hooks.getVSyncCount != nullptr ? hooks.getVSyncCount() : 0;
+    const int deviceLimit = hooks.getDeviceMaxVSyncInterval != nullptr ? hooks.getDeviceMaxVSyncInterval() : 0;
+    const bool windowed = hooks.isFullscreen == nullptr || !hooks.isFullscreen();
+    const bool d3d9 = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
+    const int refreshRate = hooks.getCurrentRefreshRate != nullptr ? hooks.getCurrentRefreshRate() : 0;
+    const FrameRateLimit limit = ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
+    if (limit.waitForRate)
+        time->WaitForTargetFrameRate(limit.rate);
+    time->Update();
+}
+
+void PlayerLoop(bool batchMode)
+{
+    ApplyTargetFrameRate();
+    Call(gPlayerLoopCallbacks.frameStartFirst);
+    Call(gPlayerLoopCallbacks.frameStartEarly);
+    if (s_InsideFrame)
+    {
+        ErrorString("PlayerLoop called recursively!");
+        return;
+    }
+    s_InsideFrame = true;
+
+    GfxDevice* device = CurrentDevice();
+    if (device != nullptr && !device->IsValidState() && !device->HandleInvalidState())
+    {
+        WarningString("Skipped frame because GfxDevice is in invalid state (device lost)");
+        s_InsideFrame = false;
+        return;
+    }
+
+    const PlayerHooks& hooks = GetPlayerHooks();
+    const bool threaded = device != nullptr && device->IsThreaded();
+    const bool playing = Kavri::IsWorldPlaying;
+    PrepareFrame(batchMode, threaded, playing);
+
+    RunDelayedCalls(kDelayedCallFrameStart);
+    TimeManager* time = GetTimeManagerPtr();
+    if (time != nullptr && time->GetTimeScale() < 1e-6f)
+        Call(gPlayerLoopCallbacks.physicsUpdateWhenTimeStopped);
+    RunFixedSteps(playing);
+    if (playing)
+    {
+        if (time != nullptr && gPlayerLoopCallbacks.physicsInterpolate != nullptr)
+            gPlayerLoopCallbacks.physicsInterpolate(*time);
+        Call(gPlayerLoopCallbacks.physics2DInterpolate);
+    }
+
+    // Taken before the GUI's events, which may move the keyboard focus away from a text field.
+    const bool textFieldHadInput = hooks.textFieldHadInput != nullptr && hooks.textFieldHadInput();
+    UpdateScene(playing);
+
+    if (!batchMode)
+        PlayerRenderFrame(false);
+    RunDelayedCalls(kDelayedCallEndOfFrame);
+    Call(hooks.captureScreenshots);
+    if (!batchMode && device != nullptr)
+    {
+        device->EndFrame();
+        PresentIfDue(threaded);
+    }
+
+    EndFrame(threaded, textFieldHadInput);
+    s_InsideFrame = false;
+}
+
+bool EnsureDeviceValidForRendering()
+{
+    GfxDevice* device = CurrentDevice();
+    if (device == nullptr)
+        return false;
+    for (int attempt = 0; !device->IsValidState(); ++attempt)
+    {
+        if (attempt == kMaxInvalidStateAttempts || !device->HandleInvalidState())
+        {
+            WarningString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            return false;
+        }
+    }
+    return true;
+}
+
+void PlayerRenderFrame(bool present)
+{
+    if (!EnsureDeviceValidForRendering())
+        return;
+    const PlayerHooks& hooks = GetPlayerHooks();
+    Call(hooks.renderOffscreenCameras);
+    Call(hooks.renderCameras);
+    GfxDevice& device = GetGfxDevice();
+    if (!device.IsInsideFrame())
+        device.BeginFrame();
+    Call(gPlayerLoopCallbacks.canvasBeforeRender);
+    Call(hooks.guiRepaint);
+    Call(hooks.drawSoftwareCursor);
+    PlayerEndRendering(present);
+}
+
+void PlayerEndRendering(bool present)
+{
+    GfxDevice& device = GetGfxDevice();
+    s_FramePendingPresent = true;
+    if (present)
+    {
+        device.EndFrame();
+        PresentDevice(device);
+    }
+}
+
+bool PlayerPresentFrame()
+{
+    const PlayerHooks& hooks = GetPlayerHooks();
+    if (!IsGfxDevice() || (hooks.isWindowVisible != nullptr && !hooks.isWindowVisible()))
+        return false;
+    PresentDevice(GetGfxDevice());
+    return true;
+}
+
+void PresentIfDue(bool threaded)
+{
+    if (threaded || s_PresentNextFrameNow)
+        PlayerPresentFrame();
+    s_PresentNextFrameNow = false;
+}
+
+void PlayerSleep10ms()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+int GetTargetFrameRate()
+{
+    return s_TargetFrameRate;
+}
+
+void SetTargetFrameRate(int rate)
+{
+    s_TargetFrameRate = rate;
+}
+
+bool IsInsidePlayerLoop()
+{
+    return s_InsideFrame;
+}
+
+bool IsFramePendingPresent()
+{
+    return s_FramePendingPresent;
+}
+
+void ResetPlayerLoopState()
+{
+    s_FramePendingPresent = false;
+    s_PresentNextFrameNow = true;
+    s_TargetFrameRate = -1;
+}

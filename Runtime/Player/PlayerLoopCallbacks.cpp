@@ -1,0 +1,3 @@
+#include "Runtime/Player/PlayerLoopCallbacks.h"
+
+PlayerLoopCallbacks gPlayerLoopCallbacks = {};

@@ -1,0 +1,352 @@
+// The frame: every module slot and every subsystem step in its place, the frame-rate limit's
+// arithmetic, the fixed-step counts, presentation timing, and the refusals (re-entry, lost
+// device).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+#include "Runtime/Player/Tests/PlayerTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using namespace PlayerTests;
+
+namespace
+{
+const char* const kSlotNames[30] = {
+    "navMeshUpdate", "navMeshLateUpdate", "animatorFixedUpdateLate", "animatorUpdateLate", "animatorUpdate",
+    "animatorFixedUpdate", "physicsFixedUpdate", "physicsInterpolate", "physicsUpdateWhenTimeStopped",
+    "physicsPreRender", "physicsFirstFixedStep", "physics2DInterpolate", "physics2DFixedUpdate",
+    "legacyAnimationSpare", "legacyAnimationUpdate", "canvasUpdate", "canvasLateUpdate", "canvasBeforeRender",
+    "canvasFrameStart", "canvasPrepareRender", "canvasSendWillRender", "frameStartEarly", "frameStartFirst",
+    "textRenderingFrameStart", "particleSystemUpdate", "particleSystemEndUpdate", "legacyParticlesUpdate",
+    "windUpdate", "giUpdate", "nscreenUpdate"};
+
+template<int Slot>
+void RecordSlot()
+{
+    Trace().push_back(kSlotNames[Slot]);
+}
+
+template<int Slot>
+void RecordTimeSlot(TimeManager&)
+{
+    Trace().push_back(kSlotNames[Slot]);
+}
+
+template<int... Slots>
+void FillEverySlot(std::integer_sequence<int, Slots...>)
+{
+    PlayerLoopCallback* slots = reinterpret_cast<PlayerLoopCallback*>(&gPlayerLoopCallbacks);
+    ((slots[Slots] = &RecordSlot<Slots>), ...);
+    gPlayerLoopCallbacks.physicsInterpolate = &RecordTimeSlot<7>;
+    gPlayerLoopCallbacks.physicsFirstFixedStep = &RecordTimeSlot<10>;
+}
+
+#define PLAYER_TEST_HOOK(name) \
+    void Hook_##name() { Trace().push_back(#name); }
+PLAYER_TEST_HOOK(proceduralMaterialsUpdate)
+PLAYER_TEST_HOOK(updateCursorInsideWindow)
+PLAYER_TEST_HOOK(webStreamsUpdate)
+PLAYER_TEST_HOOK(sceneFrameStart)
+PLAYER_TEST_HOOK(processInput)
+PLAYER_TEST_HOOK(audioFixedUpdate)
+PLAYER_TEST_HOOK(networkUpdate)
+PLAYER_TEST_HOOK(audioUpdate)
+PLAYER_TEST_HOOK(updateAllRenderers)
+PLAYER_TEST_HOOK(updateAllSkinnedMeshes)
+PLAYER_TEST_HOOK(audioPreRender)
+PLAYER_TEST_HOOK(renderOffscreenCameras)
+PLAYER_TEST_HOOK(renderCameras)
+PLAYER_TEST_HOOK(guiRepaint)
+PLAYER_TEST_HOOK(drawSoftwareCursor)
+PLAYER_TEST_HOOK(captureScreenshots)
+PLAYER_TEST_HOOK(sceneFrameEnd)
+PLAYER_TEST_HOOK(inputEndOfFrame)
+PLAYER_TEST_HOOK(processShaderUpdates)
+#undef PLAYER_TEST_HOOK
+
+void Hook_tempRenderTexturesGarbageCollect(int frames)
+{
+    Trace().push_back("tempRenderTexturesGarbageCollect " + std::to_string(frames));
+}
+bool Hook_guiDispatchEvents()
+{
+    Trace().push_back("guiDispatchEvents");
+    return true;
+}
+void Hook_sendMouseEvents(bool mouseUsed)
+{
+    Trace().push_back(std::string("sendMouseEvents ") + (mouseUsed ? "1" : "0"));
+}
+
+void FillEveryHook()
+{
+    PlayerHooks& hooks = GetPlayerHooks();
+    hooks.proceduralMaterialsUpdate = &Hook_proceduralMaterialsUpdate;
+    hooks.updateCursorInsideWindow = &Hook_updateCursorInsideWindow;
+    hooks.webStreamsUpdate = &Hook_webStreamsUpdate;
+    hooks.sceneFrameStart = &Hook_sceneFrameStart;
+    hooks.tempRenderTexturesGarbageCollect = &Hook_tempRenderTexturesGarbageCollect;
+    hooks.processInput = &Hook_processInput;
+    hooks.audioFixedUpdate = &Hook_audioFixedUpdate;
+    hooks.guiDispatchEvents = &Hook_guiDispatchEvents;
+    hooks.sendMouseEvents = &Hook_sendMouseEvents;
+    hooks.networkUpdate = &Hook_networkUpdate;
+    hooks.audioUpdate = &Hook_audioUpdate;
+    hooks.updateAllRenderers = &Hook_updateAllRenderers;
+    hooks.updateAllSkinnedMeshes = &Hook_updateAllSkinnedMeshes;
+    hooks.audioPreRender = &Hook_audioPreRender;
+    hooks.renderOffscreenCameras = &Hook_renderOffscreenCameras;
+    hooks.renderCameras = &Hook_renderCameras;
+    hooks.guiRepaint = &Hook_guiRepaint;
+    hooks.drawSoftwareCursor = &Hook_drawSoftwareCursor;
+    hooks.captureScreenshots = &Hook_captureScreenshots;
+    hooks.sceneFrameEnd = &Hook_sceneFrameEnd;
+    hooks.inputEndOfFrame = &Hook_inputEndOfFrame;
+    hooks.processShaderUpdates = &Hook_processShaderUpdates;
+}
+
+class PlayerLoopTest : public ::testing::Test
+{
+protected:
+    PlayerWorld m_World;
+};
+
+// How many times the trace holds the entry.
+int CountOf(const std::string& entry)
+{
+    int count = 0;
+    for (const std::string& traced : Trace())
+        count += traced == entry ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
+{
+    m_World.InstallDevice();
+    FillEverySlot(std::make_integer_sequence<int, 30>());
+    FillEveryHook();
+    // The first frame after a reset takes one fixed step without moving the clocks and presents
+    // at once; from the second on, each frame is presented at the start of the next one.
+    m_World.Frame(0.0);
+    m_World.Frame(0.02);
+    Trace().clear();
+    // 0.02 s later: exactly one fixed step is due.
+    m_World.Frame(0.02);
+
+    const std::vector<std::string> expected = {
+        "frameStartFirst", "frameStartEarly",
+        // preparation
+        "proceduralMaterialsUpdate", "nscreenUpdate", "updateCursorInsideWindow", "present", "webStreamsUpdate",
+        "sceneFrameStart", "tempRenderTexturesGarbageCollect 15", "textRenderingFrameStart", "canvasFrameStart",
+        "processInput",
+        // the fixed step
+        "physicsFirstFixedStep", "audioFixedUpdate", "animatorFixedUpdate", "legacyAnimationUpdate",
+        "physicsFixedUpdate", "physics2DFixedUpdate", "animatorFixedUpdateLate",
+        "physicsInterpolate", "physics2DInterpolate",
+        // events and the update phase
+        "guiDispatchEvents", "sendMouseEvents 1", "navMeshUpdate", "windUpdate", "navMeshLateUpdate",
+        "animatorUpdate", "legacyAnimationUpdate", "animatorUpdateLate", "networkUpdate",
+        "particleSystemUpdate", "audioUpdate", "legacyParticlesUpdate", "physicsPreRender",
+        "particleSystemEndUpdate", "updateAllRenderers", "giUpdate", "updateAllSkinnedMeshes", "audioPreRender",
+        "canvasUpdate", "canvasLateUpdate", "canvasPrepareRender", "canvasSendWillRender",
+        // rendering: presented at the start of the next frame
+        "renderOffscreenCameras", "renderCameras", "canvasBeforeRender", "guiRepaint", "drawSoftwareCursor",
+        "captureScreenshots",
+        // end of frame
+        "sceneFrameEnd", "inputEndOfFrame", "processShaderUpdates"};
+    EXPECT_EQ(expected, Trace());
+    // Slot 13 shares its function with slot 14 and is never called by the frame; slot 8 only
+    // runs while time stands still.
+    EXPECT_EQ(0, CountOf("legacyAnimationSpare"));
+    EXPECT_EQ(0, CountOf("physicsUpdateWhenTimeStopped"));
+    EXPECT_TRUE(IsFramePendingPresent());
+}
+
+TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresentsNorTestsTheCursor)
+{
+    m_World.InstallDevice();
+    FillEverySlot(std::make_integer_sequence<int, 30>());
+    FillEveryHook();
+    for (int frame = 0; frame < 3; ++frame)
+        m_World.Frame(0.02, true);
+    for (const char* absent : {"present", "renderCameras", "renderOffscreenCameras", "guiRepaint",
+                               "updateCursorInsideWindow", "canvasBeforeRender"})
+        EXPECT_EQ(0, CountOf(absent)) << absent;
+    EXPECT_EQ(3, CountOf("captureScreenshots"));
+    EXPECT_FALSE(IsFramePendingPresent());
+}
+
+TEST_F(PlayerLoopTest, WhenTheWorldDoesNotPlayOnlyThePlayingStepsAreLeftOut)
+{
+    FillEverySlot(std::make_integer_sequence<int, 30>());
+    FillEveryHook();
+    Kavri::IsWorldPlaying = false;
+    m_World.Frame(0.0, true);
+    m_World.Frame(0.1, true);
+    for (const char* absent : {"processInput", "physicsFixedUpdate", "physicsFirstFixedStep", "physicsInterpolate",
+                               "animatorUpdate", "networkUpdate", "sendMouseEvents 1"})
+        EXPECT_EQ(0, CountOf(absent)) << absent;
+    EXPECT_EQ(2, CountOf("navMeshUpdate"));
+    // The due fixed steps were consumed: the fixed clock caught up with the frame clock.
+    EXPECT_GE(m_World.time->GetFixedTime() + 0.02, m_World.time->GetFrameTime());
+}
+
+TEST_F(PlayerLoopTest, FixedStepsFollowTheClock)
+{
+    gPlayerLoopCallbacks.physicsFixedUpdate = &RecordSlot<6>;
+    gPlayerLoopCallbacks.physicsFirstFixedStep = &RecordTimeSlot<10>;
+    struct Case
+    {
+        double seconds;
+        int fixedSteps;
+    };
+    // The first frame after a reset steps once without moving the clocks, the second advances
+    // 0.02 s whatever real time passed (the rest is not made up); then one step per whole 0.02 s
+    // that the frame clock has moved past the fixed clock.
+    const Case cases[] = {{0.0, 1}, {0.05, 1}, {0.05, 2}, {0.001, 0}, {0.019, 1}, {0.2, 10}};
+    for (const Case& c : cases)
+    {
+        Trace().clear();
+        m_World.Frame(c.seconds, true);
+        EXPECT_EQ(c.fixedSteps, CountOf("physicsFixedUpdate")) << "after " << c.seconds << " s";
+        EXPECT_EQ(c.fixedSteps > 0 ? 1 : 0, CountOf("physicsFirstFixedStep")) << "after " << c.seconds << " s";
+    }
+}
+
+TEST_F(PlayerLoopTest, StoppedTimeRunsSlotEightOncePerFrameAndNoFixedSteps)
+{
+    gPlayerLoopCallbacks.physicsFixedUpdate = &RecordSlot<6>;
+    gPlayerLoopCallbacks.physicsUpdateWhenTimeStopped = &RecordSlot<8>;
+    m_World.Frame(0.0, true);
+    m_World.time->SetTimeScale(0.0f);
+    Trace().clear();
+    for (int frame = 0; frame < 4; ++frame)
+        m_World.Frame(0.05, true);
+    EXPECT_EQ(4, CountOf("physicsUpdateWhenTimeStopped"));
+    EXPECT_EQ(0, CountOf("physicsFixedUpdate"));
+}
+
+TEST(FrameRateLimit, RateAndWaitFollowTargetVSyncAndDevice)
+{
+    struct Case
+    {
+        int target, vSync, refresh, deviceLimit;
+        bool windowedD3D9;
+        float rate;
+        bool wait;
+    };
+    const Case cases[] = {
+        {-1, 0, 60, 0, false, 1000.0f, true},  // no target, no vertical sync: 1000 per second
+        {30, 0, 60, 4, false, 30.0f, true},    // the scripts' target
+        {5000, 0, 60, 0, false, 1000.0f, true},// above 1000 counts as 1000
+        {0, 0, 60, 0, false, 1000.0f, true},
+        {-1, 2, 60, 4, false, 30.0f, false},   // the device applies two intervals itself
+        {-1, 1, 60, 4, true, 60.0f, false},    // a windowed Direct3D 9 device still applies one
+        {-1, 2, 60, 4, true, 30.0f, true},     // but not two: the time manager waits
+        {-1, 1, 0, 0, false, 60.0f, true},     // a refresh rate of 0 counts as 60
+        {-1, 1, -5, 1, false, 60.0f, false},
+        {-1, 3, 144, 2, false, 48.0f, true},
+        {120, 1, 75, 1, false, 75.0f, false},  // vertical sync wins over the target
+    };
+    for (const Case& c : cases)
+    {
+        const FrameRateLimit limit = ComputeFrameRateLimit(c.target, c.vSync, c.refresh, c.deviceLimit, c.windowedD3D9);
+        EXPECT_FLOAT_EQ(c.rate, limit.rate) << c.target << " " << c.vSync << " " << c.refresh;
+        EXPECT_EQ(c.wait, limit.waitForRate) << c.target << " " << c.vSync << " " << c.refresh;
+    }
+}
+
+TEST_F(PlayerLoopTest, ADeviceWithoutRenderThreadPresentsEachFrameAtTheStartOfTheNext)
+{
+    m_World.InstallDevice();
+    m_World.Frame(0.0);
+    EXPECT_EQ(std::vector<std::string>{"present"}, Trace());  // the very first frame at once
+    EXPECT_FALSE(IsFramePendingPresent());
+    m_World.Frame(0.02);
+    EXPECT_TRUE(IsFramePendingPresent());
+    EXPECT_EQ(1, CountOf("present"));
+    m_World.Frame(0.02);
+    EXPECT_EQ(2, CountOf("present"));
+}
+
+bool WindowHidden()
+{
+    return false;
+}
+bool ResolutionChanged()
+{
+    return true;
+}
+
+TEST_F(PlayerLoopTest, AnInvisibleWindowKeepsItsFramePendingAndAResolutionChangePresentsAtOnce)
+{
+    m_World.InstallDevice();
+    m_World.Frame(0.0);
+    m_World.Frame(0.02);
+    GetPlayerHooks().isWindowVisible = &WindowHidden;
+    Trace().clear();
+    m_World.Frame(0.02);
+    m_World.Frame(0.02);
+    EXPECT_EQ(0, CountOf("present"));
+    EXPECT_TRUE(IsFramePendingPresent());
+
+    GetPlayerHooks().isWindowVisible = nullptr;
+    GetPlayerHooks().applyRequestedResolution = &ResolutionChanged;
+    m_World.Frame(0.02);  // presents the pending frame, then the change drops the new one
+    EXPECT_EQ(1, CountOf("present"));
+    EXPECT_FALSE(IsFramePendingPresent());
+    GetPlayerHooks().applyRequestedResolution = nullptr;
+    m_World.Frame(0.02);  // the frame after a change is presented as soon as it is rendered
+    EXPECT_EQ(2, CountOf("present"));
+    EXPECT_FALSE(IsFramePendingPresent());
+}
+
+namespace
+{
+bool s_Nested = false;
+void EnterFrameAgain()
+{
+    if (s_Nested)
+        return;
+    s_Nested = true;
+    PlayerLoop(true);
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, ANestedFrameIsRefusedOnce)
+{
+    KavriTestSupport::LogCapture log;
+    s_Nested = false;
+    gPlayerLoopCallbacks.windUpdate = &EnterFrameAgain;
+    gPlayerLoopCallbacks.giUpdate = &RecordSlot<28>;
+    m_World.Frame(0.02, true);
+    EXPECT_EQ(1, log.Count("PlayerLoop called recursively!"));
+    EXPECT_EQ(1, CountOf("giUpdate"));
+    EXPECT_FALSE(IsInsidePlayerLoop());
+}
+
+TEST_F(PlayerLoopTest, ALostDeviceSkipsTheFrameAfterTheTimeStep)
+{
+    KavriTestSupport::LogCapture log;
+    TracingGfxDevice& device = m_World.InstallDevice();
+    gPlayerLoopCallbacks.frameStartFirst = &RecordSlot<22>;
+    gPlayerLoopCallbacks.physicsFixedUpdate = &RecordSlot<6>;
+    m_World.Frame(0.0);
+    m_World.Frame(0.02);
+    device.valid = false;
+    Trace().clear();
+    const int framesBefore = m_World.time->GetFrameCount();
+    m_World.Frame(0.06);
+    EXPECT_TRUE(log.Contains("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(std::vector<std::string>{"frameStartFirst"}, Trace());
+    EXPECT_EQ(framesBefore + 1, m_World.time->GetFrameCount());
+    EXPECT_FALSE(IsInsidePlayerLoop());
+
+    // The steps that fell due are all taken by the next frame that runs.
+    device.valid = true;
+    Trace().clear();
+    m_World.Frame(0.0);
+    EXPECT_EQ(3, CountOf("physicsFixedUpdate"));
+}
