@@ -55,13 +55,15 @@ void CrashInsideCallback(const char*)
     CrashTestWriteThroughNull(nullptr);
 }
 
-// Starts the runtime from the test data folder, puts the crash handler in front of the
-// runtime's handlers again and calls a static method of the test scripts; its int result, or -1.
-int CallCrashScript(const char* method)
+// Starts the runtime from the test data folder, with reinstall puts the crash handler in front
+// of the runtime's handlers again (else the runtime chains to it), and calls a static method of
+// the test scripts; its int result, or -1.
+int CallCrashScript(const char* method, bool reinstall)
 {
     if (!LoadScriptingRuntimeFromDataFolder(KAVRI_CRASH_TEST_DATA))
         return -1;
-    InstallCrashHandler();
+    if (reinstall)
+        InstallCrashHandler();
     MonoApi::mono_add_internal_call("CrashScripts::CrashNatively", reinterpret_cast<const void*>(&CrashTestInternalCall));
     typedef MonoAssembly* (*OpenFunction)(MonoDomain*, const char*);
     typedef MonoMethod* (*FindMethodFunction)(MonoClass*, const char*, int);
@@ -209,28 +211,42 @@ TEST(CrashHandler, ACrashInsideTheHandlingPrintsOneLineAndStillEndsTheProcess)
     EXPECT_EQ(result.log.find("Crash!!!", result.log.find("Crash!!!") + 1), std::string::npos);
 }
 
-TEST(CrashHandler, ACrashBelowAManagedMethodShowsItsFrameFromTheRuntime)
+// Both orders: the handler installed again after the runtime started (in front of it), and only
+// before (the runtime's handler chains native faults to it).
+class CrashWithManagedRuntime : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(CrashWithManagedRuntime, ACrashBelowAManagedMethodShowsItsFrameFromTheRuntime)
 {
     TemporaryFolder folder;
-    const ChildResult result = RunCrashingChild(folder, [] { _exit(CallCrashScript("CrashInsideManagedCall") == -1 ? 3 : 4); });
+    const bool reinstall = GetParam();
+    const ChildResult result =
+        RunCrashingChild(folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
     ASSERT_EQ(result.terminatingSignal, SIGSEGV) << result.log;
     const std::string trace = TraceOf(result.log);
     EXPECT_NE(trace.find("CrashTestWriteThroughNull"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("(Mono JIT Code) [") , std::string::npos) << trace;
+    EXPECT_NE(trace.find("(Mono JIT Code) ["), std::string::npos) << trace;
     EXPECT_NE(trace.find("CrashScripts:CrashInsideManagedCall ()"), std::string::npos) << trace;
     EXPECT_NE(trace.find("CrashScripts.cs:"), std::string::npos) << trace;
     EXPECT_FALSE(result.folder.empty());
 }
 
-TEST(CrashHandler, AManagedNullReferenceStaysAnOrdinaryManagedException)
+TEST_P(CrashWithManagedRuntime, AManagedNullReferenceStaysAnOrdinaryManagedException)
 {
     TemporaryFolder folder;
-    const ChildResult result = RunCrashingChild(folder, [] { _exit(CallCrashScript("CatchNullReference")); });
+    const bool reinstall = GetParam();
+    const ChildResult result = RunCrashingChild(folder, [reinstall] { _exit(CallCrashScript("CatchNullReference", reinstall)); });
     EXPECT_EQ(result.terminatingSignal, 0);
     EXPECT_EQ(result.exitCode, 42) << result.log;
     EXPECT_EQ(result.log.find("Crash!!!"), std::string::npos);
     EXPECT_TRUE(result.folder.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(CrashHandler, CrashWithManagedRuntime, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InstalledAgainAfterTheRuntime" : "InstalledBeforeTheRuntimeOnly");
+                         });
 
 TEST(CrashHandler, ANormalExitWritesNoReport)
 {
