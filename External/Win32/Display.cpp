@@ -2,6 +2,7 @@
 #include "External/Win32/WindowSystem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -15,22 +16,9 @@ struct HeadlessDisplays
     std::vector<DisplayModeRecord> modes;
 };
 
-MonitorRecord MakeMonitor(const char* name, int left, int top, int width, int height)
-{
-    MonitorRecord monitor{};
-    std::strncpy(monitor.deviceName, name, sizeof(monitor.deviceName) - 1);
-    monitor.left = left;
-    monitor.top = top;
-    monitor.width = width;
-    monitor.height = height;
-    monitor.attachedToDesktop = true;
-    monitor.hasMonitor = true;
-    return monitor;
-}
-
 void ResetToDefault(HeadlessDisplays& displays)
 {
-    displays.monitors = {MakeMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080)};
+    displays.monitors = {MakeMonitorRecord("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, true)};
     displays.modes = {{640, 480, 60, 32}, {800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32},
                       {1280, 1024, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
 }
@@ -213,6 +201,19 @@ int GetSystemMetrics(int index)
         case SM_CYVIRTUALSCREEN: return bottom - top;
         default: return 0;
     }
+}
+
+MonitorRecord MakeMonitorRecord(const char* deviceName, int left, int top, int width, int height, bool hasMonitor)
+{
+    MonitorRecord monitor{};
+    std::snprintf(monitor.deviceName, sizeof(monitor.deviceName), "%s", deviceName);
+    monitor.left = left;
+    monitor.top = top;
+    monitor.width = hasMonitor ? width : 0;
+    monitor.height = hasMonitor ? height : 0;
+    monitor.attachedToDesktop = true;
+    monitor.hasMonitor = hasMonitor;
+    return monitor;
 }
 
 void SetHeadlessDisplays(const MonitorRecord* monitors, int monitorCount, const DisplayModeRecord* modes, int modeCount)

@@ -62,6 +62,9 @@ enum : int
 // The virtual screen is the bounding box of every monitor; cursors are 32 x 32.
 int GetSystemMetrics(int index);
 
+// A record of an output attached to the desktop; without a monitor its rectangle is empty.
+MonitorRecord MakeMonitorRecord(const char* deviceName, int left, int top, int width, int height, bool hasMonitor);
+
 // Replaces the headless display table: `monitorCount` outputs (any number; the engine keeps at
 // most eight) and the modes every monitor offers. Null or zero counts restore the default.
 void SetHeadlessDisplays(const MonitorRecord* monitors, int monitorCount, const DisplayModeRecord* modes, int modeCount);

@@ -1,9 +1,9 @@
 #pragma once
 // What the screen code reads from the player settings, the quality settings and the command
 // line, in one place. Start-up fills it (the player settings and quality levels once loaded,
-// the command line through ReadScreenCommandLine); until then it holds the values of a game
-// without settings. Plain data: the screen manager, the display table and the configuration
-// dialog read it on the main thread.
+// the command-line values once the player's command line is parsed); until then it holds the
+// values of a game without settings. Plain data: the screen manager, the display table and the
+// configuration dialog read it on the main thread.
 #include <vector>
 #include "Platform/Windows/DisplayModes.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
@@ -30,12 +30,9 @@ struct ScreenSettings
     int antiAliasing = 0;                // samples; 0 or 1 is none
     int vSyncCount = 0;
 
-    // Command line (-1: not given).
-    int screenWidthOverride = -1;        // "screen-width", 300 or more
-    int screenHeightOverride = -1;       // "screen-height", 200 or more
-    int screenQualityOverride = -1;      // "screen-quality", 1 or more
-    int screenFullscreenOverride = -1;   // "screen-fullscreen", any value
-    int monitorIndex = -1;               // "monitor", given 1-based, kept 0-based
+    // Command line (the size, quality and full-screen overrides go straight to the preferences
+    // when the player reads its command line).
+    int monitorIndex = -1;               // "monitor", given 1-based, kept 0-based; -1 = not given
     bool multiDisplay = false;           // "multidisplay"
     bool popupWindow = false;            // "popupwindow"
     bool remoteScreen = false;           // "nscreenid": the window stays hidden
@@ -43,11 +40,3 @@ struct ScreenSettings
 };
 
 ScreenSettings& GetScreenSettings();
-
-// Reads "screen-fullscreen", "screen-width", "screen-height", "screen-quality", "monitor",
-// "multidisplay", "popupwindow", "nscreenid" and "show-screen-selector" into the settings.
-// A value that is not a whole number, or is out of its range, is ignored with a warning.
-void ReadScreenCommandLine(ScreenSettings& settings);
-// Writes the given overrides to the player preferences the start-up switch reads: width and
-// height above 0, quality and full screen at 0 or more.
-void WriteScreenOverridesToPreferences(const ScreenSettings& settings);

@@ -1,6 +1,7 @@
 // The display table: at most eight displays ordered left to right, the primary index, outputs
 // without a monitor, activation and the display under a mouse position.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace

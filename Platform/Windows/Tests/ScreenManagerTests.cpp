@@ -1,12 +1,10 @@
 // The screen manager on the headless back-end: script requests applied once per frame, the
 // full-screen toggle, the letterbox of a scaled full screen, the fall-backs of a failed switch,
-// bad sizes from the preferences, the cursor's visibility and lock, and the command-line
-// overrides written to the preferences.
+// bad sizes from the preferences, and the cursor's visibility and lock.
 #include <gtest/gtest.h>
 #include "External/Win32/Cursor.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
-#include "Runtime/Foundation/Utility/CommandLine.h"
 
 namespace
 {
@@ -223,33 +221,4 @@ TEST_F(ScreenManagerTest, LockingFollowsTheFocus)
     screen.SetCursorLockMode(7);               // unknown: stored, nothing clipped
     EXPECT_EQ(screen.GetCursorLockMode(), 7);
     EXPECT_FALSE(GetClipCursor(clip));
-}
-
-TEST_F(ScreenManagerTest, CommandLineScreenSizesAreWrittenToThePreferencesWhenLargeEnough)
-{
-    struct Case
-    {
-        std::vector<const char*> arguments;
-        int width, height, quality, fullscreen;   // the stored preferences, -9 = not written
-    };
-    const Case cases[] = {
-        {{"player", "-screen-width", "300", "-screen-height", "200"}, 300, 200, -9, -9},
-        {{"player", "-screen-width", "299", "-screen-height", "199"}, -9, -9, -9, -9},
-        {{"player", "-screen-width", "12abc", "-screen-quality", "2", "-screen-fullscreen", "0"}, -9, -9, 2, 0},
-        {{"player", "-screen-height", "99999999999", "-screen-quality", "0"}, -9, -9, -9, -9},
-    };
-    for (const Case& c : cases)
-    {
-        PlayerPrefsDeleteAllRegistry();
-        SetupArgv(static_cast<int>(c.arguments.size()), c.arguments.data());
-        ScreenSettings settings;
-        ReadScreenCommandLine(settings);
-        WriteScreenOverridesToPreferences(settings);
-        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", -9), c.width) << c.arguments[1];
-        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", -9), c.height) << c.arguments[1];
-        EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", -9), c.quality) << c.arguments[1];
-        EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", -9), c.fullscreen) << c.arguments[1];
-    }
-    const char* none[] = {"player"};
-    SetupArgv(1, none);
 }

@@ -3,7 +3,6 @@
 // player settings, a fixed monitor table, the null graphics device and a fresh screen manager
 // with a main window. Everything is put back afterwards.
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <vector>
 #include "External/Win32/Display.h"
 #include "External/Win32/Window.h"
@@ -19,15 +18,7 @@
 
 inline MonitorRecord TestMonitor(const char* name, int left, int top, int width, int height, bool hasMonitor = true)
 {
-    MonitorRecord monitor{};
-    std::snprintf(monitor.deviceName, sizeof(monitor.deviceName), "%s", name);
-    monitor.left = left;
-    monitor.top = top;
-    monitor.width = width;
-    monitor.height = height;
-    monitor.attachedToDesktop = true;
-    monitor.hasMonitor = hasMonitor;
-    return monitor;
+    return MakeMonitorRecord(name, left, top, width, height, hasMonitor);
 }
 
 class ScreenTest : public ::testing::Test
