@@ -51,8 +51,9 @@ void MonoBehaviour::SetStopCoroutinesFunction(StopCoroutinesFunction function)
 
 bool MonoBehaviour::IsTemplateStateMachineBehaviour() const
 {
-    return m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour && !m_ScriptCache->sharedBetweenAnimators &&
-           IsPersistent();
+    // The object's own flag first: the per-frame path then rarely reaches into the cache.
+    return IsPersistent() && m_ScriptCache != nullptr && m_ScriptCache->isStateMachineBehaviour &&
+           !m_ScriptCache->sharedBetweenAnimators;
 }
 
 bool MonoBehaviour::IsScriptableObjectLike() const
