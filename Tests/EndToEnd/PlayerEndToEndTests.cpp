@@ -1,6 +1,6 @@
-// The real kavri-player process on data folders written by kavri-game-builder: the sample game
-// in batch mode until a close request (SIGTERM), and the start-up failures a user can cause,
-// each with its exit code and message.
+// The real kavri-player process on data folders written by kavri-game-builder: a game of two
+// scenes in batch mode until a close request (SIGTERM), and the start-up failures a user can
+// cause, each with its exit code and message.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -36,10 +36,11 @@ protected:
     }
 
     fs::path DataFolder() const { return m_Folder / "Orbit_Data"; }
-    void BuildSample()
+    // Writes the data folder of a game description with the game builder.
+    void BuildGame(const char* description = KAVRI_END_TO_END_GAME)
     {
         std::string output;
-        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_SAMPLE_GAME, DataFolder().string(), output)) << output;
+        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, description, DataFolder().string(), output)) << output;
     }
 
     fs::path m_Folder;
@@ -66,9 +67,9 @@ std::string WaitForFileText(const std::string& path, const std::string& text)
 }
 } // namespace
 
-TEST_F(PlayerEndToEndTest, TheSampleRunsInBatchModeAndLogsItsFramesToTheLogFile)
+TEST_F(PlayerEndToEndTest, AGameRunsInBatchModeAndLogsToTheLogFile)
 {
-    BuildSample();
+    BuildGame();
     const std::string logFile = (m_Folder / "player.log").string();
     PlayerProcess player;
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-logfile", logFile})) << player.Output();
@@ -79,13 +80,13 @@ TEST_F(PlayerEndToEndTest, TheSampleRunsInBatchModeAndLogsItsFramesToTheLogFile)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << log << player.Output();
     const std::string whole = ReadText(logFile);
     EXPECT_NE(std::string::npos, whole.find("Initialize engine version")) << whole;
-    // The game's assembly was loaded from the data folder the tool wrote.
-    EXPECT_NE(std::string::npos, whole.find("Assembly-CSharp.dll")) << whole;
+    // The engine assembly was loaded from the data folder the tool wrote.
+    EXPECT_NE(std::string::npos, whole.find("Orbit_Data/Managed/KavriEngine.dll")) << whole;
 }
 
-TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheSampleCleanlyWithExitCodeZero)
+TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)
 {
-    BuildSample();
+    BuildGame();
     PlayerProcess player;
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
     ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
@@ -98,6 +99,7 @@ namespace
 struct StartupFault
 {
     const char* what;
+    bool fromWrittenGame;   // the fault is made in a complete data folder the builder wrote
     // Prepares the data folder (absent, empty, damaged ...).
     void (*prepare)(const fs::path& dataFolder);
     const char* message;
@@ -105,27 +107,29 @@ struct StartupFault
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
+    fs::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << bytes;
 }
 
-// A folder without "mainData" is no data folder at all.
+// A folder without "mainData" is no data folder at all; the runtime loads before "mainData" is
+// read, so damaged "mainData" files are tried in otherwise complete folders.
 const StartupFault kStartupFaults[] = {
-    {"no data folder", [](const fs::path&) {}, "There should be 'Orbit_Data'\r\nfolder next to the executable"},
-    {"an empty data folder", [](const fs::path& data) { fs::create_directories(data); }, "Data folder not found"},
-    {"a data folder without mainData",
-     [](const fs::path& data) {
-         fs::create_directories(data / "Managed");
-         WriteFile(data / "level0", "level");
-     },
+    {"no data folder", false, [](const fs::path&) {}, "There should be 'Orbit_Data'\r\nfolder next to the executable"},
+    {"an empty data folder", false, [](const fs::path& data) { fs::create_directories(data); }, "Data folder not found"},
+    {"a data folder without mainData", true, [](const fs::path& data) { fs::remove(data / "mainData"); },
      "Data folder not found"},
-    {"a mainData that is not a serialized file", [](const fs::path& data) { WriteFile(data / "mainData", std::string(4096, 'x')); },
+    {"a data folder without its runtime", true, [](const fs::path& data) { fs::remove_all(data / "Mono"); },
+     "Failed to load mono"},
+    {"a mainData that is not a serialized file", true,
+     [](const fs::path& data) { WriteFile(data / "mainData", std::string(4096, 'x')); }, "Failed to initialize player"},
+    {"an empty mainData", true, [](const fs::path& data) { WriteFile(data / "mainData", std::string()); },
      "Failed to initialize player"},
-    {"an empty mainData", [](const fs::path& data) { WriteFile(data / "mainData", std::string()); }, "Failed to initialize player"},
-    {"a truncated mainData",
+    {"a truncated mainData", true,
      [](const fs::path& data) {
          std::ifstream whole(data / "mainData", std::ios::binary);
          std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+         whole.close();
          WriteFile(data / "mainData", bytes.substr(0, bytes.size() / 3));
      },
      "Failed to initialize player"},
@@ -138,8 +142,8 @@ TEST_F(PlayerEndToEndTest, StartUpFaultsEndWithExitCodeOneAndTheirMessage)
     {
         SCOPED_TRACE(fault.what);
         fs::remove_all(DataFolder());
-        if (std::string(fault.what) == "a truncated mainData")
-            BuildSample();
+        if (fault.fromWrittenGame)
+            BuildGame();
         fault.prepare(DataFolder());
         PlayerProcess player;
         ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();

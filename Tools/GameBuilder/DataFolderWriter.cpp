@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -34,59 +36,60 @@ bool SaveFile(const SerializedFileWriter& writer, const fs::path& path, std::str
     return true;
 }
 
-// The settings managers the player's start-up requires whose classes store no fields yet.
-void WriteEmptyManager(SerializedFileWriter& file, int64_t pathID, int classID, const char* className)
-{
-    ObjectDataBuilder out(className);
-    AddBuiltObject(file, pathID, classID, out, classID);
-}
+// The global managers take path IDs 1 to kGlobalManagerCount, one per global slot of the
+// manager context in slot order; the script assets follow them.
+constexpr int64_t kGlobalManagerCount = 18;
 
-// The global managers take path IDs 1 to kGlobalManagerCount; the script assets follow them.
-constexpr int64_t kGlobalManagerCount = 9;
-
-// Adds the global managers from path ID 1 on, in the order of the manager context's slots;
-// returns the first free path ID.
+// Adds the global managers from path ID 1 on and returns the first free path ID. A manager
+// whose fields the game does not set is stored empty: the player reads it with its defaults,
+// as it would make it from code, but finds it in the file as it expects to.
 int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)
 {
+    std::vector<int64_t> scriptPathIDs;
+    for (const auto& [name, entry] : scripts.scripts)
+        scriptPathIDs.push_back(entry.pathID);
+    std::vector<std::string> assemblies = {"KavriEngine.dll", ""};
+    if (!game.scriptSources.empty())
+        assemblies.push_back(game.assemblyName);
+    std::vector<std::string> levels;
+    for (const SceneDescription& scene : game.scenes)
+        levels.push_back(ScenePathInBuildSettings(scene.name));
+
+    struct Manager
+    {
+        int classID;
+        const char* className;
+        std::function<void(ObjectDataBuilder&)> write;   // empty: no fields
+    };
+    const Manager managers[] = {
+        {kClassIDPlayerSettings, "PlayerSettings", [&](ObjectDataBuilder& out) { WritePlayerSettings(game, out); }},
+        {kClassIDInputManager, "InputManager", nullptr},
+        {kClassIDTagManager, "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
+        {kClassIDAudioManager, "AudioManager", nullptr},
+        {kClassIDScriptMapper, "ScriptMapper", nullptr},
+        {kClassIDMonoManager, "MonoManager", [&](ObjectDataBuilder& out) { WriteMonoManager(scriptPathIDs, assemblies, out); }},
+        {kClassIDGraphicsSettings, "GraphicsSettings", nullptr},
+        {kClassIDTimeManager, "TimeManager", [&](ObjectDataBuilder& out) { WriteTimeManager(game.settings, out); }},
+        {kClassIDDelayedCallManager, "DelayedCallManager", nullptr},
+        {kClassIDPhysicsManager, "PhysicsManager", nullptr},
+        {kClassIDBuildSettings, "BuildSettings", [&](ObjectDataBuilder& out) { WriteBuildSettings(game.settings, levels, out); }},
+        {kClassIDQualitySettings, "QualitySettings", nullptr},
+        {kClassIDResourceManager, "ResourceManager", nullptr},
+        {kClassIDNetworkManager, "NetworkManager", nullptr},
+        {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
+        {kClassIDNavMeshAreas, "NavMeshAreas", nullptr},
+        {kClassIDPhysics2DSettings, "Physics2DSettings", nullptr},
+        {kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", nullptr},
+    };
+    static_assert(std::size(managers) == kGlobalManagerCount, "one manager per global slot");
     int64_t pathID = 1;
+    for (const Manager& manager : managers)
     {
-        ObjectDataBuilder out("PlayerSettings");
-        WritePlayerSettings(game, out);
-        AddBuiltObject(file, pathID++, kClassIDPlayerSettings, out, kClassIDPlayerSettings);
+        ObjectDataBuilder out(manager.className);
+        if (manager.write)
+            manager.write(out);
+        AddBuiltObject(file, pathID++, manager.classID, out, manager.classID);
     }
-    WriteEmptyManager(file, pathID++, kClassIDInputManager, "InputManager");
-    {
-        ObjectDataBuilder out("TagManager");
-        WriteTagManager(game, out);
-        AddBuiltObject(file, pathID++, kClassIDTagManager, out, kClassIDTagManager);
-    }
-    {
-        std::vector<int64_t> scriptPathIDs;
-        for (const auto& [name, entry] : scripts.scripts)
-            scriptPathIDs.push_back(entry.pathID);
-        std::vector<std::string> assemblies = {"KavriEngine.dll", ""};
-        if (!game.scriptSources.empty())
-            assemblies.push_back(game.assemblyName);
-        ObjectDataBuilder out("MonoManager");
-        WriteMonoManager(scriptPathIDs, assemblies, out);
-        AddBuiltObject(file, pathID++, kClassIDMonoManager, out, kClassIDMonoManager);
-    }
-    WriteEmptyManager(file, pathID++, kClassIDGraphicsSettings, "GraphicsSettings");
-    {
-        ObjectDataBuilder out("TimeManager");
-        WriteTimeManager(game.settings, out);
-        AddBuiltObject(file, pathID++, kClassIDTimeManager, out, kClassIDTimeManager);
-    }
-    {
-        std::vector<std::string> levels;
-        for (const SceneDescription& scene : game.scenes)
-            levels.push_back(ScenePathInBuildSettings(scene.name));
-        ObjectDataBuilder out("BuildSettings");
-        WriteBuildSettings(game.settings, levels, out);
-        AddBuiltObject(file, pathID++, kClassIDBuildSettings, out, kClassIDBuildSettings);
-    }
-    WriteEmptyManager(file, pathID++, kClassIDQualitySettings, "QualitySettings");
-    WriteEmptyManager(file, pathID++, kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager");
     return pathID;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a whole data folder from a checked game description:
-//   mainData                the global managers (in the order of the manager context's slots),
-//                           the script assets, then scene 0's objects
+//   mainData                the 18 global managers (in the order of the manager context's
+//                           slots), the script assets, then scene 0's objects
 //   level<N-1>              scene N (N >= 1), its script components pointing into "mainData"
 //   sharedassets<N>.assets  scene N's assets (none yet: an empty file)
 //   Managed/, Mono/         see AssemblyCompiler.h

@@ -1,8 +1,7 @@
 #pragma once
-// The global managers of "mainData", each described field by field in its stored layout: the
-// player settings, the time manager, the build settings, the tag manager and the scripting
-// manager, plus the settings managers whose classes store nothing yet (input, graphics,
-// quality, run-on-load), which the player's start-up still requires to be present.
+// The global managers of "mainData" whose fields the game sets, each described field by field
+// in its stored layout: the player settings, the time manager, the build settings, the tag
+// manager and the scripting manager. The other global managers are stored empty.
 #include <cstdint>
 #include <string>
 #include <vector>

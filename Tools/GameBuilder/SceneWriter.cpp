@@ -147,7 +147,6 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
         out.String("m_Namespace", nameSpace, kScriptAssetFieldFlags);
         out.String("m_AssemblyName", game.assemblyName, kScriptAssetFieldFlags);
         out.Bool("m_IsEditorScript", false, kMetaInnerField);
-        out.Align();
         AddBuiltObject(file, entry.pathID, kClassIDMonoScript, out, kClassIDMonoScript);
     }
 }

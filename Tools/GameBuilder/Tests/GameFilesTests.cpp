@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/TimeManager.h"
@@ -108,10 +109,19 @@ protected:
         PersistentManagerTest::TearDown();
     }
 
-    // Every game object of the file by name, loaded through the persistent manager.
+    // Every game object of the file by name, loaded through the persistent manager after the
+    // script assets (as the player has them in memory before it loads any scene).
     std::map<std::string, Kavri::GameObject*> LoadGameObjects(const char* file)
     {
         std::map<std::string, Kavri::GameObject*> objects;
+        dynamic_array<int64_t> scripts(kMemTempAlloc);
+        dynamic_array<int32_t> scriptClassIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), scripts, scriptClassIDs);
+        for (size_t i = 0; i < scripts.size(); ++i)
+        {
+            if (scriptClassIDs[i] == ClassID(MonoScript))
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), scripts[i]));
+        }
         dynamic_array<int64_t> pathIDs(kMemTempAlloc);
         dynamic_array<int32_t> classIDs(kMemTempAlloc);
         Manager().GetLoadableFileIDsAndClassIDs(KavriStr(file), pathIDs, classIDs);
@@ -174,8 +184,10 @@ TEST_F(GameFilesTest, TheFirstSceneReadsBackWithItsHierarchyAndValues)
     ASSERT_NE(nullptr, script);
     EXPECT_FALSE(script->GetEnabled());
     EXPECT_EQ(&left, script->GetGameObjectPtr());
-    // Nothing was read short or long, and no pointer went astray.
-    EXPECT_EQ("", log.Text());
+    // Nothing was read short or long. (Without a scripting runtime the script components find no
+    // class for their script: that warning is expected.)
+    EXPECT_FALSE(log.Contains("Read ")) << log.Text();
+    EXPECT_FALSE(log.Contains("Recursive")) << log.Text();
 }
 
 TEST_F(GameFilesTest, ALevelFileHoldsItsSceneAndReachesTheScriptsInMainData)
@@ -221,10 +233,15 @@ TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
     dynamic_array<int64_t> pathIDs(kMemTempAlloc);
     dynamic_array<int32_t> classIDs(kMemTempAlloc);
     Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
-    const int expected[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(TagManager), ClassID(MonoManager),
-                            ClassID(GraphicsSettings), ClassID(TimeManager), ClassID(BuildSettings),
-                            ClassID(QualitySettings), ClassID(RuntimeInitializeOnLoadManager),
-                            ClassID(MonoScript), ClassID(MonoScript), ClassID(GameObject), ClassID(Transform)};
+    const int expected[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(TagManager), ClassID(AudioManager),
+                            ClassID(ScriptMapper), ClassID(MonoManager), ClassID(GraphicsSettings), ClassID(TimeManager),
+                            ClassID(DelayedCallManager), ClassID(PhysicsManager), ClassID(BuildSettings),
+                            ClassID(QualitySettings), ClassID(ResourceManager), ClassID(NetworkManager),
+                            ClassID(MasterServerInterface), ClassID(NavMeshAreas), ClassID(Physics2DSettings),
+                            ClassID(RuntimeInitializeOnLoadManager), ClassID(MonoScript), ClassID(MonoScript),
+                            ClassID(GameObject), ClassID(Transform)};
+    for (size_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        EXPECT_STREQ(GetManagerContextSlotName(int(slot)), Object::ClassIDToString(expected[slot]).c_str());
     ASSERT_GE(classIDs.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
         EXPECT_EQ(expected[i], classIDs[i]) << "entry " << i;
@@ -248,30 +265,11 @@ TypeTree EngineTree(int classID)
 
 TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
 {
-    const GameDescription game = MakeGame();
-    struct Layout
-    {
-        int classID;
-        const char* className;
-        std::function<void(ObjectDataBuilder&)> write;
-    };
-    const Layout layouts[] = {
-        {ClassID(TimeManager), "TimeManager", [&](ObjectDataBuilder& out) { WriteTimeManager(game.settings, out); }},
-        {ClassID(TagManager), "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
-    };
-    for (const Layout& layout : layouts)
-    {
-        ObjectDataBuilder out(layout.className);
-        layout.write(out);
-        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(layout.classID), out.Tree())) << layout.className;
-    }
-
-    // Scene objects: the first object of each class in the written file against the engine.
-    SerializedFile* mainData = nullptr;
     LoadGameObjects("mainData");
-    mainData = Manager().GetSerializedFile(KavriStr("mainData"));
+    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(GameObject), ClassID(Transform)})
+    for (int classID : {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
+                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript)})
     {
         const auto stored = mainData->GetTypeMap().find(classID);
         ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
