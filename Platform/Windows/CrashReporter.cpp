@@ -32,11 +32,14 @@ const char* const kModulesWithoutReport[] = {
     "Flash9c.ocx", "Flash9d.ocx", "Flash9e.ocx", "Flash9f.ocx", "Flash9g.ocx"};
 
 // The report writer: pieces of at most 1024 characters gathered in 8 KiB and written out
-// whenever more than 7168 bytes wait, so a piece always fits.
+// whenever more than 7168 bytes wait, so a piece always fits. The buffer is not on the stack:
+// the handler runs on a small alternate stack, and only one writer exists at a time.
+char s_ReportBuffer[8192];
+
 class ReportWriter
 {
 public:
-    explicit ReportWriter(int fd) : m_Fd(fd) {}
+    explicit ReportWriter(int fd) : m_Fd(fd), m_Buffer(s_ReportBuffer) {}
     ~ReportWriter() { Flush(); }
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)))
@@ -59,19 +62,14 @@ public:
     void Flush()
     {
         if (m_Fill > 0)
-        {
-            char text[sizeof(m_Buffer) + 1];
-            memcpy(text, m_Buffer, static_cast<size_t>(m_Fill));
-            text[m_Fill] = '\0';
-            CrashWriteText(m_Fd, text);
-        }
+            CrashWriteBytes(m_Fd, m_Buffer, static_cast<size_t>(m_Fill));
         m_Fill = 0;
     }
 
 private:
     int m_Fd;
+    char* m_Buffer;
     int m_Fill = 0;
-    char m_Buffer[8192];
 };
 
 uint64_t ToMB(uint64_t bytes)

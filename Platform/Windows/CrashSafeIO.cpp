@@ -93,3 +93,8 @@ void CrashWriteText(int fd, const char* text)
 {
     WriteAll(fd, text, strlen(text));
 }
+
+void CrashWriteBytes(int fd, const char* data, size_t length)
+{
+    WriteAll(fd, data, length);
+}

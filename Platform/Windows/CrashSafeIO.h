@@ -22,3 +22,4 @@ bool CrashIsReadable(uintptr_t address);
 void CrashPrint(int fd, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes the text as it is (it is not used as a format).
 void CrashWriteText(int fd, const char* text);
+void CrashWriteBytes(int fd, const char* data, size_t length);

@@ -312,7 +312,9 @@ int CrashStackWalker::ShowCallstack(void* signalContext)
 
 bool CrashStackWalker::PrintFrame(uint64_t pc, bool faultingFrame, void* cursor)
 {
-    CallstackEntry entry;
+    // 10 KiB: kept off the handler's small alternate stack. One crash is walked at a time.
+    static CallstackEntry s_Entry;
+    CallstackEntry& entry = s_Entry;
     memset(&entry, 0, sizeof(entry));
     entry.address = pc;
     const bool managed = ResolveManagedFrame(pc, entry);
