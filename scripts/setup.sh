@@ -12,7 +12,7 @@ packages=(
   libssl-dev libsdl2-dev nlohmann-json3-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-utils xdotool imagemagick
   libmono-2.0-dev mono-runtime mono-mcs
-  libunwind-dev libcurl4-openssl-dev libpng-dev
+  libunwind-dev libcurl4-openssl-dev libpng-dev python3
   clang libclang-rt-14-dev clang-format lld
 )
 
