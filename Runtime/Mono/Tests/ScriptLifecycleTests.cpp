@@ -1,5 +1,6 @@
 // The order and counts of a script component's lifecycle callbacks, with real scripts.
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -173,4 +174,18 @@ TEST_F(ScriptLifecycle, AnUpdateBeforeTheDelayedStartCallsStartFirst)
     EXPECT_EQ(Lines({"Middle.Start", "Middle.Update"}), TakeJournal());
     Frame();
     EXPECT_EQ(Lines({"Middle.FixedUpdate", "Middle.Update", "Middle.LateUpdate"}), TakeJournal());
+}
+
+TEST_F(ScriptLifecycle, AScriptableObjectWakesAndEnablesOnLoadAndIsToldBeforeItGoes)
+{
+    MonoBehaviour* settings = static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
+    EXPECT_TRUE(settings->SetScript(PPtr<MonoScript>(&ScriptTests::ScriptFor("Settings"))));
+    EXPECT_EQ(kScriptKindScriptableObject, settings->GetScriptType());
+    settings->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(Lines({"Settings.Awake", "Settings.OnEnable"}), TakeJournal());
+
+    EXPECT_TRUE(settings->WillUnloadScriptableObject());
+    settings->WillDestroyComponent();
+    EXPECT_EQ(Lines({"Settings.OnDisable", "Settings.OnDisable", "Settings.OnDestroy"}), TakeJournal());
+    DestroySingleObject(settings);
 }
