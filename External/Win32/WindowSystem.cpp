@@ -41,10 +41,7 @@ bool HeadlessGetClipboardText(std::u16string& text)
     return clipboard.holdsText;
 }
 
-const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText, HeadlessGetClipboardText,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr, nullptr, nullptr};
+const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText, HeadlessGetClipboardText};
 
 std::atomic<const WindowSystemBackend*> g_Backend{&kHeadless};
 }

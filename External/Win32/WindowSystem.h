@@ -38,31 +38,31 @@ struct WindowSystemBackend
 
     // Everything below is optional: a null entry keeps the headless behaviour (records only).
     // Turns the window system's pending events into messages on the calling thread's queue.
-    void (*pumpEvents)();
+    void (*pumpEvents)() = nullptr;
     // The on-screen side of a window record; called by the window calls of Window.h after the
     // record has changed. Sizes are client sizes; positions are the window's top-left corner.
-    bool (*createWindow)(HWND window, const char* utf8Title, int x, int y, int width, int height, uint32_t style);
-    void (*destroyWindow)(HWND window);
-    void (*placeWindow)(HWND window, int x, int y, int width, int height);
-    void (*showWindow)(HWND window, bool visible);
-    void (*setWindowStyle)(HWND window, uint32_t style);
-    void (*setWindowTitle)(HWND window, const char* utf8Title);
+    bool (*createWindow)(HWND window, const char* utf8Title, int x, int y, int width, int height, uint32_t style) = nullptr;
+    void (*destroyWindow)(HWND window) = nullptr;
+    void (*placeWindow)(HWND window, int x, int y, int width, int height) = nullptr;
+    void (*showWindow)(HWND window, bool visible) = nullptr;
+    void (*setWindowStyle)(HWND window, uint32_t style) = nullptr;
+    void (*setWindowTitle)(HWND window, const char* utf8Title) = nullptr;
     // Fills up to `capacity` records and answers how many outputs there are.
-    int (*getMonitors)(MonitorRecord* records, int capacity);
+    int (*getMonitors)(MonitorRecord* records, int capacity) = nullptr;
     // Mode `index` of the named monitor (index -1: its current mode); false past the last one.
-    bool (*getDisplayMode)(const char* deviceName, int index, DisplayModeRecord& mode);
+    bool (*getDisplayMode)(const char* deviceName, int index, DisplayModeRecord& mode) = nullptr;
     // Cursors: RGBA pixels (rows top to bottom) with a hotspot inside the image; 0 on failure.
-    uintptr_t (*createCursor)(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY);
-    void (*destroyCursor)(uintptr_t cursor);
-    void (*setCursor)(uintptr_t cursor);   // 0: the system arrow
-    void (*showCursor)(bool visible);
+    uintptr_t (*createCursor)(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY) = nullptr;
+    void (*destroyCursor)(uintptr_t cursor) = nullptr;
+    void (*setCursor)(uintptr_t cursor) = nullptr;   // 0: the system arrow
+    void (*showCursor)(bool visible) = nullptr;
     // Keeps the pointer inside the rectangle (screen pixels); null releases it.
-    void (*clipCursor)(HWND window, const RECT* screenRect);
-    void (*setCursorPos)(int x, int y);
+    void (*clipCursor)(HWND window, const RECT* screenRect) = nullptr;
+    void (*setCursorPos)(int x, int y) = nullptr;
     // Text input (and the input method) on or off for the window.
-    void (*setTextInput)(HWND window, bool enabled);
+    void (*setTextInput)(HWND window, bool enabled) = nullptr;
     // The native display connection and window behind a window, for EGL; false when none.
-    bool (*getNativeWindow)(HWND window, void** nativeDisplay, uintptr_t* nativeWindow);
+    bool (*getNativeWindow)(HWND window, void** nativeDisplay, uintptr_t* nativeWindow) = nullptr;
 };
 
 // Message box types and answers (the Win32 numbers).
