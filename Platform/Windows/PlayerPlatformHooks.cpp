@@ -5,14 +5,25 @@
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Cursors.h"
 #include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/SystemInfo.h"
 #include "Platform/Windows/WindowsScreenManager.h"
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/Player/PlayerHooks.h"
+#include "Runtime/Player/PlayerSettings.h"
 
 namespace
 {
 void AddStartupErrorText(const char* text)
 {
     AddErrorMessage("%s", text);
+}
+
+bool PlayerSettingsUseDX11()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->m_UseDX11;
 }
 
 void SetIsFocused(bool focused)
@@ -83,6 +94,14 @@ void ShowAttachDebuggerPrompt()
 
 void InstallPlayerPlatformHooks()
 {
+    // What device selection asks of the machine and the settings.
+    GfxDeviceHooks& device = GetGfxDeviceHooks();
+    device.getProcessorCount = &GetLogicalProcessorCount;
+    device.isInteractiveSession = &IsInteractiveSession;
+    device.playerSettingsUseDX11 = &PlayerSettingsUseDX11;
+    device.getPhysicalMemoryMB = &systeminfo::GetPhysicalMemoryMB;
+    device.showStartupError = &AddStartupErrorText;
+
     PlayerHooks& hooks = GetPlayerHooks();
     hooks.addErrorMessage = &AddStartupErrorText;
     hooks.showAttachDebuggerPrompt = &ShowAttachDebuggerPrompt;

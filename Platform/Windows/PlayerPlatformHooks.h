@@ -1,6 +1,7 @@
 #pragma once
-// Fills the player's hook table (Runtime/Player/PlayerHooks.h) with the platform's services:
-// the start-up error text, the debugger prompt, the screen manager and the cursors.
+// Fills the player's hook table (Runtime/Player/PlayerHooks.h) with the platform's services
+// (the start-up error text, the debugger prompt, the screen manager and the cursors), and the
+// device layer's start-up inputs (processors, memory, session, the settings' Direct3D 11 choice).
 
 void InstallPlayerPlatformHooks();
 

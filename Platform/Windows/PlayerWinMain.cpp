@@ -82,6 +82,8 @@ bool RunWindowAndMainLoop(bool batchMode)
     {
         window = CreateMainWindow();
     }
+    if (SingleInstance* guard = GetSingleInstanceGuardPtr())
+        guard->SetMainWindow(window);
     // SIGTERM and SIGINT close this window, which runs the quit path.
     SetCloseRequestWindow(window);
     InstallCloseSignalHandlers();
