@@ -7,17 +7,19 @@
 
 namespace
 {
-// Collects the objects behind dependency pointers. Newly found objects are queued and walked by
+// Collects the objects behind the pointers whose meta flags include the mask (every pointer for
+// a zero mask). Newly found objects are queued and walked by
 // the loop in CollectPPtrDependencies rather than from inside the functor, so long chains of
 // objects cannot exhaust the stack; the collected set is the same.
 class CollectPPtrDependenciesFunctor : public GenerateIDFunctor
 {
 public:
-    explicit CollectPPtrDependenciesFunctor(PPtrDependencySet& collected) : m_Collected(collected) {}
+    CollectPPtrDependenciesFunctor(PPtrDependencySet& collected, TransferMetaFlags mask)
+        : m_Collected(collected), m_Mask(mask) {}
 
     int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags metaFlags) override
     {
-        if (!HasFlag(metaFlags, kMetaDependencyPPtr))
+        if (m_Mask != kNoTransferFlags && !HasFlag(metaFlags, m_Mask))
             return oldInstanceID;
         Object* object = PPtrToObject(oldInstanceID);
         if (object != nullptr && m_Collected.insert(object).second)
@@ -40,6 +42,7 @@ public:
 
 private:
     PPtrDependencySet& m_Collected;
+    TransferMetaFlags m_Mask;
     std::vector<Object*> m_Pending;
 };
 }
@@ -48,6 +51,14 @@ void CollectPPtrDependencies(Object* object, PPtrDependencySet& collected)
 {
     if (object == nullptr)
         return;
-    CollectPPtrDependenciesFunctor functor(collected);
+    CollectPPtrDependenciesFunctor functor(collected, kMetaDependencyPPtr);
+    functor.Walk(object);
+}
+
+void CollectReferencedObjects(Object* object, PPtrDependencySet& collected)
+{
+    if (object == nullptr)
+        return;
+    CollectPPtrDependenciesFunctor functor(collected, kNoTransferFlags);
     functor.Walk(object);
 }

@@ -12,3 +12,5 @@ typedef std::set<Object*> PPtrDependencySet;
 // kMetaDependencyPPtr, loading objects that are not in memory; each object is walked once.
 // `object` itself is not inserted.
 void CollectPPtrDependencies(Object* object, PPtrDependencySet& collected);
+// The same walk through every persistent pointer, flagged or not (what an object keeps alive).
+void CollectReferencedObjects(Object* object, PPtrDependencySet& collected);

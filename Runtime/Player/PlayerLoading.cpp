@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Player/TimeManager.h"
 #include <set>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -130,40 +131,19 @@ void HandleLevelLoaded(LoadLevelOperation& operation)
 
 void HandleLevelLoaded(int levelIndex, const KavriStr& levelPath, AwakeFromLoadQueue& queue, LoadLevelLoadingMode mode)
 {
-    (void)levelIndex;
-    GlobalCallbacks& callbacks = GlobalCallbacks::Get();
     switch (mode)
     {
         case kLoadAdditiveLevel:
         case kLoadAdditiveLevelAsync:
-            queue.RegisterInstanceIDs();
-            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
-            queue.AwakeAllLoadedFromFile();
-            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
+            PlayerIntegrateAdditiveLevel(levelPath, queue, mode);
             break;
-
         case kLoadMainData:
-            queue.RegisterInstanceIDs();
-            RegisterLoadedManagers(queue);
-            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
-            queue.AwakeAllLoadedFromFile();
-            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
-            // The clocks start again with the freshly loaded managers.
-            if (TimeManager* time = GetTimeManagerPtr())
-                time->ResetTime(true);
+            PlayerIntegrateFirstScene(queue);
             break;
-
         case kLoadLevel:
         case kLoadFirstLevel:
         default:
-            // The scene being replaced gives up its level managers; the new level's fill the
-            // context again (default ones where the level has none).
-            DestroyLevelGameManagers();
-            queue.RegisterInstanceIDs();
-            RegisterLoadedManagers(queue);
-            callbacks.beforeLevelAwake.Invoke(levelPath, queue, mode);
-            queue.AwakeAllLoadedFromFile();
-            callbacks.afterLevelAwake.Invoke(levelPath, queue, mode);
+            PlayerIntegrateLoadedLevel(levelIndex, levelPath, queue);
             break;
     }
 }

@@ -1,19 +1,144 @@
 #pragma once
-// The global player settings. Until the object model and the settings loader exist this is
-// the handful of values the runtime already reads: whether to write a player log, the
-// company and product names, and the chosen colour space. It is absent (null) until the
-// player's settings are loaded.
+// The player settings (global game manager, class 129, manager-context slot 0): the options
+// the game's author chose for the player. Company and product name, default screen size and
+// mode, rendering path and colour space, window behaviour, single instance, log use, cursor,
+// and the options of other platforms the same file carries (kept so that they survive a round
+// trip). Preloaded from "mainData" before anything that reads it.
+#include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Serialization/Transfer/SerializeTraits.h"
 
-struct PlayerSettings
+class Texture2D;
+
+// The screen aspect ratios a game offers.
+struct AspectRatios
 {
-    bool usePlayerLog = true;    // console output goes to the log file when set
-    KavriStr companyName;
-    KavriStr productName;
-    int m_ActiveColorSpace = 0;  // 0 gamma, 1 linear
+    bool fourThree = true;
+    bool fiveFour = true;
+    bool sixteenTen = true;
+    bool sixteenNine = true;
+    bool others = true;
+
+    DECLARE_SERIALIZE_NO_PPTR(AspectRatios)
 };
 
-// The settings in effect, or null while they are not loaded.
+class PlayerSettings : public GlobalGameManager
+{
+    REGISTER_CLASS(PlayerSettings, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(PlayerSettings)
+
+public:
+    // The defaults let a settings record be made outside the object registry (tests, tools).
+    explicit PlayerSettings(MemLabelId label = kMemBaseObject, ObjectCreationMode mode = kCreationDefault);
+
+    // Clamps the rendering path into [0, 3] and the colour space into [0, 1].
+    void CheckConsistency() override;
+    // Applies CheckConsistency; sets the default cursor when a graphics device exists.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // After every class is initialised: sets the default cursor when settings exist.
+    static void PostInitializeClass();
+
+    int GetRenderingPath() const { return m_RenderingPath; }
+    // The colour space in effect: the chosen one when the device renders linear, else gamma (0).
+    int GetDesiredColorSpace() const;
+    bool GetSubmitAnalytics() const { return submitAnalytics; }
+    bool GetRunInBackground() const { return runInBackground; }
+    void SetRunInBackground(bool run) { runInBackground = run; }
+
+    // Serialized fields, in file order.
+    bool AndroidProfiler;
+    int defaultScreenOrientation;
+    int targetDevice;
+    int targetGlesGraphics;
+    int targetIOSGraphics;
+    int targetResolution;
+    int accelerometerFrequency;
+    KavriStr companyName;
+    KavriStr productName;
+    KavriStr cloudProjectId;
+    PPtr<Texture2D> defaultCursor;
+    Vector2f cursorHotspot;
+    int defaultScreenWidth;
+    int defaultScreenHeight;
+    int defaultScreenWidthWeb;
+    int defaultScreenHeightWeb;
+    int m_RenderingPath;
+    int m_MobileRenderingPath;
+    int m_ActiveColorSpace;  // 0 gamma, 1 linear
+    bool m_MTRendering;
+    bool m_MobileMTRendering;
+    bool m_UseDX11;
+    bool m_Stereoscopic3D;
+    int iosShowActivityIndicatorOnLoading;
+    int androidShowActivityIndicatorOnLoading;
+    int iosAppInBackgroundBehavior;
+    int displayResolutionDialog;
+    bool allowedAutorotateToPortrait;
+    bool allowedAutorotateToPortraitUpsideDown;
+    bool allowedAutorotateToLandscapeRight;
+    bool allowedAutorotateToLandscapeLeft;
+    bool useOSAutorotation;
+    bool use32BitDisplayBuffer;
+    bool disableDepthAndStencilBuffers;
+    bool defaultIsFullScreen;
+    bool defaultIsNativeResolution;
+    bool runInBackground;
+    bool captureSingleScreen;
+    bool overrideIPodMusic;
+    bool prepareIOSForRecording;
+    bool submitAnalytics;
+    bool usePlayerLog;  // console output goes to the log file when set
+    bool bakeCollisionMeshes;
+    bool forceSingleInstance;
+    bool resizableWindow;
+    bool gpuSkinning;
+    bool xboxPIXTextureCapture;
+    bool xboxEnableAvatar;
+    bool xboxEnableKinect;
+    bool xboxEnableKinectAutoTracking;
+    bool xboxEnableFitness;
+    bool visibleInBackground;
+    int macFullscreenMode;
+    int d3d9FullscreenMode;
+    int d3d11FullscreenMode;
+    uint32_t xboxSpeechDB;
+    bool xboxEnableHeadOrientation;
+    bool xboxEnableGuest;
+    int xboxOneResolution;
+    PPtr<Texture2D> ps3SplashScreen;
+    int videoMemoryForVertexBuffers;
+    int psp2PowerMode;
+    bool psp2AcquireBGM;
+    AspectRatios m_SupportedAspectRatios;
+    KavriStr bundleIdentifier;
+    KavriStr bundleVersion;
+    std::vector<PPtr<Object>> preloadedAssets;
+    bool metroEnableIndependentInputSource;
+    bool metroEnableLowLatencyPresentationAPI;
+    bool xboxOneDisableKinectGpuReservation;
+
+    // Run-time values of the managed Application class; always empty in this player.
+    KavriStr absoluteURL;
+    KavriStr srcValue;
+};
+
+// The manager of manager-context slot 0, or null before the settings are loaded.
+PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
-// Installs (or, with null, removes) the settings in effect; the pointer is not owned.
+// Puts the settings into slot 0 (null empties it); the pointer is not owned.
 void SetPlayerSettings(PlayerSettings* settings);
+
+// Lets the layers below ask the player for what only it knows: the colour space in effect, the
+// company and product names, whether to write a player log, and the data folder. The player's
+// start-up calls it once it has chosen the data folder; the answers follow whatever settings
+// slot 0 holds at the time of the question.
+void InstallPlayerSettingsHooks(const KavriStr& dataFolder);
+
+// Where the default cursor goes (the cursor module installs it; null: nowhere). Called with the
+// instance ID of the cursor texture (0 for none) and its hotspot.
+typedef void DefaultCursorFunction(int textureInstanceID, const Vector2f& hotspot);
+void SetDefaultCursorFunction(DefaultCursorFunction* function);

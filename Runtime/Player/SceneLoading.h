@@ -15,11 +15,6 @@
 
 class AwakeFromLoadQueue;
 class Object;
-struct MessageIdentifier;
-
-// "OnLevelWasLoaded": sent to every active game object after a single load, with the new level
-// index as its int argument.
-const MessageIdentifier& GetOnLevelWasLoadedMessage();
 
 // Chooses the files of a scene given by name (index -1) or by index. Logs "Level '<name>'
 // (<index>) couldn't be loaded because it has not been added to the build settings..." and

@@ -359,7 +359,7 @@ void RegisterClass_LensFlare();
 void RegisterClass_FlareLayer();
 void RegisterClass_HaloLayer();
 void RegisterClass_HaloManager();
-namespace Kavri { void RegisterClass_PlayerSettings(); }
+void RegisterClass_PlayerSettings();
 void RegisterClass_NamedObject();
 void RegisterClass_GUITexture();
 void RegisterClass_GUIElement();
@@ -441,7 +441,7 @@ void RegisterCoreClasses()
     RegisterClass_FlareLayer();
     RegisterClass_HaloLayer();
     RegisterClass_HaloManager();
-    Kavri::RegisterClass_PlayerSettings();
+    RegisterClass_PlayerSettings();
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();
     RegisterClass_GUIElement();
