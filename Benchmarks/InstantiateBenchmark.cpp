@@ -26,6 +26,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
 
 using Kavri::GameObject;
 
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     GetMemoryManager().ThreadInitialize(0);
     RunStaticInitializers();
+    RegisterPlayerCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     GameObject::InitializeClass();

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Mono/MonoCoreClasses.h"
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     GetMemoryManager().ThreadInitialize(0);
     RunStaticInitializers();
+    RegisterMonoCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     InitializeManagerContext();

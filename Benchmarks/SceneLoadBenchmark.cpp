@@ -25,6 +25,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
 
 constexpr int kClassIDSceneBenchObject = 286;
 
@@ -96,6 +97,7 @@ bool SetUpEngine()
     Thread::mainThreadId = Thread::GetCurrentThreadID();
     GetMemoryManager().ThreadInitialize(0);
     RunStaticInitializers();
+    RegisterSerializationCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     SceneBenchObject::RegisterClass();

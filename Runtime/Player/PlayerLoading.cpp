@@ -20,6 +20,7 @@
 #include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
 
 namespace
 {
@@ -54,6 +55,7 @@ bool InitializeEngineNoGraphics()
     StartBatchDeleteThread();
     if (Object::ClassIDToRTTI(ClassID(Object)) == nullptr || Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        RegisterPlayerCoreClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Player/RuntimeInitialization.h"
 #include "Tools/SerializedFileWriter/SerializedFileDump.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
 
 namespace
 {
@@ -59,6 +60,7 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     InitializeRuntime();
+    RegisterPlayerCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const int result = Run(argc, argv);

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Mono/MonoCoreClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if defined(__SANITIZE_ADDRESS__)
@@ -27,6 +28,7 @@ class MonoRuntimeEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        RegisterMonoCoreClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         // Messages are numbered before the classes register their handlers (script components

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistryTables.h"
+#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
 
 int Object::ms_MaxClassID = 0;
@@ -316,7 +317,6 @@ namespace Kavri { void RegisterClass_GameObject(); }
 namespace Kavri { void RegisterClass_Component(); }
 void RegisterClass_LevelGameManager();
 void RegisterClass_Transform();
-void RegisterClass_TimeManager();
 void RegisterClass_GlobalGameManager();
 void RegisterClass_Behaviour();
 void RegisterClass_GameManager();
@@ -347,9 +347,8 @@ void RegisterClass_DelayedCallManager();
 void RegisterClass_RenderSettings();
 void RegisterClass_Light();
 void RegisterClass_CGProgram();
-void RegisterClass_MonoBehaviour();
-void RegisterClass_MonoScript();
-void RegisterClass_MonoManager();
+namespace PlaceholderScripting { void RegisterClass_MonoBehaviour(); }
+namespace PlaceholderScripting { void RegisterClass_MonoScript(); }
 void RegisterClass_Texture3D();
 void RegisterClass_Projector();
 void RegisterClass_LineRenderer();
@@ -359,17 +358,13 @@ void RegisterClass_LensFlare();
 void RegisterClass_FlareLayer();
 void RegisterClass_HaloLayer();
 void RegisterClass_HaloManager();
-void RegisterClass_PlayerSettings();
 void RegisterClass_NamedObject();
 void RegisterClass_GUITexture();
 void RegisterClass_GUIElement();
 void RegisterClass_SkinnedMeshRenderer();
-void RegisterClass_BuildSettings();
 void RegisterClass_AssetBundle();
-void RegisterClass_ResourceManager();
 void RegisterClass_NetworkView();
 void RegisterClass_NetworkManager();
-void RegisterClass_PreloadData();
 void RegisterClass_MasterServerInterface();
 void RegisterClass_LightmapSettings();
 void RegisterClass_SparseTexture();
@@ -392,13 +387,29 @@ void RegisterClass_LightProbes();
 void RegisterClass_AssetBundleManifest();
 void RegisterClass_RuntimeInitializeOnLoadManager();
 
+CoreClassRegistrationHooks& GetCoreClassRegistrationHooks()
+{
+    static CoreClassRegistrationHooks hooks = {};
+    return hooks;
+}
+
+namespace
+{
+void CallHook(void (*registerClass)())
+{
+    if (registerClass != nullptr)
+        registerClass();
+}
+}
+
 void RegisterCoreClasses()
 {
+    const CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     Kavri::RegisterClass_GameObject();
     Kavri::RegisterClass_Component();
     RegisterClass_LevelGameManager();
     RegisterClass_Transform();
-    RegisterClass_TimeManager();
+    CallHook(hooks.registerTimeManager);
     RegisterClass_GlobalGameManager();
     RegisterClass_Behaviour();
     RegisterClass_GameManager();
@@ -429,9 +440,9 @@ void RegisterCoreClasses()
     RegisterClass_RenderSettings();
     RegisterClass_Light();
     RegisterClass_CGProgram();
-    RegisterClass_MonoBehaviour();
-    RegisterClass_MonoScript();
-    RegisterClass_MonoManager();
+    CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour : &PlaceholderScripting::RegisterClass_MonoBehaviour);
+    CallHook(hooks.registerMonoScript != nullptr ? hooks.registerMonoScript : &PlaceholderScripting::RegisterClass_MonoScript);
+    CallHook(hooks.registerMonoManager);
     RegisterClass_Texture3D();
     RegisterClass_Projector();
     RegisterClass_LineRenderer();
@@ -441,17 +452,17 @@ void RegisterCoreClasses()
     RegisterClass_FlareLayer();
     RegisterClass_HaloLayer();
     RegisterClass_HaloManager();
-    RegisterClass_PlayerSettings();
+    CallHook(hooks.registerPlayerSettings);
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();
     RegisterClass_GUIElement();
     RegisterClass_SkinnedMeshRenderer();
-    RegisterClass_BuildSettings();
+    CallHook(hooks.registerBuildSettings);
     RegisterClass_AssetBundle();
-    RegisterClass_ResourceManager();
+    CallHook(hooks.registerResourceManager);
     RegisterClass_NetworkView();
     RegisterClass_NetworkManager();
-    RegisterClass_PreloadData();
+    CallHook(hooks.registerPreloadData);
     RegisterClass_MasterServerInterface();
     RegisterClass_LightmapSettings();
     RegisterClass_SparseTexture();

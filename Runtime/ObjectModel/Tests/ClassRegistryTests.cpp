@@ -4,36 +4,24 @@
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
 using namespace ObjectModelTests;
 
 namespace
 {
-enum ClassKind
-{
-    kPlain,
-    kAbstract,
-    kSealed
-};
-
-struct ClassRow
-{
-    int classID;
-    const char* name;
-    int baseClassID;   // -1: no base
-    ClassKind kind;
-};
-
-// Every class of the player: class ID, registered name, base class ID and kind. The class IDs
-// are the type IDs of the file format.
+// Every class the object model registers alone: class ID, registered name, base class ID and
+// kind. The class IDs are the type IDs of the file format. The core classes of the layers above
+// (TimeManager 5, MonoManager 116, PlayerSettings 129, BuildSettings 141, ResourceManager 147,
+// PreloadData 150) are checked by those layers' tests, which register them; MonoBehaviour and
+// MonoScript are stand-ins here until the scripting host hands in its own.
 const ClassRow kClassTable[] = {
     {0, "Object", -1, kAbstract},
     {1, "GameObject", 18, kPlain},
     {2, "Component", 18, kPlain},
     {3, "LevelGameManager", 9, kAbstract},
     {4, "Transform", 2, kPlain},
-    {5, "TimeManager", 6, kPlain},
     {6, "GlobalGameManager", 9, kAbstract},
     {8, "Behaviour", 2, kAbstract},
     {9, "GameManager", 0, kAbstract},
@@ -100,7 +88,6 @@ const ClassRow kClassTable[] = {
     {111, "Animation", 8, kSealed},
     {114, "MonoBehaviour", 8, kSealed},
     {115, "MonoScript", 49, kPlain},
-    {116, "MonoManager", 6, kPlain},
     {117, "Texture3D", 27, kPlain},
     {119, "Projector", 8, kPlain},
     {120, "LineRenderer", 25, kPlain},
@@ -112,7 +99,6 @@ const ClassRow kClassTable[] = {
     {126, "NavMeshAreas", 6, kPlain},
     {127, "HaloManager", 3, kPlain},
     {128, "Font", 130, kPlain},
-    {129, "PlayerSettings", 6, kPlain},
     {130, "NamedObject", 18, kAbstract},
     {131, "GUITexture", 133, kPlain},
     {132, "GUIText", 133, kPlain},
@@ -122,16 +108,13 @@ const ClassRow kClassTable[] = {
     {136, "CapsuleCollider", 56, kSealed},
     {137, "SkinnedMeshRenderer", 25, kPlain},
     {138, "FixedJoint", 57, kSealed},
-    {141, "BuildSettings", 6, kPlain},
     {142, "AssetBundle", 130, kPlain},
     {143, "CharacterController", 56, kSealed},
     {144, "CharacterJoint", 57, kSealed},
     {145, "SpringJoint", 57, kSealed},
     {146, "WheelCollider", 56, kSealed},
-    {147, "ResourceManager", 6, kPlain},
     {148, "NetworkView", 8, kPlain},
     {149, "NetworkManager", 6, kPlain},
-    {150, "PreloadData", 130, kPlain},
     {152, "MovieTexture", 237, kPlain},
     {153, "ConfigurableJoint", 57, kSealed},
     {154, "TerrainCollider", 56, kPlain},
@@ -213,58 +196,28 @@ protected:
 
 TEST_F(ClassRegistry, EveryClassIsRegisteredWithItsNameBaseAndFlags)
 {
-    ASSERT_EQ(175u, sizeof(kClassTable) / sizeof(kClassTable[0]));
+    ASSERT_EQ(169u, sizeof(kClassTable) / sizeof(kClassTable[0]));
     int registered = 0;
     for (int classID = 0; classID < Object::ms_MaxClassID; ++classID)
         registered += Object::ClassIDToRTTI(classID) != nullptr ? 1 : 0;
-    EXPECT_EQ(175, registered);
-
+    EXPECT_EQ(169, registered);
     for (const ClassRow& row : kClassTable)
-    {
-        SCOPED_TRACE(row.name);
-        const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
-        ASSERT_NE(nullptr, record);
-        EXPECT_EQ(row.classID, record->classID);
-        EXPECT_EQ(row.name, record->className);
-        EXPECT_EQ(row.name, Object::ClassIDToString(row.classID));
-        EXPECT_EQ(row.classID, Object::StringToClassID(row.name));
-        if (row.baseClassID < 0)
-        {
-            EXPECT_EQ(nullptr, record->base);
-        }
-        else
-        {
-            ASSERT_NE(nullptr, record->base) << "base " << row.baseClassID;
-        }
-        if (record->base != nullptr)
-        {
-            EXPECT_EQ(row.baseClassID, record->base->classID);
-        }
-        EXPECT_EQ(row.kind == kAbstract, record->isAbstract);
-        EXPECT_EQ(row.kind == kSealed, record->isSealed);
-        EXPECT_EQ(row.kind == kSealed, Object::IsClassIDSealed(row.classID));
-        EXPECT_GE(record->size, static_cast<int>(sizeof(Object)));
-        EXPECT_TRUE(Object::IsDerivedFromClassID(row.classID, ClassID(Object)));
-        EXPECT_TRUE(Object::IsDerivedFromClassID(row.classID, row.classID));
-    }
+        ExpectClassRegisteredAs(row);
 }
 
 TEST_F(ClassRegistry, EveryConcreteClassProducesAnObjectOfItsOwnClass)
 {
     for (const ClassRow& row : kClassTable)
+        ExpectClassProducesItsOwnObjects(row);
+}
+
+TEST_F(ClassRegistry, CoreClassesOfTheLayersAboveAreLeftOutUntilTheyAreHandedIn)
+{
+    const int aboveClassIDs[] = {5, 116, 129, 141, 147, 150};
+    for (int classID : aboveClassIDs)
     {
-        SCOPED_TRACE(row.name);
-        Object* object = Object::Produce(row.classID);
-        if (row.kind == kAbstract)
-        {
-            EXPECT_EQ(nullptr, object);
-            continue;
-        }
-        ASSERT_NE(nullptr, object);
-        EXPECT_EQ(row.classID, object->GetClassID());
-        EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
-        EXPECT_EQ(0, object->GetHideFlags());
-        DestroySingleObject(object);
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+        EXPECT_EQ(nullptr, Object::Produce(classID)) << classID;
     }
 }
 

@@ -60,10 +60,9 @@ TEST_F(ManagerContextTest, SlotsTakeTheClassIDsOfTheirClassNames)
         const char* name;
         int classID;
     } cases[] = {
-        {ManagerContext::kPlayerSettings, "PlayerSettings", ClassID(PlayerSettings)},
         {ManagerContext::kTagManager, "TagManager", ClassID(TagManager)},
-        {ManagerContext::kTimeManager, "TimeManager", ClassID(TimeManager)},
-        {ManagerContext::kResourceManager, "ResourceManager", ClassID(ResourceManager)},
+        {ManagerContext::kInputManager, "InputManager", ClassID(InputManager)},
+        {ManagerContext::kQualitySettings, "QualitySettings", ClassID(QualitySettings)},
         {ManagerContext::kRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", ClassID(RuntimeInitializeOnLoadManager)},
         {ManagerContext::kSceneSettings, "SceneSettings", ClassID(SceneSettings)},
         {ManagerContext::kRenderSettings, "RenderSettings", ClassID(RenderSettings)},
@@ -85,31 +84,34 @@ TEST_F(ManagerContextTest, SlotsTakeTheClassIDsOfTheirClassNames)
         }
     }
     EXPECT_STREQ("", GetManagerContextSlotName(ManagerContext::kManagerCount));
+    // The time manager is the player's class, which these tests do not register.
+    EXPECT_STREQ("TimeManager", GetManagerContextSlotName(ManagerContext::kTimeManager));
+    EXPECT_EQ(-1, GetManagerContext().m_ManagerClassIDs[ManagerContext::kTimeManager]);
 }
 
 TEST_F(ManagerContextTest, SlotsHoldManagersUntilTheyAreDestroyed)
 {
-    Object* time = Produce(ClassID(TimeManager));
+    Object* input = Produce(ClassID(InputManager));
     Object* render = Produce(ClassID(RenderSettings));
     Object* asset = Produce(ClassID(Material));
-    EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kTimeManager));
-    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+    EXPECT_FALSE(IsManagerContextAvailable(ManagerContext::kInputManager));
+    SetManagerPtrInContext(ManagerContext::kInputManager, input);
     SetManagerPtrInContext(ManagerContext::kRenderSettings, render);
-    EXPECT_TRUE(IsManagerContextAvailable(ManagerContext::kTimeManager));
-    EXPECT_EQ(time, &GetManagerFromContext(ManagerContext::kTimeManager));
+    EXPECT_TRUE(IsManagerContextAvailable(ManagerContext::kInputManager));
+    EXPECT_EQ(input, &GetManagerFromContext(ManagerContext::kInputManager));
     // Slots outside the table are empty and cannot be set.
-    SetManagerPtrInContext(-1, time);
-    SetManagerPtrInContext(ManagerContext::kManagerCount, time);
+    SetManagerPtrInContext(-1, input);
+    SetManagerPtrInContext(ManagerContext::kManagerCount, input);
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(-1));
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kManagerCount));
 
     // Destroying an object that is in no slot changes nothing.
     DestroySingleObject(asset);
-    EXPECT_EQ(time, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    EXPECT_EQ(input, GetManagerPtrFromContext(ManagerContext::kInputManager));
     EXPECT_EQ(render, GetManagerPtrFromContext(ManagerContext::kRenderSettings));
 
-    DestroySingleObject(time);
-    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    DestroySingleObject(input);
+    EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kInputManager));
     EXPECT_EQ(render, GetManagerPtrFromContext(ManagerContext::kRenderSettings));
 }
 
@@ -154,13 +156,14 @@ TEST_F(ManagerContextTest, RegisterLoadedManagersFillsEverySlot)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(GetManagerPtrFromContext(ManagerContext::kSceneSettings + i)->GetInstanceID(), levelIDs[i]);
 
-    Object* time = GetManagerPtrFromContext(ManagerContext::kTimeManager);
+    Object* input = GetManagerPtrFromContext(ManagerContext::kInputManager);
+    ASSERT_NE(nullptr, input);
     DestroyLevelGameManagers();
     for (int slot = ManagerContext::kGlobalManagerCount; slot < ManagerContext::kManagerCount; ++slot)
         EXPECT_EQ(nullptr, GetManagerPtrFromContext(slot)) << GetManagerContextSlotName(slot);
     for (int id : levelIDs)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
-    EXPECT_EQ(time, GetManagerPtrFromContext(ManagerContext::kTimeManager));
+    EXPECT_EQ(input, GetManagerPtrFromContext(ManagerContext::kInputManager));
     levelIDs.clear();
     CollectLevelGameManagerIDs(levelIDs);
     EXPECT_TRUE(levelIDs.empty());

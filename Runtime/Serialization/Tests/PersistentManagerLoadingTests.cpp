@@ -477,7 +477,7 @@ TEST(AwakeFromLoadQueue, ClassesGoToTheirQueues)
         int queue;
     };
     const Case cases[] = {
-        {ClassID(PersistentTestManager), 0}, {ClassID(TimeManager), 0},    {ClassID(Texture2D), 1},
+        {ClassID(PersistentTestManager), 0}, {ClassID(ResourceManager), 0}, {ClassID(Texture2D), 1},
         {ClassID(PersistentTestAsset), 1},   {ClassID(Rigidbody), 2},      {ClassID(Rigidbody2D), 2},
         {ClassID(BoxCollider2D), 3},         {ClassID(Canvas), 4},         {ClassID(GameObject), 5},
         {ClassID(Transform), 5},             {ClassID(PersistentTestComponent), 5}, {ClassID(Animator), 6},

@@ -16,6 +16,7 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileDump.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ protected:
             CreateFileSystem();
         if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
         {
+            RegisterSerializationCoreClasses();
             RegisterAllCoreClasses();
             Object::InitializeAllClasses();
         }

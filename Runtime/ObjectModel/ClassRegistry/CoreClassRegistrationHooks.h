@@ -1,0 +1,22 @@
+#pragma once
+// The core classes defined in layers above the object model. The core registration calls them
+// in their place among the 79 (the order decides the order of the classes' initialise and
+// clean-up callbacks), but their code lives with the layer that owns them; each such layer's
+// registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses,
+// RegisterPlayerCoreClasses) puts its classes' RegisterClass_ functions here before
+// RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that
+// stands on the object model alone has only the object model's classes.
+struct CoreClassRegistrationHooks
+{
+    void (*registerTimeManager)();       // the player
+    void (*registerPlayerSettings)();    // the player
+    void (*registerBuildSettings)();     // the player
+    void (*registerMonoManager)();       // the scripting host
+    void (*registerMonoBehaviour)();     // the scripting host; empty: a stand-in class
+    void (*registerMonoScript)();        // the scripting host; empty: a stand-in class
+    void (*registerResourceManager)();   // the persistence side of serialization
+    void (*registerPreloadData)();       // the persistence side of serialization
+};
+
+// The table the core registration reads; the layers above fill their own entries in place.
+CoreClassRegistrationHooks& GetCoreClassRegistrationHooks();

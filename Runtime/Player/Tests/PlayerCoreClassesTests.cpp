@@ -1,0 +1,40 @@
+// The player's core classes, and with them every layer's: handed to the core registration before
+// any test registers the classes. With the object model's own 169, the player has all 175.
+#include <gtest/gtest.h>
+#include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
+#include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
+
+using namespace ObjectModelTests;
+
+namespace
+{
+// Every test of this program finds the classes of every layer registered, whichever helper
+// registers first.
+class PlayerCoreClassesEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { RegisterPlayerCoreClasses(); }
+};
+
+const testing::Environment* const s_Environment =
+    testing::AddGlobalTestEnvironment(new PlayerCoreClassesEnvironment());
+} // namespace
+
+TEST(PlayerCoreClasses, EveryLayersCoreClassesAreRegistered)
+{
+    EnsureObjectModelInitialized();
+    const ClassRow rows[] = {
+        {5, "TimeManager", 6, kPlain},
+        {116, "MonoManager", 6, kPlain},
+        {129, "PlayerSettings", 6, kPlain},
+        {141, "BuildSettings", 6, kPlain},
+        {147, "ResourceManager", 6, kPlain},
+        {150, "PreloadData", 130, kPlain},
+    };
+    for (const ClassRow& row : rows)
+    {
+        ExpectClassRegisteredAs(row);
+        ExpectClassProducesItsOwnObjects(row);
+    }
+}
