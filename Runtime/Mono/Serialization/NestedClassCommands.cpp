@@ -103,7 +103,7 @@ void NestedClassCommand(const SerializationCommand& command, SerializationComman
     }
     else if constexpr (kIsProxy<Kind>)
     {
-        char* data = context.base != nullptr ? static_cast<char*>(GetScriptFieldAddress(descriptor, context)) : nullptr;
+        char* data = static_cast<char*>(GetScriptFieldAddress(descriptor, context));
         transfer.BeginTransfer(descriptor.name, descriptor.typeName, data, descriptor.metaFlags);
         ExecuteSerializationCommands(subList, context.transfer, nested);
         transfer.EndTransfer();

@@ -15,7 +15,10 @@ template<class T, class Kind>
 void ValueFieldCommand(const SerializationCommand& command, SerializationCommandContext& context)
 {
     Kind& transfer = context.GetTransfer<Kind>();
-    T& value = *static_cast<T*>(GetScriptFieldAddress(command.descriptor, context));
+    // Type trees of array elements are described without an instance.
+    T unused{};
+    void* address = GetScriptFieldAddress(command.descriptor, context);
+    T& value = address != nullptr ? *static_cast<T*>(address) : unused;
     transfer.Transfer(value, command.descriptor.name, TransferMetaFlags(command.descriptor.metaFlags));
     if constexpr (sizeof(T) < 4)
         transfer.Align();

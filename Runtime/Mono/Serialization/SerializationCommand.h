@@ -139,9 +139,11 @@ struct SerializationCommandContext
     TransferFunction& GetTransfer() const { return *static_cast<TransferFunction*>(transfer); }
 };
 
-// The address of a field of the context's instance.
+// The address of a field of the context's instance; null without an instance.
 inline void* GetScriptFieldAddress(const ScriptFieldDescriptor& descriptor, const SerializationCommandContext& context)
 {
+    if (context.base == nullptr)
+        return nullptr;
     return static_cast<char*>(context.base) + descriptor.offset - (context.isObject ? 0 : kScriptObjectHeaderSize);
 }
 

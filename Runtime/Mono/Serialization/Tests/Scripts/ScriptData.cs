@@ -282,6 +282,19 @@ namespace KavriTests.ScriptData
         public int after = 3;
     }
 
+    // Eight fields of mixed kinds, as the script data benchmark reads and writes them.
+    public class MixedFields : MonoBehaviour
+    {
+        public int count = 3;
+        public float speed = 2.5f;
+        public bool active = true;
+        public Vector3 position = new Vector3(1, 2, 3);
+        public string title = "mixed";
+        public Color tint = new Color(1, 0.5f, 0.25f, 1);
+        public long stamp = 1234567890123;
+        public byte level = 7;
+    }
+
     // The same script as stored by an older version, and as it reads now.
     public class LayoutOld : MonoBehaviour
     {
