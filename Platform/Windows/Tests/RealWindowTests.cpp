@@ -1,7 +1,7 @@
 // A real window on a virtual X server: the test starts Xvfb itself, opens the main window through
 // the SDL2 back-end, checks its size, mode changes and the full-screen switch from outside with
-// xwininfo, resizes it from outside with xdotool, and stops the server. Skipped, saying why, when
-// the X server or the tools are not installed.
+// xwininfo, resizes it from outside with xdotool, takes a screenshot of a letterboxed frame with
+// import, and stops the server. Skipped, saying why, when the X server or the tools are missing.
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
@@ -16,7 +16,9 @@
 #include <unistd.h>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/SdlWindowSystem.h"
+#include "Platform/Windows/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include <GLES3/gl3.h>
 
 extern char** environ;
 
@@ -180,4 +182,44 @@ TEST_F(RealWindowTest, AResizeFromOutsideReachesTheScreenManager)
     EXPECT_EQ(screen.GetWidth(), 700);
     EXPECT_EQ(screen.GetHeight(), 500);
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 700);
+}
+
+TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
+{
+    if (!Installed("/usr/bin/import") || !Installed("/usr/bin/convert"))
+        GTEST_SKIP() << "import or convert is not installed (Debian imagemagick)";
+    if (!GLESLoadLibraries())
+        GTEST_SKIP() << "libEGL is not installed (Debian libegl1 and libegl-mesa0)";
+    WindowsScreenManager& screen = OpenWindow();
+    // 1024 x 768 on the 1920 x 1080 monitor: the image is 1440 wide, with 240-pixel bars.
+    screen.SetResolutionImmediate(1024, 768, true, 0);
+    ASSERT_EQ(WaitForGeometry({0, 0, 1920, 1080}), (Geometry{0, 0, 1920, 1080}));
+    ASSERT_TRUE(GLESCreateWindowContext(3));
+    ASSERT_TRUE(LoadOffscreenGLFunctions([](const char* name) { return GetEGLEntryPoints()->eglGetProcAddress(name); }));
+    screen.GetSetup().offscreen.Create(1024, 768, false);
+    auto clearColor = reinterpret_cast<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>(GetEGLEntryPoints()->eglGetProcAddress("glClearColor"));
+    auto clear = reinterpret_cast<void (*)(GLbitfield)>(GetEGLEntryPoints()->eglGetProcAddress("glClear"));
+    auto bind = reinterpret_cast<void (*)(GLenum, GLuint)>(GetEGLEntryPoints()->eglGetProcAddress("glBindFramebuffer"));
+    bind(GL_FRAMEBUFFER, 0);
+    clearColor(0, 0, 1, 1);
+    clear(GL_COLOR_BUFFER_BIT);
+    bind(GL_FRAMEBUFFER, GetScreenFramebuffer());
+    clearColor(0, 1, 0, 1);
+    clear(GL_COLOR_BUFFER_BIT);
+    screen.PresentOffscreen();
+    EXPECT_NE(GLESSwapBuffers(), 0u);
+
+    const std::string shot = m_Folder.Path() + "/screen.png";
+    RunCommand("import -display :" + std::to_string(m_DisplayNumber) + " -window root " + shot);
+    auto colourAt = [&](int x, int y)
+    {
+        return RunCommand("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+    };
+    EXPECT_NE(colourAt(100, 540).find("#0000FF"), std::string::npos) << colourAt(100, 540);
+    EXPECT_NE(colourAt(960, 540).find("#00FF00"), std::string::npos) << colourAt(960, 540);
+    EXPECT_NE(colourAt(1800, 540).find("#0000FF"), std::string::npos) << colourAt(1800, 540);
+    EXPECT_NE(colourAt(241, 10).find("#00FF00"), std::string::npos) << colourAt(241, 10);
+    screen.GetSetup().offscreen.Destroy();
+    GLESDestroyContext();
+    LoadOffscreenGLFunctions(nullptr);
 }
