@@ -2,6 +2,7 @@
 #include "Platform/Windows/CrashSafeIO.h"
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
 #include <cstdarg>
@@ -57,13 +58,15 @@ bool CrashSafeRead(uintptr_t address, void* out, size_t size)
         return false;
     // The kernel copies the range into the pipe and reports EFAULT for unmapped memory instead
     // of raising a signal; the bytes then come back out of the pipe into the caller's buffer.
-    const ssize_t written = write(writeEnd, reinterpret_cast<const void*>(address), size);
+    // Raw system calls: the address sanitizer's write() would object to reading a stack's
+    // guard bytes, which is exactly what a raw stack dump does.
+    const ssize_t written = syscall(SYS_write, writeEnd, reinterpret_cast<const void*>(address), size);
     if (written <= 0)
         return false;
     size_t got = 0;
     while (got < static_cast<size_t>(written))
     {
-        const ssize_t n = read(readEnd, static_cast<char*>(out) + got, static_cast<size_t>(written) - got);
+        const ssize_t n = syscall(SYS_read, readEnd, static_cast<char*>(out) + got, static_cast<size_t>(written) - got);
         if (n <= 0)
             return false;
         got += static_cast<size_t>(n);

@@ -34,7 +34,8 @@ void CopyChildLog(const char* folder)
     TemporaryFolder::WriteFile(copy, TemporaryFolder::ReadFile(g_ChildLogPath));
 }
 
-__attribute__((noinline)) void CrashTestWriteThroughNull(volatile int* target)
+// The null write must reach the processor: the undefined-behaviour checker would stop it first.
+__attribute__((noinline, no_sanitize("undefined"))) void CrashTestWriteThroughNull(volatile int* target)
 {
     *target = 42;
 }
