@@ -1,6 +1,7 @@
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "External/Win32/Cursor.h"
 #include "External/Win32/Window.h"
+#include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/PlayerPrefs.h"
@@ -213,6 +214,9 @@ void WindowsScreenManager::SetWindow(HWND window)
     if (CurrentRenderer() == kGfxRendererOpenGL)
         GetGfxDevice().FinishRendering();
     m_Setup.SetWindow(window);
+    // Typed text and the input method reach the main window from now on.
+    if (auto setTextInput = GetWindowSystemBackend().setTextInput)
+        setTextInput(window, window != nullptr);
 }
 
 bool WindowsScreenManager::OnWindowResized(int width, int height)
