@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Threads/HighResolutionTimer.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -24,14 +23,6 @@ float ClampFixedDeltaTime(float step)
     return std::min(std::max(step, kMinimumFixedDeltaTime), kMaximumFixedDeltaTime);
 }
 } // namespace
-
-double GetTimeSinceStartup()
-{
-    // The first call fixes the start, so it answers (nearly) 0.
-    static const TimeTicks s_Start = GetHighResolutionTicks();
-    static const double s_SecondsPerTick = 1.0 / static_cast<double>(GetHighResolutionFrequency());
-    return static_cast<double>(GetHighResolutionTicks() - s_Start) * s_SecondsPerTick;
-}
 
 TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode)

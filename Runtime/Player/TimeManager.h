@@ -8,10 +8,8 @@
 // - the real-time clock (seconds since start-up).
 // The frame calls Update once per frame and StepFixedTime in its fixed-step loop until it
 // returns false. Main thread only.
+#include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
-
-// Seconds since the first call in the process (monotonic clock).
-double GetTimeSinceStartup();
 
 class TimeManager : public GlobalGameManager
 {

@@ -7,7 +7,7 @@
 #include "Platform/Windows/ErrorText.h"
 #include "Platform/Windows/FileVersionInfo.h"
 #include "Platform/Windows/TextConversion.h"
-#include "Platform/Windows/TimeSinceStartup.h"
+#include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 
 TEST(TextConversion, ConvertsBetweenUtf8AndUtf16)
 {

@@ -1,4 +1,4 @@
-#include "Platform/Windows/TimeSinceStartup.h"
+#include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 
 #include <atomic>
 #include <cstdint>
