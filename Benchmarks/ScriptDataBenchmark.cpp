@@ -197,7 +197,7 @@ bool SetUpFixture()
     // 4 + 4 + 4 + 12 + (4 + 8) + 16 + 8 + 4 bytes per instance.
     return s_Fixture->stored.size() == kInstanceCount * 64;
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

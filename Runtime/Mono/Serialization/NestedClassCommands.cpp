@@ -62,7 +62,7 @@ int32_t ReadElementCount(Kind& transfer)
     }
     return count;
 }
-} // namespace
+}  // namespace
 
 SerializationCommandContext ResolveNestedInstance(const ScriptFieldDescriptor& descriptor,
                                                   const SerializationCommandContext& context)
@@ -200,7 +200,7 @@ void ArrayOfClassElementCommand(const SerializationCommand& command, Serializati
     }
 }
 
-#define KAVRI_INSTANTIATE_NESTED_COMMANDS(Kind)                                                           \
+#define KAVRI_INSTANTIATE_NESTED_COMMANDS(Kind) \
     template void NestedClassCommand<Kind>(const SerializationCommand&, SerializationCommandContext&); \
     template void ArrayOfClassElementCommand<Kind>(const SerializationCommand&, SerializationCommandContext&);
 KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_INSTANTIATE_NESTED_COMMANDS)

@@ -188,7 +188,7 @@ constexpr SerializationCommandFunction ElementFunction()
     else
         return &ValueElementCommand<typename ScriptValueTypeOf<kKind>::Type, Kind>;
 }
-} // namespace
+}  // namespace
 
 template<class Kind>
 void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context)
@@ -220,7 +220,7 @@ SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind)
     return nullptr;
 }
 
-#define KAVRI_INSTANTIATE_ARRAY_FUNCTIONS(Kind)                                                \
-    template SerializationCommandFunction GetScriptElementFunction<Kind>(ScriptValueKind);     \
+#define KAVRI_INSTANTIATE_ARRAY_FUNCTIONS(Kind) \
+    template SerializationCommandFunction GetScriptElementFunction<Kind>(ScriptValueKind); \
     template void ScriptArrayDriver<Kind>(const SerializationCommand&, SerializationCommandContext&);
 KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_INSTANTIATE_ARRAY_FUNCTIONS)

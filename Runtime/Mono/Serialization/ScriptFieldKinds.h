@@ -11,11 +11,11 @@ struct ScriptDataClasses;
 enum class ScriptValueKind : uint8_t
 {
     kNone,
-    kUInt8,   // byte, bool (meta flag 0x100), enums over byte
+    kUInt8,  // byte, bool (meta flag 0x100), enums over byte
     kSInt8,
     kUInt16,  // ushort, char (meta flag 0x2000000)
     kSInt16,
-    kInt32,   // int, enums over int
+    kInt32,  // int, enums over int
     kUInt32,
     kSInt64,
     kUInt64,
@@ -45,5 +45,7 @@ size_t ScriptValueElementSize(ScriptValueKind kind);
 
 // The command of a single field of the kind, and the element function of an array or list of
 // it (run under the array drivers), for the transfer kind Kind.
-template<class Kind> SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind);
-template<class Kind> SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind);
+template<class Kind>
+SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind);
+template<class Kind>
+SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind);

@@ -17,7 +17,7 @@ MonoObject* CachedWrapperForInstanceID(int32_t instanceID, TransferInstructionFl
 }
 
 ScriptReferenceHooks s_Hooks{&CachedWrapperForInstanceID};
-} // namespace
+}  // namespace
 
 void StoreScriptReference(void* slot, MonoObject* value)
 {
@@ -44,7 +44,7 @@ int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper)
 void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks)
 {
     s_Hooks = hooks != nullptr && hooks->wrapperForInstanceID != nullptr ? *hooks
-                                                                          : ScriptReferenceHooks{&CachedWrapperForInstanceID};
+                                                                         : ScriptReferenceHooks{&CachedWrapperForInstanceID};
 }
 
 MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass)

@@ -31,7 +31,7 @@ void SerializationCallbackCommand(const SerializationCommand& command, Serializa
     invocation.object = static_cast<MonoObject*>(context.base);
     invocation.Invoke();
 }
-} // namespace
+}  // namespace
 
 template<class Kind>
 void EmitSerializationCallbackCommand(MonoClass* interfaceClass, MonoClass* klass, MonoMethod* interfaceMethod,
@@ -54,7 +54,7 @@ void EmitSerializationCallbackCommand(MonoClass* interfaceClass, MonoClass* klas
     list.commands.push_back(command);
 }
 
-#define KAVRI_INSTANTIATE_CALLBACK_EMIT(Kind)                                                                  \
+#define KAVRI_INSTANTIATE_CALLBACK_EMIT(Kind) \
     template void EmitSerializationCallbackCommand<Kind>(MonoClass*, MonoClass*, MonoMethod*, SerializationCommandList&, \
                                                          bool, bool);
 KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_INSTANTIATE_CALLBACK_EMIT)

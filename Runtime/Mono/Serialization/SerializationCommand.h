@@ -48,14 +48,14 @@ constexpr uint32_t kScriptObjectHeaderSize = 2 * sizeof(void*);
 struct ScriptFieldDescriptor
 {
     MonoClassField* field;
-    const char* name;         // written, described and looked up under this name
-    const char* typeName;     // the declared type's class name (nested-class nodes)
-    MonoClass* fieldClass;    // the declared type's class
-    int32_t typeCode;         // the declared type's code
-    uint32_t offset;          // from the start of a boxed instance (header included)
-    uint32_t metaFlags;       // TransferMetaFlags
-    MonoClass* valueClass;    // the element's for arrays and lists, else fieldClass
-    int32_t valueTypeCode;    // the element's for arrays and lists, else typeCode
+    const char* name;       // written, described and looked up under this name
+    const char* typeName;   // the declared type's class name (nested-class nodes)
+    MonoClass* fieldClass;  // the declared type's class
+    int32_t typeCode;       // the declared type's code
+    uint32_t offset;        // from the start of a boxed instance (header included)
+    uint32_t metaFlags;     // TransferMetaFlags
+    MonoClass* valueClass;  // the element's for arrays and lists, else fieldClass
+    int32_t valueTypeCode;  // the element's for arrays and lists, else typeCode
 };
 
 // One compiled step. Which members a command reads depends on its function: field commands
@@ -128,11 +128,11 @@ struct SerializationCommandIterator
 
 struct SerializationCommandContext
 {
-    bool isObject;     // base is a managed object, not the raw data of a struct stored inline
-    void* base;        // null when there is no instance (type trees of array elements)
+    bool isObject;  // base is a managed object, not the raw data of a struct stored inline
+    void* base;     // null when there is no instance (type trees of array elements)
     MonoClass* klass;
     SerializationCommandIterator* iterator;
-    void* transfer;    // the transfer object of the kind the list was compiled for
+    void* transfer;              // the transfer object of the kind the list was compiled for
     ScriptArrayView* arrayView;  // element functions of array commands only
 
     template<class TransferFunction>

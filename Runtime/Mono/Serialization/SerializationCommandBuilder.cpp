@@ -32,7 +32,7 @@ const uint32_t kScriptFieldMetaFlags = 0x800;
 struct ScriptFieldInfo
 {
     MonoClassField* field;
-    MonoClass* klass;   // of the field's type
+    MonoClass* klass;  // of the field's type
     int32_t typeCode;
     uint32_t flags;
     const char* name;
@@ -108,7 +108,7 @@ void CollectFormerNames(const ScriptClassWalk& walk, MonoClassField* field, cons
 
 ScriptFieldDescriptor MakeDescriptor(const ScriptFieldInfo& info)
 {
-    return ScriptFieldDescriptor{info.field,     info.name,  mono_class_get_name(info.klass), info.klass, info.typeCode,
+    return ScriptFieldDescriptor{info.field, info.name, mono_class_get_name(info.klass), info.klass, info.typeCode,
                                  mono_field_get_offset(info.field), info.metaFlags, info.klass, info.typeCode};
 }
 
@@ -244,7 +244,7 @@ bool IsWalkStop(MonoClass* klass, const ScriptDataClasses& classes)
 {
     return klass == classes.monoBehaviour || klass == classes.scriptableObject || klass == classes.systemObject;
 }
-} // namespace
+}  // namespace
 
 bool IsArrayOrList(MonoClass* klass)
 {
@@ -318,11 +318,11 @@ void CompileSerializationCommands(SerializationCommandKey key, MonoClass* klass,
                                   AllowNameConversions* renames)
 {
     const ScriptClassWalk walk{klass, &GetScriptDataClasses(), 0, key, mono_class_get_name(klass), renames};
-#define KAVRI_COMPILE_FOR_KIND(Kind)                              \
-    if (key == kCommandKey<Kind>)                                 \
-    {                                                             \
-        BuildSerializationCommands<Kind>(walk, list, false);      \
-        return;                                                   \
+#define KAVRI_COMPILE_FOR_KIND(Kind) \
+    if (key == kCommandKey<Kind>) \
+    { \
+        BuildSerializationCommands<Kind>(walk, list, false); \
+        return; \
     }
     KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_COMPILE_FOR_KIND)
 #undef KAVRI_COMPILE_FOR_KIND

@@ -13,7 +13,7 @@ struct SerializationCommandCacheEntry
     SerializationCommandKey key{0, 0};
     SerializationCommandList list;
 };
-} // namespace
+}  // namespace
 
 struct SerializationCommandCache
 {

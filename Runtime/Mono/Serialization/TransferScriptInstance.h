@@ -12,8 +12,10 @@
 // always compile their list anew; every other kind runs the list cached in the slot.
 #include "Runtime/Mono/MonoTypes.h"
 
-template<bool kSwap> class StreamedBinaryRead;
-template<bool kSwap> class StreamedBinaryWrite;
+template<bool kSwap>
+class StreamedBinaryRead;
+template<bool kSwap>
+class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;

@@ -56,7 +56,7 @@ std::string TakeCallbackLog()
     MonoObject* text = take.Invoke();
     return std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)).c_str());
 }
-} // namespace
+}  // namespace
 
 TEST(ScriptDataTypeTree, FieldKindsAreDescribedWithTheirTypesAndFlags)
 {
@@ -124,9 +124,9 @@ TEST(ScriptDataLayout, ChangedLayoutReadsByNameThroughTheStoredTree)
     MonoObject* current = NewScript("LayoutNew");
     const ReadResult result = ReadThrough(stored, bytes, current);
     EXPECT_FALSE(result.outOfBounds);
-    EXPECT_EQ(17, GetField<int32_t>(current, "renamed"));     // the former name
-    EXPECT_EQ(8.0f, GetField<float>(current, "number"));      // stored as int, converted
-    EXPECT_EQ(42, GetField<int32_t>(current, "added"));       // not stored: keeps its default
+    EXPECT_EQ(17, GetField<int32_t>(current, "renamed"));  // the former name
+    EXPECT_EQ(8.0f, GetField<float>(current, "number"));   // stored as int, converted
+    EXPECT_EQ(42, GetField<int32_t>(current, "added"));    // not stored: keeps its default
     EXPECT_EQ(0, memcmp(reinterpret_cast<char*>(current) + MonoApi::mono_field_get_offset(FieldOf(current, "position")),
                         position, sizeof(position)));
 }
@@ -141,16 +141,16 @@ TEST(ScriptDataLayout, NestedClassesAndStructsAreTransferredInPlace)
     ASSERT_NE(nullptr, inner);
     EXPECT_EQ(5, GetField<int32_t>(inner, "value"));
     std::vector<uint8_t> expected;
-    AppendWord(expected, 1);                      // before
-    AppendWord(expected, 5);                      // inner.value
-    AppendWord(expected, 5);                      // inner.name
+    AppendWord(expected, 1);  // before
+    AppendWord(expected, 5);  // inner.value
+    AppendWord(expected, 5);  // inner.name
     for (uint8_t c : std::initializer_list<uint8_t>{'i', 'n', 'n', 'e', 'r', 0, 0, 0})
         expected.push_back(c);
-    for (uint32_t word : {11u, 12u, 13u, 14u})    // outer: first, point.x, point.y, last
+    for (uint32_t word : {11u, 12u, 13u, 14u})  // outer: first, point.x, point.y, last
         AppendWord(expected, word);
-    AppendWord(expected, 0);                      // points
-    AppendWord(expected, 0);                      // items
-    AppendWord(expected, 2);                      // after
+    AppendWord(expected, 0);  // points
+    AppendWord(expected, 0);  // items
+    AppendWord(expected, 2);  // after
     // The struct inside the struct is read and written in place.
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     stored.assign(expected.begin(), expected.end());
@@ -186,7 +186,7 @@ TEST(ScriptDataLayout, DepthLimitIsLoggedOncePerCompilationAndCached)
     EXPECT_EQ(4, CountNodes(tree, "note"));
     EXPECT_EQ(7, CountNodes(tree, "next"));  // ChainA at levels 1 to 7, ChainB at 2 to 6
     Write(script, &slot);
-    EXPECT_EQ(1, log.Count(kMessage));  // the cached lists do not compile again
+    EXPECT_EQ(1, log.Count(kMessage));                      // the cached lists do not compile again
     Read<true>(Write<true>(script, &slot), script, &slot);  // byte-swapped lists are compiled for each call
     EXPECT_EQ(3, log.Count(kMessage));
 }
@@ -271,7 +271,7 @@ class MapSevenToEight : public GenerateIDFunctor
 public:
     int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags) override { return oldInstanceID == 7 ? 8 : oldInstanceID; }
 };
-} // namespace
+}  // namespace
 
 TEST_F(ScriptDataReferences, ReferencesAreStoredAsPersistentPointersAndCheckedByClass)
 {

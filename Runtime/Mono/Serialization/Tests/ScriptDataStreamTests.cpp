@@ -76,7 +76,7 @@ MonoArray* ListItems(MonoObject* list)
     ScriptRuntimeCalls::FieldGetValue(list, FieldOf(list, "_items"), &items);
     return items;
 }
-} // namespace
+}  // namespace
 
 TEST(ScriptDataStream, BoolThenIntIsOneBytePaddedThenFourBytes)
 {
@@ -259,8 +259,12 @@ TEST(ScriptDataStream, CountsThatCannotFitAreRefused)
         int wordsBefore;  // zero counts of the fields before it
         uint32_t count;
     } kCases[] = {
-        {"numbers", 0, 0x80000000u}, {"numbers", 0, 0x7FFFFFFFu}, {"text", 1, 0x80000000u},
-        {"pairs", 2, 0x7FFFFFFFu},   {"list", 3, 0x40000000u},    {"inners", 4, 0x80000000u},
+        {"numbers", 0, 0x80000000u},
+        {"numbers", 0, 0x7FFFFFFFu},
+        {"text", 1, 0x80000000u},
+        {"pairs", 2, 0x7FFFFFFFu},
+        {"list", 3, 0x40000000u},
+        {"inners", 4, 0x80000000u},
         {"inners", 4, 0x10000000u},
     };
     for (const auto& test : kCases)
