@@ -5,6 +5,7 @@
 #include <set>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/GameObject/GameObjectHierarchyWalk.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 using Kavri::Component;
@@ -344,26 +345,21 @@ GameObject& CreateGameObjectList(const char* name, bool activate, int hideFlags,
     return *gameObject;
 }
 
-void CollectInHierarchy(GameObject& gameObject, int classID, bool exact, bool activeTest, bool includeInactive,
+void CollectInHierarchy(GameObject& root, int classID, bool exact, bool activeTest, bool includeInactive,
                         dynamic_array<Component*>& result)
 {
-    if (!activeTest || includeInactive || gameObject.IsActive())
-    {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    WalkGameObjectHierarchy(root, [&](GameObject& gameObject) {
+        if (!activeTest || includeInactive || gameObject.IsActive())
         {
-            const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
-            if (exact ? componentClassID == classID : Object::IsDerivedFromClassID(componentClassID, classID))
-                result.push_back(gameObject.GetComponentPtrAtIndex(i));
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            {
+                const int componentClassID = gameObject.GetComponentClassIDAtIndex(i);
+                if (exact ? componentClassID == classID : Object::IsDerivedFromClassID(componentClassID, classID))
+                    result.push_back(gameObject.GetComponentPtrAtIndex(i));
+            }
         }
-    }
-    Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
-    {
-        if (GameObject* child = transform->GetChild(i).GetGameObjectPtr())
-            CollectInHierarchy(*child, classID, exact, activeTest, includeInactive, result);
-    }
+        return HierarchyWalkStep::kVisitChildren;
+    });
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObjectHierarchyWalk.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
@@ -204,86 +205,103 @@ bool GameObject::IsActive() const
     if (m_HierarchyActiveCache != kHierarchyActiveNotComputed)
         return m_HierarchyActiveCache != 0;
 
-    // A game object stored in an asset file is never active.
-    bool active = m_IsActive && !IsPersistent();
-    m_HierarchyActiveCache = active ? 1 : 0;
-    if (GameObject* parent = GetParentGameObject(*this))
+    // Up the parents to the first one whose state is known (or the root), then down again
+    // computing each state from its parent's: a loop, not a recursion, for deep hierarchies. Each
+    // object's own part goes into its cache on the way up, so a loop of parents ends there.
+    dynamic_array<const GameObject*> chain(kMemTempAlloc);
+    bool parentActive = true;
+    for (const GameObject* current = this;;)
     {
-        active = active && parent->IsActive();
-        m_HierarchyActiveCache = active ? 1 : 0;
+        // A game object stored in an asset file is never active.
+        current->m_HierarchyActiveCache = current->m_IsActive && !current->IsPersistent() ? 1 : 0;
+        chain.push_back(current);
+        const GameObject* parent = GetParentGameObject(*current);
+        if (parent == nullptr)
+            break;
+        if (parent->m_HierarchyActiveCache != kHierarchyActiveNotComputed)
+        {
+            parentActive = parent->m_HierarchyActiveCache != 0;
+            break;
+        }
+        current = parent;
     }
-    return active;
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        parentActive = parentActive && chain[i]->m_HierarchyActiveCache != 0;
+        chain[i]->m_HierarchyActiveCache = parentActive ? 1 : 0;
+    }
+    return parentActive;
 }
 
 bool GameObject::IsActiveIgnoreImplicitPrefab() const
 {
-    if (!m_IsActive)
-        return false;
-    GameObject* parent = GetParentGameObject(*this);
-    return parent == nullptr || parent->IsActiveIgnoreImplicitPrefab();
+    for (const GameObject* current = this; current != nullptr; current = GetParentGameObject(*current))
+    {
+        if (!current->m_IsActive)
+            return false;
+    }
+    return true;
 }
+
+namespace
+{
+// One game object's part of the activation pass, kept from its entry to its leaving.
+struct ActivationVisit
+{
+    bool active;
+    bool changed;
+};
+} // namespace
 
 void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
-    if (m_ActivationRunning)
-    {
-        ErrorStringObject("GameObject is already being activated or deactivated.", GetInstanceID());
-        return;
-    }
+    // Each game object's state is computed on the way down, and its components are switched once
+    // its children are done (their caches depend on its own).
+    auto enter = [](GameObject& gameObject, ActivationVisit& visit) {
+        if (gameObject.m_ActivationRunning)
+        {
+            ErrorStringObject("GameObject is already being activated or deactivated.", gameObject.GetInstanceID());
+            return HierarchyWalkStep::kSkipChildren;
+        }
+        const uint8_t oldCache = gameObject.m_HierarchyActiveCache;
+        gameObject.m_ActivationRunning = true;
+        gameObject.m_HierarchyActiveCache = kHierarchyActiveNotComputed;
+        visit.active = gameObject.IsActive();
+        visit.changed = oldCache == kHierarchyActiveNotComputed || (oldCache != 0) != visit.active;
+        return HierarchyWalkStep::kVisitChildren;
+    };
+    auto leave = [&](GameObject& gameObject, const ActivationVisit& visit) {
+        if (visit.changed)
+            gameObject.SwitchComponentsForActivation(visit.active, operation, queue);
+        gameObject.m_ActivationRunning = false;
+    };
+    WalkGameObjectHierarchy(*this, ActivationVisit{}, enter, leave);
+}
 
-    const uint8_t oldCache = m_HierarchyActiveCache;
-    m_ActivationRunning = true;
-    bool changed;
-    bool active;
-    if (oldCache == kHierarchyActiveNotComputed)
+void GameObject::SwitchComponentsForActivation(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue)
+{
+    // The count is read again on every step: callbacks may add or remove components.
+    if (active)
     {
-        active = IsActive();
-        changed = true;
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = m_Component[i].second;
+            if (component == nullptr)
+                continue;
+            component->SetGameObjectInternal(this);
+            queue.Add(*component);
+        }
+        UpdateActiveGONode();
     }
     else
     {
-        m_HierarchyActiveCache = kHierarchyActiveNotComputed;
-        active = IsActive();
-        changed = (oldCache != 0) != active;
-    }
-
-    // Children first, changed or not: their cache depends on this object's.
-    if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        for (size_t i = 0; i < m_Component.size(); ++i)
         {
-            Transform& child = transform->GetChild(i);
-            if (GameObject* childObject = child.GetGameObjectPtr())
-                childObject->ActivateAwakeRecursivelyInternal(operation, queue);
+            if (Component* component = m_Component[i].second)
+                component->Deactivate(operation);
         }
+        m_ActiveListNode.RemoveFromList();
     }
-
-    if (changed)
-    {
-        // The count is read again on every step: callbacks may add or remove components.
-        if (active)
-        {
-            for (size_t i = 0; i < m_Component.size(); ++i)
-            {
-                Component* component = m_Component[i].second;
-                if (component == nullptr)
-                    continue;
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
-            }
-            UpdateActiveGONode();
-        }
-        else
-        {
-            for (size_t i = 0; i < m_Component.size(); ++i)
-            {
-                if (Component* component = m_Component[i].second)
-                    component->Deactivate(operation);
-            }
-            m_ActiveListNode.RemoveFromList();
-        }
-    }
-    m_ActivationRunning = false;
 }
 
 void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
@@ -324,15 +342,10 @@ void GameObject::SetSelfActive(bool active)
 
 void GameObject::MarkActiveRecursively(bool active)
 {
-    if (Transform* transform = static_cast<Transform*>(QueryComponentTransform()))
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
-        {
-            if (GameObject* childObject = transform->GetChild(i).GetGameObjectPtr())
-                childObject->MarkActiveRecursively(active);
-        }
-    }
-    m_IsActive = active;
+    WalkGameObjectHierarchy(*this, [active](GameObject& gameObject) {
+        gameObject.m_IsActive = active;
+        return HierarchyWalkStep::kVisitChildren;
+    });
 }
 
 void GameObject::SetActiveRecursivelyDeprecated(bool active)

@@ -231,6 +231,9 @@ public:
     static MessageHandler& GetMessageHandler();
 
 private:
+    // The activation pass's work on one game object whose state changed: its components are
+    // queued for awakening (active) or deactivated.
+    void SwitchComponentsForActivation(bool active, DeactivateOperation operation, AwakeFromLoadQueue& queue);
     // Repair steps shared by CheckConsistency and RepairLoadedLinks.
     void RemoveDuplicateEntries();
     void MatchEntriesToComponents();

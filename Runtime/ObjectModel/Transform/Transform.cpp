@@ -9,10 +9,14 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/RectTransform.h"
+#include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 #include "Runtime/ObjectModel/Transform/TransformInternal.h"
 
 using Kavri::GameObject;
 using namespace TransformInternal;
+
+// Starts above 0, the mark of a chain never checked.
+std::atomic<uint32_t> Transform::s_FatherLinkGeneration{1};
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode),
@@ -605,6 +609,7 @@ void Transform::SetParentInternal(Transform* parent)
         children.push_back(TransformPtr(this));
     }
     m_Father = parent;
+    NoteFatherLinkSet();
 }
 
 bool Transform::SetParent(Transform* parent, SetParentOption options)
@@ -825,15 +830,15 @@ static const char* GameObjectName(const Transform& t)
 
 Transform* FindTransformInHierarchy(Transform& t, const char* name)
 {
-    const char* own = GameObjectName(t);
-    if (own != nullptr && std::strcmp(own, name) == 0)
-        return &t;
-    for (int i = 0; i < t.GetChildrenCount(); ++i)
-    {
-        if (Transform* found = FindTransformInHierarchy(t.GetChild(i), name))
-            return found;
-    }
-    return nullptr;
+    Transform* found = nullptr;
+    WalkTransformHierarchy(t, [&](Transform& transform) {
+        const char* own = GameObjectName(transform);
+        if (own == nullptr || std::strcmp(own, name) != 0)
+            return HierarchyWalkStep::kVisitChildren;
+        found = &transform;
+        return HierarchyWalkStep::kStop;
+    });
+    return found;
 }
 
 namespace

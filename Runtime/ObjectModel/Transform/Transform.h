@@ -11,6 +11,7 @@
 //
 // Main thread only: the hierarchy, every pose change and every query that computes a
 // local-to-world matrix (the queries write the caches of the transform and its ancestors).
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -168,9 +169,16 @@ public:
 
     // --- Hierarchy ---
     Transform* GetParent() const { return m_Father; }
-    TransformPtr& GetParentPtrInternal() { return m_Father; }
+    // For list surgery: the father link itself (taking it counts as setting it).
+    TransformPtr& GetParentPtrInternal()
+    {
+        NoteFatherLinkSet();
+        return m_Father;
+    }
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     Transform& GetChild(int index) const { return *m_Children[index]; }
+    // The child at index, or null for an entry that could not be loaded.
+    Transform* GetChildPtr(int index) const { return m_Children[index]; }
     iterator begin() { return m_Children.begin(); }
     iterator end() { return m_Children.end(); }
     const_iterator begin() const { return m_Children.begin(); }
@@ -251,6 +259,12 @@ public:
     void RecalculateTransformType() { m_LocalScaleType = static_cast<uint8_t>(CalculateScaleType(m_LocalScale)); }
 
 private:
+    // Any father link set anywhere may close a loop: chains found free of loops before must be
+    // checked again (see RepairHierarchyLinks).
+    static void NoteFatherLinkSet() { s_FatherLinkGeneration.fetch_add(1, std::memory_order_relaxed); }
+    // One transform's part of SendTransformChanged: invalidation, flag and messages. Returns the
+    // mask announced (the given bits and the pending ones).
+    int AnnounceChange(int mask);
     // The hierarchy part of the repairs after loading (see RepairLoadedLinks).
     void RepairHierarchyLinks();
     // Drops children that could not be loaded and links to this transform itself.
@@ -258,8 +272,6 @@ private:
     template<class TransferFunction>
     friend void TransferTransformHierarchy(Transform& transform, TransferFunction& transfer);
 
-    void SendTransformChangedRecursive(int mask);
-    void SetCacheDirtyRecursive();
     // The world position and rotation of this transform (one walk).
     void ComputeWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // Local pose from world values through the parent; the rotation normalised when safe.
@@ -286,6 +298,10 @@ protected:
     bool m_WantsChangeMessage;                   // the game object handles "OnTransformChanged"
     TransformComList m_Children;                 // sibling order; the transform's own label
     TransformPtr m_Father;                       // null at a root
+    // The father-link generation at which this transform's chain of fathers was last found free
+    // of loops (0: never); the generation counts the father links set in any transform.
+    uint32_t m_LoopFreeGeneration = 0;
+    static std::atomic<uint32_t> s_FatherLinkGeneration;
 };
 
 // The number of ancestors of t.

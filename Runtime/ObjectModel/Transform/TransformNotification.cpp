@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 #include "Runtime/ObjectModel/Transform/TransformInternal.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 
@@ -15,6 +16,16 @@ using Kavri::GameObject;
 // --- Announcement ---
 
 void Transform::SendTransformChanged(int mask)
+{
+    // Each transform announces its own pending bits with the mask it was given; its children are
+    // given that combined mask plus a position change.
+    WalkTransformHierarchy(*this, mask, [](Transform& transform, int& givenMask) {
+        givenMask = transform.AnnounceChange(givenMask) | kChangePosition;
+        return HierarchyWalkStep::kVisitChildren;
+    }, [](Transform&, int) {});
+}
+
+int Transform::AnnounceChange(int mask)
 {
     const int combined = mask | m_PendingChangeMask;
     m_PendingChangeMask = 0;
@@ -42,64 +53,47 @@ void Transform::SendTransformChanged(int mask)
             }
         }
     }
-
-    // Receivers may change the hierarchy: the list and its count are read again on every step.
-    const int childMask = combined | kChangePosition;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i])
-            child->SendTransformChanged(childMask);
-    }
+    return combined;
 }
 
 void Transform::SendTransformChangedToModifiedTransforms()
 {
-    if (m_PendingChangeMask != 0)
-    {
-        SendTransformChanged(m_PendingChangeMask);
-        return;
-    }
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i])
-            child->SendTransformChangedToModifiedTransforms();
-    }
+    WalkTransformHierarchy(*this, [](Transform& transform) {
+        if (transform.m_PendingChangeMask == 0)
+            return HierarchyWalkStep::kVisitChildren;
+        transform.SendTransformChanged(transform.m_PendingChangeMask);
+        return HierarchyWalkStep::kSkipChildren;
+    });
 }
 
 void Transform::SendBeforeParentingChanged()
 {
-    if (GameObject* gameObject = GetGameObjectPtr())
-    {
-        MessageData empty;
-        gameObject->SendMessageAny(kBeforeTransformParentChanged, empty);
-    }
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i])
-            child->SendBeforeParentingChanged();
-    }
+    WalkTransformHierarchy(*this, [](Transform& transform) {
+        if (GameObject* gameObject = transform.GetGameObjectPtr())
+        {
+            MessageData empty;
+            gameObject->SendMessageAny(kBeforeTransformParentChanged, empty);
+        }
+        return HierarchyWalkStep::kVisitChildren;
+    });
 }
 
 void Transform::SetCacheDirty()
 {
-    m_CachedLocalToWorldValid = false;
-    m_ChangedFlag = true;
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i])
-            child->SetCacheDirty();
-    }
+    WalkTransformHierarchy(*this, [](Transform& transform) {
+        transform.m_CachedLocalToWorldValid = false;
+        transform.m_ChangedFlag = true;
+        return HierarchyWalkStep::kVisitChildren;
+    });
 }
 
 void Transform::BroadcastMessageAny(const MessageIdentifier& message, MessageData& data)
 {
-    if (GameObject* gameObject = GetGameObjectPtr())
-        gameObject->SendMessageAny(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-    {
-        if (Transform* child = m_Children[i])
-            child->BroadcastMessageAny(message, data);
-    }
+    WalkTransformHierarchy(*this, [&](Transform& transform) {
+        if (GameObject* gameObject = transform.GetGameObjectPtr())
+            gameObject->SendMessageAny(message, data);
+        return HierarchyWalkStep::kVisitChildren;
+    });
 }
 
 // --- Silent setters ---
@@ -249,12 +243,16 @@ void Transform::RepairHierarchyLinks()
 {
     // A file may link a transform above itself; every walk up the chain would then never end.
     // When this transform is part of such a loop it leaves its father (the other members of
-    // the loop are repaired when their own check runs, or are already free of it).
+    // the loop are repaired when their own check runs, or are already free of it). A chain
+    // already found free of loops since the last father link was set ends the walk, and a walk
+    // that finds none marks its chain so: repairing a deep hierarchy costs linear time.
+    const uint32_t generation = s_FatherLinkGeneration.load(std::memory_order_relaxed);
     if (m_Father != nullptr)
     {
         const Transform* slow = m_Father;
         const Transform* fast = m_Father;
         bool inLoop = false;
+        bool loopFree = true;
         for (const Transform* t = m_Father; t != nullptr; t = t->m_Father)
         {
             if (t == this)
@@ -262,6 +260,8 @@ void Transform::RepairHierarchyLinks()
                 inLoop = true;
                 break;
             }
+            if (t->m_LoopFreeGeneration == generation)
+                break;
             // A loop above this transform that does not contain it: the check of a member of
             // that loop breaks it.
             slow = slow->m_Father;
@@ -269,7 +269,10 @@ void Transform::RepairHierarchyLinks()
             if (fast == nullptr)
                 break;
             if (slow == fast)
+            {
+                loopFree = false;
                 break;
+            }
         }
         if (inLoop)
         {
@@ -277,7 +280,14 @@ void Transform::RepairHierarchyLinks()
             m_Father->ClearChild(this);
             m_Father = nullptr;
         }
+        else if (loopFree)
+        {
+            for (Transform* t = m_Father; t != nullptr && t->m_LoopFreeGeneration != generation; t = t->m_Father)
+                t->m_LoopFreeGeneration = generation;
+        }
     }
+    if (m_Father == nullptr || m_Father->m_LoopFreeGeneration == generation)
+        m_LoopFreeGeneration = generation;
 
     if (m_Father != nullptr && m_Father->Find(this) == m_Father->end())
         m_Father->m_Children.push_back(TransformPtr(this));
@@ -344,7 +354,10 @@ void Transform::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Children, "m_Children", kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField);
         transfer.Transfer(m_Father, "m_Father", kMetaOwnerLink | kMetaInnerField);
         if (transfer.IsReading())
+        {
             DropUnloadableLinks();
+            NoteFatherLinkSet();
+        }
     }
 }
 

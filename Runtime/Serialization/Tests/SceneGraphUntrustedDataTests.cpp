@@ -309,4 +309,76 @@ TEST_F(SceneGraphUntrustedDataTest, ARectTransformThatIsItsOwnParentAwakens)
     m_LoadedIDs = {ids[0], ids[1]};
     DestroyLoaded();
 }
+// A hierarchy 100,000 levels deep, as a file may hold: loading, activation, change
+// notification, searches, world poses and destruction walk it without exhausting the stack.
+TEST_F(SceneGraphUntrustedDataTest, AHierarchyAHundredThousandLevelsDeepIsWalkedWithoutRecursion)
+{
+    const int depth = 100000;
+    {
+        GameObject* sourceRoot = nullptr;
+        Transform* father = nullptr;
+        SerializedFileWriter writer;
+        for (int i = 0; i < depth; ++i)
+        {
+            GameObject& gameObject = CreateGameObject(("Level" + std::to_string(i)).c_str(), "Transform", nullptr);
+            Transform& transform = *gameObject.QueryComponent<Transform>();
+            transform.SetLocalPositionWithoutNotification(Vector3f(1.0f, 0.0f, 0.0f));
+            if (father != nullptr)
+            {
+                transform.GetParentPtrInternal() = father;
+                father->GetChildrenInternal().push_back(&transform);
+            }
+            else
+            {
+                sourceRoot = &gameObject;
+            }
+            father = &transform;
+            writer.AddObject(gameObject, GameObjectPath(i));
+            writer.AddObject(transform, TransformPath(i));
+        }
+        WriteFixture(writer, "deep");
+        DestroyObjectHighLevel(sourceRoot);
+    }
+
+    std::vector<int64_t> identifiers(2 * depth);
+    std::vector<int32_t> ids(2 * depth);
+    for (int i = 0; i < 2 * depth; ++i)
+        identifiers[i] = i + 1;
+    ASSERT_EQ(0, Manager().LoadFileCompletelyThreaded("deep", identifiers.data(), ids.data(), 2 * depth, true, nullptr));
+    {
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        Manager().MoveObjectsToQueue(ids.data(), 2 * depth, queue);
+        queue.RegisterInstanceIDs();
+        queue.AwakeAllLoadedFromFile();
+    }
+    GameObject* root = dynamic_pptr_cast<GameObject>(Object::IDToPointer(ids[0]));
+    Transform* deepest = dynamic_pptr_cast<Transform>(Object::IDToPointer(ids[2 * depth - 1]));
+    ASSERT_NE(nullptr, root);
+    ASSERT_NE(nullptr, deepest);
+    Transform& rootTransform = *root->QueryComponent<Transform>();
+    EXPECT_EQ(depth - 1, GetTransformDepth(*deepest));
+    EXPECT_TRUE(deepest->GetGameObject().IsActive());
+
+    EXPECT_EQ(deepest, FindTransformInHierarchy(rootTransform, ("Level" + std::to_string(depth - 1)).c_str()));
+    EXPECT_EQ(nullptr, FindTransformInHierarchy(rootTransform, "Nowhere"));
+
+    root->SetSelfActive(false);
+    EXPECT_FALSE(deepest->GetGameObject().IsActive());
+    root->SetSelfActive(true);
+    EXPECT_TRUE(deepest->GetGameObject().IsActive());
+
+    dynamic_array<Kavri::Component*> transforms(kMemTempAlloc);
+    CollectComponentsInChildren(*root, false, ClassID(Transform), transforms);
+    EXPECT_EQ(static_cast<size_t>(depth), transforms.size());
+
+    deepest->SetChangedFlag(false);
+    rootTransform.SetLocalPosition(Vector3f(0.0f, 2.0f, 0.0f));
+    EXPECT_TRUE(deepest->GetChangedFlag());
+    const Vector3f position = deepest->GetPosition();
+    EXPECT_FLOAT_EQ(static_cast<float>(depth - 1), position.x);
+    EXPECT_FLOAT_EQ(2.0f, position.y);
+
+    DestroyObjectHighLevel(root);
+    EXPECT_EQ(nullptr, Object::IDToPointer(ids[2 * depth - 1]));
+}
 }  // namespace

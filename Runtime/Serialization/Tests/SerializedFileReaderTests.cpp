@@ -3,6 +3,8 @@
 // reading objects (streamed or through the stored type tree).
 #include <gtest/gtest.h>
 
+#include "Runtime/Foundation/Allocators/BaseAllocator.h"
+#include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
@@ -308,6 +310,47 @@ TEST_F(SerializedFileReaderTest, DamagedFilesAreRefusedWithTheirReason)
         else
             EXPECT_TRUE(log.Contains(c.message)) << log.GetText();
     }
+}
+
+// A source that claims more bytes than it holds, as an archive node may: reads past the bytes it
+// holds fail.
+class ClaimingCacheReader : public ArrayCacheReader
+{
+public:
+    ClaimingCacheReader(const dynamic_array<uint8_t>& data, size_t claimed)
+        : ArrayCacheReader(data), m_Held(data.size()), m_Claimed(claimed)
+    {
+    }
+    size_t GetTotalLength() const override { return m_Claimed; }
+    bool ReadRange(void* destination, size_t position, size_t size) override
+    {
+        return position <= m_Held && size <= m_Held - position && ArrayCacheReader::ReadRange(destination, position, size);
+    }
+
+private:
+    size_t m_Held;
+    size_t m_Claimed;
+};
+
+// A header that claims 2 GB of metadata, inside a source that claims 3 GB but holds a few hundred
+// bytes: the file is refused before the metadata gets memory of the claimed size.
+TEST_F(SerializedFileReaderTest, MetadataGetsMemoryOnlyOnceItsLastByteCanBeRead)
+{
+    const uint32_t claimedMetadata = 0x80000000u;
+    const uint32_t claimedFile = 0xC0000000u;
+    const Bytes bytes = Patched(Patched(BuildFile(TwoAssets(14, false)), 0, claimedMetadata), 4, claimedFile);
+    dynamic_array<uint8_t> held(kMemTempAlloc);
+    held.assign(bytes.begin(), bytes.end());
+
+    BaseAllocator* allocator = GetMemoryManager().GetAllocator(kMemSerialization);
+    const size_t usedBefore = allocator->GetAllocatedMemorySize();
+    LogCapture log;
+    SerializedFile* file = KAVRI_NEW(SerializedFile, kMemSerialization)();
+    EXPECT_FALSE(file->InitWithCacher(KAVRI_NEW(ClaimingCacheReader, kMemFile)(held, claimedFile), true,
+                                      ResourceImageGroup(), kNoTransferInstructionFlags));
+    file->Release();
+    EXPECT_TRUE(log.Contains("the metadata lies past the end of the data")) << log.GetText();
+    EXPECT_LT(allocator->GetPeakAllocatedMemorySize(), usedBefore + claimedMetadata / 2);
 }
 
 // Files cut anywhere (the header, the metadata, the objects) and metadata sizes that stop

@@ -1,0 +1,69 @@
+#pragma once
+// Depth-first walks over a transform's subtree that keep their path on the heap instead of the
+// call stack: a file can hold a hierarchy 100,000 levels deep, and no walk may overflow the
+// stack on it. Like a recursive walk, a walk reads a transform's child list again before each
+// child, so the callbacks may add or remove children as they go (a transform must outlive the
+// walk of its subtree, as it must outlive a recursive call on it).
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+// What a walk does after entering a transform.
+enum class HierarchyWalkStep
+{
+    kVisitChildren,   // walk the children, then leave the transform
+    kSkipChildren,    // neither the children nor the leave
+    kStop             // end the whole walk at once (no leave for anything)
+};
+
+// Walks root and its descendants, parents before children, children in sibling order; null
+// children are passed over. enter(transform, state) runs first, with a copy of its parent's state
+// (rootState for root) that it may change for its own children; leave(transform, state) runs once
+// all its children are done. Returns false when an enter stopped the walk.
+template<class State, class Enter, class Leave>
+bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Leave&& leave)
+{
+    struct Frame
+    {
+        Transform* transform;
+        int nextChild;
+        State state;
+    };
+    HierarchyWalkStep step = enter(root, rootState);
+    if (step != HierarchyWalkStep::kVisitChildren)
+        return step != HierarchyWalkStep::kStop;
+    dynamic_array<Frame> path(kMemTempAlloc);
+    path.push_back(Frame{&root, 0, rootState});
+    while (!path.empty())
+    {
+        Frame& top = path.back();
+        if (top.nextChild >= top.transform->GetChildrenCount())
+        {
+            const Frame done = top;
+            path.pop_back();
+            leave(*done.transform, done.state);
+            continue;
+        }
+        Transform* child = top.transform->GetChildPtr(top.nextChild++);
+        if (child == nullptr)
+            continue;
+        State state = top.state;
+        step = enter(*child, state);
+        if (step == HierarchyWalkStep::kStop)
+            return false;
+        if (step == HierarchyWalkStep::kVisitChildren)
+            path.push_back(Frame{child, 0, state});
+    }
+    return true;
+}
+
+// The same walk without state or leave: visit(transform) says how to go on.
+template<class Visit>
+bool WalkTransformHierarchy(Transform& root, Visit&& visit)
+{
+    struct NoState
+    {
+    };
+    return WalkTransformHierarchy(
+        root, NoState{}, [&](Transform& transform, NoState&) { return visit(transform); },
+        [](Transform&, const NoState&) {});
+}
