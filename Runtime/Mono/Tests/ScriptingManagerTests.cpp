@@ -55,6 +55,10 @@ TEST(ScriptingManager, ManagedClassesMapToClassIDsByName)
 
 TEST(ScriptingManager, CommonClassesFillEveryEntryThatExists)
 {
+    KavriTestSupport::LogCapture log;
+    GetTestMonoManager().RebuildCommonMonoClasses();
+    // The engine assembly declares every class and method the table requires.
+    EXPECT_FALSE(log.Contains("Unable to find")) << log.GetText();
     const CommonScriptingClasses& common = GetTestMonoManager().GetCommonClasses();
     EXPECT_EQ(EngineClass("MonoBehaviour"), common.monoBehaviour);
     EXPECT_NE(nullptr, common.iEnumerator);
