@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -93,6 +94,8 @@ class GameFilesTest : public PersistentManagerTest
 protected:
     void SetUp() override
     {
+        // The player's classes (the time manager, the settings) join the core registration.
+        RegisterPlayerCoreClasses();
         PersistentManagerTest::SetUp();
         std::string error;
         ASSERT_TRUE(WriteGameFiles(MakeGame(), m_Folder.Path(), error)) << error;
