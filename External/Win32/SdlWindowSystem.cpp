@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 namespace
@@ -18,6 +19,7 @@ struct SdlState
     std::unordered_map<HWND, SDL_Window*> windows;
     std::unordered_map<uint32_t, HWND> byId;   // SDL window ID to handle
     bool composing = false;                    // an input-method composition is in progress
+    std::thread::id owner;                     // SDL's events may be read on this thread only
 };
 
 SdlState* g_State = nullptr;
@@ -333,7 +335,7 @@ void PostTextEvent(HWND window, const SDL_Event& event)
 
 void SdlPumpEvents()
 {
-    if (g_State == nullptr)
+    if (g_State == nullptr || std::this_thread::get_id() != g_State->owner)
         return;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
@@ -414,6 +416,7 @@ bool InstallSdlWindowSystem()
     }
     SDL_StopTextInput();   // switched on for the main window by the engine
     g_State = new SdlState;
+    g_State->owner = std::this_thread::get_id();
     SetWindowSystemBackend(&kSdl);
     return true;
 }
