@@ -8,6 +8,7 @@
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/TransferScriptInstance.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -56,6 +57,20 @@ MonoScript* FindScriptAssetForClass(MonoClass* klass)
         return nullptr;
     }
     return script;
+}
+// Whether managed code may run on this thread: a thread the runtime does not know (the loading
+// thread) is attached once and stays attached; when the attach table is full it is refused
+// (ScopedScriptingThreadAttach logs that once) and the caller makes no managed call.
+bool IsThreadReadyForScripting()
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    if (scripting_domain_get() != nullptr)
+        return true;
+    thread_local const bool attached = AttachCurrentThreadToScripting(nullptr) != 0;
+    if (!attached)
+        ScopedScriptingThreadAttach report(nullptr);
+    return attached;
 }
 } // namespace
 
@@ -294,7 +309,15 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(script, "m_Script");
         transfer.Transfer(m_Name, "m_Name", kMetaInnerField);
         if (transfer.IsReading())
+        {
+            // Reading may run on the loading thread: it needs the runtime to make the instance.
+            if (!IsThreadReadyForScripting())
+            {
+                m_Script = script;
+                return;
+            }
             SetScript(script);
+        }
     }
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
