@@ -2,6 +2,11 @@
 // sample game (written by kavri-game-builder), from the process's start to the end of its first
 // frame (the player logs "First frame completed" there). Each run is then stopped with SIGTERM;
 // the shutdown is not part of the time.
+//
+// And the cost of one empty frame: PlayerLoop in this process in batch mode, with the engine
+// started without a scene, every module slot empty and the null device. The time manager reads a
+// clock that runs 2 ms ahead on every read, so the frame-rate limit (at most 1000 frames per
+// second) never sleeps and the time is the frame's own work.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +15,15 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Player/PlayerLoop.h"
+#include "Runtime/Player/RuntimeInitialization.h"
+#include "Runtime/Player/TimeManager.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +83,45 @@ void BM_PlayerProcessToFirstFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlayerProcessToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+double s_ClockOffset = 0.0;
+double RunningAheadClock()
+{
+    s_ClockOffset += 0.002;
+    return GetTimeSinceStartup() + s_ClockOffset;
+}
+
+// The engine without a scene: the classes, the managers' context with the managers the frame
+// reads, and the null device. Made once; the process ends with it.
+void StartEngineWithoutScene()
+{
+    static const bool started = [] {
+        InitializeRuntime();
+        InitializeEngineNoGraphics();
+        auto* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+        time->SetClock(&RunningAheadClock);
+        time->ResetTime(true);
+        SetManagerPtrInContext(ManagerContext::kTimeManager, time);
+        for (const auto& [slot, classID] : {std::pair{int(ManagerContext::kBuildSettings), int(ClassID(BuildSettings))},
+                                            std::pair{int(ManagerContext::kPlayerSettings), int(ClassID(PlayerSettings))}})
+        {
+            Object* manager = Object::Produce(classID);
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+            SetManagerPtrInContext(slot, manager);
+        }
+        SetGfxDevice(new NullGfxDevice());
+        return true;
+    }();
+    (void)started;
+}
+
+void BM_EmptyPlayerFrame(benchmark::State& state)
+{
+    StartEngineWithoutScene();
+    for (auto _ : state)
+        PlayerLoop(true);
+}
+BENCHMARK(BM_EmptyPlayerFrame);
 } // namespace
 
 int main(int argc, char** argv)
