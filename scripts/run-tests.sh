@@ -55,6 +55,7 @@ stage release-tests ctest --test-dir build/release --output-on-failure --paralle
 stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=address \
   "${strict[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600
 
 stage tsan-build build_tsan

@@ -274,8 +274,11 @@ void FormatCrashTimeStamp(int64_t unixSeconds, char* out, int outSize)
         snprintf(out, static_cast<size_t>(outSize), "%s", "");
         return;
     }
-    snprintf(out, static_cast<size_t>(outSize), "%d-%02d-%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-             local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec & ~1);
+    // A buffer too small for the stamp leaves it empty rather than cut short.
+    const int written = snprintf(out, static_cast<size_t>(outSize), "%d-%02d-%02d_%02d%02d%02d", local.tm_year + 1900,
+                                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec & ~1);
+    if ((written < 0 || written >= outSize) && outSize > 0)
+        out[0] = '\0';
 }
 
 CrashExceptionKind DescribeCrashSignal(int signalNumber, int signalCode, uint64_t faultAddress, uint64_t stackPointer)
