@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
@@ -119,7 +120,7 @@ public:
 
     TracingGfxDevice& InstallDevice()
     {
-        TracingGfxDevice* device = new TracingGfxDevice();
+        TracingGfxDevice* device = KAVRI_NEW_ALIGNED(TracingGfxDevice, kMemGfxDevice, 32)();
         SetGfxDevice(device);
         return *device;
     }
