@@ -27,10 +27,22 @@ MonoScript* ScriptInMemory(int instanceID)
     return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
 }
 
+MonoScript* AsScript(Object* object)
+{
+    return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
+}
+
 MonoScript* LoadScript(const PPtr<MonoScript>& script)
 {
-    Object* object = PPtrToObject(script.GetInstanceID());
-    return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
+    return AsScript(PPtrToObject(script.GetInstanceID()));
+}
+
+// While a file is read, a script asset is taken from memory or from the objects of the load in
+// progress (on the loading thread through the thread-safe lookup): loading it from there would
+// nest one read inside another.
+MonoScript* ResolveScriptWhileReading(const PPtr<MonoScript>& script, bool threaded)
+{
+    return AsScript(ResolveInstanceID(script.GetInstanceID(), threaded));
 }
 
 // The runtime script asset of a class, with the reasons it cannot be used.
@@ -179,6 +191,13 @@ bool MonoBehaviour::IsInstanceAlive() const
 bool MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existingInstance)
 {
     if (script.GetInstanceID() == m_Script.GetInstanceID() && m_ScriptCache != nullptr)
+        return SetScriptAsset(script, nullptr, existingInstance);
+    return SetScriptAsset(script, LoadScript(script), existingInstance);
+}
+
+bool MonoBehaviour::SetScriptAsset(const PPtr<MonoScript>& script, MonoScript* asset, MonoObject* existingInstance)
+{
+    if (script.GetInstanceID() == m_Script.GetInstanceID() && m_ScriptCache != nullptr)
     {
         if (GetClass() != nullptr)
             return true;
@@ -187,7 +206,6 @@ bool MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existi
         return false;
     }
     m_Script = script;
-    MonoScript* asset = LoadScript(script);
     MonoClass* klass = asset != nullptr ? asset->GetClass() : nullptr;
     const bool wasAdded = IsAddedToManager();
     if (wasAdded)
@@ -316,7 +334,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
                 m_Script = script;
                 return;
             }
-            SetScript(script);
+            SetScriptAsset(script, ResolveScriptWhileReading(script, transfer.IsFlagSet(kThreadedLoadMode)), nullptr);
         }
     }
     MonoObject* instance = GetInstance();

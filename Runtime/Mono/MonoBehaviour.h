@@ -99,6 +99,8 @@ public:
     static void SetStopCoroutinesFunction(StopCoroutinesFunction function);
 
 private:
+    // SetScript with the asset already resolved (null when it is not available).
+    bool SetScriptAsset(const PPtr<MonoScript>& script, MonoScript* asset, MonoObject* existingInstance);
     // Invokes slot n on the instance with exceptions logged for this component; true when it
     // ended without an exception (or there is no method).
     bool CallMethodWithLogging(int slot);
