@@ -39,10 +39,14 @@ MonoScript* LoadScript(const PPtr<MonoScript>& script)
 
 // While a file is read, a script asset is taken from memory or from the objects of the load in
 // progress (on the loading thread through the thread-safe lookup): loading it from there would
-// nest one read inside another.
+// nest one read inside another. An asset read earlier in the same batch is not awoken yet, so its
+// class is resolved here.
 MonoScript* ResolveScriptWhileReading(const PPtr<MonoScript>& script, bool threaded)
 {
-    return AsScript(ResolveInstanceID(script.GetInstanceID(), threaded));
+    MonoScript* asset = AsScript(ResolveInstanceID(script.GetInstanceID(), threaded));
+    if (asset != nullptr && asset->GetScriptCache() == nullptr)
+        asset->RebuildFromClass();
+    return asset;
 }
 
 // The runtime script asset of a class, with the reasons it cannot be used.

@@ -95,8 +95,9 @@ bool LoadScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriSt
     s_ErrorText.clear();
     CloseModule();
     // The runtime cannot be unloaded once started (its threads and thread-exit hooks point into
-    // it), so closing the handle forgets it but keeps the code mapped.
-    s_RuntimeModule = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // it), so closing the handle forgets it but keeps the code mapped. Its functions are made
+    // global: the class library's native helper ("System.Native") resolves them when it loads.
+    s_RuntimeModule = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
     if (s_RuntimeModule == nullptr)
     {
         const char* reason = dlerror();

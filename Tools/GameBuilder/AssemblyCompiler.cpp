@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,30 @@ bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std:
     return true;
 }
 
+namespace
+{
+// The runtime reads its library map from the data folder's "Mono/etc/mono/config": the class
+// library's native helpers are mapped to the system's copy, found on the library search path.
+bool WriteRuntimeConfig(const fs::path& mono, std::string& error)
+{
+    const fs::path folder = mono / "etc" / "mono";
+    std::error_code failure;
+    fs::create_directories(folder, failure);
+    std::ofstream file(folder / "config", std::ios::trunc);
+    file << "<configuration>\n"
+            "  <dllmap dll=\"System.Native\" target=\"libmono-native.so.0\" />\n"
+            "  <dllmap dll=\"System.Net.Security.Native\" target=\"libmono-native.so.0\" />\n"
+            "</configuration>\n";
+    file.close();
+    if (failure || !file)
+    {
+        error = "cannot write '" + (folder / "config").string() + "'";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string>& sources, const std::string& assemblyName,
                     const std::string& dataFolder, std::string& error)
 {
@@ -125,7 +150,8 @@ bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string
         error = "the runtime shim '" + inputs.monoShim + "' does not exist (build the kavrimono target)";
         return false;
     }
-    if (!CopyInto(inputs.engineAssembly, managed, error) || !CopyInto(inputs.monoShim, mono, error))
+    if (!CopyInto(inputs.engineAssembly, managed, error) || !CopyInto(inputs.monoShim, mono, error) ||
+        !WriteRuntimeConfig(mono, error))
         return false;
     // Symbols give logged exceptions their file and line.
     const std::string symbols = inputs.engineAssembly + ".mdb";
