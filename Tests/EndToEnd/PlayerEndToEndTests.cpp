@@ -94,6 +94,22 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }
 
+TEST_F(PlayerEndToEndTest, TheSampleGamesScriptsWakeStartAndUpdateWithTheirStoredFields)
+{
+    BuildGame(KAVRI_SAMPLE_GAME);
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The scripts write to standard output; the orbiters report every 30 updates.
+    ASSERT_TRUE(player.WaitForOutput("update 30:", kStartBound)) << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+    const std::string output = player.Output();
+    for (const char* line : {"SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+    EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
 namespace
 {
 struct StartupFault
