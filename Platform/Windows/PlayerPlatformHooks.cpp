@@ -5,6 +5,7 @@
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Cursors.h"
 #include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/Screenshot.h"
 #include "Platform/Windows/SystemInfo.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
@@ -116,4 +117,5 @@ void InstallPlayerPlatformHooks()
     hooks.getCurrentRefreshRate = &GetCurrentRefreshRate;
     hooks.destroyScreenManager = &DestroyScreenManager;
     hooks.destroyCursorCache = &DestroyCursors;
+    hooks.captureScreenshots = &CaptureScreenshotIfRequested;
 }

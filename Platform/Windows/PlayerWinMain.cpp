@@ -9,6 +9,7 @@
 #include "Platform/Windows/ConfigurationDialog.h"
 #include "Platform/Windows/CrashHandler.h"
 #include "Platform/Windows/CrashReporter.h"
+#include "Platform/Windows/Screenshot.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/NativePlugins.h"
 #include "Platform/Windows/PlayerCommandLine.h"
@@ -52,7 +53,12 @@ void WriteScreenOverridesToPreferences()
 void LoadScriptingRuntimeOrFail(const KavriStr& dataFolder)
 {
     if (LoadScriptingRuntimeFromDataFolder(dataFolder))
+    {
+        // The runtime's start-up installs signal handlers of its own: the crash handler goes
+        // back in front of them, and still passes faults of managed code on to the runtime.
+        InstallCrashHandler();
         return;
+    }
     const KavriStr& reasons = GetScriptingRuntimeErrorText();
     if (!reasons.empty())
         AddErrorMessage("%s", reasons.c_str());
@@ -116,6 +122,8 @@ bool RunWindowAndMainLoop(bool batchMode)
 void ShutdownAfterRun()
 {
     UninstallCloseSignalHandlers();
+    // The last requested screenshot is written before the engine goes.
+    WaitForScreenshotThread();
     ShutdownPlayer();
     UnloadScriptingRuntime();
     CloseCleanedLogFile();
