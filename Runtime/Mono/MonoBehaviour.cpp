@@ -344,8 +344,11 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     MonoObject* instance = GetInstance();
     if (instance == nullptr)
         return;
+    // The reader keeps the root type name's pointer while the fields are read: the name must
+    // outlive the transfer of the instance.
+    const KavriStr className = GetScriptClassName();
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
-        transfer.OverrideRootTypeName(GetScriptClassName().c_str());
+        transfer.OverrideRootTypeName(className.c_str());
     TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache != nullptr ? &m_ScriptCache->serializationCache : nullptr);
 }
 
