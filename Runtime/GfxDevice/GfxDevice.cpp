@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
@@ -243,4 +244,40 @@ void GfxDevice::DeleteDynamicVBO()
 {
     KAVRI_DELETE(m_DynamicVBO, kMemGfxDevice);
     m_DynamicVBO = nullptr;
+}
+
+bool GfxDevice::RefuseMainThreadShaders() const
+{
+    if (!m_IsThreadable)
+        return false;
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+    return true;
+}
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (data && data->DropReference())
+        KAVRI_DELETE(data, kMemVertexData);
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data && data->DropReference())
+        KAVRI_DELETE(data, kMemTexture);
+}
+
+void GfxDevice::InsertCustomMarker(int eventId)
+{
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    if (!hooks.getPluginRenderEvents)
+        return;
+    int count = 0;
+    const PluginRenderEventFunc* events = hooks.getPluginRenderEvents(count);
+    for (int i = 0; i < count; ++i)
+    {
+        // A plug-in changes API state behind the device's back.
+        BeforePluginRender();
+        events[i](eventId);
+        AfterPluginRender();
+    }
 }

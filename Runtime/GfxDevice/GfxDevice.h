@@ -20,13 +20,21 @@
 
 struct ColorRGBAf;
 class DynamicVBO;
+class GfxDisplayList;
 class GpuProgram;
+class GpuSkinningBuffer;
+class GraphicsContext;
+class ImageReference;
 class ImmediateModeCollector;
 class MaterialPropertyBlock;
 class ShaderPropertySource;
+class SharedMeshData;
+class SharedTextureData;
 class VersionedHandleAllocator;
+struct GeometryJobInstruction;
 struct GpuProgramCreation;
 struct SkinningJobEntry;
+struct VertexBufferData;
 struct VertexChannelsLayout;
 struct VertexDeclaration;
 namespace Tintral
@@ -39,6 +47,7 @@ typedef RectT<int> RectInt;
 typedef uint32_t VersionedHandle;
 typedef void* TextureCombinersHandle;
 typedef void* ComputeProgramHandle;
+typedef void* ComputeConstantBufferHandle;
 
 // One mesh to skin on a job worker: the job receives the record's address and writes
 // `bytes` bytes of vertices at `*outVertices` (null when the buffer could not be mapped).
@@ -72,6 +81,8 @@ public:
     virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
+                                     const ShaderPropertySource& properties);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -98,23 +109,21 @@ public:
     virtual void SetLightmapST(const Vector4f& st) { m_BuiltinParams.SetVector(kShaderVecLightmapST, st); }
     virtual void SetBackfaceMode(bool backface) = 0;
 
-    // Fixed-function state.
+    // Fixed-function state. The Record forms are used while a display list is recorded: the
+    // values stay bound to their properties; a device that cannot record logs that and does
+    // nothing else.
     virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) {}
-    virtual void SetMaterial(const GfxMaterialParams& params) {}
-    virtual void SetColor(const float color[4]) {}
-    virtual void EnableFog(const GfxFogParams& fog) {}
-    virtual void DisableFog() {}
-    // Recording forms, used while a display list is recorded: the values stay bound to their
-    // properties. A device that cannot record logs that and does nothing else.
-    virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                                     const ShaderPropertySource& properties);
     virtual void RecordSetMaterial(const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
                                    const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
                                    const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties);
+    virtual void SetMaterial(const GfxMaterialParams& params) {}
     virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
+    virtual void SetColor(const float color[4]) {}
     virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
                                  const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
                                  const ShaderPropertySource& properties);
+    virtual void EnableFog(const GfxFogParams& fog) {}
+    virtual void DisableFog() {}
 
     // Viewport and scissor.
     virtual void SetViewport(const RectInt& rect) = 0;
@@ -127,11 +136,17 @@ public:
     // Textures, combiners and programs.
     virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, bool hasPrimaryColor, bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
+    // Binds the combiners and their textures while no fragment program is active.
+    virtual void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) {}
     virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) = 0;
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap, int colorSpace) = 0;
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
     // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
+    // Binds a pass's programs (one slot per ShaderStage, null = none) with their parameters
+    // from the main thread. Threadable devices refuse it (RefuseMainThreadShaders) and take
+    // the same work through their own threadable operation.
+    virtual void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource& properties) = 0;
     virtual bool IsShaderActive(int shaderStage) const = 0;
     virtual void DestroySubProgram(Tintral::SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);
@@ -169,13 +184,31 @@ public:
     virtual void AddStaticBatchStats(int primitives, int vertices, int objects);
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
                                       VertexDeclaration* decl, int maxVertices, int maxIndices, GfxPrimitiveType topology);
+    // Appends one mesh's vertices (the channels the batch asks for) transformed by the matrix;
+    // quads become triangle pairs.
+    virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
+                                  int vertexCount, const uint16_t* indices, int indexCount, int transformFlags);
+    virtual void EndDynamicBatching(int transformType);
+    // Appends the output of geometry jobs once each has finished, moved by the 16-float matrix
+    // (identity when fewer than 16 floats are given).
+    virtual void DynamicBatchGeometryJobs(const GeometryJobInstruction* jobs, int jobCount, const float* transform,
+                                          int transformFloats);
     // Appends pre-built vertices (stride and channel layout as given to BeginDynamicBatching)
     // transformed by the matrix, and their indices offset by the vertices already batched.
     virtual void DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount,
                                       const uint16_t* indices, int indexCount, int transformFlags);
-    virtual void EndDynamicBatching(int transformType);
     virtual void AddDynamicBatchStats(int primitives, int vertices, int objects);
     virtual void AddSetPassCall() { m_Stats.setPassCalls++; }
+    // Drop one reference; the last one deletes the data (from whichever thread drops it).
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
+    virtual void ReleaseSharedTextureData(SharedTextureData* data);
+
+    // GPU skinning (no device skins on the GPU yet).
+    virtual GpuSkinningBuffer* CreateGpuSkinningBuffer() { return nullptr; }
+    virtual void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) {}
+    virtual void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) {}
+    virtual void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+                           int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) {}
 
     // Render surfaces.
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
@@ -213,6 +246,11 @@ public:
     virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                                  int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
+    // (1, 1): no sparse textures.
+    virtual SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                                      int colorSpace) { return SparseTextureTileSize(); }
+    virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                         int dataSize, int rowPitch) {}
 
     // Frames, presentation and device health.
     virtual bool IsThreaded() const = 0;
@@ -231,6 +269,8 @@ public:
     virtual void ReleaseThreadOwnership() {}
 
     // Immediate mode (the collector is ImmediateMode.h).
+    // Shape 0: a cube of half-size `scale`; shape 1: a sphere drawn as a dodecahedron.
+    virtual void ImmediateShape(float x, float y, float z, float scale, int shape);
     virtual void ImmediateVertex(float x, float y, float z);
     virtual void ImmediateNormal(float x, float y, float z);
     virtual void ImmediateColor(float r, float g, float b, float a);
@@ -241,9 +281,15 @@ public:
 
     // Recording, read-back and the draw hook.
     virtual bool BeginRecording() { return false; }
+    virtual bool EndRecording(GfxDisplayList** outList, const Tintral::ShaderPassContext& context) { return false; }
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
+    // Reads the bound target's rectangle into the image at (destX, destY).
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = 0;
     virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
     virtual void BeforeDrawCall() = 0;
+    // Kept so that the client and the back-ends agree on the operations; nothing calls it.
+    virtual void ReservedHook() {}
+    virtual void ActivateGraphicsContext(GraphicsContext* context) {}
 
     // Statistics.
     virtual void ResetFrameStats() { m_Stats.ResetCounters(); }
@@ -253,6 +299,13 @@ public:
     virtual void RestoreDrawStats() { m_Stats.CopyDrawStatsFrom(m_SavedStats); }
     virtual void SynchronizeStats() {}
     virtual void SetGlobalDepthBias(float factor, float units);
+
+    // Debug names of API objects (only devices whose API labels objects use them).
+    virtual void SetTextureName(TextureID texture, const char* name) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) {}
+    virtual void SetIndexBufferName(IndexBuffer* buffer, const char* name) {}
+    virtual void SetVertexBufferName(VertexBuffer* buffer, const char* name) {}
+    virtual void SetGpuProgramName(GpuProgram* program, const char* name) {}
 
     // Target size bookkeeping (Direct3D keeps it; the others answer 0).
     virtual int GetCurrentTargetWidth() const { return 0; }
@@ -268,14 +321,43 @@ public:
     virtual void* GetNativeGfxDevice() { return nullptr; }
     virtual void* GetNativeTexturePointer(TextureID texture) { return nullptr; }
     virtual intptr_t GetNativeTextureID(TextureID texture);
+    // Runs the native plug-ins' render events with the ID, each between BeforePluginRender and
+    // AfterPluginRender (GfxDeviceHooks::getPluginRenderEvents).
+    virtual void InsertCustomMarker(int eventId);
 
     // Compute (every device but Direct3D 11 leaves these empty).
     virtual ComputeBufferID CreateComputeBufferID();
     virtual void FreeComputeBufferID(ComputeBufferID id) {}
+    virtual void SetComputeBufferData(ComputeBufferID id, const void* data, size_t bytes) {}
+    virtual void GetComputeBufferData(ComputeBufferID id, void* destination, size_t bytes) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t byteOffset) {}
+    virtual void SetRandomWriteTargetTexture(int index, TextureID texture) {}
+    virtual void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t bytes) { return nullptr; }
+    virtual void DestroyComputeProgram(ComputeProgramHandle& program) {}
+    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ComputeConstantBufferHandle* outBuffers) {}
+    virtual void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers) {}
+    virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) {}
+    virtual void DestroyComputeBuffer(ComputeBufferID id) {}
+    // At most 16 buffers; `dirtyMask` has one bit per buffer whose data changed.
+    virtual void UpdateComputeConstantBuffers(unsigned count, const ComputeConstantBufferHandle* buffers, uint32_t dirtyMask,
+                                              uint32_t totalBytes, const uint8_t* data, const uint32_t* sizes,
+                                              const uint32_t* offsets, const int* bindPoints) {}
+    // Each count at most 16, as a compute dispatch passes them.
+    virtual void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
+                                        unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                                        const ComputeBufferID* inputBuffers, const int* inputBindPoints,
+                                        unsigned outputCount, const ComputeBufferID* outputBuffers,
+                                        const TextureID* outputTextures, const uint32_t* outputBindPoints) {}
+    // The client reads the handle when the command is replayed; devices ignore it.
+    virtual void ComputeHandleHook(ComputeProgramHandle* handle) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned groupsX, unsigned groupsY, unsigned groupsZ) {}
     virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) {}
     virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t argsOffset) {}
 
     // Stereo, swap chain and displays.
+    virtual void SetStereoTarget(int eye) {}
     virtual int GetSwapChainBufferCount() const { return 1; }
     virtual int GetCurrentSwapChainBuffer() const { return 0; }
     virtual bool ActivateDisplay(int displayIndex) { return false; }
@@ -353,6 +435,9 @@ protected:
     DynamicVBO* m_DynamicVBO = nullptr;
     GfxBufferList m_IndexBuffers;
     GfxBufferList m_VertexBuffers;
+
+    // For threadable devices' SetShadersMainThread: logs the refusal and answers true.
+    bool RefuseMainThreadShaders() const;
 
 private:
     void LogRecordingUnsupported();

@@ -1,7 +1,9 @@
 // The base bodies of dynamic batching: small meshes that share a material are transformed on
 // the CPU into one chunk of the dynamic buffer and drawn with one call.
 #include <cstring>
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
+#include "Runtime/GfxDevice/DynamicBatchSources.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
@@ -160,30 +162,120 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
     s_Batch.vertices = static_cast<uint8_t*>(vertices);
 }
 
+namespace
+{
+// Whether `vertexCount` more vertices and their indices fit the open batch. A mesh that does
+// not fit is left out rather than written past the chunk.
+bool BatchHasRoom(const DynamicBatchState& batch, int vertexCount, int indexCount)
+{
+    return batch.chunkOk && vertexCount > 0 && indexCount >= 0 &&
+           batch.vertexCount + uint32_t(vertexCount) <= batch.maxVertices &&
+           batch.indexCount + MaxAppendedIndices(indexCount, batch.topology) <= batch.maxIndices;
+}
+
+// Appends the indices (each plus `indexBase`), then counts the vertices the caller wrote.
+void FinishAppend(DynamicBatchState& batch, const uint16_t* indices, int indexCount, uint16_t indexBase, int vertexCount)
+{
+    if (batch.indices)
+        batch.indexCount += AppendBatchIndices(batch.indices + batch.indexCount, batch.indexCount, indices, indexCount,
+                                               indexBase, batch.topology);
+    batch.vertexCount += uint32_t(vertexCount);
+    batch.objectCount++;
+}
+
+// Copies the batch's channels out of a vertex of another layout (channels the source lacks
+// are zero), then moves positions, normals and tangents by the matrix.
+void CopyChannelsAndTransform(const DynamicBatchState& batch, const Matrix4x4f& matrix, const VertexBufferData& source,
+                              const uint8_t* from, uint8_t* to, int count)
+{
+    struct ChannelCopy
+    {
+        uint32_t from, to, size;
+        bool present;
+    };
+    ChannelCopy copies[kShaderChannelCount];
+    int channelCount = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        if (!(batch.channelMask & (1u << c)))
+            continue;
+        const ShaderChannel channel = ShaderChannel(c);
+        copies[channelCount++] = ChannelCopy{GetVertexChannelOffset(source.channelMask, channel),
+                                             GetVertexChannelOffset(batch.channelMask, channel),
+                                             GetVertexChannelSize(channel), (source.channelMask & (1u << c)) != 0};
+    }
+    float m[16];
+    std::memcpy(m, matrix.GetPtr(), sizeof(m));
+    const BatchLayout& layout = batch.layout;
+    for (int i = 0; i < count; ++i, from += source.stride, to += batch.stride)
+    {
+        for (int c = 0; c < channelCount; ++c)
+        {
+            if (copies[c].present)
+                std::memcpy(to + copies[c].to, from + copies[c].from, copies[c].size);
+            else
+                std::memset(to + copies[c].to, 0, copies[c].size);
+        }
+        if (layout.positionOffset >= 0)
+            TransformPoint(m, to + layout.positionOffset, to + layout.positionOffset);
+        if (layout.normalOffset >= 0)
+            TransformDirection(m, to + layout.normalOffset, to + layout.normalOffset);
+        if (layout.tangentOffset >= 0)
+            TransformDirection(m, to + layout.tangentOffset, to + layout.tangentOffset);
+    }
+}
+}
+
 void GfxDevice::DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount,
                                      const uint16_t* indices, int indexCount, int transformFlags)
 {
-    // Locals: the writes below could otherwise alias the batch state and force reloads.
     DynamicBatchState& batch = s_Batch;
-    const uint32_t vertexTotal = batch.vertexCount;
-    const uint32_t indexTotal = batch.indexCount;
-    if (!batch.chunkOk || vertexCount <= 0)
+    if (!BatchHasRoom(batch, vertexCount, indexCount))
         return;
-    // A mesh that does not fit is left out rather than written past the chunk.
-    if (vertexTotal + uint32_t(vertexCount) > batch.maxVertices ||
-        indexTotal + MaxAppendedIndices(indexCount, batch.topology) > batch.maxIndices)
+    const uint16_t base = uint16_t(batch.vertexCount);
+    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(batch.vertexCount) * batch.stride,
+                           vertexCount, batch.layout, batch.stride);
+    FinishAppend(batch, indices, indexCount, base, vertexCount);
+}
+
+void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& source, int firstVertex,
+                                 int vertexCount, const uint16_t* indices, int indexCount, int transformFlags)
+{
+    DynamicBatchState& batch = s_Batch;
+    if (!BatchHasRoom(batch, vertexCount, indexCount))
         return;
-    uint16_t* const indexOut = batch.indices;
-    uint8_t* const vertexOut = batch.vertices + size_t(vertexTotal) * batch.stride;
-    const BatchLayout layout = batch.layout;
-    const uint32_t stride = batch.stride;
-    uint32_t appended = 0;
-    if (indexOut)
-        appended = AppendBatchIndices(indexOut + indexTotal, indexTotal, indices, indexCount, uint16_t(vertexTotal), batch.topology);
-    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), vertexOut, vertexCount, layout, stride);
-    batch.indexCount = indexTotal + appended;
-    batch.vertexCount = vertexTotal + uint32_t(vertexCount);
-    batch.objectCount++;
+    // A range outside the mesh's data, or a stride too small for its channels, would read
+    // past the data: the mesh is left out.
+    if (firstVertex < 0 || uint64_t(firstVertex) + uint64_t(vertexCount) > source.vertexCount || !source.data ||
+        source.stride < GetVertexStride(source.channelMask))
+        return;
+    const uint8_t* from = source.data + size_t(firstVertex) * source.stride;
+    uint8_t* to = batch.vertices + size_t(batch.vertexCount) * batch.stride;
+    if (source.channelMask == batch.channelMask && source.stride == batch.stride)
+        TransformBatchVertices(matrix, from, to, vertexCount, batch.layout, batch.stride);
+    else
+        CopyChannelsAndTransform(batch, matrix, source, from, to, vertexCount);
+    // The mesh's indices count from its first vertex; uint16 arithmetic wraps them onto the batch.
+    FinishAppend(batch, indices, indexCount, uint16_t(batch.vertexCount - uint32_t(firstVertex)), vertexCount);
+}
+
+void GfxDevice::DynamicBatchGeometryJobs(const GeometryJobInstruction* jobs, int jobCount, const float* transform,
+                                         int transformFloats)
+{
+    Matrix4x4f matrix;
+    if (transform && transformFloats >= 16)
+        std::memcpy(matrix.GetPtr(), transform, sizeof(float) * 16);
+    for (int i = 0; i < jobCount; ++i)
+    {
+        const GeometryJobInstruction& job = jobs[i];
+        if (job.job.IsValid())
+        {
+            JobGroupID group = job.job;
+            SyncJobGroup(group);
+        }
+        if (job.vertices)
+            DynamicBatchVertices(matrix, job.vertices, job.vertexCount, job.indices, job.indexCount, 0);
+    }
 }
 
 void GfxDevice::EndDynamicBatching(int transformType)

@@ -11,6 +11,8 @@ namespace Tintral
 class SubProgram;
 }
 
+typedef void (*PluginRenderEventFunc)(int eventId);
+
 struct GfxDeviceHooks
 {
     // The GPU program factory: program text and the device it is created for.
@@ -18,6 +20,9 @@ struct GfxDeviceHooks
     // Releases a program variant's compiled program and deletes the variant (filled by the
     // shader runtime that owns variants).
     void (*destroySubProgram)(Tintral::SubProgram* subProgram) = nullptr;
+    // The render-event functions of the loaded native plug-ins, in load order (filled by the
+    // platform layer that loads plug-ins); GfxDevice::InsertCustomMarker calls each.
+    const PluginRenderEventFunc* (*getPluginRenderEvents)(int& outCount) = nullptr;
 
     // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
     // an interactive session, no "m_UseDX11", unknown physical memory.

@@ -30,6 +30,25 @@ enum GfxPrimitiveType : int32_t
     kPrimitivePoints = 5
 };
 
+// The programmable stages of a pass, one program slot each.
+enum ShaderStage : int32_t
+{
+    kShaderStageVertex = 0,
+    kShaderStageFragment,
+    kShaderStageGeometry,
+    kShaderStageHull,
+    kShaderStageDomain,
+    kShaderStageCompute,
+    kShaderStageCount
+};
+
+// A sparse texture's tile size in texels; (1, 1) means the device has no sparse textures.
+struct SparseTextureTileSize
+{
+    int32_t width = 1;
+    int32_t height = 1;
+};
+
 // Primitives drawn by `count` vertices or indices of the type.
 int GetPrimitiveCount(GfxPrimitiveType type, int count);
 

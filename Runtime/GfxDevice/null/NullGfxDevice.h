@@ -50,6 +50,7 @@ public:
     void SetTexture(int, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource&) override {}
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
 
@@ -94,6 +95,7 @@ public:
 
     // Report success without touching the destination.
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return true; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return true; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void BeforeDrawCall() override {}
 
