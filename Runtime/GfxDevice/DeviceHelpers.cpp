@@ -6,7 +6,7 @@
 
 namespace
 {
-ClearByQuadFunc s_ClearByQuad = nullptr;
+ApplyClearPassFunc s_ApplyClearPass = nullptr;
 }
 
 void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colorSurfaces,
@@ -40,9 +40,43 @@ void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfa
     device.SetRenderTargets(setup);
 }
 
-void SetClearByQuadFunc(ClearByQuadFunc function) { s_ClearByQuad = function; }
+void SetApplyClearPassFunc(ApplyClearPassFunc function) { s_ApplyClearPass = function; }
 
-bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, const Tintral::ShaderPassContext* context)
+{
+    if (!s_ApplyClearPass)
+        return;
+    const ChannelAssigns* channels = s_ApplyClearPass(device, int(clearFlags & kGfxClearAll), context);
+    if (!channels)
+        return;
+    const bool wireframe = device.GetWireframe();
+    device.SetWireframe(false);
+    const Matrix4x4f world = device.GetWorldMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
+    const Matrix4x4f projection = device.GetProjectionMatrix();
+    // The unit square fills the viewport; the quad at depth -100 lies inside near -1, far 100.
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+    device.SetProjectionMatrix(ortho);
+    device.SetViewMatrix(Matrix4x4f());
+
+    device.ImmediateBegin(kPrimitiveQuads, channels);
+    device.ImmediateColor(color.r, color.g, color.b, color.a);
+    device.ImmediateVertex(0.0f, 0.0f, -100.0f);
+    device.ImmediateVertex(0.0f, 1.0f, -100.0f);
+    device.ImmediateVertex(1.0f, 1.0f, -100.0f);
+    device.ImmediateVertex(1.0f, 0.0f, -100.0f);
+    device.ImmediateEnd();
+
+    device.SetWireframe(wireframe);
+    device.SetProjectionMatrix(projection);
+    // Setting the view resets the world matrix, so the world goes back last.
+    device.SetViewMatrix(view);
+    device.SetWorldMatrix(world);
+}
+
+bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
+                            const Tintral::ShaderPassContext* context)
 {
     RectInt viewport;
     device.GetViewport(viewport);
@@ -53,8 +87,7 @@ bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorR
         device.Clear(clearFlags, color, depth, stencil);
         return true;
     }
-    if (s_ClearByQuad)
-        s_ClearByQuad(device, clearFlags, color);
+    ClearByQuad(device, clearFlags, color, context);
     return false;
 }
 

@@ -9,20 +9,32 @@ class ChannelAssigns;
 class GfxDevice;
 struct ColorRGBAf;
 struct GraphicsCaps;
+namespace Tintral
+{
+class ShaderPassContext;
+}
 
 // Builds a target setup from surfaces (their pending load and store actions move into the
 // setup and are reset on the surfaces) and binds it.
 void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colorSurfaces,
                                   RenderSurfaceBase* depthSurface, int mipLevel, int cubeFace, uint32_t flags);
 
-// Draws a quad over the viewport with the built-in clear shader's pass for the flags; filled by
-// the shader layer. Without it a partial clear does nothing.
-typedef void (*ClearByQuadFunc)(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color);
-void SetClearByQuadFunc(ClearByQuadFunc function);
+// Applies pass `pass` (0 to 7, the clear flags' colour, depth and stencil bits) of the
+// built-in clear shader and answers that pass's channel assignment; null when the shader is
+// missing or its active sub-shader does not have exactly 8 passes. Filled by the shader layer;
+// the pass context carries the enabled keywords and global properties (null = none).
+typedef const ChannelAssigns* (*ApplyClearPassFunc)(GfxDevice& device, int pass, const Tintral::ShaderPassContext* context);
+void SetApplyClearPassFunc(ApplyClearPassFunc function);
+
+// Clears by drawing a quad over the viewport with the clear shader's pass for the flags
+// (the pass decides what depth and stencil receive). Nothing without the clear shader.
+// Wireframe and the device's matrices are as before afterwards.
+void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, const Tintral::ShaderPassContext* context);
 
 // The device clear when it honours the viewport or the viewport covers the whole target;
 // otherwise a clear quad. Returns true when the device clear was used.
-bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
+bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
+                            const Tintral::ShaderPassContext* context);
 
 // One quad through immediate mode covering (0, 0) to (width, height), texture coordinates
 // flipped vertically when asked.

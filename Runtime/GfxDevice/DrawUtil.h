@@ -6,25 +6,89 @@
 
 class ChannelAssigns;
 class GfxDevice;
+class Matrix4x4f;
+class Quaternionf;
+class Vector3f;
+struct ColorRGBAf;
+struct VertexDeclaration;
 
-// The sub-meshes of a mesh as draw ranges, with the buffers they are drawn from. Meshes
+// The device buffers a mesh hands out for drawing.
+struct MeshBuffers
+{
+    enum
+    {
+        kMaxStreams = 4
+    };
+    IndexBuffer* indexBuffer = nullptr;
+    int32_t streamCount = 0;
+    VertexStreamSource streams[kMaxStreams];
+    VertexDeclaration* vertexDecl = nullptr;
+};
+
+// A mesh's vertex bytes and 16-bit indices as stored on the CPU (text meshes are drawn from
+// them on OpenGL).
+struct MeshRawData
+{
+    const uint8_t* vertices = nullptr;
+    uint32_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
+};
+
+// What drawing needs of a mesh: its sub-meshes as draw ranges and its device buffers. Meshes
 // implement it; DrawUtil needs nothing else of them.
 class MeshDrawSource
 {
 public:
     virtual ~MeshDrawSource() = default;
     virtual int GetSubMeshCount() const = 0;
-    virtual DrawBuffersRange GetSubMeshRange(int subMesh) const = 0;
-    virtual IndexBuffer* GetIndexBuffer() const = 0;
-    virtual const VertexStreamSource* GetStreams(int& outCount) const = 0;
-    virtual struct VertexDeclaration* GetVertexDeclaration() const = 0;
+    // With `asPatches` the range's topology is patches (a tessellation stage is active).
+    virtual DrawBuffersRange GetSubMeshRange(int subMesh, bool asPatches) const = 0;
+    // The buffers holding the channels of the mask, the second stream taken from
+    // `secondStream` when given; false when the mesh has no device data.
+    virtual bool GetMeshBuffers(MeshBuffers& out, uint32_t channelMask, const MeshDrawSource* secondStream) const = 0;
+    virtual MeshRawData GetRawData() const = 0;
+};
+
+// A sprite's render geometry: 20-byte vertices (position x, y, z, texture u, v) and 16-bit
+// triangle indices.
+struct SpriteVertex
+{
+    float x, y, z;
+    float u, v;
+};
+static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are 20 bytes");
+struct SpriteRenderGeometry
+{
+    const SpriteVertex* vertices = nullptr;
+    uint32_t vertexCount = 0;
+    const uint16_t* indices = nullptr;
+    uint32_t indexCount = 0;
 };
 
 namespace DrawUtil
 {
-// Draws one sub-mesh; an index past the last (or negative) selects the last sub-mesh, a mesh
-// without sub-meshes uses 0.
-void DrawMeshBuffersRaw(GfxDevice& device, const MeshDrawSource& mesh, const ChannelAssigns& channels, int subMesh);
+// With a world matrix (which may carry scale). Sub-mesh -1 draws every sub-mesh. While a
+// camera renders, its view matrix is used; the device's view and world matrices are as
+// before afterwards.
+void DrawMesh(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, const Matrix4x4f& matrix,
+              int subMesh);
+// With a position and rotation (no scale).
+void DrawMesh(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, const Vector3f& position,
+              const Quaternionf& rotation, int subMesh);
+// One sub-mesh with the current matrices, the second stream from `dataSource` when given.
+void DrawMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, int subMesh,
+                 const MeshDrawSource* dataSource);
+// Draws one sub-mesh of given buffers; an index past the last (or negative) selects the last
+// sub-mesh, a mesh without sub-meshes uses 0.
+void DrawMeshBuffersRaw(GfxDevice& device, const MeshBuffers& buffers, const MeshDrawSource& mesh,
+                        const ChannelAssigns& channels, int subMesh);
+// Sub-mesh 0 of a text mesh whose vertices hold the channels of `channelMask`. OpenGL draws
+// it from the CPU copy through the dynamic buffer.
+void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, uint32_t channelMask);
+// The sprite's geometry through the dynamic buffer with one vertex colour.
+void DrawSpriteRaw(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderGeometry& sprite,
+                   const ColorRGBAf& color);
 // Without vertex buffers. Instances (count 2 or more) need instancing support.
 void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int vertexCount, int instanceCount);
 // Draw arguments from a compute buffer (0 = no buffer); needs instancing and indirect draws.

@@ -144,9 +144,9 @@ public:
     // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
     // Binds a pass's programs (one slot per ShaderStage, null = none) with their parameters
-    // from the main thread. Threadable devices refuse it (RefuseMainThreadShaders) and take
-    // the same work through their own threadable operation.
-    virtual void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource& properties) = 0;
+    // from the main thread (null properties: none). Threadable devices refuse it
+    // (RefuseMainThreadShaders) and take the same work through their own threadable operation.
+    virtual void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties) = 0;
     virtual bool IsShaderActive(int shaderStage) const = 0;
     virtual void DestroySubProgram(Tintral::SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);

@@ -92,6 +92,17 @@ inline void TransformDirection(const float* m, const uint8_t* from, uint8_t* at)
     std::memcpy(at, out, 12);
 }
 
+// Moves one vertex's position, normal and tangent (their xyz) read at `from` into `at`.
+inline void TransformVertex(const float* m, const BatchLayout& layout, const uint8_t* from, uint8_t* at)
+{
+    if (layout.positionOffset >= 0)
+        TransformPoint(m, from + layout.positionOffset, at + layout.positionOffset);
+    if (layout.normalOffset >= 0)
+        TransformDirection(m, from + layout.normalOffset, at + layout.normalOffset);
+    if (layout.tangentOffset >= 0)
+        TransformDirection(m, from + layout.tangentOffset, at + layout.tangentOffset);
+}
+
 // Copies the vertices, then moves positions, normals and tangents (their xyz) by the matrix.
 void TransformBatchVertices(const Matrix4x4f& matrix, const uint8_t* source, uint8_t* destination, int count,
                             const BatchLayout& layout, uint32_t stride)
@@ -109,12 +120,7 @@ void TransformBatchVertices(const Matrix4x4f& matrix, const uint8_t* source, uin
     std::memcpy(m, matrix.GetPtr(), sizeof(m));
     for (int i = 0; i < count; ++i, source += stride, destination += stride)
     {
-        if (layout.positionOffset >= 0)
-            TransformPoint(m, source + layout.positionOffset, destination + layout.positionOffset);
-        if (layout.normalOffset >= 0)
-            TransformDirection(m, source + layout.normalOffset, destination + layout.normalOffset);
-        if (layout.tangentOffset >= 0)
-            TransformDirection(m, source + layout.tangentOffset, destination + layout.tangentOffset);
+        TransformVertex(m, layout, source, destination);
     }
 }
 
@@ -216,12 +222,7 @@ void CopyChannelsAndTransform(const DynamicBatchState& batch, const Matrix4x4f& 
             else
                 std::memset(to + copies[c].to, 0, copies[c].size);
         }
-        if (layout.positionOffset >= 0)
-            TransformPoint(m, to + layout.positionOffset, to + layout.positionOffset);
-        if (layout.normalOffset >= 0)
-            TransformDirection(m, to + layout.normalOffset, to + layout.normalOffset);
-        if (layout.tangentOffset >= 0)
-            TransformDirection(m, to + layout.tangentOffset, to + layout.tangentOffset);
+        TransformVertex(m, layout, to, to);
     }
 }
 }

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+class Matrix4x4f;
 class GpuProgram;
 struct GpuProgramCreation;
 namespace Tintral
@@ -23,6 +24,9 @@ struct GfxDeviceHooks
     // The render-event functions of the loaded native plug-ins, in load order (filled by the
     // platform layer that loads plug-ins); GfxDevice::InsertCustomMarker calls each.
     const PluginRenderEventFunc* (*getPluginRenderEvents)(int& outCount) = nullptr;
+    // The view matrix of the camera that is rendering now; false outside camera rendering
+    // (filled by the camera layer). Meshes drawn from scripts use it.
+    bool (*getCurrentCameraViewMatrix)(Matrix4x4f& outView) = nullptr;
 
     // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
     // an interactive session, no "m_UseDX11", unknown physical memory.

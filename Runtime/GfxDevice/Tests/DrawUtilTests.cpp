@@ -1,8 +1,13 @@
-// Draw utilities: the matrix stack's limits, the sub-mesh clamp and the procedural draws'
+// Draw utilities: the matrix stack's limits, the sub-mesh clamp, meshes drawn with their own
+// matrices, text meshes and sprites through the dynamic buffer, and the procedural draws'
 // capability checks.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <vector>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -43,31 +48,39 @@ TEST(MatrixStack, RefusesToGrowPastSixteenOrShrinkBelowOne)
     EXPECT_TRUE(stack.GetTop().IsIdentity());
 }
 
+// Sub-mesh i draws from index i * 100; `hasBuffers` false plays a mesh without device data.
 class FakeMesh : public MeshDrawSource
 {
 public:
-    explicit FakeMesh(int subMeshes) : m_SubMeshes(subMeshes) {}
+    explicit FakeMesh(int subMeshes, bool hasBuffers = true) : m_SubMeshes(subMeshes), m_HasBuffers(hasBuffers) {}
     int GetSubMeshCount() const override { return m_SubMeshes; }
-    DrawBuffersRange GetSubMeshRange(int subMesh) const override
+    DrawBuffersRange GetSubMeshRange(int subMesh, bool asPatches) const override
     {
         DrawBuffersRange range;
-        range.firstIndex = uint32_t(subMesh) * 100;  // tells the sub-mesh apart
+        range.firstIndex = uint32_t(subMesh) * 100;
+        range.instanceCount = asPatches ? 1u : 0u;  // tells a patch range apart in the tests
         return range;
     }
-    IndexBuffer* GetIndexBuffer() const override { return nullptr; }
-    const VertexStreamSource* GetStreams(int& outCount) const override
+    bool GetMeshBuffers(MeshBuffers& out, uint32_t channelMask, const MeshDrawSource* secondStream) const override
     {
-        outCount = 1;
-        return &m_Stream;
+        lastMask = channelMask;
+        lastSecondStream = secondStream;
+        out.streamCount = 1;
+        return m_HasBuffers;
     }
-    VertexDeclaration* GetVertexDeclaration() const override { return nullptr; }
+    MeshRawData GetRawData() const override { return raw; }
+
+    MeshRawData raw;
+    mutable uint32_t lastMask = 0;
+    mutable const MeshDrawSource* lastSecondStream = nullptr;
 
 private:
     int m_SubMeshes;
-    VertexStreamSource m_Stream{nullptr, 0};
+    bool m_HasBuffers;
 };
 
-// Records which sub-mesh range was drawn instead of reading vertex memory.
+// Records the sub-mesh ranges drawn and the matrices in force, keeping matrices like a real
+// back-end (setting the view resets the world).
 class RangeRecordingDevice : public NullGfxDevice
 {
 public:
@@ -75,11 +88,31 @@ public:
                      const ChannelAssigns&) override
     {
         firstIndices.push_back(ranges[0].firstIndex);
+        patches.push_back(ranges[0].instanceCount == 1);
+        drawnWithView.push_back(view.GetPosition().y);
+        drawnWithWorld.push_back(world.GetPosition().x);
     }
     void DrawNullGeometry(GfxPrimitiveType, int vertexCount, int instanceCount) override { nullDraws++; }
     void DrawNullGeometryIndirect(GfxPrimitiveType, ComputeBufferID, uint32_t) override { nullDraws++; }
+    bool IsShaderActive(int stage) const override { return stage == activeStage; }
+    void SetWorldMatrix(const Matrix4x4f& m) override { world = m; }
+    void SetViewMatrix(const Matrix4x4f& m) override
+    {
+        view = m;
+        world = Matrix4x4f();
+    }
+    void SetBackfaceMode(bool mirrored) override { backface = mirrored; }
+    const Matrix4x4f& GetWorldMatrix() const override { return world; }
+    const Matrix4x4f& GetViewMatrix() const override { return view; }
+    GfxDeviceRenderer& renderer = m_Renderer;
+
     std::vector<uint32_t> firstIndices;
+    std::vector<bool> patches;
+    std::vector<float> drawnWithView, drawnWithWorld;
     int nullDraws = 0;
+    int activeStage = -1;
+    bool backface = false;
+    Matrix4x4f world, view;
 };
 
 struct SubMeshCase
@@ -96,7 +129,7 @@ class DrawMeshBuffersRaw : public testing::TestWithParam<SubMeshCase>
 TEST_P(DrawMeshBuffersRaw, ClampsTheSubMeshToTheLast)
 {
     RangeRecordingDevice device;
-    DrawUtil::DrawMeshBuffersRaw(device, FakeMesh(GetParam().subMeshes), ChannelAssigns(), GetParam().requested);
+    DrawUtil::DrawMeshBuffersRaw(device, MeshBuffers(), FakeMesh(GetParam().subMeshes), ChannelAssigns(), GetParam().requested);
     ASSERT_EQ(device.firstIndices.size(), 1u);
     EXPECT_EQ(device.firstIndices[0], GetParam().expectFirstIndex);
 }
@@ -104,6 +137,144 @@ TEST_P(DrawMeshBuffersRaw, ClampsTheSubMeshToTheLast)
 INSTANTIATE_TEST_SUITE_P(Cases, DrawMeshBuffersRaw,
                          testing::Values(SubMeshCase{2, 0, 0}, SubMeshCase{2, 1, 100}, SubMeshCase{2, 5, 100},
                                          SubMeshCase{2, -1, 100}, SubMeshCase{0, 3, 0}));
+
+TEST(DrawMeshBuffersRaw, TessellationStagesAskForPatches)
+{
+    for (int stage : {int(kShaderStageVertex), int(kShaderStageHull), int(kShaderStageDomain)})
+    {
+        RangeRecordingDevice device;
+        device.activeStage = stage;
+        DrawUtil::DrawMeshBuffersRaw(device, MeshBuffers(), FakeMesh(1), ChannelAssigns(), 0);
+        ASSERT_EQ(device.patches.size(), 1u);
+        EXPECT_EQ(device.patches[0], stage != kShaderStageVertex) << "stage " << stage;
+    }
+}
+
+bool s_CameraRendering = false;
+bool CameraView(Matrix4x4f& out)
+{
+    out.SetTranslate(Vector3f(0, 42, 0));
+    return s_CameraRendering;
+}
+
+TEST(DrawMesh, EverySubMeshDrawsWithTheCameraViewAndTheDeviceMatricesComeBack)
+{
+    RangeRecordingDevice device;
+    device.SetViewMatrix(Matrix4x4f().SetTranslate(Vector3f(0, 5, 0)));
+    device.SetWorldMatrix(Translation(3.0f));
+    GetGfxDeviceHooks().getCurrentCameraViewMatrix = &CameraView;
+    s_CameraRendering = true;
+    DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(3), Translation(7.0f), -1);
+    s_CameraRendering = false;
+    DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(3), Vector3f(9, 0, 0), Quaternionf::identity(), 1);
+    GetGfxDeviceHooks().getCurrentCameraViewMatrix = nullptr;
+
+    EXPECT_EQ(device.firstIndices, (std::vector<uint32_t>{0, 100, 200, 100}));
+    EXPECT_EQ(device.drawnWithView, (std::vector<float>{42, 42, 42, 5})) << "the camera's view only while it renders";
+    EXPECT_EQ(device.drawnWithWorld, (std::vector<float>{7, 7, 7, 9}));
+    EXPECT_EQ(device.view.GetPosition().y, 5.0f);
+    EXPECT_EQ(device.world.GetPosition().x, 3.0f) << "the world goes back after the view, which resets it";
+}
+
+TEST(DrawMesh, MirroredMatricesFlipTheWindingAndMeshesWithoutBuffersDrawNothing)
+{
+    RangeRecordingDevice device;
+    DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(1), Matrix4x4f().SetScale(Vector3f(-1, 1, 1)), 0);
+    EXPECT_TRUE(device.backface);
+    DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(1), Matrix4x4f().SetScale(Vector3f(-1, -1, 1)), 0);
+    EXPECT_FALSE(device.backface);
+    DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(2, false), Matrix4x4f(), -1);
+    EXPECT_EQ(device.firstIndices.size(), 2u);
+}
+
+TEST(DrawMeshRaw, AsksForTheAssignedChannelsAndTheSecondStream)
+{
+    RangeRecordingDevice device;
+    FakeMesh mesh(2), source(1);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelNormal, 1);
+    DrawUtil::DrawMeshRaw(device, channels, mesh, 1, &source);
+    EXPECT_EQ(mesh.lastMask, 1u << kShaderChannelNormal);
+    EXPECT_EQ(mesh.lastSecondStream, &source);
+    EXPECT_EQ(device.firstIndices, (std::vector<uint32_t>{100}));
+}
+
+TEST(DrawTextMeshRaw, OpenGLDrawsTheCPUCopyThroughTheDynamicBuffer)
+{
+    GetGraphicsCaps().ResetToDefaults();
+    const float vertices[4][3] = {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    FakeMesh mesh(1);
+    mesh.raw = MeshRawData{reinterpret_cast<const uint8_t*>(vertices), 4, indices, 6};
+    const uint32_t positions = 1u << kShaderChannelVertex;
+
+    RangeRecordingDevice direct;
+    direct.renderer = kGfxRendererD3D11;
+    DrawUtil::DrawTextMeshRaw(direct, ChannelAssigns(), mesh, positions);
+    EXPECT_EQ(direct.firstIndices, (std::vector<uint32_t>{0})) << "other renderers draw the mesh's own buffers";
+
+    RecordingGfxDevice gl;
+    gl.SetRenderer(kGfxRendererOpenGL);
+    DrawUtil::DrawTextMeshRaw(gl, ChannelAssigns(), mesh, positions);
+    ASSERT_EQ(gl.draws.size(), 1u);
+    EXPECT_EQ(gl.draws[0].range.topology, kPrimitiveTriangles);
+    EXPECT_EQ(gl.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(gl.draws[0].vertices.size(), sizeof(vertices));
+    EXPECT_EQ(std::memcmp(gl.draws[0].vertices.data(), vertices, sizeof(vertices)), 0);
+}
+
+class DrawSpriteRaw : public testing::Test
+{
+protected:
+    void SetUp() override { GetGraphicsCaps().ResetToDefaults(); }
+    void TearDown() override { GetGraphicsCaps().ResetToDefaults(); }
+    const SpriteVertex m_Vertices[3] = {{1, 2, 3, 0.25f, 0.5f}, {4, 5, 6, 1, 0}, {7, 8, 9, 0, 1}};
+    const uint16_t m_Indices[3] = {2, 1, 0};
+};
+
+TEST_F(DrawSpriteRaw, WritesTheAssignedChannelsWithOneColour)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelNormal, 1);
+    channels.Bind(kShaderChannelColor, 2);
+    channels.Bind(kShaderChannelTexCoord0, 3);
+    channels.Bind(kShaderChannelTangent, 4);
+    for (bool swizzle : {false, true})
+    {
+        GetGraphicsCaps().needsToSwizzleVertexColors = swizzle;
+        RecordingGfxDevice device;
+        DrawUtil::DrawSpriteRaw(device, channels, SpriteRenderGeometry{m_Vertices, 3, m_Indices, 3},
+                                ColorRGBAf(1.5f, 0.5f, -1.0f, 1.0f));
+        ASSERT_EQ(device.draws.size(), 1u);
+        const RecordingGfxDevice::Draw& draw = device.draws[0];
+        EXPECT_EQ(draw.stride, 12u + 12u + 4u + 8u + 16u);
+        EXPECT_EQ(draw.indices, (std::vector<uint16_t>{2, 1, 0}));
+        const uint8_t* v = draw.vertices.data() + draw.stride;  // the second vertex
+        float f[13];
+        std::memcpy(f, v, 24);
+        EXPECT_EQ(f[0], 4.0f);
+        EXPECT_EQ(f[5], -1.0f) << "normal (0, 0, -1)";
+        const uint8_t expectRed = swizzle ? 0 : 255, expectBlue = swizzle ? 255 : 0;
+        EXPECT_EQ(v[24], expectRed) << "clamped and, when asked, exchanged with blue";
+        EXPECT_EQ(v[25], 128);
+        EXPECT_EQ(v[26], expectBlue);
+        EXPECT_EQ(v[27], 255);
+        std::memcpy(f, v + 28, 24);
+        EXPECT_EQ(f[0], 1.0f) << "u";
+        EXPECT_EQ(f[2], 1.0f) << "tangent x";
+        EXPECT_EQ(f[5], -1.0f) << "tangent w";
+    }
+}
+
+TEST_F(DrawSpriteRaw, ASpriteWithoutIndicesDrawsNothing)
+{
+    RecordingGfxDevice device;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    DrawUtil::DrawSpriteRaw(device, channels, SpriteRenderGeometry{m_Vertices, 3, m_Indices, 0}, ColorRGBAf());
+    EXPECT_TRUE(device.draws.empty());
+}
 
 TEST(DrawProcedural, InstancesNeedInstancingSupport)
 {

@@ -18,6 +18,7 @@ public:
         uint32_t stride;
         std::vector<uint16_t> indices;     // the indices drawn
         std::vector<uint8_t> firstVertex;  // the bytes of the first vertex drawn
+        std::vector<uint8_t> vertices;     // the bytes of every vertex of the range
     };
 
     // dynamicMode: the buffer mode of the dynamic buffer (streaming starts with the capacities).
@@ -59,7 +60,7 @@ public:
     {
         for (int i = 0; i < rangeCount; ++i)
         {
-            Draw draw{indices != nullptr, ranges[i], streams[0].stride, {}, {}};
+            Draw draw{indices != nullptr, ranges[i], streams[0].stride, {}, {}, {}};
             if (indices)
             {
                 const uint16_t* data = reinterpret_cast<const uint16_t*>(static_cast<MemoryIndexBuffer*>(indices)->GetData());
@@ -68,6 +69,7 @@ public:
             const uint8_t* vertices = static_cast<MemoryVertexBuffer*>(streams[0].buffer)->GetData() +
                                       size_t(ranges[i].firstVertex) * streams[0].stride;
             draw.firstVertex.assign(vertices, vertices + streams[0].stride);
+            draw.vertices.assign(vertices, vertices + size_t(ranges[i].vertexCount) * streams[0].stride);
             draws.push_back(draw);
         }
     }
@@ -85,6 +87,9 @@ public:
     {
         return KAVRI_NEW(DynamicVBO, kMemGfxDevice)(*this, m_DynamicMode, m_VertexBytes, m_IndexBytes);
     }
+
+    // Renderer id as a back-end would set it (some draw paths depend on it).
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
 
     std::vector<Draw> draws;
     int updates = 0;

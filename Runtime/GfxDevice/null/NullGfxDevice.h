@@ -50,7 +50,7 @@ public:
     void SetTexture(int, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
-    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource&) override {}
+    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override {}
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
 
