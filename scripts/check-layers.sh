@@ -8,7 +8,7 @@
 #   4 the persistence side of serialization (the rest of Runtime/Serialization)
 #   5 the modules above (Runtime/GfxDevice, Runtime/Shaders, Runtime/Mono)
 #   6 Runtime/Player
-#   7 Platform/Windows
+#   7 Platform/Windows and the bindings (artifacts/generated)
 #   8 Tools and Benchmarks (may include anything)
 # A Tests folder sits at its module's layer and may also include Tests/Support, which itself
 # may include the foundation only. The persistence side's tests may use the serialized-file
@@ -29,7 +29,7 @@ git ls-files -z --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*
       if (path ~ /^Runtime\/Serialization\//) return 4
       if (path ~ /^Runtime\/(GfxDevice|Shaders|Mono)\//) return 5
       if (path ~ /^Runtime\/Player\//) return 6
-      if (path ~ /^Platform\/Windows\//) return 7
+      if (path ~ /^(Platform\/Windows|artifacts\/generated)\//) return 7
       if (path ~ /^(Tools|Benchmarks)\//) return 8
       return 0
     }
@@ -93,7 +93,7 @@ git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLi
       layers["Serialization"] = 4
       split("GfxDevice Shaders Mono kavrimono kavrimono-incomplete", l5); for (i in l5) layers[l5[i]] = 5
       layers["Player"] = 6
-      split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare", l7); for (i in l7) layers[l7[i]] = 7
+      split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare KavriBindings KavriBindingsAtStartup", l7); for (i in l7) layers[l7[i]] = 7
       layers["KavriSerializedFileWriter"] = 8
     }
     {

@@ -8,10 +8,6 @@ namespace KavriEngine
     {
     }
 
-    public class Transform : Component
-    {
-    }
-
     public class Camera : Behaviour
     {
         // The camera callbacks the render loop raises.

@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
@@ -364,14 +365,8 @@ MonoClass* ClassIDToScriptingClass(int classID)
 MonoArray* CreateScriptingArrayFromObjects(Object* const* objects, int count, MonoClass* klass)
 {
     MonoArray* array = scripting_array_new(klass, static_cast<uintptr_t>(std::max(count, 0)));
-    for (int i = 0; array != nullptr && i < count; ++i)
-    {
-        MonoObject* wrapper = Scripting::ScriptingWrapperFor(objects[i]);
-        // Stored through the collector's write barrier: the array may already be in the old generation.
-        typedef void (*StoreFunction)(void* slot, MonoObject* value);
-        reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(
-            scripting_array_element_ptr(array, static_cast<size_t>(i), sizeof(MonoObject*)), wrapper);
-    }
+    if (array != nullptr)
+        CopyObjectArrayToManaged(array, objects, count, 0);
     return array;
 }
 

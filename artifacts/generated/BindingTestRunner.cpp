@@ -1,0 +1,209 @@
+#include "artifacts/generated/BindingTestRunner.h"
+#include <cstring>
+#include "artifacts/generated/BindingTables.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/Serialization/FileSystem/FileSystem.h"
+
+namespace
+{
+const double kFrameSeconds = 1.0 / 60.0;
+
+struct TestEnvironment
+{
+    MonoManager* manager = nullptr;
+    DelayedCallManager* delayedCalls = nullptr;
+    KavriStr testAssembly;
+    bool classesRegistered = false;
+};
+TestEnvironment s_Environment;
+double s_FrameTime = 0.0;
+int s_FrameCount = 0;
+
+void InstallFrameClock()
+{
+    DelayedCallClockHooks clock = {};
+    clock.getCurTime = [] { return s_FrameTime; };
+    clock.getFixedTime = [] { return s_FrameTime; };
+    clock.getFrameTime = [] { return s_FrameTime; };
+    clock.getFrameCount = [] { return s_FrameCount; };
+    SetDelayedCallClockHooks(&clock);
+}
+
+void RegisterEngineClassesOnce()
+{
+    if (s_Environment.classesRegistered)
+        return;
+    RegisterMonoCoreClasses();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    InitializeManagerContext();
+    Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+    s_Environment.classesRegistered = true;
+}
+
+// "Namespace.Class::Method": the namespace is everything before the last dot of the class part.
+bool SplitMethodName(const char* fullName, KavriStr& nameSpace, KavriStr& className, KavriStr& methodName)
+{
+    const char* separator = std::strstr(fullName, "::");
+    if (separator == nullptr || separator == fullName || separator[2] == '\0')
+        return false;
+    const KavriStr classPart(fullName, static_cast<size_t>(separator - fullName));
+    methodName = separator + 2;
+    const size_t dot = classPart.rfind('.');
+    nameSpace = dot == KavriStr::npos ? KavriStr() : classPart.substr(0, dot);
+    className = dot == KavriStr::npos ? classPart : classPart.substr(dot + 1);
+    return true;
+}
+
+// The managed ToString of any object; value types are called on their unboxed data.
+KavriStr ManagedToString(MonoObject* object)
+{
+    if (object == nullptr)
+        return "null";
+    MonoClass* klass = scripting_object_get_class(object);
+    if (scripting_class_get_image(klass) == scripting_get_corlib() && std::strcmp(scripting_class_get_namespace(klass), "System") == 0 &&
+        std::strcmp(scripting_class_get_name(klass), "String") == 0)
+        return scripting_cpp_string_for(reinterpret_cast<MonoString*>(object));
+    ScriptingMethodMono toString = scripting_method_find_any(klass, "ToString", 0);
+    if (!toString.IsValid())
+        return scripting_class_get_name(klass);
+    void* target = scripting_class_is_valuetype(klass) ? MonoApi::mono_object_unbox(object) : object;
+    MonoObject* exception = nullptr;
+    MonoObject* text = MonoApi::mono_runtime_invoke(toString.method, target, nullptr, &exception);
+    if (exception != nullptr || text == nullptr)
+        return scripting_class_get_name(klass);
+    return scripting_cpp_string_for(reinterpret_cast<MonoString*>(text));
+}
+
+KavriStr ExceptionText(MonoObject* exception)
+{
+    MonoClass* klass = scripting_object_get_class(exception);
+    KavriStr text = scripting_class_get_namespace(klass);
+    if (!text.empty())
+        text += ".";
+    text += scripting_class_get_name(klass);
+    text += ": ";
+    ScriptingMethodMono getMessage = scripting_method_find_any(klass, "get_Message", 0);
+    if (getMessage.IsValid())
+    {
+        MonoObject* inner = nullptr;
+        MonoObject* message = MonoApi::mono_runtime_invoke(getMessage.method, exception, nullptr, &inner);
+        if (inner == nullptr && message != nullptr)
+            text += scripting_cpp_string_for(reinterpret_cast<MonoString*>(message));
+    }
+    return text;
+}
+
+void EndFrame()
+{
+    if (s_Environment.delayedCalls != nullptr)
+        s_Environment.delayedCalls->Update(~0);
+    s_FrameTime += kFrameSeconds;
+    ++s_FrameCount;
+}
+} // namespace
+
+bool StartBindingTestEnvironment(const KavriStr& dataFolder, const KavriStr& testAssembly, KavriStr& error)
+{
+    RegisterEngineClassesOnce();
+    CreateFileSystem();
+    SetCurrentDirectoryPath(dataFolder);
+    InstallScriptingBindings();
+    if (!LoadScriptingRuntimeFromDataFolder(dataFolder))
+    {
+        error = "The scripting runtime did not start from '" + dataFolder + "': " + GetScriptingRuntimeErrorText();
+        DestroyFileSystem();
+        return false;
+    }
+    s_Environment.manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+    SetManagerPtrInContext(ManagerContext::kMonoManager, s_Environment.manager);
+    s_Environment.manager->SetAssemblyNames({"KavriEngine.dll", "", testAssembly});
+    s_Environment.testAssembly = testAssembly;
+    if (s_Environment.manager->ReloadAssembly() != MonoManager::kAssemblyLoadSucceeded)
+    {
+        error = "'Managed/" + testAssembly + "' or 'Managed/KavriEngine.dll' did not load from '" + dataFolder + "'";
+        StopBindingTestEnvironment();
+        return false;
+    }
+    s_Environment.delayedCalls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Environment.delayedCalls);
+    InstallFrameClock();
+    Kavri::IsWorldPlaying = true;
+    return true;
+}
+
+void StopBindingTestEnvironment()
+{
+    Kavri::IsWorldPlaying = false;
+    if (s_Environment.delayedCalls != nullptr)
+    {
+        s_Environment.delayedCalls->ClearAll();
+        SetManagerPtrInContext(ManagerContext::kDelayedCallManager, nullptr);
+        DestroySingleObject(s_Environment.delayedCalls);
+        s_Environment.delayedCalls = nullptr;
+    }
+    SetDelayedCallClockHooks(nullptr);
+    SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+    s_Environment.manager = nullptr;
+    ShutdownScriptingRuntime();
+    UnloadScriptingRuntime();
+    DestroyFileSystem();
+}
+
+ManagedTestOutcome RunManagedTestMethod(const char* methodName)
+{
+    ManagedTestOutcome outcome;
+    KavriStr nameSpace, className, method;
+    if (s_Environment.manager == nullptr)
+    {
+        outcome.text = "The test environment is not started";
+        return outcome;
+    }
+    if (!SplitMethodName(methodName, nameSpace, className, method))
+    {
+        outcome.text = KavriStr("'") + methodName + "' is not a method name of the form Namespace.Class::Method";
+        return outcome;
+    }
+    MonoClass* klass = s_Environment.manager->GetMonoClassWithAssemblyName(className, nameSpace, s_Environment.testAssembly);
+    if (klass == nullptr)
+    {
+        outcome.text = "No class '" + className + "' in namespace '" + nameSpace + "' of " + s_Environment.testAssembly;
+        return outcome;
+    }
+    ScriptingMethodMono found = scripting_method_find_any(klass, method.c_str(), 0);
+    if (!found.IsValid() || found.isInstance)
+    {
+        outcome.text = "No static parameterless method '" + method + "' in class '" + className + "'";
+        return outcome;
+    }
+    MonoObject* exception = nullptr;
+    MonoObject* result = MonoApi::mono_runtime_invoke(found.method, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+    {
+        outcome.kind = ManagedTestOutcome::kThrew;
+        outcome.text = ExceptionText(exception);
+    }
+    else
+    {
+        outcome.kind = ManagedTestOutcome::kReturned;
+        const bool returnsVoid = MonoApi::mono_type_get_type(MonoApi::mono_signature_get_return_type(
+                                     MonoApi::mono_method_signature(found.method))) == 1;
+        outcome.text = returnsVoid ? KavriStr() : ManagedToString(result);
+    }
+    EndFrame();
+    return outcome;
+}

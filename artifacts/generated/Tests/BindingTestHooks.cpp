@@ -1,0 +1,97 @@
+#include "artifacts/generated/Tests/BindingTestHooks.h"
+#include <vector>
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+
+namespace
+{
+MonoObject* Scene_CreateGameObject(ICallString name)
+{
+    return Scripting::ScriptingWrapperFor(&CreateGameObject(name.AsUTF8().c_str(), "Transform", nullptr));
+}
+
+MonoObject* Scene_TransformOf(MonoObject* gameObject)
+{
+    return Scripting::ScriptingWrapperFor(ScriptingSelf<Kavri::GameObject>(gameObject).QueryComponentTransform());
+}
+
+MonoObject* Scene_GameObjectOf(MonoObject* component)
+{
+    return Scripting::ScriptingWrapperFor(ScriptingSelf<Kavri::Component>(component).GetGameObjectPtr());
+}
+
+MonoString* Services_Echo(ICallString text)
+{
+    return scripting_string_new(text.AsUTF8().c_str());
+}
+
+bool Services_IsNull(ICallString text)
+{
+    return text.IsNull();
+}
+
+MonoString* Services_InvalidUtf8(bool withLength)
+{
+    static const char kInvalid[] = "ok\xff\xfe";
+    return withLength ? scripting_string_new_len(kInvalid, 4) : scripting_string_new(kInvalid);
+}
+
+void Services_Raise(int kind, ICallString text)
+{
+    // The message is formatted from a format holding "%s" with "it", or is the text itself when
+    // the text has no "%s" (the long-message case).
+    const KavriStr format = text.AsUTF8();
+    switch (kind)
+    {
+        case 0: Scripting::RaiseNullException(format.c_str(), "it");
+        case 1: Scripting::RaiseArgumentException(format.c_str(), "it");
+        case 2: Scripting::RaiseOutOfRangeException(format.c_str(), "it");
+        case 3: Scripting::RaiseFormattedException(format.c_str(), "it");
+        case 4: RaiseSecurityException(format.c_str(), "it");
+        case 5: Scripting::RaiseIfNull(nullptr); return;
+        case 6: Scripting::RaiseNullExceptionObject(nullptr);
+        default: Scripting::RaiseIfNull(&kind); return;
+    }
+}
+
+int Services_CopyObjects(MonoArray* target, MonoArray* source, int start)
+{
+    std::vector<Object*> objects;
+    for (uintptr_t i = 0; i < mono_array_length_safe_wrapper(source); ++i)
+        objects.push_back(ScriptingObjectArgument<Object>(*scripting_array_ref_ptr(source, i)));
+    return CopyObjectArrayToManaged(target, objects.data(), static_cast<int>(objects.size()), start);
+}
+
+int Services_InstanceIDOf(MonoObject* object)
+{
+    return GetInstanceIDFromScriptingWrapper(object);
+}
+
+struct Hook
+{
+    const char* name;
+    const void* function;
+};
+} // namespace
+
+void RegisterBindingTestHooks()
+{
+    const Hook hooks[] = {
+        {"KavriBindingTests.Scene::CreateGameObject", reinterpret_cast<const void*>(&Scene_CreateGameObject)},
+        {"KavriBindingTests.Scene::TransformOf", reinterpret_cast<const void*>(&Scene_TransformOf)},
+        {"KavriBindingTests.Scene::GameObjectOf", reinterpret_cast<const void*>(&Scene_GameObjectOf)},
+        {"KavriBindingTests.Services::Echo", reinterpret_cast<const void*>(&Services_Echo)},
+        {"KavriBindingTests.Services::IsNull", reinterpret_cast<const void*>(&Services_IsNull)},
+        {"KavriBindingTests.Services::InvalidUtf8", reinterpret_cast<const void*>(&Services_InvalidUtf8)},
+        {"KavriBindingTests.Services::Raise", reinterpret_cast<const void*>(&Services_Raise)},
+        {"KavriBindingTests.Services::CopyObjects", reinterpret_cast<const void*>(&Services_CopyObjects)},
+        {"KavriBindingTests.Services::InstanceIDOf", reinterpret_cast<const void*>(&Services_InstanceIDOf)},
+    };
+    for (const Hook& hook : hooks)
+        MonoApi::mono_add_internal_call(hook.name, hook.function);
+}

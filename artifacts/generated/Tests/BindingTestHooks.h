@@ -1,0 +1,4 @@
+#pragma once
+// Test-only internal calls of KavriBindingTests.Scene and KavriBindingTests.Services: game
+// objects made natively, and the host services (strings, exceptions, arrays) called directly.
+void RegisterBindingTestHooks();

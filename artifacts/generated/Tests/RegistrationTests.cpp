@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include "artifacts/generated/BindingTables.h"
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+namespace
+{
+std::set<std::string> DeclaredInternalCalls()
+{
+    std::set<std::string> declared;
+    std::istringstream lines(BindingTests::RunManaged("KavriBindingTests.InternalCallInventory::List"));
+    for (std::string line; std::getline(lines, line);)
+        declared.insert(line);
+    return declared;
+}
+
+std::string ClassOf(const std::string& name)
+{
+    return name.substr(0, name.find("::"));
+}
+} // namespace
+
+TEST(BindingRegistration, TheCoreListHas54EntriesFor52TablesWithOneEmpty)
+{
+    int count = 0;
+    const BindingRegistrationFunction* registrations = GetCoreBindingRegistrations(count);
+    ASSERT_EQ(54, count);
+    std::set<BindingRegistrationFunction> distinct;
+    int empty = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (registrations[i] == nullptr)
+            ++empty;
+        else
+            distinct.insert(registrations[i]);
+    }
+    EXPECT_EQ(1, empty);
+    EXPECT_EQ(52u, distinct.size());
+}
+
+TEST(BindingRegistration, EveryRegisteredNameIsAnInternalCallOfTheEngineAssemblyAndRegisteredOnce)
+{
+    const std::set<std::string> declared = DeclaredInternalCalls();
+    ASSERT_FALSE(declared.empty());
+    std::map<std::string, std::string> registeredBy;
+    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
+    {
+        int names = 0;
+        for (const char* const* name = (*table)->names; *name != nullptr; ++name, ++names)
+        {
+            EXPECT_TRUE(declared.count(*name)) << *name << " (" << (*table)->fileName << ") is not an internal call of KavriEngine.dll";
+            const auto inserted = registeredBy.emplace(*name, (*table)->fileName);
+            EXPECT_TRUE(inserted.second) << *name << " is registered by " << inserted.first->second << " and " << (*table)->fileName;
+            EXPECT_NE(nullptr, (*table)->functions[names]) << *name;
+        }
+        EXPECT_EQ((*table)->count, names) << (*table)->fileName;
+    }
+}
+
+TEST(BindingRegistration, EveryInternalCallOfABuiltClassIsRegistered)
+{
+    std::set<std::string> registered, builtClasses;
+    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
+    {
+        for (const char* const* name = (*table)->names; *name != nullptr; ++name)
+        {
+            registered.insert(*name);
+            builtClasses.insert(ClassOf(*name));
+        }
+    }
+    for (const std::string& name : DeclaredInternalCalls())
+    {
+        if (builtClasses.count(ClassOf(name)))
+        {
+            EXPECT_TRUE(registered.count(name)) << name << " is declared but not registered";
+        }
+    }
+}

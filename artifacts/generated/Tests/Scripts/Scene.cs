@@ -1,0 +1,49 @@
+using System;
+using System.Runtime.CompilerServices;
+using KavriEngine;
+
+namespace KavriBindingTests
+{
+    // Test-only internal calls of the binding test program, and text forms of values that
+    // tests compare (to thousandths, so float noise does not count).
+    public static class Scene
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreateGameObject(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Transform TransformOf(GameObject gameObject);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject GameObjectOf(Component component);
+
+        public static Transform Create(string name)
+        {
+            return TransformOf(CreateGameObject(name));
+        }
+
+        public static Transform Create(string name, Transform parent)
+        {
+            Transform transform = Create(name);
+            transform.SetParent(parent, false);
+            return transform;
+        }
+
+        public static string Text(float value)
+        {
+            return ((int)Math.Round(value * 1000.0)).ToString();
+        }
+
+        public static string Text(Vector3 v)
+        {
+            return "(" + Text(v.x) + " " + Text(v.y) + " " + Text(v.z) + ")";
+        }
+
+        public static string Text(Quaternion q)
+        {
+            // q and -q are one rotation: the sign is fixed by the first non-zero component.
+            float sign = q.w != 0.0f ? Math.Sign(q.w) : q.z != 0.0f ? Math.Sign(q.z) : q.y != 0.0f ? Math.Sign(q.y) : Math.Sign(q.x);
+            return "(" + Text(q.x * sign) + " " + Text(q.y * sign) + " " + Text(q.z * sign) + " " + Text(q.w * sign) + ")";
+        }
+    }
+}

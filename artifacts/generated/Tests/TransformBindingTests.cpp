@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+#include "artifacts/generated/Tests/BindingTestSupport.h"
+
+using BindingTests::RunManaged;
+
+TEST(TransformBindings, HierarchyParentsChildrenSiblingsAndPaths)
+{
+    EXPECT_EQ("2 2 B,D True True True True True|True True False 1|D,B B,D D,B 2|True 0 True",
+              RunManaged("KavriBindingTests.TransformTests::Hierarchy"));
+}
+
+TEST(TransformBindings, ChildIndexOutsideTheChildrenRaisesTheEngineException)
+{
+    for (const char* method : {"KavriBindingTests.TransformTests::GetChildAtCount", "KavriBindingTests.TransformTests::GetChildBelowZero"})
+        EXPECT_EQ("KavriEngine.KavriException: Transform child out of bounds", RunManaged(method)) << method;
+}
+
+TEST(TransformBindings, IsChildOfANullParentRaisesANullReference)
+{
+    EXPECT_EQ("System.NullReferenceException: ", RunManaged("KavriBindingTests.TransformTests::IsChildOfNull"));
+}
+
+TEST(TransformBindings, ConversionsBetweenLocalAndWorldSpace)
+{
+    // Parent at (1,2,3), scale 2, turned 90 degrees about y: local +x points to world -z.
+    EXPECT_EQ("(1000 2000 1000) (2000 2000 2000) (0 90000 0) (0 707 0 707)|(1000 2000 1000) (1000 0 0) (0 0 -1000) "
+              "(0 0 -2000) (1000 0 0) (1000 0 0)|(1000 2000 1000) 1000 (1000 0 0) (0 1000 0)",
+              RunManaged("KavriBindingTests.TransformTests::Spaces"));
+}
+
+TEST(TransformBindings, SetParentKeepsTheWorldPoseOrTheLocalValuesAndRefusesLoops)
+{
+    EXPECT_EQ("(1000 1000 1000) (-9000 1000 1000) (11000 1000 1000) True|0 (1000 1000 1000) (11000 1000 1000)",
+              RunManaged("KavriBindingTests.TransformTests::Reparenting"));
+}
+
+TEST(TransformBindings, LookAtAndRotateAround)
+{
+    // Looking along +x is a quarter turn about y; looking at one's own position changes nothing;
+    // a rotation that is not unit length is normalised on the way in.
+    EXPECT_EQ("(0 707 0 707) (0 707 0 707) (0 707 0 707) (0 1000 0)|(0 707 0 707) (0 0 0 1000) (0 0 0 1000)",
+              RunManaged("KavriBindingTests.TransformTests::Rotations"));
+}
+
+TEST(TransformBindings, ChangedFlagIsSetByTheEngineAndClearedByScripts)
+{
+    EXPECT_EQ("False True False", RunManaged("KavriBindingTests.TransformTests::ChangedFlag"));
+}
+
+TEST(TransformBindings, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
+{
+    ASSERT_EQ("True", RunManaged("KavriBindingTests.TransformTests::UseAfterDestroy"));
+    for (const char* method : {"KavriBindingTests.TransformTests::PositionOfDestroyed", "KavriBindingTests.TransformTests::ChildCountOfDestroyed",
+                               "KavriBindingTests.TransformTests::LookAtOfDestroyed"})
+        EXPECT_EQ("System.NullReferenceException: ", RunManaged(method)) << method;
+}
