@@ -31,7 +31,6 @@ namespace
 std::mutex s_UserDataMutex;
 std::unordered_map<MonoClass*, void*> s_UserData;
 
-MonoFindPluginCallback s_FindPluginCallback = nullptr;
 std::string s_EmbeddingHostName;
 std::vector<std::string> s_CommandLine;
 thread_local MonoAssemblyName* s_LastParsedName = nullptr;
@@ -111,11 +110,6 @@ KAVRI_SHIM_EXPORT mono_bool kavri_mono_method_is_inflated(MonoMethod* method)
     return mono_method_get_context(method) != nullptr;
 }
 #endif
-
-KAVRI_SHIM_EXPORT void mono_set_find_plugin_callback(MonoFindPluginCallback callback)
-{
-    s_FindPluginCallback = callback;
-}
 
 // The runtime's unhandled-exception policy is fixed; the engine catches every exception of its
 // own calls anyway.

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Mono/ScriptingPluginResolver.h"
 
 namespace
 {
@@ -29,10 +30,13 @@ void InitializeNativePlugins()
     g_Plugins = new std::vector<NativePlugin>();
     g_Paths = new std::map<KavriStr, KavriStr>();
     g_DataFolder = new KavriStr();
+    // Libraries that scripts import by name are found, loaded and registered the same way.
+    SetNativePluginFinder(&FindAndLoadNativePlugin);
 }
 
 void CleanupNativePlugins()
 {
+    SetNativePluginFinder(nullptr);
     delete g_Plugins;
     delete g_Paths;
     delete g_DataFolder;

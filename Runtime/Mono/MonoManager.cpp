@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingPluginResolver.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -41,6 +42,19 @@ void ReleaseScriptingWrappers()
     }
 }
 
+// The runtime keeps every handler it is given, so they are installed once per process: a
+// handler per manager would answer each failed library load once per manager ever made.
+void InstallNativeLibraryCallbacks()
+{
+    static bool s_Installed = false;
+    // The runtime is not loaded when the class is only registered or described.
+    if (s_Installed || mono_set_find_plugin_callback == nullptr || mono_dl_fallback_register == nullptr)
+        return;
+    s_Installed = true;
+    mono_set_find_plugin_callback(&FindNativePluginForScripts);
+    mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback, nullptr);
+}
+
 bool AnyLoadedObjectOfClass(int classID)
 {
     return Object::ClassIDToRTTI(classID) != nullptr && Object::FindAllDerivedObjects(classID, nullptr) != 0;
@@ -50,9 +64,7 @@ bool AnyLoadedObjectOfClass(int classID)
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
     : ScriptingManager(label, mode)
 {
-    // The runtime may not be loaded when the class is only registered or described.
-    if (mono_dl_fallback_register != nullptr)
-        mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback, nullptr);
+    InstallNativeLibraryCallbacks();
     CleanupClassIDMaps();
 }
 
