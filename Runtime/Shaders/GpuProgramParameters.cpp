@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Shaders/DisplayListPatches.h"
 #include "Runtime/Shaders/ShaderPropertySource.h"
 
 bool BuiltinMatrixParamIndices::Set(const char* name, int registerIndex, int rows, int cols, int constantBuffer)
@@ -26,14 +27,6 @@ Tintral::FastPropertyName InternAndCollect(const char* name, uint32_t bytes, Sha
     if (names && !property.IsBuiltin() && names->names.insert(property.index).second)
         names->byteCount += bytes;
     return property;
-}
-
-void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
-                 ShaderPropertyFound found, const void* source, uint32_t offset)
-{
-    if (found == kPropertyFoundInSheet || found == kPropertyUnnamed)
-        return;  // the recording's own values: replayed as recorded
-    table.push_back(GpuProgramPatchInfo::Patch{name, found == kPropertyNotFound ? nullptr : source, offset});
 }
 }
 

@@ -51,6 +51,7 @@ struct GpuProgramPatchInfo
         Tintral::FastPropertyName name;
         const void* source;  // null: the default value was used
         uint32_t offset;
+        int32_t dimension = 0;  // textures: the dimension asked for
     };
     std::vector<Patch> floats, vectors, matrices, textures, handles;
 };
