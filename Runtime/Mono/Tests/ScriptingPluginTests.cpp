@@ -16,7 +16,8 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
-namespace
+// Named, not anonymous: the test program may be built as one unit with its neighbours.
+namespace ScriptingPluginTests
 {
 const char* const kPluginName = "KavriScriptTestPlugin";
 
@@ -64,7 +65,9 @@ protected:
 
 bool ScriptingPlugins::s_Loaded = false;
 std::string* ScriptingPlugins::s_LoadConsole = nullptr;
-} // namespace
+} // namespace ScriptingPluginTests
+
+using namespace ScriptingPluginTests;
 
 TEST_F(ScriptingPlugins, AScriptCallsThePluginTheFinderNamed)
 {
