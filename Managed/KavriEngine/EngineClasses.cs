@@ -126,10 +126,6 @@ namespace KavriEngine
         }
     }
 
-    public class AsyncOperation : YieldInstruction
-    {
-    }
-
     public sealed class AssetBundleCreateRequest : AsyncOperation
     {
     }
@@ -138,8 +134,18 @@ namespace KavriEngine
     {
     }
 
+    // Resources.LoadAsync's operation: the engine fills the path and type it was asked for.
     public sealed class ResourceRequest : AsyncOperation
     {
+#pragma warning disable 649 // written by the engine
+        internal string m_Path;
+        internal System.Type m_Type;
+#pragma warning restore 649
+
+        public Object asset
+        {
+            get { return Resources.Load(m_Path, m_Type); }
+        }
     }
 
     public struct CacheIndex

@@ -3,21 +3,6 @@ using System.Reflection;
 
 namespace KavriEngine
 {
-    // Log lines passed on to managed log handlers.
-    public static class Application
-    {
-        public delegate void LogCallback(string condition, string stackTrace, int type);
-
-        public static event LogCallback logMessageReceived;
-
-        internal static void CallLogCallback(string condition, string stackTrace, int type, bool invokedOnMainThread)
-        {
-            LogCallback handler = logMessageReceived;
-            if (handler != null && invokedOnMainThread)
-                handler(condition, stackTrace, type);
-        }
-    }
-
     // The immediate-mode GUI's begin and end around each OnGUI call.
     public static class GUIUtility
     {

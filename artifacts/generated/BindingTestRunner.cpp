@@ -2,7 +2,6 @@
 #include <cstring>
 #include "artifacts/generated/BindingTables.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
-#include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMethod.h"
@@ -13,6 +12,7 @@
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 
@@ -45,7 +45,8 @@ void RegisterEngineClassesOnce()
 {
     if (s_Environment.classesRegistered)
         return;
-    RegisterMonoCoreClasses();
+    // The player's classes (the time manager and the settings managers) with the scripting host's.
+    RegisterPlayerCoreClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     Kavri::GameObject::InitializeMessageIdentifiers();
