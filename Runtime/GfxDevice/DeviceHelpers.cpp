@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -138,4 +139,15 @@ void CheckTextureFormatNeedsDecompression(const GraphicsCaps& caps, int format, 
         outDecompress = (format >= 30 && format <= 36) || (format >= 45 && format <= 59);
     if (outDecompress)
         outCompressed = false;
+}
+
+void ApplyDeviceResetFlags(int flags)
+{
+    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    if ((flags & kDeviceResetReloadTextures) && hooks.reloadAllTextures)
+        hooks.reloadAllTextures();
+    if ((flags & kDeviceResetReloadShaders) && hooks.reloadAllShaders)
+        hooks.reloadAllShaders();
+    if ((flags & kDeviceResetReleaseRenderTextures) && hooks.releaseAllRenderTextures)
+        hooks.releaseAllRenderTextures();
 }

@@ -48,3 +48,13 @@ int ClampAntiAliasingToVideoMemory(const GraphicsCaps& caps, int width, int heig
 // uploadKind 2 always decompresses the DXT family.
 void CheckTextureFormatNeedsDecompression(const GraphicsCaps& caps, int format, int& inOutUsageMode, int uploadKind,
                                           bool& outCompressed, bool& outDecompress);
+
+// After a device change or reset: flag 4 reloads every texture, flag 2 every shader object and
+// flag 1 releases every render texture, in that order (through GfxDeviceHooks).
+enum DeviceResetFlags
+{
+    kDeviceResetReleaseRenderTextures = 1,
+    kDeviceResetReloadShaders = 2,
+    kDeviceResetReloadTextures = 4
+};
+void ApplyDeviceResetFlags(int flags);

@@ -27,6 +27,12 @@ struct GfxDeviceHooks
     // The view matrix of the camera that is rendering now; false outside camera rendering
     // (filled by the camera layer). Meshes drawn from scripts use it.
     bool (*getCurrentCameraViewMatrix)(Matrix4x4f& outView) = nullptr;
+    // What a device change or reset redoes in the layers above (ApplyDeviceResetFlags):
+    // reload every texture (every reload option on), reload every shader object on the device,
+    // release every render texture. Filled by the texture and shader layers.
+    void (*reloadAllTextures)() = nullptr;
+    void (*reloadAllShaders)() = nullptr;
+    void (*releaseAllRenderTextures)() = nullptr;
 
     // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
     // an interactive session, no "m_UseDX11", unknown physical memory.
