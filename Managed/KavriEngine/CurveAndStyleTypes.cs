@@ -1,40 +1,335 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
 namespace KavriEngine
 {
-    // Curves, gradients and GUI style records that script data stores and native code fills.
+    // Curves, gradients and GUI style records. Each class wraps a native value: its first field
+    // holds the address of the value its constructor allocates, which script data stores and
+    // reads in place of the managed object. The records the native side copies as arrays
+    // (Keyframe, GradientColorKey, GradientAlphaKey) have the native memory layout.
+
+    public enum WrapMode
+    {
+        Default = 0,
+        Once = 1,
+        Clamp = 1,
+        Loop = 2,
+        PingPong = 4,
+        ClampForever = 8
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
     public struct Keyframe
     {
-        public float time, value, inTangent, outTangent;
-        public int tangentMode;
+        float m_Time;
+        float m_Value;
+        float m_InTangent;
+        float m_OutTangent;
+
+        public Keyframe(float time, float value)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = 0;
+            m_OutTangent = 0;
+        }
+
+        public Keyframe(float time, float value, float inTangent, float outTangent)
+        {
+            m_Time = time;
+            m_Value = value;
+            m_InTangent = inTangent;
+            m_OutTangent = outTangent;
+        }
+
+        public float time { get { return m_Time; } set { m_Time = value; } }
+        public float value { get { return m_Value; } set { m_Value = value; } }
+        public float inTangent { get { return m_InTangent; } set { m_InTangent = value; } }
+        public float outTangent { get { return m_OutTangent; } set { m_OutTangent = value; } }
     }
 
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimationCurve
     {
-        public Keyframe[] keys;
+        internal IntPtr m_Ptr;
+
+        public AnimationCurve()
+        {
+            Init();
+        }
+
+        public AnimationCurve(params Keyframe[] keys)
+        {
+            Init();
+            SetKeys(keys);
+        }
+
+        ~AnimationCurve()
+        {
+            Cleanup();
+        }
+
+        public Keyframe[] keys { get { return GetKeys(); } set { SetKeys(value); } }
+        public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Keyframe this[int index] { get { return GetKeys()[index]; } }
+        public WrapMode preWrapMode { get { return (WrapMode)GetPreWrapMode(); } set { SetPreWrapMode((int)value); } }
+        public WrapMode postWrapMode { get { return (WrapMode)GetPostWrapMode(); } set { SetPostWrapMode((int)value); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe[] GetKeys();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetKeys(Keyframe[] keys);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int GetPreWrapMode();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetPreWrapMode(int mode);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern int GetPostWrapMode();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetPostWrapMode(int mode);
     }
 
+    [StructLayout(LayoutKind.Sequential)]
     public struct GradientColorKey
     {
         public Color color;
         public float time;
+
+        public GradientColorKey(Color color, float time)
+        {
+            this.color = color;
+            this.time = time;
+        }
     }
 
+    [StructLayout(LayoutKind.Sequential)]
     public struct GradientAlphaKey
     {
-        public float alpha, time;
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time)
+        {
+            this.alpha = alpha;
+            this.time = time;
+        }
     }
 
+    // Up to 8 colour keys and 8 alpha keys; the native value keeps at least two of each.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class Gradient
     {
-        public GradientColorKey[] colorKeys;
-        public GradientAlphaKey[] alphaKeys;
+        internal IntPtr m_Ptr;
+
+        public Gradient()
+        {
+            Init();
+        }
+
+        ~Gradient()
+        {
+            Cleanup();
+        }
+
+        public extern GradientColorKey[] colorKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern GradientAlphaKey[] alphaKeys
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys)
+        {
+            this.colorKeys = colorKeys;
+            this.alphaKeys = alphaKeys;
+        }
+
+        public Color Evaluate(float time)
+        {
+            Color color;
+            INTERNAL_Evaluate(time, out color);
+            return color;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_Evaluate(float time, out Color color);
     }
 
+    // Left, right, top and bottom edges. An offset taken from a style is a view of the style's
+    // own record and lives as long as the style.
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class RectOffset
     {
-        public int left, right, top, bottom;
+        internal IntPtr m_Ptr;
+        readonly GUIStyle m_SourceStyle;
+
+        public RectOffset()
+        {
+            Init();
+        }
+
+        public RectOffset(int left, int right, int top, int bottom)
+        {
+            Init();
+            this.left = left;
+            this.right = right;
+            this.top = top;
+            this.bottom = bottom;
+        }
+
+        internal RectOffset(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        ~RectOffset()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public extern int left { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public int horizontal { get { return left + right; } }
+        public int vertical { get { return top + bottom; } }
+
+        public override string ToString()
+        {
+            return string.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", left, right, top, bottom);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
     }
 
+    // The look of a style in one state; a state taken from a style is a view of its record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyleState
+    {
+        internal IntPtr m_Ptr;
+        readonly GUIStyle m_SourceStyle;
+
+        public GUIStyleState()
+        {
+            Init();
+        }
+
+        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        ~GUIStyleState()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public Color textColor
+        {
+            get { Color color; INTERNAL_get_textColor(out color); return color; }
+            set { INTERNAL_set_textColor(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_textColor(out Color color);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_textColor(ref Color color);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
+        internal IntPtr m_Ptr;
+        // Views of the native style's records, and its name, made on first use. Filling the
+        // native style from stored data drops them (InternalOnAfterDeserialize).
+        GUIStyleState[] m_States;
+        RectOffset[] m_Offsets;
+        string m_Name;
+
+        public GUIStyle()
+        {
+            Init();
+        }
+
+        ~GUIStyle()
+        {
+            Cleanup();
+        }
+
+        public string name
+        {
+            get { return m_Name ?? (m_Name = INTERNAL_GetName()); }
+            set { INTERNAL_SetName(value); m_Name = null; }
+        }
+
+        public GUIStyleState normal { get { return State(0); } }
+        public GUIStyleState hover { get { return State(1); } }
+        public GUIStyleState active { get { return State(2); } }
+        public GUIStyleState focused { get { return State(3); } }
+        public GUIStyleState onNormal { get { return State(4); } }
+        public GUIStyleState onHover { get { return State(5); } }
+        public GUIStyleState onActive { get { return State(6); } }
+        public GUIStyleState onFocused { get { return State(7); } }
+        public RectOffset border { get { return Offset(0); } }
+        public RectOffset margin { get { return Offset(1); } }
+        public RectOffset padding { get { return Offset(2); } }
+        public RectOffset overflow { get { return Offset(3); } }
+
+        public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int alignment { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool wordWrap { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool richText { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int clipping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int imagePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool stretchHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public Vector2 contentOffset
+        {
+            get { Vector2 offset; INTERNAL_get_contentOffset(out offset); return offset; }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        GUIStyleState State(int index)
+        {
+            if (m_States == null)
+                m_States = new GUIStyleState[8];
+            return m_States[index] ?? (m_States[index] = new GUIStyleState(this, GetStyleStatePtr(index)));
+        }
+
+        RectOffset Offset(int index)
+        {
+            if (m_Offsets == null)
+                m_Offsets = new RectOffset[4];
+            return m_Offsets[index] ?? (m_Offsets[index] = new RectOffset(this, GetRectOffsetPtr(index)));
+        }
+
+        // Called by the engine after it has filled the native style from stored data.
+        internal void InternalOnAfterDeserialize()
+        {
+            m_States = null;
+            m_Offsets = null;
+            m_Name = null;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern string INTERNAL_GetName();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_SetName(string name);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetStyleStatePtr(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetRectOffsetPtr(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_contentOffset(out Vector2 offset);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_contentOffset(ref Vector2 offset);
     }
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Mono/Serialization/ScriptTransferKinds.h"
 #include "Runtime/Mono/Serialization/ScriptTypeNames.h"
 #include "Runtime/Mono/Serialization/ScriptValueTypes.h"
+#include "Runtime/Mono/Serialization/WrappedValueCommands.h"
 
 using namespace MonoApi;
 
@@ -215,6 +216,10 @@ SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind)
     case ScriptValueKind::valueKind: return ElementFunction<Kind, ScriptValueKind::valueKind>();
         KAVRI_FOR_EACH_SCRIPT_VALUE_KIND(KAVRI_ELEMENT_FUNCTION_CASE)
 #undef KAVRI_ELEMENT_FUNCTION_CASE
+        case ScriptValueKind::kAnimationCurve:
+        case ScriptValueKind::kGradient:
+        case ScriptValueKind::kRectOffset:
+        case ScriptValueKind::kGUIStyle: return GetWrappedElementFunction<Kind>(kind);
         case ScriptValueKind::kNone: break;
     }
     return nullptr;

@@ -15,6 +15,8 @@ struct ScriptDataClasses
     MonoClass* scriptableObject;
     MonoClass* systemObject;
     MonoClass* multicastDelegate;
+    // Where a managed engine object keeps its instance ID ("m_InstanceID"); 0 when unknown.
+    uint32_t instanceIDOffset;
     // Attributes.
     MonoClass* serializeField;
     MonoClass* serializePrivateVariables;
@@ -34,6 +36,11 @@ struct ScriptDataClasses
     MonoClass* color;
     MonoClass* color32;
     MonoClass* layerMask;
+    // Classes wrapping a native value.
+    MonoClass* animationCurve;
+    MonoClass* gradient;
+    MonoClass* rectOffset;
+    MonoClass* guiStyle;
 };
 
 // The table for the engine assembly the scripting manager has loaded (all null without one).

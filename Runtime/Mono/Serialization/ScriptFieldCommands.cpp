@@ -7,6 +7,7 @@
 #include "Runtime/Mono/Serialization/ScriptTransferKinds.h"
 #include "Runtime/Mono/Serialization/ScriptValueTypes.h"
 #include "Runtime/Mono/Serialization/ScriptTypeNames.h"
+#include "Runtime/Mono/Serialization/WrappedValueCommands.h"
 
 namespace
 {
@@ -91,6 +92,10 @@ SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind)
     case ScriptValueKind::valueKind: return FieldFunction<Kind, ScriptValueKind::valueKind>();
         KAVRI_FOR_EACH_SCRIPT_VALUE_KIND(KAVRI_FIELD_FUNCTION_CASE)
 #undef KAVRI_FIELD_FUNCTION_CASE
+        case ScriptValueKind::kAnimationCurve:
+        case ScriptValueKind::kGradient:
+        case ScriptValueKind::kRectOffset:
+        case ScriptValueKind::kGUIStyle: return GetWrappedFieldFunction<Kind>(kind);
         case ScriptValueKind::kNone: break;
     }
     return nullptr;

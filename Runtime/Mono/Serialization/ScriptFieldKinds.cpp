@@ -75,6 +75,22 @@ ScriptValueKind ClassifyScriptValue(int32_t typeCode, MonoClass* klass, const Sc
         }
     }
 
+    const struct
+    {
+        MonoClass* klass;
+        ScriptValueKind kind;
+    } kWrappedClasses[] = {
+        {classes.animationCurve, ScriptValueKind::kAnimationCurve},
+        {classes.gradient, ScriptValueKind::kGradient},
+        {classes.rectOffset, ScriptValueKind::kRectOffset},
+        {classes.guiStyle, ScriptValueKind::kGUIStyle},
+    };
+    for (const auto& wrapped : kWrappedClasses)
+    {
+        if (wrapped.klass != nullptr && wrapped.klass == klass)
+            return wrapped.kind;
+    }
+
     if (typeCode == kScriptTypeClass && classes.engineObject != nullptr &&
         mono_class_is_subclass_of(klass, classes.engineObject, 1))
         return ScriptValueKind::kReference;
@@ -107,7 +123,11 @@ size_t ScriptValueElementSize(ScriptValueKind kind)
         case ScriptValueKind::kBounds: return 24;
         case ScriptValueKind::kMatrix4x4: return 64;
         case ScriptValueKind::kString:
-        case ScriptValueKind::kReference: return sizeof(void*);
+        case ScriptValueKind::kReference:
+        case ScriptValueKind::kAnimationCurve:
+        case ScriptValueKind::kGradient:
+        case ScriptValueKind::kRectOffset:
+        case ScriptValueKind::kGUIStyle: return sizeof(void*);
     }
     return 0;
 }

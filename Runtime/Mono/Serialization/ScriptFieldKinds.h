@@ -32,14 +32,22 @@ enum class ScriptValueKind : uint8_t
     kColor,
     kColor32,
     kLayerMask,
-    kReference  // an engine object: a persistent pointer
+    kReference,  // an engine object: a persistent pointer
+    // Engine classes wrapping a native value (WrappedValueCommands.h).
+    kAnimationCurve,
+    kGradient,
+    kRectOffset,
+    kGUIStyle  // holds the persistent pointers of its textures and font
 };
 
 // The kind of a value of the type code and class; ORs the kind's meta flags into metaFlags.
 // An enum over another type than byte or int is kNone with unsupportedEnum set.
 ScriptValueKind ClassifyScriptValue(int32_t typeCode, MonoClass* klass, const ScriptDataClasses& classes,
                                     uint32_t& metaFlags, bool& unsupportedEnum);
-inline bool ScriptValueHoldsReferences(ScriptValueKind kind) { return kind == ScriptValueKind::kReference; }
+inline bool ScriptValueHoldsReferences(ScriptValueKind kind)
+{
+    return kind == ScriptValueKind::kReference || kind == ScriptValueKind::kGUIStyle;
+}
 // Bytes of one element of the kind in a managed array.
 size_t ScriptValueElementSize(ScriptValueKind kind);
 

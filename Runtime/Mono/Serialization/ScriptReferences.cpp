@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/Serialization/ScriptDataClasses.h"
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
 #include "Runtime/ObjectModel/PPtr.h"
@@ -34,10 +35,11 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass)
 
 int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper)
 {
-    if (wrapper == nullptr)
+    const uint32_t offset = GetScriptDataClasses().instanceIDOffset;
+    if (wrapper == nullptr || offset == 0)
         return 0;
     int32_t instanceID;
-    memcpy(&instanceID, reinterpret_cast<const char*>(wrapper) + kScriptObjectHeaderSize, sizeof(instanceID));
+    memcpy(&instanceID, reinterpret_cast<const char*>(wrapper) + offset, sizeof(instanceID));
     return instanceID;
 }
 

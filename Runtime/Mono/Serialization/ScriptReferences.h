@@ -15,7 +15,7 @@ inline MonoObject* LoadScriptReference(const void* slot)
 // A new object of the class with its parameterless constructor run (an exception is logged).
 MonoObject* NewConstructedScriptObject(MonoClass* klass);
 
-// The instance ID a managed engine object carries (its first instance field); 0 for null.
+// The instance ID a managed engine object carries (its "m_InstanceID" field); 0 for null.
 int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper);
 
 // How a reference field finds the managed wrapper of an instance ID. The scripting glue installs

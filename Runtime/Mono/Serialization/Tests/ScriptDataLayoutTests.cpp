@@ -241,7 +241,9 @@ MonoObject* TestWrapperForInstanceID(int32_t instanceID, TransferInstructionFlag
     auto found = s_Wrappers.find(instanceID);
     return found != s_Wrappers.end() ? scripting_gchandle_get_target(found->second) : nullptr;
 }
+}  // namespace
 
+// Outside the anonymous namespace: the tests derive from it and may share a unity source.
 class ScriptDataReferences : public testing::Test
 {
 protected:
@@ -266,6 +268,8 @@ protected:
     }
 };
 
+namespace
+{
 class MapSevenToEight : public GenerateIDFunctor
 {
 public:

@@ -311,4 +311,141 @@ namespace KavriTests.ScriptData
         public int added = 42;
         public Vector3 position;
     }
+
+    // Curves, gradients, offsets and styles: their fields, arrays and lists, and a text of every
+    // value they hold (the tests compare what was written with what was read).
+    public class WrappedFields : MonoBehaviour
+    {
+        public AnimationCurve curve;
+        public Gradient gradient = new Gradient();
+        public RectOffset offset = new RectOffset(1, 2, 3, 4);
+        public GUIStyle style;
+        public int after = 7;
+        public AnimationCurve[] curves;
+        public List<RectOffset> offsets;
+        public GUIStyle[] styles;
+        public List<Gradient> gradients;
+
+        public void Fill()
+        {
+            curve = new AnimationCurve(new Keyframe(0, 1, 0.5f, -0.5f), new Keyframe(2, 3));
+            curve.preWrapMode = WrapMode.PingPong;
+            curve.postWrapMode = WrapMode.ClampForever;
+            gradient.SetKeys(new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 0, 1, 1), 0.5f), new GradientColorKey(new Color(0, 1, 0, 1), 1) },
+                             new[] { new GradientAlphaKey(0.2f, 0), new GradientAlphaKey(1, 1) });
+            offset = new RectOffset(-1, 20, 300, 4000);
+            style = MakeStyle("abc");
+            after = -5;
+            curves = new[] { null, new AnimationCurve(new Keyframe(1, 1)) };
+            offsets = new List<RectOffset> { new RectOffset(5, 6, 7, 8), null };
+            styles = new[] { MakeStyle("first"), null, MakeStyle("third") };
+            gradients = new List<Gradient> { new Gradient() };
+        }
+
+        static GUIStyle MakeStyle(string name)
+        {
+            var made = new GUIStyle();
+            made.name = name;
+            made.fontSize = 14;
+            made.fontStyle = 2;
+            made.alignment = 4;
+            made.wordWrap = true;
+            made.richText = false;
+            made.clipping = 1;
+            made.imagePosition = 3;
+            made.contentOffset = new Vector2(1.5f, -2);
+            made.fixedWidth = 120;
+            made.fixedHeight = 30;
+            made.stretchWidth = false;
+            made.stretchHeight = true;
+            made.normal.textColor = new Color(0.25f, 0.5f, 0.75f, 1);
+            made.onFocused.textColor = new Color(1, 1, 1, 0.5f);
+            made.border.left = 9;
+            made.overflow.bottom = -3;
+            return made;
+        }
+
+        public string Describe()
+        {
+            var text = new System.Text.StringBuilder();
+            text.Append("curve ").Append(Text(curve)).Append('\n');
+            text.Append("gradient ").Append(Text(gradient)).Append('\n');
+            text.Append("offset ").Append(Text(offset)).Append('\n');
+            text.Append("style ").Append(Text(style)).Append('\n');
+            text.Append("after ").Append(after).Append('\n');
+            text.Append("curves");
+            if (curves != null) foreach (var each in curves) text.Append(" [").Append(Text(each)).Append(']');
+            text.Append("\noffsets");
+            if (offsets != null) foreach (var each in offsets) text.Append(" [").Append(Text(each)).Append(']');
+            text.Append("\nstyles");
+            if (styles != null) foreach (var each in styles) text.Append(" [").Append(Text(each)).Append(']');
+            text.Append("\ngradients");
+            if (gradients != null) foreach (var each in gradients) text.Append(" [").Append(Text(each)).Append(']');
+            return text.ToString();
+        }
+
+        public static string Text(AnimationCurve value)
+        {
+            if (value == null) return "null";
+            var text = new System.Text.StringBuilder();
+            foreach (var key in value.keys)
+                text.AppendFormat("({0} {1} {2} {3})", F(key.time), F(key.value), F(key.inTangent), F(key.outTangent));
+            return text.Append(' ').Append(value.preWrapMode).Append('/').Append(value.postWrapMode).ToString();
+        }
+
+        public static string Text(Gradient value)
+        {
+            if (value == null) return "null";
+            var text = new System.Text.StringBuilder();
+            foreach (var key in value.colorKeys) text.AppendFormat("c{0}@{1}", C(key.color), F(key.time));
+            foreach (var key in value.alphaKeys) text.AppendFormat(" a{0}@{1}", F(key.alpha), F(key.time));
+            return text.ToString();
+        }
+
+        static string C(Color color)
+        {
+            return string.Format("({0} {1} {2} {3})", F(color.r), F(color.g), F(color.b), F(color.a));
+        }
+
+        static string V(Vector2 vector)
+        {
+            return string.Format("({0} {1})", F(vector.x), F(vector.y));
+        }
+
+        // Thousandths: formatting a float needs a native helper the tests do not load.
+        static string F(float value)
+        {
+            return ((int)Math.Round(value * 1000)).ToString();
+        }
+
+        public static string Text(RectOffset value)
+        {
+            return value == null ? "null" : value.ToString();
+        }
+
+        public static string Text(GUIStyle value)
+        {
+            if (value == null) return "null";
+            return string.Format("'{0}' size {1} fontStyle {2} align {3} wrap {4} rich {5} clip {6} image {7} offset {8} fixed {9}x{10} stretch {11}/{12} normal {13} onFocused {14} hover {15} border {16} overflow {17} padding {18}",
+                                 value.name, value.fontSize, value.fontStyle, value.alignment, value.wordWrap, value.richText, value.clipping, value.imagePosition,
+                                 V(value.contentOffset), F(value.fixedWidth), F(value.fixedHeight), value.stretchWidth, value.stretchHeight,
+                                 C(value.normal.textColor), C(value.onFocused.textColor), C(value.hover.textColor), value.border, value.overflow, value.padding);
+        }
+    }
+
+    // A gradient as an older layout stored it: one colour time ("ctime3") missing.
+    [Serializable]
+    public class GradientNEW
+    {
+        public Color32 key0 = new Color32(255, 0, 0, 255), key1 = new Color32(0, 255, 0, 128), key2, key3 = new Color32(0, 0, 255, 255), key4, key5, key6, key7;
+        public ushort ctime0 = 0, ctime1 = 30000, ctime2 = 65535, ctime4, ctime5, ctime6, ctime7;
+        public ushort atime0 = 0, atime1 = 65535, atime2, atime3, atime4, atime5, atime6, atime7;
+        public byte m_NumColorKeys = 4, m_NumAlphaKeys = 2;
+    }
+
+    public class OlderGradientLayout : MonoBehaviour
+    {
+        public GradientNEW gradient = new GradientNEW();
+        public int after = 11;
+    }
 }
