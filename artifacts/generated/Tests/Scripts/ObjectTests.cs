@@ -100,6 +100,12 @@ namespace KavriBindingTests
             return before + " " + withAssets + " " + after + " " + (none == null);
         }
 
+        // Needs no test-only internal call, so the command-line host can run it too.
+        public static string CountTransforms()
+        {
+            return Object.FindObjectsOfType(typeof(Transform)).Length.ToString();
+        }
+
         static int Count(Object[] found, string name)
         {
             int count = 0;

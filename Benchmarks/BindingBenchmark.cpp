@@ -1,0 +1,118 @@
+// One internal-call round trip from C#: reading transform.position (the managed property, the
+// generated body's self check and the transform's world position) against a bare internal call
+// that takes the same arguments and writes a fixed Vector3 without any check.
+//
+// Variants (each iteration is one managed loop of kReadsPerCall reads):
+//  - TransformPosition: transform.position of a root transform. Goal: within 1.2x of
+//    BareInternalCall.
+//  - TransformPositionNested: the same on a transform four levels deep (world position walks
+//    the parents), for scale.
+//  - BareInternalCall: the floor.
+//
+// The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include "artifacts/generated/BindingTestRunner.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+
+namespace
+{
+const int kReadsPerCall = 10000;
+
+MonoObject* s_RootTransform = nullptr;
+MonoObject* s_NestedTransform = nullptr;
+MonoMethod* s_ReadTransform = nullptr;
+MonoMethod* s_ReadBare = nullptr;
+
+void BarePosition(MonoObject*, Vector3f& value)
+{
+    value = Vector3f(1.0f, 2.0f, 3.0f);
+}
+
+void RunLoop(benchmark::State& state, MonoMethod* method, MonoObject* transform)
+{
+    int count = kReadsPerCall;
+    void* arguments[] = {transform, &count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(MonoApi::mono_runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the managed loop threw");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kReadsPerCall);
+}
+
+void TransformPosition(benchmark::State& state)
+{
+    RunLoop(state, s_ReadTransform, s_RootTransform);
+}
+BENCHMARK(TransformPosition)->Unit(benchmark::kMicrosecond);
+
+void TransformPositionNested(benchmark::State& state)
+{
+    RunLoop(state, s_ReadTransform, s_NestedTransform);
+}
+BENCHMARK(TransformPositionNested)->Unit(benchmark::kMicrosecond);
+
+void BareInternalCall(benchmark::State& state)
+{
+    RunLoop(state, s_ReadBare, s_RootTransform);
+}
+BENCHMARK(BareInternalCall)->Unit(benchmark::kMicrosecond);
+
+Transform& MakeTransform(const char* name, Transform* parent)
+{
+    Kavri::GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+    Transform& transform = *static_cast<Transform*>(gameObject.QueryComponentTransform());
+    if (parent != nullptr)
+        transform.SetParent(parent);
+    transform.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    return transform;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KavriStr error;
+    if (!StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
+    {
+        std::fprintf(stderr, "BindingBenchmark: %s\n", error.c_str());
+        return 1;
+    }
+    MonoApi::mono_add_internal_call("KavriBindingTests.BindingBenchmarkLoops::BarePosition",
+                                    reinterpret_cast<const void*>(&BarePosition));
+    MonoClass* loops = GetMonoManager().GetMonoClassWithAssemblyName("BindingBenchmarkLoops", "KavriBindingTests",
+                                                                     "KavriBindingTestScripts.dll");
+    s_ReadTransform = loops != nullptr ? scripting_method_find_any(loops, "ReadTransformPosition", 2).method : nullptr;
+    s_ReadBare = loops != nullptr ? scripting_method_find_any(loops, "ReadBarePosition", 2).method : nullptr;
+    if (s_ReadTransform == nullptr || s_ReadBare == nullptr)
+    {
+        std::fprintf(stderr, "BindingBenchmark: the managed loops are missing from KavriBindingTestScripts.dll\n");
+        StopBindingTestEnvironment();
+        return 1;
+    }
+    Transform& root = MakeTransform("Root", nullptr);
+    Transform* nested = &root;
+    for (int depth = 0; depth < 4; ++depth)
+        nested = &MakeTransform("Nested", nested);
+    s_RootTransform = Scripting::ScriptingWrapperFor(&root);
+    s_NestedTransform = Scripting::ScriptingWrapperFor(nested);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopBindingTestEnvironment();
+    return 0;
+}
