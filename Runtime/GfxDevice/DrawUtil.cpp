@@ -52,7 +52,7 @@ uint8_t ToColorByte(float value)
 
 // Copies `count` vertices and indices into a dynamic-buffer chunk and draws them as
 // triangles; `writeVertices` fills the mapped vertex memory.
-template <typename WriteVertices>
+template<typename WriteVertices>
 void DrawThroughDynamicVBO(GfxDevice& device, const ChannelAssigns& channels, uint32_t channelMask, uint32_t vertexCount,
                            const uint16_t* indices, uint32_t indexCount, WriteVertices writeVertices)
 {

@@ -18,7 +18,8 @@ public:
     const float* FindFloat(FastPropertyName name, ShaderPropertyFound& found) const override
     {
         found = Where(name);
-        return found == kPropertyFoundInSheet ? &m_SheetFloat : found == kPropertyFoundGlobal ? &m_GlobalFloat : &m_Zero.x;
+        return found == kPropertyFoundInSheet ? &m_SheetFloat : found == kPropertyFoundGlobal ? &m_GlobalFloat
+                                                                                              : &m_Zero.x;
     }
     const Vector4f* FindVector(FastPropertyName name, ShaderPropertyFound& found) const override
     {
