@@ -37,3 +37,8 @@ TEST(ObjectBindings, FindObjectsOfTypeSeesLiveObjectsOnly)
 {
     EXPECT_EQ("1 1 0 True", RunManaged("KavriBindingTests.ObjectTests::FindObjectsOfType"));
 }
+
+TEST(ObjectBindings, AnInstanceIDExistsWhileItsObjectLives)
+{
+    EXPECT_EQ("True False False", RunManaged("KavriBindingTests.ObjectTests::ObjectExistence"));
+}

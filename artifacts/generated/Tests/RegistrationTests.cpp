@@ -5,6 +5,7 @@
 #include <string>
 #include "artifacts/generated/BindingTables.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Runtime/ObjectModel/Modules/ModuleManager.h"
 
 namespace
 {
@@ -39,6 +40,8 @@ TEST(BindingRegistration, TheCoreListHas54EntriesFor52TablesWithOneEmpty)
     }
     EXPECT_EQ(1, empty);
     EXPECT_EQ(52u, distinct.size());
+    // The module step ran with the core tables at start-up: the modules are loaded.
+    EXPECT_TRUE(ModuleManager::Get().IsLoaded());
 }
 
 TEST(BindingRegistration, EveryRegisteredNameIsAnInternalCallOfTheEngineAssemblyAndRegisteredOnce)

@@ -100,6 +100,18 @@ namespace KavriBindingTests
             return before + " " + withAssets + " " + after + " " + (none == null);
         }
 
+        // The existence test is internal to the engine assembly; reflection reaches it.
+        public static string ObjectExistence()
+        {
+            System.Reflection.MethodInfo exists = typeof(Object).GetMethod(
+                "DoesObjectWithInstanceIDExist", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+            GameObject go = Scene.CreateGameObject("Existing");
+            int id = go.GetInstanceID();
+            string seen = exists.Invoke(null, new object[] { id }) + " " + exists.Invoke(null, new object[] { 0 });
+            Object.DestroyImmediate(go);
+            return seen + " " + exists.Invoke(null, new object[] { id });
+        }
+
         // Needs no test-only internal call, so the command-line host can run it too.
         public static string CountTransforms()
         {
