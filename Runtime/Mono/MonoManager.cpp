@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Mono/MonoAssemblyLoading.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -30,16 +31,41 @@ const int kClassIDLimit = 2048;
 MonoVTable* const* s_ClassIDToVTable = nullptr;
 size_t s_ClassIDToVTableCount = 0;
 
-void ReleaseScriptingWrappers()
+// Every loaded object, in one walk of the instance-ID table (its buckets are many, so the
+// reload walks it once at each end rather than once per question).
+dynamic_array<int> AllLoadedObjects()
 {
     dynamic_array<int> objects(kMemTempAlloc);
     Object::FindAllDerivedObjects(ClassID(Object), &objects);
+    return objects;
+}
+
+// Script components lose their managed instances, then every object its cached wrapper: the
+// objects must not hold managed objects of the assemblies being replaced.
+void ReleaseManagedObjects(const dynamic_array<int>& objects)
+{
+    for (int instanceID : objects)
+    {
+        if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(Object::IDToPointer(instanceID)))
+            behaviour->ReleaseMonoInstance();
+    }
     for (int instanceID : objects)
     {
         Object* object = Object::IDToPointer(instanceID);
         if (object != nullptr && object->GetCachedScriptingObject() != nullptr)
             object->SetCachedScriptingObject(nullptr);
     }
+}
+
+bool AnyOfClass(const dynamic_array<int>& objects, int classID)
+{
+    for (int instanceID : objects)
+    {
+        Object* object = Object::IDToPointer(instanceID);
+        if (object != nullptr && object->IsDerivedFrom(classID))
+            return true;
+    }
+    return false;
 }
 
 // The runtime keeps every handler it is given, so they are installed once per process: a
@@ -55,10 +81,6 @@ void InstallNativeLibraryCallbacks()
     mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback, nullptr);
 }
 
-bool AnyLoadedObjectOfClass(int classID)
-{
-    return Object::ClassIDToRTTI(classID) != nullptr && Object::FindAllDerivedObjects(classID, nullptr) != 0;
-}
 } // namespace
 
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
@@ -191,7 +213,7 @@ MonoManager::AssemblyLoadFailure MonoManager::BeginReloadAssembly()
     StopPreloadManagerIfRunning();
     if (!m_AssemblyImages.empty())
         ErrorString("Reload Assembly may not be called multiple times in the player");
-    ReleaseScriptingWrappers();
+    ReleaseManagedObjects(AllLoadedObjects());
     ClearCommonScriptingClasses(m_CommonClasses);
     UnloadScriptAssemblies();
     UnloadSystemAssemblies();
@@ -215,9 +237,10 @@ MonoManager::AssemblyLoadFailure MonoManager::EndReloadAssembly(const dynamic_bi
     const bool failed = LoadAssemblies(mask);
     RebuildClassIDToScriptingClass();
     RebuildCommonMonoClasses();
-    if (AnyLoadedObjectOfClass(ClassID(MonoBehaviour)))
+    const dynamic_array<int> objects = AllLoadedObjects();
+    if (AnyOfClass(objects, ClassID(MonoBehaviour)))
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0");
-    if (AnyLoadedObjectOfClass(ClassID(MonoScript)))
+    if (AnyOfClass(objects, ClassID(MonoScript)))
         ErrorString("Object::FindAllDerivedObjects (ClassID(MonoScript), NULL) != 0");
     return failed ? kScriptAssemblyLoadFailed : kAssemblyLoadSucceeded;
 }
