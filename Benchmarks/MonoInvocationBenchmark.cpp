@@ -11,20 +11,10 @@
 // The runtime is started from the test data folder the build stages (KAVRI_MONO_TEST_DATA).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Benchmarks/Support/ScriptingBenchmarkStartup.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Mono/MonoCoreClasses.h"
 
 namespace
 {
@@ -87,30 +77,7 @@ BENCHMARK(CheckedInvocationWithArguments);
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    RunStaticInitializers();
-    RegisterMonoCoreClasses();
-    RegisterAllCoreClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerContext();
-    CreateFileSystem();
-    SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
-    if (!LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA))
-    {
-        std::fprintf(stderr, "%sFailed to load mono\n", GetScriptingRuntimeErrorText().c_str());
+    if (!StartScriptingForBenchmark(KAVRI_MONO_TEST_DATA))
         return 1;
-    }
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-    manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
-    if (manager->ReloadAssembly() != MonoManager::kAssemblyLoadSucceeded)
-        return 1;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The runtime's own exit is not part of what is measured; its threads end with the process.
-    std::fflush(stdout);
-    _exit(0);
+    RunBenchmarksAndExit(argc, argv);
 }

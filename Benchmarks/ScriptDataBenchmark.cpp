@@ -9,23 +9,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Benchmarks/Support/ScriptingBenchmarkStartup.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/SerializationCommandCache.h"
 #include "Runtime/Mono/Serialization/TransferScriptInstance.h"
-#include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
@@ -201,33 +192,12 @@ bool SetUpFixture()
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    RunStaticInitializers();
-    RegisterMonoCoreClasses();
-    RegisterAllCoreClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerContext();
-    CreateFileSystem();
-    SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
-    if (!LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA))
-    {
-        std::fprintf(stderr, "%sFailed to load mono\n", GetScriptingRuntimeErrorText().c_str());
+    if (!StartScriptingForBenchmark(KAVRI_MONO_TEST_DATA))
         return 1;
-    }
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-    manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
-    if (manager->ReloadAssembly() != MonoManager::kAssemblyLoadSucceeded || !SetUpFixture())
+    if (!SetUpFixture())
     {
         std::fprintf(stderr, "The benchmark's script class could not be set up\n");
         return 1;
     }
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The runtime's own exit is not part of what is measured; its threads end with the process.
-    std::fflush(stdout);
-    _exit(0);
+    RunBenchmarksAndExit(argc, argv);
 }

@@ -14,25 +14,16 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 #include <cstdio>
 #include <vector>
-#include "Runtime/Foundation/Memory/MemoryManager.h"
-#include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Benchmarks/Support/ScriptingBenchmarkStartup.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
 
 namespace
 {
@@ -91,28 +82,6 @@ void UnmanagedThunkLoop(benchmark::State& state)
 }
 BENCHMARK(UnmanagedThunkLoop)->Unit(benchmark::kMicrosecond);
 
-bool StartScripting()
-{
-    RegisterMonoCoreClasses();
-    RegisterAllCoreClasses();
-    Object::InitializeAllClasses();
-    Kavri::GameObject::InitializeMessageIdentifiers();
-    InitializeManagerContext();
-    Object::CallInitializeClass();
-    Kavri::GameObject::InitializeMessageHandlers();
-    CreateFileSystem();
-    SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
-    if (!LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA))
-    {
-        std::fprintf(stderr, "%sFailed to load mono\n", GetScriptingRuntimeErrorText().c_str());
-        return false;
-    }
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
-    SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
-    manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
-    return manager->ReloadAssembly() == MonoManager::kAssemblyLoadSucceeded;
-}
-
 bool MakeScene()
 {
     MonoClass* ticker = MonoManager::FindClassByName("KavriTestScripts.dll", "KavriTests", "Ticker");
@@ -137,18 +106,12 @@ bool MakeScene()
 
 int main(int argc, char** argv)
 {
-    Thread::mainThreadId = Thread::GetCurrentThreadID();
-    GetMemoryManager().ThreadInitialize(0);
-    RunStaticInitializers();
-    if (!StartScripting() || !MakeScene())
+    ScriptingBenchmarkOptions options;
+    options.scriptComponents = true;
+    if (!StartScriptingForBenchmark(KAVRI_MONO_TEST_DATA, options) || !MakeScene())
     {
         std::fprintf(stderr, "The scripting runtime or the scene could not be set up\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // The runtime's own exit is not part of what is measured; its threads end with the process.
-    std::fflush(stdout);
-    _exit(0);
+    RunBenchmarksAndExit(argc, argv);
 }
