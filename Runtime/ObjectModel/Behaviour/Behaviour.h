@@ -20,10 +20,10 @@ public:
     virtual void LateUpdate() {}
     // Stores the flag and registers with / unregisters from the managers as the new state wants.
     virtual void SetEnabled(bool enabled);
-    // Registration with the managers; a subclass that takes part in the frame overrides both.
-    // (The base does nothing, so classes that only use the enabled flag need not override them.)
-    virtual void AddToManager() {}
-    virtual void RemoveFromManager() {}
+    // Registration with the managers. Every subclass must say which managers it joins (possibly
+    // none): a class that forgot would silently never be updated, so it does not build instead.
+    virtual void AddToManager() = 0;
+    virtual void RemoveFromManager() = 0;
 
     // Base awakening, then registers or unregisters by (enabled, game object active).
     void AwakeFromLoad(AwakeFromLoadMode mode) override;

@@ -6,4 +6,4 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
 DECLARE_PLACEHOLDER_CLASS(LightmapSettings, LevelGameManager, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(LightProbeGroup, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(LightProbeGroup, REGISTER_CLASS)

@@ -5,6 +5,6 @@
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-DECLARE_PLACEHOLDER_CLASS(NetworkView, Behaviour, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(NetworkView, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(NetworkManager, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MasterServerInterface, GlobalGameManager, REGISTER_CLASS)

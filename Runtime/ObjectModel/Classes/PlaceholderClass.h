@@ -5,8 +5,8 @@
 // replaces the stand-in (same name, class ID and base), and the line here goes away.
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 
-// In a header: the class.
-#define DECLARE_PLACEHOLDER_CLASS(TYPE, PARENT, REGISTER_MACRO)          \
+// In a header: the class, with further members when given.
+#define DECLARE_PLACEHOLDER_CLASS_WITH(TYPE, PARENT, REGISTER_MACRO, ...) \
     class TYPE : public PARENT                                           \
     {                                                                    \
         REGISTER_MACRO(TYPE, PARENT)                                     \
@@ -14,7 +14,16 @@
                                                                          \
     public:                                                              \
         TYPE(MemLabelId label, ObjectCreationMode mode);                 \
+        __VA_ARGS__                                                      \
     };
+#define DECLARE_PLACEHOLDER_CLASS(TYPE, PARENT, REGISTER_MACRO) \
+    DECLARE_PLACEHOLDER_CLASS_WITH(TYPE, PARENT, REGISTER_MACRO, )
+// A stand-in derived directly from Behaviour: it joins no behaviour manager, since it has no
+// per-frame work until its subsystem is built.
+#define DECLARE_PLACEHOLDER_BEHAVIOUR(TYPE, REGISTER_MACRO)                       \
+    DECLARE_PLACEHOLDER_CLASS_WITH(TYPE, Behaviour, REGISTER_MACRO,               \
+                                   void AddToManager() override {}                \
+                                   void RemoveFromManager() override {})
 
 // In the .cpp (which includes ObjectTransferKinds.h): constructor, transfer body, registration.
 #define IMPLEMENT_PLACEHOLDER_CLASS(TYPE)                                \

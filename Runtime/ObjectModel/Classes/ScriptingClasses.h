@@ -11,7 +11,7 @@
 // only when it does not.
 namespace PlaceholderScripting
 {
-DECLARE_PLACEHOLDER_CLASS(MonoBehaviour, Behaviour, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
 } // namespace PlaceholderScripting
 DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)

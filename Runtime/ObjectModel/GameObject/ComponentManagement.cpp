@@ -281,10 +281,21 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     {
         if (type == nullptr)
             continue;
+        const char* nameSpace = s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
+        const int namedClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
+            ? Object::StringToClassID(ScriptClassName(type)) : -1;
+        const int engineClassID = namedClassID != -1 && Object::IsDerivedFromClassID(namedClassID, ClassID(Component))
+            ? namedClassID : -1;
+
+        // A planned engine component has no script class: its managed class is that of its
+        // engine class, which derives from the required type exactly when the engine class
+        // derives from the type's engine class. Without this test an engine class that the
+        // planning already queued (a rigid body for a joint) would be queued a second time.
         bool satisfied = false;
         for (const ComponentClassAndScript& entry : pending)
         {
-            if (IsScriptSubclass(entry.scriptClass, type))
+            if (IsScriptSubclass(entry.scriptClass, type) ||
+                (engineClassID != -1 && Object::IsDerivedFromClassID(entry.classID, engineClassID)))
                 satisfied = true;
         }
         for (int i = 0; i < gameObject.GetComponentCount() && !satisfied; ++i)
@@ -292,12 +303,9 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
         if (satisfied)
             continue;
 
-        const char* nameSpace = s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
-        const int engineClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
-            ? Object::StringToClassID(ScriptClassName(type)) : -1;
         int plannedClassID;
         ScriptingClassPtr plannedScript = nullptr;
-        if (engineClassID != -1 && Object::IsDerivedFromClassID(engineClassID, ClassID(Component)))
+        if (engineClassID != -1)
         {
             plannedClassID = engineClassID;
         }

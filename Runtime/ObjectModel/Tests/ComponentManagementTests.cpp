@@ -228,18 +228,23 @@ struct FakeClass
     const char* nameSpace;
     const char* name;
     const FakeClass* base;
-    const FakeClass* required;
+    const FakeClass* required[2];   // the required types, null entries skipped
     const FakeClass* disallowMultiple;
     int validity;
 };
 
-const FakeClass kMonoBehaviourClass = {"KavriEngine", "MonoBehaviour", nullptr, nullptr, nullptr, 0};
-const FakeClass kColliderType = {"KavriEngine", "Collider", nullptr, nullptr, nullptr, 0};
-const FakeClass kBoxColliderClass = {"KavriEngine", "BoxCollider", &kColliderType, nullptr, nullptr, 0};
-const FakeClass kAbstractScript = {"", "Broken", &kMonoBehaviourClass, nullptr, nullptr, -4};
-const FakeClass kNeedsCollider = {"", "Mover", &kMonoBehaviourClass, &kColliderType, nullptr, 0};
-const FakeClass kSingleton = {"", "Director", &kMonoBehaviourClass, nullptr, nullptr, 0};
-const FakeClass kSingletonChild = {"", "SubDirector", &kSingleton, nullptr, &kSingleton, 0};
+const FakeClass kMonoBehaviourClass = {"KavriEngine", "MonoBehaviour", nullptr, {}, nullptr, 0};
+const FakeClass kColliderType = {"KavriEngine", "Collider", nullptr, {}, nullptr, 0};
+const FakeClass kBoxColliderClass = {"KavriEngine", "BoxCollider", &kColliderType, {}, nullptr, 0};
+const FakeClass kRigidbodyType = {"KavriEngine", "Rigidbody", nullptr, {}, nullptr, 0};
+const FakeClass kHingeJointType = {"KavriEngine", "HingeJoint", nullptr, {}, nullptr, 0};
+const FakeClass kAbstractScript = {"", "Broken", &kMonoBehaviourClass, {}, nullptr, -4};
+const FakeClass kNeedsCollider = {"", "Mover", &kMonoBehaviourClass, {&kColliderType}, nullptr, 0};
+const FakeClass kSingleton = {"", "Director", &kMonoBehaviourClass, {}, nullptr, 0};
+const FakeClass kSingletonChild = {"", "SubDirector", &kSingleton, {}, &kSingleton, 0};
+// Two scripts requiring a joint and the rigid body the joint itself requires, in both orders.
+const FakeClass kSwingJointFirst = {"", "Swing", &kMonoBehaviourClass, {&kHingeJointType, &kRigidbodyType}, nullptr, 0};
+const FakeClass kSwingBodyFirst = {"", "Sway", &kMonoBehaviourClass, {&kRigidbodyType, &kHingeJointType}, nullptr, 0};
 
 ScriptingClassPtr AsClass(const FakeClass& klass)
 {
@@ -271,8 +276,8 @@ protected:
             return disallow != nullptr ? AsClass(*disallow) : nullptr;
         };
         hooks.getRequiredTypes = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types) {
-            if (AsFake(klass).required != nullptr)
-                types.push_back(AsClass(*AsFake(klass).required));
+            for (const FakeClass* required : AsFake(klass).required)
+                types.push_back(required != nullptr ? AsClass(*required) : nullptr);
         };
         hooks.isSubclassOrSame = [](ScriptingClassPtr klass, ScriptingClassPtr base) {
             for (const FakeClass* current = &AsFake(klass); current != nullptr; current = current->base)
@@ -325,6 +330,22 @@ TEST_F(ScriptComponentManagement, ScriptRulesRefuseWithTheirMessages)
     Component* mover = AddComponentsForType(gameObject, ClassID(MonoBehaviour), AsClass(kNeedsCollider), &error);
     ASSERT_NE(nullptr, mover);
     EXPECT_EQ("Mover (Script)", GetComponentDisplayName(*mover));
+}
+
+TEST_F(ScriptComponentManagement, AnEngineClassAScriptRequiresIsAddedOnceWhenAlreadyPlanned)
+{
+    const FakeClass* const scripts[] = {&kSwingJointFirst, &kSwingBodyFirst};
+    for (const FakeClass* script : scripts)
+    {
+        SCOPED_TRACE(script->name);
+        GameObject& gameObject = Make("pendulum");
+        KavriStr error;
+        Component* added = AddComponentsForType(gameObject, ClassID(MonoBehaviour), AsClass(*script), &error);
+        ASSERT_NE(nullptr, added) << error.c_str();
+        EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(Rigidbody), ClassID(HingeJoint), ClassID(MonoBehaviour)}),
+                  Classes(gameObject));
+        EXPECT_EQ(added, &gameObject.GetComponentAtIndex(3));
+    }
 }
 
 TEST_F(ScriptComponentManagement, AScriptThatForbidsSeveralInstancesIsAddedOnce)
