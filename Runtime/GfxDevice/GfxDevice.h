@@ -134,7 +134,10 @@ public:
     virtual void GetScissorRect(RectInt& out) const = 0;
 
     // Textures, combiners and programs.
-    virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, bool hasPrimaryColor, bool specular) = 0;
+    // A fixed-function combiner program for the pass's texture stages, with stage values from
+    // the properties; null when the device cannot build it.
+    virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, const ShaderPropertySource* properties,
+                                                          bool hasPrimaryColor, bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
     // Binds the combiners and their textures while no fragment program is active.
     virtual void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) {}

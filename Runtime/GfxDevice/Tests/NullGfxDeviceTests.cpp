@@ -121,7 +121,7 @@ TEST(NullGfxDevice, AnswersQueriesWithFixedValues)
     uint8_t pixel[4] = {7, 7, 7, 7};
     EXPECT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel));
     EXPECT_EQ(pixel[0], 7) << "the destination is not touched";
-    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, nullptr, false, false);
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
     EXPECT_NE(combiners, nullptr);
     device->DeleteTextureCombiners(combiners);
     EXPECT_EQ(combiners, nullptr);

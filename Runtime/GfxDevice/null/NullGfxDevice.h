@@ -45,7 +45,7 @@ public:
     void GetScissorRect(RectInt& out) const override { out = RectInt(0, 0, 1, 1); }
 
     // A non-null dummy (the device itself), so callers treat combiners as available.
-    TextureCombinersHandle CreateTextureCombiners(int, const void*, bool, bool) override { return this; }
+    TextureCombinersHandle CreateTextureCombiners(int, const void*, const ShaderPropertySource*, bool, bool) override { return this; }
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
     void SetTexture(int, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override {}
