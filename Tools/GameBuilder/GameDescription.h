@@ -9,27 +9,87 @@
 #include <string>
 #include <vector>
 
-// One serialized value of a script field. The kind decides the stored type ("int", "float",
-// "UInt8" for bool, "string", "Vector2f", "Vector3f", "Quaternionf", "ColorRGBA").
-struct ScriptFieldValue
+struct ScriptFieldValue;
+
+// The GUI style a "GUIStyle" value gives: the members a script's style stores, with the
+// engine's defaults.
+struct ScriptStyleValue
+{
+    std::string name;
+    float textColors[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
+                              {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    int32_t offsets[4][4] = {};  // border, margin, padding, overflow: left, right, top, bottom
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+    int32_t alignment = 0;
+    bool wordWrap = false;
+    bool richText = true;
+    int32_t clipping = 0;
+    int32_t imagePosition = 0;
+    float contentOffset[2] = {0, 0};
+    float fixedWidth = 0;
+    float fixedHeight = 0;
+    bool stretchWidth = true;
+    bool stretchHeight = false;
+};
+
+// One stored value of a script field, checked against its kind by the reader. Each kind is
+// stored as the player stores a field of the matching C# type.
+struct ScriptValue
 {
     enum Kind
     {
-        kInt,
-        kFloat,
         kBool,
+        kSByte,
+        kByte,
+        kShort,
+        kUShort,
+        kChar,
+        kInt,   // int and enums over int
+        kUInt,
+        kLong,
+        kULong,
+        kFloat,
+        kDouble,
         kString,
         kVector2,
         kVector3,
+        kVector4,
         kQuaternion,
-        kColor
+        kRect,
+        kColor,
+        kColor32,
+        kMatrix4x4,   // 16 numbers, row by row
+        kBounds,      // centre, then extents
+        kLayerMask,
+        kGameObject,  // a reference to a game object of the scene, by name (empty: null)
+        kTransform,   // the same object's transform
+        kAnimationCurve,
+        kGradient,
+        kRectOffset,
+        kGUIStyle,
+        kClass,       // a nested serializable class or struct
+        kArray        // an array or List<T>
     };
-    std::string name;
     Kind kind = kInt;
-    int32_t intValue = 0;
-    float floats[4] = {};   // float (element 0), vectors, quaternion (x, y, z, w), colour (r, g, b, a)
-    bool boolValue = false;
-    std::string stringValue;
+    int64_t integer = 0;          // integers, bools, chars; unsigned 64-bit ones wrapped
+    double number = 0;            // float, double
+    std::string text;             // string, the referenced object's name, a class's name
+    std::vector<double> numbers;  // math values; curve keys (4 a key); rect offsets (4)
+    int32_t wrapModes[2] = {2, 2};                   // curves: before the first and after the last key
+    std::vector<double> colorKeys;                   // gradients: r, g, b, time a key
+    std::vector<double> alphaKeys;                   // gradients: alpha, time a key
+    ScriptStyleValue style;
+    std::vector<ScriptFieldValue> fields;            // classes: their fields in stored order
+    Kind elementKind = kInt;                         // arrays: the elements' kind
+    std::string elementClass;                        // arrays of classes: the class name
+    std::vector<ScriptValue> elements;               // arrays
+};
+
+struct ScriptFieldValue
+{
+    std::string name;
+    ScriptValue value;
 };
 
 // A script component: the C# class it runs ("Namespace.Class" or "Class") and its field values.

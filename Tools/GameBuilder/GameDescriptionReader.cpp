@@ -5,130 +5,13 @@
 #include <initializer_list>
 #include <map>
 #include <sstream>
-#include <nlohmann/json.hpp>
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/ScriptValueReader.h"
 
-using json = nlohmann::ordered_json;
+using namespace DescriptionReading;
 
 namespace
 {
-// A fault found while reading; caught by ReadGameDescription, never leaves this file.
-struct DescriptionFault
-{
-    std::string message;
-};
-
-// Where in the description a value lies: "scene 'Menu', object 'Player', component Transform".
-class Place
-{
-public:
-    explicit Place(std::string text = std::string()) : m_Text(std::move(text)) {}
-    Place Inside(const std::string& part) const { return Place(m_Text.empty() ? part : m_Text + ", " + part); }
-
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw DescriptionFault{m_Text.empty() ? what : m_Text + ": " + what};
-    }
-    [[noreturn]] void FailField(const std::string& field, const std::string& rule) const
-    {
-        Fail("field '" + field + "' " + rule);
-    }
-
-private:
-    std::string m_Text;
-};
-
-const json* Find(const json& object, const char* key)
-{
-    auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-void RequireObject(const json& value, const Place& place, const std::string& what)
-{
-    if (!value.is_object())
-        place.Fail(what + " must be an object");
-}
-
-// Refuses keys outside the allowed list (a misspelt key would otherwise be ignored).
-void CheckKeys(const json& object, const Place& place, std::initializer_list<const char*> allowed)
-{
-    for (auto it = object.begin(); it != object.end(); ++it)
-    {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || it.key() == key;
-        if (!known)
-            place.Fail("unknown field '" + it.key() + "'");
-    }
-}
-
-std::string ReadString(const json& object, const char* key, const Place& place, bool required, const std::string& fallback = std::string())
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-    {
-        if (required)
-            place.Fail(std::string("field '") + key + "' is missing");
-        return fallback;
-    }
-    if (!value->is_string())
-        place.FailField(key, "must be a string");
-    return value->get<std::string>();
-}
-
-bool ReadBool(const json& object, const char* key, const Place& place, bool fallback)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    if (!value->is_boolean())
-        place.FailField(key, "must be true or false");
-    return value->get<bool>();
-}
-
-int64_t ReadInteger(const json& object, const char* key, const Place& place, int64_t fallback, int64_t minimum, int64_t maximum)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    const std::string range = "must be an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
-    if (!value->is_number_integer())
-        place.FailField(key, range);
-    const int64_t number = value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : value->get<int64_t>();
-    if (number < minimum || number > maximum)
-        place.FailField(key, range);
-    return number;
-}
-
-float ReadFloat(const json& object, const char* key, const Place& place, float fallback, double minimum, double maximum)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    std::ostringstream range;
-    range << "must be a number from " << minimum << " to " << maximum;
-    if (!value->is_number())
-        place.FailField(key, range.str());
-    const double number = value->get<double>();
-    if (!(number >= minimum && number <= maximum))
-        place.FailField(key, range.str());
-    return float(number);
-}
-
-// A fixed-length array of finite numbers into out.
-void ReadNumbers(const json& value, const std::string& key, const Place& place, float* out, size_t count)
-{
-    const std::string rule = "must be an array of " + std::to_string(count) + " numbers";
-    if (!value.is_array() || value.size() != count)
-        place.FailField(key, rule);
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!value[i].is_number() || !std::isfinite(value[i].get<double>()))
-            place.FailField(key, rule);
-        out[i] = value[i].get<float>();
-    }
-}
-
 void ReadSettings(const json& settings, const Place& place, GameSettings& out)
 {
     RequireObject(settings, place, "'settings'");
@@ -156,73 +39,6 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     out.version = ReadString(settings, "version", place, false, out.version);
 }
 
-// A plain JSON value gives its kind from its form; {"type": ..., "value": ...} names the kind.
-void ReadFieldValue(const std::string& name, const json& given, const Place& place, ScriptFieldValue& field)
-{
-    field.name = name;
-    const json* value = &given;
-    std::string type;
-    if (given.is_object())
-    {
-        CheckKeys(given, place.Inside("field '" + name + "'"), {"type", "value"});
-        type = ReadString(given, "type", place.Inside("field '" + name + "'"), true);
-        value = Find(given, "value");
-        if (value == nullptr)
-            place.FailField(name, "has no 'value'");
-    }
-    else if (given.is_boolean())
-        type = "bool";
-    else if (given.is_number_integer())
-        type = "int";
-    else if (given.is_number())
-        type = "float";
-    else if (given.is_string())
-        type = "string";
-    else if (given.is_array() && (given.size() == 2 || given.size() == 3))
-        type = given.size() == 2 ? "Vector2" : "Vector3";
-    else
-        place.FailField(name, "must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}");
-
-    static const std::map<std::string, std::pair<ScriptFieldValue::Kind, size_t>> kKinds = {
-        {"int", {ScriptFieldValue::kInt, 0}},          {"float", {ScriptFieldValue::kFloat, 1}},
-        {"bool", {ScriptFieldValue::kBool, 0}},        {"string", {ScriptFieldValue::kString, 0}},
-        {"Vector2", {ScriptFieldValue::kVector2, 2}},  {"Vector3", {ScriptFieldValue::kVector3, 3}},
-        {"Quaternion", {ScriptFieldValue::kQuaternion, 4}}, {"Color", {ScriptFieldValue::kColor, 4}},
-    };
-    auto kind = kKinds.find(type);
-    if (kind == kKinds.end())
-        place.FailField(name, "has the unknown type '" + type + "' (int, float, bool, string, Vector2, Vector3, Quaternion or Color)");
-    field.kind = kind->second.first;
-    switch (field.kind)
-    {
-        case ScriptFieldValue::kInt:
-            // A value past the signed 64-bit range would wrap into range when read as signed.
-            if (!value->is_number_integer() || (value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT32_MAX)) ||
-                value->get<int64_t>() < INT32_MIN || value->get<int64_t>() > INT32_MAX)
-                place.FailField(name, "must be a 32-bit integer");
-            field.intValue = value->get<int32_t>();
-            break;
-        case ScriptFieldValue::kFloat:
-            if (!value->is_number() || !std::isfinite(value->get<double>()))
-                place.FailField(name, "must be a number");
-            field.floats[0] = value->get<float>();
-            break;
-        case ScriptFieldValue::kBool:
-            if (!value->is_boolean())
-                place.FailField(name, "must be true or false");
-            field.boolValue = value->get<bool>();
-            break;
-        case ScriptFieldValue::kString:
-            if (!value->is_string())
-                place.FailField(name, "must be a string");
-            field.stringValue = value->get<std::string>();
-            break;
-        default:
-            ReadNumbers(*value, name, place, field.floats, kind->second.second);
-            break;
-    }
-}
-
 void ReadScriptComponent(const json& component, const Place& place, ScriptComponentDescription& script)
 {
     CheckKeys(component, place, {"type", "class", "enabled", "fields"});
@@ -239,9 +55,7 @@ void ReadScriptComponent(const json& component, const Place& place, ScriptCompon
             place.FailField("fields", "must be an object of field names and values");
         for (auto it = fields->begin(); it != fields->end(); ++it)
         {
-            ScriptFieldValue field;
-            ReadFieldValue(it.key(), it.value(), place, field);
-            script.fields.push_back(field);
+            script.fields.push_back(ReadScriptFieldValue(it.key(), it.value(), place));
         }
     }
 }
@@ -328,6 +142,25 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
     }
 }
 
+// A reference names exactly one object of its own scene (the objects of other scenes are not
+// loaded with it).
+void CheckReferences(const ScriptValue& value, const std::string& field, const SceneDescription& scene, const Place& place)
+{
+    if ((value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform) && !value.text.empty())
+    {
+        size_t matches = 0;
+        for (const GameObjectDescription& object : scene.objects)
+            matches += object.name == value.text ? 1 : 0;
+        if (matches != 1)
+            place.FailField(field, "names '" + value.text + "', which " +
+                                       (matches == 0 ? "is not an object of the scene" : "more than one object of the scene is called"));
+    }
+    for (const ScriptFieldValue& member : value.fields)
+        CheckReferences(member.value, field + "." + member.name, scene, place);
+    for (size_t i = 0; i < value.elements.size(); ++i)
+        CheckReferences(value.elements[i], field + "[" + std::to_string(i) + "]", scene, place);
+}
+
 void ReadScene(const json& given, GameDescription& game, SceneDescription& scene)
 {
     const Place listPlace("scene #" + std::to_string(game.scenes.size() + 1));
@@ -350,6 +183,15 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         GameObjectDescription description;
         ReadGameObject(object, game, scene, place, description);
         scene.objects.push_back(description);
+    }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        for (const ScriptComponentDescription& script : object.scripts)
+        {
+            const Place componentPlace = place.Inside("object '" + object.name + "'").Inside("component " + script.FullClassName());
+            for (const ScriptFieldValue& field : script.fields)
+                CheckReferences(field.value, field.name, scene, componentPlace);
+        }
     }
 }
 

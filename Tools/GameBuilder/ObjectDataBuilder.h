@@ -64,10 +64,13 @@ public:
     // The finished tree (every opened field must have been closed).
     const TypeTree& Tree() const { return m_Tree; }
 
-private:
-    void Leaf(const char* type, const char* name, const void* value, size_t size, uint32_t metaFlags);
+    // A scalar of the given type and byte size (stored as given: little-endian).
+    void Leaf(const char* type, const char* name, const void* value, size_t size, uint32_t metaFlags = 0);
+    // A value of named float components ("Vector4f" with "x", "y", "z", "w", ...).
     void Floats(const char* type, const char* name, const char* const* components, const float* values, size_t count,
-                uint32_t metaFlags);
+                uint32_t metaFlags = 0);
+
+private:
     void OpenNode(const char* type, const char* name, uint32_t metaFlags, bool isArray);
     void CloseNode();
     bool Recording() const { return m_SuppressTree == 0; }

@@ -4,6 +4,7 @@
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ScriptValueWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -21,32 +22,13 @@ int64_t ObjectsBefore(const SceneDescription& scene, size_t objectIndex)
     return count;
 }
 
-void WriteScriptField(const ScriptFieldValue& field, ObjectDataBuilder& out)
-{
-    const char* name = field.name.c_str();
-    switch (field.kind)
-    {
-        case ScriptFieldValue::kInt: out.Int(name, field.intValue); break;
-        case ScriptFieldValue::kFloat: out.Float(name, field.floats[0]); break;
-        case ScriptFieldValue::kBool:
-            out.UInt8(name, field.boolValue ? 1 : 0, kMetaBooleanByte);
-            out.Align();
-            break;
-        case ScriptFieldValue::kString: out.String(name, field.stringValue); break;
-        case ScriptFieldValue::kVector2: out.Vector2(name, field.floats); break;
-        case ScriptFieldValue::kVector3: out.Vector3(name, field.floats); break;
-        case ScriptFieldValue::kQuaternion: out.Quaternion(name, field.floats); break;
-        case ScriptFieldValue::kColor: out.Color(name, field.floats); break;
-    }
-}
-
 // Components of one script whose given fields differ store different layouts, so each distinct
 // (script, fields) layout gets a type entry of its own.
 std::string LayoutKey(const ScriptComponentDescription& script)
 {
     std::string key = script.FullClassName();
     for (const ScriptFieldValue& field : script.fields)
-        key += "\n" + field.name + ":" + std::to_string(int(field.kind));
+        key += "\n" + field.name + ":" + ScriptValueLayout(field.value);
     return key;
 }
 
@@ -95,7 +77,7 @@ void WriteTransform(const SceneDescription& scene, size_t index, int64_t firstPa
 }
 
 void WriteScriptComponent(const ScriptComponentDescription& script, int64_t gameObject, int32_t scriptsFileIndex,
-                          int64_t scriptPathID, ObjectDataBuilder& out)
+                          int64_t scriptPathID, const SceneObjectPathIDs& objects, ObjectDataBuilder& out)
 {
     out.PPtr("GameObject", "m_GameObject", 0, gameObject, kOwnerLinkFlags);
     out.UInt8("m_Enabled", script.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
@@ -103,7 +85,7 @@ void WriteScriptComponent(const ScriptComponentDescription& script, int64_t game
     out.PPtr("MonoScript", "m_Script", scriptsFileIndex, scriptPathID);
     out.String("m_Name", std::string(), kMetaInnerField);
     for (const ScriptFieldValue& field : script.fields)
-        WriteScriptField(field, out);
+        WriteScriptFieldValue(field, objects, out);
 }
 } // namespace
 
@@ -155,6 +137,9 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file)
 {
     FileScriptTypes types;
+    SceneObjectPathIDs objects;
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+        objects.emplace(scene.objects[index].name, GameObjectPathID(scene, index, firstPathID));
     int64_t pathID = firstPathID;
     for (size_t index = 0; index < scene.objects.size(); ++index)
     {
@@ -181,7 +166,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
                 tableIndex = types.tableIndex.emplace(script.FullClassName(), added).first;
             }
             ObjectDataBuilder out("MonoBehaviour");
-            WriteScriptComponent(script, gameObject, scriptsFileIndex, asset.pathID, out);
+            WriteScriptComponent(script, gameObject, scriptsFileIndex, asset.pathID, objects, out);
             AddBuiltObject(file, pathID++, kClassIDMonoBehaviour, out, typeID, tableIndex->second);
         }
     }

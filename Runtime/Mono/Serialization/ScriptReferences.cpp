@@ -2,22 +2,23 @@
 #include <cstring>
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/Serialization/ScriptDataClasses.h"
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
-#include "Runtime/ObjectModel/PPtr.h"
 
 using namespace MonoApi;
 
 namespace
 {
-MonoObject* CachedWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags flags)
+// The scripting glue's wrapper: the object's cached one, else a new one (loading the object
+// when needed; the thread-safe way when the transfer runs on the loading thread).
+MonoObject* GlueWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags flags)
 {
-    Object* object = ResolveInstanceID(instanceID, flags != kNoTransferInstructionFlags);
-    return object != nullptr ? reinterpret_cast<MonoObject*>(object->GetCachedScriptingObject()) : nullptr;
+    return ScriptingWrapperForInstanceID(instanceID, flags != kNoTransferInstructionFlags);
 }
 
-ScriptReferenceHooks s_Hooks{&CachedWrapperForInstanceID};
+ScriptReferenceHooks s_Hooks{&GlueWrapperForInstanceID};
 }  // namespace
 
 void StoreScriptReference(void* slot, MonoObject* value)
@@ -46,7 +47,7 @@ int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper)
 void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks)
 {
     s_Hooks = hooks != nullptr && hooks->wrapperForInstanceID != nullptr ? *hooks
-                                                                         : ScriptReferenceHooks{&CachedWrapperForInstanceID};
+                                                                         : ScriptReferenceHooks{&GlueWrapperForInstanceID};
 }
 
 MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass)

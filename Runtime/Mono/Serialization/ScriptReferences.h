@@ -18,9 +18,8 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass);
 // The instance ID a managed engine object carries (its "m_InstanceID" field); 0 for null.
 int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper);
 
-// How a reference field finds the managed wrapper of an instance ID. The scripting glue installs
-// its own look-up (which makes a wrapper for an object that has none); until then the object's
-// cached wrapper is used.
+// How a reference field finds the managed wrapper of an instance ID: by default the scripting
+// glue's look-up (which makes a wrapper for an object that has none); tests install their own.
 struct ScriptReferenceHooks
 {
     // The wrapper of the object, null when there is no object. flags are the transfer's

@@ -71,16 +71,15 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
     EXPECT_EQ("Game", script.nameSpace);
     EXPECT_FALSE(script.enabled);
     // Fields keep the order they are written in; their kinds come from their form or their type.
-    const ScriptFieldValue::Kind kinds[] = {ScriptFieldValue::kFloat, ScriptFieldValue::kInt, ScriptFieldValue::kString,
-                                            ScriptFieldValue::kBool, ScriptFieldValue::kVector3, ScriptFieldValue::kFloat,
-                                            ScriptFieldValue::kColor};
+    const ScriptValue::Kind kinds[] = {ScriptValue::kFloat, ScriptValue::kInt,     ScriptValue::kString, ScriptValue::kBool,
+                                       ScriptValue::kVector3, ScriptValue::kFloat, ScriptValue::kColor};
     ASSERT_EQ(7u, script.fields.size());
     for (size_t i = 0; i < script.fields.size(); ++i)
-        EXPECT_EQ(kinds[i], script.fields[i].kind) << script.fields[i].name;
+        EXPECT_EQ(kinds[i], script.fields[i].value.kind) << script.fields[i].name;
     EXPECT_EQ("speed", script.fields[0].name);
-    EXPECT_EQ(3, script.fields[1].intValue);
-    EXPECT_EQ(2.0f, script.fields[5].floats[0]);
-    EXPECT_EQ(1.0f, script.fields[6].floats[3]);
+    EXPECT_EQ(3, script.fields[1].value.integer);
+    EXPECT_EQ(2.0, script.fields[5].value.number);
+    EXPECT_EQ(1.0, script.fields[6].value.numbers[3]);
 }
 
 TEST(GameDescriptionReader, TagNumbersAreTheBuiltInOnesThenTheGamesFrom20000)
@@ -156,14 +155,36 @@ std::vector<FaultCase> FaultCases()
          "sample.json: script components need 'scripts' with the C# sources that define them"},
         {"script without class", WithComponent(R"({"type": "Script"})"),
          where + ", component Script: field 'class' is missing"},
-        {"script field of unknown type", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "double", "value": 1}}})"),
-         where + ", component Mover: field 'speed' has the unknown type 'double' (int, float, bool, string, Vector2, Vector3, Quaternion or Color)"},
+        {"script field of unknown type", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "decimal", "value": 1}}})"),
+         where + ", component Mover: field 'speed' has the unknown type 'decimal' (bool, sbyte, byte, short, ushort, char, int, uint, long, "
+                 "ulong, float, double, string, Vector2, Vector3, Vector4, Quaternion, Rect, Color, Color32, Matrix4x4, Bounds, LayerMask, "
+                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, \"class <Name>\", or any of them followed by \"[]\")"},
         {"int field too large", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 4294967296}}})"),
-         where + ", component Mover: field 'count' must be a 32-bit integer"},
+         where + ", component Mover: field 'count' must be an integer from -2147483648 to 2147483647"},
         {"int field huge unsigned", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 18446744073709551611}}})"),
-         where + ", component Mover: field 'count' must be a 32-bit integer"},
+         where + ", component Mover: field 'count' must be an integer from -2147483648 to 2147483647"},
+        {"byte out of range", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"level": {"type": "byte", "value": 256}}})"),
+         where + ", component Mover: field 'level' must be an integer from 0 to 255"},
+        {"ulong negative", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"big": {"type": "ulong", "value": -1}}})"),
+         where + ", component Mover: field 'big' must be an integer from 0 to 18446744073709551615"},
         {"field of null", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"target": null}})"),
          where + ", component Mover: field 'target' must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}"},
+        {"array element of the wrong kind", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"steps": {"type": "int[]", "value": [1, "two"]}}})"),
+         where + ", component Mover: field 'steps[1]' must be an integer from -2147483648 to 2147483647"},
+        {"class elements of different fields", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"legs": {"type": "class Leg[]", "value": [{"a": 1}, {"b": 1}]}}})"),
+         where + ", component Mover: field 'legs[1]' must give the same fields in the same order as element 0"},
+        {"class member of the wrong kind", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"leg": {"type": "class Leg", "value": {"a": {"type": "Vector4", "value": [1]}}}}})"),
+         where + ", component Mover, field 'leg': field 'a' must be an array of 4 numbers"},
+        {"reference to a missing object", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"target": {"type": "GameObject", "value": "Nobody"}}})"),
+         where + ", component Mover: field 'target' names 'Nobody', which is not an object of the scene"},
+        {"curve key of three numbers", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"ease": {"type": "AnimationCurve", "value": {"keys": [[0, 1, 2]]}}}})"),
+         where + ", component Mover, field 'ease': field 'keys' must be an array of 4 numbers"},
+        {"gradient of nine keys", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"fade": {"type": "Gradient", "value": {"alphaKeys": [[1,0],[1,0],[1,0],[1,0],[1,0],[1,0],[1,0],[1,0],[1,0]]}}}})"),
+         where + ", component Mover, field 'fade': field 'alphaKeys' must be an array of at most 8 keys"},
+        {"style with an unknown setting", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"look": {"type": "GUIStyle", "value": {"colour": 1}}}})"),
+         where + ", component Mover, field 'look': unknown field 'colour'"},
+        {"rect offset of three edges", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"pad": {"type": "RectOffset", "value": [1, 2, 3]}}})"),
+         where + ", component Mover: field 'pad' must be [left, right, top, bottom]"},
         {"colour of three numbers", WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"tint": {"type": "Color", "value": [1, 0, 0]}}})"),
          where + ", component Mover: field 'tint' must be an array of 4 numbers"},
         {"assembly that is a path", Description(R"([{"name": "A", "objects": []}])", R"("scripts": {"assembly": "../x.dll", "sources": ["A.cs"]}, )"),

@@ -39,8 +39,8 @@ ScriptComponentDescription MakeScript(const char* className, bool enabled = true
     script.enabled = enabled;
     ScriptFieldValue speed;
     speed.name = "speed";
-    speed.kind = ScriptFieldValue::kFloat;
-    speed.floats[0] = 2.5f;
+    speed.value.kind = ScriptValue::kFloat;
+    speed.value.number = 2.5;
     script.fields.push_back(speed);
     return script;
 }
