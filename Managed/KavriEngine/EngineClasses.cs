@@ -4,10 +4,6 @@ namespace KavriEngine
 {
     // Managed counterparts of engine classes and the records native code fills for them. The
     // engine maps each class here to the engine class of the same name.
-    public class GameObject : Object
-    {
-    }
-
     public class Camera : Behaviour
     {
         // The camera callbacks the render loop raises.

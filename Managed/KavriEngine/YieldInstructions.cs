@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace KavriEngine
 {
     // What a coroutine may yield to say when it resumes.
@@ -23,7 +25,8 @@ namespace KavriEngine
     {
     }
 
-    // A running coroutine, as StartCoroutine returns it; the engine owns the native side.
+    // A running coroutine, as StartCoroutine returns it. The engine keeps the native coroutine
+    // in the first field and frees it once both this object and the engine let go of it.
     public sealed class Coroutine : YieldInstruction
     {
 #pragma warning disable 649 // written by the engine
@@ -33,5 +36,13 @@ namespace KavriEngine
         private Coroutine()
         {
         }
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void ReleaseCoroutine();
     }
 }

@@ -96,7 +96,7 @@ int GetMonoBehaviourInConstructor()
 }
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
+    : Super(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_ActiveCoroutines(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
       m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_DidAwake(false), m_DidStart(false),
       m_UseGUILayout(true), m_DidWillDestroy(false)
 {
@@ -104,6 +104,7 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    DetachCoroutines();
     RemoveBehaviourCallbacks();
     ReleaseScriptCache();
 }

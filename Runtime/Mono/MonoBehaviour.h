@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 
 class MonoScript;
+struct Coroutine;
 struct MonoScriptCache;
 struct MessageData;
 
@@ -90,13 +91,33 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
-    // The first step of a coroutine that a method returned; the coroutine scheduler replaces it
-    // (without one, the coroutine runs up to its first yield and no further).
-    typedef void (*StartCoroutineFunction)(MonoBehaviour& behaviour, MonoObject* enumerator);
-    static void SetStartCoroutineFunction(StartCoroutineFunction function);
-    // Stops the coroutines running on a behaviour (set by the coroutine scheduler).
-    typedef void (*StopCoroutinesFunction)(MonoBehaviour& behaviour);
-    static void SetStopCoroutinesFunction(StopCoroutinesFunction function);
+    // --- Calls by name and coroutines (MonoBehaviourCoroutines.cpp) ---
+    // The instance method of that name on the class or its bases, any parameter count; empty
+    // without an instance.
+    ScriptingMethodMono FindMethod(const char* name) const;
+    // The parameterless method of that name (static or instance, bases included), invoked with
+    // exceptions logged; false when there is none.
+    bool CallMethodByName(const char* name);
+    // Invokes the method with at most one argument fitted to its parameter; a thrown exception
+    // is returned in exception, not logged.
+    MonoObject* CallMethod(const ScriptingMethodMono& method, MonoObject* argument, MonoObject** exception);
+    // CallMethod with the exception logged; a returned enumerator becomes a coroutine, which is
+    // returned while it runs.
+    Coroutine* CallMethodOrCoroutine(const ScriptingMethodMono& method, MonoObject* argument = nullptr);
+    // A coroutine for the result when the method returns IEnumerator; else null.
+    Coroutine* StartCoroutineIfEnumerator(const ScriptingMethodMono& method, MonoObject* result);
+    // Lists the coroutine and runs its first step; null when it finished there.
+    Coroutine* CreateCoroutine(MonoObject* enumerator, const ScriptingMethodMono& method);
+    // The managed StartCoroutine(name, value): null (logged) when inactive or without the method.
+    Coroutine* StartCoroutine(const char* name, MonoObject* argument);
+    // The managed StartCoroutine(IEnumerator): a managed Coroutine object, or null.
+    MonoObject* StartCoroutineManaged(MonoObject* enumerator);
+    void StopCoroutine(const char* name);
+    void StopCoroutineViaEnumerator(MonoObject* enumerator);
+    void StopCoroutine(Coroutine* coroutine);
+    void StopAllCoroutines();
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool value) { m_UseGUILayout = value; }
 
 private:
     // SetScript with the asset already resolved (null when it is not available).
@@ -104,10 +125,13 @@ private:
     // Invokes slot n on the instance with exceptions logged for this component; true when it
     // ended without an exception (or there is no method).
     bool CallMethodWithLogging(int slot);
-    // Calls the method; when it returned an enumerator, starts it as a coroutine.
-    void CallMethodOrCoroutine(const ScriptingMethodMono& method);
-    // Starts a method's result as a coroutine when it is an enumerator.
-    void StartCoroutineIfEnumerator(MonoObject* result);
+    // Cancels the pending steps the predicate accepts, then ends the first listed coroutine it
+    // accepts (every one with all).
+    template<class Matches>
+    void StopCoroutinesMatching(Matches matches, bool all);
+    // The component goes: its coroutines are unlisted and forget it (their pending steps are
+    // dropped with it, which releases them).
+    void DetachCoroutines();
     // The behaviour managers' call: "Start" first when it has not run, then the slot.
     void CallFrameMethod(int slot);
     bool IsTemplateStateMachineBehaviour() const;
@@ -122,6 +146,7 @@ private:
     KavriStr m_Name;
     MonoScriptCache* m_ScriptCache;
     const ScriptingMethodMono* m_Methods;  // the cache's slots; null without a valid kind
+    Coroutine* m_ActiveCoroutines;  // the running coroutines (intrusive list)
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

@@ -18,36 +18,11 @@ namespace
 const float kDelayedStartDelay = -10.0F;
 const int kDelayedStartMode = kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallFrameStart;
 
-MonoBehaviour::StartCoroutineFunction s_StartCoroutine = nullptr;
-MonoBehaviour::StopCoroutinesFunction s_StopCoroutines = nullptr;
-
 bool IsAlive(MonoObject* instance)
 {
     return GetCachedPtrFromScriptingWrapper(instance) != nullptr;
 }
-
-// Without a coroutine scheduler a coroutine runs up to its first yield.
-void RunFirstCoroutineStep(MonoBehaviour& behaviour, MonoObject* enumerator)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager == nullptr || !manager->GetCommonClasses().iEnumeratorMoveNext.IsValid())
-        return;
-    ScriptingInvocationNoArgs step(scripting_method_get_virtual(enumerator, manager->GetCommonClasses().iEnumeratorMoveNext.method));
-    step.object = enumerator;
-    step.contextInstanceID = behaviour.GetInstanceID();
-    step.Invoke();
-}
 } // namespace
-
-void MonoBehaviour::SetStartCoroutineFunction(StartCoroutineFunction function)
-{
-    s_StartCoroutine = function;
-}
-
-void MonoBehaviour::SetStopCoroutinesFunction(StopCoroutinesFunction function)
-{
-    s_StopCoroutines = function;
-}
 
 bool MonoBehaviour::IsTemplateStateMachineBehaviour() const
 {
@@ -86,25 +61,6 @@ void MonoBehaviour::CallMethodIndex(int slot)
 {
     if (IsActiveInHierarchy())
         CallMethodWithLogging(slot);
-}
-
-void MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethodMono& method)
-{
-    ScriptingInvocationNoArgs invocation(method);
-    invocation.object = GetInstance();
-    invocation.contextInstanceID = GetInstanceID();
-    MonoObject* result = invocation.Invoke();
-    if (invocation.exception == nullptr)
-        StartCoroutineIfEnumerator(result);
-}
-
-void MonoBehaviour::StartCoroutineIfEnumerator(MonoObject* result)
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoClass* enumerator = manager != nullptr ? manager->GetCommonClasses().iEnumerator : nullptr;
-    if (result == nullptr || enumerator == nullptr || !scripting_class_is_subclass_of(scripting_object_get_class(result), enumerator))
-        return;
-    (s_StartCoroutine != nullptr ? s_StartCoroutine : &RunFirstCoroutineStep)(*this, result);
 }
 
 void MonoBehaviour::CallAwake()
@@ -276,8 +232,7 @@ void MonoBehaviour::WillDestroyComponent()
 
 void MonoBehaviour::Deactivate(DeactivateOperation operation)
 {
-    if (s_StopCoroutines != nullptr)
-        s_StopCoroutines(*this);
+    StopAllCoroutines();
     Super::Deactivate(operation);
 }
 

@@ -98,7 +98,7 @@ void MonoBehaviour::HandleNotifyMessage(int messageID, MessageData& data)
         return;
     MonoObject* result = invocation.Invoke();
     if (invocation.exception == nullptr)
-        StartCoroutineIfEnumerator(result);
+        StartCoroutineIfEnumerator(invocation.method, result);
 }
 
 uint32_t MonoBehaviour::CalculateSupportedMessages()

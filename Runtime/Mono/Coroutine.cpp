@@ -1,0 +1,302 @@
+#include "Runtime/Mono/Coroutine.h"
+#include <cstring>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+
+namespace
+{
+// Resumes at the first run, in a later frame, of the delayed calls after Update or LateUpdate.
+const int kNextFrameMode = kDelayedCallNotThisFrame | kDelayedCallAfterUpdate;
+
+CoroutineWebRequestHooks s_WebRequestHooks = {};
+
+// The managed Coroutine object is finalized on the collector's thread: the hand-over of the
+// record between it and the main thread's last release is decided under this lock.
+EngineMutex& ManagedReferenceLock()
+{
+    static EngineMutex mutex;
+    return mutex;
+}
+
+const CommonScriptingClasses* CommonClasses()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}
+
+// The byte offset of a named field of a class, measured once per class.
+struct FieldOffsetCache
+{
+    MonoClass* klass = nullptr;
+    uint32_t offset = 0;
+
+    bool Measure(MonoClass* owner, const char* name)
+    {
+        if (owner == nullptr)
+            return false;
+        if (owner != klass)
+        {
+            MonoClassField* field = scripting_class_get_field_from_name(owner, name);
+            if (field == nullptr)
+                return false;
+            klass = owner;
+            offset = scripting_field_get_offset(field);
+        }
+        return true;
+    }
+};
+
+template<class T>
+T& FieldAt(MonoObject* object, uint32_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
+}
+
+FieldOffsetCache s_CoroutinePointer;
+FieldOffsetCache s_WaitSeconds;
+
+void FreeRecord(Coroutine* coroutine)
+{
+    KAVRI_DELETE(coroutine, kMemMono);
+}
+} // namespace
+
+void Coroutine::Unlink()
+{
+    if (previousLink == nullptr)
+        return;
+    *previousLink = next;
+    if (next != nullptr)
+        next->previousLink = previousLink;
+    next = nullptr;
+    previousLink = nullptr;
+}
+
+bool Coroutine::HasStartingMethodName(const char* name) const
+{
+    if (!startingMethod.IsValid() || name == nullptr)
+        return false;
+    const char* own = scripting_method_get_name(startingMethod.method);
+    return own != nullptr && std::strcmp(own, name) == 0;
+}
+
+bool Coroutine::CallMoveNext()
+{
+    ScriptingInvocationNoArgs invocation(moveNext);
+    invocation.object = enumerator;
+    if (owner != nullptr)
+    {
+        invocation.contextInstanceID = owner->GetInstanceID();
+        invocation.contextClass = owner->GetClass();
+    }
+    MonoObject* exception = nullptr;
+    return invocation.InvokeBoolWithException(&exception) && exception == nullptr;
+}
+
+void Coroutine::Resume()
+{
+    Retain();
+    const bool more = CallMoveNext();
+    const bool lastReference = refCount == 1;
+    Release(this);
+    // Stopped or released while stepping: the record may be gone.
+    if (lastReference)
+        return;
+    if (more)
+    {
+        if (owner != nullptr)
+            FetchCurrent();
+        return;
+    }
+    if (successor == nullptr)
+        return;
+    Coroutine* waiting = successor;
+    waiting->awaited = nullptr;
+    successor = nullptr;
+    if (waiting->owner != nullptr)
+        waiting->Resume();
+    Release(waiting);
+}
+
+void Coroutine::FetchCurrent()
+{
+    ScriptingInvocationNoArgs invocation(current);
+    invocation.object = enumerator;
+    invocation.contextInstanceID = owner->GetInstanceID();
+    invocation.contextClass = owner->GetClass();
+    MonoObject* value = invocation.Invoke();
+    if (invocation.exception != nullptr)
+        return;
+    if (value == nullptr)
+        ScheduleWait(0.0F, kNextFrameMode);
+    else
+        HandleYieldedValue(value);
+}
+
+void Coroutine::ScheduleWait(float delay, int mode)
+{
+    Retain();
+    CallDelayed(&ResumeCoroutineCallback, owner->GetInstanceID(), delay, this, 0.0F, &ReleaseCoroutineCallback, mode);
+}
+
+void Coroutine::HandleYieldedValue(MonoObject* value)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    MonoClass* klass = scripting_object_get_class(value);
+    if (common == nullptr)
+    {
+        ScheduleWait(0.0F, kNextFrameMode);
+        return;
+    }
+    if (common->waitForSeconds != nullptr && scripting_class_is_subclass_of(klass, common->waitForSeconds))
+    {
+        const float seconds = s_WaitSeconds.Measure(common->waitForSeconds, "m_Seconds") ? FieldAt<float>(value, s_WaitSeconds.offset) : 0.0F;
+        ScheduleWait(seconds, kNextFrameMode);
+        return;
+    }
+    if (common->waitForFixedUpdate != nullptr && scripting_class_is_subclass_of(klass, common->waitForFixedUpdate))
+    {
+        ScheduleWait(0.0F, kDelayedCallFixedStep);
+        return;
+    }
+    if (common->waitForEndOfFrame != nullptr && scripting_class_is_subclass_of(klass, common->waitForEndOfFrame))
+    {
+        ScheduleWait(-1.0F, kDelayedCallEndOfFrame);
+        return;
+    }
+    if (common->coroutine != nullptr && scripting_class_is_subclass_of(klass, common->coroutine))
+    {
+        Coroutine* other = GetCoroutineFromManaged(value);
+        // A coroutine cannot wait for itself: that wait would never end and would hold its own
+        // reference; it resumes next frame instead.
+        if (other != nullptr && other != this)
+        {
+            if (other->isFinished)
+            {
+                ResumeCoroutineCallback(owner, this);
+            }
+            else if (other->successor != nullptr)
+            {
+                DebugStringToFile("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
+                                  0, __FILE__, __LINE__, kLog, owner->GetInstanceID());
+            }
+            else
+            {
+                Retain();
+                other->successor = this;
+                awaited = other;
+            }
+            return;
+        }
+    }
+    if (s_WebRequestHooks.requestClass != nullptr && scripting_class_is_subclass_of(klass, s_WebRequestHooks.requestClass))
+    {
+        Retain();
+        if (s_WebRequestHooks.waitForRequest == nullptr ||
+            !s_WebRequestHooks.waitForRequest(value, &ResumeCoroutineCallback, owner, this, &ReleaseCoroutineCallback))
+            --refCount;  // no native request: the coroutine stalls without a message
+        return;
+    }
+    ScheduleWait(0.0F, kNextFrameMode);
+}
+
+void Coroutine::Release(Coroutine* coroutine)
+{
+    if (coroutine->refCount <= 0 || --coroutine->refCount > 0)
+        return;
+    if (Coroutine* waiting = coroutine->successor)
+    {
+        coroutine->successor = nullptr;
+        waiting->awaited = nullptr;
+        Release(waiting);
+    }
+    if (coroutine->awaited != nullptr)
+    {
+        coroutine->awaited->successor = nullptr;
+        coroutine->awaited = nullptr;
+    }
+    coroutine->Unlink();
+    if (coroutine->enumeratorHandle != 0)
+    {
+        scripting_gchandle_free(coroutine->enumeratorHandle);
+        coroutine->enumeratorHandle = 0;
+    }
+    coroutine->enumerator = nullptr;
+    bool heldByManaged;
+    {
+        // Finished and the hold are read together: a finalizer frees only a finished record.
+        EngineMutex::AutoLock lock(ManagedReferenceLock());
+        coroutine->isFinished = true;
+        heldByManaged = coroutine->hasManagedReference;
+    }
+    if (!heldByManaged)
+        FreeRecord(coroutine);
+}
+
+void Coroutine::ReleaseManagedReference(Coroutine* coroutine)
+{
+    if (coroutine == nullptr)
+        return;
+    EngineMutex::AutoLock lock(ManagedReferenceLock());
+    if (!coroutine->hasManagedReference)
+        return;
+    if (!coroutine->isFinished)
+    {
+        coroutine->hasManagedReference = false;
+        return;
+    }
+    if (coroutine->IsInList())
+        ErrorString("coroutine->IsInList()");
+    FreeRecord(coroutine);
+}
+
+void ResumeCoroutineCallback(Object* owner, void* userData)
+{
+    Coroutine* coroutine = static_cast<Coroutine*>(userData);
+    if (owner == nullptr || static_cast<Object*>(coroutine->owner) != owner)
+    {
+        ErrorString("Coroutine continue failure");
+        return;
+    }
+    coroutine->Resume();
+}
+
+void ReleaseCoroutineCallback(void* coroutine)
+{
+    Coroutine::Release(static_cast<Coroutine*>(coroutine));
+}
+
+Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (managedCoroutine == nullptr || common == nullptr || !s_CoroutinePointer.Measure(common->coroutine, "m_Ptr"))
+        return nullptr;
+    return FieldAt<Coroutine*>(managedCoroutine, s_CoroutinePointer.offset);
+}
+
+MonoObject* CreateManagedCoroutine(Coroutine* coroutine)
+{
+    const CommonScriptingClasses* common = CommonClasses();
+    if (coroutine == nullptr || common == nullptr || !s_CoroutinePointer.Measure(common->coroutine, "m_Ptr"))
+        return nullptr;
+    MonoObject* managed = scripting_object_new(common->coroutine);
+    if (managed == nullptr)
+        return nullptr;
+    FieldAt<Coroutine*>(managed, s_CoroutinePointer.offset) = coroutine;
+    EngineMutex::AutoLock lock(ManagedReferenceLock());
+    coroutine->hasManagedReference = true;
+    return managed;
+}
+
+void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks* hooks)
+{
+    s_WebRequestHooks = hooks != nullptr ? *hooks : CoroutineWebRequestHooks{};
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The native record of a running coroutine and its stepping: MoveNext on the managed
+// enumerator, then, from the yielded value, when to step again (next frame, after some game
+// seconds, at the next fixed step, at the end of the frame, when another coroutine finishes, when
+// a web request finishes). Every wait is a delayed call on the owner (or a completion callback)
+// that holds one reference and gives it back through its clean-up, so a cancelled wait releases
+// the coroutine as a completed one does. Main thread only, except ReleaseManagedReference.
+#include <cstdint>
+#include "Runtime/Mono/MonoTypes.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+
+class MonoBehaviour;
+class Object;
+
+struct Coroutine
+{
+    // The owner's list of running coroutines (intrusive): the next record and the link that
+    // points at this one (null when not listed).
+    Coroutine* next = nullptr;
+    Coroutine** previousLink = nullptr;
+    MonoObject* enumerator = nullptr;
+    uint32_t enumeratorHandle = 0;   // strong handle owned by the record
+    ScriptingMethodMono startingMethod;  // empty when started from an enumerator
+    ScriptingMethodMono moveNext;
+    ScriptingMethodMono current;
+    MonoBehaviour* owner = nullptr;
+    int32_t refCount = 0;
+    bool hasManagedReference = false;
+    bool isFinished = false;
+    Coroutine* successor = nullptr;  // the coroutine waiting for this one
+    Coroutine* awaited = nullptr;    // the coroutine this one waits for
+
+    bool IsInList() const { return previousLink != nullptr; }
+    void Unlink();
+    void Retain() { ++refCount; }
+
+    // Steps once and schedules the next step from the yielded value.
+    void Resume();
+    // Drops one reference; at the last one the coroutine ends: its successor's wait is released,
+    // it leaves its owner's list, its enumerator is let go, and the record is freed unless a
+    // managed Coroutine object still refers to it.
+    static void Release(Coroutine* coroutine);
+    // The managed Coroutine object let go of the record (from its finalizer, on any thread).
+    static void ReleaseManagedReference(Coroutine* coroutine);
+
+    bool HasStartingMethodName(const char* name) const;
+    bool HasEnumerator(MonoObject* other) const { return enumerator != nullptr && other != nullptr && enumerator == other; }
+
+private:
+    bool CallMoveNext();
+    void FetchCurrent();
+    void HandleYieldedValue(MonoObject* value);
+    void ScheduleWait(float delay, int mode);
+};
+
+// The callback of every wait: steps the coroutine when the object is still its owner, else
+// logs "Coroutine continue failure".
+void ResumeCoroutineCallback(Object* owner, void* coroutine);
+// The clean-up of every wait (Coroutine::Release).
+void ReleaseCoroutineCallback(void* coroutine);
+
+// The native record behind a managed Coroutine object (null for null or a released one).
+Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine);
+// A new managed Coroutine object that refers to the record (which is flagged as held by it).
+MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
+
+// Web requests come from a module above this one: it tells which managed class a request is,
+// and waits for the request. waitForRequest calls resume(owner, coroutine) when the request is
+// done and cleanup(coroutine) exactly once afterwards (or when it is abandoned); it returns false
+// when the managed object has no native request, and then calls neither.
+struct CoroutineWebRequestHooks
+{
+    MonoClass* requestClass;
+    bool (*waitForRequest)(MonoObject* request, void (*resume)(Object* owner, void* coroutine), Object* owner, void* coroutine,
+                           void (*cleanup)(void* coroutine));
+};
+// The table is copied; null removes it (a yielded request then stalls its coroutine).
+void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks* hooks);

@@ -1,0 +1,195 @@
+// Coroutines of script components with real scripts: when each yield resumes, nesting, waiting
+// on another coroutine, stopping, and the faults a script can cause.
+#include "Runtime/Mono/Tests/ScriptMotionTestSupport.h"
+#include "Tests/Support/LogCapture.h"
+
+using KavriTestSupport::LogCapture;
+
+using ScriptTests::Boxed;
+using ScriptTests::TakeJournal;
+
+namespace
+{
+class ScriptCoroutines : public ScriptTests::ScriptMotionFixture
+{
+};
+} // namespace
+
+TEST_F(ScriptCoroutines, EachYieldResumesAtItsPointOfTheFrame)
+{
+    struct Case
+    {
+        const char* method;
+        const char* argument;
+        const char* firstStep;
+        std::vector<std::string> frames;  // what each following frame runs
+    };
+    const Case cases[] = {
+        {"Steps", nullptr, "Mover.Steps 1", {"update: Mover.Steps 2", "update: Mover.Steps 3", ""}},
+        {"Fixed", nullptr, "Mover.Fixed begins", {"fixed: Mover.Fixed resumes", ""}},
+        {"EndOfFrame", nullptr, "Mover.EndOfFrame begins", {"end: Mover.EndOfFrame resumes", ""}},
+        // 0.05 seconds of game time at 0.02 seconds a frame: not before the third frame.
+        {"Seconds", "0.05f", "Mover.Seconds begins", {"", "", "update: Mover.Seconds resumes", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        MonoBehaviour& mover = MakeMover();
+        MonoObject* argument = c.argument != nullptr ? Boxed(c.argument) : nullptr;
+        EXPECT_NE(nullptr, mover.StartCoroutine(c.method, argument));
+        EXPECT_EQ(c.firstStep, ScriptLines());
+        for (const std::string& expected : c.frames)
+            EXPECT_EQ(expected, FrameSteps());
+        EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+    }
+}
+
+TEST_F(ScriptCoroutines, ACoroutineWaitsForTheCoroutineItYields)
+{
+    MonoBehaviour& mover = MakeMover();
+    mover.StartCoroutine("Outer", nullptr);
+    EXPECT_EQ("Mover.Outer begins; Mover.Inner 1", ScriptLines());
+    // The outer coroutine goes on in the same call as the inner one's last step.
+    EXPECT_EQ("update: Mover.Inner 2; Mover.Outer resumes", FrameSteps());
+    EXPECT_EQ("", FrameSteps());
+}
+
+TEST_F(ScriptCoroutines, OnlyOneCoroutineMayWaitForAnother)
+{
+    LogCapture log;
+    MonoBehaviour& mover = MakeMover();
+    mover.StartCoroutine("StartShared", nullptr);
+    mover.StartCoroutine("WaitShared", Boxed("text"));
+    mover.StartCoroutine("WaitShared", Boxed("text"));
+    EXPECT_EQ(1, log.Count("Another coroutine is already waiting for this coroutine!"));
+    ScriptLines();
+    // Only the first waiter resumes when the shared coroutine ends.
+    EXPECT_EQ("update: Mover.Inner 2; Mover.text resumes", FrameSteps());
+    EXPECT_EQ("", FrameSteps());
+}
+
+TEST_F(ScriptCoroutines, YieldingAFinishedCoroutineContinuesAtOnce)
+{
+    MonoBehaviour& mover = MakeMover();
+    mover.StartCoroutine("StartShared", nullptr);
+    FrameSteps();
+    TakeJournal();
+    mover.StartCoroutine("WaitShared", Boxed("text"));
+    EXPECT_EQ("Mover.text waits; Mover.text resumes", ScriptLines());
+}
+
+TEST_F(ScriptCoroutines, StoppingEndsPendingAndWaitingCoroutines)
+{
+    MonoBehaviour& mover = MakeMover();
+    // Two coroutines of one name, both waiting: stopping by name ends both.
+    mover.StartCoroutine("Count", Boxed("1"));
+    mover.StartCoroutine("Count", Boxed("1"));
+    mover.StopCoroutine("Count");
+    EXPECT_EQ("", (FrameSteps(), FrameSteps()));
+    EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+
+    // A coroutine waiting for another is detached from it: the other one ends alone.
+    mover.StartCoroutine("StartShared", nullptr);
+    mover.StartCoroutine("WaitShared", Boxed("text"));
+    ScriptLines();
+    mover.StopCoroutine("WaitShared");
+    EXPECT_EQ("update: Mover.Inner 2", FrameSteps());
+
+    // Stop all: nothing of this component runs again; other components' coroutines go on.
+    MonoBehaviour& other = MakeMover("Other");
+    other.StartCoroutine("Steps", nullptr);
+    mover.StartCoroutine("Steps", nullptr);
+    mover.StartCoroutine("Fixed", nullptr);
+    ScriptLines();
+    mover.StopAllCoroutines();
+    EXPECT_EQ("update: Mover.Steps 2", FrameSteps());
+}
+
+TEST_F(ScriptCoroutines, FaultsOfScriptsEndOnlyTheirCoroutine)
+{
+    LogCapture log;
+    MonoBehaviour& mover = MakeMover();
+    // A step that throws: logged, nothing left pending, not returned.
+    EXPECT_EQ(nullptr, mover.StartCoroutine("Throws", nullptr));
+    EXPECT_TRUE(log.Contains("coroutine failed"));
+    // Finished in its first step: not returned, not listed.
+    EXPECT_EQ(nullptr, mover.StartCoroutine("Finishes", nullptr));
+    EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+
+    // Stopped by name from inside its own step: it does not run again.
+    mover.StartCoroutine("StopsItself", nullptr);
+    EXPECT_EQ("", (FrameSteps(), FrameSteps()));
+
+    // Its object destroyed while it waits: the wait is dropped without a step.
+    MonoBehaviour& doomed = MakeMover("Doomed");
+    doomed.StartCoroutine("Destroys", nullptr);
+    DestroyObjectHighLevel(&doomed.GetGameObject());
+    m_Objects.pop_back();
+    EXPECT_EQ("", (FrameSteps(), FrameSteps()));
+    EXPECT_FALSE(log.Contains("Coroutine continue failure"));
+}
+
+TEST_F(ScriptCoroutines, StartingNeedsAnActiveObjectAndAMethod)
+{
+    LogCapture log;
+    MonoBehaviour& mover = MakeMover();
+    EXPECT_EQ(nullptr, mover.StartCoroutine("Missing", nullptr));
+    EXPECT_TRUE(log.Contains("Coroutine 'Missing' couldn't be started!"));
+    mover.GetGameObject().SetSelfActive(false);
+    EXPECT_EQ(nullptr, mover.StartCoroutine("Steps", nullptr));
+    EXPECT_TRUE(log.Contains("Coroutine 'Steps' couldn't be started because the the game object 'Mover' is inactive!"));
+    EXPECT_EQ(nullptr, mover.StartCoroutineManaged(nullptr));
+    EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the the game object 'Mover' is inactive!"));
+}
+
+namespace
+{
+// A web-request module stand-in: strings are requests; a request named "missing" has no native
+// request. It keeps the last wait to finish it when the test says.
+struct FakeWebRequests
+{
+    static inline Object* owner = nullptr;
+    static inline void* coroutine = nullptr;
+    static inline void (*resume)(Object*, void*) = nullptr;
+    static inline void (*cleanup)(void*) = nullptr;
+
+    static bool Wait(MonoObject* request, void (*resumeFunction)(Object*, void*), Object* waitingOwner, void* waiting,
+                     void (*cleanupFunction)(void*))
+    {
+        if (scripting_cpp_string_for(reinterpret_cast<MonoString*>(request)) == "missing")
+            return false;
+        owner = waitingOwner;
+        coroutine = waiting;
+        resume = resumeFunction;
+        cleanup = cleanupFunction;
+        return true;
+    }
+
+    static void Finish()
+    {
+        resume(owner, coroutine);
+        cleanup(coroutine);
+        resume = nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ScriptCoroutines, AWebRequestWaitsThroughItsModule)
+{
+    CoroutineWebRequestHooks hooks = {scripting_object_get_class(Boxed("text")), &FakeWebRequests::Wait};
+    SetCoroutineWebRequestHooks(&hooks);
+    MonoBehaviour& mover = MakeMover();
+    mover.StartCoroutine("Download", Boxed("text"));
+    EXPECT_EQ("Mover.Download waits", ScriptLines());
+    EXPECT_EQ("", (FrameSteps(), FrameSteps()));
+    ASSERT_NE(nullptr, FakeWebRequests::resume);
+    FakeWebRequests::Finish();
+    EXPECT_EQ("Mover.Download resumes", ScriptLines());
+
+    // Without a native request the coroutine stalls, silently.
+    LogCapture log;
+    mover.StartCoroutine("Download", reinterpret_cast<MonoObject*>(scripting_string_new("missing")));
+    EXPECT_EQ("", (FrameSteps(), FrameSteps()));
+    EXPECT_EQ("", log.Text());
+    SetCoroutineWebRequestHooks(nullptr);
+}

@@ -1,0 +1,217 @@
+using System;
+using System.Collections;
+using System.Collections.Generic;
+using System.Runtime.CompilerServices;
+using KavriEngine;
+
+namespace KavriTests
+{
+    // Calls into the test program (registered by the calls-by-name tests).
+    public static class MotionHooks
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyReceiver();
+    }
+
+    // Coroutines, calls by name and delayed calls; every step is written to the journal.
+    public class Mover : Recorder
+    {
+        public Coroutine shared;
+
+        private IEnumerator Seconds(float seconds)
+        {
+            Log("Seconds begins");
+            yield return new WaitForSeconds(seconds);
+            Log("Seconds resumes");
+        }
+
+        private IEnumerator Steps()
+        {
+            Log("Steps 1");
+            yield return null;
+            Log("Steps 2");
+            yield return 42;
+            Log("Steps 3");
+        }
+
+        private IEnumerator Fixed()
+        {
+            Log("Fixed begins");
+            yield return new WaitForFixedUpdate();
+            Log("Fixed resumes");
+        }
+
+        private IEnumerator EndOfFrame()
+        {
+            Log("EndOfFrame begins");
+            yield return new WaitForEndOfFrame();
+            Log("EndOfFrame resumes");
+        }
+
+        private IEnumerator Throws()
+        {
+            Log("Throws begins");
+            throw new InvalidOperationException("coroutine failed");
+        }
+
+        private IEnumerator Finishes()
+        {
+            Log("Finishes");
+            yield break;
+        }
+
+        private IEnumerator Count(int steps)
+        {
+            for (int i = 0; i < steps; ++i)
+            {
+                Log("Count " + i);
+                yield return null;
+            }
+        }
+
+        private IEnumerator Outer()
+        {
+            Log("Outer begins");
+            yield return StartCoroutine(Inner());
+            Log("Outer resumes");
+        }
+
+        private IEnumerator Inner()
+        {
+            Log("Inner 1");
+            yield return null;
+            Log("Inner 2");
+        }
+
+        private IEnumerator StartShared()
+        {
+            shared = StartCoroutine(Inner());
+            yield break;
+        }
+
+        private IEnumerator WaitShared(string who)
+        {
+            Log(who + " waits");
+            yield return shared;
+            Log(who + " resumes");
+        }
+
+        private IEnumerator StopsItself()
+        {
+            Log("StopsItself 1");
+            StopCoroutine("StopsItself");
+            yield return null;
+            Log("StopsItself 2");
+        }
+
+        private IEnumerator Download(string request)
+        {
+            Log("Download waits");
+            yield return request;
+            Log("Download resumes");
+        }
+
+        private IEnumerator Destroys()
+        {
+            yield return new WaitForSeconds(0.01f);
+            Log("Destroys resumes");
+        }
+
+        private void Tick() { Log("Tick"); }
+        private void CancelsItself() { Log("CancelsItself"); CancelInvoke("CancelsItself"); }
+        private static void StaticTick() { Journal.Add("Mover.StaticTick"); }
+        private void TickWith(int value) { Log("TickWith " + value); }
+
+        private void TakeInt(int value) { Log("TakeInt " + value); }
+        private void TakeFloat(float value) { Log("TakeFloat tenths " + (int)(value * 10)); }
+        private void TakeString(string value) { Log("TakeString " + value); }
+        private void TakeObject(object value) { Log("TakeObject " + value); }
+        private void TakeMover(Mover value) { Log("TakeMover " + (value == this)); }
+        private void NoParameters() { Log("NoParameters"); }
+        private void TwoInts(int a, int b) { Log("TwoInts"); }
+        private void DestroySelf() { Log("DestroySelf"); MotionHooks.DestroyReceiver(); }
+    }
+
+    // A second receiver on the same game objects.
+    public class Listener : Recorder
+    {
+        private void NoParameters() { Log("NoParameters"); }
+        private void DestroySelf() { Log("DestroySelf"); }
+    }
+
+    public interface IMarker
+    {
+    }
+
+    public class Marked : MonoBehaviour, IMarker
+    {
+    }
+
+    public class DerivedMarked : Marked
+    {
+    }
+
+    public class Unmarked : MonoBehaviour
+    {
+    }
+
+    // A scriptable object counted by the creation tests.
+    public class Preferences : ScriptableObject
+    {
+        public static int awakes;
+
+        private void Awake() { ++awakes; }
+
+        public static int Awakes() { return awakes; }
+    }
+
+    // Boxed arguments for calls by name.
+    public static class Values
+    {
+        public static object Get(string name)
+        {
+            switch (name)
+            {
+                case "3.7f": return 3.7f;
+                case "0.05f": return 0.05f;
+                case "3.7": return 3.7;
+                case "1": return 1;
+                case "text": return "text";
+                case "true": return true;
+                default: return null;
+            }
+        }
+    }
+
+    public static class Lists
+    {
+        public static List<Component> MakeComponentList(int capacity)
+        {
+            List<Component> list = new List<Component>(capacity);
+            for (int i = 0; i < capacity; ++i)
+                list.Add(null);
+            return list;
+        }
+
+        // "<count>/<items length>: <type names or null>".
+        public static string Describe(List<Component> list)
+        {
+            System.Reflection.FieldInfo items = typeof(List<Component>).GetField("_items",
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic);
+            Component[] array = (Component[])items.GetValue(list);
+            string[] names = new string[array.Length];
+            for (int i = 0; i < array.Length; ++i)
+                names[i] = array[i] == null ? "null" : array[i].GetType().Name;
+            return list.Count + "/" + array.Length + ": " + String.Join(" ", names);
+        }
+
+        // The type names of an array of components.
+        public static string Names(Array components)
+        {
+            string[] names = new string[components.Length];
+            for (int i = 0; i < components.Length; ++i)
+                names[i] = components.GetValue(i) == null ? "null" : components.GetValue(i).GetType().Name;
+            return components.GetType().GetElementType().Name + "[" + String.Join(" ", names) + "]";
+        }
+    }
+}
