@@ -7,7 +7,6 @@
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/ErrorText.h"
 #include "Platform/Windows/PlayerCommandLine.h"
-#include "Platform/Windows/SingleInstance.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Player/EngineInitialization.h"
 
@@ -24,11 +23,8 @@ BatchModeWindow* GetWindowObject(HWND window)
 LRESULT BatchModeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A batch-mode player is the first copy for "single-instance" as much as a windowed one.
-    if (SingleInstance* guard = GetSingleInstanceGuardPtr())
-    {
-        if (const LRESULT answer = guard->AnswerIdentityMessage(window, message, wParam, lParam))
-            return answer;
-    }
+    if (const LRESULT answer = AnswerSingleInstanceMessage(window, message, wParam, lParam))
+        return answer;
     switch (message)
     {
         case WM_CREATE:

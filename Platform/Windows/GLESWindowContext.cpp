@@ -8,6 +8,10 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <dlfcn.h>
+#include <link.h>
+#include <cstring>
+#include <string>
+#include <vector>
 
 void* gEGLDisplay = nullptr;
 void* gEGLConfig = nullptr;
@@ -25,6 +29,33 @@ void Resolve(void* library, const char* name, Function& slot)
     slot = reinterpret_cast<Function>(dlsym(library, name));
     if (slot != nullptr)
         printf_console("  loaded EGL: %s\n", name);
+}
+
+// The driver's libraries stay loaded until the process ends. Mesa loads them when the display
+// is initialised and unloads them when it is terminated, with blocks of their own still held;
+// the leak checker can name such blocks only while their library is still mapped.
+void KeepGraphicsDriverLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found)
+        {
+            static const char* const kDriverParts[] = {"/dri/", "libEGL_mesa", "libgallium", "libglapi", "libLLVM"};
+            for (const char* part : kDriverParts)
+            {
+                if (info->dlpi_name != nullptr && std::strstr(info->dlpi_name, part) != nullptr)
+                {
+                    static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+                    break;
+                }
+            }
+            return 0;
+        },
+        &names);
+    // Outside the walk, which holds the loader's lock. Each call only marks a library already
+    // loaded; its handle is kept on purpose.
+    for (const std::string& name : names)
+        (void)dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 // The display for the main window: its X display when the window system has one, else Mesa's
@@ -111,6 +142,7 @@ bool GLESCreateWindowContext(int majorVersion)
         printf_console("GLES30: eglInitialize failed\n");
         return false;
     }
+    KeepGraphicsDriverLoaded();
     egl->eglBindAPI(EGL_OPENGL_ES_API);
     const int32_t attributes[] = {EGL_LEVEL, 0,
                                   EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,

@@ -6,16 +6,13 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Utility/CommandLine.h"
 
 namespace
 {
 NScreenHooks s_Hooks;
-NScreenBridge* s_Bridge = nullptr;
 
 // An object that another user owns, or that others may open, could be read or fed by them.
 bool IsPrivateToUser(int fd)
@@ -128,7 +125,7 @@ void SetNScreenHooks(const NScreenHooks& hooks)
     s_Hooks = hooks;
 }
 
-bool NScreenBridge::Open(int id)
+bool NScreenConnection::Open(int id)
 {
     Close();
     if (id < 0)
@@ -143,14 +140,14 @@ bool NScreenBridge::Open(int id)
     return true;
 }
 
-void NScreenBridge::Close()
+void NScreenConnection::Close()
 {
     m_Id = -1;
     delete m_Memory;
     m_Memory = nullptr;
 }
 
-void NScreenBridge::Update()
+void NScreenConnection::Update()
 {
     if (!IsOpen())
         return;
@@ -211,36 +208,4 @@ void NScreenBridge::Update()
     if (s_Hooks.updateMouseButtonsForGUI != nullptr)
         s_Hooks.updateMouseButtonsForGUI();
     block.Unlock();
-}
-
-bool NScreenInitialize()
-{
-    if (!HasARGV("nscreenid") || s_Bridge != nullptr)
-        return false;
-    s_Bridge = new NScreenBridge;
-    s_Bridge->Open(static_cast<int>(atol(GetFirstValueForARGV("nscreenid").c_str())));
-    return true;
-}
-
-void NScreenCleanup()
-{
-    delete s_Bridge;
-    s_Bridge = nullptr;
-}
-
-void NScreenClose()
-{
-    if (s_Bridge != nullptr)
-        s_Bridge->Close();
-}
-
-void NScreenFrameStep()
-{
-    if (s_Bridge != nullptr)
-        s_Bridge->Update();
-}
-
-bool IsNScreenActive()
-{
-    return s_Bridge != nullptr && s_Bridge->IsOpen();
 }

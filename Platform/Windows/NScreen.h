@@ -101,19 +101,25 @@ void SetNScreenHooks(const NScreenHooks& hooks);
 // The first mouse button's key code; button i is this + i.
 enum { kNScreenFirstMouseButtonKey = 323 };
 
-// The bridge: the remote screen id (-1 while closed) and its block.
-class NScreenBridge
+// One side's connection to the other process: the remote screen id (-1 while closed), its block
+// and the mouse position of the previous frame. The engine object NScreenBridge holds one.
+class NScreenConnection
 {
 public:
-    NScreenBridge() = default;
-    ~NScreenBridge() { Close(); }
-    NScreenBridge(const NScreenBridge&) = delete;
-    NScreenBridge& operator=(const NScreenBridge&) = delete;
+    NScreenConnection() = default;
+    ~NScreenConnection() { Close(); }
+    NScreenConnection(const NScreenConnection&) = delete;
+    NScreenConnection& operator=(const NScreenConnection&) = delete;
 
+    // Opens the block "KavriRemoteGameNScreen<id>" made by the other process; false (one console
+    // line) when it cannot be had, the connection then stays closed.
     bool Open(int id);
     void Close();
     bool IsOpen() const { return m_Id >= 0 && m_Memory != nullptr && m_Memory->IsOpen(); }
-    // One frame's exchange with the other process (see NScreenFrameStep).
+    // One frame's exchange with the other process, under the block's lock: the wanted size (a
+    // switch, no image, when it differs from the screen's), else the screen's pixels made
+    // opaque; then the mouse button, the key events (the count cleared), the mouse position and
+    // a pending input reset.
     void Update();
 
 private:
@@ -121,14 +127,3 @@ private:
     NScreenSharedMem* m_Memory = nullptr;
     float m_PreviousMouseX = 0.0f, m_PreviousMouseY = 0.0f;
 };
-
-// The module's steps: with "nscreenid", NScreenInitialize opens the bridge for the option's
-// first value and answers true; the caller then puts NScreenFrameStep in the frame's hook slot
-// (gPlayerLoopCallbacks.nscreenUpdate) and NScreenClose among the quit callbacks.
-// NScreenCleanup closes and frees the bridge.
-bool NScreenInitialize();
-void NScreenCleanup();
-void NScreenClose();
-void NScreenFrameStep();
-// Whether a remote screen is open (the main window then stays hidden).
-bool IsNScreenActive();

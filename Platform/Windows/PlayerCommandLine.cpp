@@ -131,3 +131,9 @@ SingleInstance* GetSingleInstanceGuardPtr()
 {
     return SingleInstanceGuard().get();
 }
+
+LRESULT AnswerSingleInstanceMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SingleInstance* guard = GetSingleInstanceGuardPtr();
+    return guard != nullptr ? guard->AnswerIdentityMessage(window, message, wParam, lParam) : 0;
+}

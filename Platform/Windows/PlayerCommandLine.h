@@ -5,6 +5,7 @@
 // Options are matched without their leading dash; a value is the next argument. Numbers that do
 // not parse, or that fall outside the accepted range, are ignored (the value stays unset).
 #include <cstdio>
+#include "External/Win32/WindowMessages.h"
 
 class SingleInstance;
 
@@ -38,3 +39,6 @@ void CloseCleanedLogFile();
 SingleInstance& GetSingleInstanceGuard();
 // The guard when it exists (the main window procedure asks it first), else null.
 SingleInstance* GetSingleInstanceGuardPtr();
+// What the guard answers a window message asking for the first copy's identity; 0 when there
+// is no guard or the message is another one. The player's window procedures ask it first.
+LRESULT AnswerSingleInstanceMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

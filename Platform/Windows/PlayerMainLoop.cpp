@@ -14,7 +14,7 @@ bool s_FirstFrameLogged = false;
 
 bool ShouldPoll()
 {
-    return IsPlayerActive() || (!IsPlayerQuitDone() && GetRunInBackground()) ||
+    return GetPlayerWindowState().active || (!IsPlayerQuitDone() && GetRunInBackground()) ||
            GetPlayerPauseState() == kPlayerPausing;
 }
 

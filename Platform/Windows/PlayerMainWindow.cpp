@@ -5,7 +5,6 @@
 #include "Platform/Windows/Cursors.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/PlayerCommandLine.h"
-#include "Platform/Windows/SingleInstance.h"
 #include "Platform/Windows/TextInput.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
@@ -20,8 +19,7 @@ const char kPlayerWindowClassName[] = "KavriWndClass";
 
 namespace
 {
-HWND s_MainWindow = nullptr;
-bool s_PlayerActive = true;
+PlayerWindowState s_State;
 
 const WPARAM kVirtualKeyReturn = 0x0D;
 const uint32_t kExtendedStyleNoActivate = 0x08000000;
@@ -38,7 +36,7 @@ void OnActivate(HWND window, WPARAM wParam)
     ScreenManager* screen = Screen();
     if (LOWORD(wParam) != WA_INACTIVE)
     {
-        if (!s_PlayerActive && screen != nullptr)
+        if (!s_State.active && screen != nullptr)
         {
             SetPlayerPause(kPlayerRunning);
             screen->SetIsFocused(true);
@@ -46,11 +44,11 @@ void OnActivate(HWND window, WPARAM wParam)
         }
         if (HIWORD(wParam) == 0)
             SendApplicationFocus(true);
-        s_PlayerActive = true;
+        s_State.active = true;
         return;
     }
 
-    if (s_PlayerActive && !IsPlayerQuitDone())
+    if (s_State.active && !IsPlayerQuitDone())
     {
         if (screen != nullptr)
             screen->SetIsFocused(false);
@@ -61,7 +59,7 @@ void OnActivate(HWND window, WPARAM wParam)
     if (screen != nullptr && screen->IsFullscreen() && (settings == nullptr || !settings->visibleInBackground))
         ShowWindow(window, SW_MINIMIZE);
     SendApplicationFocus(false);
-    s_PlayerActive = false;
+    s_State.active = false;
 }
 
 // The last rendered frame again, while no frames run.
@@ -85,8 +83,8 @@ void OnClose(HWND window)
         ShutdownPlayer();
     DestroyWindow(window);
     UnregisterClass(kPlayerWindowClassName);
-    if (s_MainWindow == window)
-        s_MainWindow = nullptr;
+    if (s_State.mainWindow == window)
+        s_State.mainWindow = nullptr;
 }
 
 // The input layer, the cursor and text input, then the default handling.
@@ -103,12 +101,8 @@ LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (SingleInstance* guard = GetSingleInstanceGuardPtr())
-    {
-        if (const LRESULT answer = guard->AnswerIdentityMessage(window, message, wParam, lParam))
-            return answer;
-    }
-
+    if (const LRESULT answer = AnswerSingleInstanceMessage(window, message, wParam, lParam))
+        return answer;
     switch (message)
     {
         case WM_DESTROY:
@@ -173,7 +167,7 @@ HWND CreateMainWindow()
                                  240, nullptr, nullptr);
     if (window == nullptr)
         FatalError("Failed to create window");
-    s_MainWindow = window;
+    s_State.mainWindow = window;
     if (GetScreenManagerPtr() == nullptr)
         FatalError("Failed to initialize OpenGL");
     GetWindowsScreenManager().SetWindow(window);
@@ -182,30 +176,15 @@ HWND CreateMainWindow()
     return window;
 }
 
-HWND GetMainWindow()
+PlayerWindowState& GetPlayerWindowState()
 {
-    return s_MainWindow;
-}
-
-void SetMainWindow(HWND window)
-{
-    s_MainWindow = window;
-}
-
-bool IsPlayerActive()
-{
-    return s_PlayerActive;
-}
-
-void SetPlayerActive(bool active)
-{
-    s_PlayerActive = active;
+    return s_State;
 }
 
 void OnMainWindowResized(HWND window, int width, int height)
 {
     ScreenManager* screen = Screen();
-    if (screen == nullptr || window != s_MainWindow)
+    if (screen == nullptr || window != s_State.mainWindow)
         return;
     if (!screen->IsFullscreen() && width == screen->GetWidth() && height == screen->GetHeight())
         return;

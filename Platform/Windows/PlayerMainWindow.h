@@ -15,11 +15,14 @@ LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // Creates the main window hidden, hands it to the screen manager and titles it with the product
 // name; a failure is fatal ("Failed to create window", "Failed to initialize OpenGL").
 HWND CreateMainWindow();
-HWND GetMainWindow();
-void SetMainWindow(HWND window);
 
-// Whether the main window is the active window (true until it is first deactivated).
-bool IsPlayerActive();
-void SetPlayerActive(bool active);
+// The main window (null until created and after it is destroyed) and whether it is the active
+// window (true until it is first deactivated).
+struct PlayerWindowState
+{
+    HWND mainWindow = nullptr;
+    bool active = true;
+};
+PlayerWindowState& GetPlayerWindowState();
 
 void OnMainWindowResized(HWND window, int width, int height);

@@ -5,12 +5,15 @@
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Cursors.h"
 #include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/NScreenBridge.h"
 #include "Platform/Windows/Screenshot.h"
 #include "Platform/Windows/SystemInfo.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerSettings.h"
 
@@ -77,6 +80,27 @@ bool IsFullscreen()
     return screen != nullptr && screen->IsFullscreen();
 }
 
+// The screen's rectangle in pixels, for the remote screen and screenshots.
+void GetScreenRect(int& x, int& y, int& width, int& height)
+{
+    x = y = 0;
+    ScreenManager* screen = GetScreenManagerPtr();
+    width = screen != nullptr ? screen->GetWidth() : 0;
+    height = screen != nullptr ? screen->GetHeight() : 0;
+}
+
+// The remote screen's wanted size, windowed at the display's default rate.
+void SetRemoteScreenResolution(int width, int height)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetResolutionImmediate(width, height, false, 0);
+}
+
+bool ReadScreenPixels(int x, int y, int width, int height, uint8_t* rgba)
+{
+    return IsGfxDevice() && GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba);
+}
+
 int GetCurrentRefreshRate()
 {
     ScreenManager* screen = GetScreenManagerPtr();
@@ -118,4 +142,14 @@ void InstallPlayerPlatformHooks()
     hooks.destroyScreenManager = &DestroyScreenManager;
     hooks.destroyCursorCache = &DestroyCursors;
     hooks.captureScreenshots = &CaptureScreenshotIfRequested;
+
+    ScreenshotHooks screenshots;
+    screenshots.getScreenRect = &GetScreenRect;
+    SetScreenshotHooks(screenshots);
+    NScreenHooks remote;
+    remote.getScreenRect = &GetScreenRect;
+    remote.setResolution = &SetRemoteScreenResolution;
+    remote.readScreen = &ReadScreenPixels;
+    SetNScreenHooks(remote);
+    RegisterNScreenBridgeClass();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Fills the player's hook table (Runtime/Player/PlayerHooks.h) with the platform's services
-// (the start-up error text, the debugger prompt, the screen manager and the cursors), and the
-// device layer's start-up inputs (processors, memory, session, the settings' Direct3D 11 choice).
+// (the start-up error text, the debugger prompt, the screen manager and the cursors), the
+// device layer's start-up inputs (processors, memory, session, the settings' Direct3D 11 choice),
+// what the remote screen and screenshots ask of the screen and the device, and the remote
+// screen's engine class in place of the object model's stand-in.
 
 void InstallPlayerPlatformHooks();
 

@@ -14,10 +14,13 @@
 #include "Platform/Windows/NativePlugins.h"
 #include "Platform/Windows/PlayerCommandLine.h"
 #include "Platform/Windows/PlayerDataFolder.h"
+#include "Platform/Windows/PlayerGraphicsServices.h"
 #include "Platform/Windows/PlayerMainLoop.h"
 #include "Platform/Windows/PlayerMainWindow.h"
 #include "Platform/Windows/PlayerPlatformHooks.h"
 #include "Platform/Windows/PlayerPrefs.h"
+#include "Platform/Windows/PlayerScreenStartup.h"
+#include "Platform/Windows/ScreenSettings.h"
 #include "Platform/Windows/SingleInstance.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
@@ -86,6 +89,7 @@ bool RunWindowAndMainLoop(bool batchMode)
     }
     else
     {
+        ChooseNullDeviceWithoutDrawingBackEnd();
         window = CreateMainWindow();
     }
     if (SingleInstance* guard = GetSingleInstanceGuardPtr())
@@ -96,6 +100,7 @@ bool RunWindowAndMainLoop(bool batchMode)
 
     if (!PlayerInitEngineGraphics(false))
         FatalError("Failed to initialize player");
+    StartPlayerGraphicsServices();
 
     if (!batchMode)
     {
@@ -111,7 +116,7 @@ bool RunWindowAndMainLoop(bool batchMode)
         GetScreenManager().SetIsFocused(true);
     SetFrameMayRun(true);
 
-    if (!batchMode && !HasARGV("nscreenid"))
+    if (!batchMode && !GetScreenSettings().remoteScreen)
         ShowWindow(window, SW_SHOW);
     PlayerMainLoop();
     SetCloseRequestWindow(nullptr);
@@ -125,6 +130,8 @@ void ShutdownAfterRun()
     // The last requested screenshot is written before the engine goes.
     WaitForScreenshotThread();
     ShutdownPlayer();
+    StopPlayerGraphicsServices();
+    StopPlayerScreen();
     UnloadScriptingRuntime();
     CloseCleanedLogFile();
     CloseLogFile();
@@ -209,9 +216,10 @@ int PlayerWinMain(int argc, const char* const* argv)
     LoadScriptingRuntimeOrFail(dataFolder);
     SetNativePluginDataFolder(dataFolder);
 
-    CreateScreenManager();
+    StartPlayerScreen(batchMode);
     if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
         FatalError("Failed to initialize player");
+    ApplyPlayerSettingsToScreen(GetPlayerSettingsPtr());
 
     int exitCode = 0;
     const PlayerSettings* settings = GetPlayerSettingsPtr();

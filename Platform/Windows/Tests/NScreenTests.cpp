@@ -134,7 +134,7 @@ TEST_F(NScreen, AFrameAndKeyEventsRoundTripBetweenTwoProcesses)
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
 
-    NScreenBridge bridge;
+    NScreenConnection bridge;
     ASSERT_TRUE(bridge.Open(id));
     bridge.Update();
     // The mouse button (key 323 + 1), then the key events of types 4 and 5; type 9 is dropped.
@@ -181,7 +181,7 @@ TEST_F(NScreen, OutOfRangeCountsAndSizesAreClampedToTheBlock)
     for (int i = 0; i < kNScreenMaxKeyEvents; ++i)
         other.Write(NScreenOffsets::kKeyTypes + 4 * i, 4);
 
-    NScreenBridge bridge;
+    NScreenConnection bridge;
     ASSERT_TRUE(bridge.Open(std::stoi(name.substr(strlen("KavriRemoteGameNScreen")))));
     bridge.Update();
     EXPECT_EQ(g_Keys.size(), static_cast<size_t>(kNScreenMaxKeyEvents));
@@ -197,7 +197,7 @@ TEST_F(NScreen, ABlockOwnedByAnotherUserOrOpenToOthersIsRefused)
     ASSERT_GE(fd, 0);
     fchmod(fd, 0666);
     close(fd);
-    NScreenBridge bridge;
+    NScreenConnection bridge;
     EXPECT_FALSE(bridge.Open(std::stoi(name.substr(strlen("/KavriRemoteGameNScreen")))));
     EXPECT_FALSE(bridge.IsOpen());
     shm_unlink(name.c_str());

@@ -47,20 +47,20 @@ protected:
         CreateScreenManager();
         RegisterClass(WNDCLASS{0, &PlayerMainWndProc, kPlayerWindowClassName});
         m_Window = CreateWindowEx(0, kPlayerWindowClassName, "", 0, 0, 0, 320, 240, nullptr, nullptr);
-        SetMainWindow(m_Window);
-        SetPlayerActive(true);
+        GetPlayerWindowState().mainWindow = m_Window;
+        GetPlayerWindowState().active = true;
         SetFrameMayRun(true);
         gPlayerLoopCallbacks.frameStartFirst = &RecordFrame;
     }
     ~PlayerMainLoopTest() override
     {
         SetFrameMayRun(false);
-        SetMainWindow(nullptr);
+        GetPlayerWindowState().mainWindow = nullptr;
         DestroyWindow(m_Window);
         UnregisterClass(kPlayerWindowClassName);
         DestroyScreenManager();
         DestroyCurrentThreadQueue();
-        SetPlayerActive(true);
+        GetPlayerWindowState().active = true;
     }
 
     PlayerWorld m_World;
@@ -76,7 +76,7 @@ TEST_F(PlayerMainLoopTest, DeactivationSendsFocusAtOnceAndPauseAtTheNextIdleTurn
     PlayerMainLoop();
     EXPECT_EQ((std::vector<std::string>{"focus false", "pause true"}), Trace());
     EXPECT_EQ(kPlayerPaused, GetPlayerPauseState());
-    EXPECT_FALSE(IsPlayerActive());
+    EXPECT_FALSE(GetPlayerWindowState().active);
 
     // A second deactivation while paused changes nothing.
     Trace().clear();
@@ -90,7 +90,7 @@ TEST_F(PlayerMainLoopTest, DeactivationSendsFocusAtOnceAndPauseAtTheNextIdleTurn
     PlayerMainLoop();
     EXPECT_EQ((std::vector<std::string>{"pause false", "focus true"}), Trace());
     EXPECT_EQ(kPlayerRunning, GetPlayerPauseState());
-    EXPECT_TRUE(IsPlayerActive());
+    EXPECT_TRUE(GetPlayerWindowState().active);
 }
 
 TEST_F(PlayerMainLoopTest, APlayerRunningInTheBackgroundKeepsRunningFrames)

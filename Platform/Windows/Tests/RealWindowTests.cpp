@@ -3,24 +3,19 @@
 // xwininfo, resizes it from outside with xdotool, takes a screenshot of a letterboxed frame with
 // import, and stops the server. Skipped, saying why, when the X server or the tools are missing.
 #include <gtest/gtest.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/SdlWindowSystem.h"
 #include "Platform/Windows/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Tests/Support/VirtualXServer.h"
 #include <GLES3/gl3.h>
-
-extern char** environ;
 
 namespace
 {
@@ -31,32 +26,12 @@ bool Installed(const char* program)
     return access(program, X_OK) == 0;
 }
 
-// The standard output of a command line made of fixed words only.
 std::string RunCommand(const std::string& command)
 {
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r"))
-    {
-        char buffer[512];
-        while (fgets(buffer, sizeof(buffer), pipe) != nullptr)
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
+    return VirtualXServer::RunCommand(command);
 }
 
-// One number of xwininfo's report ("  Width: 800").
-int Field(const std::string& report, const char* name)
-{
-    const size_t at = report.find(name);
-    return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + std::strlen(name));
-}
-
-struct Geometry
-{
-    int x, y, width, height;
-    bool operator==(const Geometry&) const = default;
-};
+using Geometry = VirtualXServer::Geometry;
 
 std::ostream& operator<<(std::ostream& out, const Geometry& g)
 {
@@ -75,17 +50,11 @@ class RealWindowTest : public ScreenTest
 protected:
     void SetUp() override
     {
-        if (!Installed("/usr/bin/Xvfb") || !Installed("/usr/bin/xwininfo") || !Installed("/usr/bin/xdotool"))
+        if (!VirtualXServer::Available())
             GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
-        m_DisplayNumber = 40 + static_cast<int>(getpid() % 200);
-        const std::string display = ":" + std::to_string(m_DisplayNumber);
-        const char* arguments[] = {"Xvfb", display.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", nullptr};
-        ASSERT_EQ(posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ), 0);
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(m_DisplayNumber);
-        struct stat status;
-        for (int i = 0; i < 500 && stat(socket.c_str(), &status) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_Display = std::make_unique<ScopedEnvironmentVariable>("DISPLAY", display.c_str());
+        m_Server = std::make_unique<VirtualXServer>(1920, 1080);
+        ASSERT_TRUE(m_Server->Started());
+        m_Display = std::make_unique<ScopedEnvironmentVariable>("DISPLAY", m_Server->Display().c_str());
         ASSERT_TRUE(InstallSdlWindowSystem()) << "SDL could not open the virtual display";
         EnumerateDisplays();
     }
@@ -97,11 +66,7 @@ protected:
         m_Window = nullptr;
         UnregisterClass("KavriRealWindow");
         UninstallSdlWindowSystem();
-        if (m_Server > 0)
-        {
-            kill(m_Server, SIGTERM);
-            waitpid(m_Server, nullptr, 0);
-        }
+        m_Server.reset();
     }
 
     WindowsScreenManager& OpenWindow()
@@ -128,9 +93,7 @@ protected:
             MSG message;
             while (PeekMessage(message, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessage(message);
-            const std::string report = RunCommand(std::string("xwininfo -display :") + std::to_string(m_DisplayNumber) + " -name " + kTitle);
-            seen = {Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"), Field(report, "Width:"),
-                    Field(report, "Height:")};
+            seen = m_Server->WindowGeometry(kTitle);
             if (seen == expected)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -138,8 +101,7 @@ protected:
         return seen;
     }
 
-    pid_t m_Server = 0;
-    int m_DisplayNumber = 0;
+    std::unique_ptr<VirtualXServer> m_Server;
     std::unique_ptr<ScopedEnvironmentVariable> m_Display;
 };
 }
@@ -210,7 +172,7 @@ TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
     EXPECT_NE(GLESSwapBuffers(), 0u);
 
     const std::string shot = m_Folder.Path() + "/screen.png";
-    RunCommand("import -display :" + std::to_string(m_DisplayNumber) + " -window root " + shot);
+    RunCommand("import -display " + m_Server->Display() + " -window root " + shot);
     auto colourAt = [&](int x, int y)
     {
         return RunCommand("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");

@@ -16,6 +16,9 @@ struct CoreClassRegistrationHooks
     void (*registerMonoScript)();        // the scripting host; empty: a stand-in class
     void (*registerResourceManager)();   // the persistence side of serialization
     void (*registerPreloadData)();       // the persistence side of serialization
+    // The remote screen module's class (the platform layer; empty: a stand-in class),
+    // registered with the module's classes rather than among the core ones.
+    void (*registerNScreenBridge)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

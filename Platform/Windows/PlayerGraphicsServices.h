@@ -1,0 +1,13 @@
+#pragma once
+// What the player starts once its graphics device is up and stops at shutdown: the hardware
+// statistics report (sent only when the game and the player's configuration allow it, never in
+// batch mode) and the remote screen module.
+struct HardwareStatsGameInfo;
+
+void StartPlayerGraphicsServices();
+// Waits for a report still in transfer and frees it.
+void StopPlayerGraphicsServices();
+
+// What the report takes from the game: the player settings' analytics choice and names, the
+// build settings' version and the desktop's size.
+HardwareStatsGameInfo CollectHardwareStatsGameInfo();

@@ -1,0 +1,28 @@
+#pragma once
+// The screen's part of the player's start-up and shutdown: the window system (a real one for an
+// interactive run with a display, the headless one otherwise), the screen settings from the
+// command line and the player settings, the display table and the screen manager; and the
+// graphics device a windowed run gets while no drawing back-end is built into the player.
+struct AspectRatios;
+class PlayerSettings;
+
+// Before the engine starts: chooses the window system (batch mode never asks for a display),
+// reads the screen's command-line options, builds the display table and creates the screen
+// manager. Answers whether a window system is up.
+bool StartPlayerScreen(bool batchMode);
+// Once the player settings are loaded: their window, resolution and full-screen defaults and
+// the aspect ratios the mode list offers. Null settings leave the defaults of a game without
+// settings.
+void ApplyPlayerSettingsToScreen(const PlayerSettings* settings);
+// After the engine is shut down: the window system's side of the windows goes and the headless
+// back-end is back.
+void StopPlayerScreen();
+
+// Whether width:height is one of the ratios the game offers (4:3, 5:4, 16:10 and 16:9 each
+// within 1%, any other shape through "Others").
+bool IsAspectRatioOffered(const AspectRatios& offered, int width, int height);
+
+// A windowed run while no drawing back-end (OpenGL, Direct3D, a threaded client) is built into
+// the player and none is forced: the null device runs the game, so its window opens at the size
+// asked for and shows nothing drawn. Answers whether the null device was chosen.
+bool ChooseNullDeviceWithoutDrawingBackEnd();

@@ -1,0 +1,170 @@
+// The screen's place in the player's start-up: the player settings reaching the screen code,
+// a script's resolution request waiting for the frame's step that the player's hooks route to
+// the screen manager, the device a windowed run gets without a drawing back-end, and the
+// statistics report sent at graphics start-up (to a local server) or not at all.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Platform/Windows/HardwareStats.h"
+#include "Platform/Windows/NScreen.h"
+#include "Platform/Windows/PlayerGraphicsServices.h"
+#include "Platform/Windows/PlayerPlatformHooks.h"
+#include "Platform/Windows/PlayerScreenStartup.h"
+#include "Platform/Windows/RegistryHelpers.h"
+#include "Platform/Windows/Screenshot.h"
+#include "Platform/Windows/Tests/LocalHttpServer.h"
+#include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Foundation/Utility/CommandLine.h"
+#include "Runtime/Foundation/Utility/StandaloneFlags.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/Player/PlayerHooks.h"
+
+namespace
+{
+void Argv(std::vector<const char*> arguments)
+{
+    arguments.insert(arguments.begin(), "player");
+    SetupArgv(static_cast<int>(arguments.size()), arguments.data());
+}
+
+// The player's hooks for one test; every table they fill is put back afterwards.
+class PlayerScreenStartup : public ScreenTest
+{
+protected:
+    PlayerScreenStartup() : m_SavedPlayerHooks(GetPlayerHooks()), m_SavedDeviceHooks(GetGfxDeviceHooks())
+    {
+        Argv({});
+        InstallPlayerPlatformHooks();
+    }
+    ~PlayerScreenStartup() override
+    {
+        GetPlayerHooks() = m_SavedPlayerHooks;
+        GetGfxDeviceHooks() = m_SavedDeviceHooks;
+        SetScreenshotHooks(ScreenshotHooks());
+        SetNScreenHooks(NScreenHooks());
+        ResetGfxDeviceCommandLine();
+        Argv({});
+    }
+
+    PlayerHooks m_SavedPlayerHooks;
+    GfxDeviceHooks m_SavedDeviceHooks;
+};
+} // namespace
+
+TEST(PlayerScreenSettings, AspectRatiosAreTheFourNamedShapesOrOthers)
+{
+    const struct
+    {
+        int width, height;
+        bool fourThree, sixteenNine, others;
+        bool offered;
+    } cases[] = {
+        {1024, 768, true, false, false, true},    {1024, 768, false, true, true, false},  // 4:3 exactly
+        {1920, 1080, false, true, false, true},   {1366, 768, false, true, false, true},  // 16:9 within 1%
+        {1920, 1080, true, false, true, false},   {2560, 1080, false, false, true, true}, // another shape
+        {2560, 1080, true, true, false, false},   {0, 768, true, true, true, false},      // no shape at all
+    };
+    for (const auto& c : cases)
+    {
+        AspectRatios offered;
+        offered.fourThree = c.fourThree;
+        offered.sixteenNine = c.sixteenNine;
+        offered.others = c.others;
+        EXPECT_EQ(IsAspectRatioOffered(offered, c.width, c.height), c.offered) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PlayerScreenStartup, ThePlayerSettingsChooseTheModesOnOfferAndTheStartupSize)
+{
+    m_Settings.m_SupportedAspectRatios.sixteenNine = false;
+    m_Settings.defaultScreenWidth = 640;
+    m_Settings.defaultScreenHeight = 480;
+    m_Settings.resizableWindow = true;
+    ApplyPlayerSettingsToScreen(&m_Settings);
+    WindowsScreenManager& screen = StartScreen();
+
+    const std::vector<Resolution> offered = screen.GetResolutions(0);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].width, 800);
+    EXPECT_EQ(screen.GetSetup().WindowedStyle(), kResizableWindowStyle);
+    ASSERT_TRUE(screen.ApplyStartupResolution());
+    EXPECT_EQ(screen.GetWidth(), 640);
+    EXPECT_EQ(screen.GetHeight(), 480);
+}
+
+TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)
+{
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    screen.SetResolutionImmediate(800, 600, false, 0);
+    screen.RequestResolution(1024, 768, false, 0);
+    EXPECT_EQ(screen.GetWidth(), 800);   // the same frame still sees the old size
+
+    const PlayerHooks& hooks = GetPlayerHooks();
+    ASSERT_NE(hooks.applyRequestedResolution, nullptr);
+    EXPECT_TRUE(hooks.applyRequestedResolution());
+    EXPECT_EQ(screen.GetWidth(), 1024);
+    EXPECT_EQ(screen.GetHeight(), 768);
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 1024);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(m_Window, client));
+    EXPECT_EQ(client.right - client.left, 1024);
+    EXPECT_FALSE(hooks.applyRequestedResolution());
+}
+
+TEST_F(PlayerScreenStartup, AWindowedRunWithoutADrawingBackEndGetsTheNullDevice)
+{
+    const struct
+    {
+        const char* name;
+        GfxDeviceRenderer forced;
+        bool openGLBuilt;
+        bool chosen;
+    } cases[] = {
+        {"nothing built, nothing forced", kGfxRendererNone, false, true},
+        {"a renderer forced", kGfxRendererOpenGL, false, false},
+        {"an OpenGL back-end built", kGfxRendererNone, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        ResetGfxDeviceCommandLine();
+        SetForcedGfxRenderer(c.forced);
+        const GfxBackEndCreators saved = GetGfxBackEndCreators();
+        if (c.openGLBuilt)
+            GetGfxBackEndCreators().createOpenGL = [](GfxDeviceRenderer) -> GfxDevice* { return nullptr; };
+        EXPECT_EQ(ChooseNullDeviceWithoutDrawingBackEnd(), c.chosen) << c.name;
+        EXPECT_EQ(GetForcedGfxRenderer(), c.chosen ? kGfxRendererNull : c.forced) << c.name;
+        GetGfxBackEndCreators() = saved;
+    }
+}
+
+TEST_F(PlayerScreenStartup, GraphicsStartupSendsTheGamesReportOnlyWhenInteractive)
+{
+    const std::string requestFile = m_Folder.Path() + "/request.txt";
+    for (const bool batchMode : {true, false})
+    {
+        SCOPED_TRACE(batchMode ? "batch mode" : "interactive");
+        batchMode ? Argv({"-batchmode"}) : Argv({});
+        LocalHttpServer server(requestFile);
+        ASSERT_GT(server.Port(), 0);
+        ASSERT_TRUE(SetRegistryStringValue("Software\\Kavri\\KavriStandalone", "StatsEndpoint",
+                                           ("http://127.0.0.1:" + std::to_string(server.Port())).c_str()));
+        m_Settings.submitAnalytics = true;
+        StartScreen();
+        StartPlayerGraphicsServices();
+        StopPlayerGraphicsServices();   // waits for the transfer
+        const std::string request = TemporaryFolder::ReadFile(requestFile);
+        if (batchMode)
+        {
+            EXPECT_TRUE(request.empty()) << request;
+            EXPECT_FALSE(GetStandaloneFlag("StandaloneStatsDone", false));
+            DestroyScreenManager();
+            DestroyGfxDevice();
+            DestroyWindow(m_Window);
+            m_Window = nullptr;
+            continue;
+        }
+        EXPECT_EQ(request.rfind("/HWStats.cgi\n", 0), 0u) << request;
+        for (const char* part : {"&screen=1920+x+1080&", "&appId=Kavri+Tests.Screen+Game&", "&build=0.0.0"})
+            EXPECT_NE(request.find(part), std::string::npos) << part << "\n" << request;
+    }
+}
