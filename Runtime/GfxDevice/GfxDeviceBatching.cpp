@@ -233,10 +233,14 @@ void GfxDevice::DynamicBatchVertices(const Matrix4x4f& matrix, const void* verti
     DynamicBatchState& batch = s_Batch;
     if (!BatchHasRoom(batch, vertexCount, indexCount))
         return;
-    const uint16_t base = uint16_t(batch.vertexCount);
-    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(batch.vertexCount) * batch.stride,
-                           vertexCount, batch.layout, batch.stride);
-    FinishAppend(batch, indices, indexCount, base, vertexCount);
+    // Locals: the byte stores into the chunk may alias the batch state, which would otherwise
+    // be reloaded for every vertex.
+    const BatchLayout layout = batch.layout;
+    const uint32_t stride = batch.stride;
+    const uint32_t base = batch.vertexCount;
+    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(base) * stride, vertexCount,
+                           layout, stride);
+    FinishAppend(batch, indices, indexCount, uint16_t(base), vertexCount);
 }
 
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& source, int firstVertex,
