@@ -3,6 +3,7 @@
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Cursors.h"
+#include "Platform/Windows/Displays.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/PlayerCommandLine.h"
 #include "Platform/Windows/TextInput.h"
@@ -188,5 +189,13 @@ void OnMainWindowResized(HWND window, int width, int height)
         return;
     if (!screen->IsFullscreen() && width == screen->GetWidth() && height == screen->GetHeight())
         return;
+    // Direct3D 9 shows further displays through windows of its own; their resizes are not ours.
+    if (GetActivatedDisplayCount() > 0 && IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9)
+        return;
+    // The user is sizing the window: the switch that follows must not place it again.
+    ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
+    const bool wasResizing = setup.userResizeInProgress;
+    setup.userResizeInProgress = true;
     GetWindowsScreenManager().OnWindowResized(width, height);
+    setup.userResizeInProgress = wasResizing;
 }

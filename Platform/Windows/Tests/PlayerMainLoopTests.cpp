@@ -1,6 +1,7 @@
 // The main window and the message loop: pause and focus order on deactivation and activation,
 // frames while running in the background, a quit request that a script cancels, the batch-mode
-// window's close (also from SIGTERM), and the messages the window procedure answers itself.
+// window's close (also from SIGTERM), the messages the window procedure answers itself, and the
+// screen following the main window's resizes and a script's request at the end of a frame.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,7 +13,15 @@
 #include "Platform/Windows/BatchModeWindow.h"
 #include "Platform/Windows/PlayerMainLoop.h"
 #include "Platform/Windows/PlayerMainWindow.h"
-#include "Platform/Windows/ScreenManager.h"
+#include "External/Win32/Display.h"
+#include "External/Win32/WindowSystem.h"
+#include "Platform/Windows/Displays.h"
+#include "Platform/Windows/NScreen.h"
+#include "Platform/Windows/PlayerPlatformHooks.h"
+#include "Platform/Windows/Screenshot.h"
+#include "Platform/Windows/WindowsScreenManager.h"
+#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
 
@@ -149,6 +158,58 @@ TEST_F(PlayerMainLoopTest, TheProcedureAnswersSystemCommandsAndBackgroundErasing
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, SendMessage(m_Window, c.message, c.wParam, 0)) << std::hex << c.message;
     EXPECT_TRUE(IsWindow(m_Window));
+}
+
+TEST_F(PlayerMainLoopTest, TheScreenFollowsResizesOfTheMainWindowAndRequestsAtTheEndOfAFrame)
+{
+    TemporaryFolder preferences;
+    ScopedEnvironmentVariable config("XDG_CONFIG_HOME", preferences.Path().c_str());
+    InstallPlayerPlatformHooks();
+    // One 1920 x 1080 monitor, under a screen manager made after it.
+    const MonitorRecord monitor = MakeMonitorRecord("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, true);
+    const DisplayModeRecord modes[] = {{800, 600, 60, 32}, {1920, 1080, 60, 32}};
+    SetHeadlessDisplays(&monitor, 1, modes, 2);
+    EnumerateDisplays();
+    DestroyScreenManager();
+    CreateScreenManager();
+    SetGfxDevice(CreateNullGfxDevice());
+    WindowsScreenManager& screen = GetWindowsScreenManager();
+    screen.SetWindow(m_Window);
+    screen.SetResolutionImmediate(800, 600, false, 0);
+
+    struct Case
+    {
+        const char* name;
+        bool mainWindow;
+        WPARAM kind;
+        int width, height;
+        int expectedWidth;
+    };
+    const Case cases[] = {
+        {"restored", true, SIZE_RESTORED, 700, 500, 700},
+        {"minimised", true, SIZE_MINIMIZED, 0, 0, 700},
+        {"another window", false, SIZE_RESTORED, 640, 480, 700},
+    };
+    HWND other = CreateWindowEx(0, kPlayerWindowClassName, "", 0, 0, 0, 320, 240, nullptr, nullptr);
+    for (const Case& c : cases)
+    {
+        const LPARAM size = static_cast<LPARAM>((c.height << 16) | c.width);
+        SendMessage(c.mainWindow ? m_Window : other, WM_SIZE, c.kind, size);
+        EXPECT_EQ(screen.GetWidth(), c.expectedWidth) << c.name;
+        EXPECT_FALSE(screen.GetSetup().userResizeInProgress) << c.name;
+    }
+    DestroyWindow(other);
+
+    // A script's request is seen by nothing until the frame's end applies it.
+    screen.RequestResolution(1024, 768, false, 0);
+    EXPECT_EQ(screen.GetWidth(), 700);
+    m_World.Frame(0.02);
+    EXPECT_EQ(screen.GetWidth(), 1024);
+    EXPECT_EQ(screen.GetHeight(), 768);
+    SetScreenshotHooks(ScreenshotHooks());
+    SetNScreenHooks(NScreenHooks());
+    SetHeadlessDisplays(nullptr, 0, nullptr, 0);
+    EnumerateDisplays();
 }
 
 TEST(PlayerMainLoop, TouchSynthesisedMouseInputIsRecognisedByItsMark)
