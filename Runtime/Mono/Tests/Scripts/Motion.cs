@@ -132,6 +132,39 @@ namespace KavriTests
         private void DestroySelf() { Log("DestroySelf"); MotionHooks.DestroyReceiver(); }
     }
 
+    // The coroutine benchmark: coroutines that yield null forever, and the same enumerators
+    // stepped by a plain managed loop.
+    public class Forever : MonoBehaviour
+    {
+        public IEnumerator Run()
+        {
+            while (true)
+                yield return null;
+        }
+
+        private static IEnumerator[] s_Enumerators;
+
+        public static void MakeEnumerators(int count)
+        {
+            Forever maker = new Forever();
+            s_Enumerators = new IEnumerator[count];
+            for (int i = 0; i < count; ++i)
+                s_Enumerators[i] = maker.Run();
+        }
+
+        public static void StepEnumerators()
+        {
+            IEnumerator[] enumerators = s_Enumerators;
+            for (int i = 0; i < enumerators.Length; ++i)
+            {
+                enumerators[i].MoveNext();
+                object current = enumerators[i].Current;
+                if (current != null)
+                    return;
+            }
+        }
+    }
+
     // A second receiver on the same game objects.
     public class Listener : Recorder
     {

@@ -1,0 +1,109 @@
+// 10,000 running coroutines of one script component (KavriTests.Forever.Run, which yields null
+// forever), stepped once per frame.
+//
+// Variants:
+//  - EngineCoroutineFrame: one frame's pass of the delayed calls after Update, as the player
+//    runs it: per coroutine the due call, MoveNext and Current through the runtime's invoke,
+//    the yielded value's check and the next frame's wait scheduled. Goal: within 2x of
+//    ManagedMoveNextLoop.
+//  - ManagedMoveNextLoop: a managed loop calling MoveNext and Current on 10,000 enumerators of
+//    the same method, entered once per frame from native code.
+//
+// The runtime is started from the test data folder the build stages (KAVRI_MONO_TEST_DATA).
+//
+// Measured (Release, 2 cores, CPU time per frame): EngineCoroutineFrame 4.1 ms,
+// ManagedMoveNextLoop 45 us. Profile of EngineCoroutineFrame: about half in the runtime's
+// invoke (two calls per coroutine: MoveNext and Current, each through the runtime's wrapper
+// look-up), a quarter in the delayed-call tree (one removal and one insertion per step), the
+// rest in the instance-ID look-ups and the step itself.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include "Benchmarks/Support/ScriptingBenchmarkStartup.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+
+namespace
+{
+const int kCoroutineCount = 10000;
+
+// The frame clock: each frame is 1/60 s later and one count higher.
+double s_FrameTime = 0.0;
+int s_FrameCount = 0;
+
+void NextFrame()
+{
+    s_FrameTime += 1.0 / 60.0;
+    ++s_FrameCount;
+}
+
+void EngineCoroutineFrame(benchmark::State& state)
+{
+    DelayedCallManager& delayed = GetDelayedCallManager();
+    for (auto _ : state)
+    {
+        NextFrame();
+        delayed.Update(kDelayedCallAfterUpdate);
+    }
+    if (delayed.GetPendingCallCount() != static_cast<size_t>(kCoroutineCount))
+        state.SkipWithError("coroutines were lost");
+    state.SetItemsProcessed(state.iterations() * kCoroutineCount);
+}
+BENCHMARK(EngineCoroutineFrame)->Unit(benchmark::kMicrosecond);
+
+void ManagedMoveNextLoop(benchmark::State& state)
+{
+    ScriptingInvocation step = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "StepEnumerators");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step.Invoke());
+    state.SetItemsProcessed(state.iterations() * kCoroutineCount);
+}
+BENCHMARK(ManagedMoveNextLoop)->Unit(benchmark::kMicrosecond);
+
+bool MakeCoroutines()
+{
+    DelayedCallClockHooks clock = {};
+    clock.getCurTime = [] { return s_FrameTime; };
+    clock.getFixedTime = [] { return s_FrameTime; };
+    clock.getFrameTime = [] { return s_FrameTime; };
+    clock.getFrameCount = [] { return s_FrameCount; };
+    SetDelayedCallClockHooks(&clock);
+    SetManagerPtrInContext(ManagerContext::kDelayedCallManager, Object::Produce(ClassID(DelayedCallManager)));
+
+    MonoClass* forever = MonoManager::FindClassByName("KavriTestScripts.dll", "KavriTests", "Forever");
+    if (forever == nullptr || CreateMonoScriptForClass(forever) == nullptr)
+        return false;
+    Kavri::GameObject& gameObject = CreateGameObject("Coroutines", "Transform", nullptr);
+    auto* script = static_cast<MonoBehaviour*>(
+        AddComponentsForType(gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(forever), nullptr));
+    if (script == nullptr || script->GetInstance() == nullptr)
+        return false;
+    for (int i = 0; i < kCoroutineCount; ++i)
+    {
+        if (script->StartCoroutine("Run", nullptr) == nullptr)
+            return false;
+    }
+    ScriptingInvocation make = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "MakeEnumerators");
+    make.arguments.AddInt(kCoroutineCount);
+    make.Invoke();
+    return make.exception == nullptr && GetDelayedCallManager().GetPendingCallCount() == static_cast<size_t>(kCoroutineCount);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ScriptingBenchmarkOptions options;
+    options.scriptComponents = true;
+    if (!StartScriptingForBenchmark(KAVRI_MONO_TEST_DATA, options) || !MakeCoroutines())
+    {
+        std::fprintf(stderr, "The scripting runtime or the coroutines could not be set up\n");
+        return 1;
+    }
+    RunBenchmarksAndExit(argc, argv);
+}
