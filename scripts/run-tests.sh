@@ -16,11 +16,6 @@ strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
 tsan_tests='(^|/)(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager\.|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
 
-# Left out of the sanitizer run only (the normal run has them): Mesa's software driver, which the
-# letterboxed-present tests draw through, is unloaded at exit with blocks of its own still held,
-# and an unloaded library's blocks cannot be named by a leak suppression.
-asan_excluded='GLESContextTest\.TheOffscreenBufferIsStretched|RealWindowTest\.AScreenshotShowsTheLetterboxedGame'
-
 summary=()
 # stage <name> <command...>: runs the command and records how long it took.
 stage() {
@@ -61,8 +56,7 @@ stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAV
   "${strict[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
-  stage asan-tests ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -E "$asan_excluded"
+  stage asan-tests ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
