@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds the player and the game builder, writes the sample game (Samples/Orbit) into a
-# data folder, and runs the player on it in batch mode, printing its log. The sample cannot ask
-# to quit yet, so after KAVRI_RUN_SECONDS seconds (5 by default) the player gets SIGTERM, a close
-# request it answers by quitting cleanly with exit code 0. Extra arguments go to the player.
+# data folder, and runs the player on it in batch mode, printing its log. The sample quits by
+# itself after its two scenes (a few seconds) and the player exits with code 0. As a safety net a
+# player still running after KAVRI_RUN_SECONDS seconds (60 by default) gets SIGTERM, a close
+# request it answers by quitting cleanly. Extra arguments go to the player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null
@@ -18,7 +19,7 @@ ln -f "$build/Platform/Windows/kavri-player" "$game/Orbit" 2>/dev/null ||
 
 "$game/Orbit" -batchmode -nolog "$@" &
 player=$!
-sleep "${KAVRI_RUN_SECONDS:-5}" &
+sleep "${KAVRI_RUN_SECONDS:-60}" &
 timer=$!
 set +e
 wait -n -p finished "$player" "$timer"

@@ -1,6 +1,6 @@
 // The real kavri-player process on data folders written by kavri-game-builder: a game of two
-// scenes in batch mode until a close request (SIGTERM), and the start-up failures a user can
-// cause, each with its exit code and message.
+// scenes in batch mode until a close request (SIGTERM), the sample game that quits by itself,
+// and the start-up failures a user can cause, each with its exit code and message.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -94,17 +94,18 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }
 
-TEST_F(PlayerEndToEndTest, TheSampleGamesScriptsWakeStartAndUpdateWithTheirStoredFields)
+TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItself)
 {
     BuildGame(KAVRI_SAMPLE_GAME);
     PlayerProcess player;
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
-    // The scripts write to standard output; the orbiters report every 30 updates.
-    ASSERT_TRUE(player.WaitForOutput("update 30:", kStartBound)) << player.Output();
-    player.Signal(SIGTERM);
-    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+    // The director quits after three seconds of game time: no close request is needed.
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
     const std::string output = player.Output();
-    for (const char* line : {"SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second"})
+    // The scripts log through Debug.Log, with the log binding as the entry's source.
+    for (const char* line : {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
+                             "update 30:", "Spinner#", "in scene 'Solar': the last scene is done, quitting",
+                             "SceneDirector", "OnDisable after", "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

@@ -1,4 +1,3 @@
-using System;
 using KavriEngine;
 
 namespace Orbit
@@ -11,7 +10,7 @@ namespace Orbit
 
         protected void Log(string text)
         {
-            Console.WriteLine("[Orbit] " + GetType().Name + "#" + GetInstanceID() + ": " + text);
+            Debug.Log("[Orbit] " + GetType().Name + "#" + GetInstanceID() + ": " + text, this);
         }
 
         protected virtual void Awake()
@@ -28,9 +27,5 @@ namespace Orbit
         {
             Log("OnDisable after " + updateCount + " updates");
         }
-
-        // The engine's frame clock reaches scripts once the Time bindings exist; until then every
-        // update counts as one fixed step of the sample's 50 frames per second.
-        protected const float kFrameSeconds = 0.02f;
     }
 }

@@ -3,8 +3,9 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // Moves around a circle about its parent: the angle grows by degreesPerSecond every second,
-    // and the position follows on the circle of the given radius in the plane normal to axis.
+    // Moves around a circle about its parent: the angle grows by degreesPerSecond every second of
+    // game time, and the local position follows on the circle of the given radius in the plane
+    // normal to axis.
     public class Orbiter : Lifecycle
     {
         public float radius = 5.0f;
@@ -18,9 +19,9 @@ namespace Orbit
         {
             get
             {
-                double radians = angle * Math.PI / 180.0;
-                float c = (float)Math.Cos(radians) * radius;
-                float s = (float)Math.Sin(radians) * radius;
+                float radians = angle * Mathf.Deg2Rad;
+                float c = Mathf.Cos(radians) * radius;
+                float s = Mathf.Sin(radians) * radius;
                 // The orbit lies in the plane normal to the axis: around y it is the x-z plane.
                 if (Math.Abs(axis.y) >= Math.Abs(axis.x) && Math.Abs(axis.y) >= Math.Abs(axis.z))
                     return new Vector3(c, 0, s);
@@ -39,10 +40,11 @@ namespace Orbit
         void Update()
         {
             updateCount++;
-            angle = (angle + degreesPerSecond * kFrameSeconds) % 360.0f;
+            angle = (angle + degreesPerSecond * Time.deltaTime) % 360.0f;
+            transform.localPosition = Position;
             if (reportEvery > 0 && updateCount % reportEvery == 0)
             {
-                Vector3 p = Position;
+                Vector3 p = transform.localPosition;
                 Log("update " + updateCount + ": angle " + angle.ToString("F1") + ", position (" +
                     p.x.ToString("F2") + ", " + p.y.ToString("F2") + ", " + p.z.ToString("F2") + ")");
             }

@@ -2,26 +2,31 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // Counts the scene's frames and, after switchAfterFrames of them, moves on to nextScene (or
-    // ends the game when there is none). Scene loading and quitting reach scripts with the
-    // application bindings; until then the director announces the change it is due to make.
+    // Lets the scene run for switchAfterSeconds of game time, then loads nextScene, or, when
+    // there is none, removes itself and quits the game.
     public class SceneDirector : Lifecycle
     {
         public string nextScene = "";
-        public int switchAfterFrames = 100;
+        public float switchAfterSeconds = 2.0f;
 
-        private bool announced;
+        private bool done;
 
         void Update()
         {
             updateCount++;
-            if (announced || updateCount < switchAfterFrames)
+            if (done || Time.timeSinceLevelLoad < switchAfterSeconds)
                 return;
-            announced = true;
+            done = true;
+            string when = "after " + updateCount + " updates in scene '" + Application.loadedLevelName + "'";
             if (nextScene.Length > 0)
-                Log("frame " + updateCount + ": switching to scene '" + nextScene + "'");
-            else
-                Log("frame " + updateCount + ": the last scene is done, quitting");
+            {
+                Log(when + ": loading scene '" + nextScene + "'");
+                Application.LoadLevel(nextScene);
+                return;
+            }
+            Log(when + ": the last scene is done, quitting");
+            Destroy(this);
+            Application.Quit();
         }
     }
 }

@@ -2,7 +2,7 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // Turns about its own axis and reports each full turn.
+    // Turns about its own up axis and reports each full turn.
     public class Spinner : Lifecycle
     {
         public float degreesPerSecond = 90.0f;
@@ -13,13 +13,14 @@ namespace Orbit
         void Update()
         {
             updateCount++;
-            turned += degreesPerSecond * kFrameSeconds;
+            turned += degreesPerSecond * Time.deltaTime;
             if (turned >= 360.0f)
             {
                 turned -= 360.0f;
                 turns++;
                 Log("turn " + turns + " complete after " + updateCount + " updates");
             }
+            transform.localRotation = Quaternion.AngleAxis(turned, Vector3.up);
         }
     }
 }

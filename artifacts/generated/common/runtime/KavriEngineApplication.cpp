@@ -32,7 +32,8 @@
 
 namespace
 {
-// The engine version scripts see, and the platform number of this player.
+// The engine version scripts see, the platform number of this player, and the network
+// reachability it reports (a local network: the player cannot tell more).
 const char* const kEngineVersion = "5.0.0f4";
 const int kWindowsPlayerPlatform = 2;
 const int kReachableViaLocalAreaNetwork = 2;
