@@ -82,11 +82,6 @@ protected:
     std::unique_ptr<VirtualXServer> m_Server;
 };
 
-std::string Describe(const VirtualXServer::Geometry& g)
-{
-    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at " + std::to_string(g.x) + "," + std::to_string(g.y);
-}
-
 // The block and lock of a remote screen, made as the other process makes them.
 class RemoteScreenBlock
 {
@@ -152,7 +147,7 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
         PlayerProcess player;
         StartPlayer(player, c.arguments);
         const VirtualXServer::Geometry seen = WaitForWindow(c.expected);
-        EXPECT_EQ(seen, c.expected) << Describe(seen) << "\n" << player.Output();
+        EXPECT_EQ(seen, c.expected) << seen << "\n" << player.Output();
         player.Signal(SIGTERM);
         EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
     }
@@ -192,7 +187,7 @@ TEST_F(PlayerWindowTest, ARemoteScreenExchangesWithThePlayerEveryFrameAndItsSize
     }
     // The other process's size became the screen's; the window itself is never shown.
     const VirtualXServer::Geometry window = m_Server->WindowGeometry(kWindowTitle);
-    EXPECT_TRUE(window.width == -1 || (window.width == 320 && window.height == 240)) << Describe(window);
+    EXPECT_TRUE(window.width == -1 || (window.width == 320 && window.height == 240)) << window;
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }

@@ -1,18 +1,16 @@
 #pragma once
 // A virtual X server (Debian's Xvfb) for tests that open real windows, and a look at a window
 // from outside through xwininfo. The server gets a display number of its own, is waited for
-// until its socket exists and is stopped by the destructor. Available() tells whether the
+// until it accepts connections and is stopped by the destructor. Available() tells whether the
 // programs are installed; tests skip, saying why, when they are not.
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <spawn.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 class VirtualXServer
@@ -24,22 +22,28 @@ public:
                access("/usr/bin/xdotool", X_OK) == 0;
     }
 
-    // A screen of width x height at 24 bits; Started() says whether it came up.
-    VirtualXServer(int width, int height) : m_Number(40 + static_cast<int>(getpid() % 200))
+    // A screen of width x height at 24 bits; Started() says whether it came up. The server picks
+    // a free display number itself and tells it through a pipe, so tests running side by side
+    // never share one.
+    VirtualXServer(int width, int height)
     {
-        const std::string display = Display();
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        const char* arguments[] = {"Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-        if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
-        {
-            m_Server = 0;
+        int numberPipe[2];
+        if (pipe(numberPipe) != 0)
             return;
-        }
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(m_Number);
-        struct stat status;
-        for (int i = 0; i < 500 && stat(socket.c_str(), &status) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        m_Started = stat(socket.c_str(), &status) == 0;
+        const std::string fd = std::to_string(numberPipe[1]);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+        if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+            m_Server = 0;
+        close(numberPipe[1]);
+        // The number arrives once the server accepts connections.
+        std::string number;
+        char digit;
+        while (m_Server > 0 && read(numberPipe[0], &digit, 1) == 1 && digit != '\n')
+            number += digit;
+        close(numberPipe[0]);
+        m_Started = !number.empty();
+        m_Number = m_Started ? std::atoi(number.c_str()) : -1;
     }
     ~VirtualXServer()
     {
@@ -74,6 +78,10 @@ public:
     {
         int x = -1, y = -1, width = -1, height = -1;
         bool operator==(const Geometry&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Geometry& g)
+        {
+            return out << g.width << "x" << g.height << " at " << g.x << "," << g.y;
+        }
     };
 
     // The window's place and size as the server reports them; -1 everywhere when no window has
@@ -93,7 +101,7 @@ private:
         return at == std::string::npos ? -1 : std::atoi(report.c_str() + at + std::strlen(name));
     }
 
-    int m_Number;
+    int m_Number = -1;
     pid_t m_Server = 0;
     bool m_Started = false;
 };

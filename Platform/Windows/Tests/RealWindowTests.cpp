@@ -33,11 +33,6 @@ std::string RunCommand(const std::string& command)
 
 using Geometry = VirtualXServer::Geometry;
 
-std::ostream& operator<<(std::ostream& out, const Geometry& g)
-{
-    return out << g.width << "x" << g.height << " at " << g.x << "," << g.y;
-}
-
 LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SIZE && GetScreenManagerPtr() != nullptr)
