@@ -148,6 +148,7 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
         StartPlayer(player, c.arguments);
         const VirtualXServer::Geometry seen = WaitForWindow(c.expected);
         EXPECT_EQ(seen, c.expected) << seen << "\n" << player.Output();
+        EXPECT_TRUE(m_Server->IsWindowShown(kWindowTitle));
         player.Signal(SIGTERM);
         EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
     }
@@ -162,7 +163,7 @@ TEST_F(PlayerWindowTest, BatchModeOpensNoWindowWhereADisplayExists)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }
 
-TEST_F(PlayerWindowTest, ARemoteScreenExchangesWithThePlayerEveryFrameAndItsSizeBecomesTheScreens)
+TEST_F(PlayerWindowTest, ARemoteScreenExchangesWithThePlayerEveryFrameAndKeepsTheWindowHidden)
 {
     const int id = 5000 + getpid() % 1000;
     RemoteScreenBlock block(id);
@@ -185,9 +186,8 @@ TEST_F(PlayerWindowTest, ARemoteScreenExchangesWithThePlayerEveryFrameAndItsSize
         }
         EXPECT_EQ(count, 0) << player.Output();
     }
-    // The other process's size became the screen's; the window itself is never shown.
-    const VirtualXServer::Geometry window = m_Server->WindowGeometry(kWindowTitle);
-    EXPECT_TRUE(window.width == -1 || (window.width == 320 && window.height == 240)) << window;
+    // The window itself is never shown.
+    EXPECT_FALSE(m_Server->IsWindowShown(kWindowTitle));
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }

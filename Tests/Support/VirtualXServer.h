@@ -93,6 +93,12 @@ public:
                 Field(report, "Height:")};
     }
 
+    // Whether a window of that title exists and is mapped (shown).
+    bool IsWindowShown(const std::string& title) const
+    {
+        return RunCommand("xwininfo -display " + Display() + " -name " + title).find("Map State: IsViewable") != std::string::npos;
+    }
+
 private:
     // One number of xwininfo's report ("  Width: 800").
     static int Field(const std::string& report, const char* name)
