@@ -67,7 +67,7 @@ bool ScriptingPlugins::s_Loaded = false;
 std::string* ScriptingPlugins::s_LoadConsole = nullptr;
 } // namespace ScriptingPluginTests
 
-using namespace ScriptingPluginTests;
+using ScriptingPluginTests::ScriptingPlugins;
 
 TEST_F(ScriptingPlugins, AScriptCallsThePluginTheFinderNamed)
 {
@@ -76,8 +76,8 @@ TEST_F(ScriptingPlugins, AScriptCallsThePluginTheFinderNamed)
     MonoObject* result = add.InvokeChecked();
     ASSERT_NE(nullptr, result);
     EXPECT_EQ(1005, *static_cast<int*>(MonoApi::mono_object_unbox(result)));
-    std::lock_guard<std::mutex> lock(s_AskedLock);
-    EXPECT_EQ(1U, s_Asked.count(kPluginName));
+    std::lock_guard<std::mutex> lock(ScriptingPluginTests::s_AskedLock);
+    EXPECT_EQ(1U, ScriptingPluginTests::s_Asked.count(ScriptingPluginTests::kPluginName));
 }
 
 TEST_F(ScriptingPlugins, NamesWithAFolderAreRefusedBeforeTheFinderSeesThem)
@@ -95,8 +95,8 @@ TEST_F(ScriptingPlugins, NamesWithAFolderAreRefusedBeforeTheFinderSeesThem)
     EXPECT_NE(std::string::npos, s_LoadConsole->find("Native library \"../Plugins/KavriScriptTestPlugin.so\" is not loaded: "
                                                      "plug-ins are named without a folder"))
         << *s_LoadConsole;
-    std::lock_guard<std::mutex> lock(s_AskedLock);
-    for (const std::string& asked : s_Asked)
+    std::lock_guard<std::mutex> lock(ScriptingPluginTests::s_AskedLock);
+    for (const std::string& asked : ScriptingPluginTests::s_Asked)
         EXPECT_EQ(std::string::npos, asked.find('/')) << asked;
 }
 
