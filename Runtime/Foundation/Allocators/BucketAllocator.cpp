@@ -39,7 +39,6 @@ inline void StoreBatchWord(AtomicNode* head, AtomicNode* rest, int length)
 
 BucketAllocator::BucketAllocator(const char* name, size_t granularity, int sizeClassCount, size_t regionSize, int maxRegions)
     : BaseAllocator(name)
-    , m_Granularity(granularity)
     , m_GranularityShift(Log2(granularity))
     , m_MaxBlockSize(0)
     , m_RegionSize(regionSize)

@@ -129,8 +129,7 @@ private:
     // caller should try carving again.
     bool AddRegion(uint64_t observedCursor);
 
-    size_t m_Granularity;
-    int m_GranularityShift;
+    int m_GranularityShift;  // log2 of the granularity: a block's size class is (size - 1) >> shift
     size_t m_MaxBlockSize;
     size_t m_RegionSize;
     int m_MaxRegions;

@@ -9,12 +9,11 @@
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utility/SanitizerBuild.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
 
-namespace
-{
-const size_t kKB = 1024;
-const size_t kMB = 1024 * 1024;
-}
+using AllocatorTests::kKB;
+using AllocatorTests::kMB;
+
 
 TEST(BucketAllocator, ServesSixteenByteClassesUpTo128Bytes)
 {

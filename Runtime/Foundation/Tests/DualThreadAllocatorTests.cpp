@@ -8,11 +8,12 @@
 #include "Runtime/Foundation/Allocators/DualThreadAllocator.h"
 #include "Runtime/Foundation/Allocators/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
+
+using AllocatorTests::kMB;
 
 namespace
 {
-const size_t kMB = 1024 * 1024;
-
 // A front with its own bucket allocator and heaps, as the memory manager builds them.
 class DualThreadAllocatorTest : public testing::Test
 {

@@ -7,17 +7,14 @@
 #include "Runtime/Foundation/Allocators/BucketAllocator.h"
 #include "Runtime/Foundation/Allocators/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/SystemMemory.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
+
+using AllocatorTests::kKB;
+using AllocatorTests::kMB;
+using AllocatorTests::IsAligned;
 
 namespace
 {
-const size_t kKB = 1024;
-const size_t kMB = 1024 * 1024;
-
-bool IsAligned(const void* pointer, size_t alignment)
-{
-    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
-}
-
 void Fill(void* pointer, size_t size, unsigned char seed)
 {
     unsigned char* bytes = static_cast<unsigned char*>(pointer);

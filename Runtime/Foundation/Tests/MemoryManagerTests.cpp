@@ -16,13 +16,14 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utility/SanitizerBuild.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
+
+using AllocatorTests::kKB;
+using AllocatorTests::kMB;
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-const size_t kKB = 1024;
-const size_t kMB = 1024 * 1024;
-
 // Sanitizer builds give threads no temporary stack: a temporary block overflows to the
 // temporary job allocator, which passes it on as a system block of its own.
 const char* const kTempBlockOwner = KAVRI_SYSTEM_BLOCKS_ONLY ? "ALLOC_TEMP_JOB" : "ALLOC_TEMP_THREAD";

@@ -3,22 +3,20 @@
 #include <cstring>
 #include "Runtime/Foundation/Allocators/StackAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
+
+using AllocatorTests::kKB;
+using AllocatorTests::kMB;
+using AllocatorTests::IsAligned;
 
 namespace
 {
-const size_t kKB = 1024;
-const size_t kMB = 1024 * 1024;
-
 class StackAllocatorTest : public testing::Test
 {
 protected:
     StackAllocator stack{64 * kKB, "ALLOC_TEMP_THREAD"};
 };
 
-bool IsAligned(const void* pointer, size_t alignment)
-{
-    return (reinterpret_cast<uintptr_t>(pointer) % alignment) == 0;
-}
 }
 
 TEST_F(StackAllocatorTest, FreeingInReverseOrderReturnsTheTopToTheBlockStart)

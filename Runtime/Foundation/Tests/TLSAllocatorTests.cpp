@@ -9,12 +9,13 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Utility/SanitizerBuild.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
+
+using AllocatorTests::kKB;
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-const size_t kKB = 1024;
-
 // The thread slot is process-wide and the main thread's is taken by the memory manager's own
 // front, so these tests work on threads of their own, which start without a stack allocator.
 template<class Function>

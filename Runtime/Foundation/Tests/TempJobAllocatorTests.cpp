@@ -8,16 +8,10 @@
 #include "Runtime/Foundation/Allocators/TempJobAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
 
-namespace
-{
-const size_t kKB = 1024;
-
-bool IsAligned(const void* pointer, size_t alignment)
-{
-    return reinterpret_cast<uintptr_t>(pointer) % alignment == 0;
-}
-}
+using AllocatorTests::kKB;
+using AllocatorTests::IsAligned;
 
 TEST(TempJobAllocator, CarvesAlignedBlocksThatKnowTheirSize)
 {

@@ -367,26 +367,60 @@ bool LocalFileSystemHandler::Open(FileSystemEntry& entry, FilePermission permiss
 
 namespace
 {
-// Reads at the current position until `size` bytes, the end of the file or an error.
-bool ReadFully(FileSystemEntry& entry, int descriptor, uint64_t size, void* buffer, uint64_t* bytesRead)
+// Repeats one read or write call (`call(done, wanted)`) until `size` bytes have moved, a call
+// moves nothing (the end of a file) or fails; returns the bytes moved, with error set on failure.
+template<class Call>
+uint64_t TransferFully(uint64_t size, int& error, Call call)
 {
     uint64_t total = 0;
-    int error = 0;
+    error = 0;
     while (total < size)
     {
         const uint64_t wanted = size - total < kMaxTransferPerCall ? size - total : kMaxTransferPerCall;
-        const ssize_t got = read(descriptor, static_cast<char*>(buffer) + total, wanted);
-        if (got < 0)
+        const ssize_t moved = call(total, wanted);
+        if (moved < 0)
         {
             if (errno == EINTR)
                 continue;
             error = errno;
             break;
         }
-        if (got == 0)
+        if (moved == 0)
             break;
-        total += static_cast<uint64_t>(got);
+        total += static_cast<uint64_t>(moved);
     }
+    return total;
+}
+
+// The entry's descriptor, first moved to *position when one is given; -1 when the entry is not
+// open or cannot be moved there (the failure is recorded and nothing counts as moved).
+int PositionedDescriptor(FileSystemEntry& entry, const uint64_t* position, uint64_t* moved)
+{
+    if (moved != nullptr)
+        *moved = 0;
+    const int descriptor = DescriptorOf(entry);
+    int error = 0;
+    if (descriptor < 0)
+        error = EBADF;
+    else if (position != nullptr && *position > static_cast<uint64_t>(INT64_MAX))
+        error = EINVAL;
+    else if (position != nullptr && lseek(descriptor, static_cast<off_t>(*position), SEEK_SET) < 0)
+        error = errno;
+    if (error == 0)
+        return descriptor;
+    Fail(entry, error);
+    return -1;
+}
+
+bool ReadFully(FileSystemEntry& entry, const uint64_t* position, uint64_t size, void* buffer, uint64_t* bytesRead)
+{
+    const int descriptor = PositionedDescriptor(entry, position, bytesRead);
+    if (descriptor < 0)
+        return false;
+    int error;
+    const uint64_t total = TransferFully(size, error, [&](uint64_t done, uint64_t wanted) {
+        return read(descriptor, static_cast<char*>(buffer) + done, wanted);
+    });
     if (bytesRead != nullptr)
         *bytesRead = total;
     if (error != 0)
@@ -397,88 +431,44 @@ bool ReadFully(FileSystemEntry& entry, int descriptor, uint64_t size, void* buff
     return total > 0;
 }
 
-bool WriteFully(FileSystemEntry& entry, int descriptor, uint64_t size, const void* buffer, uint64_t* bytesWritten)
+bool WriteFully(FileSystemEntry& entry, const uint64_t* position, uint64_t size, const void* buffer,
+                uint64_t* bytesWritten)
 {
-    uint64_t total = 0;
-    int error = 0;
-    while (total < size)
-    {
-        const uint64_t wanted = size - total < kMaxTransferPerCall ? size - total : kMaxTransferPerCall;
-        const ssize_t written = write(descriptor, static_cast<const char*>(buffer) + total, wanted);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        total += static_cast<uint64_t>(written);
-    }
+    const int descriptor = PositionedDescriptor(entry, position, bytesWritten);
+    if (descriptor < 0)
+        return false;
+    int error;
+    const uint64_t total = TransferFully(size, error, [&](uint64_t done, uint64_t wanted) {
+        return write(descriptor, static_cast<const char*>(buffer) + done, wanted);
+    });
     if (bytesWritten != nullptr)
         *bytesWritten = total;
+    // A write that stores nothing without an error would otherwise pass for a complete one.
+    if (error == 0 && total < size)
+        error = EIO;
     return error != 0 ? Fail(entry, error) : Succeed(entry);
-}
-
-bool SeekTo(FileSystemEntry& entry, int descriptor, uint64_t position)
-{
-    if (position > static_cast<uint64_t>(INT64_MAX))
-        return Fail(entry, EINVAL);
-    if (lseek(descriptor, static_cast<off_t>(position), SEEK_SET) < 0)
-        return Fail(entry, errno);
-    return true;
-}
-
-bool NotOpen(FileSystemEntry& entry, uint64_t* moved)
-{
-    if (moved != nullptr)
-        *moved = 0;
-    return Fail(entry, EBADF);
 }
 }
 
 bool LocalFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
-        return NotOpen(entry, bytesRead);
-    return ReadFully(entry, descriptor, size, buffer, bytesRead);
+    return ReadFully(entry, nullptr, size, buffer, bytesRead);
 }
 
 bool LocalFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
-        return NotOpen(entry, bytesRead);
-    if (!SeekTo(entry, descriptor, position))
-    {
-        if (bytesRead != nullptr)
-            *bytesRead = 0;
-        return false;
-    }
-    return ReadFully(entry, descriptor, size, buffer, bytesRead);
+    return ReadFully(entry, &position, size, buffer, bytesRead);
 }
 
 bool LocalFileSystemHandler::Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
-        return NotOpen(entry, bytesWritten);
-    return WriteFully(entry, descriptor, size, buffer, bytesWritten);
+    return WriteFully(entry, nullptr, size, buffer, bytesWritten);
 }
 
 bool LocalFileSystemHandler::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
                               uint64_t* bytesWritten)
 {
-    const int descriptor = DescriptorOf(entry);
-    if (descriptor < 0)
-        return NotOpen(entry, bytesWritten);
-    if (!SeekTo(entry, descriptor, position))
-    {
-        if (bytesWritten != nullptr)
-            *bytesWritten = 0;
-        return false;
-    }
-    return WriteFully(entry, descriptor, size, buffer, bytesWritten);
+    return WriteFully(entry, &position, size, buffer, bytesWritten);
 }
 
 bool LocalFileSystemHandler::Close(FileSystemEntry& entry)
