@@ -129,6 +129,17 @@ TEST_F(ScriptCoroutines, FaultsOfScriptsEndOnlyTheirCoroutine)
     EXPECT_FALSE(log.Contains("Coroutine continue failure"));
 }
 
+TEST_F(ScriptCoroutines, ACoroutineYieldingItsOwnHandleGoesOnNextFrame)
+{
+    MonoBehaviour& mover = MakeMover();
+    ScriptingInvocation start(scripting_method_find_by_name(mover.GetClass(), "StartWaitingForItself", 0, kScriptingMethodInstanceOnly));
+    start.object = mover.GetInstance();
+    start.Invoke();
+    EXPECT_EQ("", FrameSteps());
+    EXPECT_EQ("update: Mover.WaitsForItself resumes", FrameSteps());
+    EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+}
+
 TEST_F(ScriptCoroutines, StartingNeedsAnActiveObjectAndAMethod)
 {
     LogCapture log;

@@ -104,6 +104,20 @@ namespace KavriTests
             Log("StopsItself 2");
         }
 
+        private Coroutine selfHandle;
+
+        private IEnumerator WaitsForItself()
+        {
+            yield return null;
+            yield return selfHandle;
+            Log("WaitsForItself resumes");
+        }
+
+        public void StartWaitingForItself()
+        {
+            selfHandle = StartCoroutine(WaitsForItself());
+        }
+
         private IEnumerator Download(string request)
         {
             Log("Download waits");
