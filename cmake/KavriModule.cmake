@@ -9,6 +9,40 @@ set(KAVRI_TEST_PRECOMPILED_HEADERS
     <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
     <memory> <set> <string> <thread> <vector>)
 
+# A build that runs only some suites (the ThreadSanitizer stage) compiles only the test files
+# that define a suite whose name matches this expression, every support file (one that defines
+# no test) and every file that sets up the whole program (a global test environment); empty
+# compiles every test file.
+set(KAVRI_TEST_SUITE_FILTER "" CACHE STRING "Regular expression over test suite names: compile only the test files with a matching suite")
+
+# kavri_filter_test_sources(<out-var> <files>...): the files KAVRI_TEST_SUITE_FILTER keeps.
+function(kavri_filter_test_sources out)
+  if(NOT KAVRI_TEST_SUITE_FILTER)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(kept)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${file} definitions REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
+    file(STRINGS ${file} environments REGEX "AddGlobalTestEnvironment" LIMIT_COUNT 1)
+    set(keep TRUE)
+    if(definitions AND NOT environments)
+      set(keep FALSE)
+      foreach(line IN LISTS definitions)
+        string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" suite "${line}")
+        if(suite MATCHES "${KAVRI_TEST_SUITE_FILTER}")
+          set(keep TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(keep)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(kavri_add_module name)
   cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCE_DIRS;TEST_DIRS;DEPENDS;TEST_DEPENDS" ${ARGN})
   if(ARG_DIRECTORY)
@@ -41,6 +75,7 @@ function(kavri_add_module name)
     list(TRANSFORM ARG_TEST_DIRS APPEND /*.cpp)
     file(GLOB tests CONFIGURE_DEPENDS ${ARG_TEST_DIRS})
   endif()
+  kavri_filter_test_sources(tests ${tests})
   if(KAVRI_BUILD_TESTS AND tests)
     add_executable(${name}Tests ${tests})
     target_compile_options(${name}Tests PRIVATE ${KAVRI_TEST_WARNINGS})

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # run-fuzzers.sh [seconds-per-target]: builds the libFuzzer targets of Tests/Fuzz with clang in
-# build/fuzz, writes their seed corpora with the project's own writers, replays every input of
-# Tests/Fuzz/Regressions (each once), then fuzzes each target for the given time (default 40 s,
-# the CI budget). A crash, a leak of the process's limits or a hang fails the script; the input
-# is left in build/fuzz/artifacts/<target>/. The corpus grown in build/fuzz/corpus/<target>/ is
-# kept for the next run. KAVRI_FUZZ_JOBS=N runs N fuzzing processes per target (default 1).
+# build/fuzz (KAVRI_FUZZ_BUILD names another folder; one already configured with
+# KAVRI_BUILD_FUZZERS=ON keeps its settings), writes their seed
+# corpora with the project's own writers, replays every input of Tests/Fuzz/Regressions (each
+# once), then fuzzes each target for the given time (default 40 s). A crash, a leak of the
+# process's limits or a hang fails the script; the input is left in <build>/artifacts/<target>/.
+# The corpus grown in <build>/corpus/<target>/ is kept for the next run. KAVRI_FUZZ_JOBS=N runs N
+# fuzzing processes per target (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-40}
@@ -15,8 +17,10 @@ targets=(SerializedFileLoadingFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryRead
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
   bash scripts/setup.sh
 fi
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DKAVRI_BUILD_FUZZERS=ON -DKAVRI_BUILD_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! grep -qs '^KAVRI_BUILD_FUZZERS:BOOL=ON$' "$build/CMakeCache.txt"; then
+  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DKAVRI_BUILD_FUZZERS=ON -DKAVRI_BUILD_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRI_DEBUG_INFO=lines >/dev/null
+fi
 cmake --build "$build" --target KavriFuzzers --parallel "$(nproc)"
 
 bin=$build/Tests/Fuzz
@@ -30,7 +34,13 @@ for target in "${targets[@]}"; do
   regressions=Tests/Fuzz/Regressions/$target
   if compgen -G "$regressions/*" >/dev/null; then
     echo "== $target: replaying $(ls "$regressions" | wc -l) regression inputs"
-    "$bin/$target" "${options[@]}" "$regressions"/* 2>&1 | tail -n 3
+    log=$build/$target-regressions.log
+    if ! "$bin/$target" "${options[@]}" "$regressions"/* >"$log" 2>&1; then
+      tail -n 60 "$log"
+      echo "$target failed on a regression input of $regressions" >&2
+      exit 1
+    fi
+    tail -n 1 "$log"
   fi
 done
 

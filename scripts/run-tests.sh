@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test, as CI does, with warnings as errors:
-#   release  the normal build, which also builds (but does not run) the benchmark programs;
-#   asan     every suite again under AddressSanitizer with UndefinedBehaviorSanitizer;
-#   tsan     the threaded suites again under ThreadSanitizer.
-# Each stage says how long it took, and a summary closes the run.
+# Sets up, builds and runs every test, as CI does, with warnings as errors. Each thing is built
+# once, where it is needed:
+#   asan   the sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) of every
+#          library, program, test program and benchmark program (built, not run); every suite
+#          runs in it;
+#   fuzz   clang's build of the fuzz targets: each replays its regression inputs, then fuzzes
+#          for a bounded time (KAVRI_FUZZ_SECONDS, default 30);
+#   tsan   the threaded suites again under ThreadSanitizer, built from their test files only.
+# Each stage says how long it took and how many processor seconds it used (the figure that
+# holds on a busy machine), and a summary closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -12,20 +17,33 @@ jobs=$(nproc)
 strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 
 # The threaded suites: the foundation's job queue, lock-free stacks and queues, allocators and
-# stream buffer; serialization's read thread, preloading thread and threaded loading.
+# stream buffer; serialization's read thread, preloading thread and threaded loading. The build
+# compiles the test files that define such a suite; ctest then runs exactly these.
 tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
+tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
 tsan_tests='(^|/)(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager\.|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
 
 summary=()
-# stage <name> <command...>: runs the command and records how long it took.
+# Sets REPLY to the processor seconds (user and system) of every finished child of this shell
+# (`times` must run in this shell, not in a subshell, to see them).
+cpu_seconds() {
+  local times_file
+  times_file=$(mktemp)
+  times >"$times_file"
+  REPLY=$(tail -n 1 "$times_file" | awk '{ split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%d", u[1] * 60 + u[2] + s[1] * 60 + s[2] }')
+  rm -f "$times_file"
+}
+# stage <name> <command...>: runs the command and records its time and processor seconds.
 stage() {
   local name=$1; shift
-  local start=$SECONDS
+  local start=$SECONDS cpu_start
+  cpu_seconds; cpu_start=$REPLY
   echo "=== $name"
   "$@"
   local took=$((SECONDS - start))
-  summary+=("$(printf '%-16s %3dm%02ds' "$name" $((took / 60)) $((took % 60)))")
-  echo "=== $name took $((took / 60))m$((took % 60))s"
+  cpu_seconds; local cpu=$((REPLY - cpu_start))
+  summary+=("$(printf '%-16s %3dm%02ds %6d cpu-s' "$name" $((took / 60)) $((took % 60)) "$cpu")")
+  echo "=== $name took $((took / 60))m$((took % 60))s, $cpu cpu-s"
 }
 
 # The test programs among the given names that the build in <dir> defines.
@@ -39,24 +57,27 @@ defined_targets() {
 }
 
 build_tsan() {
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" >/dev/null
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" \
+    "-DKAVRI_TEST_SUITE_FILTER=$tsan_suites" >/dev/null
   mapfile -t programs < <(defined_targets build/tsan "${tsan_programs[@]}")
   bash scripts/build.sh build/tsan --target "${programs[@]}"
+}
+
+asan_tests() {
+  ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600
 }
 
 stage setup bash scripts/setup.sh
 
 stage check-layers bash scripts/check-layers.sh
 
-stage release-build bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
-stage release-tests ctest --test-dir build/release --output-on-failure --parallel "$jobs" --timeout 300
-
 stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=address \
-  "${strict[@]}"
+  -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
-  stage asan-tests ctest --test-dir build/asan --output-on-failure --parallel "$jobs" --timeout 600
+  stage asan-tests asan_tests
+
+KAVRI_FUZZ_BUILD=build/fuzz stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
