@@ -3,6 +3,13 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
+    // The frame a translation or rotation is given in: the world's axes or the transform's own.
+    public enum Space
+    {
+        World = 0,
+        Self = 1
+    }
+
     // Position, rotation and scale of a game object, and its place in the hierarchy. Enumerating
     // a transform gives its children.
     public class Transform : Component, IEnumerable
@@ -47,19 +54,31 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_set_localEulerAngles(ref Vector3 value);
 
+        // The world rotation in degrees.
+        public Vector3 eulerAngles
+        {
+            get { return rotation.eulerAngles; }
+            set { rotation = Quaternion.Euler(value); }
+        }
+
+        // The world axes of the transform. Setting one turns the transform the shortest way
+        // onto the given direction (forward keeps the world up as up).
         public Vector3 right
         {
-            get { return TransformDirection(new Vector3(1.0f, 0.0f, 0.0f)); }
+            get { return TransformDirection(Vector3.right); }
+            set { rotation = Quaternion.FromToRotation(Vector3.right, value); }
         }
 
         public Vector3 up
         {
-            get { return TransformDirection(new Vector3(0.0f, 1.0f, 0.0f)); }
+            get { return TransformDirection(Vector3.up); }
+            set { rotation = Quaternion.FromToRotation(Vector3.up, value); }
         }
 
         public Vector3 forward
         {
-            get { return TransformDirection(new Vector3(0.0f, 0.0f, 1.0f)); }
+            get { return TransformDirection(Vector3.forward); }
+            set { rotation = Quaternion.LookRotation(value); }
         }
 
         public Quaternion rotation
@@ -254,6 +273,95 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Vector3 INTERNAL_CALL_InverseTransformPoint(Transform self, ref Vector3 position);
 
+        // Moves by translation along the world axes or the transform's own (its rotation only:
+        // scale does not stretch the distance).
+        public void Translate(Vector3 translation)
+        {
+            Translate(translation, Space.Self);
+        }
+
+        public void Translate(Vector3 translation, Space relativeTo)
+        {
+            if (relativeTo == Space.World)
+                position += translation;
+            else
+                position += TransformDirection(translation);
+        }
+
+        public void Translate(float x, float y, float z)
+        {
+            Translate(new Vector3(x, y, z), Space.Self);
+        }
+
+        public void Translate(float x, float y, float z, Space relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        // Moves along the axes of relativeTo; along the world axes when it is null.
+        public void Translate(Vector3 translation, Transform relativeTo)
+        {
+            if (relativeTo != null)
+                position += relativeTo.TransformDirection(translation);
+            else
+                position += translation;
+        }
+
+        public void Translate(float x, float y, float z, Transform relativeTo)
+        {
+            Translate(new Vector3(x, y, z), relativeTo);
+        }
+
+        // Turns by Euler angles in degrees (z, then x, then y) about the transform's own axes
+        // or the world's.
+        public void Rotate(Vector3 eulerAngles)
+        {
+            Rotate(eulerAngles, Space.Self);
+        }
+
+        public void Rotate(Vector3 eulerAngles, Space relativeTo)
+        {
+            Quaternion turn = Quaternion.Euler(eulerAngles);
+            if (relativeTo == Space.Self)
+                localRotation = localRotation * turn;
+            else
+                rotation = turn * rotation;
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self);
+        }
+
+        public void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo)
+        {
+            Rotate(new Vector3(xAngle, yAngle, zAngle), relativeTo);
+        }
+
+        // Turns by angle degrees about axis, given in the transform's own frame or the world's.
+        public void Rotate(Vector3 axis, float angle)
+        {
+            Rotate(axis, angle, Space.Self);
+        }
+
+        public void Rotate(Vector3 axis, float angle, Space relativeTo)
+        {
+            if (relativeTo == Space.Self)
+                RotateAroundInternal(TransformDirection(axis), angle * Mathf.Deg2Rad);
+            else
+                RotateAroundInternal(axis, angle * Mathf.Deg2Rad);
+        }
+
+        // Orbits the world point by angle degrees about the world axis: the position swings
+        // round the point and the rotation turns with it.
+        public void RotateAround(Vector3 point, Vector3 axis, float angle)
+        {
+            Quaternion turn = Quaternion.AngleAxis(angle, axis);
+            position = point + turn * (position - point);
+            RotateAroundInternal(axis, angle * Mathf.Deg2Rad);
+        }
+
+        // The legacy form: angle in radians, the transform turns in place.
         public void RotateAround(Vector3 axis, float angle)
         {
             INTERNAL_CALL_RotateAround(this, ref axis, angle);

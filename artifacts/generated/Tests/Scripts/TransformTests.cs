@@ -144,6 +144,104 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A parent at (1,2,3) turned a quarter about y with scale 2, and a child one unit along
+        // the parent's x (world (1,2,1)) turned a further quarter about y: the two frames differ
+        // in both the order of turns and the length of a step.
+        static Transform TurnedChild(out Transform parent)
+        {
+            parent = Scene.Create("Parent");
+            parent.position = new Vector3(1, 2, 3);
+            parent.localScale = new Vector3(2, 2, 2);
+            parent.localEulerAngles = new Vector3(0, 90, 0);
+            Transform child = Scene.Create("Child", parent);
+            child.localPosition = new Vector3(1, 0, 0);
+            child.localEulerAngles = new Vector3(0, 90, 0);
+            return child;
+        }
+
+        static string Pose(Transform t)
+        {
+            return Scene.Text(t.position) + " " + Scene.Text(t.forward) + " " + Scene.Text(t.up);
+        }
+
+        public static string TranslateInEachFrame()
+        {
+            Transform parent;
+            Transform child = TurnedChild(out parent);
+            child.Translate(1, 0, 0);
+            string seen = Scene.Text(child.position);
+            child.Translate(new Vector3(1, 0, 0), Space.World);
+            seen += " " + Scene.Text(child.position);
+            child.Translate(new Vector3(0, 0, 1), parent);
+            seen += " " + Scene.Text(child.position);
+            child.Translate(0, 1, 0, (Transform)null);
+            seen += " " + Scene.Text(child.position);
+            child.Translate(0, 0, 1, Space.Self);
+            seen += " " + Scene.Text(child.position) + " " + Scene.Text(child.forward);
+            Dispose(parent);
+            return seen;
+        }
+
+        // Each turn starts again from the fixture: own axes, world axes, and the same by axis
+        // and angle.
+        public static string RotateInEachFrame()
+        {
+            string seen = "";
+            for (int form = 0; form < 6; ++form)
+            {
+                Transform parent;
+                Transform child = TurnedChild(out parent);
+                if (form == 0) child.Rotate(90, 0, 0);
+                if (form == 1) child.Rotate(new Vector3(90, 0, 0), Space.World);
+                if (form == 2) child.Rotate(Vector3.right, 90);
+                if (form == 3) child.Rotate(Vector3.right, 90, Space.World);
+                if (form == 4) child.Rotate(0, 0, 0, Space.World);
+                if (form == 5) child.Rotate(Vector3.zero, 90, Space.World);
+                seen += (form == 0 ? "" : "|") + Pose(child);
+                Dispose(parent);
+            }
+            return seen;
+        }
+
+        public static string RotateAroundAPoint()
+        {
+            Transform t = Scene.Create("Orbiter");
+            t.position = new Vector3(2, 0, 0);
+            t.RotateAround(new Vector3(1, 0, 0), Vector3.up, 90);
+            string seen = Pose(t) + " " + Scene.Text(t.rotation);
+            t.RotateAround(new Vector3(5, 5, 5), Vector3.zero, 90);
+            seen += "|" + Pose(t);
+            Dispose(t);
+            return seen;
+        }
+
+        public static string EulerAnglesWorldAndLocal()
+        {
+            Transform parent;
+            Transform child = TurnedChild(out parent);
+            string seen = Scene.Text(child.eulerAngles) + " " + Scene.Text(child.localEulerAngles);
+            child.eulerAngles = new Vector3(0, 0, 0);
+            seen += " " + Scene.Text(child.localEulerAngles) + " " + Scene.Text(child.forward);
+            child.eulerAngles = new Vector3(0, 450, 0);
+            seen += " " + Scene.Text(child.eulerAngles);
+            Dispose(parent);
+            return seen;
+        }
+
+        public static string DirectionSetters()
+        {
+            Transform parent;
+            Transform child = TurnedChild(out parent);
+            child.forward = new Vector3(0, 0, 1);
+            string seen = Scene.Text(child.localEulerAngles) + " " + Pose(child);
+            child.up = new Vector3(0, 0, 1);
+            seen += "|" + Pose(child);
+            child.right = new Vector3(0, 1, 0);
+            seen += "|" + Pose(child) + " " + Scene.Text(child.right);
+            Dispose(parent);
+            return seen;
+        }
+
         public static string ChangedFlag()
         {
             Transform t = Scene.Create("Flagged");
@@ -172,6 +270,12 @@ namespace KavriBindingTests
         public static string ChildCountOfDestroyed()
         {
             return s_Destroyed.childCount.ToString();
+        }
+
+        public static string TranslateOfDestroyed()
+        {
+            s_Destroyed.Translate(1, 0, 0);
+            return "no exception";
         }
 
         public static string LookAtOfDestroyed()
