@@ -157,7 +157,7 @@ BENCHMARK_TEMPLATE(AllocateHereFreeOnAnotherThread, Mimalloc)->Apply(CrossThread
 // The glibc figures are only glibc's if linking mimalloc left the process's malloc alone.
 static bool MallocIsTheSystemOne()
 {
-    void* pointer = malloc(64);
+    void* pointer = calloc(1, 64);
     bool mimallocServed = mi_is_in_heap_region(pointer);
     free(pointer);
     Dl_info info;
