@@ -1,6 +1,7 @@
 // Game objects, components and scriptable objects made for scripts, with real script classes.
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptableObjectCreation.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingAddComponent.h"
@@ -57,6 +58,8 @@ TEST_F(ScriptCreation, ComponentsAreAddedByNameAndByType)
     ASSERT_NE(nullptr, script);
     EXPECT_EQ(GetTestClass("Listener"), scripting_object_get_class(script));
     EXPECT_EQ("Listener.Awake\nListener.OnEnable", TakeJournal());
+    // By name, a script is found through its runtime script asset, as loaded game data gives it.
+    ASSERT_NE(nullptr, CreateMonoScriptForClass(GetTestClass("Unmarked")));
     EXPECT_NE(nullptr, ScriptingAddComponentByName(gameObject, "Unmarked"));
     EXPECT_NE(nullptr, ScriptingAddComponentWithType(gameObject, EngineType("Camera")));
     EXPECT_EQ(4, gameObject.GetComponentCount());
