@@ -91,7 +91,7 @@ void AllocateHereFreeOnAnotherThread(benchmark::State& state)
     const size_t size = size_t(state.range(0));
     const int kBatch = 1000;
     std::vector<void*> batches[2] = {std::vector<void*>(kBatch), std::vector<void*>(kBatch)};
-    std::atomic<int> handedOver{-1};  // batch the worker should free; -1 none, -2 stop
+    std::atomic<int> handedOver{-1}; // batch the worker should free; -1 none, -2 stop
     std::thread worker([&] {
         for (;;)
         {

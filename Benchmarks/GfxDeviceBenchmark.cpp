@@ -30,7 +30,7 @@ const int kQuadCount = 100000;
 const int kQuadsPerBatch = 4096;
 const uint32_t kChannelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 
-struct QuadVertex  // 24 bytes
+struct QuadVertex // 24 bytes
 {
     float position[3];
     uint32_t color;

@@ -15,8 +15,7 @@ namespace
 {
 const std::vector<uint8_t>& Data()
 {
-    static const std::vector<uint8_t> bytes = []
-    {
+    static const std::vector<uint8_t> bytes = [] {
         std::vector<uint8_t> b((1 << 20) + 64);
         std::mt19937 generator(1);
         for (uint8_t& x : b)
@@ -34,7 +33,7 @@ void SizeArguments(benchmark::internal::Benchmark* b)
 
 void BM_CRC32_Engine(benchmark::State& state)
 {
-    const uint8_t* p = Data().data() + 1;  // unaligned on purpose
+    const uint8_t* p = Data().data() + 1; // unaligned on purpose
     const size_t length = static_cast<size_t>(state.range(0));
     for (auto _ : state)
         benchmark::DoNotOptimize(ComputeCRC32(p, length));

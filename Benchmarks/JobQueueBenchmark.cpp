@@ -23,7 +23,7 @@
 namespace
 {
 const int kItems = 1 << 20;
-JobQueue* s_QueueWithoutWorkers = nullptr;  // made by the first one-thread run, destroyed in main
+JobQueue* s_QueueWithoutWorkers = nullptr; // made by the first one-thread run, destroyed in main
 
 struct Work
 {
@@ -85,7 +85,6 @@ void BM_Serial(benchmark::State& state)
 }
 BENCHMARK(BM_Serial)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-
 void RunJobQueueForEach(benchmark::State& state, JobQueue& queue)
 {
     Work& work = GetWork();
@@ -108,9 +107,10 @@ void BM_TbbParallelFor(benchmark::State& state)
     const int grain = static_cast<int>(state.range(0));
     for (auto _ : state)
     {
-        tbb::parallel_for(tbb::blocked_range<int>(0, kItems, grain),
-                          [&work](const tbb::blocked_range<int>& range) { ProcessItems(work, range.begin(), range.end()); },
-                          tbb::simple_partitioner());
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, kItems, grain),
+            [&work](const tbb::blocked_range<int>& range) { ProcessItems(work, range.begin(), range.end()); },
+            tbb::simple_partitioner());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kItems);

@@ -67,7 +67,7 @@ int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
         rmdir(path);
     else
         unlink(path);
-    return 0;   // remove what can be removed
+    return 0; // remove what can be removed
 }
 
 void RemoveTarget()

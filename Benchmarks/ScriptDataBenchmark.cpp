@@ -31,10 +31,10 @@ const size_t kInstanceCount = 100000;
 struct Fixture
 {
     MonoClass* klass = nullptr;
-    uint32_t instances = 0;  // GC handle of the managed array that keeps the instances
+    uint32_t instances = 0; // GC handle of the managed array that keeps the instances
     MonoClassField* fields[8] = {};
     SerializationCommandCacheSlot slot;
-    dynamic_array<uint8_t> stored{kMemTempAlloc};  // every instance's fields, written once
+    dynamic_array<uint8_t> stored{kMemTempAlloc}; // every instance's fields, written once
 };
 Fixture* s_Fixture = nullptr;
 
@@ -188,7 +188,7 @@ bool SetUpFixture()
     // 4 + 4 + 4 + 12 + (4 + 8) + 16 + 8 + 4 bytes per instance.
     return s_Fixture->stored.size() == kInstanceCount * 64;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -67,7 +67,7 @@ void UnmanagedThunkLoop(benchmark::State& state)
         state.SkipWithError("mono_method_get_unmanaged_thunk is not available");
         return;
     }
-    typedef void (*UpdateThunk)(MonoObject* self, MonoObject** exception);
+    typedef void (*UpdateThunk)(MonoObject * self, MonoObject * *exception);
     UpdateThunk thunk = reinterpret_cast<UpdateThunk>(getThunk(s_Update));
     for (auto _ : state)
     {

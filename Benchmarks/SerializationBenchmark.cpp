@@ -82,7 +82,7 @@ struct Cloud
     }
 };
 
-const int64_t kObjectCount = 1 << 20;  // 16 MB of stored particles
+const int64_t kObjectCount = 1 << 20; // 16 MB of stored particles
 
 template<class Element>
 Cloud<Element> MakeCloud()
@@ -157,7 +157,7 @@ void BM_StreamedRead(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = StoredBytes();
     Cloud<Particle<kPlain>> cloud;
-    cloud.particles.resize(size_t(kObjectCount));  // storage is reused between rounds
+    cloud.particles.resize(size_t(kObjectCount)); // storage is reused between rounds
     for (auto _ : state)
     {
         ArrayCacheReader reader(bytes);
@@ -199,7 +199,7 @@ void BM_SafeBinaryRead(benchmark::State& state)
 }
 BENCHMARK(BM_SafeBinaryRead<Particle<false>>)->Name("SafeBinaryRead/SameLayout")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeBinaryRead<WideParticle>)->Name("SafeBinaryRead/ChangedLayout")->Unit(benchmark::kMillisecond);
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -40,7 +40,7 @@ const int kMaxDepth = 31;
 struct Lcg
 {
     uint32_t state = 12345;
-    float Next()   // [-1, 1)
+    float Next() // [-1, 1)
     {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
@@ -49,10 +49,10 @@ struct Lcg
 
 struct Scene
 {
-    std::vector<Transform*> transforms;   // creation order: parents before children
+    std::vector<Transform*> transforms; // creation order: parents before children
     std::vector<Transform*> roots;
     // The flat copy.
-    std::vector<int> parent;              // -1 at a root
+    std::vector<int> parent; // -1 at a root
     std::vector<glm::vec3> position;
     std::vector<glm::quat> rotation;
     std::vector<glm::vec3> scale;

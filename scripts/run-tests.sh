@@ -71,6 +71,8 @@ stage setup bash scripts/setup.sh
 
 stage check-layers bash scripts/check-layers.sh
 
+stage check-format bash scripts/check-format.sh
+
 stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=address \
   -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

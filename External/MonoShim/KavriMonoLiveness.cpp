@@ -26,8 +26,8 @@ struct LivenessState
     LivenessReport report;
     void* userData;
     std::unordered_set<MonoObject*> visited;
-    std::vector<MonoObject*> pending;   // objects whose fields are still to be walked
-    std::vector<MonoObject*> reached;   // of the filter class, not yet reported
+    std::vector<MonoObject*> pending; // objects whose fields are still to be walked
+    std::vector<MonoObject*> reached; // of the filter class, not yet reported
 };
 
 bool IsReferenceType(MonoType* type)
@@ -142,7 +142,7 @@ void VisitAssemblyStatics(MonoAssembly* assembly, void* userData)
 } // namespace
 
 KAVRI_SHIM_EXPORT void* mono_kavri_liveness_calculation_begin(MonoClass* filter, uint32_t maximumCount,
-                                                             LivenessReport report, void* userData)
+                                                              LivenessReport report, void* userData)
 {
     LivenessState* state = new LivenessState();
     state->filter = filter;
@@ -176,7 +176,7 @@ KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(void* opaque)
 // The lower-level steps of the calculation: the runtime keeps its world running during the
 // walk, so there is nothing to stop, allocate or finalise separately.
 KAVRI_SHIM_EXPORT void* mono_kavri_liveness_allocate_struct(MonoClass* filter, uint32_t maximumCount,
-                                                           LivenessReport report, void* userData)
+                                                            LivenessReport report, void* userData)
 {
     return mono_kavri_liveness_calculation_begin(filter, maximumCount, report, userData);
 }

@@ -35,33 +35,33 @@ static_assert(sizeof(void*) == kWord, "block links and sizes share the same word
 constexpr unsigned kAlignLog2 = kWord == 8 ? 3 : 2;
 constexpr size_t kAlign = size_t(1) << kAlignLog2;
 
-constexpr unsigned kSlLog2 = 5;                  // 32 second-level lists
+constexpr unsigned kSlLog2 = 5; // 32 second-level lists
 constexpr unsigned kSlCount = 1u << kSlLog2;
-constexpr unsigned kFlShift = 7;                 // first-level split at 128 bytes
+constexpr unsigned kFlShift = 7; // first-level split at 128 bytes
 constexpr size_t kSmallBlock = size_t(1) << kFlShift;
-constexpr unsigned kFlMax = 30;                  // blocks of at most 2^30 bytes
+constexpr unsigned kFlMax = 30; // blocks of at most 2^30 bytes
 // Row 0 holds the small sizes; rows 1.. hold [2^(kFlShift + row - 1), 2^(kFlShift + row)).
 constexpr unsigned kFlCount = kFlMax - kFlShift + 2;
 static_assert(kFlCount <= 32, "first-level bitmap is 32 bits");
 
 // Size word flags (sizes are multiples of kAlign, so the low bits are free).
-constexpr size_t kFreeBit = 1;      // this block is free
-constexpr size_t kPrevFreeBit = 2;  // the previous physical block is free
+constexpr size_t kFreeBit = 1;     // this block is free
+constexpr size_t kPrevFreeBit = 2; // the previous physical block is free
 constexpr size_t kFlagMask = kAlign - 1;
 
 struct BlockHeader
 {
-    BlockHeader* prevPhys;  // valid only while kPrevFreeBit is set; last word of the previous payload
-    size_t sizeFlags;       // payload bytes | flags
-    BlockHeader* nextFree;  // free blocks only: next block of the same list (null at the end)
-    BlockHeader* prevFree;  // free blocks only: previous block of the same list (null at the head)
+    BlockHeader* prevPhys; // valid only while kPrevFreeBit is set; last word of the previous payload
+    size_t sizeFlags;      // payload bytes | flags
+    BlockHeader* nextFree; // free blocks only: next block of the same list (null at the end)
+    BlockHeader* prevFree; // free blocks only: previous block of the same list (null at the head)
 };
 
-constexpr size_t kPayloadOffset = 2 * kWord;     // header start to user pointer
-constexpr size_t kBlockOverhead = kWord;         // a used block's cost beyond its payload
+constexpr size_t kPayloadOffset = 2 * kWord; // header start to user pointer
+constexpr size_t kBlockOverhead = kWord;     // a used block's cost beyond its payload
 constexpr size_t kBlockMin = sizeof(BlockHeader) - kWord;
 constexpr size_t kBlockMax = size_t(1) << kFlMax;
-constexpr size_t kPoolOverhead = 2 * kWord;      // first block's size word and the sentinel's
+constexpr size_t kPoolOverhead = 2 * kWord; // first block's size word and the sentinel's
 // An aligned allocation that cannot start at its block's payload splits off a leading free
 // block; that block needs its own size word and a minimum payload.
 constexpr size_t kLeadingGapMin = kBlockOverhead + kBlockMin;
@@ -74,11 +74,11 @@ static_assert(kLeadingGapMin % kNaturalAlign == 0, "leading gaps keep the payloa
 
 struct Control
 {
-    size_t naturalAlign;                  // kNaturalAlign when every payload is so aligned, else kAlign
-    uint32_t flBitmap;                    // bit fl set: slBitmap[fl] != 0
-    uint32_t slBitmap[kFlCount];          // bit sl set: heads[fl][sl] != null
-    char* poolStart;                      // first byte after the control structure
-    size_t poolBytes;                     // usable pool bytes (a multiple of kAlign)
+    size_t naturalAlign;         // kNaturalAlign when every payload is so aligned, else kAlign
+    uint32_t flBitmap;           // bit fl set: slBitmap[fl] != 0
+    uint32_t slBitmap[kFlCount]; // bit sl set: heads[fl][sl] != null
+    char* poolStart;             // first byte after the control structure
+    size_t poolBytes;            // usable pool bytes (a multiple of kAlign)
     BlockHeader* heads[kFlCount][kSlCount];
 };
 
@@ -124,7 +124,7 @@ inline void MarkUsed(BlockHeader* b)
 inline size_t AlignUp(size_t x, size_t align) { return (x + align - 1) & ~(align - 1); }
 inline bool IsPowerOfTwo(size_t x) { return x != 0 && (x & (x - 1)) == 0; }
 
-inline unsigned HighestBit(size_t x)  // x != 0
+inline unsigned HighestBit(size_t x) // x != 0
 {
     return unsigned(sizeof(unsigned long long) * 8 - 1) - unsigned(__builtin_clzll(static_cast<unsigned long long>(x)));
 }
@@ -247,7 +247,7 @@ void TrimTail(Control* c, BlockHeader* b, size_t size)
         return;
     SetBlockSize(b, size);
     BlockHeader* rest = NextPhysical(b);
-    rest->sizeFlags = total - size - kBlockOverhead;  // flags: used, previous used (b stays used)
+    rest->sizeFlags = total - size - kBlockOverhead; // flags: used, previous used (b stays used)
     BlockHeader* after = NextPhysical(rest);
     if (IsFree(after))
     {
@@ -288,7 +288,7 @@ void* UseBlock(Control* c, BlockHeader* b, size_t align, size_t size)
             // The leading gap becomes a free block of its own. Its predecessor is used (b was
             // free and free blocks never touch), so it cannot merge backwards.
             BlockHeader* moved = Offset(b, ptrdiff_t(gap));
-            moved->sizeFlags = BlockSize(b) - gap;  // flags set below
+            moved->sizeFlags = BlockSize(b) - gap; // flags set below
             SetBlockSize(b, gap - kBlockOverhead);
             MarkFree(b);
             InsertFree(c, b);
@@ -327,7 +327,7 @@ int CheckChain(Control* c, size_t* freeBlocks)
     for (BlockHeader* b = FirstBlock(c);; b = NextPhysical(b))
     {
         if (!HeaderInPool(c, b))
-            return problems + 1;  // a size ran past the pool: nothing further can be trusted
+            return problems + 1; // a size ran past the pool: nothing further can be trusted
         const bool prevFree = prev && IsFree(prev);
         if (IsPrevFree(b) != prevFree)
             ++problems;
@@ -346,7 +346,7 @@ int CheckChain(Control* c, size_t* freeBlocks)
         {
             ++frees;
             if (prevFree)
-                ++problems;  // two free neighbours should have been merged
+                ++problems; // two free neighbours should have been merged
         }
         prev = b;
     }
@@ -354,7 +354,7 @@ int CheckChain(Control* c, size_t* freeBlocks)
         *freeBlocks = frees;
     return problems;
 }
-}  // namespace
+} // namespace
 
 // ---- public interface ----------------------------------------------------------------------
 
@@ -397,7 +397,7 @@ tlsf_t tlsf_create_with_pool(void* mem, size_t bytes)
                           : kAlign;
 
     BlockHeader* first = FirstBlock(c);
-    first->sizeFlags = c->poolBytes - kPoolOverhead;  // used, no free predecessor
+    first->sizeFlags = c->poolBytes - kPoolOverhead; // used, no free predecessor
     BlockHeader* sentinel = NextPhysical(first);
     sentinel->sizeFlags = 0;
     MarkFree(first);
@@ -440,7 +440,7 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
     Control* c = ToControl(tlsf);
     BlockHeader* b = FromPointer(ptr);
     if (IsFree(b))
-        return;  // freed twice with its header still intact: leave the lists alone
+        return; // freed twice with its header still intact: leave the lists alone
     if (IsPrevFree(b))
     {
         BlockHeader* prev = b->prevPhys;
@@ -567,6 +567,6 @@ int tlsf_check(tlsf_t tlsf)
     const int chainProblems = CheckChain(c, &freeBlocks);
     problems += chainProblems;
     if (chainProblems == 0 && freeBlocks != listed)
-        ++problems;  // a free block missing from the lists, or listed twice
+        ++problems; // a free block missing from the lists, or listed twice
     return problems;
 }

@@ -8,8 +8,8 @@
 // Not thread-safe: the caller serialises all calls on one control structure.
 #include <cstddef>
 
-typedef void* tlsf_t;  // a control structure
-typedef void* pool_t;  // a pool added to a control structure
+typedef void* tlsf_t; // a control structure
+typedef void* pool_t; // a pool added to a control structure
 
 // Creates a control structure at the start of mem (aligned to tlsf_align_size()) and makes the
 // rest of it one pool. Sizes outside tlsf_pool_bytes_min() to tlsf_pool_bytes_max() are
@@ -27,17 +27,17 @@ void* tlsf_memalign(tlsf_t tlsf, size_t align, size_t bytes);
 // otherwise moves within the same pool. Null (ptr untouched) when the pool cannot serve it.
 // A null ptr allocates; bytes 0 frees ptr and answers null.
 void* tlsf_realloc(tlsf_t tlsf, void* ptr, size_t align, size_t bytes);
-void tlsf_free(tlsf_t tlsf, void* ptr);  // null is ignored
+void tlsf_free(tlsf_t tlsf, void* ptr); // null is ignored
 
-size_t tlsf_block_size(void* ptr);  // usable bytes of an allocated block (0 for null)
-size_t tlsf_size();                 // bytes of the control structure
-size_t tlsf_pool_overhead();        // bytes a pool loses to its first header and end sentinel
-size_t tlsf_alloc_overhead();       // bytes each further block costs beyond its usable bytes
-size_t tlsf_align_size();           // granularity of block sizes and natural pointer alignment
-size_t tlsf_block_size_min();       // smallest block (a free block must hold its list links)
-size_t tlsf_block_size_max();       // largest block (2^30)
-size_t tlsf_pool_bytes_min();       // smallest `bytes` tlsf_create_with_pool accepts
-size_t tlsf_pool_bytes_max();       // largest `bytes` tlsf_create_with_pool accepts
+size_t tlsf_block_size(void* ptr); // usable bytes of an allocated block (0 for null)
+size_t tlsf_size();                // bytes of the control structure
+size_t tlsf_pool_overhead();       // bytes a pool loses to its first header and end sentinel
+size_t tlsf_alloc_overhead();      // bytes each further block costs beyond its usable bytes
+size_t tlsf_align_size();          // granularity of block sizes and natural pointer alignment
+size_t tlsf_block_size_min();      // smallest block (a free block must hold its list links)
+size_t tlsf_block_size_max();      // largest block (2^30)
+size_t tlsf_pool_bytes_min();      // smallest `bytes` tlsf_create_with_pool accepts
+size_t tlsf_pool_bytes_max();      // largest `bytes` tlsf_create_with_pool accepts
 
 // Visits every block of the pool in address order (the end sentinel excluded). pool must come
 // from tlsf_get_pool. A null walker visits nothing.

@@ -10,7 +10,7 @@ namespace
 {
 struct CursorRecord
 {
-    uintptr_t backendCursor;   // the back-end's cursor; 0 on the headless back-end
+    uintptr_t backendCursor; // the back-end's cursor; 0 on the headless back-end
     int hotspotX, hotspotY;
 };
 
@@ -18,7 +18,7 @@ struct CursorState
 {
     std::mutex lock;
     std::map<uintptr_t, CursorRecord> cursors;
-    uintptr_t nextHandle = 2;   // 1 is the system arrow
+    uintptr_t nextHandle = 2; // 1 is the system arrow
     HCURSOR current = nullptr;
     int showCounter = 0;
     bool clipped = false;

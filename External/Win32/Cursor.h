@@ -8,7 +8,7 @@
 
 struct RECT;
 struct HCURSOR__;
-typedef HCURSOR__* HCURSOR;   // null is no cursor
+typedef HCURSOR__* HCURSOR; // null is no cursor
 
 // The system arrow: one shared handle that must not be destroyed.
 HCURSOR LoadArrowCursor();
@@ -25,7 +25,7 @@ HCURSOR GetCursor();
 int ShowCursor(bool show);
 // Keeps the pointer inside the rectangle (screen pixels), or releases it with null.
 bool ClipCursor(HWND window, const RECT* rect);
-bool GetClipCursor(RECT& rect);   // false when the pointer is not clipped
+bool GetClipCursor(RECT& rect); // false when the pointer is not clipped
 bool SetCursorPos(int x, int y);
 bool GetCursorPos(int& x, int& y);
 

@@ -19,14 +19,12 @@ struct HeadlessDisplays
 void ResetToDefault(HeadlessDisplays& displays)
 {
     displays.monitors = {MakeMonitorRecord("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, true)};
-    displays.modes = {{640, 480, 60, 32}, {800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32},
-                      {1280, 1024, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
+    displays.modes = {{640, 480, 60, 32}, {800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32}, {1280, 1024, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
 }
 
 HeadlessDisplays& Headless()
 {
-    static HeadlessDisplays* displays = []
-    {
+    static HeadlessDisplays* displays = [] {
         auto* created = new HeadlessDisplays;
         ResetToDefault(*created);
         return created;
@@ -163,8 +161,7 @@ void EnumDisplayMonitors(MONITORENUMPROC callback, LPARAM parameter)
     {
         if (!monitor.hasMonitor)
             continue;
-        MONITORINFOEX info{monitor.left, monitor.top, monitor.left + monitor.width, monitor.top + monitor.height,
-                           &monitor == primary ? uint32_t(MONITORINFOF_PRIMARY) : 0u, {}};
+        MONITORINFOEX info{monitor.left, monitor.top, monitor.left + monitor.width, monitor.top + monitor.height, &monitor == primary ? uint32_t(MONITORINFOF_PRIMARY) : 0u, {}};
         std::memcpy(info.szDevice, monitor.deviceName, sizeof(info.szDevice));
         if (!callback(info, parameter))
             return;

@@ -17,7 +17,7 @@ struct InputContext
 struct ImmState
 {
     std::mutex lock;
-    std::map<uintptr_t, InputContext> contexts;   // by window handle; a context's handle is its window's
+    std::map<uintptr_t, InputContext> contexts; // by window handle; a context's handle is its window's
 };
 
 ImmState& State()

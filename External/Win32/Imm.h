@@ -8,7 +8,7 @@
 #include "External/Win32/WindowMessages.h"
 
 struct HIMC__;
-typedef HIMC__* HIMC;   // null: the window has no input context
+typedef HIMC__* HIMC; // null: the window has no input context
 
 enum : UINT
 {
@@ -18,7 +18,12 @@ enum : UINT
     WM_IME_NOTIFY = 0x0282,
     WM_IME_REQUEST = 0x0288
 };
-enum : uint32_t { GCS_COMPSTR = 0x0008, GCS_RESULTSTR = 0x0800, SCS_SETSTR = 0x0009 };
+enum : uint32_t
+{
+    GCS_COMPSTR = 0x0008,
+    GCS_RESULTSTR = 0x0800,
+    SCS_SETSTR = 0x0009
+};
 enum : WPARAM
 {
     IMN_CHANGECANDIDATE = 0x0003,
@@ -27,14 +32,18 @@ enum : WPARAM
     IMN_SETCONVERSIONMODE = 0x0006,
     IMR_QUERYCHARPOSITION = 0x0006
 };
-enum : uint32_t { IME_CMODE_NATIVE = 0x1, IACE_DEFAULT = 0x10 };
+enum : uint32_t
+{
+    IME_CMODE_NATIVE = 0x1,
+    IACE_DEFAULT = 0x10
+};
 
 // WM_IME_REQUEST with IMR_QUERYCHARPOSITION: lParam points at this record.
 struct IMECHARPOSITION
 {
     uint32_t dwSize;
     uint32_t dwCharPos;
-    int ptX, ptY;          // where the candidate list goes, screen pixels
+    int ptX, ptY; // where the candidate list goes, screen pixels
     uint32_t cLineHeight;
 };
 

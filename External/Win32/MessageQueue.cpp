@@ -23,7 +23,7 @@ struct ThreadQueue
     std::deque<MSG> messages;
     bool quitPosted = false;
     int quitCode = 0;
-    int wake = -1;          // an eventfd: each post adds one, a waiter polls it
+    int wake = -1; // an eventfd: each post adds one, a waiter polls it
     uint64_t thread = 0;
 
     ~ThreadQueue()
@@ -213,7 +213,7 @@ bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     std::shared_ptr<ThreadQueue> queue = QueueOfThread(owner);
     if (!queue)
-        return false;   // the owning thread has ended
+        return false; // the owning thread has ended
     Post(*queue, MakeMessage(window, message, wParam, lParam));
     return true;
 }

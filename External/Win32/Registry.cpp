@@ -371,7 +371,7 @@ public:
     ~KeyLock()
     {
         if (m_Directory >= 0)
-            close(m_Directory);  // releases the lock
+            close(m_Directory); // releases the lock
     }
     KeyLock(const KeyLock&) = delete;
     KeyLock& operator=(const KeyLock&) = delete;

@@ -18,15 +18,15 @@
 enum RegistryValueType : uint32_t
 {
     kRegistryNone = 0,
-    kRegistryString = 1,        // REG_SZ: text with its terminating zero byte
-    kRegistryExpandString = 2,  // REG_EXPAND_SZ
-    kRegistryBinary = 3,        // REG_BINARY
-    kRegistryDword = 4          // REG_DWORD: 4 bytes, little-endian
+    kRegistryString = 1,       // REG_SZ: text with its terminating zero byte
+    kRegistryExpandString = 2, // REG_EXPAND_SZ
+    kRegistryBinary = 3,       // REG_BINARY
+    kRegistryDword = 4         // REG_DWORD: 4 bytes, little-endian
 };
 
 struct RegistryValue
 {
-    uint32_t type = kRegistryNone;  // any 32-bit type number is stored as given
+    uint32_t type = kRegistryNone; // any 32-bit type number is stored as given
     std::vector<uint8_t> data;
 };
 

@@ -17,9 +17,9 @@ namespace
 struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
-    std::unordered_map<uint32_t, HWND> byId;   // SDL window ID to handle
-    bool composing = false;                    // an input-method composition is in progress
-    std::thread::id owner;                     // SDL's events may be read on this thread only
+    std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
+    bool composing = false;                  // an input-method composition is in progress
+    std::thread::id owner;                   // SDL's events may be read on this thread only
 };
 
 SdlState* g_State = nullptr;
@@ -190,7 +190,7 @@ bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mod
         return false;
     mode = {sdlMode.w, sdlMode.h, sdlMode.refresh_rate, static_cast<int>(SDL_BITSPERPIXEL(sdlMode.format))};
     if (mode.bitsPerPixel == 24)
-        mode.bitsPerPixel = 32;   // X servers report depth 24 for 32-bit pixels
+        mode.bitsPerPixel = 32; // X servers report depth 24 for 32-bit pixels
     return true;
 }
 
@@ -272,9 +272,12 @@ WPARAM VirtualKey(SDL_Keycode key)
         case SDLK_ESCAPE: return 0x1B;
         case SDLK_BACKSPACE: return 0x08;
         case SDLK_TAB: return 0x09;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-        case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT:
+        case SDLK_RALT: return 0x12;
         case SDLK_LEFT: return 0x25;
         case SDLK_UP: return 0x26;
         case SDLK_RIGHT: return 0x27;
@@ -414,7 +417,7 @@ bool InstallSdlWindowSystem()
                      SDL_GetError());
         return false;
     }
-    SDL_StopTextInput();   // switched on for the main window by the engine
+    SDL_StopTextInput(); // switched on for the main window by the engine
     g_State = new SdlState;
     g_State->owner = std::this_thread::get_id();
     SetWindowSystemBackend(&kSdl);

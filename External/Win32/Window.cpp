@@ -37,7 +37,7 @@ struct WindowRecord
 struct WindowTable
 {
     std::recursive_mutex lock;
-    std::map<uintptr_t, WindowRecord> windows;   // ordered by handle, so by age
+    std::map<uintptr_t, WindowRecord> windows; // ordered by handle, so by age
     std::vector<WindowClassRecord> classes;
     uintptr_t nextHandle = 1;
     uint16_t nextAtom = 0xC000;
@@ -115,7 +115,7 @@ uint16_t RegisterClass(const WNDCLASS& windowClass)
     if (FindClass(table, windowClass.className) != nullptr || table.nextAtom == 0xFFFF)
         return 0;
     WindowClassRecord record{windowClass, windowClass.className, table.nextAtom++};
-    record.windowClass.className = nullptr;   // the record's own copy of the name is used
+    record.windowClass.className = nullptr; // the record's own copy of the name is used
     table.classes.push_back(record);
     return record.atom;
 }
@@ -257,10 +257,10 @@ intptr_t SetWindowLongPtr(HWND window, int index, intptr_t value)
     WindowRecord* record = Find(table, window);
     if (record == nullptr)
         return 0;
-    intptr_t* field = index == GWL_STYLE ? &record->style
-                    : index == GWL_EXSTYLE ? &record->exStyle
-                    : index == GWLP_USERDATA ? &record->userData
-                    : nullptr;
+    intptr_t* field = index == GWL_STYLE       ? &record->style
+                      : index == GWL_EXSTYLE   ? &record->exStyle
+                      : index == GWLP_USERDATA ? &record->userData
+                                               : nullptr;
     if (field == nullptr)
         return 0;
     const intptr_t previous = *field;
@@ -402,9 +402,15 @@ bool ShowWindow(HWND window, int command)
         {
             case SW_HIDE: record->visible = false; break;
             case SW_MINIMIZE:
-            case SW_SHOWMINIMIZED: record->visible = true; record->minimized = true; break;
+            case SW_SHOWMINIMIZED:
+                record->visible = true;
+                record->minimized = true;
+                break;
             case SW_SHOWNORMAL:
-            case SW_RESTORE: record->visible = true; record->minimized = false; break;
+            case SW_RESTORE:
+                record->visible = true;
+                record->minimized = false;
+                break;
             default: record->visible = true; break;
         }
         visible = record->visible;

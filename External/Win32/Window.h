@@ -16,7 +16,7 @@ struct WNDCLASS
 {
     UINT style = 0;
     WNDPROC procedure = nullptr;
-    const char* className = nullptr;   // UTF-8; matched byte for byte
+    const char* className = nullptr; // UTF-8; matched byte for byte
 };
 
 // WM_CREATE's lParam points at this record.
@@ -35,8 +35,16 @@ struct RECT
     int left, top, right, bottom;
 };
 
-enum : int { GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_USERDATA = -21 };
-enum : int { CW_USEDEFAULT = INT32_MIN };
+enum : int
+{
+    GWL_STYLE = -16,
+    GWL_EXSTYLE = -20,
+    GWLP_USERDATA = -21
+};
+enum : int
+{
+    CW_USEDEFAULT = INT32_MIN
+};
 
 // Window styles (the Win32 bits).
 enum : uint32_t

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct HWND__;
-typedef HWND__* HWND;        // a window handle; null is no window
+typedef HWND__* HWND; // a window handle; null is no window
 typedef uintptr_t WPARAM;
 typedef intptr_t LPARAM;
 typedef intptr_t LRESULT;
@@ -16,7 +16,7 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // One queued message. 48 bytes.
 struct MSG
 {
-    HWND hwnd = nullptr;     // the target window; null for a thread message
+    HWND hwnd = nullptr; // the target window; null for a thread message
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
@@ -65,15 +65,42 @@ enum : UINT
 };
 
 // WM_ACTIVATE's low word.
-enum : UINT { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+enum : UINT
+{
+    WA_INACTIVE = 0,
+    WA_ACTIVE = 1,
+    WA_CLICKACTIVE = 2
+};
 // WM_SIZE's wParam.
-enum : UINT { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
+enum : UINT
+{
+    SIZE_RESTORED = 0,
+    SIZE_MINIMIZED = 1,
+    SIZE_MAXIMIZED = 2
+};
 // WM_SYSCOMMAND's wParam, masked with 0xFFF0.
-enum : UINT { SC_KEYMENU = 0xF100, SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
+enum : UINT
+{
+    SC_KEYMENU = 0xF100,
+    SC_SCREENSAVE = 0xF140,
+    SC_MONITORPOWER = 0xF170
+};
 // ShowWindow commands.
-enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
+enum : int
+{
+    SW_HIDE = 0,
+    SW_SHOWNORMAL = 1,
+    SW_SHOWMINIMIZED = 2,
+    SW_SHOW = 5,
+    SW_MINIMIZE = 6,
+    SW_RESTORE = 9
+};
 // PeekMessage options.
-enum : UINT { PM_NOREMOVE = 0, PM_REMOVE = 1 };
+enum : UINT
+{
+    PM_NOREMOVE = 0,
+    PM_REMOVE = 1
+};
 
 inline uint16_t LOWORD(uintptr_t value) { return static_cast<uint16_t>(value & 0xFFFF); }
 inline uint16_t HIWORD(uintptr_t value) { return static_cast<uint16_t>((value >> 16) & 0xFFFF); }

@@ -12,9 +12,9 @@ struct RECT;
 // One adapter output as the display back-end reports it. 52 bytes.
 struct MonitorRecord
 {
-    char deviceName[32];      // zero-terminated, unique per output
-    int left, top;            // position on the virtual screen
-    int width, height;        // 0 x 0 when no monitor is attached to the output
+    char deviceName[32]; // zero-terminated, unique per output
+    int left, top;       // position on the virtual screen
+    int width, height;   // 0 x 0 when no monitor is attached to the output
     bool attachedToDesktop;
     bool hasMonitor;
 };
@@ -23,13 +23,13 @@ struct MonitorRecord
 struct DisplayModeRecord
 {
     int width, height;
-    int refreshRate;          // hertz; 0 when unknown
+    int refreshRate; // hertz; 0 when unknown
     int bitsPerPixel;
 };
 
 struct WindowSystemBackend
 {
-    const char* name;   // "headless", "sdl2", ...
+    const char* name; // "headless", "sdl2", ...
     // Shows a modal message box; answers the button pressed (IDOK, ...), 0 when none was shown.
     int (*showMessageBox)(HWND owner, const char* utf8Text, const char* utf8Caption, UINT type);
     bool (*setClipboardText)(const std::u16string& text);
@@ -54,7 +54,7 @@ struct WindowSystemBackend
     // Cursors: RGBA pixels (rows top to bottom) with a hotspot inside the image; 0 on failure.
     uintptr_t (*createCursor)(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY) = nullptr;
     void (*destroyCursor)(uintptr_t cursor) = nullptr;
-    void (*setCursor)(uintptr_t cursor) = nullptr;   // 0: the system arrow
+    void (*setCursor)(uintptr_t cursor) = nullptr; // 0: the system arrow
     void (*showCursor)(bool visible) = nullptr;
     // Keeps the pointer inside the rectangle (screen pixels); null releases it.
     void (*clipCursor)(HWND window, const RECT* screenRect) = nullptr;
@@ -66,8 +66,16 @@ struct WindowSystemBackend
 };
 
 // Message box types and answers (the Win32 numbers).
-enum : UINT { MB_OK = 0x0, MB_ICONERROR = 0x10 };
-enum : int { IDOK = 1, IDCANCEL = 2 };
+enum : UINT
+{
+    MB_OK = 0x0,
+    MB_ICONERROR = 0x10
+};
+enum : int
+{
+    IDOK = 1,
+    IDCANCEL = 2
+};
 
 // Null puts the headless back-end back. The table is not copied: it must outlive its use.
 void SetWindowSystemBackend(const WindowSystemBackend* backend);

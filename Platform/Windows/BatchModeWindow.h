@@ -10,7 +10,7 @@
 
 struct BatchModeWindow
 {
-    HWND window = nullptr;  // null once the window is destroyed
+    HWND window = nullptr; // null once the window is destroyed
 };
 
 // The window, hidden, titled with the UTF-8 title; null after "Failed to create batch mode

@@ -79,7 +79,8 @@ ConfigurationDialogData PrepareConfigurationDialog()
     const int displays = GetDisplayCount();
     for (int i = 1; i <= displays; ++i)
     {
-        const char* suffix = displays >= 2 && i == 1 ? " (Left)" : displays >= 2 && i == displays ? " (Right)" : "";
+        const char* suffix = displays >= 2 && i == 1 ? " (Left)" : displays >= 2 && i == displays ? " (Right)"
+                                                                                                  : "";
         char name[48];
         std::snprintf(name, sizeof(name), "Display %i%s", i, suffix);
         data.monitorNames.push_back(KavriStr(name));

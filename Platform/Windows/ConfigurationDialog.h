@@ -11,11 +11,11 @@
 struct ConfigurationDialogData
 {
     std::vector<Resolution> resolutions;
-    std::vector<KavriStr> resolutionNames;   // "%i x %i", plus " (rotated)" for portrait sizes
-    int selectedResolution = -1;             // -1: none (an empty list)
+    std::vector<KavriStr> resolutionNames; // "%i x %i", plus " (rotated)" for portrait sizes
+    int selectedResolution = -1;           // -1: none (an empty list)
     std::vector<KavriStr> qualityNames;
     int selectedQuality = 0;
-    std::vector<KavriStr> monitorNames;      // "Display %i", with " (Left)" and " (Right)"
+    std::vector<KavriStr> monitorNames; // "Display %i", with " (Left)" and " (Right)"
     int selectedMonitor = -1;
     bool monitorChoiceEnabled = true;
     bool windowed = false;

@@ -20,8 +20,8 @@ const int kCrashSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
 // Enough for the walker's frame record, the report writer's buffers and libunwind.
 const size_t kAlternateStackSize = 256 * 1024;
 
-struct sigaction s_Previous[kCrashSignalCount];   // what each install replaced
-struct sigaction s_Original[kCrashSignalCount];   // what the first install replaced
+struct sigaction s_Previous[kCrashSignalCount]; // what each install replaced
+struct sigaction s_Original[kCrashSignalCount]; // what the first install replaced
 bool s_HaveOriginal = false;
 
 // 0 before any crash, 1 while the first crash is handled, 2 after a crash inside the handling.
@@ -43,7 +43,7 @@ void SetUpAlternateStack()
 {
     stack_t current;
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
-        return;  // the thread has one already (the managed runtime gives its threads theirs)
+        return; // the thread has one already (the managed runtime gives its threads theirs)
     void* memory = mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return;
@@ -148,7 +148,7 @@ void InstallCrashHandler()
         if (sigaction(kCrashSignals[i], nullptr, &current) != 0)
             continue;
         if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == &CrashSignalHandler)
-            continue;  // still in front
+            continue; // still in front
         if (sigaction(kCrashSignals[i], &ours, &s_Previous[i]) == 0 && !s_HaveOriginal)
             s_Original[i] = s_Previous[i];
     }

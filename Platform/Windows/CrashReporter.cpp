@@ -285,38 +285,38 @@ CrashExceptionKind DescribeCrashSignal(int signalNumber, int signalCode, uint64_
 {
     switch (signalNumber)
     {
-    case SIGSEGV:
-    {
-        const uint64_t distance = faultAddress > stackPointer ? faultAddress - stackPointer : stackPointer - faultAddress;
-        if (faultAddress != 0 && distance < 65536)
-            return {0xC00000FD, "a Stack Overflow"};
-        return {0xC0000005, "an Access Violation"};
-    }
-    case SIGBUS:
-        if (signalCode == BUS_ADRALN)
-            return {0x80000002, "a Datatype Misalignment"};
-        return {0xC0000006, "an In Page Error"};
-    case SIGILL:
-        if (signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG)
-            return {0xC0000096, "a Privileged Instruction"};
-        return {0xC000001D, "an Illegal Instruction"};
-    case SIGFPE:
-        switch (signalCode)
+        case SIGSEGV:
         {
-        case FPE_INTDIV: return {0xC0000094, "an Integer Divide by Zero"};
-        case FPE_INTOVF: return {0xC0000095, "an Integer Overflow"};
-        case FPE_FLTDIV: return {0xC000008E, "a Float Divide by Zero"};
-        case FPE_FLTOVF: return {0xC0000091, "a Float Overflow"};
-        case FPE_FLTUND: return {0xC0000093, "a Float Underflow"};
-        case FPE_FLTRES: return {0xC000008F, "a Float Inexact Result"};
-        case FPE_FLTSUB: return {0xC000008C, "a Array Bounds Exceeded"};
-        default: return {0xC0000090, "a Float Invalid Operation"};
+            const uint64_t distance = faultAddress > stackPointer ? faultAddress - stackPointer : stackPointer - faultAddress;
+            if (faultAddress != 0 && distance < 65536)
+                return {0xC00000FD, "a Stack Overflow"};
+            return {0xC0000005, "an Access Violation"};
         }
-    case SIGTRAP:
-        return {0x80000003, "a Breakpoint"};
-    default:
-        // An abort has no exception code of its own.
-        return {0x40000015, "an Unknown exception type"};
+        case SIGBUS:
+            if (signalCode == BUS_ADRALN)
+                return {0x80000002, "a Datatype Misalignment"};
+            return {0xC0000006, "an In Page Error"};
+        case SIGILL:
+            if (signalCode == ILL_PRVOPC || signalCode == ILL_PRVREG)
+                return {0xC0000096, "a Privileged Instruction"};
+            return {0xC000001D, "an Illegal Instruction"};
+        case SIGFPE:
+            switch (signalCode)
+            {
+                case FPE_INTDIV: return {0xC0000094, "an Integer Divide by Zero"};
+                case FPE_INTOVF: return {0xC0000095, "an Integer Overflow"};
+                case FPE_FLTDIV: return {0xC000008E, "a Float Divide by Zero"};
+                case FPE_FLTOVF: return {0xC0000091, "a Float Overflow"};
+                case FPE_FLTUND: return {0xC0000093, "a Float Underflow"};
+                case FPE_FLTRES: return {0xC000008F, "a Float Inexact Result"};
+                case FPE_FLTSUB: return {0xC000008C, "a Array Bounds Exceeded"};
+                default: return {0xC0000090, "a Float Invalid Operation"};
+            }
+        case SIGTRAP:
+            return {0x80000003, "a Breakpoint"};
+        default:
+            // An abort has no exception code of its own.
+            return {0x40000015, "an Unknown exception type"};
     }
 }
 

@@ -53,7 +53,7 @@ public:
     // The time stamp is taken now, so the folder is named after the player's start. filesPath:
     // the folder the report folder is made in (the executable's).
     CrashReporting(const char* appName, const char* info, const char* filesPath);
-    ~CrashReporting();  // uninstalls
+    ~CrashReporting(); // uninstalls
     CrashReporting(const CrashReporting&) = delete;
     CrashReporting& operator=(const CrashReporting&) = delete;
 

@@ -127,9 +127,9 @@ void SetGameCursor(const CursorTexture* texture, float hotspotX, float hotspotY,
     if (cached != cursors.cache.end())
     {
         const CursorEntry& entry = cached->second.entry;
-        const bool suits = mode == kCursorModeAuto ? entry.handle != nullptr
-                         : mode == kCursorModeForceSoftware ? TextureExists(entry.softwareTexture)
-                         : true;
+        const bool suits = mode == kCursorModeAuto            ? entry.handle != nullptr
+                           : mode == kCursorModeForceSoftware ? TextureExists(entry.softwareTexture)
+                                                              : true;
         const bool sameHotspot = CompareApproximately(cached->second.requestedX, hotspotX, 1e-6f) &&
                                  CompareApproximately(cached->second.requestedY, hotspotY, 1e-6f);
         if (!suits || !sameHotspot)

@@ -22,15 +22,15 @@ struct CursorTexture
 
 struct CursorEntry
 {
-    HCURSOR handle = nullptr;       // null for a software cursor
-    int softwareTexture = 0;        // instance ID of a software cursor's texture; 0 for none
+    HCURSOR handle = nullptr; // null for a software cursor
+    int softwareTexture = 0;  // instance ID of a software cursor's texture; 0 for none
     float hotspotX = 0.0f, hotspotY = 0.0f;
 };
 
 // Cursor modes as scripts pass them; other values are stored like automatic.
 enum CursorMode
 {
-    kCursorModeAuto = 0,           // hardware
+    kCursorModeAuto = 0, // hardware
     kCursorModeForceSoftware = 1
 };
 

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-enum { kMD5DigestSize = 16, kSHA1DigestSize = 20 };
+enum
+{
+    kMD5DigestSize = 16,
+    kSHA1DigestSize = 20
+};
 
 // Zeroes `out` (16 bytes for MD5, 20 for SHA-1), then fills it. False on any failure, with
 // `out` left zeroed. A null `data` is accepted only with a length of 0.

@@ -21,8 +21,7 @@ int FindOrAddMode(DisplayModeList& list, int width, int height, AspectRatioFilte
 
 void SortDisplayModes(DisplayModeList& list)
 {
-    std::stable_sort(list.modes.begin(), list.modes.end(), [](const DisplayMode& a, const DisplayMode& b)
-    {
+    std::stable_sort(list.modes.begin(), list.modes.end(), [](const DisplayMode& a, const DisplayMode& b) {
         const bool aPortrait = a.height > a.width;
         const bool bPortrait = b.height > b.width;
         if (aPortrait != bPortrait)
@@ -78,12 +77,10 @@ int ChooseRefreshRate(const DisplayModeList& list, int index, int preferredRefre
     const long long preferred = preferredRefreshRate == 0 ? list.desktopRefreshRate : preferredRefreshRate;
     int chosen = 0;
     long long chosenDistance = LLONG_MAX;
-    for (int rate : rates)   // ascending, so the lower rate keeps a tie
+    for (int rate : rates) // ascending, so the lower rate keeps a tie
     {
-        const bool atEveryDepth = std::all_of(depths.begin(), depths.end(), [&](int depth)
-        {
-            return std::any_of(mode.variants.begin(), mode.variants.end(), [&](const DisplayModeVariant& v)
-                               { return v.refreshRate == rate && v.bitsPerPixel == depth; });
+        const bool atEveryDepth = std::all_of(depths.begin(), depths.end(), [&](int depth) {
+            return std::any_of(mode.variants.begin(), mode.variants.end(), [&](const DisplayModeVariant& v) { return v.refreshRate == rate && v.bitsPerPixel == depth; });
         });
         const long long distance = std::llabs(preferred - rate);
         if (atEveryDepth && distance < chosenDistance)

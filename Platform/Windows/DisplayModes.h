@@ -8,7 +8,7 @@
 // One enumerated (refresh rate, colour depth) variant of a mode.
 struct DisplayModeVariant
 {
-    int refreshRate;    // hertz; 0 = the display's default
+    int refreshRate; // hertz; 0 = the display's default
     int bitsPerPixel;
 };
 

@@ -59,8 +59,7 @@ bool EnumerateDisplays()
 
     if (!GetScreenSettings().multiDisplay)
     {
-        std::stable_sort(g_Displays.entries, g_Displays.entries + g_Displays.count, [](const DisplayInfo& a, const DisplayInfo& b)
-                         { return a.left != b.left ? a.left < b.left : a.top < b.top; });
+        std::stable_sort(g_Displays.entries, g_Displays.entries + g_Displays.count, [](const DisplayInfo& a, const DisplayInfo& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; });
         // An output without a monitor also reads (0, 0); it is never the primary display.
         for (int i = 0; i < g_Displays.count; ++i)
         {

@@ -5,22 +5,25 @@
 // under a mouse position. Built at engine start, read on the main thread.
 #include "External/Win32/WindowMessages.h"
 
-enum { kMaxDisplays = 8 };
+enum
+{
+    kMaxDisplays = 8
+};
 
 // One display. Sizes and positions are pixels on the virtual screen.
 struct DisplayInfo
 {
-    HWND window;            // the window that shows the display (display 0: the main window)
-    int index;              // enumeration number
-    int deviceIndex;        // the graphics device's display slot (the same number)
+    HWND window;     // the window that shows the display (display 0: the main window)
+    int index;       // enumeration number
+    int deviceIndex; // the graphics device's display slot (the same number)
     int nativeWidth, nativeHeight;
-    int width, height;      // the display window's size; initially the native size
-    int left, top;          // the monitor's position
-    int x, y;               // the display window's position; initially left and top
-    int refreshRate;        // requested on activation; 0 = default
-    char deviceName[32];    // the last byte is always zero
-    bool connected;         // a monitor was found for the output
-    bool active;            // the display is rendered to
+    int width, height;   // the display window's size; initially the native size
+    int left, top;       // the monitor's position
+    int x, y;            // the display window's position; initially left and top
+    int refreshRate;     // requested on activation; 0 = default
+    char deviceName[32]; // the last byte is always zero
+    bool connected;      // a monitor was found for the output
+    bool active;         // the display is rendered to
     bool firstEnumerated;
 };
 

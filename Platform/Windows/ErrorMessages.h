@@ -9,7 +9,10 @@
 #include "External/Win32/WindowMessages.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 
-enum { kErrorMessageBufferSize = 2048 };   // a longer message is cut to 2047 bytes
+enum
+{
+    kErrorMessageBufferSize = 2048
+}; // a longer message is cut to 2047 bytes
 
 // Formats printf-style, prints "%s\n" through the console, and appends the message to the
 // error text (lines separated by CR LF).

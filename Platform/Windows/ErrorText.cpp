@@ -35,10 +35,14 @@ bool FormatNumber(const KavriStr& specification, uint64_t value, KavriStr16& out
     int length;
     switch (conversion)
     {
-        case 'u': case 'x': case 'X': case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'o':
             length = std::snprintf(buffer, sizeof(buffer), format.c_str(), static_cast<unsigned long long>(value));
             break;
-        case 'd': case 'i':
+        case 'd':
+        case 'i':
             length = std::snprintf(buffer, sizeof(buffer), format.c_str(), static_cast<long long>(value));
             break;
         default:
@@ -84,7 +88,7 @@ KavriStr16 FormatMessageString(const char16_t* format, std::initializer_list<For
                 case u'r': out += u'\r'; break;
                 case u't': out += u'\t'; break;
                 case u'b': out += u' '; break;
-                default: out += c; break;   // "%%", "%.", "%!" and the like give the character
+                default: out += c; break; // "%%", "%.", "%!" and the like give the character
             }
             continue;
         }

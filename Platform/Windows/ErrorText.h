@@ -16,7 +16,7 @@ struct FormatMessageArgument
     FormatMessageArgument(uint32_t value) : text(nullptr), number(value) {}
     FormatMessageArgument(int value) : text(nullptr), number(static_cast<uint64_t>(static_cast<int64_t>(value))) {}
 
-    const char16_t* text;   // null for a number
+    const char16_t* text; // null for a number
     uint64_t number;
 };
 

@@ -27,7 +27,10 @@ public:
 private:
     int CopyField(const char* field, char* buffer, size_t size) const;
 
-    enum { kFieldSize = 1040 };
+    enum
+    {
+        kFieldSize = 1040
+    };
     uint16_t m_FileVersion[4] = {};
     uint16_t m_ProductVersion[4] = {};
     bool m_Valid = false;

@@ -38,8 +38,7 @@ void KeepGraphicsDriverLoaded()
 {
     std::vector<std::string> names;
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* found)
-        {
+        [](dl_phdr_info* info, size_t, void* found) {
             static const char* const kDriverParts[] = {"/dri/", "libEGL_mesa", "libgallium", "libglapi", "libLLVM"};
             for (const char* part : kDriverParts)
             {

@@ -130,9 +130,7 @@ uint32_t ComputeHardwareStatsFlags(const ProcessorFeatures& f, bool nativeDepthT
     {
         uint8_t has;
         uint32_t bit;
-    } bits[] = {{f.hasSSE2, 0x80},      {f.hasSSE3, 0x1000}, {f.hasSSSE3, 0x2000},   {f.hasSSE41, 0x100},
-                {f.hasSSE42, 0x200},    {f.hasAVX, 0x400},   {f.hasAVX2, 0x4000},    {f.hasAVX512F, 0x8000},
-                {f.hasF16C, 0x10000},   {f.hasFMA, 0x20000}, {nativeDepthTextures, 0x1000000}, {nativeShadowMaps, 0x2000000}};
+    } bits[] = {{f.hasSSE2, 0x80}, {f.hasSSE3, 0x1000}, {f.hasSSSE3, 0x2000}, {f.hasSSE41, 0x100}, {f.hasSSE42, 0x200}, {f.hasAVX, 0x400}, {f.hasAVX2, 0x4000}, {f.hasAVX512F, 0x8000}, {f.hasF16C, 0x10000}, {f.hasFMA, 0x20000}, {nativeDepthTextures, 0x1000000}, {nativeShadowMaps, 0x2000000}};
     for (const auto& bit : bits)
     {
         if (bit.has)

@@ -15,18 +15,18 @@
 
 struct ProcessorFeatures;
 
-extern const char* const kDefaultHardwareStatsSalt;  // 28 ASCII characters
+extern const char* const kDefaultHardwareStatsSalt; // 28 ASCII characters
 
 struct HardwareStatsReport
 {
     KavriStr os, cpu, gfxName, gfxVendor, gfxVersion, gfxDriver;
     int cpuCount = 0;
     int ramMB = 0;
-    int vramMB = 0;  // the device's memory, truncated toward zero
+    int vramMB = 0; // the device's memory, truncated toward zero
     int screenWidth = 0, screenHeight = 0;
     uint32_t flags = 0;
     KavriStr companyName, productName;
-    KavriStr buildVersion = "0.0.0";  // the build settings' m_Version
+    KavriStr buildVersion = "0.0.0"; // the build settings' m_Version
 };
 
 // Every byte copied, except: a space becomes '+'; bytes below 32 or above 126 and each of

@@ -23,7 +23,8 @@ bool IsPrivateToUser(int fd)
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
 {
-    return value < low ? low : value > high ? high : value;
+    return value < low ? low : value > high ? high
+                                            : value;
 }
 } // namespace
 

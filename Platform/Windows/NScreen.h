@@ -22,7 +22,7 @@
 enum
 {
     kNScreenHeaderSize = 304,
-    kNScreenPixelAreaSize = 3686400,  // 1280 x 720 x 4
+    kNScreenPixelAreaSize = 3686400, // 1280 x 720 x 4
     kNScreenMaxKeyEvents = 32
 };
 
@@ -49,7 +49,7 @@ class NScreenSharedMem
 public:
     // name: "KavriRemoteGameNScreen" + the id; isCreator: the other process's side.
     NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, bool isCreator);
-    ~NScreenSharedMem();  // closes
+    ~NScreenSharedMem(); // closes
     NScreenSharedMem(const NScreenSharedMem&) = delete;
     NScreenSharedMem& operator=(const NScreenSharedMem&) = delete;
 
@@ -79,7 +79,7 @@ private:
     bool m_IsCreator;
     int m_Fd = -1;
     uint8_t* m_View = nullptr;
-    void* m_Semaphore = nullptr;  // sem_t*
+    void* m_Semaphore = nullptr; // sem_t*
 };
 
 // What the frame step does to the engine: screen, device read-back and input. Filled by the
@@ -87,7 +87,7 @@ private:
 struct NScreenHooks
 {
     void (*getScreenRect)(int& x, int& y, int& width, int& height) = nullptr;
-    void (*setResolution)(int width, int height) = nullptr;  // windowed, refresh 0
+    void (*setResolution)(int width, int height) = nullptr; // windowed, refresh 0
     // Reads the rectangle into an RGBA32 buffer; false when the device cannot.
     bool (*readScreen)(int x, int y, int width, int height, uint8_t* rgba) = nullptr;
     void (*setKey)(int keyCode, bool down) = nullptr;
@@ -99,7 +99,10 @@ struct NScreenHooks
 void SetNScreenHooks(const NScreenHooks& hooks);
 
 // The first mouse button's key code; button i is this + i.
-enum { kNScreenFirstMouseButtonKey = 323 };
+enum
+{
+    kNScreenFirstMouseButtonKey = 323
+};
 
 // One side's connection to the other process: the remote screen id (-1 while closed), its block
 // and the mouse position of the previous frame. The engine object NScreenBridge holds one.

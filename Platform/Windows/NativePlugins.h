@@ -28,10 +28,10 @@ struct NativePluginEntryPoints
 // without it (or with a null device) there is no device.
 struct NativePluginDeviceHooks
 {
-    void* (*getNativeDevice)() = nullptr;     // the device's native pointer; null: no device
+    void* (*getNativeDevice)() = nullptr; // the device's native pointer; null: no device
     int (*getRendererType)() = nullptr;
-    void (*beforePluginRender)() = nullptr;   // the device forgets its cached state around
-    void (*afterPluginRender)() = nullptr;    // a plug-in's own rendering
+    void (*beforePluginRender)() = nullptr; // the device forgets its cached state around
+    void (*afterPluginRender)() = nullptr;  // a plug-in's own rendering
 };
 void SetNativePluginDeviceHooks(const NativePluginDeviceHooks& hooks);
 

@@ -12,11 +12,11 @@ class SingleInstance;
 struct PlayerStartupValues
 {
     bool batchMode = false;
-    int screenWidthOverride = -1;       // "screen-width", 300 or more
-    int screenHeightOverride = -1;      // "screen-height", 200 or more
-    int screenQualityOverride = -1;     // "screen-quality", 1 or more
-    int screenFullscreenOverride = -1;  // "screen-fullscreen", any number
-    int adapterIndexD3D9 = 0;           // "adapter"
+    int screenWidthOverride = -1;      // "screen-width", 300 or more
+    int screenHeightOverride = -1;     // "screen-height", 200 or more
+    int screenQualityOverride = -1;    // "screen-quality", 1 or more
+    int screenFullscreenOverride = -1; // "screen-fullscreen", any number
+    int adapterIndexD3D9 = 0;          // "adapter"
     int adapterIndexD3D11 = 0;
     int monitorIndex = 0;               // "monitor" (1-based on the command line)
     bool multiDisplayRequested = false; // "multidisplay"

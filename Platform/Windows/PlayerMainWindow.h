@@ -8,7 +8,10 @@
 // "KavriWndClass", with the class styles vertical and horizontal redraw, double clicks and own
 // device context.
 extern const char kPlayerWindowClassName[];
-enum : UINT { kPlayerWindowClassStyle = 0x2B };
+enum : UINT
+{
+    kPlayerWindowClassStyle = 0x2B
+};
 
 LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -30,7 +30,7 @@ std::string FoldedName(const KavriStr& name)
 struct PreferenceState
 {
     std::mutex lock;
-    std::string keyPath;                                   // of the loaded values and the changes
+    std::string keyPath; // of the loaded values and the changes
     bool loaded = false;
     std::unordered_map<std::string, RegistryValue> stored; // by folded name
     std::vector<RegistryChange> changes;                   // in the order they were made
@@ -96,7 +96,8 @@ void LoadLocked(PreferenceState& state)
     if (damaged)
     {
         WarningString(Format("The player preferences in \"%s\" were damaged; the unreadable entries are ignored and "
-                             "replaced on the next save.", state.keyPath.c_str()));
+                             "replaced on the next save.",
+                             state.keyPath.c_str()));
     }
     for (RegistryNamedValue& entry : values)
         state.stored[FoldedName(KavriStr(entry.name.c_str()))] = std::move(entry.value);

@@ -40,8 +40,7 @@ bool IsAspectRatioOffered(const AspectRatios& offered, int width, int height)
     {
         double ratio;
         bool offered;
-    } kNamed[] = {{4.0 / 3.0, offered.fourThree}, {5.0 / 4.0, offered.fiveFour}, {16.0 / 10.0, offered.sixteenTen},
-                  {16.0 / 9.0, offered.sixteenNine}};
+    } kNamed[] = {{4.0 / 3.0, offered.fourThree}, {5.0 / 4.0, offered.fiveFour}, {16.0 / 10.0, offered.sixteenTen}, {16.0 / 9.0, offered.sixteenNine}};
     for (const auto& named : kNamed)
     {
         if (std::fabs(ratio - named.ratio) <= named.ratio * 0.01)

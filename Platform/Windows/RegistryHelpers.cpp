@@ -6,7 +6,7 @@
 
 namespace
 {
-const uint32_t kRegistryMultiString = 7;   // REG_MULTI_SZ
+const uint32_t kRegistryMultiString = 7; // REG_MULTI_SZ
 const size_t kStringBufferSize = 2048;
 
 bool ReadValue(RegistryRoot root, const char* subKey, const char* valueName, RegistryValue& value)

@@ -11,7 +11,7 @@ struct Resolution
 {
     int width = 0;
     int height = 0;
-    int refreshRate = 0;   // hertz; 0 = the display's default
+    int refreshRate = 0; // hertz; 0 = the display's default
 };
 
 // Cursor lock modes.
@@ -80,11 +80,11 @@ protected:
 
     int m_RequestedWidth = -1;
     int m_RequestedHeight = -1;
-    int m_RequestedFullscreen = -1;      // -1, 0 or 1
+    int m_RequestedFullscreen = -1; // -1, 0 or 1
     int m_RequestedRefreshRate = -1;
     bool m_IsFocused = true;
     bool m_CursorInsideWindow = false;
-    bool m_Fullscreen = false;           // the base implementation's own state
+    bool m_Fullscreen = false; // the base implementation's own state
     int m_Width = 0, m_Height = 0;
     int m_AllowedAutorotation = 0;
     int m_Orientation = 1;

@@ -18,7 +18,7 @@ unsigned GetScreenFramebuffer();
 struct OffscreenBufferRecord
 {
     unsigned name = 0;
-    bool isRenderbuffer = false;   // else a texture
+    bool isRenderbuffer = false; // else a texture
     int format = 0;
 };
 

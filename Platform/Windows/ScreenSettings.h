@@ -18,25 +18,25 @@ struct ScreenSettings
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
-    int displayResolutionDialog = 0;     // 1 always, 2 with a modifier key or "show-screen-selector"
-    int d3d9FullscreenMode = 1;          // 0 exclusive
-    int d3d11FullscreenMode = 1;         // 0 exclusive
+    int displayResolutionDialog = 0; // 1 always, 2 with a modifier key or "show-screen-selector"
+    int d3d9FullscreenMode = 1;      // 0 exclusive
+    int d3d11FullscreenMode = 1;     // 0 exclusive
     KavriStr productName;
     AspectRatioFilter aspectRatioFilter = nullptr;
 
     // Quality settings.
     std::vector<KavriStr> qualityLevelNames;
     int qualityLevel = 0;
-    int antiAliasing = 0;                // samples; 0 or 1 is none
+    int antiAliasing = 0; // samples; 0 or 1 is none
     int vSyncCount = 0;
 
     // Command line (the size, quality and full-screen overrides go straight to the preferences
     // when the player reads its command line).
-    int monitorIndex = -1;               // "monitor", given 1-based, kept 0-based; -1 = not given
-    bool multiDisplay = false;           // "multidisplay"
-    bool popupWindow = false;            // "popupwindow"
-    bool remoteScreen = false;           // "nscreenid": the window stays hidden
-    bool showScreenSelector = false;     // "show-screen-selector"
+    int monitorIndex = -1;           // "monitor", given 1-based, kept 0-based; -1 = not given
+    bool multiDisplay = false;       // "multidisplay"
+    bool popupWindow = false;        // "popupwindow"
+    bool remoteScreen = false;       // "nscreenid": the window stays hidden
+    bool showScreenSelector = false; // "show-screen-selector"
 };
 
 ScreenSettings& GetScreenSettings();

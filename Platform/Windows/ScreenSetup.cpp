@@ -167,7 +167,8 @@ void ScreenSetup::SetWindowPlacement(int width, int height, bool isFullscreen, b
         y = virtualY + (virtualHeight - outerHeight) / 2;
     }
     const ScreenSettings& settings = GetScreenSettings();
-    HWND order = !isFullscreen ? HWND_NOTOPMOST : settings.visibleInBackground ? HWND_TOP : HWND_TOPMOST;
+    HWND order = !isFullscreen ? HWND_NOTOPMOST : settings.visibleInBackground ? HWND_TOP
+                                                                               : HWND_TOPMOST;
     const UINT flags = SWP_NOCOPYBITS | SWP_NOACTIVATE | (settings.remoteScreen ? SWP_HIDEWINDOW : SWP_SHOWWINDOW);
     if (isFullscreen && IsIconic(window))
         ShowWindow(window, SW_SHOWNORMAL);

@@ -41,8 +41,8 @@ ScreenDeviceHooks& GetScreenDeviceHooks();
 // Frame styles: resizable with the player settings' resizableWindow, else fixed.
 enum : uint32_t
 {
-    kResizableWindowStyle = 0x00CF0000,   // WS_OVERLAPPEDWINDOW
-    kFixedWindowStyle = 0x00CA0000        // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
+    kResizableWindowStyle = 0x00CF0000, // WS_OVERLAPPEDWINDOW
+    kFixedWindowStyle = 0x00CA0000      // WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
 };
 
 // ApplyWindowMode flags.
@@ -56,16 +56,16 @@ enum : uint32_t
 
 struct ScreenSetup
 {
-    DisplayModeList modeList;              // modes sorted; desktop size and rate
+    DisplayModeList modeList; // modes sorted; desktop size and rate
     HWND window = nullptr;
     bool modesEnumerated = false;
     int virtualX = 0, virtualY = 0, virtualWidth = 0, virtualHeight = 0;
     int currentWidth = 0, backBufferWidth = 0, currentHeight = 0, backBufferHeight = 0;
     bool fullscreen = false, stereo = false, forcedBorderless = false;
-    RectT<int> viewport;                   // the letterbox inside the back buffer
-    float scaleX = 1.0f, scaleY = 1.0f;    // game pixels per back-buffer pixel
+    RectT<int> viewport;                // the letterbox inside the back buffer
+    float scaleX = 1.0f, scaleY = 1.0f; // game pixels per back-buffer pixel
     ScreenOffscreenBuffer offscreen;
-    bool userResizeInProgress = false;     // set by the window procedure while the user drags
+    bool userResizeInProgress = false; // set by the window procedure while the user drags
 
     // Reads the virtual screen and the desktop mode.
     ScreenSetup();

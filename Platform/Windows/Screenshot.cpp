@@ -19,7 +19,7 @@ struct ScreenshotJob
 };
 
 ScreenshotHooks s_Hooks;
-KavriStr s_PendingPath;  // empty: no request
+KavriStr s_PendingPath; // empty: no request
 int s_PendingSuperSize = 0;
 Thread s_Thread;
 
@@ -83,7 +83,8 @@ void RequestScreenshot(const char* path, int superSize)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path != nullptr ? path : "", error);
     s_PendingPath = error ? KavriStr(path != nullptr ? path : "") : KavriStr(absolute.c_str());
-    s_PendingSuperSize = superSize < 0 ? 0 : superSize > 16 ? 16 : superSize;
+    s_PendingSuperSize = superSize < 0 ? 0 : superSize > 16 ? 16
+                                                            : superSize;
 }
 
 bool CaptureScreen(int superSize, ScreenshotImage& image)

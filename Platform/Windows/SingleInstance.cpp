@@ -157,7 +157,7 @@ SingleInstance::~SingleInstance()
     if (m_StopListening >= 0)
         close(m_StopListening);
     if (m_LockFile >= 0)
-        close(m_LockFile);   // releases the lock
+        close(m_LockFile); // releases the lock
 }
 
 KavriStr SingleInstance::MakeBaseName(const char* applicationPath)
@@ -181,7 +181,7 @@ bool SingleInstance::IsAnotherInstanceRunning()
 
     const int lockFile = open(m_LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFile < 0)
-        return false;   // no lock can be had: run on, as when no other copy answers
+        return false; // no lock can be had: run on, as when no other copy answers
     if (flock(lockFile, LOCK_EX | LOCK_NB) == 0)
     {
         // The first copy: a socket left by a copy that died is ours to replace.

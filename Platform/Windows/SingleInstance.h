@@ -18,7 +18,10 @@ class SingleInstance
 {
 public:
     // The wParam of the identity message that asks the window to come to the front.
-    enum { kActivateRequest = 1 };
+    enum
+    {
+        kActivateRequest = 1
+    };
 
     // Stores the name and registers the identity message (name + "IdentityMessage").
     explicit SingleInstance(const char* name);
@@ -52,15 +55,15 @@ private:
     int ConnectToOther() const;
 
     KavriStr m_Name;
-    KavriStr m_MutexName;      // m_Name + "-SingleInstanceMutex-" + the desktop's name
+    KavriStr m_MutexName; // m_Name + "-SingleInstanceMutex-" + the desktop's name
     KavriStr m_LockPath;
     KavriStr m_SocketPath;
-    UINT m_IdentityMessage;    // 0 when the registration failed
+    UINT m_IdentityMessage; // 0 when the registration failed
     bool m_Checked = false;
     bool m_OtherFound = false;
-    int m_LockFile = -1;       // held open (and locked) by the first copy
+    int m_LockFile = -1; // held open (and locked) by the first copy
     int m_Listener = -1;
-    int m_StopListening = -1;  // an eventfd that ends the listener thread
+    int m_StopListening = -1; // an eventfd that ends the listener thread
     std::atomic<HWND> m_Window{nullptr};
     std::thread m_ListenerThread;
 };

@@ -10,11 +10,11 @@
 struct CallstackEntry
 {
     uint64_t address;
-    uint64_t offset;       // from the start of the symbol
+    uint64_t offset; // from the start of the symbol
     uint64_t imageBase;
-    int lineNumber;        // 0 when unknown
-    char name[2048];       // the symbol as found (mangled for C++)
-    char fullName[2048];   // demangled, or the managed method's full name with its signature
+    int lineNumber;      // 0 when unknown
+    char name[2048];     // the symbol as found (mangled for C++)
+    char fullName[2048]; // demangled, or the managed method's full name with its signature
     char lineFileName[2048];
     char moduleName[2048];
     char loadedImageName[2048];
@@ -28,7 +28,10 @@ void FormatCallstackEntry(const CallstackEntry& entry, char* out, int outSize);
 class CrashStackWalker
 {
 public:
-    enum { kMaxFrames = 256 };
+    enum
+    {
+        kMaxFrames = 256
+    };
 
     explicit CrashStackWalker(int outputFd);
 
@@ -53,7 +56,7 @@ private:
     int ScanForReturnAddresses(uint64_t sp, int maxFrames);
 
     int m_Fd;
-    void* m_Domain;  // the managed domain, asked once per walk; null without the runtime
+    void* m_Domain; // the managed domain, asked once per walk; null without the runtime
 };
 
 // Whether pc lies in code the managed runtime compiled (false when the runtime is not running).

@@ -36,9 +36,9 @@ struct OSVersionInfo
 {
     uint32_t major = 0;
     uint32_t minor = 0;
-    uint32_t build = 0;         // the kernel's patch level
-    KavriStr name;              // the distribution's name ("Linux" when it gives none)
-    KavriStr servicePack;       // always empty here
+    uint32_t build = 0;   // the kernel's patch level
+    KavriStr name;        // the distribution's name ("Linux" when it gives none)
+    KavriStr servicePack; // always empty here
 };
 // The kernel release as major.minor.build; false when it cannot be read.
 bool GetOSVersion(OSVersionInfo& version);

@@ -8,9 +8,9 @@
 // Code pages of ConvertWideToNarrow. The system code page is UTF-8 here.
 enum TextCodePage : unsigned
 {
-    kCodePageSystem = 0,     // CP_ACP
-    kCodePageASCII = 20127,  // every unit above 0x7F fails the conversion
-    kCodePageUTF8 = 65001    // CP_UTF8
+    kCodePageSystem = 0,    // CP_ACP
+    kCodePageASCII = 20127, // every unit above 0x7F fails the conversion
+    kCodePageUTF8 = 65001   // CP_UTF8
 };
 
 // A null input gives "".

@@ -7,7 +7,7 @@
 namespace
 {
 ImeInputState* g_Input = nullptr;
-char16_t g_PendingHighSurrogate = 0;   // the first half of a pair arriving unit by unit
+char16_t g_PendingHighSurrogate = 0; // the first half of a pair arriving unit by unit
 
 KavriStr Utf16ToUtf8(const std::u16string& text)
 {

@@ -10,11 +10,11 @@
 // The input manager's text fields that the input method writes.
 struct ImeInputState
 {
-    KavriStr inputString;          // UTF-8 text typed this frame
-    KavriStr compositionString;    // UTF-8 text being composed
-    int compositionCursorX = 0;    // window client pixels
+    KavriStr inputString;       // UTF-8 text typed this frame
+    KavriStr compositionString; // UTF-8 text being composed
+    int compositionCursorX = 0; // window client pixels
     int compositionCursorY = 0;
-    bool imeNativeMode = false;    // the input method converts to a non-Latin script
+    bool imeNativeMode = false; // the input method converts to a non-Latin script
 };
 
 // The input manager's fields, installed when the input manager starts (null: no input manager,

@@ -60,7 +60,7 @@ public:
 private:
     uint32_t m_AuthorizedModes = 0;
     uint32_t m_RequestedModes = 0;
-    UserAuthorizationOperation* m_PendingOperation = nullptr;  // one reference held
+    UserAuthorizationOperation* m_PendingOperation = nullptr; // one reference held
     PPtr<Kavri::GameObject> m_Dialog;
 };
 

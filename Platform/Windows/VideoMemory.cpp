@@ -15,8 +15,8 @@ typedef void (*GetIntegervFunction)(unsigned int name, int* values);
 
 const unsigned int kGLVersion = 0x1F02;
 const unsigned int kGLExtensions = 0x1F03;
-const unsigned int kGpuMemoryTotalAvailableNVX = 0x9048;  // kilobytes
-const unsigned int kVboFreeMemoryATI = 0x87FB;            // four values, the first in kilobytes
+const unsigned int kGpuMemoryTotalAvailableNVX = 0x9048; // kilobytes
+const unsigned int kVboFreeMemoryATI = 0x87FB;           // four values, the first in kilobytes
 
 bool HasCurrentContext()
 {

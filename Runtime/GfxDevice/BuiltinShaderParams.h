@@ -15,10 +15,10 @@ enum
 
 enum BuiltinVectorParam
 {
-    kShaderVecLightColor0 = 0,      // 0..7
-    kShaderVecLightPosition0 = 8,   // 8..15
-    kShaderVecSpotDirection0 = 16,  // 16..23
-    kShaderVecLightAtten0 = 24,     // 24..31
+    kShaderVecLightColor0 = 0,     // 0..7
+    kShaderVecLightPosition0 = 8,  // 8..15
+    kShaderVecSpotDirection0 = 16, // 16..23
+    kShaderVecLightAtten0 = 24,    // 24..31
     kShaderVecProjectionParams = 36,
     kShaderVecLODFade = 58,
     kShaderVecLightmapST = 59
@@ -26,9 +26,9 @@ enum BuiltinVectorParam
 
 enum BuiltinMatrixParam
 {
-    kShaderMatView = 0,     // "kavri_MatrixV"
-    kShaderMatProj = 1,     // "glstate_matrix_projection"
-    kShaderMatViewProj = 2  // "kavri_MatrixVP"
+    kShaderMatView = 0,    // "kavri_MatrixV"
+    kShaderMatProj = 1,    // "glstate_matrix_projection"
+    kShaderMatViewProj = 2 // "kavri_MatrixVP"
 };
 
 // A built-in texture binding: texture, dimension, texel size, scale and offset.

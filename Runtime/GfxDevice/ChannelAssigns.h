@@ -18,7 +18,7 @@ enum ShaderChannel : int32_t
     kShaderChannelCount = 8
 };
 
-class ChannelAssigns  // 36 bytes
+class ChannelAssigns // 36 bytes
 {
 public:
     enum
@@ -41,7 +41,7 @@ public:
     bool operator==(const ChannelAssigns& other) const;
 
 private:
-    uint32_t m_TargetMap;                 // bit t: input slot t is bound
-    uint32_t m_SourceMap;                 // bit c: mesh channel c is used
-    uint8_t m_Channels[kInputSlotCount];  // 255 = unbound
+    uint32_t m_TargetMap;                // bit t: input slot t is bound
+    uint32_t m_SourceMap;                // bit c: mesh channel c is used
+    uint8_t m_Channels[kInputSlotCount]; // 255 = unbound
 };

@@ -85,5 +85,5 @@ private:
     bool m_HasIndices = false;
     bool m_InProgress = false;
     bool m_CollectQuadIndices = false;
-    dynamic_array<uint16_t> m_QuadIndices;  // kMemTempAlloc; the caller's quad indices
+    dynamic_array<uint16_t> m_QuadIndices; // kMemTempAlloc; the caller's quad indices
 };

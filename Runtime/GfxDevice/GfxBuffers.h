@@ -21,8 +21,8 @@ public:
     GfxBufferBase* m_ListNext = nullptr;
 
 protected:
-    int32_t m_Mode = 0;     // GfxBufferMode
-    size_t m_Capacity = 0;  // bytes
+    int32_t m_Mode = 0;    // GfxBufferMode
+    size_t m_Capacity = 0; // bytes
 };
 
 class VertexBuffer : public GfxBufferBase

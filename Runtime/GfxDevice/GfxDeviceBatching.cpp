@@ -286,7 +286,7 @@ void GfxDevice::DynamicBatchGeometryJobs(const GeometryJobInstruction* jobs, int
 void GfxDevice::EndDynamicBatching(int transformType)
 {
     if (!s_Batch.chunkOk)
-        return;  // nothing was mapped, so nothing is drawn
+        return; // nothing was mapped, so nothing is drawn
     s_Batch.chunkOk = false;
     DynamicVBO& vbo = GetDynamicVBO();
     vbo.ReleaseChunk(s_Batch.vertexCount, s_Batch.indexCount);

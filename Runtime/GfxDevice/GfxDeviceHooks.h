@@ -38,7 +38,7 @@ struct GfxDeviceHooks
     // an interactive session, no "m_UseDX11", unknown physical memory.
     int (*getProcessorCount)() = nullptr;
     bool (*isInteractiveSession)() = nullptr;
-    bool (*playerSettingsUseDX11)() = nullptr;  // null also when there are no player settings
+    bool (*playerSettingsUseDX11)() = nullptr; // null also when there are no player settings
     int (*getPhysicalMemoryMB)() = nullptr;
     // The start-up error collector: shows the text to the user. Null logs it as an error.
     void (*showStartupError)(const char* text) = nullptr;

@@ -17,8 +17,8 @@ typedef std::array<std::array<int, 5>, 12> DodecahedronFaces;
 
 struct Dodecahedron
 {
-    DodecahedronVertices vertices;  // unit length
-    DodecahedronFaces faces;        // counter-clockwise seen from outside
+    DodecahedronVertices vertices; // unit length
+    DodecahedronFaces faces;       // counter-clockwise seen from outside
 };
 
 // The dodecahedron is the dual of the icosahedron: its vertices are the directions of the

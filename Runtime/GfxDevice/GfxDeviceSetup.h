@@ -14,17 +14,17 @@ class GfxDevice;
 // Threading modes.
 enum GfxThreadingMode
 {
-    kGfxThreadingModeDirect = 0,            // the current device is a real device
-    kGfxThreadingModeThreaded = 1,          // a client with a worker thread
-    kGfxThreadingModeNonThreadedClient = 2  // a client that replays its commands itself
+    kGfxThreadingModeDirect = 0,           // the current device is a real device
+    kGfxThreadingModeThreaded = 1,         // a client with a worker thread
+    kGfxThreadingModeNonThreadedClient = 2 // a client that replays its commands itself
 };
 
 // Creation flags of CreateClientGfxDevice.
 enum GfxCreateDeviceFlags : uint32_t
 {
     kGfxCreateThreaded = 1 << 0,
-    kGfxCreateReferenceDevice = 1 << 1,  // the Direct3D 9 reference rasteriser
-    kGfxCreateRealDeviceOnly = 1 << 2,   // no client: the real device becomes the current device
+    kGfxCreateReferenceDevice = 1 << 1, // the Direct3D 9 reference rasteriser
+    kGfxCreateRealDeviceOnly = 1 << 2,  // no client: the real device becomes the current device
     kGfxCreateClientOnly = 1 << 3,
     kGfxCreateNoWorker = 1 << 4
 };
@@ -33,7 +33,7 @@ enum GfxCreateDeviceFlags : uint32_t
 // creator (a back-end not built in) fails, which makes selection fall back.
 struct GfxBackEndCreators
 {
-    GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr;  // renderers 0, 8 and 11
+    GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr; // renderers 0, 8 and 11
     GfxDevice* (*createD3D9)(bool referenceDevice) = nullptr;
     GfxDevice* (*createD3D11)() = nullptr;
     // The client around a real device of the renderer (creation flags as given); null when the

@@ -7,7 +7,7 @@
 
 struct SkinningJobEntry
 {
-    VertexBuffer* buffer;  // null: nothing mapped
+    VertexBuffer* buffer; // null: nothing mapped
     size_t mappedBytes;
     JobGroupID job;
 };

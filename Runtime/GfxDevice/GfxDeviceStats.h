@@ -14,7 +14,7 @@ struct GfxDeviceStats
         int32_t batches = 0, batchedObjects = 0, primitives = 0, vertices = 0;
     };
 
-    int32_t backEnd[5] = {};  // uploads and render-target changes, kept by back-ends
+    int32_t backEnd[5] = {}; // uploads and render-target changes, kept by back-ends
     DrawCounters draw;
     BatchCounters dynamicBatching;
     BatchCounters staticBatching;
@@ -26,7 +26,7 @@ struct GfxDeviceStats
     int32_t screenFrontBPP = 4, screenDepthBPP = 4, screenBackBPP = 4, screenAA = 0;
     int64_t screenBytes = 49152;
 
-    double frameStartTime = 0.0;  // seconds
+    double frameStartTime = 0.0; // seconds
     float frameTime = 0.0f;
     float renderTime = 0.0f;
     bool collecting = false;

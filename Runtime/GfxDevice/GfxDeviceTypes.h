@@ -77,7 +77,7 @@ enum GfxBufferMode : int32_t
     kGfxBufferModeStatic = 0,
     kGfxBufferModeDynamic = 1,
     kGfxBufferModeStreaming = 2,
-    kGfxBufferModeOpenGLDynamic = 4  // the dynamic buffer's mode on OpenGL
+    kGfxBufferModeOpenGLDynamic = 4 // the dynamic buffer's mode on OpenGL
 };
 
 // Blend factor, blend operation, compare function and stencil operation numbering.
@@ -140,12 +140,12 @@ struct RenderSurfaceBase
     TextureID textureID = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t samples = 1;     // 1 = not anti-aliased
-    uint32_t flags = 0;      // creation flags
-    uint8_t loadAction = 0;  // 0 keep; 2 contents may be discarded
+    int32_t samples = 1;    // 1 = not anti-aliased
+    uint32_t flags = 0;     // creation flags
+    uint8_t loadAction = 0; // 0 keep; 2 contents may be discarded
     uint8_t storeAction = 0;
-    bool colorSurface = false;  // false = depth surface
-    bool backBuffer = false;    // the window's own surfaces, never freed by the device
+    bool colorSurface = false; // false = depth surface
+    bool backBuffer = false;   // the window's own surfaces, never freed by the device
 };
 
 // One pointer to a surface; null means no surface.
@@ -171,7 +171,7 @@ struct GfxRenderTargetSetup
     RenderSurfaceHandle depth;
     int32_t colorCount = 0;
     int32_t mipLevel = 0;
-    int32_t cubemapFace = -1;  // -1 = not a cube face
+    int32_t cubemapFace = -1; // -1 = not a cube face
     uint32_t flags = 0;
     uint8_t colorLoadAction[kMaxSupportedRenderTargets] = {};
     uint8_t colorStoreAction[kMaxSupportedRenderTargets] = {};
@@ -181,9 +181,9 @@ struct GfxRenderTargetSetup
 
 // Render-state descriptions. The device keeps one state object per distinct description
 // (compared byte by byte), so every description is fully initialised, padding included.
-struct GfxBlendState  // 12 bytes
+struct GfxBlendState // 12 bytes
 {
-    uint32_t renderTargetWriteMask = 15;  // bit 3 red, 2 green, 1 blue, 0 alpha
+    uint32_t renderTargetWriteMask = 15; // bit 3 red, 2 green, 1 blue, 0 alpha
     uint8_t srcBlend = kBlendOne;
     uint8_t dstBlend = kBlendZero;
     uint8_t srcBlendAlpha = kBlendOne;
@@ -195,13 +195,13 @@ struct GfxBlendState  // 12 bytes
 };
 static_assert(sizeof(GfxBlendState) == 12, "blend descriptions are compared as bytes");
 
-struct GfxDepthState  // 2 bytes
+struct GfxDepthState // 2 bytes
 {
     bool depthWrite = true;
-    uint8_t depthFunc = kFuncLess;  // 0 disables the depth test
+    uint8_t depthFunc = kFuncLess; // 0 disables the depth test
 };
 
-struct GfxStencilState  // 11 bytes
+struct GfxStencilState // 11 bytes
 {
     bool stencilEnable = false;
     uint8_t readMask = 255;
@@ -216,10 +216,10 @@ struct GfxStencilState  // 11 bytes
     uint8_t stencilZFailOpBack = kStencilOpKeep;
 };
 
-struct GfxRasterState  // 12 bytes
+struct GfxRasterState // 12 bytes
 {
     int32_t cullMode = kCullBack;
-    int32_t depthBias = 0;  // depth units
+    int32_t depthBias = 0; // depth units
     float slopeScaledDepthBias = 0.0f;
 };
 
@@ -244,18 +244,18 @@ struct DeviceRasterState
 // One light of the fixed-function and vertex-lit paths.
 struct GfxVertexLight
 {
-    float position[4] = {};       // position or direction, w ignored
-    float spotDirection[4] = {};  // w ignored
+    float position[4] = {};      // position or direction, w ignored
+    float spotDirection[4] = {}; // w ignored
     float color[4] = {};
     float range = 0.0f;
     float quadAtten = 0.0f;
-    float spotAngle = 0.0f;  // degrees; 0 or less = not a spot light
-    int32_t type = 0;        // 1 = directional
+    float spotAngle = 0.0f; // degrees; 0 or less = not a spot light
+    int32_t type = 0;       // 1 = directional
 };
 
 struct GfxFogParams
 {
-    int32_t mode = 0;  // 0 = off
+    int32_t mode = 0; // 0 = off
     float color[4] = {};
     float start = 0.0f;
     float end = 0.0f;

@@ -17,6 +17,6 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
 
 protected:
-    int32_t m_Status = -1;  // -1 until the back-end succeeds
+    int32_t m_Status = -1; // -1 until the back-end succeeds
     uint32_t m_Flags = 0;
 };

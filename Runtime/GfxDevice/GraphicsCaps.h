@@ -17,44 +17,44 @@ struct GraphicsCaps
     KavriStr rendererString;
     KavriStr vendorString;
     KavriStr driverVersionString;
-    KavriStr fixedVersionString;  // full version text, e.g. "NULL 1.0 [1.0]"
+    KavriStr fixedVersionString; // full version text, e.g. "NULL 1.0 [1.0]"
     KavriStr driverLibraryString;
     uint32_t vendorID = 0;
-    uint32_t rendererID = 0;  // the adapter's device ID
+    uint32_t rendererID = 0; // the adapter's device ID
 
-    int32_t shaderCaps = 20;  // 30 and more: the shader-model-3 class
+    int32_t shaderCaps = 20; // 30 and more: the shader-model-3 class
     float videoMemoryMB = 16.0f;
     int32_t maxAnisoLevel = 1;
-    int32_t maxTextureSize = 256;  // pixels
+    int32_t maxTextureSize = 256; // pixels
     int32_t maxCubeMapSize = 64;
     int32_t maxRenderTextureSize = 128;
-    int32_t maxMRTs = 1;  // simultaneous colour targets
+    int32_t maxMRTs = 1; // simultaneous colour targets
 
-    bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {};  // formats 7 and 9 by default
-    bool hasNativeQuad = false;                                        // without it quads are drawn as indexed triangle pairs
+    bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {}; // formats 7 and 9 by default
+    bool hasNativeQuad = false;                                       // without it quads are drawn as indexed triangle pairs
     bool hasIndirectDraw = false;
     bool hasInstancing = false;
-    bool hasNonFullscreenClear = true;  // the device clear honours the viewport
+    bool hasNonFullscreenClear = true; // the device clear honours the viewport
     bool usesBlitToPresent = false;
     bool hasRenderToTexture = false;
-    int32_t npotRT = 0;                       // 0: render textures need power-of-two sizes
-    bool useDynamicVBOForImmediate = false;   // immediate mode goes through the dynamic buffer
-    bool hasVideoMemoryCheckForAA = false;    // anti-aliasing is clamped to video memory
-    bool needsToSwizzleVertexColors = false;  // vertex colours with red and blue exchanged
+    int32_t npotRT = 0;                      // 0: render textures need power-of-two sizes
+    bool useDynamicVBOForImmediate = false;  // immediate mode goes through the dynamic buffer
+    bool hasVideoMemoryCheckForAA = false;   // anti-aliasing is clamped to video memory
+    bool needsToSwizzleVertexColors = false; // vertex colours with red and blue exchanged
     bool hasFixedFunction = true;
     bool supportsTextureFormat[kTextureFormatCount] = {};
     bool has3DTexture = false;
     bool hasComputeShader = false;
-    int32_t sparseTextures = 0;  // non-zero: supported
+    int32_t sparseTextures = 0; // non-zero: supported
     bool hasStencil = false;
     bool hasRenderToCubemap = false;
     int32_t imageEffectsLevel = 0;
-    int32_t npot = 0;  // non-power-of-two texture support level
+    int32_t npot = 0; // non-power-of-two texture support level
     bool hasSRGBReadWrite = false;
     bool hasDXTCompression = false;
-    int32_t maxTexUnits = 1;              // fixed-function texture units
-    bool hasDynamicTextureMode2 = false;  // the caps flag that keeps usage mode 2 for uploads
-    int32_t d3d11FeatureLevel = 0;        // major x 10 + minor (93 = 9.3, 110 = 11.0); 0 elsewhere
+    int32_t maxTexUnits = 1;             // fixed-function texture units
+    bool hasDynamicTextureMode2 = false; // the caps flag that keeps usage mode 2 for uploads
+    int32_t d3d11FeatureLevel = 0;       // major x 10 + minor (93 = 9.3, 110 = 11.0); 0 elsewhere
 
     // Back-end feature flags the derived flags require (set by the back-ends).
     bool hasDerivedFeatureA = false;

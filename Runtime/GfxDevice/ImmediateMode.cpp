@@ -7,7 +7,7 @@
 
 namespace
 {
-const size_t kBatchBytes = ImmediateModeCollector::kMaxBatchVertices * sizeof(ImmediateVertex);  // 67584
+const size_t kBatchBytes = ImmediateModeCollector::kMaxBatchVertices * sizeof(ImmediateVertex); // 67584
 }
 
 ImmediateModeCollector::ImmediateModeCollector(GfxDevice& device)

@@ -53,9 +53,9 @@ private:
 
     GfxDevice& m_Device;
     ChannelAssigns m_Channels;
-    VertexBuffer* m_VertexBuffer = nullptr;  // own buffer (not used through the dynamic buffer)
-    IndexBuffer* m_QuadIndices = nullptr;    // triangle pairs of a full batch of quads
-    ImmediateVertex* m_Write = nullptr;      // null when nothing is mapped
+    VertexBuffer* m_VertexBuffer = nullptr; // own buffer (not used through the dynamic buffer)
+    IndexBuffer* m_QuadIndices = nullptr;   // triangle pairs of a full batch of quads
+    ImmediateVertex* m_Write = nullptr;     // null when nothing is mapped
     GfxPrimitiveType m_Type = kPrimitiveTriangles;
     int m_VertexCount = 0;
     ImmediateVertex m_Current;

@@ -25,5 +25,5 @@ public:
 
 private:
     Matrix4x4f m_Matrices[kMaxDepth];
-    int m_Depth;  // 1 to 16
+    int m_Depth; // 1 to 16
 };

@@ -77,7 +77,7 @@ void TextureIdHashMap::ApplyPendingShrink()
 void TextureIdHashMap::Update(TextureID key, void* value)
 {
     if (key == kEmptyKey || key == kDeletedKey)
-        return;  // the two marker keys cannot be stored
+        return; // the two marker keys cannot be stored
     size_t bucket = FindBucket(key);
     if (m_Buckets[bucket].key == key)
     {

@@ -9,14 +9,14 @@ struct VertexDeclaration;
 
 // Where each vertex channel lives: stream, byte offset, format and dimension (0 = channel
 // absent). Compared as its 32 raw bytes.
-struct VertexChannelsLayout  // 32 bytes
+struct VertexChannelsLayout // 32 bytes
 {
     struct Channel
     {
         uint8_t stream = 0;
         uint8_t offset = 0;
-        uint8_t format = 0;     // 0 float, 1 colour bytes
-        uint8_t dimension = 0;  // components; 0 = absent
+        uint8_t format = 0;    // 0 float, 1 colour bytes
+        uint8_t dimension = 0; // components; 0 = absent
     };
     Channel channels[kShaderChannelCount];
 

@@ -27,19 +27,19 @@ struct CommonScriptingClasses
     MonoClass* particle = nullptr;
     MonoClass* color = nullptr;
     MonoClass* color32 = nullptr;
-    MonoClass* sphericalHarmonicsL2 = nullptr;    // KavriEngine.Rendering
-    MonoClass* raycastHit = nullptr;              // optional
-    MonoClass* raycastHit2D = nullptr;            // optional
-    MonoClass* animationState = nullptr;          // optional
-    MonoClass* collider = nullptr;                // optional
+    MonoClass* sphericalHarmonicsL2 = nullptr; // KavriEngine.Rendering
+    MonoClass* raycastHit = nullptr;           // optional
+    MonoClass* raycastHit2D = nullptr;         // optional
+    MonoClass* animationState = nullptr;       // optional
+    MonoClass* collider = nullptr;             // optional
     MonoClass* camera = nullptr;
     MonoClass* renderTexture = nullptr;
     MonoClass* layerMask = nullptr;
     MonoClass* serializeField = nullptr;
-    MonoImage* engineImage = nullptr;             // the image of the managed Object class
-    MonoClass* enumClass = nullptr;               // the runtime's enumeration base class
-    MonoClass* iEnumerator = nullptr;             // corlib System.Collections
-    MonoClass* systemObject = nullptr;            // corlib System.Object
+    MonoImage* engineImage = nullptr;  // the image of the managed Object class
+    MonoClass* enumClass = nullptr;    // the runtime's enumeration base class
+    MonoClass* iEnumerator = nullptr;  // corlib System.Collections
+    MonoClass* systemObject = nullptr; // corlib System.Object
     MonoClass* intPtr = nullptr;
     MonoClass* uInt16 = nullptr;
     MonoClass* uInt32 = nullptr;
@@ -63,8 +63,8 @@ struct CommonScriptingClasses
     MonoClass* characterInfo = nullptr;
     ScriptingMethodMono fontInvokeTextureRebuilt;
     MonoClass* assetBundleCreateRequest = nullptr;
-    MonoClass* www = nullptr;                     // optional
-    MonoClass* mesh = nullptr;                    // optional
+    MonoClass* www = nullptr;  // optional
+    MonoClass* mesh = nullptr; // optional
     MonoClass* coroutine = nullptr;
     MonoClass* collision = nullptr;               // optional
     MonoClass* contactPoint = nullptr;            // optional
@@ -73,67 +73,67 @@ struct CommonScriptingClasses
     MonoClass* contactPoint2D = nullptr;          // optional
     MonoClass* clothSphereColliderPair = nullptr; // optional
     MonoClass* event = nullptr;
-    MonoClass* engineObject = nullptr;            // KavriEngine.Object
+    MonoClass* engineObject = nullptr; // KavriEngine.Object
     MonoClass* hideInInspector = nullptr;
-    MonoClass* formerlySerializedAsAttribute = nullptr;  // KavriEngine.Serialization
+    MonoClass* formerlySerializedAsAttribute = nullptr; // KavriEngine.Serialization
     MonoClass* serializePrivateVariables = nullptr;
     MonoClass* iSerializationCallbackReceiver = nullptr;
     ScriptingMethodMono onBeforeSerialize;
     ScriptingMethodMono onAfterDeserialize;
-    MonoClass* rpc = nullptr;                     // optional, networking
-    MonoClass* hostData = nullptr;                // optional, networking
-    MonoClass* bitStream = nullptr;               // optional, networking
-    MonoClass* networkPlayer = nullptr;           // optional, networking
-    MonoClass* networkViewID = nullptr;           // optional, networking
-    MonoClass* networkMessageInfo = nullptr;      // optional, networking
+    MonoClass* rpc = nullptr;                // optional, networking
+    MonoClass* hostData = nullptr;           // optional, networking
+    MonoClass* bitStream = nullptr;          // optional, networking
+    MonoClass* networkPlayer = nullptr;      // optional, networking
+    MonoClass* networkViewID = nullptr;      // optional, networking
+    MonoClass* networkMessageInfo = nullptr; // optional, networking
     MonoClass* guiStyle = nullptr;
     MonoClass* textGenerator = nullptr;
     MonoClass* animationCurve = nullptr;
     MonoClass* keyframe = nullptr;
     MonoClass* boneWeight = nullptr;
-    ScriptingMethodMono invokeMember;             // SetupCoroutine
-    ScriptingMethodMono invokeStatic;             // SetupCoroutine
-    ScriptingMethodMono checkIsEditorScript;      // AttributeHelperEngine
-    ScriptingMethodMono extractStackTrace;        // StackTraceUtility
+    ScriptingMethodMono invokeMember;        // SetupCoroutine
+    ScriptingMethodMono invokeStatic;        // SetupCoroutine
+    ScriptingMethodMono checkIsEditorScript; // AttributeHelperEngine
+    ScriptingMethodMono extractStackTrace;   // StackTraceUtility
     ScriptingMethodMono extractStringFromExceptionInternal;
     ScriptingMethodMono postprocessStacktrace;
-    ScriptingMethodMono iEnumeratorMoveNext;      // corlib
-    ScriptingMethodMono callLogCallback;          // Application
-    ScriptingMethodMono iEnumeratorGetCurrent;    // corlib
-    ScriptingMethodMono iDisposableDispose;       // corlib
-    ScriptingMethodMono getRequiredComponents;    // AttributeHelperEngine
+    ScriptingMethodMono iEnumeratorMoveNext;   // corlib
+    ScriptingMethodMono callLogCallback;       // Application
+    ScriptingMethodMono iEnumeratorGetCurrent; // corlib
+    ScriptingMethodMono iDisposableDispose;    // corlib
+    ScriptingMethodMono getRequiredComponents; // AttributeHelperEngine
     ScriptingMethodMono getParentTypeDisallowingMultipleInclusion;
-    ScriptingMethodMono beginGUI;                 // GUIUtility
-    ScriptingMethodMono endGUI;                   // GUIUtility
-    ScriptingMethodMono callGUIWindowDelegate;    // GUI
-    MonoClass* terrain = nullptr;                 // optional
-    MonoClass* detailPrototype = nullptr;         // optional
-    MonoClass* treePrototype = nullptr;           // optional
-    MonoClass* treeInstance = nullptr;            // optional
-    MonoClass* splatPrototype = nullptr;          // optional
+    ScriptingMethodMono beginGUI;              // GUIUtility
+    ScriptingMethodMono endGUI;                // GUIUtility
+    ScriptingMethodMono callGUIWindowDelegate; // GUI
+    MonoClass* terrain = nullptr;              // optional
+    MonoClass* detailPrototype = nullptr;      // optional
+    MonoClass* treePrototype = nullptr;        // optional
+    MonoClass* treeInstance = nullptr;         // optional
+    MonoClass* splatPrototype = nullptr;       // optional
     MonoClass* animationEvent = nullptr;
     MonoClass* assetBundleRequest = nullptr;
     MonoClass* asyncOperation = nullptr;
     MonoClass* resourceRequest = nullptr;
     MonoClass* cacheIndex = nullptr;
-    MonoClass* cachedFile = nullptr;              // optional
-    MonoClass* guiEvent = nullptr;                // the same class as `event`
-    MonoClass* imageEffectOpaque = nullptr;       // optional
-    MonoClass* commandBuffer = nullptr;           // optional, KavriEngine.Rendering
-    MonoClass* imageEffectTransformsToLDR = nullptr;  // optional
-    ScriptingMethodMono makeMasterEventCurrent;   // Event
-    ScriptingMethodMono doSendMouseEvents;        // SendMouseEvents
-    ScriptingMethodMono setProjectFolder;         // StackTraceUtility
+    MonoClass* cachedFile = nullptr;                 // optional
+    MonoClass* guiEvent = nullptr;                   // the same class as `event`
+    MonoClass* imageEffectOpaque = nullptr;          // optional
+    MonoClass* commandBuffer = nullptr;              // optional, KavriEngine.Rendering
+    MonoClass* imageEffectTransformsToLDR = nullptr; // optional
+    ScriptingMethodMono makeMasterEventCurrent;      // Event
+    ScriptingMethodMono doSendMouseEvents;           // SendMouseEvents
+    ScriptingMethodMono setProjectFolder;            // StackTraceUtility
     MonoClass* assemblyIsEditorAssembly = nullptr;
     MonoClass* gradient = nullptr;
     MonoClass* gradientColorKey = nullptr;
     MonoClass* gradientAlphaKey = nullptr;
-    MonoClass* proceduralPropertyDescription = nullptr;  // optional
+    MonoClass* proceduralPropertyDescription = nullptr; // optional
     MonoClass* animator = nullptr;
     MonoClass* animatorStateInfo = nullptr;
     MonoClass* animatorTransitionInfo = nullptr;
     MonoClass* animatorClipInfo = nullptr;
-    MonoClass* floatSingleArray = nullptr;        // Single[] (rank 1)
+    MonoClass* floatSingleArray = nullptr; // Single[] (rank 1)
     MonoClass* skeletonBone = nullptr;
     MonoClass* humanBone = nullptr;
     MonoClass* sharedBetweenAnimatorsAttribute = nullptr;
@@ -143,12 +143,12 @@ struct CommonScriptingClasses
     MonoClass* uiLineInfo = nullptr;
     MonoClass* webCamDevice = nullptr;
     MonoClass* display = nullptr;
-    ScriptingMethodMono recreateDisplayList;      // Display
-    ScriptingMethodMono fireDisplaysUpdated;      // Display
+    ScriptingMethodMono recreateDisplayList; // Display
+    ScriptingMethodMono fireDisplaysUpdated; // Display
     ScriptingMethodMono cameraFireOnPreCull;
     ScriptingMethodMono cameraFireOnPreRender;
     ScriptingMethodMono cameraFireOnPostRender;
-    MonoClass* reflectionProbeBlendInfo = nullptr;  // KavriEngine.Rendering
+    MonoClass* reflectionProbeBlendInfo = nullptr; // KavriEngine.Rendering
 };
 
 // Performs every lookup in one pass, writing each entry as it goes. A missing required class

@@ -202,7 +202,7 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
         Retain();
         if (s_WebRequestHooks.waitForRequest == nullptr ||
             !s_WebRequestHooks.waitForRequest(value, &ResumeCoroutineCallback, owner, this, &ReleaseCoroutineCallback))
-            --refCount;  // no native request: the coroutine stalls without a message
+            --refCount; // no native request: the coroutine stalls without a message
         return;
     }
     ScheduleWait(0.0F, kNextFrameMode);

@@ -19,16 +19,16 @@ struct Coroutine
     Coroutine* next = nullptr;
     Coroutine** previousLink = nullptr;
     MonoObject* enumerator = nullptr;
-    uint32_t enumeratorHandle = 0;   // strong handle owned by the record
-    ScriptingMethodMono startingMethod;  // empty when started from an enumerator
+    uint32_t enumeratorHandle = 0;      // strong handle owned by the record
+    ScriptingMethodMono startingMethod; // empty when started from an enumerator
     ScriptingMethodMono moveNext;
     ScriptingMethodMono current;
     MonoBehaviour* owner = nullptr;
     int32_t refCount = 0;
     bool hasManagedReference = false;
     bool isFinished = false;
-    Coroutine* successor = nullptr;  // the coroutine waiting for this one
-    Coroutine* awaited = nullptr;    // the coroutine this one waits for
+    Coroutine* successor = nullptr; // the coroutine waiting for this one
+    Coroutine* awaited = nullptr;   // the coroutine this one waits for
 
     bool IsInList() const { return previousLink != nullptr; }
     void Unlink();

@@ -7,12 +7,12 @@
 
 struct ManagedExceptionInfo
 {
-    KavriStr message;          // "" when the exception has none
-    KavriStr stackTrace;       // post-processed; "" when none
-    KavriStr rawStackTrace;    // as the managed side produced it
-    int errorNumber = 0;       // always 0
-    KavriStr file;             // first relevant "(at file:line)" location, forward slashes
-    int line = -1;             // -1 when there is no location
+    KavriStr message;       // "" when the exception has none
+    KavriStr stackTrace;    // post-processed; "" when none
+    KavriStr rawStackTrace; // as the managed side produced it
+    int errorNumber = 0;    // always 0
+    KavriStr file;          // first relevant "(at file:line)" location, forward slashes
+    int line = -1;          // -1 when there is no location
 };
 
 // Fills the record; leaves it untouched when the extraction itself throws (that is logged).

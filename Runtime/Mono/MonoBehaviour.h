@@ -145,8 +145,8 @@ private:
     PPtr<MonoScript> m_Script;
     KavriStr m_Name;
     MonoScriptCache* m_ScriptCache;
-    const ScriptingMethodMono* m_Methods;  // the cache's slots; null without a valid kind
-    Coroutine* m_ActiveCoroutines;  // the running coroutines (intrusive list)
+    const ScriptingMethodMono* m_Methods; // the cache's slots; null without a valid kind
+    Coroutine* m_ActiveCoroutines;        // the running coroutines (intrusive list)
     BehaviourListNode m_UpdateNode;
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;

@@ -30,9 +30,7 @@ struct SupportedMessageBit
     uint32_t bit;
 };
 const SupportedMessageBit kSupportedMessageBits[] = {
-    {"OnCollisionEnter", 2},       {"OnCollisionExit", 2},       {"OnCollisionStay", 1},
-    {"OnWillRenderObject", 0x10},  {"OnAnimatorMove", 0x40},     {"OnAnimatorIK", 0x80},
-    {"OnCollisionEnter2D", 0x100}, {"OnCollisionExit2D", 0x100}, {"OnCollisionStay2D", 0x100}};
+    {"OnCollisionEnter", 2}, {"OnCollisionExit", 2}, {"OnCollisionStay", 1}, {"OnWillRenderObject", 0x10}, {"OnAnimatorMove", 0x40}, {"OnAnimatorIK", 0x80}, {"OnCollisionEnter2D", 0x100}, {"OnCollisionExit2D", 0x100}, {"OnCollisionStay2D", 0x100}};
 
 // Adds the message's argument to the invocation; false when an object argument does not fit
 // the method's parameter (logged).

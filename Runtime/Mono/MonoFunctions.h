@@ -19,8 +19,8 @@ namespace MonoApi
 struct FunctionSlot
 {
     const char* name;
-    void* pointer;  // address of the table variable
+    void* pointer; // address of the table variable
 };
 extern const FunctionSlot kFunctionSlots[];
-extern const size_t kFunctionCount;  // 208
+extern const size_t kFunctionCount; // 208
 } // namespace MonoApi

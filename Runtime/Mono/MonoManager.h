@@ -94,9 +94,9 @@ private:
     void RunClassLibraryInitializer();
     void SetImage(int index, MonoImage* image);
 
-    std::vector<KavriStr> m_AssemblyNames;          // "KavriEngine.dll", "", scripts...
-    std::vector<MonoImage*> m_AssemblyImages;       // null where not loaded
-    std::vector<MonoVTable*> m_ClassIDToVTable;     // by native class ID
+    std::vector<KavriStr> m_AssemblyNames;      // "KavriEngine.dll", "", scripts...
+    std::vector<MonoImage*> m_AssemblyImages;   // null where not loaded
+    std::vector<MonoVTable*> m_ClassIDToVTable; // by native class ID
 };
 
 // The manager in slot 5, or null before it is loaded.

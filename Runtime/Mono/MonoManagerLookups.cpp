@@ -60,7 +60,7 @@ MonoClass* MonoManager::GetBuiltinMonoClass(const char* name, bool optional) con
 }
 
 MonoClass* MonoManager::GetMonoClassWithAssemblyName(const KavriStr& name, const KavriStr& nameSpace,
-                                                      const KavriStr& assemblyName) const
+                                                     const KavriStr& assemblyName) const
 {
     MonoImage* image = nullptr;
     if (assemblyName == "mscorlib.dll")

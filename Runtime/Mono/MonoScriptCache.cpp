@@ -320,7 +320,7 @@ void MonoScriptCache::Release()
     if (manager != nullptr && manager->GetMonoScriptCache(keyHash) == this)
         manager->NotifyScriptCacheRelease(keyHash);
     else if (refCount.load() == 1)
-        Release();  // the registry never took this cache: its reference is the one left
+        Release(); // the registry never took this cache: its reference is the one left
 }
 
 uint32_t GetScriptCacheKeyHash(const KavriStr& keyText)

@@ -71,13 +71,13 @@ enum ScriptMethodSlot
 struct MonoScriptCache
 {
     std::atomic<int> refCount{1};
-    MonoClass* klass = nullptr;                  // null when the class was not found
-    dynamic_array<ScriptingMethodMono> methods;  // fixed slots, then one per message identifier
+    MonoClass* klass = nullptr;                 // null when the class was not found
+    dynamic_array<ScriptingMethodMono> methods; // fixed slots, then one per message identifier
     int scriptType = kScriptKindNotInitialized;
     uint32_t keyHash = 0;
     bool isStateMachineBehaviour = false;
     bool sharedBetweenAnimators = false;
-    SerializationCommandCacheSlot serializationCache;  // built by script serialization on first use
+    SerializationCommandCacheSlot serializationCache; // built by script serialization on first use
 
     MonoScriptCache();
 

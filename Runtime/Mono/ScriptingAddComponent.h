@@ -4,7 +4,10 @@
 // check their own arguments first. Main thread only.
 #include "Runtime/Mono/MonoTypes.h"
 
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 // An active game object named name ("New Game Object" for null) with one Transform.
 Kavri::GameObject& ScriptingCreateGameObject(const char* name);

@@ -10,7 +10,10 @@ struct ScriptingMethodMono;
 
 struct ScriptingArguments
 {
-    enum { kMaxArguments = 10 };
+    enum
+    {
+        kMaxArguments = 10
+    };
     enum ArgumentType
     {
         kBoolean = 0,
@@ -33,7 +36,7 @@ struct ScriptingArguments
     };
 
     Slot values[kMaxArguments];
-    void* arguments[kMaxArguments];  // what the runtime receives
+    void* arguments[kMaxArguments]; // what the runtime receives
     int32_t types[kMaxArguments];
     int32_t count;
 

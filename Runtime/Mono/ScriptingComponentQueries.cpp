@@ -17,8 +17,8 @@ const uintptr_t kClassIDWordSealed = 2;
 // Derived once per query from the searched class.
 struct MatchRule
 {
-    int classID = -1;       // an engine class; -1 for any other class
-    bool exact = false;     // sealed engine class
+    int classID = -1;   // an engine class; -1 for any other class
+    bool exact = false; // sealed engine class
     MonoClass* scriptClass = nullptr;
 
     explicit MatchRule(MonoClass* klass)
@@ -151,7 +151,7 @@ MonoObject* GetComponentFastPath(Kavri::GameObject& gameObject, MonoObject* syst
     if (rule.classID != -1)
     {
         Kavri::Component* component = rule.exact ? gameObject.QueryComponentExactTypeImplementation(rule.classID)
-                                                  : gameObject.QueryComponentImplementation(rule.classID);
+                                                 : gameObject.QueryComponentImplementation(rule.classID);
         if (component == nullptr)
             return nullptr;
         if (MonoObject* cached = reinterpret_cast<MonoObject*>(component->GetCachedScriptingObject()))

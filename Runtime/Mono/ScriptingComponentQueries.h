@@ -8,7 +8,10 @@
 #include "Runtime/Mono/MonoTypes.h"
 
 class Object;
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 enum ScriptingComponentQueryDirection
 {
@@ -19,13 +22,13 @@ enum ScriptingComponentQueryDirection
 struct ScriptingComponentQuery
 {
     Kavri::GameObject* gameObject = nullptr;
-    MonoObject* systemType = nullptr;  // must not be null (the bindings raise for null)
-    MonoObject* resultList = nullptr;  // a managed List<T>: filled, and the query answers null
+    MonoObject* systemType = nullptr; // must not be null (the bindings raise for null)
+    MonoObject* resultList = nullptr; // a managed List<T>: filled, and the query answers null
     bool recursive = false;
     bool returnFirst = false;
     bool includeInactive = false;
-    int direction = kQueryDownwards;   // any other value finds nothing
-    bool arrayOfSearchType = false;    // element class: the searched class, else Component
+    int direction = kQueryDownwards; // any other value finds nothing
+    bool arrayOfSearchType = false;  // element class: the searched class, else Component
 };
 
 // The first match's wrapper or null (returnFirst); else a new array (length 0 when nothing

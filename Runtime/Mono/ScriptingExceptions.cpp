@@ -56,9 +56,9 @@ void RaiseNullExceptionObject(MonoObject*)
     Raise(MakeException("System", "NullReferenceException", ""));
 }
 
-#define KAVRI_RAISE_FORMATTED(nameSpace, className)              \
-    va_list arguments;                                            \
-    va_start(arguments, format);                                  \
+#define KAVRI_RAISE_FORMATTED(nameSpace, className) \
+    va_list arguments; \
+    va_start(arguments, format); \
     RaiseFormatted(nameSpace, className, format, arguments);
 
 void RaiseNullException(const char* format, ...)

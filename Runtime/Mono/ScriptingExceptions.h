@@ -8,7 +8,10 @@
 
 namespace Scripting
 {
-enum { kExceptionMessageBufferSize = 5120 };
+enum
+{
+    kExceptionMessageBufferSize = 5120
+};
 
 // System.NullReferenceException with an empty message: the check of a null or destroyed self.
 // The object is not read.

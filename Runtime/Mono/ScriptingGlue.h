@@ -10,7 +10,10 @@
 #include "Runtime/Mono/ScriptingMethod.h"
 
 class Object;
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 namespace Scripting
 {

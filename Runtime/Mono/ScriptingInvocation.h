@@ -33,10 +33,10 @@ public:
     ScriptingMethodMono method;
     MonoObject* object = nullptr;
     int contextInstanceID = 0;
-    MonoClass* contextClass = nullptr;     // recorded for callers; not read here
-    bool classContextForProfiler = true;   // recorded for callers; not read here
+    MonoClass* contextClass = nullptr;   // recorded for callers; not read here
+    bool classContextForProfiler = true; // recorded for callers; not read here
     bool logThrownException = true;
-    MonoObject* exception = nullptr;       // of the last call that threw
+    MonoObject* exception = nullptr; // of the last call that threw
 
 protected:
     virtual MonoObject* InvokeVirtual(MonoObject** exceptionOut);

@@ -7,12 +7,12 @@
 
 struct ScriptingLayout
 {
-    size_t stringLength;    // int32 count of UTF-16 code units
-    size_t stringChars;     // first code unit
-    size_t arrayLength;     // pointer-sized element count of a one-dimensional array
-    size_t arrayElements;   // first element
-    size_t typeObjectType;  // the runtime type pointer of a System.Type object
-    bool valid;             // every offset was found and checked
+    size_t stringLength;   // int32 count of UTF-16 code units
+    size_t stringChars;    // first code unit
+    size_t arrayLength;    // pointer-sized element count of a one-dimensional array
+    size_t arrayElements;  // first element
+    size_t typeObjectType; // the runtime type pointer of a System.Type object
+    bool valid;            // every offset was found and checked
 };
 
 // Measured on first use (the runtime must be started; main thread). A failed measurement is

@@ -93,7 +93,7 @@ private:
 
     std::vector<MonoClass*> m_ClassIDToMonoClass;
     ScriptCacheMap m_ScriptCaches;
-    std::vector<std::pair<MonoClass*, int>> m_MonoClassToClassID;  // sorted by class address
+    std::vector<std::pair<MonoClass*, int>> m_MonoClassToClassID; // sorted by class address
 };
 
 // The scripting manager in manager-context slot 5 (the MonoManager), or null before it exists.

@@ -59,7 +59,7 @@ ScriptingMethodMono scripting_method_find_by_name(MonoClass* klass, const char* 
             MonoMethodSignature* signature = mono_method_signature(method);
             if (signature == nullptr)
             {
-                scripting_method_from_runtime(method);  // logs the loader's error
+                scripting_method_from_runtime(method); // logs the loader's error
                 continue;
             }
             if (Accepts(method, signature, argumentCount, searchFlags))

@@ -26,7 +26,7 @@ enum ScriptingMethodSearchFlags
     kScriptingMethodInstanceOnly = 1,
     kScriptingMethodStaticOnly = 2,
     kScriptingMethodWithoutArguments = 4,
-    kScriptingMethodDeclaredOnly = 8  // not the base classes
+    kScriptingMethodDeclaredOnly = 8 // not the base classes
 };
 
 // Any argument count.

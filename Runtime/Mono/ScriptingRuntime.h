@@ -14,7 +14,7 @@
 typedef dynamic_array<KavriStr> ScriptingSearchPaths;
 
 // The name of the runtime library inside the data folder's "Mono" folder.
-extern const char* const kScriptingRuntimeLibraryName;  // "libkavrimono.so"
+extern const char* const kScriptingRuntimeLibraryName; // "libkavrimono.so"
 
 // Binds the runtime library at libraryPath and starts it with the assembly search paths (the
 // "Managed" folder, then the "Mono" folder) and the configuration folder ("Mono" + "/etc").

@@ -96,7 +96,7 @@ bool SendMessageUpwards(Kavri::GameObject& gameObject, const char* name, MonoObj
         bool gone;
         received |= CallReceivers(*visited, name, argument, gone);
         if (gone)
-            break;  // its ancestors may have gone with it; the walk ends here
+            break; // its ancestors may have gone with it; the walk ends here
         id = parentID;
     }
     return received;

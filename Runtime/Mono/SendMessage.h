@@ -7,7 +7,10 @@
 // may destroy game objects: the walks check every object before they touch it. Main thread only.
 #include "Runtime/Mono/MonoTypes.h"
 
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 bool SendMessageToGameObject(Kavri::GameObject& gameObject, const char* name, MonoObject* argument);
 bool BroadcastMessageToHierarchy(Kavri::GameObject& gameObject, const char* name, MonoObject* argument);

@@ -37,7 +37,7 @@ bool TryAddHolder(const char* text)
     } while (!header.compare_exchange_weak(value, value + 1, std::memory_order_relaxed));
     return true;
 }
-}  // namespace
+} // namespace
 
 ConstantString::ConstantString() : m_Buffer(CommonString::Empty())
 {
@@ -51,7 +51,7 @@ bool ConstantString::IsCommonString() const
 void ConstantString::AssignText(const char* text, MemLabelId label)
 {
     if (text == nullptr)
-        text = CommonString::Empty();  // no name: the shared empty text
+        text = CommonString::Empty(); // no name: the shared empty text
     AssignText(text, strlen(text), label);
 }
 

@@ -58,5 +58,5 @@ public:
     friend bool operator==(const ConstantString& a, const char* text);
 
 private:
-    const char* m_Buffer;  // text in the common buffer, text of a heap block, or null
+    const char* m_Buffer; // text in the common buffer, text of a heap block, or null
 };

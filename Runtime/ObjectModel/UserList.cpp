@@ -91,7 +91,7 @@ void UserList::Clear()
         {
             UserList* partner = static_cast<UserList*>(entry.partner);
             if (partner == this)
-                continue;  // a link with itself goes with this array
+                continue; // a link with itself goes with this array
             partner->RemoveIndex(entry.partnerIndex);
         }
     }

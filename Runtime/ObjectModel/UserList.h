@@ -48,8 +48,8 @@ public:
 private:
     friend class UserList;
 
-    UserList* m_List;  // null when in no list
-    int m_Index;       // -1 when in no list
+    UserList* m_List; // null when in no list
+    int m_Index;      // -1 when in no list
 };
 
 class UserList : public UserListBase
@@ -82,10 +82,10 @@ public:
 private:
     friend class UserListNode;
 
-    struct Entry  // 16 bytes
+    struct Entry // 16 bytes
     {
-        UserListBase* partner;  // a UserListNode when partnerIndex is -1, else a UserList
-        int partnerIndex;       // index of the partner's entry that records this link, or -1
+        UserListBase* partner; // a UserListNode when partnerIndex is -1, else a UserList
+        int partnerIndex;      // index of the partner's entry that records this link, or -1
     };
 
     // Removes the entry at the index; the last entry moves into its slot and its partner

@@ -39,8 +39,8 @@ public:
     int GetNumericVersion() const { return numericVersion; }
 
     // Serialized fields.
-    std::vector<KavriStr> levels;            // scene paths in build order
-    std::vector<KavriStr> preloadedPlugins;  // native plug-ins loaded at start
+    std::vector<KavriStr> levels;           // scene paths in build order
+    std::vector<KavriStr> preloadedPlugins; // native plug-ins loaded at start
     ClassHashes runtimeClassHashes;
     ScriptHashes scriptHashes;
     bool enableDynamicBatching;
@@ -48,7 +48,7 @@ public:
     bool usesOnMouseEvents;
     bool hasClusterRendering;
     KavriStr m_AuthToken;
-    KavriStr m_Version;                      // version text of the tool that built the game
+    KavriStr m_Version; // version text of the tool that built the game
 
     // Built by AwakeFromLoad.
     std::vector<KavriStr> levelFileNames;

@@ -7,31 +7,31 @@
 struct PlayerHooks
 {
     // --- Platform start-up services (Platform/Windows) ---
-    void (*addErrorMessage)(const char* text);       // null: logged as an error
+    void (*addErrorMessage)(const char* text); // null: logged as an error
     void (*showAttachDebuggerPrompt)();
 
     // --- Screen manager (null entries: no screen manager) ---
     void (*setIsFocused)(bool focused);
-    bool (*getReportedFocus)();                       // null: true
+    bool (*getReportedFocus)(); // null: true
     void (*setShowCursor)(bool show);
     void (*setCursorInsideWindow)(bool inside);
     void (*setCursorLockMode)(int mode);
-    bool (*applyRequestedResolution)();               // true when the resolution changed
-    bool (*isWindowVisible)();                        // null: visible
-    bool (*isFullscreen)();                           // null: windowed
-    int (*getCurrentRefreshRate)();                   // null: 0 (counts as 60)
+    bool (*applyRequestedResolution)(); // true when the resolution changed
+    bool (*isWindowVisible)();          // null: visible
+    bool (*isFullscreen)();             // null: windowed
+    int (*getCurrentRefreshRate)();     // null: 0 (counts as 60)
     void (*updateCursorInsideWindow)();
     void (*destroyScreenManager)();
     void (*destroyCursorCache)();
 
     // --- Quality settings and the device's own vertical sync ---
-    int (*getVSyncCount)();                           // null: 0
-    int (*getDeviceMaxVSyncInterval)();               // the most intervals the device applies; null: 0
+    int (*getVSyncCount)();             // null: 0
+    int (*getDeviceMaxVSyncInterval)(); // the most intervals the device applies; null: 0
 
     // --- Input ---
     void (*processInput)();
     void (*inputEndOfFrame)();
-    void (*textFieldFocus)();                         // a text field took keyboard input this frame
+    void (*textFieldFocus)(); // a text field took keyboard input this frame
     bool (*textFieldHadInput)();
     void (*resetInputAxes)();
     void (*deleteInputDevices)();
@@ -44,7 +44,7 @@ struct PlayerHooks
     void (*audioStopOutput)();
 
     // --- Immediate-mode GUI ---
-    bool (*guiDispatchEvents)();                      // answers whether the GUI used the mouse
+    bool (*guiDispatchEvents)(); // answers whether the GUI used the mouse
     void (*guiRepaint)();
     void (*drawSoftwareCursor)();
     void (*destroyGUIManager)();
@@ -61,7 +61,7 @@ struct PlayerHooks
     void (*renderCameras)();
     void (*captureScreenshots)();
     void (*processShaderUpdates)();
-    void (*releaseRenderingResources)();              // renderer scene, shader runtime, temporary textures
+    void (*releaseRenderingResources)(); // renderer scene, shader runtime, temporary textures
 
     // --- Scripting ---
     // Invokes "DoSendMouseEvents" of "SendMouseEvents" with (mouse used, 1).

@@ -68,7 +68,7 @@ public:
     int defaultScreenHeightWeb;
     int m_RenderingPath;
     int m_MobileRenderingPath;
-    int m_ActiveColorSpace;  // 0 gamma, 1 linear
+    int m_ActiveColorSpace; // 0 gamma, 1 linear
     bool m_MTRendering;
     bool m_MobileMTRendering;
     bool m_UseDX11;
@@ -91,7 +91,7 @@ public:
     bool overrideIPodMusic;
     bool prepareIOSForRecording;
     bool submitAnalytics;
-    bool usePlayerLog;  // console output goes to the log file when set
+    bool usePlayerLog; // console output goes to the log file when set
     bool bakeCollisionMeshes;
     bool forceSingleInstance;
     bool resizableWindow;

@@ -20,12 +20,12 @@ public:
     // One clock. 32 bytes.
     struct TimeHolder
     {
-        double curFrameTime;      // seconds
-        double lastFrameTime;     // seconds
-        float deltaTime;          // curFrameTime - lastFrameTime
-        float smoothDeltaTime;    // exponentially smoothed deltaTime
-        float smoothingWeight;    // grows towards 1 as frames are smoothed
-        float invDeltaTime;       // 1 / deltaTime (1 for tiny deltas)
+        double curFrameTime;   // seconds
+        double lastFrameTime;  // seconds
+        float deltaTime;       // curFrameTime - lastFrameTime
+        float smoothDeltaTime; // exponentially smoothed deltaTime
+        float smoothingWeight; // grows towards 1 as frames are smoothed
+        float invDeltaTime;    // 1 / deltaTime (1 for tiny deltas)
     };
 
     // The source of real time; GetTimeSinceStartup unless a test installs its own.
@@ -96,26 +96,26 @@ public:
 private:
     double Now() const { return m_Clock(); }
 
-    TimeHolder m_FixedTime;           // its deltaTime is the serialized "Fixed Timestep"
-    TimeHolder m_DynamicTime;         // the frame clock
-    TimeHolder m_ActiveTime;          // the fixed clock inside a fixed step, else the frame clock
+    TimeHolder m_FixedTime;   // its deltaTime is the serialized "Fixed Timestep"
+    TimeHolder m_DynamicTime; // the frame clock
+    TimeHolder m_ActiveTime;  // the fixed clock inside a fixed step, else the frame clock
     bool m_FirstFrameAfterReset;
     bool m_FirstFrameAfterPause;
     bool m_FirstFixedFrameAfterReset;
     int m_FrameCount;
     int m_RenderedFrameCount;
     int m_Reserved;
-    int m_CaptureFramerate;           // 0: off
-    double m_ZeroTime;                // real time at which the game clock was 0
-    double m_RealZeroTime;            // real time at start-up
-    double m_LevelLoadOffset;         // added to the time for timeSinceLevelLoad
-    double m_RealtimeAtLastFrame;     // unscaled time
+    int m_CaptureFramerate;       // 0: off
+    double m_ZeroTime;            // real time at which the game clock was 0
+    double m_RealZeroTime;        // real time at start-up
+    double m_LevelLoadOffset;     // added to the time for timeSinceLevelLoad
+    double m_RealtimeAtLastFrame; // unscaled time
     double m_UnscaledDeltaTime;
-    bool m_TimeStopped;               // Update only counts frames
+    bool m_TimeStopped; // Update only counts frames
     bool m_InFixedStep;
-    float m_TimeScale;                // serialized "m_TimeScale", 0 to 100
-    float m_MaximumAllowedTimestep;   // serialized "Maximum Allowed Timestep"
-    double m_LastFrameStart;          // real time of the last frame start (frame-rate wait)
+    float m_TimeScale;              // serialized "m_TimeScale", 0 to 100
+    float m_MaximumAllowedTimestep; // serialized "Maximum Allowed Timestep"
+    double m_LastFrameStart;        // real time of the last frame start (frame-rate wait)
     ClockFunction* m_Clock;
 };
 

@@ -13,14 +13,17 @@ namespace
 struct InternEntry
 {
     uint32_t hash;
-    const char* text;  // inside kBuffer
+    const char* text; // inside kBuffer
 };
 
 // The intern table: 19 buckets holding exactly the 100 names of the buffer. Read-only once
 // built, so lookups need no lock.
 struct InternTable
 {
-    enum { kBucketCount = 19 };
+    enum
+    {
+        kBucketCount = 19
+    };
 
     InternTable()
     {
@@ -57,11 +60,11 @@ struct InternTable
     }
 
     dynamic_array<InternEntry> buckets[kBucketCount];
-    uint64_t lengthsByFirstByte[256] = {};  // per first byte, the LengthBit of every common name
+    uint64_t lengthsByFirstByte[256] = {}; // per first byte, the LengthBit of every common name
 };
 
 std::atomic<InternTable*> s_InternTable{nullptr};
-std::mutex s_InternTableMutex;  // only taken while the table is built or freed
+std::mutex s_InternTableMutex; // only taken while the table is built or freed
 
 InternTable* GetInternTable()
 {
@@ -73,7 +76,7 @@ InternTable* GetInternTable()
 }
 
 RegisterRuntimeInitializeAndCleanup s_InternTableRegistration(InitializeInternTable, CleanupInternTable, 0);
-}  // namespace
+} // namespace
 
 uint32_t HashText(const char* text, size_t length)
 {
@@ -123,4 +126,4 @@ void CleanupInternTable()
     InternTable* table = s_InternTable.exchange(nullptr, std::memory_order_acq_rel);
     KAVRI_DELETE(table, kMemString);
 }
-}  // namespace CommonString
+} // namespace CommonString

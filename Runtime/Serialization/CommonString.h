@@ -121,7 +121,7 @@ namespace CommonString
 inline constexpr char kBuffer[] = KAVRI_COMMON_STRING_LIST(KAVRI_COMMON_STRING_TEXT);
 #undef KAVRI_COMMON_STRING_TEXT
 
-inline constexpr size_t kBufferSize = sizeof(kBuffer);  // 1043
+inline constexpr size_t kBufferSize = sizeof(kBuffer); // 1043
 
 // Position of each name in the list (kIndex_m_Name ...); kIndex_Empty is the final empty string.
 enum Index : uint32_t
@@ -129,8 +129,8 @@ enum Index : uint32_t
 #define KAVRI_COMMON_STRING_INDEX(id, text) kIndex_##id,
     KAVRI_COMMON_STRING_LIST(KAVRI_COMMON_STRING_INDEX)
 #undef KAVRI_COMMON_STRING_INDEX
-    kIndex_Empty,
-    kCount  // 100
+        kIndex_Empty,
+    kCount // 100
 };
 
 struct OffsetTable
@@ -199,7 +199,7 @@ const char* FindInterned(const char* text, size_t length);
 // The (initialise, clean-up) pair that the start-up registry runs with order 0.
 void InitializeInternTable();
 void CleanupInternTable();
-}  // namespace CommonString
+} // namespace CommonString
 
 #define COMMON_STRING_OFFSET(id) (CommonString::kOffsets.offsets[CommonString::kIndex_##id])
 #define COMMON_STRING(id) (CommonString::kBuffer + COMMON_STRING_OFFSET(id))

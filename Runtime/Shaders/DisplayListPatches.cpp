@@ -21,7 +21,7 @@ void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPr
                  const void* source, uint32_t offset)
 {
     if (found == kPropertyFoundInSheet || found == kPropertyUnnamed)
-        return;  // the recording's own values: replayed as recorded
+        return; // the recording's own values: replayed as recorded
     table.push_back(GpuProgramPatchInfo::Patch{name, found == kPropertyNotFound ? nullptr : source, offset, 0});
 }
 

@@ -45,8 +45,8 @@ struct BuiltinList
 
 struct PropertyNameState
 {
-    NameMap names;                                         // owns a copy of every interned text
-    dynamic_array<const char*> ordinaryNames{kMemShader};  // text by ordinary ID
+    NameMap names;                                        // owns a copy of every interned text
+    dynamic_array<const char*> ordinaryNames{kMemShader}; // text by ordinary ID
     BuiltinList objectMatrices, vectors, matrices, textures;
 };
 

@@ -181,7 +181,7 @@ KavriStr ExtractIfdefSections(const KavriStr& name, const KavriStr& source, Kavr
 {
     const KavriStr opening = "#ifdef " + name;
     KavriStr sections;
-    size_t copied = 0;  // start of the source not yet given to rest
+    size_t copied = 0; // start of the source not yet given to rest
     size_t at = 0;
     while ((at = source.find(opening, at)) != KavriStr::npos)
     {

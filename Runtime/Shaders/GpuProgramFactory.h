@@ -31,8 +31,8 @@ GpuProgramBackEnds& GetGpuProgramBackEnds();
 enum GpuProgramUsability
 {
     kGpuProgramUsable = 0,
-    kGpuProgramOtherRenderer = 1,  // skip it
-    kGpuProgramObsoleteOpenGL = 2  // an OpenGL assembly program on OpenGL
+    kGpuProgramOtherRenderer = 1, // skip it
+    kGpuProgramObsoleteOpenGL = 2 // an OpenGL assembly program on OpenGL
 };
 
 // d3d11FeatureLevel: major x 10 + minor on Direct3D 11, otherwise unused.

@@ -24,7 +24,7 @@ struct BuiltinMatrixParamIndices
     };
     struct Slot
     {
-        int32_t registerIndex = -1;  // -1 = unused
+        int32_t registerIndex = -1; // -1 = unused
         int16_t rows = 0;
         int16_t cols = 0;
         int32_t constantBuffer = -1;
@@ -49,9 +49,9 @@ struct GpuProgramPatchInfo
     struct Patch
     {
         Tintral::FastPropertyName name;
-        const void* source;  // null: the default value was used
+        const void* source; // null: the default value was used
         uint32_t offset;
-        int32_t dimension = 0;  // textures: the dimension asked for
+        int32_t dimension = 0; // textures: the dimension asked for
     };
     std::vector<Patch> floats, vectors, matrices, textures, handles;
 };
@@ -127,7 +127,7 @@ private:
     struct NameIndexEntry
     {
         Tintral::FastPropertyName name;
-        int16_t constantBuffer;  // -1 = default list
+        int16_t constantBuffer; // -1 = default list
         int16_t parameter;
     };
     std::vector<ValueParameter>& ListFor(int constantBuffer);

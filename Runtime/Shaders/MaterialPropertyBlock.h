@@ -17,15 +17,15 @@ struct ColorRGBAf;
 class MaterialPropertyBlock
 {
 public:
-    struct Property  // 16 bytes
+    struct Property // 16 bytes
     {
         Tintral::FastPropertyName nameIndex;
-        uint8_t rows;    // 1 for floats, vectors and textures; 4 for matrices
-        uint8_t cols;    // 1 for floats and textures; 4 for vectors, colours, matrices
-        uint8_t texDim;  // 0 for values; the TextureDimension of a texture
+        uint8_t rows;   // 1 for floats, vectors and textures; 4 for matrices
+        uint8_t cols;   // 1 for floats and textures; 4 for vectors, colours, matrices
+        uint8_t texDim; // 0 for values; the TextureDimension of a texture
         uint8_t padding;
-        uint32_t arraySize;  // 1 for every property added here
-        uint32_t offset;     // first value's index in the float buffer
+        uint32_t arraySize; // 1 for every property added here
+        uint32_t offset;    // first value's index in the float buffer
     };
     static_assert(sizeof(Property) == 16, "property records are copied as bytes and scanned four at a time");
 

@@ -14,7 +14,7 @@ enum
     kMaxShaderKeywords = 128
 };
 
-struct ShaderKeywordSet  // 16 bytes
+struct ShaderKeywordSet // 16 bytes
 {
     uint32_t words[4] = {};
 

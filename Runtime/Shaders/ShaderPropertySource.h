@@ -15,7 +15,7 @@ enum ShaderPropertyFound
     kPropertyFoundGlobal = 1,
     kPropertyFoundBuiltin = 2,
     kPropertyUnnamed = 3,
-    kPropertyNotFound = 4  // the default value was used
+    kPropertyNotFound = 4 // the default value was used
 };
 
 // The device binding of a texture environment: texture, mip bias, dimension (12 bytes).

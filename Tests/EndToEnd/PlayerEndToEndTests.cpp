@@ -106,7 +106,8 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     for (const char* line : {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
                              "update 30:", "Spinner#", "in scene 'Solar': the last scene is done, quitting",
                              "SceneDirector", "OnDisable after", "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
-        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n"
+                                                        << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
@@ -116,7 +117,7 @@ namespace
 struct StartupFault
 {
     const char* what;
-    bool fromWrittenGame;   // the fault is made in a complete data folder the builder wrote
+    bool fromWrittenGame; // the fault is made in a complete data folder the builder wrote
     // Prepares the data folder (absent, empty, damaged ...).
     void (*prepare)(const fs::path& dataFolder);
     const char* message;

@@ -14,7 +14,7 @@ class PlayerProcess
 {
 public:
     PlayerProcess() = default;
-    ~PlayerProcess();   // kills a child still running
+    ~PlayerProcess(); // kills a child still running
     PlayerProcess(const PlayerProcess&) = delete;
     PlayerProcess& operator=(const PlayerProcess&) = delete;
 

@@ -147,7 +147,8 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
         PlayerProcess player;
         StartPlayer(player, c.arguments);
         const VirtualXServer::Geometry seen = WaitForWindow(c.expected);
-        EXPECT_EQ(seen, c.expected) << seen << "\n" << player.Output();
+        EXPECT_EQ(seen, c.expected) << seen << "\n"
+                                    << player.Output();
         EXPECT_TRUE(m_Server->IsWindowShown(kWindowTitle));
         player.Signal(SIGTERM);
         EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();

@@ -58,7 +58,7 @@ void MountAndRead(const std::string& path)
     ReadEverything(listing);
     GetArchiveFileSystemHandler().RemoveArchive(reader.get());
 }
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

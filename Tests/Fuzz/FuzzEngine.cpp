@@ -35,7 +35,7 @@ std::vector<int> LiveObjects()
     std::sort(sorted.begin(), sorted.end());
     return sorted;
 }
-}  // namespace
+} // namespace
 
 void StartRuntime()
 {
@@ -97,4 +97,4 @@ ObjectScope::~ObjectScope()
         }
     }
 }
-}  // namespace KavriFuzz
+} // namespace KavriFuzz

@@ -30,6 +30,6 @@ public:
     ObjectScope& operator=(const ObjectScope&) = delete;
 
 private:
-    std::vector<int> m_Existing;   // sorted instance IDs
+    std::vector<int> m_Existing; // sorted instance IDs
 };
-}  // namespace KavriFuzz
+} // namespace KavriFuzz

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    const int version = 2 + (data[0] & 0x0f) % 13;   // 2 to 14
+    const int version = 2 + (data[0] & 0x0f) % 13; // 2 to 14
     const bool swap = (data[0] & 0x80) != 0;
     TypeTree tree;
     const uint8_t* position = data + 1;
@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* rereadPosition = written.data();
     if (!ReadTypeTree(again, rereadPosition, written.data() + written.size(), version, swap) ||
         rereadPosition != written.data() + written.size())
-        std::abort();   // a tree the reader accepted must survive its own writer
+        std::abort(); // a tree the reader accepted must survive its own writer
     return 0;
 }

@@ -7,9 +7,9 @@
 
 struct ScriptingInputs
 {
-    std::string compiler;         // the C# compiler (mcs); searched on PATH when it has no "/"
-    std::string engineAssembly;   // KavriEngine.dll (its ".mdb" symbols are copied when present)
-    std::string monoShim;         // libkavrimono.so
+    std::string compiler;       // the C# compiler (mcs); searched on PATH when it has no "/"
+    std::string engineAssembly; // KavriEngine.dll (its ".mdb" symbols are copied when present)
+    std::string monoShim;       // libkavrimono.so
 };
 
 // Runs the compiler on the sources (absolute paths) with a reference to the engine assembly,

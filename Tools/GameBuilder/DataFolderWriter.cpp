@@ -59,7 +59,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     {
         int classID;
         const char* className;
-        std::function<void(ObjectDataBuilder&)> write;   // empty: no fields
+        std::function<void(ObjectDataBuilder&)> write; // empty: no fields
     };
     const Manager managers[] = {
         {kClassIDPlayerSettings, "PlayerSettings", [&](ObjectDataBuilder& out) { WritePlayerSettings(game, out); }},

@@ -129,4 +129,4 @@ inline void ReadNumbers(const json& value, const std::string& key, const Place& 
         out[i] = value[i].get<float>();
     }
 }
-}  // namespace DescriptionReading
+} // namespace DescriptionReading

@@ -16,9 +16,8 @@ struct ScriptFieldValue;
 struct ScriptStyleValue
 {
     std::string name;
-    float textColors[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
-                              {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-    int32_t offsets[4][4] = {};  // border, margin, padding, overflow: left, right, top, bottom
+    float textColors[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    int32_t offsets[4][4] = {}; // border, margin, padding, overflow: left, right, top, bottom
     int32_t fontSize = 0;
     int32_t fontStyle = 0;
     int32_t alignment = 0;
@@ -45,7 +44,7 @@ struct ScriptValue
         kShort,
         kUShort,
         kChar,
-        kInt,   // int and enums over int
+        kInt, // int and enums over int
         kUInt,
         kLong,
         kULong,
@@ -59,31 +58,31 @@ struct ScriptValue
         kRect,
         kColor,
         kColor32,
-        kMatrix4x4,   // 16 numbers, row by row
-        kBounds,      // centre, then extents
+        kMatrix4x4, // 16 numbers, row by row
+        kBounds,    // centre, then extents
         kLayerMask,
-        kGameObject,  // a reference to a game object of the scene, by name (empty: null)
-        kTransform,   // the same object's transform
+        kGameObject, // a reference to a game object of the scene, by name (empty: null)
+        kTransform,  // the same object's transform
         kAnimationCurve,
         kGradient,
         kRectOffset,
         kGUIStyle,
-        kClass,       // a nested serializable class or struct
-        kArray        // an array or List<T>
+        kClass, // a nested serializable class or struct
+        kArray  // an array or List<T>
     };
     Kind kind = kInt;
-    int64_t integer = 0;          // integers, bools, chars; unsigned 64-bit ones wrapped
-    double number = 0;            // float, double
-    std::string text;             // string, the referenced object's name, a class's name
-    std::vector<double> numbers;  // math values; curve keys (4 a key); rect offsets (4)
-    int32_t wrapModes[2] = {2, 2};                   // curves: before the first and after the last key
-    std::vector<double> colorKeys;                   // gradients: r, g, b, time a key
-    std::vector<double> alphaKeys;                   // gradients: alpha, time a key
+    int64_t integer = 0;           // integers, bools, chars; unsigned 64-bit ones wrapped
+    double number = 0;             // float, double
+    std::string text;              // string, the referenced object's name, a class's name
+    std::vector<double> numbers;   // math values; curve keys (4 a key); rect offsets (4)
+    int32_t wrapModes[2] = {2, 2}; // curves: before the first and after the last key
+    std::vector<double> colorKeys; // gradients: r, g, b, time a key
+    std::vector<double> alphaKeys; // gradients: alpha, time a key
     ScriptStyleValue style;
-    std::vector<ScriptFieldValue> fields;            // classes: their fields in stored order
-    Kind elementKind = kInt;                         // arrays: the elements' kind
-    std::string elementClass;                        // arrays of classes: the class name
-    std::vector<ScriptValue> elements;               // arrays
+    std::vector<ScriptFieldValue> fields; // classes: their fields in stored order
+    Kind elementKind = kInt;              // arrays: the elements' kind
+    std::string elementClass;             // arrays of classes: the class name
+    std::vector<ScriptValue> elements;    // arrays
 };
 
 struct ScriptFieldValue
@@ -95,8 +94,8 @@ struct ScriptFieldValue
 // A script component: the C# class it runs ("Namespace.Class" or "Class") and its field values.
 struct ScriptComponentDescription
 {
-    std::string className;   // without namespace
-    std::string nameSpace;   // empty for the global namespace
+    std::string className; // without namespace
+    std::string nameSpace; // empty for the global namespace
     bool enabled = true;
     std::vector<ScriptFieldValue> fields;
 
@@ -106,19 +105,19 @@ struct ScriptComponentDescription
 struct GameObjectDescription
 {
     std::string name;
-    uint32_t layer = 0;       // 0 to 31
+    uint32_t layer = 0; // 0 to 31
     std::string tag = "Untagged";
     bool active = true;
-    int parent = -1;          // index of the parent in the scene's object list, -1 for a root
+    int parent = -1; // index of the parent in the scene's object list, -1 for a root
     float position[3] = {0, 0, 0};
-    float rotation[4] = {0, 0, 0, 1};   // quaternion x, y, z, w
+    float rotation[4] = {0, 0, 0, 1}; // quaternion x, y, z, w
     float scale[3] = {1, 1, 1};
     std::vector<ScriptComponentDescription> scripts;
 };
 
 struct SceneDescription
 {
-    std::string name;   // the scene's name; stored in the build settings as "Assets/<name>.scene"
+    std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
     std::vector<GameObjectDescription> objects;
 };
 
@@ -133,9 +132,9 @@ struct GameSettings
     bool usePlayerLog = true;
     bool forceSingleInstance = false;
     bool resizableWindow = false;
-    int displayResolutionDialog = 0;   // 0 never, 1 enabled, 2 hidden by default
-    int renderingPath = 1;             // 0 to 3
-    int colorSpace = 0;                // 0 gamma, 1 linear
+    int displayResolutionDialog = 0; // 0 never, 1 enabled, 2 hidden by default
+    int renderingPath = 1;           // 0 to 3
+    int colorSpace = 0;              // 0 gamma, 1 linear
     // Time manager.
     float fixedTimestep = 0.02f;
     float maximumAllowedTimestep = 1.0f / 3.0f;
@@ -150,8 +149,8 @@ struct GameDescription
     std::string companyName;
     std::string productName;
     GameSettings settings;
-    std::vector<std::string> tags;            // the game's own tags, numbered from 20000
+    std::vector<std::string> tags; // the game's own tags, numbered from 20000
     std::string assemblyName = "Assembly-CSharp.dll";
-    std::vector<std::string> scriptSources;   // C# files, resolved against the description's folder
-    std::vector<SceneDescription> scenes;     // at least one
+    std::vector<std::string> scriptSources; // C# files, resolved against the description's folder
+    std::vector<SceneDescription> scenes;   // at least one
 };

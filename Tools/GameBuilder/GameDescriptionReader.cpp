@@ -265,7 +265,13 @@ void ReadGame(const json& root, GameDescription& game)
 int TagNumberForName(const GameDescription& game, const std::string& tag)
 {
     static const std::pair<const char*, int> kBuiltin[] = {
-        {"Untagged", 0}, {"Respawn", 1}, {"Finish", 2}, {"EditorOnly", 3}, {"MainCamera", 5}, {"Player", 6}, {"GameController", 7},
+        {"Untagged", 0},
+        {"Respawn", 1},
+        {"Finish", 2},
+        {"EditorOnly", 3},
+        {"MainCamera", 5},
+        {"Player", 6},
+        {"GameController", 7},
     };
     for (const auto& [name, number] : kBuiltin)
     {

@@ -7,8 +7,9 @@ namespace
 {
 void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<std::string>& values, uint32_t metaFlags = 0)
 {
-    out.Array("vector", name, values.size(),
-              [&](size_t i) { out.String("data", i < values.size() ? values[i] : std::string()); }, metaFlags);
+    out.Array(
+        "vector", name, values.size(),
+        [&](size_t i) { out.String("data", i < values.size() ? values[i] : std::string()); }, metaFlags);
 }
 } // namespace
 

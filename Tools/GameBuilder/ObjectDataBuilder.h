@@ -34,12 +34,12 @@ public:
     // Pads to 4 bytes after the last field of the open node.
     void Align();
 
-    void Bool(const char* name, bool value, uint32_t metaFlags = 0);       // "bool", 1 byte
-    void UInt8(const char* name, uint8_t value, uint32_t metaFlags = 0);   // "UInt8"
+    void Bool(const char* name, bool value, uint32_t metaFlags = 0);     // "bool", 1 byte
+    void UInt8(const char* name, uint8_t value, uint32_t metaFlags = 0); // "UInt8"
     void UInt16(const char* name, uint16_t value, uint32_t metaFlags = 0);
     void Int(const char* name, int32_t value, uint32_t metaFlags = 0);
-    void UInt(const char* name, uint32_t value, uint32_t metaFlags = 0);   // "unsigned int"
-    void Int64(const char* name, int64_t value, uint32_t metaFlags = 0);   // "SInt64"
+    void UInt(const char* name, uint32_t value, uint32_t metaFlags = 0); // "unsigned int"
+    void Int64(const char* name, int64_t value, uint32_t metaFlags = 0); // "SInt64"
     void Float(const char* name, float value, uint32_t metaFlags = 0);
     // "string": an "Array" of "char" (inner field), then padding to 4.
     void String(const char* name, const std::string& value, uint32_t metaFlags = 0);
@@ -78,10 +78,10 @@ private:
 
     TypeTree m_Tree;
     std::vector<uint8_t> m_Bytes;
-    std::vector<size_t> m_Open;   // node indices of the open fields, the root first
-    int32_t m_NextIndex = 1;      // running field number (the root is 0)
-    int m_SuppressTree = 0;       // > 0 while array elements after the described one are stored
-    int m_DescribeOnly = 0;       // > 0 while an array element is only described
+    std::vector<size_t> m_Open; // node indices of the open fields, the root first
+    int32_t m_NextIndex = 1;    // running field number (the root is 0)
+    int m_SuppressTree = 0;     // > 0 while array elements after the described one are stored
+    int m_DescribeOnly = 0;     // > 0 while an array element is only described
 };
 
 class SerializedFileWriter;

@@ -35,21 +35,23 @@ std::string LayoutKey(const ScriptComponentDescription& script)
 // The type entries and script-table entries of one file.
 struct FileScriptTypes
 {
-    std::map<std::string, int32_t> typeIDs;     // by layout key; -1, -2, ...
-    std::map<std::string, int16_t> tableIndex;  // by full class name
+    std::map<std::string, int32_t> typeIDs;    // by layout key; -1, -2, ...
+    std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID, ObjectDataBuilder& out)
 {
     out.Version(4);
     const size_t componentCount = 1 + object.scripts.size();
-    out.Array("vector", "m_Component", componentCount, [&](size_t i) {
-        const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
-        out.Begin("pair", "data");
-        out.Int("first", isTransform ? kClassIDTransform : kClassIDMonoBehaviour);
-        out.PPtr("Component", "second", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : pathID + 1 + int64_t(i));
-        out.End();
-    }, kOwnerLinkFlags);
+    out.Array(
+        "vector", "m_Component", componentCount, [&](size_t i) {
+            const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
+            out.Begin("pair", "data");
+            out.Int("first", isTransform ? kClassIDTransform : kClassIDMonoBehaviour);
+            out.PPtr("Component", "second", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : pathID + 1 + int64_t(i));
+            out.End();
+        },
+        kOwnerLinkFlags);
     out.UInt("m_Layer", object.layer);
     out.String("m_Name", object.name);
     out.UInt16("m_Tag", uint16_t(TagNumberForName(game, object.tag)));
@@ -70,8 +72,9 @@ void WriteTransform(const SceneDescription& scene, size_t index, int64_t firstPa
         if (scene.objects[i].parent == int(index))
             children.push_back(GameObjectPathID(scene, i, firstPathID) + 1);
     }
-    out.Array("vector", "m_Children", children.size(),
-              [&](size_t i) { out.PPtr("Transform", "data", 0, i < children.size() ? children[i] : 0); }, kOwnerLinkFlags);
+    out.Array(
+        "vector", "m_Children", children.size(),
+        [&](size_t i) { out.PPtr("Transform", "data", 0, i < children.size() ? children[i] : 0); }, kOwnerLinkFlags);
     const int64_t father = object.parent < 0 ? 0 : GameObjectPathID(scene, size_t(object.parent), firstPathID) + 1;
     out.PPtr("Transform", "m_Father", 0, father, kMetaOwnerLink | kMetaInnerField);
 }

@@ -10,7 +10,7 @@ namespace
 struct KindInfo
 {
     ScriptValue::Kind kind;
-    size_t numbers;  // math values: how many numbers
+    size_t numbers; // math values: how many numbers
 };
 
 const std::map<std::string, KindInfo>& Kinds()
@@ -103,7 +103,7 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
 {
     if (!value.is_object())
         place.FailField(what, "must be an object of style settings");
-    static const char* const kStates[8] = {"normal",   "hover",   "active",   "focused",
+    static const char* const kStates[8] = {"normal", "hover", "active", "focused",
                                            "onNormal", "onHover", "onActive", "onFocused"};
     static const char* const kOffsets[4] = {"border", "margin", "padding", "overflow"};
     const Place inside = place.Inside("field '" + what + "'");
@@ -337,7 +337,7 @@ void ReadField(const std::string& name, const json& given, const Place& place, S
     else
         place.FailField(name, "must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}");
 }
-}  // namespace
+} // namespace
 
 ScriptFieldValue ReadScriptFieldValue(const std::string& name, const json& given, const Place& place)
 {

@@ -61,14 +61,16 @@ void WriteCurve(const ScriptValue& value, const char* name, ObjectDataBuilder& o
     out.Begin("AnimationCurve", name);
     out.Version(2);
     const size_t keyCount = value.numbers.size() / 4;
-    out.Array("vector", "m_Curve", keyCount, [&](size_t i) {
-        const size_t key = i < keyCount ? i : 0;
-        static const char* const kNames[] = {"time", "value", "inSlope", "outSlope"};
-        out.Begin("Keyframe", "data");
-        for (size_t member = 0; member < 4; ++member)
-            out.Float(kNames[member], keyCount == 0 ? 0.0f : float(value.numbers[key * 4 + member]));
-        out.End();
-    }, kMetaInnerField);
+    out.Array(
+        "vector", "m_Curve", keyCount, [&](size_t i) {
+            const size_t key = i < keyCount ? i : 0;
+            static const char* const kNames[] = {"time", "value", "inSlope", "outSlope"};
+            out.Begin("Keyframe", "data");
+            for (size_t member = 0; member < 4; ++member)
+                out.Float(kNames[member], keyCount == 0 ? 0.0f : float(value.numbers[key * 4 + member]));
+            out.End();
+        },
+        kMetaInnerField);
     out.Int("m_PreInfinity", value.wrapModes[0], kMetaInnerField);
     out.Int("m_PostInfinity", value.wrapModes[1], kMetaInnerField);
     out.End();
@@ -113,7 +115,7 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
 
 void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuilder& out)
 {
-    static const char* const kStates[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
+    static const char* const kStates[8] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
                                            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     static const char* const kOffsets[4] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     out.Begin("GUIStyle", name);
@@ -280,7 +282,7 @@ void WriteValue(const ScriptValue& value, const char* name, const SceneObjectPat
         default: WriteMath(value, name, out); break;
     }
 }
-}  // namespace
+} // namespace
 
 void WriteScriptFieldValue(const ScriptFieldValue& field, const SceneObjectPathIDs& objects, ObjectDataBuilder& out)
 {

@@ -201,11 +201,7 @@ private:
 };
 
 SerializedFileWriter::SerializedFileWriter()
-    : m_ScriptTypes(kMemDynamicArray)
-    , m_EngineVersion(KAVRI_SERIALIZED_FILE_ENGINE_VERSION)
-    , m_TargetPlatform(5)
-    , m_TypeTrees(true)
-    , m_TransferFlags(kNoTransferInstructionFlags)
+    : m_ScriptTypes(kMemDynamicArray), m_EngineVersion(KAVRI_SERIALIZED_FILE_ENGINE_VERSION), m_TargetPlatform(5), m_TypeTrees(true), m_TransferFlags(kNoTransferInstructionFlags)
 {
 }
 
@@ -295,10 +291,10 @@ bool SerializedFileWriter::Write(dynamic_array<uint8_t>& output, int version, Se
         const PendingObject* pending;
     };
     dynamic_array<uint8_t> data(kMemTempAlloc);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);   // one object's data, storage reused
+    dynamic_array<uint8_t> bytes(kMemTempAlloc); // one object's data, storage reused
     dynamic_array<WrittenObject> written(kMemTempAlloc);
     written.reserve(m_Objects.size());
-    std::map<int32_t, TypeTree*> trees;   // null: a type without tree
+    std::map<int32_t, TypeTree*> trees; // null: a type without tree
     auto freeTrees = [&trees]() {
         for (auto& [typeID, tree] : trees)
         {
@@ -411,7 +407,7 @@ bool SerializedFileWriter::Write(dynamic_array<uint8_t>& output, int version, Se
     writer.Write(int32_t(written.size()));
     for (const WrittenObject& object : written)
     {
-        writer.WriteLocalIdentifier(version, object.pathID);   // checked to fit above
+        writer.WriteLocalIdentifier(version, object.pathID); // checked to fit above
         if (objectBase + object.start + object.size > size_t(INT32_MAX))
             return Refuse("the objects' data passes the format's 2 GB limit");
         writer.Write(int32_t(objectBase + object.start));

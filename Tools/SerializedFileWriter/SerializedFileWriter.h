@@ -71,7 +71,10 @@ public:
     // the file has type trees). typeID defaults to the class ID.
     void AddRawObject(int64_t pathID, int classID, const dynamic_array<uint8_t>& data, const TypeTree* tree = nullptr,
                       int16_t scriptTypeIndex = -1, int32_t typeID = kTypeIDFromClassID);
-    enum : int32_t { kTypeIDFromClassID = INT32_MIN };
+    enum : int32_t
+    {
+        kTypeIDFromClassID = INT32_MIN
+    };
 
     // Persistent pointers to instanceID are stored as (localFileIndex, pathID).
     void MapInstanceID(int32_t instanceID, int32_t localFileIndex, int64_t pathID);
@@ -83,9 +86,9 @@ public:
     void SetScriptTypeIndex(int64_t pathID, int16_t scriptTypeIndex);
 
     // Options of the written file.
-    void SetTypeTreesEnabled(bool enabled) { m_TypeTrees = enabled; }  // default true
-    void SetEngineVersion(std::string_view version) { m_EngineVersion = KavriStr(version); }  // default "5.0.0f4"
-    void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }  // default 5
+    void SetTypeTreesEnabled(bool enabled) { m_TypeTrees = enabled; }                        // default true
+    void SetEngineVersion(std::string_view version) { m_EngineVersion = KavriStr(version); } // default "5.0.0f4"
+    void SetTargetPlatform(int32_t platform) { m_TargetPlatform = platform; }                // default 5
     void SetUserInformation(std::string_view text) { m_UserInformation = KavriStr(text); }
     // Extra flags for the objects' transfers (kInstanceIDRemapping is always set).
     void SetTransferFlags(TransferInstructionFlags flags) { m_TransferFlags = flags; }
@@ -103,12 +106,12 @@ public:
 private:
     struct PendingObject
     {
-        Object* object = nullptr;               // null for raw objects
+        Object* object = nullptr; // null for raw objects
         int classID = 0;
         int32_t typeID = 0;
         int16_t scriptTypeIndex = -1;
         dynamic_array<uint8_t> rawData;
-        TypeTree* rawTree = nullptr;            // owned copy
+        TypeTree* rawTree = nullptr; // owned copy
     };
     struct TypeHashes
     {

@@ -10,9 +10,9 @@ struct ManagedTestOutcome
 {
     enum Kind
     {
-        kReturned = 0,   // text: the result as text ("" for void, "null" for null)
-        kThrew = 1,      // text: "ExceptionType: message"
-        kNotFound = 2    // text: what was missing
+        kReturned = 0, // text: the result as text ("" for void, "null" for null)
+        kThrew = 1,    // text: "ExceptionType: message"
+        kNotFound = 2  // text: what was missing
     };
     Kind kind = kNotFound;
     KavriStr text;

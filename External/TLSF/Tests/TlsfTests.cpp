@@ -51,11 +51,12 @@ public:
     std::vector<Block> Walk() const
     {
         std::vector<Block> blocks;
-        tlsf_walk_pool(tlsf_get_pool(m_Tlsf),
-                       [](void* ptr, size_t size, int used, void* user) {
-                           static_cast<std::vector<Block>*>(user)->push_back({static_cast<char*>(ptr), size, used != 0});
-                       },
-                       &blocks);
+        tlsf_walk_pool(
+            tlsf_get_pool(m_Tlsf),
+            [](void* ptr, size_t size, int used, void* user) {
+                static_cast<std::vector<Block>*>(user)->push_back({static_cast<char*>(ptr), size, used != 0});
+            },
+            &blocks);
         return blocks;
     }
 
@@ -120,7 +121,7 @@ private:
     size_t m_Bytes;
     void* m_Mem;
 };
-}  // namespace
+} // namespace
 
 TEST(Tlsf, NewPoolIsOneFreeBlockFillingIt)
 {

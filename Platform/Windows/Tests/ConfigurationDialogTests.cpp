@@ -28,8 +28,7 @@ TEST(ConfigurationDialogChoice, ShownAlwaysWithOneAndWithTwoOnlyOnAModifierOrThe
         int setting;
         bool modifier, option, shown;
     };
-    const Case cases[] = {{0, true, true, false}, {1, false, false, true}, {2, false, false, false},
-                          {2, true, false, true}, {2, false, true, true}, {3, true, true, false}};
+    const Case cases[] = {{0, true, true, false}, {1, false, false, true}, {2, false, false, false}, {2, true, false, true}, {2, false, true, true}, {3, true, true, false}};
     for (const Case& c : cases)
         EXPECT_EQ(ShouldShowConfigurationDialog(c.setting, c.modifier, c.option), c.shown) << c.setting;
 }
@@ -39,11 +38,11 @@ TEST_F(ConfigurationDialogTest, FirstRunPreferencesComeFromTheDefaults)
     UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", -1920, 0, 1920, 1080)}, {});
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 800);
     CreateMissingConfigurationPreferences();
-    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 800);   // kept
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 800); // kept
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", 0), 720);
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", 0), 1);
     EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", 0), 1);
-    EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriSelectMonitor", -1), 1);   // the primary sorts right of the other
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriSelectMonitor", -1), 1); // the primary sorts right of the other
 }
 
 TEST_F(ConfigurationDialogTest, OffersTheModesQualitiesAndMonitorsWithTheStoredChoicesSelected)
@@ -61,10 +60,10 @@ TEST_F(ConfigurationDialogTest, OffersTheModesQualitiesAndMonitorsWithTheStoredC
     const std::vector<KavriStr> resolutions = {"800 x 600", "1280 x 720", "1280 x 1024", "768 x 1024 (rotated)"};
     EXPECT_EQ(data.resolutionNames, resolutions);
     EXPECT_EQ(data.selectedResolution, 2);
-    EXPECT_EQ(data.selectedQuality, 1);   // out of range: the current level
+    EXPECT_EQ(data.selectedQuality, 1); // out of range: the current level
     const std::vector<KavriStr> monitors = {"Display 1 (Left)", "Display 2", "Display 3 (Right)"};
     EXPECT_EQ(data.monitorNames, monitors);
-    EXPECT_EQ(data.selectedMonitor, 2);   // past the end: the last
+    EXPECT_EQ(data.selectedMonitor, 2); // past the end: the last
     EXPECT_TRUE(data.windowed);
     EXPECT_FALSE(data.stereoShown);
 
@@ -97,6 +96,6 @@ TEST_F(ConfigurationDialogTest, PlayWritesTheChoicesAndAnEmptyListWritesNoResolu
     PlayerPrefsDeleteAllRegistry();
     WriteConfigurationChoices(empty);
     EXPECT_FALSE(PlayerPrefsHasKeyRegistry("Screenmanager Resolution Width"));
-    EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", 0), 1);   // out of range: the current level
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("KavriGraphicsQuality", 0), 1); // out of range: the current level
     EXPECT_FALSE(PlayerPrefsHasKeyRegistry("KavriSelectMonitor"));
 }

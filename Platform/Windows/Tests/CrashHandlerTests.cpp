@@ -86,10 +86,10 @@ int CallCrashScript(const char* method, bool reinstall)
 
 struct ChildResult
 {
-    int terminatingSignal = 0;  // 0 when the child exited
+    int terminatingSignal = 0; // 0 when the child exited
     int exitCode = -1;
-    std::string log;            // the child's standard output
-    std::string folder;         // the one "Crash_" folder, empty when none
+    std::string log;    // the child's standard output
+    std::string folder; // the one "Crash_" folder, empty when none
 };
 
 // Runs body in a child whose standard output (the log) goes to a file, with a reporter that
@@ -153,8 +153,8 @@ struct CrashCase
     const char* name;
     void (*crash)();
     int signal;
-    const char* frameName;         // a function the trace must show
-    const char* errorLogFragment;  // a line error.log must hold
+    const char* frameName;        // a function the trace must show
+    const char* errorLogFragment; // a line error.log must hold
 };
 
 class CrashInChild : public ::testing::TestWithParam<CrashCase>
@@ -203,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CrashHandler, ACrashInsideTheHandlingPrintsOneLineAndStillEndsTheProcess)
 {
     TemporaryFolder folder;
-    const ChildResult result = RunCrashingChild(folder, [] { CrashTestWriteThroughNull(nullptr); }, &CrashInsideCallback);
+    const ChildResult result = RunCrashingChild(
+        folder, [] { CrashTestWriteThroughNull(nullptr); }, &CrashInsideCallback);
     EXPECT_EQ(result.terminatingSignal, SIGSEGV);
     EXPECT_NE(result.log.find(kTraceEnd), std::string::npos);
     size_t first = result.log.find("Crash in winutils::ProcessInternalCrash(PEXCEPTION_POINTERS pExInfo)\n");
@@ -274,7 +275,7 @@ TEST(CrashReporter, TheStackDumpPrintsFourWordsALinePaddingTheLastAndTheirBytes)
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = dump.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(dump.substr(at, end - at));
-    ASSERT_EQ(lines.size(), 8u);  // seven lines of words and the final empty line
+    ASSERT_EQ(lines.size(), 8u); // seven lines of words and the final empty line
     char address[32];
     snprintf(address, sizeof(address), "0x%016llx: ", (unsigned long long)reinterpret_cast<uint64_t>(stack));
     EXPECT_EQ(lines[0], std::string(address) + "44434201 48474645 4c4b4a49 504f4e4d .BCDEFGHIJKLMNOP");
@@ -295,8 +296,8 @@ TEST(CrashReporter, TheStackDumpStopsAtEightKilobytesOrAtTheFirstUnreadableWord)
         uint64_t start;
         int expectedWordLines;
     } cases[] = {
-        {reinterpret_cast<uint64_t>(memory), 8192 / 16},                   // the 8 KiB limit, no stack end given
-        {reinterpret_cast<uint64_t>(memory + 3 * page - 64), 64 / 16},     // ends at the unreadable page
+        {reinterpret_cast<uint64_t>(memory), 8192 / 16},               // the 8 KiB limit, no stack end given
+        {reinterpret_cast<uint64_t>(memory + 3 * page - 64), 64 / 16}, // ends at the unreadable page
     };
     for (const Case& c : cases)
     {
@@ -340,7 +341,7 @@ TEST(CrashReporter, TheFolderIsNamedAfterTheStartTimeInEvenSeconds)
     setenv("TZ", "UTC", 1);
     tzset();
     char stamp[32];
-    FormatCrashTimeStamp(1700000001, stamp, sizeof(stamp));  // 2023-11-14 22:13:21 UTC
+    FormatCrashTimeStamp(1700000001, stamp, sizeof(stamp)); // 2023-11-14 22:13:21 UTC
     EXPECT_STREQ(stamp, "2023-11-14_221320");
     CrashReporting reporter("App", "1", "/games/demo");
     EXPECT_EQ(reporter.GetFolderName().substr(0, 6), "Crash_");

@@ -68,12 +68,12 @@ TEST_F(CursorsTest, HotspotsAreScaledToTheCursorSizeAndKeptInsideIt)
     struct Case
     {
         float x, y;
-        int expectedX, expectedY;   // in the 32 x 32 system cursor
+        int expectedX, expectedY; // in the 32 x 32 system cursor
     };
     const Case cases[] = {
-        {4.0f, 8.0f, 8, 16},      // 16 x 16 texture scaled by 2
-        {15.9f, 0.0f, 31, 0},     // truncated toward zero
-        {100.0f, -3.0f, 31, 0},   // outside the texture: clamped
+        {4.0f, 8.0f, 8, 16},    // 16 x 16 texture scaled by 2
+        {15.9f, 0.0f, 31, 0},   // truncated toward zero
+        {100.0f, -3.0f, 31, 0}, // outside the texture: clamped
         {-1e30f, 1e30f, 0, 31},
     };
     for (const Case& c : cases)
@@ -99,9 +99,9 @@ TEST_F(CursorsTest, NoTextureRestoresTheDefaultCursor)
     EXPECT_EQ(GetCurrentCursor().handle, LoadArrowCursor());
     EXPECT_EQ(GetCursor(), LoadArrowCursor());
 
-    SetDefaultCursor(&m_Texture, 2, 2);   // a texture default replaces the arrow
+    SetDefaultCursor(&m_Texture, 2, 2); // a texture default replaces the arrow
     EXPECT_NE(GetCurrentCursor().handle, LoadArrowCursor());
-    SetDefaultCursor(&m_Texture, 3, 3);   // and a second one frees the first
+    SetDefaultCursor(&m_Texture, 3, 3); // and a second one frees the first
 }
 
 TEST_F(CursorsTest, OutsideTheGameAreaTheSystemCursorIsLeftAlone)

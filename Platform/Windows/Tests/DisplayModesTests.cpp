@@ -90,9 +90,9 @@ TEST(DisplayModes, RefreshRateIsTheNearestOfferedAtEveryDepthLowerOnATie)
         int preferred, expected;
     };
     const Case cases[] = {
-        {60, 50},    // 50 and 70 are equally far: the lower stays
-        {75, 70},    // 75 exists only at 16 bits
-        {0, 50},     // 0 means the desktop's 60
+        {60, 50}, // 50 and 70 are equally far: the lower stays
+        {75, 70}, // 75 exists only at 16 bits
+        {0, 50},  // 0 means the desktop's 60
         {200, 144},
         {-100, 50},
     };
@@ -113,11 +113,11 @@ TEST(DisplayModes, LetterboxKeepsTheGameAspectInsideTheMonitor)
         float scaleX, scaleY;
     };
     const Case cases[] = {
-        {1920, 1200, 1280, 720, 0, 60, 1920, 1080, 1280.0f / 1920.0f, 720.0f / 1080.0f},      // bars above and below
-        {1920, 1080, 1024, 768, 240, 0, 1440, 1080, 1024.0f / 1440.0f, 768.0f / 1080.0f},     // bars left and right
-        {1920, 1080, 1920, 1080, 0, 0, 1920, 1080, 1.0f, 1.0f},                                // same size
-        {1920, 1080, 960, 540, 0, 0, 1920, 1080, 0.5f, 0.5f},                                  // same aspect
-        {1920, 1080, 0, -4, 420, 0, 1080, 1080, 1.0f / 1080.0f, 1.0f / 1080.0f},               // bad size counts as 1 x 1
+        {1920, 1200, 1280, 720, 0, 60, 1920, 1080, 1280.0f / 1920.0f, 720.0f / 1080.0f},  // bars above and below
+        {1920, 1080, 1024, 768, 240, 0, 1440, 1080, 1024.0f / 1440.0f, 768.0f / 1080.0f}, // bars left and right
+        {1920, 1080, 1920, 1080, 0, 0, 1920, 1080, 1.0f, 1.0f},                           // same size
+        {1920, 1080, 960, 540, 0, 0, 1920, 1080, 0.5f, 0.5f},                             // same aspect
+        {1920, 1080, 0, -4, 420, 0, 1080, 1080, 1.0f / 1080.0f, 1.0f / 1080.0f},          // bad size counts as 1 x 1
     };
     for (const Case& c : cases)
     {

@@ -45,7 +45,7 @@ TEST_F(DisplaysTest, AtMostEightOutputsAreKeptAndOneWithoutAMonitorCannotBeActiv
     EXPECT_EQ(GetDisplayInfo(-1), nullptr);
     EXPECT_STREQ(GetDisplayInfo(0)->deviceName, "\\\\.\\DISPLAY0");
     EXPECT_FALSE(GetDisplayInfo(0)->connected);
-    EXPECT_STREQ(GetDisplayInfo(7)->deviceName, "\\\\.\\DISPLAY7");   // the ninth output is ignored
+    EXPECT_STREQ(GetDisplayInfo(7)->deviceName, "\\\\.\\DISPLAY7"); // the ninth output is ignored
     EXPECT_EQ(GetPrimaryDisplayIndex(), 1);
     EXPECT_TRUE(IsDisplayActive(1));
 
@@ -81,7 +81,7 @@ TEST_F(DisplaysTest, ActivatingDisplayZeroMakesTheMainWindowBorderlessAtItsSizeO
 
 TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftCorner)
 {
-    GetScreenSettings().multiDisplay = true;   // keep the order: display 1 is made active by hand
+    GetScreenSettings().multiDisplay = true; // keep the order: display 1 is made active by hand
     UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", 1920, 0, 1280, 720)}, {});
     const_cast<DisplayInfo*>(GetDisplayInfo(1))->active = true;
     struct Case
@@ -94,7 +94,7 @@ TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftC
         {100, 100, 0, 100, 100},
         {2000, 400, 1, 80, 40},
         {1919, 1079, 0, 1919, 1079},
-        {2000, 100, 0, -1, -1},   // below display 1: nothing, outputs untouched
+        {2000, 100, 0, -1, -1}, // below display 1: nothing, outputs untouched
         {5000, 500, 0, -1, -1},
     };
     for (const Case& c : cases)

@@ -65,7 +65,7 @@ TEST_F(ErrorMessages, GathersLinesSeparatedByCrLfAndCutsLongOnes)
 
 TEST_F(ErrorMessages, ShowsABoxOnlyWhenAWindowSystemIsUpAndDialogsAreAllowed)
 {
-    EXPECT_FALSE(ShowErrorDialog("Data folder not found"));   // headless
+    EXPECT_FALSE(ShowErrorDialog("Data folder not found")); // headless
     SetWindowSystemBackend(&kRecordingBackend);
 
     EXPECT_TRUE(ShowErrorDialog("Failed to switch resolution"));

@@ -15,13 +15,25 @@ namespace
 struct RecordingEGL
 {
     static inline std::vector<std::string> calls;
-    static inline std::vector<void*> handles;   // the first handle argument after the display
+    static inline std::vector<void*> handles; // the first handle argument after the display
     static inline void* display = reinterpret_cast<void*>(0x10);
     static inline bool failSurface = false;
 
-    static void* GetDisplay(void*) { calls.push_back("eglGetDisplay"); return display; }
-    static void* GetPlatformDisplay(uint32_t, void*, const intptr_t*) { calls.push_back("eglGetPlatformDisplay"); return display; }
-    static uint32_t Initialize(void*, int32_t*, int32_t*) { calls.push_back("eglInitialize"); return 1; }
+    static void* GetDisplay(void*)
+    {
+        calls.push_back("eglGetDisplay");
+        return display;
+    }
+    static void* GetPlatformDisplay(uint32_t, void*, const intptr_t*)
+    {
+        calls.push_back("eglGetPlatformDisplay");
+        return display;
+    }
+    static uint32_t Initialize(void*, int32_t*, int32_t*)
+    {
+        calls.push_back("eglInitialize");
+        return 1;
+    }
     static uint32_t ChooseConfig(void*, const int32_t*, void** configs, int32_t, int32_t* count)
     {
         calls.push_back("eglChooseConfig");
@@ -29,18 +41,49 @@ struct RecordingEGL
         *count = 1;
         return 1;
     }
-    static void* CreateWindowSurface(void*, void*, uintptr_t, const int32_t*) { calls.push_back("eglCreateWindowSurface"); return nullptr; }
+    static void* CreateWindowSurface(void*, void*, uintptr_t, const int32_t*)
+    {
+        calls.push_back("eglCreateWindowSurface");
+        return nullptr;
+    }
     static void* CreatePbufferSurface(void*, void*, const int32_t*)
     {
         calls.push_back("eglCreatePbufferSurface");
         return failSurface ? nullptr : reinterpret_cast<void*>(0x30);
     }
-    static void* CreateContext(void*, void*, void*, const int32_t*) { calls.push_back("eglCreateContext"); return reinterpret_cast<void*>(0x40); }
-    static uint32_t MakeCurrent(void*, void* draw, void*, void*) { calls.push_back("eglMakeCurrent"); handles.push_back(draw); return 1; }
-    static uint32_t DestroyContext(void*, void* context) { calls.push_back("eglDestroyContext"); handles.push_back(context); return context != nullptr; }
-    static uint32_t DestroySurface(void*, void* surface) { calls.push_back("eglDestroySurface"); handles.push_back(surface); return surface != nullptr; }
-    static uint32_t Terminate(void*) { calls.push_back("eglTerminate"); return 1; }
-    static uint32_t SwapBuffers(void* d, void* surface) { calls.push_back("eglSwapBuffers"); return d != nullptr && surface != nullptr; }
+    static void* CreateContext(void*, void*, void*, const int32_t*)
+    {
+        calls.push_back("eglCreateContext");
+        return reinterpret_cast<void*>(0x40);
+    }
+    static uint32_t MakeCurrent(void*, void* draw, void*, void*)
+    {
+        calls.push_back("eglMakeCurrent");
+        handles.push_back(draw);
+        return 1;
+    }
+    static uint32_t DestroyContext(void*, void* context)
+    {
+        calls.push_back("eglDestroyContext");
+        handles.push_back(context);
+        return context != nullptr;
+    }
+    static uint32_t DestroySurface(void*, void* surface)
+    {
+        calls.push_back("eglDestroySurface");
+        handles.push_back(surface);
+        return surface != nullptr;
+    }
+    static uint32_t Terminate(void*)
+    {
+        calls.push_back("eglTerminate");
+        return 1;
+    }
+    static uint32_t SwapBuffers(void* d, void* surface)
+    {
+        calls.push_back("eglSwapBuffers");
+        return d != nullptr && surface != nullptr;
+    }
     static uint32_t BindAPI(uint32_t) { return 1; }
     static void* GetProcAddress(const char*) { return nullptr; }
 
@@ -156,7 +199,7 @@ TEST_F(GLESContextTest, APartialBringUpIsInvalidAndItsTeardownStillTerminatesThe
     EXPECT_EQ(gEGLDisplay, nullptr);
     EXPECT_EQ(gEGLConfig, nullptr);
     RecordingEGL::calls.clear();
-    GLESDestroyContext();   // a second teardown calls nothing
+    GLESDestroyContext(); // a second teardown calls nothing
     EXPECT_TRUE(RecordingEGL::calls.empty());
 }
 
@@ -187,20 +230,20 @@ TEST_F(GLESContextTest, TheOffscreenBufferIsStretchedIntoTheLetterboxAndTheBarsK
     UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 192, 120)}, {{128, 72, 60, 32}, {192, 120, 60, 32}});
     WindowsScreenManager& screen = StartScreen(100, 100);
     screen.SetResolutionImmediate(128, 72, true, 0);
-    ASSERT_TRUE(GLESCreateWindowContext(3));   // the surface takes the window's 192 x 120
+    ASSERT_TRUE(GLESCreateWindowContext(3)); // the surface takes the window's 192 x 120
     ASSERT_TRUE(LoadOffscreenGLFunctions(LookUpGL));
     screen.GetSetup().offscreen.Create(128, 72, false);
     ASSERT_NE(GetScreenFramebuffer(), 0u);
 
     const GLCalls gl(*GetEGLEntryPoints());
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.Fill(0, 0, 1);                          // the window: blue
+    gl.Fill(0, 0, 1); // the window: blue
     gl.bindFramebuffer(GL_FRAMEBUFFER, GetScreenFramebuffer());
-    gl.Fill(0, 1, 0);                          // the game: green
+    gl.Fill(0, 1, 0); // the game: green
     screen.PresentOffscreen();
     gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    EXPECT_EQ(gl.Pixel(96, 2), kBlue);         // the bar below the image
-    EXPECT_EQ(gl.Pixel(96, 117), kBlue);       // the bar above it
+    EXPECT_EQ(gl.Pixel(96, 2), kBlue);   // the bar below the image
+    EXPECT_EQ(gl.Pixel(96, 117), kBlue); // the bar above it
     EXPECT_EQ(gl.Pixel(96, 60), kGreen);
     EXPECT_EQ(gl.Pixel(0, 6), kGreen);
     EXPECT_EQ(gl.Pixel(191, 113), kGreen);

@@ -156,7 +156,7 @@ TEST_F(HardwareStatsSending, SendsNothingAndLeavesTheFlagWhenAnyConditionFails)
     const struct
     {
         const char* name;
-        const char* endpoint;  // null: none configured
+        const char* endpoint; // null: none configured
         bool batchMode;
         bool submitAnalytics;
     } cases[] = {

@@ -64,4 +64,3 @@ private:
     pid_t m_Pid = -1;
     int m_Port = 0;
 };
-

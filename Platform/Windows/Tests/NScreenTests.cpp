@@ -40,7 +40,7 @@ bool ReadScreen(int, int, int width, int height, uint8_t* rgba)
         rgba[4 * i + 0] = static_cast<uint8_t>(i);
         rgba[4 * i + 1] = 0x11;
         rgba[4 * i + 2] = 0x22;
-        rgba[4 * i + 3] = 0;  // the bridge makes it opaque
+        rgba[4 * i + 3] = 0; // the bridge makes it opaque
     }
     return true;
 }
@@ -84,7 +84,7 @@ void ResetInput()
     block.Unlock();
     char byte = 1;
     (void)!write(readyFd, &byte, 1);
-    (void)!read(goFd, &byte, 1);  // the player's frame has run
+    (void)!read(goFd, &byte, 1); // the player's frame has run
     if (!block.Lock())
         _exit(11);
     const uint8_t* pixels = block.GetPixels();
@@ -97,7 +97,7 @@ void ResetInput()
                          block.Read(NScreenOffsets::kMouseButtonState) == 2;
     block.Unlock();
     (void)!write(readyFd, &byte, 1);
-    (void)!read(goFd, &byte, 1);  // the player has closed its side
+    (void)!read(goFd, &byte, 1); // the player has closed its side
     _exit(cleared ? 0 : 13);
 }
 

@@ -42,7 +42,7 @@ TEST_F(OpenURLTest, RefusesOptionLikeUrlsAndReportsAFailingOpener)
     ConsoleCapture log;
     EXPECT_FALSE(OpenURL("--help"));
     EXPECT_FALSE(OpenURL(""));
-    EXPECT_FALSE(std::ifstream(Record()).good());   // the opener never ran
+    EXPECT_FALSE(std::ifstream(Record()).good()); // the opener never ran
 
     EXPECT_FALSE(OpenURL("mailto:someone@example.com"));
     EXPECT_EQ(log.Text(), "OpenURL refused \"--help\": not an address\nOpenURL refused \"\": not an address\n"

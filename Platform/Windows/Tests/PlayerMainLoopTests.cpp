@@ -152,8 +152,12 @@ TEST_F(PlayerMainLoopTest, TheProcedureAnswersSystemCommandsAndBackgroundErasing
         LRESULT expected;
     };
     const Case cases[] = {
-        {WM_SYSCOMMAND, SC_KEYMENU, 0}, {WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, 0}, {WM_SYSCOMMAND, SC_MONITORPOWER, 0},
-        {WM_ERASEBKGND, 0, 1},          {WM_WINDOWPOSCHANGING, 0, 0},           {WM_PAINT, 0, 0},
+        {WM_SYSCOMMAND, SC_KEYMENU, 0},
+        {WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, 0},
+        {WM_SYSCOMMAND, SC_MONITORPOWER, 0},
+        {WM_ERASEBKGND, 0, 1},
+        {WM_WINDOWPOSCHANGING, 0, 0},
+        {WM_PAINT, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, SendMessage(m_Window, c.message, c.wParam, 0)) << std::hex << c.message;
@@ -221,8 +225,12 @@ TEST(PlayerMainLoop, TouchSynthesisedMouseInputIsRecognisedByItsMark)
         bool dropped;
     };
     const Case cases[] = {
-        {WM_LBUTTONDOWN, 0xFF515700, true}, {WM_MOUSEMOVE, 0xFF5157AB, true}, {WM_MOUSEWHEEL, 0xFF515701, true},
-        {WM_LBUTTONDOWN, 0xFF515600, false}, {WM_LBUTTONDOWN, 0, false},   {WM_KEYDOWN, 0xFF515700, false},
+        {WM_LBUTTONDOWN, 0xFF515700, true},
+        {WM_MOUSEMOVE, 0xFF5157AB, true},
+        {WM_MOUSEWHEEL, 0xFF515701, true},
+        {WM_LBUTTONDOWN, 0xFF515600, false},
+        {WM_LBUTTONDOWN, 0, false},
+        {WM_KEYDOWN, 0xFF515700, false},
     };
     for (const Case& c : cases)
     {

@@ -76,9 +76,15 @@ TEST(PlayerPrefsNames, RefusesCompanyAndProductNamesThatWouldLeaveTheStore)
         bool accepted;
     };
     const Case cases[] = {
-        {"Company", "Product", true}, {"", "Product", false},      {"Company", "", false},
-        {".", "Product", false},      {"Company", "..", false},    {"Com/pany", "Product", false},
-        {"Company", "Pro\\duct", false}, {"Société", "Jeu été", true}, {"..x", "Product", true},
+        {"Company", "Product", true},
+        {"", "Product", false},
+        {"Company", "", false},
+        {".", "Product", false},
+        {"Company", "..", false},
+        {"Com/pany", "Product", false},
+        {"Company", "Pro\\duct", false},
+        {"Société", "Jeu été", true},
+        {"..x", "Product", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!PlayerPrefsKeyPath(c.company, c.product).empty(), c.accepted) << c.company << " / " << c.product;
@@ -91,7 +97,7 @@ TEST_F(PlayerPrefs, EveryTypeRoundTripsThroughASaveIncludingNonAsciiNames)
     ASSERT_TRUE(PlayerPrefsSetFloatRegistry("volume", 0.3f));
     ASSERT_TRUE(PlayerPrefsSetStringRegistry("名前", "Zoë ✓"));
     ASSERT_TRUE(PlayerPrefsSetStringRegistry("empty", ""));
-    EXPECT_EQ(PlayerPrefsGetIntRegistry("negative", 0), -7);   // visible before the save
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("negative", 0), -7); // visible before the save
     ASSERT_TRUE(PlayerPrefsSaveRegistry());
     PlayerPrefsReloadRegistry();
 

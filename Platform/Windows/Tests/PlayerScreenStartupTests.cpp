@@ -59,10 +59,13 @@ TEST(PlayerScreenSettings, AspectRatiosAreTheFourNamedShapesOrOthers)
         bool fourThree, sixteenNine, others;
         bool offered;
     } cases[] = {
-        {1024, 768, true, false, false, true},    {1024, 768, false, true, true, false},  // 4:3 exactly
-        {1920, 1080, false, true, false, true},   {1366, 768, false, true, false, true},  // 16:9 within 1%
-        {1920, 1080, true, false, true, false},   {2560, 1080, false, false, true, true}, // another shape
-        {2560, 1080, true, true, false, false},   {0, 768, true, true, true, false},      // no shape at all
+        {1024, 768, true, false, false, true}, {1024, 768, false, true, true, false}, // 4:3 exactly
+        {1920, 1080, false, true, false, true},
+        {1366, 768, false, true, false, true}, // 16:9 within 1%
+        {1920, 1080, true, false, true, false},
+        {2560, 1080, false, false, true, true}, // another shape
+        {2560, 1080, true, true, false, false},
+        {0, 768, true, true, true, false}, // no shape at all
     };
     for (const auto& c : cases)
     {
@@ -97,7 +100,7 @@ TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)
     WindowsScreenManager& screen = StartScreen(800, 600);
     screen.SetResolutionImmediate(800, 600, false, 0);
     screen.RequestResolution(1024, 768, false, 0);
-    EXPECT_EQ(screen.GetWidth(), 800);   // the same frame still sees the old size
+    EXPECT_EQ(screen.GetWidth(), 800); // the same frame still sees the old size
 
     const PlayerHooks& hooks = GetPlayerHooks();
     ASSERT_NE(hooks.applyRequestedResolution, nullptr);
@@ -151,7 +154,7 @@ TEST_F(PlayerScreenStartup, GraphicsStartupSendsTheGamesReportOnlyWhenInteractiv
         m_Settings.submitAnalytics = true;
         StartScreen();
         StartPlayerGraphicsServices();
-        StopPlayerGraphicsServices();   // waits for the transfer
+        StopPlayerGraphicsServices(); // waits for the transfer
         const std::string request = TemporaryFolder::ReadFile(requestFile);
         if (batchMode)
         {
@@ -165,6 +168,7 @@ TEST_F(PlayerScreenStartup, GraphicsStartupSendsTheGamesReportOnlyWhenInteractiv
         }
         EXPECT_EQ(request.rfind("/HWStats.cgi\n", 0), 0u) << request;
         for (const char* part : {"&screen=1920+x+1080&", "&appId=Kavri+Tests.Screen+Game&", "&build=0.0.0"})
-            EXPECT_NE(request.find(part), std::string::npos) << part << "\n" << request;
+            EXPECT_NE(request.find(part), std::string::npos) << part << "\n"
+                                                             << request;
     }
 }

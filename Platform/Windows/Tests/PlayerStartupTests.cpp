@@ -74,10 +74,10 @@ TEST(PlayerDataFolder, TheFolderNamedAfterTheExecutableWinsAndOnlyFoldersWithMai
     struct Case
     {
         const char* description;
-        std::vector<std::string> dataFolders;   // made with "mainData"
-        std::vector<std::string> emptyFolders;  // made without
+        std::vector<std::string> dataFolders;  // made with "mainData"
+        std::vector<std::string> emptyFolders; // made without
         const char* executable;
-        const char* expected;                   // relative to the test folder; "" for none
+        const char* expected; // relative to the test folder; "" for none
     };
     const Case cases[] = {
         {"both hold mainData", {"Game_Data", "Data"}, {}, "Game.x86_64", "Game_Data"},
@@ -118,16 +118,16 @@ TEST(PlayerLogFile, TheLogPathFollowsTheOptionsAndTheEnvironment)
     struct Case
     {
         std::vector<const char*> arguments;
-        const char* environment;  // KAVRI_LOG_FILE, or null
+        const char* environment; // KAVRI_LOG_FILE, or null
         std::string expected;
     };
     const Case cases[] = {
         {{}, nullptr, data + "/output_log.txt"},
         {{"-logFile", custom.c_str()}, nullptr, custom},
-        {{"-logfile"}, nullptr, data + "/output_log.txt"},  // no value: the default
+        {{"-logfile"}, nullptr, data + "/output_log.txt"}, // no value: the default
         {{"-logfile"}, fromEnvironment.c_str(), fromEnvironment},
         {{"-nolog"}, nullptr, ""},
-        {{"-nolog"}, fromEnvironment.c_str(), ""},  // no log, even with the environment
+        {{"-nolog"}, fromEnvironment.c_str(), ""}, // no log, even with the environment
     };
     for (const Case& c : cases)
     {
@@ -177,9 +177,9 @@ TEST(PlayerCommandLine, EachOptionSetsItsValueWithinItsRange)
         {{"-screen-quality", "2"}, values([](PlayerStartupValues& v) { v.screenQualityOverride = 2; })},
         {{"-screen-fullscreen", "0"}, values([](PlayerStartupValues& v) { v.screenFullscreenOverride = 0; })},
         {{"-screen-fullscreen", "1"}, values([](PlayerStartupValues& v) { v.screenFullscreenOverride = 1; })},
-        {{"-screen-width", "12abc"}, PlayerStartupValues()},  // not a number
+        {{"-screen-width", "12abc"}, PlayerStartupValues()}, // not a number
         {{"-screen-width", "99999999999"}, PlayerStartupValues()},
-        {{"-screen-width"}, PlayerStartupValues()},  // no value
+        {{"-screen-width"}, PlayerStartupValues()}, // no value
         {{"-adapter", "2"}, values([](PlayerStartupValues& v) { v.adapterIndexD3D9 = v.adapterIndexD3D11 = 2; })},
         {{"-monitor", "1"}, values([](PlayerStartupValues& v) { v.monitorIndex = 0; })},
         {{"-monitor", "3"}, values([](PlayerStartupValues& v) { v.monitorIndex = 2; })},

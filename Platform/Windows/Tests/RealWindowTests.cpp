@@ -108,7 +108,7 @@ TEST_F(RealWindowTest, TheWindowTakesEachModeAndTheFullScreenSwitchCoversTheMoni
     WindowsScreenManager& screen = OpenWindow();
 
     screen.SetResolutionImmediate(800, 600, false, 0);
-    EXPECT_EQ(WaitForGeometry({560, 240, 800, 600}), (Geometry{560, 240, 800, 600}));   // centred on the monitor
+    EXPECT_EQ(WaitForGeometry({560, 240, 800, 600}), (Geometry{560, 240, 800, 600})); // centred on the monitor
     screen.RequestResolution(1024, 768, false, 0);
     screen.ApplyRequestedResolution();
     EXPECT_EQ(WaitForGeometry({448, 156, 1024, 768}), (Geometry{448, 156, 1024, 768}));
@@ -118,7 +118,7 @@ TEST_F(RealWindowTest, TheWindowTakesEachModeAndTheFullScreenSwitchCoversTheMoni
     EXPECT_EQ(WaitForGeometry({0, 0, 1920, 1080}), (Geometry{0, 0, 1920, 1080}));
     EXPECT_EQ(screen.GetWidth(), 1280);
     EXPECT_EQ(screen.GetSetup().viewport.width, 1920);
-    screen.SetFullscreenImmediate(false);   // back to a window at the desktop's size, clamped to fit
+    screen.SetFullscreenImmediate(false); // back to a window at the desktop's size, clamped to fit
     EXPECT_FALSE(screen.IsFullscreen());
 }
 
@@ -168,8 +168,7 @@ TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
 
     const std::string shot = m_Folder.Path() + "/screen.png";
     RunCommand("import -display " + m_Server->Display() + " -window root " + shot);
-    auto colourAt = [&](int x, int y)
-    {
+    auto colourAt = [&](int x, int y) {
         return RunCommand("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
     };
     EXPECT_NE(colourAt(100, 540).find("#0000FF"), std::string::npos) << colourAt(100, 540);

@@ -45,7 +45,7 @@ TEST_F(ScreenManagerTest, AResolutionRequestWaitsForTheFrame)
 {
     WindowsScreenManager& screen = StartScreen(800, 600);
     screen.RequestResolution(1280, 720, false, 0);
-    EXPECT_EQ(screen.GetWidth(), 800);   // the same frame still reads the old size
+    EXPECT_EQ(screen.GetWidth(), 800); // the same frame still reads the old size
     EXPECT_TRUE(screen.ApplyRequestedResolution());
     EXPECT_EQ(screen.GetWidth(), 1280);
     EXPECT_EQ(screen.GetHeight(), 720);
@@ -53,7 +53,7 @@ TEST_F(ScreenManagerTest, AResolutionRequestWaitsForTheFrame)
     GetClientRect(m_Window, client);
     EXPECT_EQ(client.right, 1280);
     EXPECT_EQ(client.bottom, 720);
-    EXPECT_FALSE(screen.ApplyRequestedResolution());   // applied once
+    EXPECT_FALSE(screen.ApplyRequestedResolution()); // applied once
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 1280);
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", -1), 0);
 }
@@ -148,8 +148,7 @@ TEST_F(ScreenManagerTest, AFailedExclusiveSwitchWalksDownTheModesThenDropsStereo
     std::vector<std::pair<int, bool>> walked;
     for (const auto& attempt : SwitchRecorder::attempts)
         walked.emplace_back(attempt.width, attempt.stereo);
-    const std::vector<std::pair<int, bool>> expected = {{1920, true}, {1280, true}, {1024, true}, {800, true},
-                                                        {1920, false}, {1280, false}, {1024, false}};
+    const std::vector<std::pair<int, bool>> expected = {{1920, true}, {1280, true}, {1024, true}, {800, true}, {1920, false}, {1280, false}, {1024, false}};
     EXPECT_EQ(walked, expected);
     EXPECT_NE(GetAccumulatedErrorText().find("Switching to resolution 1920x1080 failed, trying lower one"), KavriStr::npos);
     EXPECT_FALSE(setup.stereo);
@@ -159,7 +158,7 @@ TEST_F(ScreenManagerTest, AFailedExclusiveSwitchWalksDownTheModesThenDropsStereo
     SwitchRecorder::refuseAll = true;
     ClearAccumulatedErrorText();
     EXPECT_FALSE(setup.SwitchResolution(kScreenSwitchD3D11, 1280, 720, true, true, false, 60, params));
-    ASSERT_EQ(SwitchRecorder::attempts.size(), 4u);   // 1280, 1024, 800 full screen; then windowed
+    ASSERT_EQ(SwitchRecorder::attempts.size(), 4u); // 1280, 1024, 800 full screen; then windowed
     EXPECT_EQ(SwitchRecorder::attempts[3].width, 1280);
     EXPECT_NE(GetAccumulatedErrorText().find("All resolution switches have failed"), KavriStr::npos);
     ClearAccumulatedErrorText();
@@ -169,7 +168,7 @@ TEST_F(ScreenManagerTest, AnEmptyModeListEndsTheSwitchInsteadOfLoopingForEver)
 {
     StartScreen();
     ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
-    setup.modesEnumerated = true;   // as before a graphics device exists: no modes
+    setup.modesEnumerated = true; // as before a graphics device exists: no modes
     setup.modeList.modes.clear();
     int params[4] = {};
     ClearAccumulatedErrorText();
@@ -185,12 +184,12 @@ TEST_F(ScreenManagerTest, AHiddenCursorShowsOutsideTheGameAreaOfAWindowOnly)
     ShowCursor(false);
     screen.SetCursorInsideWindow(true);
     screen.SetShowCursor(false);
-    EXPECT_EQ(ShowCursor(true) - 1, baseline - 1);   // hidden over the game area
+    EXPECT_EQ(ShowCursor(true) - 1, baseline - 1); // hidden over the game area
     ShowCursor(false);
     screen.SetCursorInsideWindow(false);
-    EXPECT_EQ(ShowCursor(true) - 1, baseline);       // back outside it
+    EXPECT_EQ(ShowCursor(true) - 1, baseline); // back outside it
     ShowCursor(false);
-    screen.SetShowCursor(false);                     // repeats reach the system only on a change
+    screen.SetShowCursor(false); // repeats reach the system only on a change
     screen.SetShowCursor(false);
     EXPECT_EQ(ShowCursor(true) - 1, baseline);
     ShowCursor(false);
@@ -215,10 +214,10 @@ TEST_F(ScreenManagerTest, LockingFollowsTheFocus)
     screen.SetIsFocused(false);
     EXPECT_EQ(screen.GetCursorLockMode(), kCursorLockNone);
     EXPECT_FALSE(GetClipCursor(clip));
-    screen.SetCursorLockMode(kCursorLocked);   // unfocused: stored as 0
+    screen.SetCursorLockMode(kCursorLocked); // unfocused: stored as 0
     EXPECT_EQ(screen.GetCursorLockMode(), kCursorLockNone);
     screen.SetIsFocused(true);
-    screen.SetCursorLockMode(7);               // unknown: stored, nothing clipped
+    screen.SetCursorLockMode(7); // unknown: stored, nothing clipped
     EXPECT_EQ(screen.GetCursorLockMode(), 7);
     EXPECT_FALSE(GetClipCursor(clip));
 }

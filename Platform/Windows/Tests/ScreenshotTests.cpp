@@ -54,7 +54,7 @@ struct DecodedPNG
 {
     bool valid = false;
     int width = 0, height = 0, colorType = -1;
-    std::vector<uint8_t> rgb;  // rows top-down
+    std::vector<uint8_t> rgb; // rows top-down
 };
 
 DecodedPNG ReadPNG(const std::string& path)
@@ -108,7 +108,7 @@ TEST_F(Screenshots, TheNullDeviceGivesAnOpaqueBlackPNGOfTheScreensSize)
     ASSERT_TRUE(png.valid);
     EXPECT_EQ(png.width, 64);
     EXPECT_EQ(png.height, 48);
-    EXPECT_EQ(png.colorType, PNG_FORMAT_RGB);  // RGB24: no alpha channel is written
+    EXPECT_EQ(png.colorType, PNG_FORMAT_RGB); // RGB24: no alpha channel is written
     for (uint8_t byte : png.rgb)
         ASSERT_EQ(byte, 0);
 }
@@ -158,7 +158,7 @@ TEST_F(Screenshots, OnlyTheLastRequestOfAFrameIsWritten)
     RequestScreenshot(first.c_str(), 1);
     RequestScreenshot(second.c_str(), 1);
     CaptureScreenshotIfRequested();
-    CaptureScreenshotIfRequested();  // no request remains
+    CaptureScreenshotIfRequested(); // no request remains
     WaitForScreenshotThread();
     struct stat info;
     EXPECT_NE(stat(first.c_str(), &info), 0);

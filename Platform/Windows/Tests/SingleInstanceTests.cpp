@@ -132,7 +132,7 @@ TEST_F(SingleInstanceTest, AHolderWithoutAWindowIsNotReportedAndDyingFreesThePla
     EXPECT_EQ(answer, 'n');
     {
         SingleInstance second(name);
-        EXPECT_FALSE(second.IsAnotherInstanceRunning());   // held, but no window answers
+        EXPECT_FALSE(second.IsAnotherInstanceRunning()); // held, but no window answers
         EXPECT_FALSE(second.ActivateOtherInstance());
     }
     kill(holder, SIGKILL);

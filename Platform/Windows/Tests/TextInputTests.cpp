@@ -31,7 +31,7 @@ protected:
 
 TEST_F(TextInputTest, CompositionFollowsEachMessageAndTheResultReachesTheInputString)
 {
-    EXPECT_TRUE(Send(WM_IME_STARTCOMPOSITION));   // no system composition window
+    EXPECT_TRUE(Send(WM_IME_STARTCOMPOSITION)); // no system composition window
     EXPECT_EQ(m_Result, 0);
     ImmSystemSetComposition(m_Window, u"\u306B", u"");
     EXPECT_TRUE(Send(WM_IME_COMPOSITION, 0, GCS_COMPSTR));
@@ -47,16 +47,18 @@ TEST_F(TextInputTest, CompositionFollowsEachMessageAndTheResultReachesTheInputSt
 
 TEST_F(TextInputTest, SurrogatePairsArriveUnitByUnitAndLoneHalvesAreDropped)
 {
-    ImmSystemSetComposition(m_Window, u"", u"a\U0001F600b\xDC00" u"c");
+    ImmSystemSetComposition(m_Window, u"", u"a\U0001F600b\xDC00"
+                                           u"c");
     Send(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
-    EXPECT_EQ(m_Input.inputString, "a\xF0\x9F\x98\x80" "bc");
+    EXPECT_EQ(m_Input.inputString, "a\xF0\x9F\x98\x80"
+                                   "bc");
 }
 
 TEST_F(TextInputTest, AClickCommitsTheCompositionBeforeItIsHandled)
 {
     ImmSystemSetComposition(m_Window, u"\u306B\u307B", u"");
     Send(WM_IME_COMPOSITION, 0, GCS_COMPSTR);
-    EXPECT_FALSE(Send(WM_LBUTTONDOWN));   // the click itself goes on as usual
+    EXPECT_FALSE(Send(WM_LBUTTONDOWN)); // the click itself goes on as usual
     EXPECT_EQ(m_Input.inputString, "\xE3\x81\xAB\xE3\x81\xBB");
     EXPECT_EQ(m_Input.compositionString, "");
     HIMC context = ImmGetContext(m_Window);
@@ -64,7 +66,7 @@ TEST_F(TextInputTest, AClickCommitsTheCompositionBeforeItIsHandled)
     ImmGetCompositionString(context, GCS_COMPSTR, left);
     EXPECT_TRUE(left.empty());
     EXPECT_FALSE(ImmGetOpenStatus(context));
-    EXPECT_FALSE(Send(WM_RBUTTONDOWN));   // nothing composed: nothing appended
+    EXPECT_FALSE(Send(WM_RBUTTONDOWN)); // nothing composed: nothing appended
     EXPECT_EQ(m_Input.inputString, "\xE3\x81\xAB\xE3\x81\xBB");
 }
 

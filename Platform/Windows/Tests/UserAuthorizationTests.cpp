@@ -30,7 +30,7 @@ TEST(UserAuthorization, ADeniedReplyEndsTheRequestWithoutGrantingAndASecondReque
     UserAuthorizationOperation* second = manager.RequestUserAuthorization(kUserAuthorizationWebCam);
     EXPECT_TRUE(log.Contains("A RequestUserAuthorization is already pending."));
     EXPECT_TRUE(second->IsDone());
-    EXPECT_EQ(manager.GetRequestedModes(), 2);  // the first stays pending
+    EXPECT_EQ(manager.GetRequestedModes(), 2); // the first stays pending
     manager.ReplyToUserAuthorizationRequest(false);
     EXPECT_TRUE(first->IsDone());
     EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationMicrophone));

@@ -54,7 +54,7 @@ TEST(Clipboard, HoldsTextInTheProcessWithoutAWindowSystem)
     SetClipboardText("");
     EXPECT_EQ(GetClipboardText(), "");
     SetClipboardText("again");
-    SetClipboardNonText();   // as an image would
+    SetClipboardNonText(); // as an image would
     EXPECT_EQ(GetClipboardText(), "");
 }
 
@@ -89,7 +89,7 @@ TEST(Digest, GivesTheStandardMd5AndSha1)
     sha1[kSHA1DigestSize] = 0xAB;
     ASSERT_TRUE(ComputeDigest("abc", 3, false, sha1));
     EXPECT_EQ(hex(sha1, kSHA1DigestSize), "a9993e364706816aba3e25717850c26c9cd0d89d");
-    EXPECT_EQ(sha1[kSHA1DigestSize], 0xAB);   // exactly 20 bytes written
+    EXPECT_EQ(sha1[kSHA1DigestSize], 0xAB); // exactly 20 bytes written
     EXPECT_FALSE(ComputeDigest(nullptr, 5, true, md5));
     EXPECT_EQ(hex(md5, sizeof(md5)), std::string(32, '0'));
 }
@@ -114,8 +114,8 @@ TEST(FormatMessageString, InsertsArgumentsInTheMessageSyntax)
         {u"%3!04x!|%3!X!|%3!d!", u"0006|6|6"},
         {u"100%% sure%. yes%!%n", u"100% sure. yes!\n"},
         {u"cut%0here", u"cut"},
-        {u"%9 and %1!q!", u"%9 and %1!q!"},   // no ninth argument, no conversion q
-        {u"%1!u!", u"%1!u!"},                // a text cannot be a number
+        {u"%9 and %1!q!", u"%9 and %1!q!"}, // no ninth argument, no conversion q
+        {u"%1!u!", u"%1!u!"},               // a text cannot be a number
         {u"trailing %", u"trailing %"},
     };
     for (const Case& c : cases)

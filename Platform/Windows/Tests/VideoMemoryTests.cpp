@@ -19,7 +19,7 @@ TEST(VideoMemory, DriverVersionsComeFromTheGLVersionString)
         {"4.5 (Compatibility Profile) Mesa 22.3.6", true, "Mesa", 22u << 16 | 3, 6u << 16},
         {"OpenGL ES 3.2 Mesa 22.3.6", true, "Mesa", 22u << 16 | 3, 6u << 16},
         {"4.6.0 NVIDIA 535.104.05", true, "NVIDIA", 535u << 16 | 104, 5u << 16},
-        {"4.5 (Core Profile) Mesa 23.0.4", false, "", 0, 0},  // minor 0: no version
+        {"4.5 (Core Profile) Mesa 23.0.4", false, "", 0, 0}, // minor 0: no version
         {"4.5 SomeDriver 1.2.3", false, "", 0, 0},
         {nullptr, false, "", 0, 0},
     };
@@ -52,7 +52,7 @@ TEST(VideoMemory, WithoutAContextTheDeviceFilesOrTheFallbackAnswer)
     else
         EXPECT_GT(megabytes, 0);
     uint32_t version[2];
-    EXPECT_FALSE(GetDisplayDriverVersion(nullptr, nullptr, version));  // no current context here
+    EXPECT_FALSE(GetDisplayDriverVersion(nullptr, nullptr, version)); // no current context here
 }
 
 namespace

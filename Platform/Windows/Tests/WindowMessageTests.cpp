@@ -97,7 +97,7 @@ TEST_F(WindowMessages, PostedMessagesAreDispatchedInOrderAndQuitComesLast)
 
     MSG message;
     ASSERT_TRUE(PeekMessage(message, nullptr, 0, 0, PM_NOREMOVE));
-    EXPECT_EQ(message.message, UINT(WM_USER + 1));   // still queued
+    EXPECT_EQ(message.message, UINT(WM_USER + 1)); // still queued
     // A filter passes over what it does not match.
     ASSERT_TRUE(PeekMessage(message, nullptr, WM_USER + 2, WM_USER + 2, PM_REMOVE));
     EXPECT_EQ(message.wParam, WPARAM(21));

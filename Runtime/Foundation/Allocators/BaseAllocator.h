@@ -20,8 +20,8 @@ public:
     virtual bool IsAssigned() const { return true; }
     virtual bool CheckIntegrity() { return true; }
 
-    virtual size_t GetAllocatedMemorySize() const { return m_UsedBytes; }        // "used"
-    virtual size_t GetReservedMemorySize() const { return m_ReservedBytes; }     // "reserved"
+    virtual size_t GetAllocatedMemorySize() const { return m_UsedBytes; }         // "used"
+    virtual size_t GetReservedMemorySize() const { return m_ReservedBytes; }      // "reserved"
     virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakUsedBytes; } // "peak"
     virtual size_t GetBookKeepingMemorySize() const { return m_BookKeepingBytes; }
     virtual size_t GetNumberOfAllocations() const { return m_NumAllocations; }

@@ -15,7 +15,7 @@ int Log2(size_t value)
 }
 
 const uint64_t kRegionIndexMask = (uint64_t(1) << BucketAllocator::kRegionIndexBits) - 1;
-const uintptr_t kBatchLengthMask = 15;  // batch length - 1, in the low bits of a batch head's second word
+const uintptr_t kBatchLengthMask = 15; // batch length - 1, in the low bits of a batch head's second word
 static_assert(BucketAllocator::kCacheBatch <= 16, "the batch length must fit in 4 bits");
 
 // The allocator whose thread caches are on (one per process), the lock of its cache list,
@@ -38,18 +38,10 @@ inline void StoreBatchWord(AtomicNode* head, AtomicNode* rest, int length)
 }
 
 BucketAllocator::BucketAllocator(const char* name, size_t granularity, int sizeClassCount, size_t regionSize, int maxRegions)
-    : BaseAllocator(name)
-    , m_GranularityShift(Log2(granularity))
-    , m_MaxBlockSize(0)
-    , m_RegionSize(regionSize)
-    , m_MaxRegions(maxRegions < kMaxRegions ? maxRegions : int(kMaxRegions))
-    , m_SizeClassCount(sizeClassCount < kMaxSizeClasses ? sizeClassCount : int(kMaxSizeClasses))
-    , m_UseThreadCaches(false)
-    , m_RegionCount(0)
-    // The offset starts at the region size, so the first growth adds region 0.
-    , m_CarveCursor(uint64_t(regionSize))
-    , m_Regions()
-    , m_Caches(nullptr)
+    : BaseAllocator(name), m_GranularityShift(Log2(granularity)), m_MaxBlockSize(0), m_RegionSize(regionSize), m_MaxRegions(maxRegions < kMaxRegions ? maxRegions : int(kMaxRegions)), m_SizeClassCount(sizeClassCount < kMaxSizeClasses ? sizeClassCount : int(kMaxSizeClasses)), m_UseThreadCaches(false), m_RegionCount(0)
+      // The offset starts at the region size, so the first growth adds region 0.
+      ,
+      m_CarveCursor(uint64_t(regionSize)), m_Regions(), m_Caches(nullptr)
 {
     m_MaxBlockSize = granularity * m_SizeClassCount;
     for (int i = 0; i < m_SizeClassCount; ++i)
@@ -91,7 +83,7 @@ bool BucketAllocator::EnableThreadCaches()
     if (m_UseThreadCaches)
         return true;
     if (m_RegionCount.load(std::memory_order_acquire) != 0)
-        return false;  // blocks already on the stacks are not in batches
+        return false; // blocks already on the stacks are not in batches
     BucketAllocator* expected = nullptr;
     if (!s_CachingAllocator.compare_exchange_strong(expected, this))
         return false;
@@ -142,7 +134,7 @@ void* BucketAllocator::AllocateCachedSlow(size_t index)
     if (cache.owner != this)
     {
         if (cache.owner != nullptr)
-            return nullptr;  // not possible while one allocator caches; refuse rather than mix
+            return nullptr; // not possible while one allocator caches; refuse rather than mix
         RegisterCache(cache);
     }
     Bucket& bucket = m_Buckets[index];

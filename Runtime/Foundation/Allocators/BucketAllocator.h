@@ -22,11 +22,14 @@ class BucketAllocator;
 // One thread's cached free blocks; constant-initialised thread-local storage.
 struct BucketThreadCache
 {
-    enum { kMaxSizeClasses = 16 };
-    AtomicNode* heads[kMaxSizeClasses] = {};              // linked through their first words
-    std::atomic<int32_t> counts[kMaxSizeClasses] = {};    // written by the owning thread only
-    BucketAllocator* owner = nullptr;                     // the caching allocator, once registered
-    BucketThreadCache* previous = nullptr;                // the owner's list of registered caches
+    enum
+    {
+        kMaxSizeClasses = 16
+    };
+    AtomicNode* heads[kMaxSizeClasses] = {};           // linked through their first words
+    std::atomic<int32_t> counts[kMaxSizeClasses] = {}; // written by the owning thread only
+    BucketAllocator* owner = nullptr;                  // the caching allocator, once registered
+    BucketThreadCache* previous = nullptr;             // the owner's list of registered caches
     BucketThreadCache* next = nullptr;
 };
 
@@ -35,12 +38,12 @@ class BucketAllocator : public BaseAllocator
 public:
     enum
     {
-        kBlockSize = 16 * 1024,  // the unit given to one size class
+        kBlockSize = 16 * 1024, // the unit given to one size class
         kMaxSizeClasses = BucketThreadCache::kMaxSizeClasses,
         kMaxRegions = 16,
-        kRegionIndexBits = 8,    // low bits of the carving cursor name the region
-        kCacheBatch = 16,        // blocks moved between a thread cache and the shared stack
-        kCacheCapacity = 3 * kCacheBatch  // a cache holding more gives a batch back
+        kRegionIndexBits = 8,            // low bits of the carving cursor name the region
+        kCacheBatch = 16,                // blocks moved between a thread cache and the shared stack
+        kCacheCapacity = 3 * kCacheBatch // a cache holding more gives a batch back
     };
 
     BucketAllocator(const char* name, size_t granularity, int sizeClassCount, size_t regionSize, int maxRegions);
@@ -89,8 +92,8 @@ private:
     struct alignas(64) Bucket
     {
         AtomicStack freeBlocks;
-        std::atomic<int32_t> usedBlocks{0};  // out of the shared stack: in use or in caches
-        std::atomic<int32_t> growCount{0};   // 16 KB blocks given to this class
+        std::atomic<int32_t> usedBlocks{0}; // out of the shared stack: in use or in caches
+        std::atomic<int32_t> growCount{0};  // 16 KB blocks given to this class
         std::atomic<int32_t> peakUsedBlocks{0};
         std::atomic<int32_t> canGrow{1};
         int32_t blockSize = 0;
@@ -102,7 +105,7 @@ private:
     {
         char* start;
         char* end;
-        char* alignedStart;  // first 16 KB-aligned address
+        char* alignedStart; // first 16 KB-aligned address
     };
 
     static AtomicNode* LoadLink(AtomicNode* node) { return __atomic_load_n(&node->_next, __ATOMIC_RELAXED); }
@@ -129,19 +132,18 @@ private:
     // caller should try carving again.
     bool AddRegion(uint64_t observedCursor);
 
-    int m_GranularityShift;  // log2 of the granularity: a block's size class is (size - 1) >> shift
+    int m_GranularityShift; // log2 of the granularity: a block's size class is (size - 1) >> shift
     size_t m_MaxBlockSize;
     size_t m_RegionSize;
     int m_MaxRegions;
     int m_SizeClassCount;
     bool m_UseThreadCaches;
     std::atomic<int> m_RegionCount;
-    std::atomic<uint64_t> m_CarveCursor;  // region index | byte offset of the next 16 KB block
+    std::atomic<uint64_t> m_CarveCursor; // region index | byte offset of the next 16 KB block
     Region m_Regions[kMaxRegions];
     EngineMutex m_RegionMutex;
-    ThreadCache* m_Caches;  // registered thread caches, guarded by the cache registry lock
+    ThreadCache* m_Caches; // registered thread caches, guarded by the cache registry lock
     Bucket m_Buckets[kMaxSizeClasses];
-
 };
 
 // The calling thread's cache of the caching allocator. Defined here so that the fast paths

@@ -17,11 +17,7 @@ const size_t kMinimumDelayedFreeCapacity = 128;
 }
 
 DualThreadAllocator::DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
-    : BaseAllocator(name)
-    , m_BucketAllocator(bucketAllocator)
-    , m_MainAllocator(mainAllocator)
-    , m_ThreadAllocator(threadAllocator)
-    , m_DelayedFreeQueue(nullptr)
+    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator), m_DelayedFreeQueue(nullptr)
 {
 }
 
@@ -196,7 +192,7 @@ void* DualThreadAllocator::Reallocate(void* pointer, size_t size, int alignment)
     if (heap->Contains(pointer))
         return heap->Reallocate(pointer, size, alignment);
     if (!otherHeap->Contains(pointer))
-        return nullptr;  // not ours: the caller's owner lookup handles it
+        return nullptr; // not ours: the caller's owner lookup handles it
 
     size_t oldSize = otherHeap->GetPointerSize(pointer);
     void* block = heap->Allocate(size, alignment);

@@ -66,7 +66,7 @@ private:
     void DestroyDelayedFreeQueue();
 
     BucketAllocator* m_BucketAllocator;
-    DynamicHeapAllocator* m_MainAllocator;    // main thread only, no lock
-    DynamicHeapAllocator* m_ThreadAllocator;  // every other thread, locked
-    std::atomic<DelayedFreeQueue*> m_DelayedFreeQueue;  // created on first use
+    DynamicHeapAllocator* m_MainAllocator;             // main thread only, no lock
+    DynamicHeapAllocator* m_ThreadAllocator;           // every other thread, locked
+    std::atomic<DelayedFreeQueue*> m_DelayedFreeQueue; // created on first use
 };

@@ -29,11 +29,7 @@ const size_t kLargeHeaderSize = 8;
 }
 
 DynamicHeapAllocator::DynamicHeapAllocator(size_t poolIncrement, size_t smallBlockLimit, bool useLocking, BucketAllocator* bucketAllocator, const char* name)
-    : BaseAllocator(name)
-    , m_BucketAllocator(bucketAllocator)
-    , m_SmallBlockLimit(smallBlockLimit)
-    , m_UseLocking(useLocking)
-    , m_PoolIncrement(poolIncrement)
+    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_SmallBlockLimit(smallBlockLimit), m_UseLocking(useLocking), m_PoolIncrement(poolIncrement)
 {
 }
 
@@ -367,7 +363,7 @@ void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment
     }
     else
     {
-        return nullptr;  // not ours: the caller's owner lookup handles it
+        return nullptr; // not ours: the caller's owner lookup handles it
     }
 
     void* block = AllocateLocked(size, align);
@@ -429,12 +425,13 @@ bool DynamicHeapAllocator::CheckIntegrity()
         for (PoolRecord* pool = list->first; pool != nullptr; pool = pool->next)
         {
             size_t liveBlocks = 0;
-            tlsf_walk_pool(tlsf_get_pool(pool->tlsf), [](void*, size_t, int used, void* user) {
-                if (used)
-                    ++*static_cast<size_t*>(user);
-            }, &liveBlocks);
-            consistent = consistent && tlsf_check(pool->tlsf) == 0 && tlsf_check_pool(tlsf_get_pool(pool->tlsf)) == 0
-                && liveBlocks == pool->liveBlocks;
+            tlsf_walk_pool(
+                tlsf_get_pool(pool->tlsf), [](void*, size_t, int used, void* user) {
+                    if (used)
+                        ++*static_cast<size_t*>(user);
+                },
+                &liveBlocks);
+            consistent = consistent && tlsf_check(pool->tlsf) == 0 && tlsf_check_pool(tlsf_get_pool(pool->tlsf)) == 0 && liveBlocks == pool->liveBlocks;
         }
     }
     return consistent;

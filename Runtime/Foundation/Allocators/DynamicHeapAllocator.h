@@ -56,8 +56,8 @@ private:
         PoolRecord* previous;
         PoolRecord* next;
         void* tlsf;
-        char* memory;   // the system block; this record sits at its start
-        size_t size;    // bytes of the system block
+        char* memory; // the system block; this record sits at its start
+        size_t size;  // bytes of the system block
         size_t liveBlocks;
     };
 
@@ -65,14 +65,14 @@ private:
     {
         PoolRecord* first = nullptr;
         PoolRecord* last = nullptr;
-        PoolRecord* spare = nullptr;  // an empty pool still in the list, or null
+        PoolRecord* spare = nullptr; // an empty pool still in the list, or null
     };
 
     struct LargeAllocation
     {
-        void* memory;        // the system block
+        void* memory; // the system block
         void* userPointer;
-        size_t systemSize;   // request + alignment + 3
+        size_t systemSize; // request + alignment + 3
         size_t requestedSize;
     };
 
@@ -96,15 +96,24 @@ private:
     class OptionalLock
     {
     public:
-        OptionalLock(EngineMutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr) { if (m_Mutex) m_Mutex->Lock(); }
-        ~OptionalLock() { if (m_Mutex) m_Mutex->Unlock(); }
+        OptionalLock(EngineMutex& mutex, bool take) : m_Mutex(take ? &mutex : nullptr)
+        {
+            if (m_Mutex)
+                m_Mutex->Lock();
+        }
+        ~OptionalLock()
+        {
+            if (m_Mutex)
+                m_Mutex->Unlock();
+        }
         OptionalLock(const OptionalLock&) = delete;
         OptionalLock& operator=(const OptionalLock&) = delete;
+
     private:
         EngineMutex* m_Mutex;
     };
 
-    BucketAllocator* m_BucketAllocator;  // may be null
+    BucketAllocator* m_BucketAllocator; // may be null
     size_t m_SmallBlockLimit;
     PoolList m_SmallPools;
     PoolList m_LargePools;
@@ -114,6 +123,7 @@ private:
     // Large allocations by user pointer. Ordered, so that a pointer inside a block finds it;
     // in sanitizer builds every block of the memory manager's heaps is one of these.
     typedef std::map<uintptr_t, LargeAllocation, std::less<uintptr_t>,
-                     SystemMemoryAllocator<std::pair<const uintptr_t, LargeAllocation>>> LargeAllocationMap;
+                     SystemMemoryAllocator<std::pair<const uintptr_t, LargeAllocation>>>
+        LargeAllocationMap;
     LargeAllocationMap m_LargeAllocations;
 };

@@ -35,11 +35,7 @@ RegisterRuntimeInitializeAndCleanup s_MemoryPoolCallbacks(MemoryPool::StaticInit
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabelId label, int alignment)
-    : m_Bubbles(label)
-    , m_FreeHead(nullptr)
-    , m_AllowGrowth(true)
-    , m_Alignment(alignment > 0 ? uint32_t(alignment) : 16u)
-    , m_Label(label)
+    : m_Bubbles(label), m_FreeHead(nullptr), m_AllowGrowth(true), m_Alignment(alignment > 0 ? uint32_t(alignment) : 16u), m_Label(label)
 {
     m_BlockSize = blockSize < int(sizeof(void*)) ? uint32_t(sizeof(void*)) : uint32_t(blockSize);
     const uint32_t requested = bubbleSize > 0 ? uint32_t(bubbleSize) : 0u;

@@ -61,8 +61,8 @@ private:
     uint32_t m_BubbleSize;      // bytes, a multiple of 4096
     uint32_t m_BlocksPerBubble; // bubble size / block size; the remainder stays unused
     dynamic_array<void*> m_Bubbles;
-    void* m_FreeHead;           // first free block; its first word points to the next
+    void* m_FreeHead; // first free block; its first word points to the next
     bool m_AllowGrowth;
-    uint32_t m_Alignment;       // of the bubbles
+    uint32_t m_Alignment; // of the bubbles
     MemLabelId m_Label;
 };

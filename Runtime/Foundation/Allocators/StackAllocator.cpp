@@ -35,12 +35,7 @@ inline BaseAllocator* GetOverflowAllocator()
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
-    : BaseAllocator(name)
-    , m_Block(nullptr)
-    , m_BlockSize(0)
-    , m_Top(nullptr)
-    , m_OverflowBytes(0)
-    , m_OverflowPeak(0)
+    : BaseAllocator(name), m_Block(nullptr), m_BlockSize(0), m_Top(nullptr), m_OverflowBytes(0), m_OverflowPeak(0)
 {
     AllocateBlock(blockSize);
 }
@@ -169,7 +164,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignment)
     if (!IsInBlock(pointer))
     {
         if (!IsOverflowBlock(pointer))
-            return nullptr;  // not ours: the caller falls back to another allocator
+            return nullptr; // not ours: the caller falls back to another allocator
         BaseAllocator* overflow = GetOverflowAllocator();
         const uint64_t oldSize = overflow->GetPointerSize(pointer);
         void* result = overflow->Reallocate(pointer, size, int(align));
@@ -204,7 +199,7 @@ void* StackAllocator::Reallocate(void* pointer, size_t size, int alignment)
 
     void* result = Allocate(size, alignment);
     if (result == nullptr)
-        return nullptr;  // the old block stays valid
+        return nullptr; // the old block stays valid
     memcpy(result, user, oldSize < size ? oldSize : size);
     // Look the old block up again: the new one may have been placed above it, so it is no
     // longer the top and is only marked freed.

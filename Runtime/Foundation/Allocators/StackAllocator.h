@@ -54,7 +54,7 @@ public:
     // Each allocation inside the block is preceded by this header (16 bytes).
     struct Header
     {
-        char* previousTop;  // user pointer of the allocation below, null for the first
+        char* previousTop;   // user pointer of the allocation below, null for the first
         size_t sizeAndFreed; // size * 2, bit 0 set once the block was freed below the top
     };
 
@@ -71,9 +71,9 @@ private:
     void AllocateBlock(size_t size);
     void FreeBlock();
 
-    char* m_Block;          // 16-byte aligned system memory
-    size_t m_BlockSize;     // bytes
-    char* m_Top;            // user pointer of the most recent live allocation; null when empty
+    char* m_Block;      // 16-byte aligned system memory
+    size_t m_BlockSize; // bytes
+    char* m_Top;        // user pointer of the most recent live allocation; null when empty
     uint64_t m_OverflowBytes;
     uint64_t m_OverflowPeak;
 };

@@ -12,7 +12,10 @@ class TLSAllocator : public BaseAllocator
 {
 public:
     // Threads whose stack allocators are counted in the statistics.
-    enum { kMaxThreads = 128 };
+    enum
+    {
+        kMaxThreads = 128
+    };
 
     // Only one instance may exist (the thread slot is process-wide); a second one is logged as
     // an error but still works on the same slot.

@@ -10,7 +10,7 @@ namespace
 struct AllocationHeader
 {
     uint64_t size;
-    uint32_t info;  // distance << 9 | (1 for overflow, else block index * 2)
+    uint32_t info; // distance << 9 | (1 for overflow, else block index * 2)
     uint32_t tag;
 };
 static_assert(sizeof(AllocationHeader) == TempJobAllocator::kHeaderSize, "header layout");
@@ -25,12 +25,7 @@ const int kDistanceShift = 9;
 }
 
 TempJobAllocator::TempJobAllocator(size_t blockSize, int maxBlocks, const char* name)
-    : BaseAllocator(name)
-    , m_CurrentBlock(-1)
-    , m_BlockCount(0)
-    , m_OverflowAllocations(0)
-    , m_BlockSize(blockSize)
-    , m_MaxBlocks(maxBlocks < kMaxBlocks ? maxBlocks : int(kMaxBlocks))
+    : BaseAllocator(name), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowAllocations(0), m_BlockSize(blockSize), m_MaxBlocks(maxBlocks < kMaxBlocks ? maxBlocks : int(kMaxBlocks))
 {
 }
 
@@ -55,7 +50,7 @@ void* TempJobAllocator::Allocate(size_t size, int alignment)
 {
     size_t align = alignment < 16 ? 16 : size_t(alignment);
     if (size >= SIZE_MAX / 2 || align >= SIZE_MAX / 4)
-        return nullptr;  // the space needed would wrap around
+        return nullptr; // the space needed would wrap around
     size_t space = size + align + sizeof(AllocationHeader) - 1;
     if (space < m_BlockSize)
     {

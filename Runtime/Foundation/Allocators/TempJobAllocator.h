@@ -62,7 +62,7 @@ private:
     static void* WriteHeader(char* base, size_t size, size_t alignment, uint32_t info);
 
     Block m_Blocks[kMaxBlocks];
-    std::atomic<int> m_CurrentBlock;      // -1: none
+    std::atomic<int> m_CurrentBlock; // -1: none
     std::atomic<int> m_BlockCount;
     std::atomic<int> m_OverflowAllocations;
     size_t m_BlockSize;

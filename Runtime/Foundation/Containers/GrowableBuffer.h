@@ -44,8 +44,8 @@ public:
     void SetSize(size_t size) { m_Size = size; }
 
 private:
-    uint8_t* m_Data;      // kMemUtility, 64-byte aligned
-    size_t m_Capacity;    // bytes allocated
-    size_t m_Size;        // 0 when created
-    size_t m_GrowthStep;  // least number of bytes added per growth
+    uint8_t* m_Data;     // kMemUtility, 64-byte aligned
+    size_t m_Capacity;   // bytes allocated
+    size_t m_Size;       // 0 when created
+    size_t m_GrowthStep; // least number of bytes added per growth
 };

@@ -49,10 +49,11 @@ public:
     ListElement* GetNext() const { return m_Next; }
 
 private:
-    template<class T> friend class List;
+    template<class T>
+    friend class List;
 
-    ListElement* m_Prev;  // null while in no list
-    ListElement* m_Next;  // null while in no list
+    ListElement* m_Prev; // null while in no list
+    ListElement* m_Next; // null while in no list
 };
 
 // A node that an object holds as a member, pointing back at its owner.
@@ -96,15 +97,34 @@ public:
 
         Value& operator*() const { return static_cast<Value&>(*m_Node); }
         Value* operator->() const { return static_cast<Value*>(m_Node); }
-        Iterator& operator++() { m_Node = m_Node->GetNext(); return *this; }
-        Iterator operator++(int) { Iterator old = *this; ++*this; return old; }
-        Iterator& operator--() { m_Node = m_Node->GetPrev(); return *this; }
-        Iterator operator--(int) { Iterator old = *this; --*this; return old; }
+        Iterator& operator++()
+        {
+            m_Node = m_Node->GetNext();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            Iterator old = *this;
+            ++*this;
+            return old;
+        }
+        Iterator& operator--()
+        {
+            m_Node = m_Node->GetPrev();
+            return *this;
+        }
+        Iterator operator--(int)
+        {
+            Iterator old = *this;
+            --*this;
+            return old;
+        }
         bool operator==(const Iterator& other) const { return m_Node == other.m_Node; }
         bool operator!=(const Iterator& other) const { return m_Node != other.m_Node; }
 
     private:
-        template<class> friend class Iterator;
+        template<class>
+        friend class Iterator;
         friend class List;
         ListElement* m_Node;
     };
@@ -197,5 +217,5 @@ public:
     }
 
 private:
-    ListElement m_Root;  // links point at itself while the list is empty
+    ListElement m_Root; // links point at itself while the list is empty
 };

@@ -37,7 +37,7 @@ protected:
 
 private:
     mutable std::atomic<int32_t> m_RefCount;
-    MemLabelId m_Label;  // the object's own storage was allocated under it
+    MemLabelId m_Label; // the object's own storage was allocated under it
 };
 
 // Holds one reference to a ThreadSharedObject (or a class derived from it). Destroying or

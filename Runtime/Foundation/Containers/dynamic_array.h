@@ -45,7 +45,7 @@ public:
 
     enum : uint32_t
     {
-        kNotOwnedBit = 0x80000000u,    // capacity bit 31: the storage is external
+        kNotOwnedBit = 0x80000000u, // capacity bit 31: the storage is external
         kCapacityMask = 0x7fffffffu,
         kMaxSize = 0x7fffffffu
     };
@@ -163,7 +163,7 @@ public:
         if (count <= capacity())
             return;
         if (count > kMaxSize)
-            DynamicArrayCountOverflow(count);  // beyond what the 31-bit capacity can express
+            DynamicArrayCountOverflow(count); // beyond what the 31-bit capacity can express
         if (!owns_data())
         {
             // Copy out of the external memory into owned storage; the external memory itself
@@ -212,7 +212,7 @@ public:
     {
         if (m_Size == capacity())
         {
-            T copy(value);  // value may live in this array's storage, which growth moves
+            T copy(value); // value may live in this array's storage, which growth moves
             grow_for_one();
             new (m_Data + m_Size) T(std::move(copy));
         }
@@ -494,10 +494,10 @@ private:
         return gap;
     }
 
-    T* m_Data;            // first element; null when never allocated
-    MemLabelId m_Label;   // storage is allocated and freed under it
-    uint32_t m_Size;      // element count, at most the capacity's count
-    uint32_t m_Capacity;  // bits 0-30: elements the storage holds; bit 31: not owned
+    T* m_Data;           // first element; null when never allocated
+    MemLabelId m_Label;  // storage is allocated and freed under it
+    uint32_t m_Size;     // element count, at most the capacity's count
+    uint32_t m_Capacity; // bits 0-30: elements the storage holds; bit 31: not owned
 };
 
 template<class T, size_t Align>

@@ -9,7 +9,10 @@ class dynamic_bitset
 {
 public:
     typedef uint32_t block_type;
-    enum { kBitsPerBlock = 32 };
+    enum
+    {
+        kBitsPerBlock = 32
+    };
 
     explicit dynamic_bitset(MemLabelId label = kMemDefault);
     dynamic_bitset(size_t bits, bool value, MemLabelId label = kMemDefault);
@@ -62,7 +65,7 @@ private:
     void ClearUnusedBits();
 
     MemLabelId m_Label;
-    block_type* m_Blocks;  // null while the size is 0
-    size_t m_Size;         // bits
-    size_t m_NumBlocks;    // (size + 31) / 32
+    block_type* m_Blocks; // null while the size is 0
+    size_t m_Size;        // bits
+    size_t m_NumBlocks;   // (size + 31) / 32
 };

@@ -12,10 +12,15 @@ public:
     typedef size_t size_type;
     typedef ptrdiff_t difference_type;
 
-    template<class U> struct rebind { typedef stl_allocator<U, Label, Alignment> other; };
+    template<class U>
+    struct rebind
+    {
+        typedef stl_allocator<U, Label, Alignment> other;
+    };
 
     stl_allocator() noexcept {}
-    template<class U> stl_allocator(const stl_allocator<U, Label, Alignment>&) noexcept {}
+    template<class U>
+    stl_allocator(const stl_allocator<U, Label, Alignment>&) noexcept {}
 
     T* allocate(size_t count)
     {
@@ -23,6 +28,8 @@ public:
     }
     void deallocate(T* pointer, size_t) { free_alloc_internal(pointer, MemLabelId(Label)); }
 
-    template<class U> bool operator==(const stl_allocator<U, Label, Alignment>&) const noexcept { return true; }
-    template<class U> bool operator!=(const stl_allocator<U, Label, Alignment>&) const noexcept { return false; }
+    template<class U>
+    bool operator==(const stl_allocator<U, Label, Alignment>&) const noexcept { return true; }
+    template<class U>
+    bool operator!=(const stl_allocator<U, Label, Alignment>&) const noexcept { return false; }
 };

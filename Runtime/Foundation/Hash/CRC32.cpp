@@ -154,8 +154,7 @@ __attribute__((target("pclmul"))) uint32_t UpdateWithFolding(uint32_t crc, const
 
 bool HasCarrylessMultiply()
 {
-    static const bool s_HasCarrylessMultiply = []
-    {
+    static const bool s_HasCarrylessMultiply = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("pclmul") != 0;
     }();

@@ -63,15 +63,21 @@ private:
         typedef const T* const_pointer;
         typedef T& reference;
         typedef const T& const_reference;
-        template<class U> struct rebind { typedef TableAllocator<U> other; };
+        template<class U>
+        struct rebind
+        {
+            typedef TableAllocator<U> other;
+        };
         TableAllocator() noexcept {}
-        template<class U> TableAllocator(const TableAllocator<U>&) noexcept {}
+        template<class U>
+        TableAllocator(const TableAllocator<U>&) noexcept {}
         size_t max_size() const noexcept { return static_cast<size_t>(-1) / sizeof(T); }
     };
     typedef google::dense_hash_map<uint64_t, Record, KeyHasher, std::equal_to<uint64_t>,
-                                   TableAllocator<std::pair<const uint64_t, Record>>> Table;
+                                   TableAllocator<std::pair<const uint64_t, Record>>>
+        Table;
 
     Table m_Table;
-    Record m_ReservedRecords[2];     // [0] under kEmptyKey, [1] under kDeletedKey
+    Record m_ReservedRecords[2]; // [0] under kEmptyKey, [1] under kDeletedKey
     bool m_HasReservedRecord[2];
 };

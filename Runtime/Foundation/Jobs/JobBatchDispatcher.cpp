@@ -5,10 +5,7 @@
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 
 JobBatchDispatcher::JobBatchDispatcher(int flags, int maximumPending)
-    : m_First(nullptr)
-    , m_Last(nullptr)
-    , m_MaximumPending(1)
-    , m_PendingCount(0)
+    : m_First(nullptr), m_Last(nullptr), m_MaximumPending(1), m_PendingCount(0)
 {
     Init(flags, maximumPending);
 }

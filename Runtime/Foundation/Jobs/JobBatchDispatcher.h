@@ -21,7 +21,7 @@ public:
     };
     enum
     {
-        kNoDefaultDependency = 2  // Init flag bit 1: jobs without a dependency get none at all
+        kNoDefaultDependency = 2 // Init flag bit 1: jobs without a dependency get none at all
     };
 
     explicit JobBatchDispatcher(int flags = 0, int maximumPending = kWorkerThreadCount);
@@ -44,9 +44,9 @@ public:
     int GetMaximumPending() const { return m_MaximumPending; }
 
 private:
-    JobGroup* m_First;                // the pending chain, first .. last; null when empty
+    JobGroup* m_First; // the pending chain, first .. last; null when empty
     JobGroup* m_Last;
-    JobGroupID m_DefaultDependency;   // for jobs scheduled without a dependency
-    int m_MaximumPending;             // a positive count
+    JobGroupID m_DefaultDependency; // for jobs scheduled without a dependency
+    int m_MaximumPending;           // a positive count
     int m_PendingCount;
 };

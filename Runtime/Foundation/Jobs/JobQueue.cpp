@@ -11,15 +11,15 @@
 namespace
 {
 // The count word of a group.
-const uint32_t kJobCountMask = 0x3FFFFFFF;        // jobs not yet finished
-const uint32_t kCompletionPendingBit = 0x40000000;  // the finishing thread has not published completion yet
-const uint32_t kHeldBit = 0x80000000;               // the node is held outside the job runners:
-                                                    // by the creator until scheduled, then by the queue
+const uint32_t kJobCountMask = 0x3FFFFFFF;         // jobs not yet finished
+const uint32_t kCompletionPendingBit = 0x40000000; // the finishing thread has not published completion yet
+const uint32_t kHeldBit = 0x80000000;              // the node is held outside the job runners:
+                                                   // by the creator until scheduled, then by the queue
 // The index word of a job.
 const uint32_t kForEachBit = 0x80000000;
 const uint32_t kIndexMask = 0x7FFFFFFF;
 
-const int kJobsPerChunk = 63;  // with the chunk header, 4 KB per block of jobs
+const int kJobsPerChunk = 63; // with the chunk header, 4 KB per block of jobs
 
 // A for-each group's jobs travel in runs: a thread that takes one entry of the stack runs a
 // whole run, so the stack, the job pool and the group's count are touched once per run rather
@@ -45,16 +45,16 @@ const int kSpinRoundsBeforeYield = 256;
 // threads running neighbouring jobs do not share lines.
 struct alignas(64) JobInfo
 {
-    AtomicNode node;   // first: its link is the next run (in a group's list or the stack) or the
-                       // next job (in the pool); payload word 0 is the next job of this job's run
-    union              // forEachFunction when index has kForEachBit; null does nothing
+    AtomicNode node; // first: its link is the next run (in a group's list or the stack) or the
+                     // next job (in the pool); payload word 0 is the next job of this job's run
+    union            // forEachFunction when index has kForEachBit; null does nothing
     {
         JobFunc* function;
         JobForEachFunc* forEachFunction;
     };
     void* userData;
-    JobGroup* group;   // the owning group
-    uint32_t index;    // kForEachBit | index for for-each jobs, else 0
+    JobGroup* group; // the owning group
+    uint32_t index;  // kForEachBit | index for for-each jobs, else 0
 
     static JobInfo* FromNode(AtomicNode* node) { return reinterpret_cast<JobInfo*>(node); }
     JobInfo* Next() const { return FromNode(node.Next()); }
@@ -74,7 +74,7 @@ struct alignas(64) JobChunk
 
 // A group of jobs. Made once, then recycled through the group pool together with a queue node
 // (the node's payload word 0 points back at the group); only freed with the queue.
-class alignas(64) JobGroup  // 128 bytes
+class alignas(64) JobGroup // 128 bytes
 {
 public:
     // {first unstarted job, generation}, changed only by compare-and-swap. The generation is
@@ -83,23 +83,16 @@ public:
     // kHeldBit | kCompletionPendingBit | unfinished jobs. The thread that brings it to 0
     // recycles the group, so recycling never waits for another thread.
     std::atomic<uint32_t> count;
-    JobInfo* lastJob;                // last of the list, for pushing the list as one chain
-    JobInfo* fillCursor;             // next job CreateJob fills (the creator's only)
-    JobCompletionFunc* completion;   // null for none
+    JobInfo* lastJob;              // last of the list, for pushing the list as one chain
+    JobInfo* fillCursor;           // next job CreateJob fills (the creator's only)
+    JobCompletionFunc* completion; // null for none
     void* completionData;
-    AtomicNode* node;                // the queue node that carries the group
-    JobGroupID dependency;           // null when there is none (the default group counts as none)
-    JobGroup* nextAllocated;         // every group the queue ever made, for destruction
+    AtomicNode* node;        // the queue node that carries the group
+    JobGroupID dependency;   // null when there is none (the default group counts as none)
+    JobGroup* nextAllocated; // every group the queue ever made, for destruction
 
     JobGroup()
-        : head{nullptr, 0}
-        , count(0)
-        , lastJob(nullptr)
-        , fillCursor(nullptr)
-        , completion(nullptr)
-        , completionData(nullptr)
-        , node(nullptr)
-        , nextAllocated(nullptr)
+        : head{nullptr, 0}, count(0), lastJob(nullptr), fillCursor(nullptr), completion(nullptr), completionData(nullptr), node(nullptr), nextAllocated(nullptr)
     {
     }
 
@@ -127,15 +120,7 @@ std::atomic<JobQueue*> s_JobQueue{nullptr};
 // Construction and destruction
 
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* threadName)
-    : m_AllGroups(nullptr)
-    , m_JobChunks(nullptr)
-    , m_DefaultGroup(nullptr)
-    , m_ThreadCount(0)
-    , m_Threads(nullptr)
-    , m_Semaphore(nullptr)
-    , m_SleepingWorkers(0)
-    , m_Quit(false)
-    , m_Flags(flags)
+    : m_AllGroups(nullptr), m_JobChunks(nullptr), m_DefaultGroup(nullptr), m_ThreadCount(0), m_Threads(nullptr), m_Semaphore(nullptr), m_SleepingWorkers(0), m_Quit(false), m_Flags(flags)
 {
     std::memset(m_ThreadName, 0, sizeof(m_ThreadName));
     std::strncpy(m_ThreadName, threadName != nullptr ? threadName : "", sizeof(m_ThreadName) - 1);
@@ -175,7 +160,7 @@ JobQueue::~JobQueue()
     m_Quit.store(true, std::memory_order_seq_cst);
     const int workers = GetThreadCount();
     for (int i = 0; i < workers; ++i)
-        m_Semaphore->Signal(1);  // a failure means the count is full: every sleeper wakes anyway
+        m_Semaphore->Signal(1); // a failure means the count is full: every sleeper wakes anyway
     for (int i = 0; i < workers; ++i)
         m_Threads[i].WaitForExit(true);
     for (int i = 0; i < workers; ++i)
@@ -720,7 +705,7 @@ void JobQueue::WaitForJobGroup(JobGroupID id)
             continue;
         }
         if (!IsRunningVersion(id.version, head.counter))
-            break;  // finished (or finished and already reused)
+            break; // finished (or finished and already reused)
 
         if (JobInfo* job = Pop(group, id.version))
         {

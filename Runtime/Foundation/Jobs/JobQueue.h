@@ -25,7 +25,7 @@ struct JobChunk;
 enum JobQueueFlags
 {
     kJobQueueFlagsNone = 0,
-    kJobQueueFlagsDefault = 3  // what the process-wide queue is created with
+    kJobQueueFlagsDefault = 3 // what the process-wide queue is created with
 };
 
 class JobQueue
@@ -36,7 +36,7 @@ public:
         kMaxWorkerThreads = 128,
         kSpinRoundsBeforeSleep = 200,
         kSemaphoreMaximum = 256,
-        kMaxJobsPerGroup = 0x3FFFFFFF  // the count word keeps two bits for bookkeeping
+        kMaxJobsPerGroup = 0x3FFFFFFF // the count word keeps two bits for bookkeeping
     };
 
     // Starts threadCount workers (clamped to 0 .. kMaxWorkerThreads) named threadName (copied;
@@ -92,9 +92,9 @@ public:
 private:
     enum QueueResult
     {
-        kQueueEmpty,         // nothing was queued
-        kQueueRetiredGroup,  // a group whose jobs had already been taken left the queue
-        kQueueRanJob         // a group's jobs were taken and its first job ran here
+        kQueueEmpty,        // nothing was queued
+        kQueueRetiredGroup, // a group whose jobs had already been taken left the queue
+        kQueueRanJob        // a group's jobs were taken and its first job ran here
     };
 
     bool Exec(JobInfo* job, uint64_t finishingGeneration, uint32_t amount);
@@ -109,7 +109,7 @@ private:
     JobInfo* Pop(JobGroup* group, uint32_t version);
     void ResolveDependency(JobGroup* group);
     void EnqueueAll(JobGroup* first, JobGroup* last);
-    static int CountGroup(const JobGroup* group);  // jobs not yet finished
+    static int CountGroup(const JobGroup* group); // jobs not yet finished
     static void* WorkLoopEntry(void* queue);
     void WorkLoop();
     bool HasQueuedWork() const;
@@ -122,20 +122,20 @@ private:
     JobGroup* CreateGroupWithJobs(int jobCount, JobGroupID dependency);
     void FillForEach(JobGroup* group, JobForEachFunc* function, void* userData, JobCompletionFunc* completion);
 
-    AtomicStack m_HighPriorityStack;  // JobInfo nodes of groups whose jobs have been taken
-    AtomicQueue m_GroupQueue;         // nodes whose payload word 0 is the JobGroup
-    AtomicStack m_GroupPool;          // idle group nodes (payload word 0: their JobGroup)
-    AtomicStack m_JobPool;            // idle JobInfo nodes
-    std::atomic<JobGroup*> m_AllGroups;  // every group ever made, for destruction
-    std::atomic<JobChunk*> m_JobChunks;  // every block of jobs ever made, for destruction
+    AtomicStack m_HighPriorityStack;    // JobInfo nodes of groups whose jobs have been taken
+    AtomicQueue m_GroupQueue;           // nodes whose payload word 0 is the JobGroup
+    AtomicStack m_GroupPool;            // idle group nodes (payload word 0: their JobGroup)
+    AtomicStack m_JobPool;              // idle JobInfo nodes
+    std::atomic<JobGroup*> m_AllGroups; // every group ever made, for destruction
+    std::atomic<JobChunk*> m_JobChunks; // every block of jobs ever made, for destruction
 
     JobGroup* m_DefaultGroup;
     JobGroupID m_DefaultGroupID;
 
-    std::atomic<int> m_ThreadCount;   // workers running; 0 once they are joined
+    std::atomic<int> m_ThreadCount; // workers running; 0 once they are joined
     Thread* m_Threads;
-    Semaphore* m_Semaphore;           // idle workers sleep here
-    alignas(64) std::atomic<int> m_SleepingWorkers;  // workers on (or about to sleep on) the semaphore
+    Semaphore* m_Semaphore;                         // idle workers sleep here
+    alignas(64) std::atomic<int> m_SleepingWorkers; // workers on (or about to sleep on) the semaphore
     std::atomic<bool> m_Quit;
     int m_Flags;
     char m_ThreadName[16];

@@ -2,14 +2,17 @@
 // Splitting a range of items into a few for-each jobs.
 
 // One job's share of the items.
-struct JobRange  // 12 bytes
+struct JobRange // 12 bytes
 {
-    int start;       // first item
-    int count;       // items from start on
-    int rangeCount;  // ranges in the whole split
+    int start;      // first item
+    int count;      // items from start on
+    int rangeCount; // ranges in the whole split
 };
 
-enum { kMaxJobRanges = 16 };
+enum
+{
+    kMaxJobRanges = 16
+};
 
 // Fills ranges (room for kMaxJobRanges) and returns how many it made: 1 without worker
 // threads, else min(16, 2 * workers + 2, items / minimumItemsPerJob + 1). Range i starts at

@@ -15,12 +15,12 @@ typedef void JobCompletionFunc(void* userData);
 // g + 2 means scheduled and not started, g + 1 means its jobs are running; any other version
 // (and a null group) means finished. Generations only grow, so the handle of a group that has
 // since been recycled and scheduled again still reads as finished.
-struct JobGroupID  // 16 bytes
+struct JobGroupID // 16 bytes
 {
-    JobGroup* group = nullptr;  // null: nothing to wait for
-    uint32_t version = 0;       // even for a group; odd while the handle holds a job group
-                                // list instead (JobScheduling.h), which only SyncJobGroup and
-                                // ScheduleWaitForJobGroupList look into
+    JobGroup* group = nullptr; // null: nothing to wait for
+    uint32_t version = 0;      // even for a group; odd while the handle holds a job group
+                               // list instead (JobScheduling.h), which only SyncJobGroup and
+                               // ScheduleWaitForJobGroupList look into
 
     bool IsValid() const { return group != nullptr; }
     void Clear()
@@ -33,16 +33,16 @@ struct JobGroupID  // 16 bytes
 // How a group enters the queue.
 enum JobQueuePriority
 {
-    kNormalJobPriority = 0,  // the group goes through the group queue, in order
-    kHighJobPriority = 1     // the group's jobs go straight onto the stack every thread takes from
+    kNormalJobPriority = 0, // the group goes through the group queue, in order
+    kHighJobPriority = 1    // the group's jobs go straight onto the stack every thread takes from
 };
 
 // Flags of the scheduling free functions.
 enum JobScheduleFlags
 {
     kJobScheduleNormal = 0,
-    kJobScheduleHighPriority = 1,  // bit 0
-    kJobScheduleNoDependency = 2   // bit 1: without a dependency argument, none at all
+    kJobScheduleHighPriority = 1, // bit 0
+    kJobScheduleNoDependency = 2  // bit 1: without a dependency argument, none at all
 };
 
 // One entry of a group of independent jobs.

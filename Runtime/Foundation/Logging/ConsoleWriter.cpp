@@ -120,7 +120,7 @@ FILE* ChooseStream()
     PlayerLogOptionQuery query = g_PlayerLogOptionQuery.load(std::memory_order_acquire);
     PlayerLogOption option = query != nullptr ? query() : kPlayerSettingsAbsent;
     if (option == kPlayerSettingsAbsent)
-        return stdout;  // no choice is kept until the settings exist
+        return stdout; // no choice is kept until the settings exist
 
     // Two threads may write their first records at once: only one opens the log file.
     std::lock_guard<std::mutex> lock(g_LogFileMutex);
@@ -169,12 +169,12 @@ void ConsoleWriteVa(LogType type, const char* format, va_list arguments)
 }
 
 #define KAVRI_DEFINE_CONSOLE_PRINTER(name, logType) \
-    void name(const char* format, ...)              \
-    {                                               \
-        va_list arguments;                          \
-        va_start(arguments, format);                \
+    void name(const char* format, ...) \
+    { \
+        va_list arguments; \
+        va_start(arguments, format); \
         ConsoleWriteVa(logType, format, arguments); \
-        va_end(arguments);                          \
+        va_end(arguments); \
     }
 
 KAVRI_DEFINE_CONSOLE_PRINTER(printf_console, LogType_Plain)

@@ -14,9 +14,9 @@ void ConsoleWriteVa(LogType type, const char* format, va_list arguments) __attri
 // answer it; without a query the settings count as absent.
 enum PlayerLogOption
 {
-    kPlayerSettingsAbsent = 0,  // write each record to standard output; decide again next time
-    kPlayerLogDisabled = 1,     // standard output, for good
-    kPlayerLogToFile = 2        // redirect into the log file on the first write, for good
+    kPlayerSettingsAbsent = 0, // write each record to standard output; decide again next time
+    kPlayerLogDisabled = 1,    // standard output, for good
+    kPlayerLogToFile = 2       // redirect into the log file on the first write, for good
 };
 typedef PlayerLogOption (*PlayerLogOptionQuery)();
 void SetPlayerLogOptionQuery(PlayerLogOptionQuery query);

@@ -23,7 +23,7 @@ std::atomic<bool> g_LogMessageCallbackThreaded{false};
 // one being removed is never called afterwards; a handler that logs is stopped by the
 // re-entry flag before it could take the lock again.
 constinit std::mutex g_CleanLogHandlersMutex;
-std::vector<CleanLogEntryHandler>* g_CleanLogHandlers = nullptr;  // created on first registration
+std::vector<CleanLogEntryHandler>* g_CleanLogHandlers = nullptr; // created on first registration
 
 std::atomic<FILE*> g_CleanedLogFile{nullptr};
 

@@ -20,7 +20,7 @@ enum LogMessageFlags : int32_t
     kError = 0x1,
     kAssert = 0x2,
     kLog = 0x4,
-    kFatal = 0x10,                 // set by the out-of-memory report
+    kFatal = 0x10, // set by the out-of-memory report
     kImportError = 0x40,
     kImportWarning = 0x80,
     kScriptingError = 0x100,
@@ -29,10 +29,10 @@ enum LogMessageFlags : int32_t
     kScriptCompileError = 0x800,
     kScriptCompileWarning = 0x1000,
     kStickyError = 0x2000,
-    kManagedDebugLog = 0x4000,     // every message of the managed debug-log binding
-    kReportFailure = 0x8000,       // set by the out-of-memory report
+    kManagedDebugLog = 0x4000, // every message of the managed debug-log binding
+    kReportFailure = 0x8000,   // set by the out-of-memory report
     kScriptingException = 0x20000,
-    kNoStackTraceHint = 0x40000,   // a hint for the stack-trace hook
+    kNoStackTraceHint = 0x40000, // a hint for the stack-trace hook
     kGraphCompileError = 0x100000
 };
 
@@ -44,7 +44,7 @@ enum LogType
     LogType_Warning = 2,
     LogType_Log = 3,
     LogType_Exception = 4,
-    LogType_Plain = 5  // printf_console
+    LogType_Plain = 5 // printf_console
 };
 
 // The log type of a set of mode bits; the first matching rule wins: exception (0x20000),

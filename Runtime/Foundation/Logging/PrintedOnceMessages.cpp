@@ -37,7 +37,7 @@ typedef std::set<PrintedOnceKey, PrintedOnceKeyLess, stl_allocator<PrintedOnceKe
 // Any thread may log once, so the set is guarded. Constant-initialised: usable from static
 // initialisers of other units.
 constinit std::mutex g_PrintedOnceMutex;
-PrintedOnceSet* g_PrintedOnce = nullptr;  // exists from start-up to shutdown
+PrintedOnceSet* g_PrintedOnce = nullptr; // exists from start-up to shutdown
 
 RegisterRuntimeInitializeAndCleanup s_PrintedOnceRegistration(InitializePrintedOnceMessages, CleanupPrintedOnceMessages, 0);
 }

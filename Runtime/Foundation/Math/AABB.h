@@ -38,7 +38,11 @@ public:
     const Vector3f& GetExtent() const { return m_Extent; }
     Vector3f GetMin() const { return m_Center - m_Extent; }
     Vector3f GetMax() const { return m_Center + m_Extent; }
-    void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent) { m_Center = center; m_Extent = extent; }
+    void SetCenterAndExtent(const Vector3f& center, const Vector3f& extent)
+    {
+        m_Center = center;
+        m_Extent = extent;
+    }
     void FromMinMaxAABB(const MinMaxAABB& box);
 
     // Grows the box to the point; the result is recomputed as centre/extent from min/max.

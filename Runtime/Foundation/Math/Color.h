@@ -13,7 +13,13 @@ struct ColorRGBAf
     constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0f) : r(inR), g(inG), b(inB), a(inA) {}
     explicit ColorRGBAf(const float* array) : r(array[0]), g(array[1]), b(array[2]), a(array[3]) {}
 
-    void Set(float inR, float inG, float inB, float inA) { r = inR; g = inG; b = inB; a = inA; }
+    void Set(float inR, float inG, float inB, float inA)
+    {
+        r = inR;
+        g = inG;
+        b = inB;
+        a = inA;
+    }
 
     float* GetPtr() { return &r; }
     const float* GetPtr() const { return &r; }
@@ -24,10 +30,38 @@ struct ColorRGBAf
     bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
 
-    ColorRGBAf& operator+=(const ColorRGBAf& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }
-    ColorRGBAf& operator-=(const ColorRGBAf& c) { r -= c.r; g -= c.g; b -= c.b; a -= c.a; return *this; }
-    ColorRGBAf& operator*=(const ColorRGBAf& c) { r *= c.r; g *= c.g; b *= c.b; a *= c.a; return *this; }
-    ColorRGBAf& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
+    ColorRGBAf& operator+=(const ColorRGBAf& c)
+    {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        a += c.a;
+        return *this;
+    }
+    ColorRGBAf& operator-=(const ColorRGBAf& c)
+    {
+        r -= c.r;
+        g -= c.g;
+        b -= c.b;
+        a -= c.a;
+        return *this;
+    }
+    ColorRGBAf& operator*=(const ColorRGBAf& c)
+    {
+        r *= c.r;
+        g *= c.g;
+        b *= c.b;
+        a *= c.a;
+        return *this;
+    }
+    ColorRGBAf& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        a *= s;
+        return *this;
+    }
 };
 
 static_assert(sizeof(ColorRGBAf) == 16, "ColorRGBAf is four packed floats");
@@ -103,7 +137,7 @@ ColorRGBAf LinearToGammaSpaceColor(const ColorRGBAf& c);
 // Colour space values.
 enum ColorSpace
 {
-    kUninitializedColorSpace = -1,  // no player settings yet
+    kUninitializedColorSpace = -1, // no player settings yet
     kGammaColorSpace = 0,
     kLinearColorSpace = 1
 };

@@ -129,8 +129,12 @@ void GradientNEW::SetColorKeys(const ColorKey* keys, int count)
         ColorRGBA32& kx = m_Keys[x];
         ColorRGBA32& ky = m_Keys[y];
         const ColorRGBA32 saved = kx;
-        kx.r = ky.r; kx.g = ky.g; kx.b = ky.b;
-        ky.r = saved.r; ky.g = saved.g; ky.b = saved.b;
+        kx.r = ky.r;
+        kx.g = ky.g;
+        kx.b = ky.b;
+        ky.r = saved.r;
+        ky.g = saved.g;
+        ky.b = saved.b;
     });
 
     if (count < 2)

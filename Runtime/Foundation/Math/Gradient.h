@@ -22,13 +22,13 @@ public:
 
     struct ColorKey
     {
-        ColorRGBAf color;  // alpha ignored
-        float time;        // 0..1
+        ColorRGBAf color; // alpha ignored
+        float time;       // 0..1
     };
     struct AlphaKey
     {
         float alpha;
-        float time;  // 0..1
+        float time; // 0..1
     };
 
     // Two colour keys and two alpha keys, both opaque white, at times 0 and 1.
@@ -61,9 +61,9 @@ public:
     //   "m_NumAlphaKeys"    UInt8, then alignment to 4 bytes: 68 bytes in all.
     // The transfer body belongs with the transfer framework; it ends reading with
     // ValidateKeyCounts.
-    ColorRGBA32 m_Keys[kMaxKeys];     // r, g, b of colour key i; a of alpha key i
-    uint16_t m_ColorTimes[kMaxKeys];  // 0..65535 for 0..1, ascending over the keys in use
+    ColorRGBA32 m_Keys[kMaxKeys];    // r, g, b of colour key i; a of alpha key i
+    uint16_t m_ColorTimes[kMaxKeys]; // 0..65535 for 0..1, ascending over the keys in use
     uint16_t m_AlphaTimes[kMaxKeys];
-    uint8_t m_NumColorKeys;           // 2..8
-    uint8_t m_NumAlphaKeys;           // 2..8
+    uint8_t m_NumColorKeys; // 2..8
+    uint8_t m_NumAlphaKeys; // 2..8
 };

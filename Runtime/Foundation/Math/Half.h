@@ -32,9 +32,9 @@ public:
     }
 
 private:
-    uint16_t m_Base[256] = {};  // half bits of the exponent, indexed by the float's exponent field
-    uint8_t m_Shift[256] = {};  // right shift of the float's 23-bit mantissa, same index
-    std::atomic<bool> m_Initialized{false};  // set only after both tables are complete
+    uint16_t m_Base[256] = {};              // half bits of the exponent, indexed by the float's exponent field
+    uint8_t m_Shift[256] = {};              // right shift of the float's 23-bit mantissa, same index
+    std::atomic<bool> m_Initialized{false}; // set only after both tables are complete
 };
 
 // The process-wide converter; its tables are filled by the first FloatToHalf call.
@@ -66,13 +66,13 @@ inline void HalfToFloat(Half half, float& out)
             const uint32_t biased = shifted + 0x38800000u;
             float value;
             std::memcpy(&value, &biased, sizeof(value));
-            value -= 6.103515625e-05f;  // 2^-14
+            value -= 6.103515625e-05f; // 2^-14
             std::memcpy(&bits, &value, sizeof(bits));
         }
         else if (exponent == 31)
-            bits = shifted + 0x70000000u;  // infinity or NaN: exponent 255
+            bits = shifted + 0x70000000u; // infinity or NaN: exponent 255
         else
-            bits = shifted + 0x38000000u;  // rebias the exponent from 15 to 127
+            bits = shifted + 0x38000000u; // rebias the exponent from 15 to 127
     }
     bits |= sign;
     std::memcpy(&out, &bits, sizeof(out));

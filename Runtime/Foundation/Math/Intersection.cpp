@@ -199,15 +199,21 @@ Vector3f BarycentricCoordinates3D(const Vector3f& a, const Vector3f& b, const Ve
     float denominator;
     if (ax >= ay && ax >= az)
     {
-        s = 1; t = 2; denominator = m.x;
+        s = 1;
+        t = 2;
+        denominator = m.x;
     }
     else if (ay >= az)
     {
-        s = 0; t = 2; denominator = -m.y;
+        s = 0;
+        t = 2;
+        denominator = -m.y;
     }
     else
     {
-        s = 0; t = 1; denominator = m.z;
+        s = 0;
+        t = 1;
+        denominator = m.z;
     }
     if (denominator == 0.0f)
         return Vector3f(1.0f, 0.0f, 0.0f);

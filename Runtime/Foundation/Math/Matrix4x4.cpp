@@ -240,9 +240,15 @@ bool Matrix4x4f::Invert_General3D(const Matrix4x4f& in, Matrix4x4f& out)
     const float o21 = -(m00 * m21 - m01 * m20) * v;
     const float o22 = (m00 * m11 - m01 * m10) * v;
 
-    out.Get(0, 0) = o00; out.Get(0, 1) = o01; out.Get(0, 2) = o02;
-    out.Get(1, 0) = o10; out.Get(1, 1) = o11; out.Get(1, 2) = o12;
-    out.Get(2, 0) = o20; out.Get(2, 1) = o21; out.Get(2, 2) = o22;
+    out.Get(0, 0) = o00;
+    out.Get(0, 1) = o01;
+    out.Get(0, 2) = o02;
+    out.Get(1, 0) = o10;
+    out.Get(1, 1) = o11;
+    out.Get(1, 2) = o12;
+    out.Get(2, 0) = o20;
+    out.Get(2, 1) = o21;
+    out.Get(2, 2) = o22;
     out.Get(0, 3) = -(o00 * m03 + o01 * m13 + o02 * m23);
     out.Get(1, 3) = -(o10 * m03 + o11 * m13 + o12 * m23);
     out.Get(2, 3) = -(o20 * m03 + o21 * m13 + o22 * m23);
@@ -581,9 +587,9 @@ inline void TransformFourPacked(const __m128 (&m)[12], const float* in, float* o
         oz = _mm_add_ps(oz, m[11]);
     }
 
-    const __m128 xy = _mm_shuffle_ps(ox, oy, _MM_SHUFFLE(2, 0, 2, 0)); // x0 x2 y0 y2
-    const __m128 zx = _mm_shuffle_ps(oz, ox, _MM_SHUFFLE(3, 1, 2, 0)); // z0 z2 x1 x3
-    const __m128 yz = _mm_shuffle_ps(oy, oz, _MM_SHUFFLE(3, 1, 3, 1)); // y1 y3 z1 z3
+    const __m128 xy = _mm_shuffle_ps(ox, oy, _MM_SHUFFLE(2, 0, 2, 0));       // x0 x2 y0 y2
+    const __m128 zx = _mm_shuffle_ps(oz, ox, _MM_SHUFFLE(3, 1, 2, 0));       // z0 z2 x1 x3
+    const __m128 yz = _mm_shuffle_ps(oy, oz, _MM_SHUFFLE(3, 1, 3, 1));       // y1 y3 z1 z3
     _mm_storeu_ps(out, _mm_shuffle_ps(xy, zx, _MM_SHUFFLE(2, 0, 2, 0)));     // x0 y0 z0 x1
     _mm_storeu_ps(out + 4, _mm_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0))); // y1 z1 x2 y2
     _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx, yz, _MM_SHUFFLE(3, 1, 3, 1))); // z2 x3 y3 z3

@@ -61,12 +61,33 @@ public:
     void SetAxisX(const Vector3f& v) { SetAxis(0, v); }
     void SetAxisY(const Vector3f& v) { SetAxis(1, v); }
     void SetAxisZ(const Vector3f& v) { SetAxis(2, v); }
-    void SetAxis(int i, const Vector3f& v) { m_Data[i * 4] = v.x; m_Data[i * 4 + 1] = v.y; m_Data[i * 4 + 2] = v.z; }
+    void SetAxis(int i, const Vector3f& v)
+    {
+        m_Data[i * 4] = v.x;
+        m_Data[i * 4 + 1] = v.y;
+        m_Data[i * 4 + 2] = v.z;
+    }
     void SetPosition(const Vector3f& v) { SetAxis(3, v); }
-    void SetRow(int row, const Vector4f& v) { Get(row, 0) = v.x; Get(row, 1) = v.y; Get(row, 2) = v.z; Get(row, 3) = v.w; }
-    void SetColumn(int column, const Vector4f& v) { Get(0, column) = v.x; Get(1, column) = v.y; Get(2, column) = v.z; Get(3, column) = v.w; }
+    void SetRow(int row, const Vector4f& v)
+    {
+        Get(row, 0) = v.x;
+        Get(row, 1) = v.y;
+        Get(row, 2) = v.z;
+        Get(row, 3) = v.w;
+    }
+    void SetColumn(int column, const Vector4f& v)
+    {
+        Get(0, column) = v.x;
+        Get(1, column) = v.y;
+        Get(2, column) = v.z;
+        Get(3, column) = v.w;
+    }
 
-    Matrix4x4f& Copy(const Matrix4x4f& m) { *this = m; return *this; }
+    Matrix4x4f& Copy(const Matrix4x4f& m)
+    {
+        *this = m;
+        return *this;
+    }
 
     static const char* GetTypeString() { return "Matrix4x4f"; }
 

@@ -15,7 +15,11 @@ public:
     constexpr Plane(const Vector3f& inNormal, float inDistance) : normal(inNormal), distance(inDistance) {}
     constexpr Plane(float nx, float ny, float nz, float inDistance) : normal(nx, ny, nz), distance(inDistance) {}
 
-    void Set(const Vector3f& inNormal, float inDistance) { normal = inNormal; distance = inDistance; }
+    void Set(const Vector3f& inNormal, float inDistance)
+    {
+        normal = inNormal;
+        distance = inDistance;
+    }
     // The plane with this normal through the point.
     void SetNormalAndPosition(const Vector3f& inNormal, const Vector3f& point)
     {

@@ -14,7 +14,13 @@ public:
     constexpr RectT() : x(0), y(0), width(0), height(0) {}
     constexpr RectT(T inX, T inY, T inWidth, T inHeight) : x(inX), y(inY), width(inWidth), height(inHeight) {}
 
-    void Set(T inX, T inY, T inWidth, T inHeight) { x = inX; y = inY; width = inWidth; height = inHeight; }
+    void Set(T inX, T inY, T inWidth, T inHeight)
+    {
+        x = inX;
+        y = inY;
+        width = inWidth;
+        height = inHeight;
+    }
     void Reset() { x = y = width = height = 0; }
 
     static const char* GetTypeString() { return std::is_same_v<T, int> ? "RectInt" : "Rectf"; }
@@ -32,9 +38,19 @@ public:
     void SetRight(T right) { width = right - x; }
     void SetBottom(T bottom) { height = bottom - y; }
 
-    void Move(T dx, T dy) { x += dx; y += dy; }
+    void Move(T dx, T dy)
+    {
+        x += dx;
+        y += dy;
+    }
     // x and width multiplied by sx, y and height by sy.
-    void Scale(T sx, T sy) { x *= sx; width *= sx; y *= sy; height *= sy; }
+    void Scale(T sx, T sy)
+    {
+        x *= sx;
+        width *= sx;
+        y *= sy;
+        height *= sy;
+    }
 
     // The right and bottom edges are outside.
     bool Contains(T px, T py) const { return px >= x && px < x + width && py >= y && py < y + height; }

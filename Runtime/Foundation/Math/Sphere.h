@@ -11,7 +11,11 @@ public:
     constexpr Sphere() : m_Center(), m_Radius(0.0f) {}
     constexpr Sphere(const Vector3f& center, float radius) : m_Center(center), m_Radius(radius) {}
 
-    void Set(const Vector3f& center, float radius) { m_Center = center; m_Radius = radius; }
+    void Set(const Vector3f& center, float radius)
+    {
+        m_Center = center;
+        m_Radius = radius;
+    }
     const Vector3f& GetCenter() const { return m_Center; }
     float GetRadius() const { return m_Radius; }
 };

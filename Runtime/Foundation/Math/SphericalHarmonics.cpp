@@ -112,9 +112,20 @@ struct CouplingTable
 
 // Monomials of degree <= 2: exponents of x, y and z.
 constexpr int kMonomials[10][3] = {
-    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
-    {0, 1, 1}, {1, 0, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
-enum { kOne, kX, kY, kZ, kXY, kYZ, kXZ, kXX, kYY, kZZ };
+    {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}, {1, 0, 1}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+enum
+{
+    kOne,
+    kX,
+    kY,
+    kZ,
+    kXY,
+    kYZ,
+    kXZ,
+    kXX,
+    kYY,
+    kZZ
+};
 
 // ∫ x^a·y^b·z^c over the unit sphere: 0 unless every exponent is even, otherwise
 // 2·Γ((a+1)/2)·Γ((b+1)/2)·Γ((c+1)/2)/Γ((a+b+c+3)/2).

@@ -18,7 +18,11 @@ public:
     constexpr Vector2f(float inX, float inY) : x(inX), y(inY) {}
     explicit Vector2f(const float* array) : x(array[0]), y(array[1]) {}
 
-    void Set(float inX, float inY) { x = inX; y = inY; }
+    void Set(float inX, float inY)
+    {
+        x = inX;
+        y = inY;
+    }
 
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
@@ -31,10 +35,30 @@ public:
     bool operator==(const Vector2f& v) const { return x == v.x && y == v.y; }
     bool operator!=(const Vector2f& v) const { return x != v.x || y != v.y; }
 
-    Vector2f& operator+=(const Vector2f& v) { x += v.x; y += v.y; return *this; }
-    Vector2f& operator-=(const Vector2f& v) { x -= v.x; y -= v.y; return *this; }
-    Vector2f& operator*=(float s) { x *= s; y *= s; return *this; }
-    Vector2f& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vector2f& operator+=(const Vector2f& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vector2f& operator-=(const Vector2f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vector2f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vector2f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     Vector2f operator-() const { return Vector2f(-x, -y); }
 };
 

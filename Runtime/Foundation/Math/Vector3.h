@@ -26,8 +26,18 @@ public:
     constexpr Vector3f(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
     explicit Vector3f(const float* array) : x(array[0]), y(array[1]), z(array[2]) {}
 
-    void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
-    void Set(const float* array) { x = array[0]; y = array[1]; z = array[2]; }
+    void Set(float inX, float inY, float inZ)
+    {
+        x = inX;
+        y = inY;
+        z = inZ;
+    }
+    void Set(const float* array)
+    {
+        x = array[0];
+        y = array[1];
+        z = array[2];
+    }
 
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
@@ -40,10 +50,34 @@ public:
     bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3f& v) const { return x != v.x || y != v.y || z != v.z; }
 
-    Vector3f& operator+=(const Vector3f& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3f& operator-=(const Vector3f& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3f& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3f& operator+=(const Vector3f& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3f& operator-=(const Vector3f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     Vector3f operator-() const { return Vector3f(-x, -y, -z); }
 };
 

@@ -14,8 +14,20 @@ public:
     constexpr Vector4f(const Vector3f& v, float inW) : x(v.x), y(v.y), z(v.z), w(inW) {}
     explicit Vector4f(const float* array) : x(array[0]), y(array[1]), z(array[2]), w(array[3]) {}
 
-    void Set(float inX, float inY, float inZ, float inW) { x = inX; y = inY; z = inZ; w = inW; }
-    void Set(const float* array) { x = array[0]; y = array[1]; z = array[2]; w = array[3]; }
+    void Set(float inX, float inY, float inZ, float inW)
+    {
+        x = inX;
+        y = inY;
+        z = inZ;
+        w = inW;
+    }
+    void Set(const float* array)
+    {
+        x = array[0];
+        y = array[1];
+        z = array[2];
+        w = array[3];
+    }
 
     float* GetPtr() { return &x; }
     const float* GetPtr() const { return &x; }
@@ -31,10 +43,38 @@ public:
     bool operator==(const Vector4f& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const Vector4f& v) const { return !(*this == v); }
 
-    Vector4f& operator+=(const Vector4f& v) { x += v.x; y += v.y; z += v.z; w += v.w; return *this; }
-    Vector4f& operator-=(const Vector4f& v) { x -= v.x; y -= v.y; z -= v.z; w -= v.w; return *this; }
-    Vector4f& operator*=(float s) { x *= s; y *= s; z *= s; w *= s; return *this; }
-    Vector4f& operator/=(float s) { x /= s; y /= s; z /= s; w /= s; return *this; }
+    Vector4f& operator+=(const Vector4f& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        w += v.w;
+        return *this;
+    }
+    Vector4f& operator-=(const Vector4f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        w -= v.w;
+        return *this;
+    }
+    Vector4f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        w *= s;
+        return *this;
+    }
+    Vector4f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        w /= s;
+        return *this;
+    }
     Vector4f operator-() const { return Vector4f(-x, -y, -z, -w); }
 };
 

@@ -1,105 +1,105 @@
 // The 102 memory labels, in identifier order (0 to 101). Include with KAVRI_MEMORY_LABEL
 // defined to expand each name; identifier 72 names a networking transport the player lacks.
 #define KAVRI_MEMORY_LABEL_LIST \
-    KAVRI_MEMORY_LABEL(Default)\
-    KAVRI_MEMORY_LABEL(Permanent)\
-    KAVRI_MEMORY_LABEL(NewDelete)\
-    KAVRI_MEMORY_LABEL(MallocFree)\
-    KAVRI_MEMORY_LABEL(Thread)\
-    KAVRI_MEMORY_LABEL(PVS)\
-    KAVRI_MEMORY_LABEL(Manager)\
-    KAVRI_MEMORY_LABEL(DynamicGeometry)\
-    KAVRI_MEMORY_LABEL(VertexData)\
-    KAVRI_MEMORY_LABEL(ImmediateGeometry)\
-    KAVRI_MEMORY_LABEL(Geometry)\
-    KAVRI_MEMORY_LABEL(BatchedGeometry)\
-    KAVRI_MEMORY_LABEL(Particles)\
-    KAVRI_MEMORY_LABEL(Texture)\
-    KAVRI_MEMORY_LABEL(Shader)\
-    KAVRI_MEMORY_LABEL(TextureCache)\
-    KAVRI_MEMORY_LABEL(GfxDevice)\
-    KAVRI_MEMORY_LABEL(GfxThread)\
-    KAVRI_MEMORY_LABEL(Animation)\
-    KAVRI_MEMORY_LABEL(Audio)\
-    KAVRI_MEMORY_LABEL(AudioData)\
-    KAVRI_MEMORY_LABEL(AudioProcessing)\
-    KAVRI_MEMORY_LABEL(AudioTemp)\
-    KAVRI_MEMORY_LABEL(FMOD)\
-    KAVRI_MEMORY_LABEL(FMODStream)\
-    KAVRI_MEMORY_LABEL(FMODSample)\
-    KAVRI_MEMORY_LABEL(FMODExtraDSP)\
-    KAVRI_MEMORY_LABEL(Font)\
-    KAVRI_MEMORY_LABEL(Physics)\
-    KAVRI_MEMORY_LABEL(Physics2D)\
-    KAVRI_MEMORY_LABEL(Serialization)\
-    KAVRI_MEMORY_LABEL(Input)\
-    KAVRI_MEMORY_LABEL(IO)\
-    KAVRI_MEMORY_LABEL(IO2)\
-    KAVRI_MEMORY_LABEL(ThreadStack)\
-    KAVRI_MEMORY_LABEL(JobScheduler)\
-    KAVRI_MEMORY_LABEL(TextAsset)\
-    KAVRI_MEMORY_LABEL(GarbageCollector)\
-    KAVRI_MEMORY_LABEL(GLib)\
-    KAVRI_MEMORY_LABEL(GLibImage)\
-    KAVRI_MEMORY_LABEL(Mono)\
-    KAVRI_MEMORY_LABEL(MonoCode)\
-    KAVRI_MEMORY_LABEL(BaseObject)\
-    KAVRI_MEMORY_LABEL(Resource)\
-    KAVRI_MEMORY_LABEL(Renderer)\
-    KAVRI_MEMORY_LABEL(Transform)\
-    KAVRI_MEMORY_LABEL(File)\
-    KAVRI_MEMORY_LABEL(Network)\
-    KAVRI_MEMORY_LABEL(WebCam)\
-    KAVRI_MEMORY_LABEL(Profiler)\
-    KAVRI_MEMORY_LABEL(MemoryProfiler)\
-    KAVRI_MEMORY_LABEL(MemoryProfilerString)\
-    KAVRI_MEMORY_LABEL(Culling)\
-    KAVRI_MEMORY_LABEL(Skinning)\
-    KAVRI_MEMORY_LABEL(Terrain)\
-    KAVRI_MEMORY_LABEL(TerrainPhysics)\
-    KAVRI_MEMORY_LABEL(Shadow)\
-    KAVRI_MEMORY_LABEL(STL)\
-    KAVRI_MEMORY_LABEL(String)\
-    KAVRI_MEMORY_LABEL(StaticString)\
-    KAVRI_MEMORY_LABEL(DynamicArray)\
-    KAVRI_MEMORY_LABEL(UTF16String)\
-    KAVRI_MEMORY_LABEL(Utility)\
-    KAVRI_MEMORY_LABEL(Curl)\
-    KAVRI_MEMORY_LABEL(PoolAlloc)\
-    KAVRI_MEMORY_LABEL(AI)\
-    KAVRI_MEMORY_LABEL(AssetServerCache)\
-    KAVRI_MEMORY_LABEL(TypeTree)\
-    KAVRI_MEMORY_LABEL(ScriptManager)\
-    KAVRI_MEMORY_LABEL(Substance)\
-    KAVRI_MEMORY_LABEL(Sprites)\
-    KAVRI_MEMORY_LABEL(GI)\
-    KAVRI_MEMORY_LABEL(NetworkTransport)\
-    KAVRI_MEMORY_LABEL(ClusterRenderer)\
-    KAVRI_MEMORY_LABEL(ClusterInput)\
-    KAVRI_MEMORY_LABEL(GPUMemory)\
-    KAVRI_MEMORY_LABEL(EditorGui)\
-    KAVRI_MEMORY_LABEL(EditorUtility)\
-    KAVRI_MEMORY_LABEL(VersionControl)\
-    KAVRI_MEMORY_LABEL(UndoBuffer)\
-    KAVRI_MEMORY_LABEL(Undo)\
-    KAVRI_MEMORY_LABEL(AssetDatabase)\
-    KAVRI_MEMORY_LABEL(StreamingManager)\
-    KAVRI_MEMORY_LABEL(PreviewImage)\
-    KAVRI_MEMORY_LABEL(AssetImporter)\
-    KAVRI_MEMORY_LABEL(FBXImporter)\
-    KAVRI_MEMORY_LABEL(EditorGi)\
-    KAVRI_MEMORY_LABEL(Yaml)\
-    KAVRI_MEMORY_LABEL(CADImporter)\
-    KAVRI_MEMORY_LABEL(TempAlloc)\
-    KAVRI_MEMORY_LABEL(TempJobAlloc)\
-    KAVRI_MEMORY_LABEL(TempOverflow)\
-    KAVRI_MEMORY_LABEL(PS3VideoMemory)\
-    KAVRI_MEMORY_LABEL(PS3RingBuffers)\
-    KAVRI_MEMORY_LABEL(PS3RSXBuffers)\
-    KAVRI_MEMORY_LABEL(PS3DelayedRelease)\
-    KAVRI_MEMORY_LABEL(PSP2GXMBuffers)\
-    KAVRI_MEMORY_LABEL(PSP2GXMVertexData)\
-    KAVRI_MEMORY_LABEL(WinRTTLS)\
-    KAVRI_MEMORY_LABEL(XboxOneGpuMemory)\
-    KAVRI_MEMORY_LABEL(GIS)\
+    KAVRI_MEMORY_LABEL(Default) \
+    KAVRI_MEMORY_LABEL(Permanent) \
+    KAVRI_MEMORY_LABEL(NewDelete) \
+    KAVRI_MEMORY_LABEL(MallocFree) \
+    KAVRI_MEMORY_LABEL(Thread) \
+    KAVRI_MEMORY_LABEL(PVS) \
+    KAVRI_MEMORY_LABEL(Manager) \
+    KAVRI_MEMORY_LABEL(DynamicGeometry) \
+    KAVRI_MEMORY_LABEL(VertexData) \
+    KAVRI_MEMORY_LABEL(ImmediateGeometry) \
+    KAVRI_MEMORY_LABEL(Geometry) \
+    KAVRI_MEMORY_LABEL(BatchedGeometry) \
+    KAVRI_MEMORY_LABEL(Particles) \
+    KAVRI_MEMORY_LABEL(Texture) \
+    KAVRI_MEMORY_LABEL(Shader) \
+    KAVRI_MEMORY_LABEL(TextureCache) \
+    KAVRI_MEMORY_LABEL(GfxDevice) \
+    KAVRI_MEMORY_LABEL(GfxThread) \
+    KAVRI_MEMORY_LABEL(Animation) \
+    KAVRI_MEMORY_LABEL(Audio) \
+    KAVRI_MEMORY_LABEL(AudioData) \
+    KAVRI_MEMORY_LABEL(AudioProcessing) \
+    KAVRI_MEMORY_LABEL(AudioTemp) \
+    KAVRI_MEMORY_LABEL(FMOD) \
+    KAVRI_MEMORY_LABEL(FMODStream) \
+    KAVRI_MEMORY_LABEL(FMODSample) \
+    KAVRI_MEMORY_LABEL(FMODExtraDSP) \
+    KAVRI_MEMORY_LABEL(Font) \
+    KAVRI_MEMORY_LABEL(Physics) \
+    KAVRI_MEMORY_LABEL(Physics2D) \
+    KAVRI_MEMORY_LABEL(Serialization) \
+    KAVRI_MEMORY_LABEL(Input) \
+    KAVRI_MEMORY_LABEL(IO) \
+    KAVRI_MEMORY_LABEL(IO2) \
+    KAVRI_MEMORY_LABEL(ThreadStack) \
+    KAVRI_MEMORY_LABEL(JobScheduler) \
+    KAVRI_MEMORY_LABEL(TextAsset) \
+    KAVRI_MEMORY_LABEL(GarbageCollector) \
+    KAVRI_MEMORY_LABEL(GLib) \
+    KAVRI_MEMORY_LABEL(GLibImage) \
+    KAVRI_MEMORY_LABEL(Mono) \
+    KAVRI_MEMORY_LABEL(MonoCode) \
+    KAVRI_MEMORY_LABEL(BaseObject) \
+    KAVRI_MEMORY_LABEL(Resource) \
+    KAVRI_MEMORY_LABEL(Renderer) \
+    KAVRI_MEMORY_LABEL(Transform) \
+    KAVRI_MEMORY_LABEL(File) \
+    KAVRI_MEMORY_LABEL(Network) \
+    KAVRI_MEMORY_LABEL(WebCam) \
+    KAVRI_MEMORY_LABEL(Profiler) \
+    KAVRI_MEMORY_LABEL(MemoryProfiler) \
+    KAVRI_MEMORY_LABEL(MemoryProfilerString) \
+    KAVRI_MEMORY_LABEL(Culling) \
+    KAVRI_MEMORY_LABEL(Skinning) \
+    KAVRI_MEMORY_LABEL(Terrain) \
+    KAVRI_MEMORY_LABEL(TerrainPhysics) \
+    KAVRI_MEMORY_LABEL(Shadow) \
+    KAVRI_MEMORY_LABEL(STL) \
+    KAVRI_MEMORY_LABEL(String) \
+    KAVRI_MEMORY_LABEL(StaticString) \
+    KAVRI_MEMORY_LABEL(DynamicArray) \
+    KAVRI_MEMORY_LABEL(UTF16String) \
+    KAVRI_MEMORY_LABEL(Utility) \
+    KAVRI_MEMORY_LABEL(Curl) \
+    KAVRI_MEMORY_LABEL(PoolAlloc) \
+    KAVRI_MEMORY_LABEL(AI) \
+    KAVRI_MEMORY_LABEL(AssetServerCache) \
+    KAVRI_MEMORY_LABEL(TypeTree) \
+    KAVRI_MEMORY_LABEL(ScriptManager) \
+    KAVRI_MEMORY_LABEL(Substance) \
+    KAVRI_MEMORY_LABEL(Sprites) \
+    KAVRI_MEMORY_LABEL(GI) \
+    KAVRI_MEMORY_LABEL(NetworkTransport) \
+    KAVRI_MEMORY_LABEL(ClusterRenderer) \
+    KAVRI_MEMORY_LABEL(ClusterInput) \
+    KAVRI_MEMORY_LABEL(GPUMemory) \
+    KAVRI_MEMORY_LABEL(EditorGui) \
+    KAVRI_MEMORY_LABEL(EditorUtility) \
+    KAVRI_MEMORY_LABEL(VersionControl) \
+    KAVRI_MEMORY_LABEL(UndoBuffer) \
+    KAVRI_MEMORY_LABEL(Undo) \
+    KAVRI_MEMORY_LABEL(AssetDatabase) \
+    KAVRI_MEMORY_LABEL(StreamingManager) \
+    KAVRI_MEMORY_LABEL(PreviewImage) \
+    KAVRI_MEMORY_LABEL(AssetImporter) \
+    KAVRI_MEMORY_LABEL(FBXImporter) \
+    KAVRI_MEMORY_LABEL(EditorGi) \
+    KAVRI_MEMORY_LABEL(Yaml) \
+    KAVRI_MEMORY_LABEL(CADImporter) \
+    KAVRI_MEMORY_LABEL(TempAlloc) \
+    KAVRI_MEMORY_LABEL(TempJobAlloc) \
+    KAVRI_MEMORY_LABEL(TempOverflow) \
+    KAVRI_MEMORY_LABEL(PS3VideoMemory) \
+    KAVRI_MEMORY_LABEL(PS3RingBuffers) \
+    KAVRI_MEMORY_LABEL(PS3RSXBuffers) \
+    KAVRI_MEMORY_LABEL(PS3DelayedRelease) \
+    KAVRI_MEMORY_LABEL(PSP2GXMBuffers) \
+    KAVRI_MEMORY_LABEL(PSP2GXMVertexData) \
+    KAVRI_MEMORY_LABEL(WinRTTLS) \
+    KAVRI_MEMORY_LABEL(XboxOneGpuMemory) \
+    KAVRI_MEMORY_LABEL(GIS) \
     KAVRI_MEMORY_LABEL(InvalidAlloc)

@@ -9,7 +9,7 @@ enum MemLabelIdentifier : int32_t
 #define KAVRI_MEMORY_LABEL(name) kMem##name##Id,
     KAVRI_MEMORY_LABEL_LIST
 #undef KAVRI_MEMORY_LABEL
-    kMemLabelCount  // 102; identifiers from here on would name custom allocators
+        kMemLabelCount // 102; identifiers from here on would name custom allocators
 };
 
 struct ProfilerAllocationHeader;

@@ -7,7 +7,7 @@
 enum AllocateOptions
 {
     kAllocateOptionNone = 0,
-    kAllocateOptionReturnNullIfOutOfMemory = 1  // fail quietly: null without the out-of-memory report
+    kAllocateOptionReturnNullIfOutOfMemory = 1 // fail quietly: null without the out-of-memory report
 };
 
 void* malloc_internal(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);

@@ -32,7 +32,10 @@ struct alignas(64) ArenaSlot
     T* Get() { return reinterpret_cast<T*>(bytes); }
 };
 
-enum { kDualAllocatorCount = 5 };
+enum
+{
+    kDualAllocatorCount = 5
+};
 
 struct StaticArena
 {
@@ -48,7 +51,7 @@ struct StaticArena
 
 // Zero-initialised static storage: no constructor runs for it.
 StaticArena s_Arena;
-std::atomic<int> s_CreationState{0};  // 0 none, 1 being built, 2 built
+std::atomic<int> s_CreationState{0}; // 0 none, 1 being built, 2 built
 
 // The dual-thread fronts in list order after "ALLOC_DEFAULT" and "ALLOC_TEMP_JOB".
 struct DualAllocatorSetup
@@ -70,7 +73,14 @@ const DualAllocatorSetup kDualAllocatorSetups[kDualAllocatorCount] = {
     {"ALLOC_PROFILER", "ALLOC_PROFILER_MAIN", 4 * MB, 0, "ALLOC_PROFILER_THREAD", 4 * MB, 0},
 };
 
-enum { kDefaultIndex = 0, kGfxIndex = 1, kCacheObjectsIndex = 2, kTypeTreeIndex = 3, kProfilerIndex = 4 };
+enum
+{
+    kDefaultIndex = 0,
+    kGfxIndex = 1,
+    kCacheObjectsIndex = 2,
+    kTypeTreeIndex = 3,
+    kProfilerIndex = 4
+};
 
 struct LabelRoute
 {
@@ -79,14 +89,22 @@ struct LabelRoute
 };
 
 const LabelRoute kLabelRoutes[] = {
-    {kMemDynamicGeometryId, kGfxIndex}, {kMemVertexDataId, kGfxIndex}, {kMemImmediateGeometryId, kGfxIndex},
-    {kMemGeometryId, kGfxIndex}, {kMemBatchedGeometryId, kGfxIndex}, {kMemTextureId, kGfxIndex},
-    {kMemTextureCacheId, kCacheObjectsIndex}, {kMemSerializationId, kCacheObjectsIndex}, {kMemFileId, kCacheObjectsIndex},
+    {kMemDynamicGeometryId, kGfxIndex},
+    {kMemVertexDataId, kGfxIndex},
+    {kMemImmediateGeometryId, kGfxIndex},
+    {kMemGeometryId, kGfxIndex},
+    {kMemBatchedGeometryId, kGfxIndex},
+    {kMemTextureId, kGfxIndex},
+    {kMemTextureCacheId, kCacheObjectsIndex},
+    {kMemSerializationId, kCacheObjectsIndex},
+    {kMemFileId, kCacheObjectsIndex},
     {kMemTypeTreeId, kTypeTreeIndex},
-    {kMemProfilerId, kProfilerIndex}, {kMemMemoryProfilerId, kProfilerIndex}, {kMemMemoryProfilerStringId, kProfilerIndex},
+    {kMemProfilerId, kProfilerIndex},
+    {kMemMemoryProfilerId, kProfilerIndex},
+    {kMemMemoryProfilerStringId, kProfilerIndex},
 };
 
-const size_t kBucketBlockLimit = 128;  // the bucket allocator's largest block
+const size_t kBucketBlockLimit = 128; // the bucket allocator's largest block
 const size_t kMainThreadTempBlockSize = 512 * KB;
 const size_t kOtherThreadTempBlockSize = 64 * KB;
 const int kTempJobMaxBlocks = 64;
@@ -145,17 +163,7 @@ MemoryManager* CreateMemoryManager()
 }
 
 MemoryManager::MemoryManager()
-    : m_NumAllocators(0)
-    , m_IsInitialized(false)
-    , m_IsActive(false)
-    , m_FrameTempAllocator(nullptr)
-    , m_BucketAllocator(nullptr)
-    , m_FallbackAllocator(nullptr)
-    , m_TempJobAllocator(nullptr)
-    , m_Allocators()
-    , m_MainAllocators()
-    , m_ThreadAllocators()
-    , m_CustomAllocators()
+    : m_NumAllocators(0), m_IsInitialized(false), m_IsActive(false), m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_TempJobAllocator(nullptr), m_Allocators(), m_MainAllocators(), m_ThreadAllocators(), m_CustomAllocators()
 {
     m_FallbackAllocator = new (s_Arena.fallback.Get()) DynamicHeapAllocator(HeapPoolIncrement(1 * MB), 0, true, nullptr, "ALLOC_FALLBACK");
     for (LabelInfo& info : m_Labels)
@@ -249,7 +257,7 @@ void MemoryManager::ShutdownMainThreadAllocators()
     // An allocator that still holds live blocks is left in place (unreachable, its memory
     // kept): code running after the shutdown, such as static destructors, may still read
     // those blocks, and their later frees are ignored.
-    m_BucketAllocator->ThreadCleanup();  // the main thread's cached blocks are not in use
+    m_BucketAllocator->ThreadCleanup(); // the main thread's cached blocks are not in use
     bool bucketInUse = m_BucketAllocator->GetNumberOfAllocations() != 0;
     for (int i = m_NumAllocators - 1; i >= 0; --i)
     {
@@ -354,7 +362,7 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
     {
         if (void* block = m_FrameTempAllocator->Allocate(size, int(alignment)))
             return block;
-        identifier = kMemDefaultId;  // this thread has no temporary stack
+        identifier = kMemDefaultId; // this thread has no temporary stack
     }
     BaseAllocator* allocator = GetAllocatorForLabel(identifier);
     void* block = allocator != nullptr ? allocator->Allocate(size, int(alignment)) : nullptr;

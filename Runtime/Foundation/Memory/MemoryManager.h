@@ -98,7 +98,7 @@ private:
     struct LabelInfo
     {
         BaseAllocator* allocator;
-        DualThreadAllocator* front;  // the allocator when it is a dual-thread front, else null
+        DualThreadAllocator* front; // the allocator when it is a dual-thread front, else null
         int flags;
     };
 

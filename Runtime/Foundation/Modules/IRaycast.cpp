@@ -32,7 +32,7 @@ bool IRaycast::IntersectAny(const BatchedRaycast& raycast, const AABB* boxes, si
 
 MinMaxAABB IRaycast::ComputeBatchAABB(const BatchedRaycast* raycasts, size_t count)
 {
-    MinMaxAABB box;  // starts empty
+    MinMaxAABB box; // starts empty
     for (size_t i = 0; i < count; ++i)
     {
         box.Encapsulate(raycasts[i].start);

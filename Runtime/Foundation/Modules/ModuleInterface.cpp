@@ -3,8 +3,8 @@
 // One process-wide pointer per interface; zero-initialised before any code runs, so every
 // getter answers null until its module registers.
 #define KAVRI_MODULE_INTERFACE(Type, Getter, Setter) \
-    static Type* s_##Type = nullptr;                 \
-    Type* Getter() { return s_##Type; }              \
+    static Type* s_##Type = nullptr; \
+    Type* Getter() { return s_##Type; } \
     void Setter(Type* value) { s_##Type = value; }
 
 KAVRI_MODULE_INTERFACE(IAnimation, GetIAnimation, SetIAnimation)

@@ -14,11 +14,16 @@ const char32_t kSurrogateLowStart = 0xDC00, kSurrogateLowEnd = 0xDFFF;
 // sequences here and are rejected by the legality test.
 int SequenceLength(uint8_t first)
 {
-    if (first < 0xC0) return 1;
-    if (first < 0xE0) return 2;
-    if (first < 0xF0) return 3;
-    if (first < 0xF8) return 4;
-    if (first < 0xFC) return 5;
+    if (first < 0xC0)
+        return 1;
+    if (first < 0xE0)
+        return 2;
+    if (first < 0xF0)
+        return 3;
+    if (first < 0xF8)
+        return 4;
+    if (first < 0xFC)
+        return 5;
     return 6;
 }
 
@@ -38,11 +43,26 @@ bool IsLegalSequence(const uint8_t* s, int length)
         uint8_t second = s[1];
         switch (s[0])
         {
-            case 0xE0: if (second < 0xA0) return false; break;
-            case 0xED: if (second > 0x9F) return false; break;
-            case 0xF0: if (second < 0x90) return false; break;
-            case 0xF4: if (second > 0x8F) return false; break;
-            default: if (second < 0x80) return false; break;
+            case 0xE0:
+                if (second < 0xA0)
+                    return false;
+                break;
+            case 0xED:
+                if (second > 0x9F)
+                    return false;
+                break;
+            case 0xF0:
+                if (second < 0x90)
+                    return false;
+                break;
+            case 0xF4:
+                if (second > 0x8F)
+                    return false;
+                break;
+            default:
+                if (second < 0x80)
+                    return false;
+                break;
         }
     }
     if (s[0] >= 0x80 && s[0] < 0xC2)
@@ -99,7 +119,7 @@ bool ConvertUTF8toUTF16(const char* source, size_t sourceLength, char16_t* outpu
     {
         int length = SequenceLength(*s);
         if (length > end - s)
-            break;  // cut off by the end of the input: keep what was converted
+            break; // cut off by the end of the input: keep what was converted
         if (!IsLegalSequence(s, length))
         {
             outputCount = 0;

@@ -273,7 +273,7 @@ uint32_t ReleaseTypeNibble(char letter)
 uint32_t GetNumericVersion(const char* text)
 {
     uint32_t majorTens = 0, majorUnits = 0, minor = 0, patch = 0;
-    uint32_t releaseType = 0x8;  // a version without a release letter counts as a release
+    uint32_t releaseType = 0x8; // a version without a release letter counts as a release
     uint32_t build = 0;
 
     const char* p = text;

@@ -49,14 +49,18 @@ TEST(MinMaxAABB, StartsEmptyAndBecomesTheFirstPointEncapsulated)
 
 TEST(MinMaxAABB, IsValidLooksForTheWholeInfiniteCorner)
 {
-    struct Case { Vector3f min, max; bool valid; };
+    struct Case
+    {
+        Vector3f min, max;
+        bool valid;
+    };
     const Case cases[] = {
         {{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}, false},
-        {{kInf, kInf, kInf}, {1, 1, 1}, false},     // minimum still empty
-        {{0, 0, 0}, {-kInf, -kInf, -kInf}, false},  // maximum still empty
-        {{kInf, 0, 0}, {-kInf, 1, 1}, true},        // infinite on one axis only
-        {{0, 0, 0}, {0, 0, 0}, true},               // a single point
-        {{2, 2, 2}, {1, 1, 1}, true},               // inverted, but not the empty state
+        {{kInf, kInf, kInf}, {1, 1, 1}, false},    // minimum still empty
+        {{0, 0, 0}, {-kInf, -kInf, -kInf}, false}, // maximum still empty
+        {{kInf, 0, 0}, {-kInf, 1, 1}, true},       // infinite on one axis only
+        {{0, 0, 0}, {0, 0, 0}, true},              // a single point
+        {{2, 2, 2}, {1, 1, 1}, true},              // inverted, but not the empty state
     };
     for (const Case& c : cases)
         EXPECT_EQ(MinMaxAABB(c.min, c.max).IsValid(), c.valid) << c.min.x << " " << c.max.x;
@@ -67,7 +71,12 @@ TEST(MinMaxAABB, CombineTakesTheValidBoxes)
     const MinMaxAABB empty;
     const MinMaxAABB a(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     const MinMaxAABB b(Vector3f(-2, 0.5f, 0.5f), Vector3f(0.5f, 3, 0.5f));
-    struct Case { MinMaxAABB a, b; bool valid; MinMaxAABB expected; };
+    struct Case
+    {
+        MinMaxAABB a, b;
+        bool valid;
+        MinMaxAABB expected;
+    };
     const Case cases[] = {
         {empty, empty, false, empty},
         {empty, a, true, a},
@@ -98,8 +107,14 @@ TEST(AABB, CornerOrdersOfTheTwoForms)
     Vector3f corners[8];
     box.GetCorners(corners);
     const Vector3f indexBitOrder[8] = {
-        {9, 18, 27}, {11, 18, 27}, {9, 22, 27}, {11, 22, 27},
-        {9, 18, 33}, {11, 18, 33}, {9, 22, 33}, {11, 22, 33},
+        {9, 18, 27},
+        {11, 18, 27},
+        {9, 22, 27},
+        {11, 22, 27},
+        {9, 18, 33},
+        {11, 18, 33},
+        {9, 22, 33},
+        {11, 22, 33},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], indexBitOrder[i]) << "corner " << i;
@@ -107,8 +122,14 @@ TEST(AABB, CornerOrdersOfTheTwoForms)
     // Min/max: a ring round the min-z face, then round the max-z face.
     MinMaxAABB(box).GetCorners(corners);
     const Vector3f ringOrder[8] = {
-        {9, 18, 27}, {11, 18, 27}, {11, 22, 27}, {9, 22, 27},
-        {9, 18, 33}, {11, 18, 33}, {11, 22, 33}, {9, 22, 33},
+        {9, 18, 27},
+        {11, 18, 27},
+        {11, 22, 27},
+        {9, 22, 27},
+        {9, 18, 33},
+        {11, 18, 33},
+        {11, 22, 33},
+        {9, 22, 33},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], ringOrder[i]) << "corner " << i;
@@ -125,12 +146,16 @@ TEST(AABB, ConversionsAndEncapsulate)
     EXPECT_EQ(minMax.GetCenter(), box.m_Center);
     EXPECT_EQ(minMax.GetExtent(), box.m_Extent);
 
-    struct Case { Vector3f point; AABB expected; };
+    struct Case
+    {
+        Vector3f point;
+        AABB expected;
+    };
     const Case cases[] = {
-        {{1, 2, 3}, box},                                                   // inside: unchanged
-        {{1.5f, 1, 5}, box},                                                // a corner: unchanged
-        {{3.5f, 2, 3}, AABB(Vector3f(2, 2, 3), Vector3f(1.5f, 1, 2))},     // beyond +x
-        {{0, -1, 3}, AABB(Vector3f(0.75f, 1, 3), Vector3f(0.75f, 2, 2))},  // beyond -x and -y
+        {{1, 2, 3}, box},                                                 // inside: unchanged
+        {{1.5f, 1, 5}, box},                                              // a corner: unchanged
+        {{3.5f, 2, 3}, AABB(Vector3f(2, 2, 3), Vector3f(1.5f, 1, 2))},    // beyond +x
+        {{0, -1, 3}, AABB(Vector3f(0.75f, 1, 3), Vector3f(0.75f, 2, 2))}, // beyond -x and -y
     };
     for (const Case& c : cases)
     {
@@ -151,7 +176,12 @@ TEST(AABB, TransformByMatrix)
     eighthTurn.SetTR(Vector3f::zero, AboutZ(45));
     const float r2 = std::sqrt(2.0f);
 
-    struct Case { const char* name; Matrix4x4f m; AABB expected; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        AABB expected;
+    };
     const Case cases[] = {
         {"identity", Matrix4x4f::identity, box},
         {"translation", translate, AABB(Vector3f(11, 2, -2), Vector3f(1, 2, 3))},
@@ -198,7 +228,12 @@ TEST(AABB, TransformByMatrix)
 TEST(AABB, PositionRotationMovesBetweenLocalAndParentSpace)
 {
     const AABB local(Vector3f(1, 0, 0), Vector3f(1, 2, 3));
-    struct Case { const char* name; Vector3f position; Quaternionf rotation; };
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        Quaternionf rotation;
+    };
     const Case cases[] = {
         {"identity", {0, 0, 0}, Quaternionf::identity()},
         {"moved", {5, -1, 2}, Quaternionf::identity()},

@@ -14,14 +14,27 @@
 using AllocatorTests::kKB;
 using AllocatorTests::kMB;
 
-
 TEST(BucketAllocator, ServesSixteenByteClassesUpTo128Bytes)
 {
     BucketAllocator bucket("TEST_BUCKET", 16, 8, 4 * kMB, 1);
-    struct Case { size_t size; int alignment; size_t expected; };  // 0: refused
+    struct Case
+    {
+        size_t size;
+        int alignment;
+        size_t expected;
+    }; // 0: refused
     const Case cases[] = {
-        {0, 16, 16}, {1, 16, 16}, {16, 16, 16}, {17, 16, 32}, {100, 16, 112}, {100, 4, 112},
-        {112, 16, 112}, {113, 16, 128}, {128, 16, 128}, {129, 16, 0}, {16, 32, 0},
+        {0, 16, 16},
+        {1, 16, 16},
+        {16, 16, 16},
+        {17, 16, 32},
+        {100, 16, 112},
+        {100, 4, 112},
+        {112, 16, 112},
+        {113, 16, 128},
+        {128, 16, 128},
+        {129, 16, 0},
+        {16, 32, 0},
     };
     for (const Case& c : cases)
     {

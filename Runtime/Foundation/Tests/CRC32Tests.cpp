@@ -34,7 +34,11 @@ std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed)
 
 TEST(CRC32, KnownTextsHashToTheirStandardValues)
 {
-    struct Case { const char* text; uint32_t crc; };
+    struct Case
+    {
+        const char* text;
+        uint32_t crc;
+    };
     const Case cases[] = {
         {"", 0x00000000u},
         {"123456789", 0xCBF43926u},
@@ -92,12 +96,12 @@ TEST(CRC32, IncrementalRunsGiveTheOneShotChecksum)
 
     // Each case splits the input into runs of these sizes (the last run takes the rest).
     const std::vector<std::vector<size_t>> splits = {
-        {0},                 // an empty first run
-        {1, 1, 1},           // single bytes ahead of a long run
-        {63, 1, 64},         // around the folding threshold
-        {7, 200, 9, 333},    // odd lengths through both kernels
-        {500, 0, 499},       // an empty run in the middle
-        {999},               // a one-byte last run
+        {0},              // an empty first run
+        {1, 1, 1},        // single bytes ahead of a long run
+        {63, 1, 64},      // around the folding threshold
+        {7, 200, 9, 333}, // odd lengths through both kernels
+        {500, 0, 499},    // an empty run in the middle
+        {999},            // a one-byte last run
     };
     for (const std::vector<size_t>& runs : splits)
     {

@@ -20,9 +20,9 @@ TEST(Color, NormalizedFloatsQuantiseWithClampingAndRoundingHalfUp)
         {-1.0f, 0, 0},
         {0.0f, 0, 0},
         {1.0f, 255, 65535},
-        {0.25f, 64, 16384},       // 63.75 + 0.5 and 16383.75 + 0.5
-        {0.001f, 0, 66},          // 0.255 + 0.5 truncates to 0
-        {0.002f, 1, 131},         // 0.51 + 0.5 truncates to 1
+        {0.25f, 64, 16384}, // 63.75 + 0.5 and 16383.75 + 0.5
+        {0.001f, 0, 66},    // 0.255 + 0.5 truncates to 0
+        {0.002f, 1, 131},   // 0.51 + 0.5 truncates to 1
         {std::numeric_limits<float>::quiet_NaN(), 0, 0},
         {std::numeric_limits<float>::infinity(), 255, 65535},
         {-std::numeric_limits<float>::infinity(), 0, 0},
@@ -43,12 +43,12 @@ TEST(Color, GammaCurvesTakeTheRightBranchAtEachBoundary)
         float toGamma;
     };
     const Case cases[] = {
-        {-0.5f, -0.5f / 12.92f, 0.0f},                   // negatives: first branch / 0
+        {-0.5f, -0.5f / 12.92f, 0.0f}, // negatives: first branch / 0
         {0.0f, 0.0f, 0.0f},
-        {0.0031308f, 0.0031308f / 12.92f, 0.04044994f},  // last value of the linear segment
+        {0.0031308f, 0.0031308f / 12.92f, 0.04044994f}, // last value of the linear segment
         {0.04045f, 0.04045f / 12.92f, 0.22221143f},
-        {0.5f, 0.21404114f, 0.73536064f},                // 0.5^0.41666, not 0.5^(1/2.4) (0.73535698)
-        {1.0f, 1.0f, 1.0f},                              // x^2.2 and x^0.45454547 branches
+        {0.5f, 0.21404114f, 0.73536064f}, // 0.5^0.41666, not 0.5^(1/2.4) (0.73535698)
+        {1.0f, 1.0f, 1.0f},               // x^2.2 and x^0.45454547 branches
         {2.0f, 4.5947934f, 1.370351f},
     };
     for (const Case& c : cases)

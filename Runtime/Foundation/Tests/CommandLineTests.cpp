@@ -35,8 +35,13 @@ TEST_F(CommandLine, MatchesOptionsByDashAndNameWithoutRegardToCase)
         bool matches;
     };
     const Case cases[] = {
-        {"-batchmode", true}, {"-BatchMode", true}, {"-BATCHMODE", true},
-        {"batchmode", false}, {"--batchmode", false}, {"-batchmodes", false}, {"-batch", false},
+        {"-batchmode", true},
+        {"-BatchMode", true},
+        {"-BATCHMODE", true},
+        {"batchmode", false},
+        {"--batchmode", false},
+        {"-batchmodes", false},
+        {"-batch", false},
     };
     for (const Case& c : cases)
     {
@@ -57,11 +62,11 @@ TEST_F(CommandLine, ValuesRunUpToTheNextArgumentThatBeginsWithADash)
     };
     const Case cases[] = {
         {{"-logfile", "out.txt", "-x"}, "logfile", {"out.txt"}},
-        {{"-screen-width", "-1"}, "screen-width", {}},  // "-1" begins with a dash
+        {{"-screen-width", "-1"}, "screen-width", {}}, // "-1" begins with a dash
         {{"-connectserver", "a", "b", "c"}, "connectserver", {"a", "b", "c"}},
         {{"-nolog"}, "nolog", {}},
         {{"-other", "v"}, "logfile", {}},
-        {{"-LOGFILE", "first", "-logfile", "second"}, "logfile", {"first"}},  // the first match counts
+        {{"-LOGFILE", "first", "-logfile", "second"}, "logfile", {"first"}}, // the first match counts
     };
     for (const Case& c : cases)
     {

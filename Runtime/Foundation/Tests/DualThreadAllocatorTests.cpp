@@ -68,7 +68,12 @@ TEST_F(DualThreadAllocatorTest, RoutesByBlockSizeAndByThread)
 
 TEST_F(DualThreadAllocatorTest, AMainHeapBlockFreedOnAnotherThreadIsReleasedByTheMainThreadLater)
 {
-    enum Release { kNextAllocation, kNextSmallAllocation, kFrameMaintenance };
+    enum Release
+    {
+        kNextAllocation,
+        kNextSmallAllocation,
+        kFrameMaintenance
+    };
     for (Release release : {kNextAllocation, kNextSmallAllocation, kFrameMaintenance})
     {
         void* block = front.Allocate(5000, 16);
@@ -76,7 +81,7 @@ TEST_F(DualThreadAllocatorTest, AMainHeapBlockFreedOnAnotherThreadIsReleasedByTh
         ASSERT_TRUE(mainHeap.Contains(block));
         OnWorker([&] {
             EXPECT_TRUE(front.TryDeallocate(block));
-            EXPECT_TRUE(front.TryDeallocate(small));  // bucket blocks are freed at once
+            EXPECT_TRUE(front.TryDeallocate(small)); // bucket blocks are freed at once
         });
         EXPECT_EQ(1u, front.GetDelayedFreeCount());
         EXPECT_EQ(1u, mainHeap.GetNumberOfAllocations());
@@ -125,7 +130,7 @@ TEST_F(DualThreadAllocatorTest, ReallocationMovesBlocksToTheCallingThreadsHeap)
     EXPECT_TRUE(threadHeap.Contains(moved));
     EXPECT_EQ(0x33, moved[0]);
     EXPECT_EQ(0x33, moved[1999]);
-    EXPECT_EQ(1u, front.GetDelayedFreeCount());  // the old block waits for the main thread
+    EXPECT_EQ(1u, front.GetDelayedFreeCount()); // the old block waits for the main thread
 
     // On its own heap a block is reallocated in place or within that heap.
     char* grown = static_cast<char*>(front.Reallocate(moved, 8000, 16));

@@ -16,7 +16,11 @@ struct Tracked
     int value;
     Tracked(int v = 0) : value(v) { ++s_Live; }
     Tracked(const Tracked& other) : value(other.value) { ++s_Live; }
-    Tracked(Tracked&& other) noexcept : value(other.value) { other.value = -1; ++s_Live; }
+    Tracked(Tracked&& other) noexcept : value(other.value)
+    {
+        other.value = -1;
+        ++s_Live;
+    }
     Tracked& operator=(const Tracked&) = default;
     Tracked& operator=(Tracked&&) = default;
     ~Tracked() { --s_Live; }
@@ -52,11 +56,11 @@ TEST(DynamicArray, ReserveAndResizeGiveExactlyTheRequestedCapacity)
     dynamic_array<int> array;
     array.resize(10);
     EXPECT_EQ(10u, array.capacity());
-    EXPECT_EQ(std::vector<int>(10, 0), Values(array));  // value-initialised
+    EXPECT_EQ(std::vector<int>(10, 0), Values(array)); // value-initialised
     array.resize(5);
     EXPECT_EQ(5u, array.size());
     EXPECT_EQ(10u, array.capacity());
-    array.reserve(3);  // never shrinks
+    array.reserve(3); // never shrinks
     EXPECT_EQ(10u, array.capacity());
     array.reserve(13);
     EXPECT_EQ(13u, array.capacity());
@@ -66,7 +70,7 @@ TEST(DynamicArray, ReserveAndResizeGiveExactlyTheRequestedCapacity)
     array.resize(14);
     EXPECT_EQ(14u, array.capacity());
 
-    array.clear();  // frees the storage
+    array.clear(); // frees the storage
     EXPECT_EQ(0u, array.size());
     EXPECT_EQ(0u, array.capacity());
     EXPECT_EQ(nullptr, array.data());
@@ -81,7 +85,7 @@ TEST(DynamicArray, ExternalMemoryIsCopiedOnGrowthAndNeverFreed)
         EXPECT_FALSE(array.owns_data());
         EXPECT_EQ(4u, array.capacity());
         EXPECT_EQ(external, array.data());
-        array[0] = 10;  // writes reach the external memory
+        array[0] = 10; // writes reach the external memory
         EXPECT_EQ(10, external[0]);
 
         array.reserve(8);
@@ -95,12 +99,12 @@ TEST(DynamicArray, ExternalMemoryIsCopiedOnGrowthAndNeverFreed)
     EXPECT_EQ(4, external[3]);
 
     dynamic_array<int> wrapped;
-    wrapped.assign_external(external, 2, 4);  // room for two more in place
+    wrapped.assign_external(external, 2, 4); // room for two more in place
     wrapped.push_back(7);
     EXPECT_EQ(external, wrapped.data());
     EXPECT_EQ(7, external[2]);
     wrapped.push_back(8);
-    wrapped.push_back(9);  // full: moves into owned storage with doubled capacity
+    wrapped.push_back(9); // full: moves into owned storage with doubled capacity
     EXPECT_TRUE(wrapped.owns_data());
     EXPECT_EQ(8u, wrapped.capacity());
     EXPECT_EQ((std::vector<int>{10, 2, 7, 8, 9}), Values(wrapped));
@@ -133,7 +137,7 @@ TEST(DynamicArray, CopyMoveAndSwapCarryStorageAndLabel)
     EXPECT_EQ(8u, source.capacity());
 
     dynamic_array<int> copy(source);
-    EXPECT_EQ(5u, copy.capacity());  // exactly the source's size
+    EXPECT_EQ(5u, copy.capacity()); // exactly the source's size
     EXPECT_EQ(kMemSTL, copy.get_memory_label());
     EXPECT_EQ(Values(source), Values(copy));
 
@@ -153,7 +157,7 @@ TEST(DynamicArray, CopyMoveAndSwapCarryStorageAndLabel)
 
     dynamic_array<int> assigned(kMemDefault);
     assigned = other;
-    EXPECT_EQ(kMemDefault, assigned.get_memory_label());  // the destination keeps its label
+    EXPECT_EQ(kMemDefault, assigned.get_memory_label()); // the destination keeps its label
     EXPECT_TRUE(assigned == other);
     assigned = std::move(moved);
     EXPECT_EQ(std::vector<int>{42}, Values(assigned));
@@ -185,7 +189,7 @@ TEST(DynamicArray, InsertEraseAndAssignEditInPlace)
     for (const Case& c : cases)
     {
         dynamic_array<int> array{1, 2, 3, 4};
-        EXPECT_EQ(4u, array.capacity());  // full, so every insertion grows the storage
+        EXPECT_EQ(4u, array.capacity()); // full, so every insertion grows the storage
         c.edit(array);
         EXPECT_EQ(c.expected, Values(array)) << c.name;
     }
@@ -249,7 +253,9 @@ struct alignas(Alignment) Record
 }
 
 template<class Array>
-class DynamicArrayElement : public testing::Test {};
+class DynamicArrayElement : public testing::Test
+{
+};
 
 typedef testing::Types<dynamic_array<Record<1, 1>>, dynamic_array<Record<12, 4>>, dynamic_array<Record<24, 8>, 8>,
                        dynamic_array<Record<52, 4>>, dynamic_array<Record<64, 64>, 64>>

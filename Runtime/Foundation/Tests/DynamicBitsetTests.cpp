@@ -25,8 +25,16 @@ void ExpectMatches(const std::vector<bool>& model, const dynamic_bitset& bits, c
 
 TEST(DynamicBitset, ResizeKeepsOldBitsAndGivesNewBitsTheValue)
 {
-    struct Step { size_t bits; bool value; };
-    struct Case { const char* name; std::vector<Step> steps; };
+    struct Step
+    {
+        size_t bits;
+        bool value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
     const Case cases[] = {
         {"5 to 40 with ones, then 3", {{5, false}, {40, true}, {3, false}}},
         {"grow within a word", {{3, true}, {17, false}, {31, true}}},
@@ -56,7 +64,7 @@ TEST(DynamicBitset, ResizeToTheSameSizeOrZeroTouchesNoWords)
 {
     dynamic_bitset bits(40, true);
     const uint32_t* blocks = bits.blocks();
-    bits.resize(40, false);  // the same size does nothing, even with another value
+    bits.resize(40, false); // the same size does nothing, even with another value
     EXPECT_EQ(blocks, bits.blocks());
     EXPECT_EQ(40u, bits.count());
     bits.resize(0);

@@ -9,9 +9,9 @@
 #include "Runtime/Foundation/Memory/SystemMemory.h"
 #include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
 
+using AllocatorTests::IsAligned;
 using AllocatorTests::kKB;
 using AllocatorTests::kMB;
-using AllocatorTests::IsAligned;
 
 namespace
 {
@@ -42,10 +42,20 @@ protected:
 
 TEST(DynamicHeapAllocator, RoundsPoolRequestsToTheAlignmentThenToAThirtySecondOfTheirMagnitude)
 {
-    struct Case { size_t size, alignment, expected; };
+    struct Case
+    {
+        size_t size, alignment, expected;
+    };
     const Case cases[] = {
-        {0, 16, 16}, {1, 16, 16}, {32, 16, 32}, {33, 16, 48}, {100, 16, 112},
-        {1025, 16, 1056}, {4097, 16, 4224}, {1000, 64, 1024}, {70000, 16, 71680},
+        {0, 16, 16},
+        {1, 16, 16},
+        {32, 16, 32},
+        {33, 16, 48},
+        {100, 16, 112},
+        {1025, 16, 1056},
+        {4097, 16, 4224},
+        {1000, 64, 1024},
+        {70000, 16, 71680},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, DynamicHeapAllocator::RoundPoolRequestSize(c.size, c.alignment)) << c.size << " aligned " << c.alignment;
@@ -95,11 +105,16 @@ TEST_F(DynamicHeapAllocatorTest, AKiloByteAndOneTakesABlockOfAtLeast1056Bytes)
 
 TEST_F(DynamicHeapAllocatorTest, OnlyRequestsBelowAQuarterOfThePoolIncrementCreatePools)
 {
-    struct Case { size_t size; int pools; int largeBlocks; };
+    struct Case
+    {
+        size_t size;
+        int pools;
+        int largeBlocks;
+    };
     const Case cases[] = {
         {100, 1, 0},
         {256 * kKB - 1, 1, 0},
-        {256 * kKB, 0, 1},  // a quarter of the 1 MB increment
+        {256 * kKB, 0, 1}, // a quarter of the 1 MB increment
         {1 * kMB, 0, 1},
         {5 * kMB, 0, 1},
     };
@@ -188,7 +203,7 @@ TEST_F(DynamicHeapAllocatorTest, KeepsUsedPeakAndCountInStep)
     EXPECT_GT(heap.GetBookKeepingMemorySize(), 0u);
     heap.Deallocate(b);
     heap.Deallocate(a);
-    heap.FrameMaintenance(false);  // the emptied pool's records go with it
+    heap.FrameMaintenance(false); // the emptied pool's records go with it
     EXPECT_EQ(0u, heap.GetAllocatedMemorySize());
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetBookKeepingMemorySize());
@@ -197,14 +212,18 @@ TEST_F(DynamicHeapAllocatorTest, KeepsUsedPeakAndCountInStep)
 
 TEST_F(DynamicHeapAllocatorTest, ReallocationKeepsTheContents)
 {
-    struct Case { size_t from, to; int alignment; };
+    struct Case
+    {
+        size_t from, to;
+        int alignment;
+    };
     const Case cases[] = {
-        {100, 200, 16},           // within a pool
-        {3000, 100, 16},          // shrink, and across the small-block limit
-        {200, 600 * kKB, 16},     // pool to large block
-        {600 * kKB, 300, 16},     // large block to pool
-        {2 * kMB, 3 * kMB, 16},   // large to large
-        {100, 5000, 64},          // a stricter alignment
+        {100, 200, 16},         // within a pool
+        {3000, 100, 16},        // shrink, and across the small-block limit
+        {200, 600 * kKB, 16},   // pool to large block
+        {600 * kKB, 300, 16},   // large block to pool
+        {2 * kMB, 3 * kMB, 16}, // large to large
+        {100, 5000, 64},        // a stricter alignment
     };
     for (const Case& c : cases)
     {
@@ -255,7 +274,7 @@ TEST_F(DynamicHeapAllocatorTest, DisownsPointersItDidNotHandOut)
 TEST_F(DynamicHeapAllocatorTest, ASystemRefusalYieldsNull)
 {
     EXPECT_EQ(nullptr, heap.Allocate(size_t(1) << 50, 16));
-    EXPECT_EQ(nullptr, heap.Allocate(SIZE_MAX - 8, 16));  // must not wrap around to a small block
+    EXPECT_EQ(nullptr, heap.Allocate(SIZE_MAX - 8, 16)); // must not wrap around to a small block
     EXPECT_EQ(nullptr, heap.Allocate(SIZE_MAX / 2 + 1, 64));
     EXPECT_EQ(0u, heap.GetNumberOfAllocations());
     EXPECT_EQ(0u, heap.GetReservedMemorySize());

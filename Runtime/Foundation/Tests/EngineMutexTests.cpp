@@ -23,13 +23,13 @@ TEST(EngineMutex, TheOwnerMayLockAgainWhileOtherThreadsAreKeptOutUntilTheLastUnl
 {
     EngineMutex mutex;
     mutex.Lock();
-    EXPECT_TRUE(mutex.TryLock());   // recursive
+    EXPECT_TRUE(mutex.TryLock()); // recursive
     {
         EngineMutex::AutoLock lock(mutex);
         EXPECT_FALSE(TryLockFromAnotherThread(mutex));
     }
     mutex.Unlock();
-    EXPECT_FALSE(TryLockFromAnotherThread(mutex));  // still held once
+    EXPECT_FALSE(TryLockFromAnotherThread(mutex)); // still held once
     mutex.Unlock();
     EXPECT_TRUE(TryLockFromAnotherThread(mutex));
 }
@@ -39,7 +39,7 @@ TEST(EngineMutex, AutoLockKeepsConcurrentUpdatesWhole)
     const int kThreads = 4;
     const int kIncrements = 50000;
     EngineMutex mutex;
-    long counter = 0;   // plain on purpose: only the lock protects it
+    long counter = 0; // plain on purpose: only the lock protects it
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {

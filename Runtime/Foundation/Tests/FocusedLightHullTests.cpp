@@ -29,7 +29,13 @@ bool Within(const Vector3f& p, const Vector3f& lo, const Vector3f& hi, float tol
 TEST(FocusedLightHull, RayExitPoint)
 {
     const MinMaxAABB box(Vector3f(0, 0, 0), Vector3f(2, 2, 2));
-    struct Case { const char* name; Vector3f origin, direction; bool hit; Vector3f exit; };
+    struct Case
+    {
+        const char* name;
+        Vector3f origin, direction;
+        bool hit;
+        Vector3f exit;
+    };
     const Case cases[] = {
         {"from inside", {1, 1, 1}, {1, 0, 0}, true, {2, 1, 1}},
         {"from inside, slanted", {1, 1, 1}, {1, 2, 0}, true, {1.5f, 2, 1}},

@@ -35,17 +35,17 @@ TEST(Frustum, CornersComeNearFaceFirstInRingOrder)
     Matrix4x4f ortho, perspective;
     ortho.SetOrtho(-2, 4, -1, 3, 0.5f, 10);
     perspective.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
-    struct Case { const char* name; Matrix4x4f projection; Vector3f corners[8]; float tolerance; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f projection;
+        Vector3f corners[8];
+        float tolerance;
+    };
     const Case cases[] = {
         // The inverse of an orthographic projection gives a box.
-        {"orthographic", ortho,
-         {{-2, -1, -0.5f}, {4, -1, -0.5f}, {4, 3, -0.5f}, {-2, 3, -0.5f},
-          {-2, -1, -10}, {4, -1, -10}, {4, 3, -10}, {-2, 3, -10}},
-         1e-5f},
-        {"perspective", perspective,
-         {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
-          {-100, -100, -100}, {100, -100, -100}, {100, 100, -100}, {-100, 100, -100}},
-         1e-2f},
+        {"orthographic", ortho, {{-2, -1, -0.5f}, {4, -1, -0.5f}, {4, 3, -0.5f}, {-2, 3, -0.5f}, {-2, -1, -10}, {4, -1, -10}, {4, 3, -10}, {-2, 3, -10}}, 1e-5f},
+        {"perspective", perspective, {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-100, -100, -100}, {100, -100, -100}, {100, 100, -100}, {-100, 100, -100}}, 1e-2f},
     };
     for (const Case& c : cases)
     {
@@ -94,8 +94,14 @@ TEST(Frustum, EachCornerLiesOnItsThreePlanes)
     GetFrustumPoints(Inverse(viewProjection), corners);
 
     const bool positive[8][3] = {
-        {false, false, false}, {true, false, false}, {true, true, false}, {false, true, false},
-        {false, false, true}, {true, false, true}, {true, true, true}, {false, true, true},
+        {false, false, false},
+        {true, false, false},
+        {true, true, false},
+        {false, true, false},
+        {false, false, true},
+        {true, false, true},
+        {true, true, true},
+        {false, true, true},
     };
     for (int i = 0; i < 8; ++i)
     {
@@ -123,8 +129,14 @@ TEST(Frustum, InterpolatedSlices)
     // Near at 0.2 and far at 0.6 of the way from z = -0.5 to z = -10.
     InterpolateFrustumPoints(corners, 0.2f, 0.6f, slice);
     const Vector3f expected[8] = {
-        {-2, -1, -2.4f}, {4, -1, -2.4f}, {4, 3, -2.4f}, {-2, 3, -2.4f},
-        {-2, -1, -6.2f}, {4, -1, -6.2f}, {4, 3, -6.2f}, {-2, 3, -6.2f},
+        {-2, -1, -2.4f},
+        {4, -1, -2.4f},
+        {4, 3, -2.4f},
+        {-2, 3, -2.4f},
+        {-2, -1, -6.2f},
+        {4, -1, -6.2f},
+        {4, 3, -6.2f},
+        {-2, 3, -6.2f},
     };
     EXPECT_TRUE(NearPoints(slice, expected, 8, 1e-5f));
 }
@@ -133,7 +145,13 @@ TEST(Frustum, SliceBoundingSphereTriesTwoDiametersThenTheCircumsphere)
 {
     // Only corners 0, 3, 5 and 7 matter; the others are filled with a point no sphere holds.
     const Vector3f far(1000, 1000, 1000);
-    struct Case { const char* name; Vector3f p0, p3, p5, p7; Vector3f center; float radius; };
+    struct Case
+    {
+        const char* name;
+        Vector3f p0, p3, p5, p7;
+        Vector3f center;
+        float radius;
+    };
     const Case cases[] = {
         // A wide far face: its diagonal 5-7 is the diameter.
         {"far diagonal", {-1, -1, -1}, {-1, 1, -1}, {100, -100, -100}, {-100, 100, -100}, {0, 0, -100}, std::sqrt(20000.0f)},
@@ -156,7 +174,14 @@ TEST(Frustum, SliceBoundingSphereTriesTwoDiametersThenTheCircumsphere)
 TEST(Frustum, CircumsphereOfFourPoints)
 {
     const float k = 1.0f / std::sqrt(3.0f);
-    struct Case { const char* name; Vector3f points[4]; Vector3f center; float radius; float tolerance; };
+    struct Case
+    {
+        const char* name;
+        Vector3f points[4];
+        Vector3f center;
+        float radius;
+        float tolerance;
+    };
     const Case cases[] = {
         {"regular tetrahedron", {{k, k, k}, {k, -k, -k}, {-k, k, -k}, {-k, -k, k}}, {0, 0, 0}, 1, 1e-5f},
         {"corner of a box", {{0, 0, 0}, {2, 0, 0}, {0, 4, 0}, {0, 0, 6}}, {1, 2, 3}, std::sqrt(14.0f), 1e-5f},

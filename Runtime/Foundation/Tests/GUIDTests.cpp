@@ -38,11 +38,11 @@ TEST(GUID, ParsesShortAndMalformedTextLeniently)
     };
     const Case cases[] = {
         {"87654321", GUID(0x12345678, 0, 0, 0)},
-        {"8765432121", GUID(0x12345678, 0x12, 0, 0)},  // 10 digits: the first five bytes
-        {"ABCDEF", GUID(0x00FEDCBA, 0, 0, 0)},           // upper case digits
-        {"1x2", GUID(0x201, 0, 0, 0)},                   // a non-digit counts as 0
+        {"8765432121", GUID(0x12345678, 0x12, 0, 0)}, // 10 digits: the first five bytes
+        {"ABCDEF", GUID(0x00FEDCBA, 0, 0, 0)},        // upper case digits
+        {"1x2", GUID(0x201, 0, 0, 0)},                // a non-digit counts as 0
         {"", GUID()},
-        {"0000000000000000000000000000000f99", GUID(0, 0, 0, 0xF0000000)},  // only 32 characters read
+        {"0000000000000000000000000000000f99", GUID(0, 0, 0, 0xF0000000)}, // only 32 characters read
     };
     for (const Case& c : cases)
     {

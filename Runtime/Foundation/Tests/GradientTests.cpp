@@ -191,8 +191,8 @@ TEST(Gradient, KeyCountsReadFromAFileAreMadeSafe)
         uint8_t color, alpha;
     };
     const Case cases[] = {
-        {200, 9, 8, 8},  // beyond the key arrays: cut to 8
-        {0, 1, 2, 2},    // repaired as the key setters do
+        {200, 9, 8, 8}, // beyond the key arrays: cut to 8
+        {0, 1, 2, 2},   // repaired as the key setters do
         {5, 3, 5, 3},
     };
     for (const Case& c : cases)

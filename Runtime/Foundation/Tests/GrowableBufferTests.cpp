@@ -36,12 +36,17 @@ TEST(GrowableBuffer, StartsEmptyWithItsInitialCapacity)
 
 TEST(GrowableBuffer, GrowsByTheStepOrTheRecordWhicheverIsLarger)
 {
-    struct Case { size_t filled; size_t record; size_t capacityAfter; };
+    struct Case
+    {
+        size_t filled;
+        size_t record;
+        size_t capacityAfter;
+    };
     const Case cases[] = {
-        {256, 16, 256 + 8192},       // a small record past a full buffer: one step
-        {0, 10000, 256 + 10000},     // a record larger than the step: the record's size
-        {250, 16, 256 + 8192},       // straddling the end
-        {100, 100, 256},             // fits: no growth
+        {256, 16, 256 + 8192},   // a small record past a full buffer: one step
+        {0, 10000, 256 + 10000}, // a record larger than the step: the record's size
+        {250, 16, 256 + 8192},   // straddling the end
+        {100, 100, 256},         // fits: no growth
     };
     for (const Case& c : cases)
     {

@@ -8,8 +8,18 @@ namespace
 // Every callback appends a short tag, so a test reads the order of calls as a string.
 std::string g_Calls;
 
-template<char Tag> void Initialize() { g_Calls += 'I'; g_Calls += Tag; }
-template<char Tag> void Cleanup() { g_Calls += 'C'; g_Calls += Tag; }
+template<char Tag>
+void Initialize()
+{
+    g_Calls += 'I';
+    g_Calls += Tag;
+}
+template<char Tag>
+void Cleanup()
+{
+    g_Calls += 'C';
+    g_Calls += Tag;
+}
 
 InitializeAndCleanupRegistry* g_RegistryForLateEntry = nullptr;
 void InitializeAndRegisterAnother()
@@ -31,7 +41,7 @@ TEST_F(InitializeAndCleanup, InitializesByAscendingOrderAndCleansUpInReverse)
     m_Registry.Register(Initialize<'5'>, Cleanup<'5'>, 5);
     m_Registry.Register(Initialize<'1'>, Cleanup<'1'>, 1);
     m_Registry.Register(Initialize<'3'>, Cleanup<'3'>, 3);
-    m_Registry.Register(Initialize<'a'>, Cleanup<'a'>, 1);  // equal orders keep registration order
+    m_Registry.Register(Initialize<'a'>, Cleanup<'a'>, 1); // equal orders keep registration order
 
     m_Registry.RunInitializers();
     EXPECT_EQ(g_Calls, "I1IaI3I5");
@@ -57,7 +67,7 @@ TEST_F(InitializeAndCleanup, RunsEntriesRegisteredDuringStartUpInTheSamePassAfte
     m_Registry.Register(Initialize<'b'>, Cleanup<'b'>, 2);
 
     m_Registry.RunInitializers();
-    EXPECT_EQ(g_Calls, "IrIbIz");  // the late entry's low order does not move it forward
+    EXPECT_EQ(g_Calls, "IrIbIz"); // the late entry's low order does not move it forward
     g_Calls.clear();
     m_Registry.RunCleanups();
     EXPECT_EQ(g_Calls, "CzCbCr");

@@ -11,12 +11,12 @@ TEST(Interpolation, SmoothStepClampsAndEases)
     const Case cases[] = {
         {0.0f, 10.0f, -1.0f, 0.0f},
         {0.0f, 10.0f, 0.0f, 0.0f},
-        {0.0f, 10.0f, 0.25f, 1.5625f},  // s = 3/16 - 2/64
+        {0.0f, 10.0f, 0.25f, 1.5625f}, // s = 3/16 - 2/64
         {0.0f, 10.0f, 0.5f, 5.0f},
         {0.0f, 10.0f, 0.75f, 8.4375f},
         {0.0f, 10.0f, 1.0f, 10.0f},
         {0.0f, 10.0f, 2.0f, 10.0f},
-        {10.0f, 0.0f, 0.25f, 8.4375f},  // runs downwards as well
+        {10.0f, 0.0f, 0.25f, 8.4375f}, // runs downwards as well
         {-5.0f, 5.0f, 0.5f, 0.0f},
         {3.0f, 3.0f, 0.7f, 3.0f},
     };

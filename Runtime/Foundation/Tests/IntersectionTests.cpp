@@ -18,13 +18,18 @@ const float kUntouched = -12345.0f;
 TEST(Intersection, ClosestPointAndSquaredDistanceToABox)
 {
     const AABB box(Vector3f(1, 1, 1), Vector3f(1, 2, 3));
-    struct Case { Vector3f point; Vector3f closest; float sqrDistance; };
+    struct Case
+    {
+        Vector3f point;
+        Vector3f closest;
+        float sqrDistance;
+    };
     const Case cases[] = {
-        {{1.5f, 0.5f, 2}, {1.5f, 0.5f, 2}, 0},  // inside: the point itself
-        {{2, 3, 4}, {2, 3, 4}, 0},              // on a corner
-        {{5, 1, 1}, {2, 1, 1}, 9},              // beyond one face
-        {{-1, -3, 1}, {0, -1, 1}, 5},           // beyond an edge
-        {{3, 4, -4}, {2, 3, -2}, 6},            // beyond a corner
+        {{1.5f, 0.5f, 2}, {1.5f, 0.5f, 2}, 0}, // inside: the point itself
+        {{2, 3, 4}, {2, 3, 4}, 0},             // on a corner
+        {{5, 1, 1}, {2, 1, 1}, 9},             // beyond one face
+        {{-1, -3, 1}, {0, -1, 1}, 5},          // beyond an edge
+        {{3, 4, -4}, {2, 3, -2}, 6},           // beyond a corner
     };
     for (const Case& c : cases)
     {
@@ -39,21 +44,33 @@ TEST(Intersection, ClosestPointAndSquaredDistanceToABox)
 
 TEST(Intersection, ContainmentIncludesTheFaces)
 {
-    struct PointCase { Vector3f point; bool contained; };
+    struct PointCase
+    {
+        Vector3f point;
+        bool contained;
+    };
     const PointCase points[] = {
-        {{0, 0, 0}, true}, {{1, 0, 0}, true}, {{-1, -1, 1}, true},
-        {{1.0001f, 0, 0}, false}, {{0, -1.0001f, 0}, false}, {{0, 0, 2}, false},
+        {{0, 0, 0}, true},
+        {{1, 0, 0}, true},
+        {{-1, -1, 1}, true},
+        {{1.0001f, 0, 0}, false},
+        {{0, -1.0001f, 0}, false},
+        {{0, 0, 2}, false},
     };
     for (const PointCase& c : points)
         EXPECT_EQ(kUnitBox.ContainsPoint(c.point), c.contained) << c.point.x << " " << c.point.y << " " << c.point.z;
 
-    struct BoxCase { AABB inner; bool inside; };
+    struct BoxCase
+    {
+        AABB inner;
+        bool inside;
+    };
     const BoxCase boxes[] = {
         {kUnitBox, true},
-        {AABB(Vector3f(0.5f, 0, 0), Vector3f(0.5f, 1, 1)), true},   // shares three faces
+        {AABB(Vector3f(0.5f, 0, 0), Vector3f(0.5f, 1, 1)), true}, // shares three faces
         {AABB(Vector3f(0.5f, 0, 0), Vector3f(0.6f, 0.1f, 0.1f)), false},
         {AABB(Vector3f(0, 0, -0.5f), Vector3f(0.1f, 0.1f, 0.6f)), false},
-        {AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)), false},          // the outer box inside the inner
+        {AABB(Vector3f(0, 0, 0), Vector3f(2, 2, 2)), false}, // the outer box inside the inner
     };
     for (const BoxCase& c : boxes)
         EXPECT_EQ(IsAABBInsideAABB(c.inner, kUnitBox), c.inside) << c.inner.m_Center.x << " " << c.inner.m_Extent.x;
@@ -61,7 +78,12 @@ TEST(Intersection, ContainmentIncludesTheFaces)
 
 TEST(Intersection, BoxAgainstBoxTouchingCountsOnlyWhenInclusive)
 {
-    struct Case { const char* name; AABB other; bool strict, inclusive; };
+    struct Case
+    {
+        const char* name;
+        AABB other;
+        bool strict, inclusive;
+    };
     const Case cases[] = {
         {"overlapping", AABB(Vector3f(1.5f, 0.5f, 0), Vector3f(1, 1, 1)), true, true},
         {"touching a face", AABB(Vector3f(2, 0, 0), Vector3f(1, 1, 1)), false, true},
@@ -96,7 +118,12 @@ TEST(Intersection, MinMaxIntersectionBoxIsWrittenOnlyOnAHit)
 
 TEST(Intersection, SphereThatOnlyTouchesABoxMisses)
 {
-    struct Case { const char* name; Sphere sphere; bool hit; };
+    struct Case
+    {
+        const char* name;
+        Sphere sphere;
+        bool hit;
+    };
     const Case cases[] = {
         {"centre inside", Sphere(Vector3f(0.5f, 0, 0), 0.1f), true},
         {"touching a face", Sphere(Vector3f(3, 0, 0), 2), false},
@@ -119,7 +146,14 @@ TEST(Intersection, SphereAgainstTransformedBox)
     // Axes (1, 0, 0) and (1, 1, 0): a parallelogram with corners (±2, ±1) and (0, ±1).
     sheared.SetBasis(Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 0, 1));
 
-    struct Case { const char* name; Matrix4x4f m; TransformType type; Sphere sphere; bool hit; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        TransformType type;
+        Sphere sphere;
+        bool hit;
+    };
     const Case cases[] = {
         {"plain: short of the face", Matrix4x4f::identity, kScaleNone, Sphere(Vector3f(3, 0, 0), 1.9f), false},
         {"plain: over the face", Matrix4x4f::identity, kScaleNone, Sphere(Vector3f(3, 0, 0), 2.1f), true},
@@ -149,7 +183,11 @@ TEST(Intersection, TriangleAreaAndBarycentricCoordinates)
 
     // One triangle facing each axis, one facing backwards, one slanted; the weights are
     // checked by rebuilding the point from them.
-    struct Triangle { const char* name; Vector3f a, b, c; };
+    struct Triangle
+    {
+        const char* name;
+        Vector3f a, b, c;
+    };
     const Triangle triangles[] = {
         {"facing z", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
         {"facing -z", {0, 0, 0}, {0, 2, 0}, {2, 0, 0}},
@@ -177,7 +215,10 @@ TEST(Intersection, TriangleAreaAndBarycentricCoordinates)
 
 TEST(Intersection, RoundToNearestRoundsHalvesUp)
 {
-    struct Case { float in, out; };
+    struct Case
+    {
+        float in, out;
+    };
     const Case cases[] = {{-0.5f, 0}, {0.5f, 1}, {2.5f, 3}, {-2.5f, -2}, {1.49f, 1}, {-1.51f, -2}, {7, 7}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundToNearest(c.in), c.out) << c.in;
@@ -185,7 +226,13 @@ TEST(Intersection, RoundToNearestRoundsHalvesUp)
 
 TEST(Intersection, RayAgainstBox)
 {
-    struct Case { const char* name; Ray ray; bool hit; float tNear, tFar; };
+    struct Case
+    {
+        const char* name;
+        Ray ray;
+        bool hit;
+        float tNear, tFar;
+    };
     const Case cases[] = {
         {"from outside", Ray(Vector3f(-5, 0, 0), Vector3f(1, 0, 0)), true, 4, 6},
         {"from inside", Ray(Vector3f(0.5f, 0, 0), Vector3f(-1, 0, 0)), true, -0.5f, 1.5f},
@@ -214,7 +261,13 @@ TEST(Intersection, RayAgainstBox)
 TEST(Intersection, RayAgainstTriangleHitsEitherFace)
 {
     const Vector3f a(0, 0, 0), b(2, 0, 0), c(0, 2, 0);
-    struct Case { const char* name; Ray ray; bool hit; float t; };
+    struct Case
+    {
+        const char* name;
+        Ray ray;
+        bool hit;
+        float t;
+    };
     const Case cases[] = {
         {"front face", Ray(Vector3f(0.5f, 0.5f, 3), Vector3f(0, 0, -1)), true, 3},
         {"back face", Ray(Vector3f(0.5f, 0.5f, -3), Vector3f(0, 0, 2)), true, 1.5f},
@@ -237,7 +290,14 @@ TEST(Intersection, RayAgainstTriangleHitsEitherFace)
 TEST(Intersection, RayAgainstPlaneOnlyCountsHitsAhead)
 {
     const Plane floor(Vector3f(0, 1, 0), -2); // y = 2, inside above
-    struct Case { const char* name; Ray ray; bool hit; bool written; float t; };
+    struct Case
+    {
+        const char* name;
+        Ray ray;
+        bool hit;
+        bool written;
+        float t;
+    };
     const Case cases[] = {
         {"from above", Ray(Vector3f(0, 5, 0), Vector3f(0, -1, 0)), true, true, 3},
         {"from below, slanted", Ray(Vector3f(0, 0, 0), Vector3f(1, 2, 0)), true, true, 1},
@@ -257,7 +317,13 @@ TEST(Intersection, RayAgainstPlaneOnlyCountsHitsAhead)
 TEST(Intersection, SegmentAgainstPlaneIncludesTheEndPoints)
 {
     const Plane wall(Vector3f(-1, 0, 0), 1); // x = 1, inside at x < 1
-    struct Case { const char* name; Vector3f a, b; bool hit; Vector3f point; };
+    struct Case
+    {
+        const char* name;
+        Vector3f a, b;
+        bool hit;
+        Vector3f point;
+    };
     const Case cases[] = {
         {"crossing", {0, 0, 0}, {4, 2, 0}, true, {1, 0.5f, 0}},
         {"crossing backwards", {4, 2, 0}, {0, 0, 0}, true, {1, 0.5f, 0}},

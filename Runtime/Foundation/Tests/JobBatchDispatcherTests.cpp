@@ -42,7 +42,11 @@ INSTANTIATE_TEST_SUITE_P(JobBatchDispatcher, JobBatchDispatcherWithWorkers, test
 
 TEST_P(JobBatchDispatcherWithWorkers, MaximumPendingFollowsTheInitValue)
 {
-    struct Case { int requested; int expected; };
+    struct Case
+    {
+        int requested;
+        int expected;
+    };
     const Case cases[] = {
         {JobBatchDispatcher::kWorkerThreadCount, GetParam() > 0 ? GetParam() : 1},
         {JobBatchDispatcher::kNoLimit, INT32_MAX},
@@ -84,13 +88,13 @@ TEST_P(JobBatchDispatcherWithWorkers, APendingJobCanBeWaitedForAndRunsExactlyOnc
         JobBatchDispatcher dispatcher(0, JobBatchDispatcher::kNoLimit);
         for (int i = 0; i < 3; ++i)
             dispatcher.ScheduleJob(ids[i], Increment, &counters[i]);
-        SyncJobGroup(ids[1]);  // runs here, before the chain is scheduled
+        SyncJobGroup(ids[1]); // runs here, before the chain is scheduled
         EXPECT_EQ(1, counters[1].load());
-        EXPECT_EQ(3, dispatcher.GetPendingCount());  // it stays in the chain, finished
+        EXPECT_EQ(3, dispatcher.GetPendingCount()); // it stays in the chain, finished
         // Scheduling into a handle first waits for its pending job.
         dispatcher.ScheduleJob(ids[0], Increment, &counters[0]);
         EXPECT_GE(counters[0].load(), 1);
-    }  // the destructor schedules what is pending
+    } // the destructor schedules what is pending
     for (JobGroupID& id : ids)
         SyncJobGroup(id);
     EXPECT_EQ(2, counters[0].load());

@@ -70,12 +70,12 @@ struct Chain
 struct ChainStep
 {
     Chain* chain;
-    int step;  // runs after step - 1
+    int step; // runs after step - 1
 };
 void RunChainStep(void* data)
 {
     ChainStep* step = static_cast<ChainStep*>(data);
-    std::this_thread::sleep_for(std::chrono::microseconds(300));  // gives later steps a chance to jump ahead
+    std::this_thread::sleep_for(std::chrono::microseconds(300)); // gives later steps a chance to jump ahead
     if (step->chain->done.load() != step->step)
         step->chain->outOfOrder.fetch_add(1);
     step->chain->done.store(step->step + 1);
@@ -113,7 +113,7 @@ TEST_P(JobQueueWithWorkers, ForEachCallsEveryIndexOnceAndTheCompletionOnceAfterT
     EXPECT_EQ(GetParam(), queue.GetThreadCount());
     for (JobQueuePriority priority : kPriorities)
     {
-        for (int count : {1, 10, 500, 3333})  // large groups travel in runs of jobs
+        for (int count : {1, 10, 500, 3333}) // large groups travel in runs of jobs
         {
             ForEachRecord record(count);
             JobGroupID id = queue.ScheduleJobsForEach(RecordIndex, &record, count, RecordCompletion, queue.GetAnyJobGroupID(), priority);
@@ -173,7 +173,7 @@ TEST_P(JobQueueWithWorkers, AHandleStaysFinishedAfterItsGroupIsRecycledAndSchedu
     // The new use is pending (blocked or not started); the old handle still reads finished.
     EXPECT_FALSE(queue.HasJobGroupCompleted(reused));
     EXPECT_TRUE(queue.HasJobGroupCompleted(old));
-    queue.WaitForJobGroup(old);  // returns at once instead of joining the new use
+    queue.WaitForJobGroup(old); // returns at once instead of joining the new use
     EXPECT_FALSE(queue.HasJobGroupCompleted(reused));
 
     gate.open.store(true);
@@ -379,7 +379,7 @@ TEST(JobQueue, DestroyingTheQueueWakesAndJoinsSleepingWorkers)
         auto queue = std::make_unique<JobQueue>(workers);
         EXPECT_EQ(std::min(workers, static_cast<int>(JobQueue::kMaxWorkerThreads)), queue->GetThreadCount());
         queue->WaitForJobGroup(queue->ScheduleJobsForEach([](void* c, unsigned) { Increment(c); }, &counter, 32, nullptr, JobGroupID(), kNormalJobPriority));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // long past the spinning
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // long past the spinning
         queue.reset();
         EXPECT_EQ(32, counter.load());
     }
@@ -401,7 +401,7 @@ TEST_P(JobScheduling, TheProcessWideQueueHasTheRequestedWorkers)
 {
     EXPECT_EQ(GetParam(), GetJobQueueThreadCount());
     EXPECT_EQ(GetParam(), GetJobQueue().GetThreadCount());
-    CreateJobQueue(GetParam() + 1);  // already there: nothing changes
+    CreateJobQueue(GetParam() + 1); // already there: nothing changes
     EXPECT_EQ(GetParam(), GetJobQueueThreadCount());
 }
 
@@ -421,7 +421,7 @@ TEST_P(JobScheduling, SchedulingWaitsForTheGroupStillHeldAndSyncClearsTheHandle)
         SyncJobGroup(id);
         EXPECT_FALSE(id.IsValid());
         EXPECT_EQ(1, counter.load());
-        SyncJobGroup(id);  // an empty handle is fine
+        SyncJobGroup(id); // an empty handle is fine
     }
 }
 
@@ -522,7 +522,8 @@ TEST_P(JobScheduling, ExecuteOneJobQueueJobRunsWorkOnTheCallingThread)
 {
     std::atomic<int> counter{0};
     JobGroupID id;
-    ScheduleJobForEach(id, [](void* c, unsigned) { Increment(c); }, &counter, 4, nullptr);
+    ScheduleJobForEach(
+        id, [](void* c, unsigned) { Increment(c); }, &counter, 4, nullptr);
     while (counter.load() < 4)
         ExecuteOneJobQueueJob();
     SyncJobGroup(id);

@@ -62,7 +62,13 @@ TEST(LightVolumes, SpotLightPyramid)
 {
     Matrix4x4f turned;
     turned.SetTR(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f::yAxis, kPI)); // (x, y, z) -> (-x, y, -z)
-    struct Case { const char* name; float range, cotangent; Matrix4x4f m; Vector3f points[5]; };
+    struct Case
+    {
+        const char* name;
+        float range, cotangent;
+        Matrix4x4f m;
+        Vector3f points[5];
+    };
     const Case cases[] = {
         {"at the origin", 10, 2, Matrix4x4f::identity, {{0, 0, 0}, {-5, -5, 10}, {5, -5, 10}, {5, 5, 10}, {-5, 5, 10}}},
         {"moved and turned", 10, 2, turned, {{1, 2, 3}, {6, -3, -7}, {-4, -3, -7}, {-4, 7, -7}, {6, 7, -7}}},

@@ -53,10 +53,10 @@ TEST(LinkedList, InsertingMovesAnElementAndBeforeItselfDoesNothing)
     b.node.InsertInList(&b.node);
     EXPECT_EQ((std::vector<int>{1, 2, 3}), Values(first));
 
-    c.node.InsertInList(&a.node);  // within the same list
+    c.node.InsertInList(&a.node); // within the same list
     EXPECT_EQ((std::vector<int>{3, 1, 2}), Values(first));
 
-    second.push_back(a.node);      // out of one list into another
+    second.push_back(a.node); // out of one list into another
     EXPECT_EQ((std::vector<int>{3, 2}), Values(first));
     EXPECT_EQ((std::vector<int>{1}), Values(second));
     second.insert(second.begin(), b.node);
@@ -75,7 +75,7 @@ TEST(LinkedList, RemovingReportsWhetherTheElementWasLinked)
     EXPECT_FALSE(a.node.IsInList());
     EXPECT_EQ(nullptr, a.node.GetNext());
     EXPECT_FALSE(a.node.RemoveFromList());
-    ItemList::remove(nullptr);  // a null owner is ignored
+    ItemList::remove(nullptr); // a null owner is ignored
     ItemList::remove(&b.node);
     EXPECT_TRUE(list.empty());
 

@@ -134,16 +134,16 @@ TEST_F(Logging, DerivesLogTypeAndPrinterFromTheModeIndependently)
         LogType printer; // which printer writes the record
     };
     const Case cases[] = {
-        {0x804, LogType_Error, LogType_Log},          // script-cache messages: errors printed as logs
-        {0x1000, LogType_Warning, LogType_Error},     // a warning by type, written by the error printer
+        {0x804, LogType_Error, LogType_Log},      // script-cache messages: errors printed as logs
+        {0x1000, LogType_Warning, LogType_Error}, // a warning by type, written by the error printer
         {kError, LogType_Error, LogType_Error},
         {kAssert, LogType_Assert, LogType_Assert},
         {kLog, LogType_Log, LogType_Log},
-        {0x4400, LogType_Log, LogType_Log},           // managed debug log, level 0
-        {0x4200, LogType_Warning, LogType_Warning},   // managed debug log, level 1
-        {0x4100, LogType_Error, LogType_Error},       // managed debug log, other levels
+        {0x4400, LogType_Log, LogType_Log},         // managed debug log, level 0
+        {0x4200, LogType_Warning, LogType_Warning}, // managed debug log, level 1
+        {0x4100, LogType_Error, LogType_Error},     // managed debug log, other levels
         {kScriptingException | kError, LogType_Exception, LogType_Error},
-        {kError | kFatal | kReportFailure, LogType_Error, LogType_Error},  // out of memory
+        {kError | kFatal | kReportFailure, LogType_Error, LogType_Error}, // out of memory
         {0, LogType_Log, LogType_Error},
     };
     SetLogMessageCallback(RecordManagedCall, true);
@@ -192,7 +192,7 @@ TEST_F(Logging, CallsTheManagedCallbackOffTheMainThreadOnlyWhenThreaded)
         worker.join();
 
         EXPECT_EQ(g_ManagedCalls.size(), threaded ? 1u : 0u);
-        EXPECT_EQ(m_Console.records.size(), 1u);  // printed either way
+        EXPECT_EQ(m_Console.records.size(), 1u); // printed either way
     }
 }
 
@@ -224,8 +224,7 @@ TEST_F(Logging, PrintfConsoleAndItsSiblingsWriteTheirTextAtTheirLogTypes)
 
     ASSERT_EQ(m_Console.records.size(), 5u);
     const std::pair<LogType, const char*> expected[] = {
-        {LogType_Plain, "plain 1\n"}, {LogType_Log, "log x\n"}, {LogType_Warning, "warning\n"},
-        {LogType_Assert, "assert\n"}, {LogType_Error, "error\n"}};
+        {LogType_Plain, "plain 1\n"}, {LogType_Log, "log x\n"}, {LogType_Warning, "warning\n"}, {LogType_Assert, "assert\n"}, {LogType_Error, "error\n"}};
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_EQ(m_Console.records[i].printer, expected[i].first);
@@ -256,7 +255,7 @@ TEST_F(Logging, PrintConsoleLinesSplitsAtLineBreaksAndAtTheMaximumLength)
         {longLine, -1, {std::string(1023, 'x') + "\n", std::string(1023, 'x') + "\n", std::string(954, 'x') + "\n"}},
         {"abcdefghij\nkl", 4, {"abcd\n", "efgh\n", "ij\n", "kl\n"}},
         {"abcdefgh", 4, {"abcd\n", "efgh\n"}},
-        {"abc", 0, {"abc\n"}},  // no usable maximum: the default applies
+        {"abc", 0, {"abc\n"}}, // no usable maximum: the default applies
         {"\r\n", -1, {}},
         {"", -1, {}},
     };
@@ -276,9 +275,9 @@ TEST_F(Logging, PrintsOnceMessagesOncePerMessageModeAndObject)
 
     DebugStringToFileOnce("once", kLog, 10);
     DebugStringToFileOnce("once", kLog, 10);
-    DebugStringToFileOnce("once", kLog, 11);    // another object
-    DebugStringToFileOnce("once", kError, 10);  // another mode
-    DebugStringToFileOnce("Once", kLog, 10);    // another text
+    DebugStringToFileOnce("once", kLog, 11);   // another object
+    DebugStringToFileOnce("once", kError, 10); // another mode
+    DebugStringToFileOnce("Once", kLog, 10);   // another text
     EXPECT_EQ(m_Console.records.size(), 4u);
     EXPECT_EQ(m_Console.records[0].text, "once\n \n(Filename:  Line: 0)\n\n");
 
@@ -326,7 +325,7 @@ TEST_F(Logging, CleanedLogFileReceivesEveryMessageWithoutItsSource)
     FILE* cleaned = std::tmpfile();
     ASSERT_NE(cleaned, nullptr);
     SetCleanedLogFile(cleaned);
-    SetCleanedLogFile(cleaned);  // setting it again must not print each entry twice
+    SetCleanedLogFile(cleaned); // setting it again must not print each entry twice
 
     DebugStringToFile("first", 0, "a.cpp", 1, kLog);
     DebugStringToFile("second", 7, "b.cpp", 2, kError);
@@ -392,7 +391,7 @@ TEST_F(LogFile, EnvironmentVariableReplacesOnlyANonEmptyConfiguredPath)
 {
     struct Case
     {
-        const char* environment;  // null: unset
+        const char* environment; // null: unset
         const char* configured;
         const char* effective;
     };
@@ -461,16 +460,16 @@ TEST_F(LogFile, DecidesOnlyOnceThePlayerSettingsExist)
     const std::string path = m_Folder / "output_log.txt";
     SetLogFilePath(path.c_str());
 
-    printf_console("before the settings\n");  // settings absent: standard output, no choice kept
+    printf_console("before the settings\n"); // settings absent: standard output, no choice kept
     EXPECT_FALSE(FileExists(path));
 
     g_PlayerLogOption = kPlayerLogDisabled;
-    printf_console("log disabled\n");  // standard output, for good
+    printf_console("log disabled\n"); // standard output, for good
     g_PlayerLogOption = kPlayerLogToFile;
     printf_console("still disabled\n");
     EXPECT_FALSE(FileExists(path));
 
-    CloseLogFile();  // forgets the choice
+    CloseLogFile(); // forgets the choice
     SetLogFilePath(path.c_str());
     printf_console("now into the file\n");
     CloseLogFile();
@@ -479,7 +478,7 @@ TEST_F(LogFile, DecidesOnlyOnceThePlayerSettingsExist)
 
 TEST_F(LogFile, OpensTheLogWithTheDesktopOpenerPassingThePathAsOneArgument)
 {
-    EXPECT_FALSE(OpenConsoleFile());  // no log file
+    EXPECT_FALSE(OpenConsoleFile()); // no log file
 
     // A stand-in opener that records how it was called.
     const std::string record = m_Folder / "opener-arguments.txt";

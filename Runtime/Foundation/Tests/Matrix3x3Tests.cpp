@@ -66,14 +66,19 @@ TEST(Matrix3x3, ProductsMultiplyOnTheRight)
 
 TEST(Matrix3x3, DeterminantAndInversion)
 {
-    struct Case { Matrix3x3f m; float determinant; bool invertible; };
+    struct Case
+    {
+        Matrix3x3f m;
+        float determinant;
+        bool invertible;
+    };
     const Case cases[] = {
         {Matrix3x3f::identity, 1, true},
         {Matrix3x3f(2, 0, 0, 0, 3, 0, 0, 0, 4), 24, true},
-        {Matrix3x3f(0, 1, 0, 1, 0, 0, 0, 0, 1), -1, true},    // permutation, zero top-left
+        {Matrix3x3f(0, 1, 0, 1, 0, 0, 0, 0, 1), -1, true}, // permutation, zero top-left
         {Matrix3x3f(1, 2, 0, 0, 1, 3, 4, 0, 1), 25, true},
-        {Matrix3x3f(1, 2, 3, 2, 4, 6, 0, 1, 1), 0, false},    // dependent rows
-        {Matrix3x3f(1, 2, 3, 0, 0, 0, 4, 5, 6), 0, false},    // zero row
+        {Matrix3x3f(1, 2, 3, 2, 4, 6, 0, 1, 1), 0, false}, // dependent rows
+        {Matrix3x3f(1, 2, 3, 0, 0, 0, 4, 5, 6), 0, false}, // zero row
         {Matrix3x3f::zero, 0, false},
     };
     for (const Case& c : cases)
@@ -112,7 +117,12 @@ TEST(Matrix3x3, IdentityTolerance)
 
 TEST(Matrix3x3, AxisAngleRotatesCounterClockwise)
 {
-    struct Case { Vector3f axis; float angle; Vector3f v, expected; };
+    struct Case
+    {
+        Vector3f axis;
+        float angle;
+        Vector3f v, expected;
+    };
     const float kQuarter = kPI * 0.5f;
     const Case cases[] = {
         {{0, 0, 1}, kQuarter, {1, 0, 0}, {0, 1, 0}},
@@ -132,14 +142,17 @@ TEST(Matrix3x3, AxisAngleRotatesCounterClockwise)
 
 TEST(Matrix3x3, FromToRotation)
 {
-    struct Case { Vector3f from, to; };
+    struct Case
+    {
+        Vector3f from, to;
+    };
     const Case cases[] = {
         {{1, 0, 0}, {0, 1, 0}},
         {{0, 0, 1}, Normalize(Vector3f(1, 1, 1))},
         {Normalize(Vector3f(0.2f, -0.7f, 0.4f)), Normalize(Vector3f(-0.3f, 0.1f, 0.9f))},
-        {{0, 1, 0}, {0, 1, 0}},                       // identity
-        {{0, 1, 0}, {0, -1, 0}},                      // opposite: half turn
-        {{1, 0, 0}, {-1, 0, 0}},                      // opposite, second choice of the axis
+        {{0, 1, 0}, {0, 1, 0}},  // identity
+        {{0, 1, 0}, {0, -1, 0}}, // opposite: half turn
+        {{1, 0, 0}, {-1, 0, 0}}, // opposite, second choice of the axis
         {Normalize(Vector3f(1, 2, 2)), Normalize(Vector3f(-1, -2, -2))},
     };
     for (const Case& c : cases)

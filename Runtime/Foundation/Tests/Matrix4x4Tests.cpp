@@ -80,11 +80,20 @@ TEST(Matrix4x4, LayoutAndAccessors)
 
 TEST(Matrix4x4, IsPerspectiveComparesTheBottomRowExactly)
 {
-    struct Case { int index; float value; bool perspective; };
+    struct Case
+    {
+        int index;
+        float value;
+        bool perspective;
+    };
     const Case cases[] = {
-        {0, 5.0f, false}, {12, 5.0f, false},        // scale or translation: still affine
-        {3, 1e-30f, true}, {7, -1.0f, true}, {11, -1.0f, true},
-        {15, 0.0f, true}, {15, 1.0000001f, true},
+        {0, 5.0f, false},
+        {12, 5.0f, false}, // scale or translation: still affine
+        {3, 1e-30f, true},
+        {7, -1.0f, true},
+        {11, -1.0f, true},
+        {15, 0.0f, true},
+        {15, 1.0000001f, true},
     };
     for (const Case& c : cases)
     {
@@ -104,22 +113,14 @@ TEST(Matrix4x4, ProjectionBuilders)
         float nearPlane, farPlane; // for perspective cases: depth maps to -1 and +1
     };
     const Case cases[] = {
-        {"frustum symmetric", [](Matrix4x4f& m) { m.SetFrustum(-1, 1, -1, 1, 1, 3); },
-         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
-        {"frustum off-centre", [](Matrix4x4f& m) { m.SetFrustum(-2, 4, -1, 2, 0.5f, 10); },
-         {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
-        {"perspective edges, top before bottom", [](Matrix4x4f& m) { m.SetPerspective(-2, 4, 2, -1, 0.5f, 10); },
-         {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
-        {"perspective 90 degrees", [](Matrix4x4f& m) { m.SetPerspective(90, 2, 1, 100); },
-         {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101 / 99.0f, -200 / 99.0f}, {0, 0, -1, 0}}, 1, 100},
-        {"perspective 60 degrees", [](Matrix4x4f& m) { m.SetPerspective(60, 1, 0.3f, 1000); },
-         {{1.7320508f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -1000.3f / 999.7f, -600 / 999.7f}, {0, 0, -1, 0}}, 0.3f, 1000},
-        {"perspective cotangent", [](Matrix4x4f& m) { m.SetPerspectiveCotan(2, 1, 3); },
-         {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
-        {"ortho unit cube", [](Matrix4x4f& m) { m.SetOrtho(-1, 1, -1, 1, -1, 1); },
-         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}, 0, 0},
-        {"ortho pixels, y down", [](Matrix4x4f& m) { m.SetOrtho(0, 800, 600, 0, 0.1f, 100); },
-         {{0.0025f, 0, 0, -1}, {0, -2 / 600.0f, 0, 1}, {0, 0, -2 / 99.9f, -100.1f / 99.9f}, {0, 0, 0, 1}}, 0, 0},
+        {"frustum symmetric", [](Matrix4x4f& m) { m.SetFrustum(-1, 1, -1, 1, 1, 3); }, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
+        {"frustum off-centre", [](Matrix4x4f& m) { m.SetFrustum(-2, 4, -1, 2, 0.5f, 10); }, {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
+        {"perspective edges, top before bottom", [](Matrix4x4f& m) { m.SetPerspective(-2, 4, 2, -1, 0.5f, 10); }, {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
+        {"perspective 90 degrees", [](Matrix4x4f& m) { m.SetPerspective(90, 2, 1, 100); }, {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101 / 99.0f, -200 / 99.0f}, {0, 0, -1, 0}}, 1, 100},
+        {"perspective 60 degrees", [](Matrix4x4f& m) { m.SetPerspective(60, 1, 0.3f, 1000); }, {{1.7320508f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -1000.3f / 999.7f, -600 / 999.7f}, {0, 0, -1, 0}}, 0.3f, 1000},
+        {"perspective cotangent", [](Matrix4x4f& m) { m.SetPerspectiveCotan(2, 1, 3); }, {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
+        {"ortho unit cube", [](Matrix4x4f& m) { m.SetOrtho(-1, 1, -1, 1, -1, 1); }, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}, 0, 0},
+        {"ortho pixels, y down", [](Matrix4x4f& m) { m.SetOrtho(0, 800, 600, 0, 0.1f, 100); }, {{0.0025f, 0, 0, -1}, {0, -2 / 600.0f, 0, 1}, {0, 0, -2 / 99.9f, -100.1f / 99.9f}, {0, 0, 0, 1}}, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -184,7 +185,11 @@ TEST(Matrix4x4, ProductOrderAndTheTwoKernelsAgree)
     const Matrix4x4f perspective = Matrix4x4f().SetPerspective(70, 1.3f, 0.2f, 500);
     const Matrix4x4f rotation = TRS(Vector3f(-3, 0.5f, 9), EulerToQuaternion(Vector3f(1.1f, -0.4f, 2.0f)), Vector3f(0.5f, 1.5f, -2));
     const Matrix4x4f pairs[][2] = {
-        {translate, scale}, {perspective, rotation}, {rotation, perspective}, {kGeneral, rotation}, {kGeneral, kGeneral},
+        {translate, scale},
+        {perspective, rotation},
+        {rotation, perspective},
+        {kGeneral, rotation},
+        {kGeneral, kGeneral},
     };
     for (const auto& pair : pairs)
     {
@@ -277,7 +282,12 @@ TEST(Matrix4x4, TransformBuilders)
 
 TEST(Matrix4x4, InvertFull)
 {
-    struct Case { const char* name; Matrix4x4f m; float tolerance; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        float tolerance;
+    };
     const Case cases[] = {
         {"identity", Matrix4x4f::identity, 0.0f},
         {"permutation with zero top-left", FromRows({{0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}}), 0.0f},
@@ -305,11 +315,11 @@ TEST(Matrix4x4, InvertFullOfSingularMatricesGivesZeros)
     // Each fails at a different elimination step.
     const Matrix4x4f cases[] = {
         kZero,
-        FromRows({{0, 1, 2, 3}, {0, 4, 5, 6}, {0, 7, 8, 9}, {0, 1, 1, 1}}),        // zero first column
-        FromRows({{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 0, 1, 2}, {0, 0, 3, 1}}),        // dependent rows 0, 1
-        FromRows({{1, 2, 3, 4}, {0, 1, 2, 3}, {0, 0, 0, 0}, {5, 6, 7, 8}}),        // zero row
-        FromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}}),        // last pivot zero
-        FromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}}),        // projection onto 3D
+        FromRows({{0, 1, 2, 3}, {0, 4, 5, 6}, {0, 7, 8, 9}, {0, 1, 1, 1}}), // zero first column
+        FromRows({{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 0, 1, 2}, {0, 0, 3, 1}}), // dependent rows 0, 1
+        FromRows({{1, 2, 3, 4}, {0, 1, 2, 3}, {0, 0, 0, 0}, {5, 6, 7, 8}}), // zero row
+        FromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 1, 1, 0}}), // last pivot zero
+        FromRows({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}}), // projection onto 3D
     };
     int index = 0;
     for (const Matrix4x4f& singular : cases)
@@ -328,7 +338,12 @@ TEST(Matrix4x4, InvertFullOfSingularMatricesGivesZeros)
 
 TEST(Matrix4x4, InvertGeneral3D)
 {
-    struct Case { const char* name; Matrix4x4f m; bool invertible; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        bool invertible;
+    };
     Matrix4x4f projectiveRow = TRS(Vector3f(1, 2, 3), EulerToQuaternion(Vector3f(0.3f, 0.6f, 0.9f)), Vector3f(2, 3, 4));
     projectiveRow.SetRow(3, Vector4f(1, 2, 3, 4)); // ignored
     const Case cases[] = {
@@ -362,7 +377,11 @@ TEST(Matrix4x4, InvertGeneral3D)
 
 TEST(Matrix4x4, DeterminantIsAccumulatedInDouble)
 {
-    struct Case { Matrix4x4f m; double determinant; };
+    struct Case
+    {
+        Matrix4x4f m;
+        double determinant;
+    };
     const Case cases[] = {
         {Matrix4x4f::identity, 1.0},
         {Matrix4x4f().SetScale(Vector3f(2, 3, 4)), 24.0},
@@ -407,8 +426,17 @@ TEST(Matrix4x4, TransformPointArrays)
 TEST(Matrix4x4, TransformStridedPointArrays)
 {
     // Positions inside interleaved vertices, written into another interleaved layout.
-    struct Vertex { float normal[3]; Vector3f position; float uv[2]; };
-    struct Output { Vector3f position; float extra; };
+    struct Vertex
+    {
+        float normal[3];
+        Vector3f position;
+        float uv[2];
+    };
+    struct Output
+    {
+        Vector3f position;
+        float extra;
+    };
     const Matrix4x4f m = TRS(Vector3f(5, 6, 7), EulerToQuaternion(Vector3f(1.0f, 0.1f, 2.0f)), Vector3f(1, 2, 3));
     Vertex vertices[7];
     for (int i = 0; i < 7; ++i)
@@ -437,7 +465,12 @@ TEST(Matrix4x4, TransformStridedPointArrays)
 
 TEST(Matrix4x4, ScaleClassificationAndTolerances)
 {
-    struct Case { const char* name; Matrix4x4f m; TransformType expected; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        TransformType expected;
+    };
     const Quaternionf rotation = EulerToQuaternion(Vector3f(0.4f, 0.8f, 1.6f));
     const Case cases[] = {
         {"identity", Matrix4x4f::identity, kScaleNone},

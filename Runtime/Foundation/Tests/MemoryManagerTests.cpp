@@ -108,20 +108,35 @@ TEST(MemoryManager, BuildsTheAllocatorsInListOrderAndRoutesEachLabel)
     EXPECT_EQ(nullptr, manager.GetMainAllocatorAtIndex(1));
     EXPECT_STREQ("ALLOC_BUCKET", manager.GetBucketAllocator()->GetName());
 
-    struct Case { MemLabelId label; const char* allocator; bool temporary; };
+    struct Case
+    {
+        MemLabelId label;
+        const char* allocator;
+        bool temporary;
+    };
     const Case cases[] = {
-        {kMemDefault, "ALLOC_DEFAULT", false}, {kMemNewDelete, "ALLOC_DEFAULT", false},
-        {kMemShader, "ALLOC_DEFAULT", false}, {kMemManager, "ALLOC_DEFAULT", false},
-        {kMemTempAlloc, "ALLOC_TEMP_THREAD", true}, {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true},
+        {kMemDefault, "ALLOC_DEFAULT", false},
+        {kMemNewDelete, "ALLOC_DEFAULT", false},
+        {kMemShader, "ALLOC_DEFAULT", false},
+        {kMemManager, "ALLOC_DEFAULT", false},
+        {kMemTempAlloc, "ALLOC_TEMP_THREAD", true},
+        {kMemTempJobAlloc, "ALLOC_TEMP_JOB", true},
         {kMemTempOverflow, "ALLOC_DEFAULT", true},
-        {kMemDynamicGeometry, "ALLOC_GFX", false}, {kMemVertexData, "ALLOC_GFX", false},
-        {kMemImmediateGeometry, "ALLOC_GFX", false}, {kMemGeometry, "ALLOC_GFX", false},
-        {kMemBatchedGeometry, "ALLOC_GFX", false}, {kMemTexture, "ALLOC_GFX", false},
-        {kMemTextureCache, "ALLOC_CACHEOBJECTS", false}, {kMemSerialization, "ALLOC_CACHEOBJECTS", false},
-        {kMemFile, "ALLOC_CACHEOBJECTS", false}, {kMemTypeTree, "ALLOC_TYPETREE", false},
-        {kMemProfiler, "ALLOC_PROFILER", false}, {kMemMemoryProfiler, "ALLOC_PROFILER", false},
+        {kMemDynamicGeometry, "ALLOC_GFX", false},
+        {kMemVertexData, "ALLOC_GFX", false},
+        {kMemImmediateGeometry, "ALLOC_GFX", false},
+        {kMemGeometry, "ALLOC_GFX", false},
+        {kMemBatchedGeometry, "ALLOC_GFX", false},
+        {kMemTexture, "ALLOC_GFX", false},
+        {kMemTextureCache, "ALLOC_CACHEOBJECTS", false},
+        {kMemSerialization, "ALLOC_CACHEOBJECTS", false},
+        {kMemFile, "ALLOC_CACHEOBJECTS", false},
+        {kMemTypeTree, "ALLOC_TYPETREE", false},
+        {kMemProfiler, "ALLOC_PROFILER", false},
+        {kMemMemoryProfiler, "ALLOC_PROFILER", false},
         {kMemMemoryProfilerString, "ALLOC_PROFILER", false},
-        {kMemThread, "ALLOC_DEFAULT_THREAD", false}, {kMemGfxThread, "ALLOC_GFX_THREAD", false},
+        {kMemThread, "ALLOC_DEFAULT_THREAD", false},
+        {kMemGfxThread, "ALLOC_GFX_THREAD", false},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +147,13 @@ TEST(MemoryManager, BuildsTheAllocatorsInListOrderAndRoutesEachLabel)
 
 TEST(MemoryManager, AlignsEveryBlockToAtLeastSixteenBytes)
 {
-    struct Case { size_t size; size_t alignment; MemLabelId label; const char* owner; };
+    struct Case
+    {
+        size_t size;
+        size_t alignment;
+        MemLabelId label;
+        const char* owner;
+    };
     const Case cases[] = {
         {0, 4, kMemDefault, "ALLOC_DEFAULT"},
         {1, 8, kMemDefault, "ALLOC_DEFAULT"},
@@ -143,7 +164,7 @@ TEST(MemoryManager, AlignsEveryBlockToAtLeastSixteenBytes)
         {6 * kMB, 32, kMemDefault, "ALLOC_DEFAULT"},
         {100, 32, kMemTempAlloc, kTempBlockOwner},
         {100, 64, kMemTempJobAlloc, "ALLOC_TEMP_JOB"},
-        {100, 16, kMemThread, "ALLOC_DEFAULT"},  // found through its front
+        {100, 16, kMemThread, "ALLOC_DEFAULT"}, // found through its front
     };
     for (const Case& c : cases)
     {
@@ -187,7 +208,14 @@ TEST(MemoryManager, ReallocateAllocatesFreesAndMovesBetweenAllocators)
     EXPECT_STREQ("ALLOC_DEFAULT", OwnerName(block));
     EXPECT_EQ(nullptr, KAVRI_REALLOC_(kMemDefault, block, 0));
 
-    struct Case { MemLabelId from; size_t fromSize; MemLabelId to; size_t toSize; const char* owner; };
+    struct Case
+    {
+        MemLabelId from;
+        size_t fromSize;
+        MemLabelId to;
+        size_t toSize;
+        const char* owner;
+    };
     const Case cases[] = {
         {kMemTexture, 1000, kMemDefault, 2000, "ALLOC_DEFAULT"},
         {kMemDefault, 50, kMemTypeTree, 5000, "ALLOC_TYPETREE"},
@@ -238,7 +266,12 @@ TEST(MemoryManager, GivesEachThreadItsOwnTemporaryStack)
     ASSERT_NE(nullptr, front->GetCurrentAllocator());
     EXPECT_GE(MainThreadStackBlockSize(), 512 * kKB);
 
-    struct Case { size_t requested; size_t expected; size_t resized; };
+    struct Case
+    {
+        size_t requested;
+        size_t expected;
+        size_t resized;
+    };
     const Case cases[] = {{0, 64 * kKB, 256 * kKB}, {128 * kKB, 128 * kKB, 32 * kKB}};
     for (const Case& c : cases)
     {
@@ -269,7 +302,11 @@ TEST(MemoryManager, AMainHeapBlockFreedOnAWorkerIsReleasedByTheMainThread)
 {
     DualThreadAllocator* defaultAllocator = static_cast<DualThreadAllocator*>(Manager().GetAllocator(kMemDefault));
     BaseAllocator* mainHeap = Manager().GetMainAllocatorAtIndex(0);
-    enum Release { kNextAllocation, kFrameMaintenance };
+    enum Release
+    {
+        kNextAllocation,
+        kFrameMaintenance
+    };
     for (Release release : {kNextAllocation, kFrameMaintenance})
     {
         Manager().FrameMaintenance(false);
@@ -385,7 +422,10 @@ TEST(MemoryManager, GlobalNewAndDeleteGoThroughTheManager)
     EXPECT_GE(defaultAllocator->GetPointerSize(empty), 4u);
     ::operator delete(empty);
 
-    struct alignas(64) Wide { char bytes[200]; };
+    struct alignas(64) Wide
+    {
+        char bytes[200];
+    };
     Wide* wide = new Wide[3];
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(wide) % 64);
     EXPECT_EQ(defaultAllocator, Manager().FindAllocatorForPointer(wide));
@@ -448,7 +488,7 @@ TEST(MemoryManager, InSanitizerBuildsEveryBlockIsASystemBlockOfItsOwn)
     };
     const Case cases[] = {
         {kMemDefault, 16, "ALLOC_DEFAULT"},  // a bucket block elsewhere
-        {kMemDefault, 512, "ALLOC_DEFAULT"},  // a pool block elsewhere
+        {kMemDefault, 512, "ALLOC_DEFAULT"}, // a pool block elsewhere
         {kMemTexture, 100, "ALLOC_GFX"},
         {kMemTypeTree, 3 * kMB, "ALLOC_TYPETREE"},
     };

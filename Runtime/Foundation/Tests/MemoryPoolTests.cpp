@@ -17,13 +17,20 @@ using KavriTestSupport::LogCapture;
 
 TEST(MemoryPool, GeometryFollowsTheRequestedSizes)
 {
-    struct Case { int blockSize; int bubbleSize; size_t block; size_t bubble; size_t perBubble; };
+    struct Case
+    {
+        int blockSize;
+        int bubbleSize;
+        size_t block;
+        size_t bubble;
+        size_t perBubble;
+    };
     const Case cases[] = {
-        {2, 4096, sizeof(void*), 4096, 4096 / sizeof(void*)},  // a free block holds a pointer
+        {2, 4096, sizeof(void*), 4096, 4096 / sizeof(void*)}, // a free block holds a pointer
         {24, 5000, 24, 8192, 341},
         {16, 4096, 16, 4096, 256},
         {12, 1, 12, 4096, 341},
-        {10000, 100, 10000, 12288, 1},  // a bubble always holds at least one block
+        {10000, 100, 10000, 12288, 1}, // a bubble always holds at least one block
     };
     for (const Case& c : cases)
     {
@@ -31,7 +38,7 @@ TEST(MemoryPool, GeometryFollowsTheRequestedSizes)
         EXPECT_EQ(c.block, pool.GetBlockSize()) << c.blockSize;
         EXPECT_EQ(c.bubble, pool.GetBubbleSize()) << c.bubbleSize;
         EXPECT_EQ(c.perBubble, pool.GetBlocksPerBubble()) << c.blockSize;
-        EXPECT_EQ(0u, pool.GetBubbleCount());  // nothing taken before the first Allocate
+        EXPECT_EQ(0u, pool.GetBubbleCount()); // nothing taken before the first Allocate
     }
 }
 
@@ -55,7 +62,7 @@ TEST(MemoryPool, HandsOutDistinctBlocksInAddressOrderAndAddsBubblesWhenFull)
         previous = block;
     }
     EXPECT_EQ(1u, pool.GetBubbleCount());
-    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(*seen.begin()) % 16);  // bubbles take the alignment
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(*seen.begin()) % 16); // bubbles take the alignment
 
     char* extra = static_cast<char*>(pool.Allocate());
     ASSERT_NE(nullptr, extra);
@@ -70,7 +77,7 @@ TEST(MemoryPool, TheMostRecentlyFreedBlockIsReusedFirst)
     void* b = pool.Allocate();
     pool.Deallocate(a);
     pool.Deallocate(b);
-    pool.Deallocate(nullptr);  // ignored
+    pool.Deallocate(nullptr); // ignored
     EXPECT_EQ(b, pool.Allocate());
     EXPECT_EQ(a, pool.Allocate());
 }
@@ -93,7 +100,7 @@ TEST(MemoryPool, DeallocateAllAndResetDropTheFreeList)
     pool.Allocate();
     pool.DeallocateAll();
     EXPECT_EQ(0u, pool.GetBubbleCount());
-    void* fresh = pool.Allocate();  // from a fresh bubble
+    void* fresh = pool.Allocate(); // from a fresh bubble
     EXPECT_NE(nullptr, fresh);
     EXPECT_EQ(1u, pool.GetBubbleCount());
 
@@ -109,7 +116,11 @@ TEST(MemoryPool, DeallocateAllAndResetDropTheFreeList)
 
 TEST(MemoryPool, PreallocateAddsBubblesEvenWithGrowthOff)
 {
-    struct Case { size_t bytes; size_t bubbles; };
+    struct Case
+    {
+        size_t bytes;
+        size_t bubbles;
+    };
     // 64-byte blocks, 64 per 4096-byte bubble.
     const Case cases[] = {{0, 1}, {4095, 1}, {4096, 2}, {3 * 4096 + 1, 4}};
     for (const Case& c : cases)
@@ -122,7 +133,7 @@ TEST(MemoryPool, PreallocateAddsBubblesEvenWithGrowthOff)
 
         for (size_t i = 0; i < c.bubbles * pool.GetBlocksPerBubble(); ++i)
             ASSERT_NE(nullptr, pool.Allocate()) << i;
-        EXPECT_EQ(nullptr, pool.Allocate());  // growth is still off
+        EXPECT_EQ(nullptr, pool.Allocate()); // growth is still off
         EXPECT_EQ(c.bubbles, pool.GetBubbleCount());
     }
 }

@@ -17,7 +17,9 @@ struct Entry
 };
 
 #define KAVRI_ENTRY(Type, Getter, Setter) \
-    {#Type, [] { return static_cast<void*>(Getter()); }, [](void* p) { Setter(static_cast<Type*>(p)); }}
+    { \
+#Type, [] { return static_cast<void*>(Getter()); }, [](void* p) { Setter(static_cast<Type*>(p)); } \
+    }
 
 const Entry kEntries[] = {
     KAVRI_ENTRY(IAnimation, GetIAnimation, SetIAnimation),
@@ -61,7 +63,9 @@ TEST(ModuleInterface, EachSlotHoldsItsOwnPointerAndCanBeCleared)
 
 TEST(ModuleInterface, ClusterRendererIsAnAbstractBaseForAnImplementation)
 {
-    struct Renderer : IClusterRenderer {};
+    struct Renderer : IClusterRenderer
+    {
+    };
     Renderer renderer;
     SetIClusterRenderer(&renderer);
     EXPECT_EQ(&renderer, GetIClusterRenderer());
@@ -70,13 +74,20 @@ TEST(ModuleInterface, ClusterRendererIsAnAbstractBaseForAnImplementation)
 
 TEST(ModuleInterface, RaycastSegmentBoxIsTestedInclusivelyAgainstEveryBox)
 {
-    struct Case { Vector3f origin; Vector3f direction; float length; Vector3f boxCenter; bool hit; };
+    struct Case
+    {
+        Vector3f origin;
+        Vector3f direction;
+        float length;
+        Vector3f boxCenter;
+        bool hit;
+    };
     const Case cases[] = {
         {Vector3f(0, 0, 0), Vector3f(1, 0, 0), 10.0f, Vector3f(5, 0, 0), true},
         {Vector3f(0, 0, 0), Vector3f(1, 0, 0), 10.0f, Vector3f(12, 0, 0), false},
-        {Vector3f(0, 0, 0), Vector3f(1, 0, 0), 10.0f, Vector3f(11, 0, 0), true},     // touching
-        {Vector3f(0, 0, 0), Vector3f(-1, 0, 0), 10.0f, Vector3f(-5, 0, 0), true},    // negative direction
-        {Vector3f(0, 0, 0), Vector3f(1, 1, 0), 4.0f, Vector3f(2, 2, 0), true},       // unnormalised
+        {Vector3f(0, 0, 0), Vector3f(1, 0, 0), 10.0f, Vector3f(11, 0, 0), true},  // touching
+        {Vector3f(0, 0, 0), Vector3f(-1, 0, 0), 10.0f, Vector3f(-5, 0, 0), true}, // negative direction
+        {Vector3f(0, 0, 0), Vector3f(1, 1, 0), 4.0f, Vector3f(2, 2, 0), true},    // unnormalised
         {Vector3f(0, 0, 0), Vector3f(1, 0, 0), 10.0f, Vector3f(5, 3, 0), false},
     };
     for (const Case& c : cases)
@@ -86,7 +97,7 @@ TEST(ModuleInterface, RaycastSegmentBoxIsTestedInclusivelyAgainstEveryBox)
         EXPECT_EQ(c.hit, IRaycast::IntersectAny(ray, c.length, boxes, 2)) << c.boxCenter.x << ", " << c.boxCenter.y;
         const BatchedRaycast batched = {0, c.origin, c.origin + c.direction * c.length};
         EXPECT_EQ(c.hit, IRaycast::IntersectAny(batched, boxes, 2)) << c.boxCenter.x << ", " << c.boxCenter.y;
-        EXPECT_FALSE(IRaycast::IntersectAny(ray, c.length, boxes, 1));  // only the far box
+        EXPECT_FALSE(IRaycast::IntersectAny(ray, c.length, boxes, 1)); // only the far box
     }
     EXPECT_FALSE(IRaycast::IntersectAny(Ray(Vector3f(), Vector3f(1, 0, 0)), 1.0f, nullptr, 0));
 }

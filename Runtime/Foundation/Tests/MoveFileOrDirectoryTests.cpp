@@ -45,9 +45,9 @@ TEST_F(MoveFileOrDirectoryTest, FailsWithoutTouchingEitherPath)
         const char* to;
     };
     const Case cases[] = {
-        {"source.txt", "missing/target.txt"},  // the destination's folder does not exist
-        {"source.txt", "other.txt"},           // an existing destination is never replaced
-        {"source.txt", "Source.txt"},          // on a case-sensitive file system that is another file...
+        {"source.txt", "missing/target.txt"}, // the destination's folder does not exist
+        {"source.txt", "other.txt"},          // an existing destination is never replaced
+        {"source.txt", "Source.txt"},         // on a case-sensitive file system that is another file...
         {"source.txt", "folder"},
         {"absent.txt", "target.txt"},
     };

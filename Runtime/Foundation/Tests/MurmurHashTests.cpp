@@ -6,15 +6,13 @@
 
 TEST(MurmurHash, MatchesThePublishedVerificationValues)
 {
-    const uint32_t murmur2A = ComputeHashVerificationValue(4, [](const void* key, int length, uint32_t seed, void* out)
-    {
+    const uint32_t murmur2A = ComputeHashVerificationValue(4, [](const void* key, int length, uint32_t seed, void* out) {
         const uint32_t h = MurmurHash2A(key, static_cast<size_t>(length), seed);
         std::memcpy(out, &h, 4);
     });
     EXPECT_EQ(0x7FBD4396u, murmur2A);
 
-    const uint32_t murmur64A = ComputeHashVerificationValue(8, [](const void* key, int length, uint32_t seed, void* out)
-    {
+    const uint32_t murmur64A = ComputeHashVerificationValue(8, [](const void* key, int length, uint32_t seed, void* out) {
         const uint64_t h = MurmurHash64A(key, length, seed);
         std::memcpy(out, &h, 8);
     });
@@ -25,7 +23,12 @@ TEST(MurmurHash, MurmurHash2AOfKnownTexts)
 {
     // Lengths 0-5 cover every tail size, including the empty tail word mixed in ahead of the
     // length when the length is a multiple of 4; the seeds are those the engine uses.
-    struct Case { const char* text; uint32_t seed; uint32_t hash; };
+    struct Case
+    {
+        const char* text;
+        uint32_t seed;
+        uint32_t hash;
+    };
     const Case cases[] = {
         {"", 0x00000000u, 0x00000000u},
         {"", 0x9747B28Cu, 0xE37C4F59u},
@@ -43,7 +46,12 @@ TEST(MurmurHash, MurmurHash2AOfKnownTexts)
 
 TEST(MurmurHash, MurmurHash64AOfKnownTexts)
 {
-    struct Case { const char* text; uint64_t seed; uint64_t hash; };
+    struct Case
+    {
+        const char* text;
+        uint64_t seed;
+        uint64_t hash;
+    };
     const Case cases[] = {
         {"", 0x0000000000000000ull, 0x0000000000000000ull},
         {"", 0xDEADBEEF186726FEull, 0xE2EF2636501701D7ull},

@@ -9,16 +9,31 @@
 
 namespace
 {
-struct Pair { const char* a; const char* b; const char* result; };
-struct One { const char* in; const char* out; };
+struct Pair
+{
+    const char* a;
+    const char* b;
+    const char* result;
+};
+struct One
+{
+    const char* in;
+    const char* out;
+};
 }
 
 TEST(PathName, AppendPathNameJoinsWithExactlyOneSeparator)
 {
     const Pair cases[] = {
-        {"a/", "/b", "a/b"}, {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"},
-        {"", "b", "b"}, {"a", "", "a"}, {"", "", ""}, {"/", "/", "/"},
-        {"a//", "/b", "a//b"},  // only one separator is dropped
+        {"a/", "/b", "a/b"},
+        {"a", "b", "a/b"},
+        {"a/", "b", "a/b"},
+        {"a", "/b", "a/b"},
+        {"", "b", "b"},
+        {"a", "", "a"},
+        {"", "", ""},
+        {"/", "/", "/"},
+        {"a//", "/b", "a//b"}, // only one separator is dropped
         {"Data", "Managed/x.dll", "Data/Managed/x.dll"},
     };
     for (const Pair& c : cases)
@@ -32,15 +47,24 @@ TEST(PathName, AppendPathNameJoinsWithExactlyOneSeparator)
 TEST(PathName, ExtensionsAreFoundAddedAndRemoved)
 {
     const One get[] = {
-        {"x.tar.gz", "gz"}, {"dir.d/file", ""}, {"file", ""}, {"a/b.txt", "txt"},
-        {"file.", ""}, {".hidden", "hidden"}, {"", ""},
+        {"x.tar.gz", "gz"},
+        {"dir.d/file", ""},
+        {"file", ""},
+        {"a/b.txt", "txt"},
+        {"file.", ""},
+        {".hidden", "hidden"},
+        {"", ""},
     };
     for (const One& c : get)
         EXPECT_EQ(c.out, GetPathNameExtension(c.in)) << c.in;
 
     const One remove[] = {
-        {"x.tar.gz", "x.tar"}, {"dir.d/file", "dir.d/file"}, {"file", "file"}, {"a/b.txt", "a/b"},
-        {"file.", "file"}, {"", ""},
+        {"x.tar.gz", "x.tar"},
+        {"dir.d/file", "dir.d/file"},
+        {"file", "file"},
+        {"a/b.txt", "a/b"},
+        {"file.", "file"},
+        {"", ""},
     };
     for (const One& c : remove)
         EXPECT_EQ(c.out, DeletePathNameExtension(c.in)) << c.in;
@@ -88,7 +112,12 @@ TEST(PathName, SlashConversionsWorkInPlace)
 
 TEST(PathName, SplitStringSkipsEmptyParts)
 {
-    struct Case { const char* text; char separator; std::vector<std::string> parts; };
+    struct Case
+    {
+        const char* text;
+        char separator;
+        std::vector<std::string> parts;
+    };
     const Case cases[] = {
         {"/a//b/", '/', {"a", "b"}},
         {"a/b/c", '/', {"a", "b", "c"}},
@@ -108,13 +137,19 @@ TEST(PathName, SplitStringSkipsEmptyParts)
 
 TEST(PathName, SkipPathPrefixSkipsThePrefixAndFollowingSeparators)
 {
-    struct Case { const char* path; const char* prefix; bool anchored; const char* rest; };
+    struct Case
+    {
+        const char* path;
+        const char* prefix;
+        bool anchored;
+        const char* rest;
+    };
     const Case cases[] = {
         {"archive:/CAB-1/file", "archive:", true, "CAB-1/file"},
-        {"archive:/CAB-1/file", "CAB-1", true, "archive:/CAB-1/file"},  // not at the start
+        {"archive:/CAB-1/file", "CAB-1", true, "archive:/CAB-1/file"}, // not at the start
         {"archive:/CAB-1/file", "CAB-1", false, "file"},
         {"mem:/\\//x", "mem:", true, "x"},
-        {"/abs/path", "zzz", false, "abs/path"},  // no prefix: separators at the start still go
+        {"/abs/path", "zzz", false, "abs/path"}, // no prefix: separators at the start still go
         {"abc", "", true, "abc"},
     };
     for (const Case& c : cases)
@@ -123,17 +158,22 @@ TEST(PathName, SkipPathPrefixSkipsThePrefixAndFollowingSeparators)
 
 TEST(PathName, IsPathUnderFolderComparesWithoutCaseAtComponentBoundaries)
 {
-    struct Case { const char* path; const char* folder; bool under; };
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool under;
+    };
     const Case cases[] = {
         {"assets/res/x", "Assets/Res", true},
         {"ASSETS/RES", "Assets/Res", true},
         {"Assets/Resources", "Assets/Res", false},
         {"Assets/Res/", "Assets/Res/", true},
-        {"Assets/Resx", "Assets/", true},     // a folder ending in "/" ends at a boundary
-        {"Assets", "Assets/Res", false},      // shorter than the folder
+        {"Assets/Resx", "Assets/", true}, // a folder ending in "/" ends at a boundary
+        {"Assets", "Assets/Res", false},  // shorter than the folder
         {"anything", "", true},
         {"", "", true},
-        {"Ässets/x", "ässets", false},        // only ASCII letters fold
+        {"Ässets/x", "ässets", false}, // only ASCII letters fold
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.under, IsPathUnderFolder(c.path, c.folder)) << c.path << " in " << c.folder;
@@ -141,12 +181,17 @@ TEST(PathName, IsPathUnderFolderComparesWithoutCaseAtComponentBoundaries)
 
 TEST(PathName, FolderNamesAreMadeSafeByTheCurrentAndLegacyRules)
 {
-    struct Case { const char* name; const char* safe; const char* legacy; };
+    struct Case
+    {
+        const char* name;
+        const char* safe;
+        const char* legacy;
+    };
     const Case cases[] = {
         {"A&B", "A_B", "A&_"},
         {"Plain Name 2", "Plain Name 2", "Plain Name 2"},
-        {"End.", "End_", "End."},          // a bad last character changes nothing in the old rule
-        {"a..b", "a__b", "a.__"},          // each character is tested before the rule writes over it
+        {"End.", "End_", "End."}, // a bad last character changes nothing in the old rule
+        {"a..b", "a__b", "a.__"}, // each character is tested before the rule writes over it
         {"x/y", "x_y", "x/_"},
         {"tab\there", "tab\there", "tab\there"},
         {"caf\xC3\xA9!", "caf___", "caf\xC3__"},

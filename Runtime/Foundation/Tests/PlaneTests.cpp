@@ -20,7 +20,12 @@ testing::AssertionResult NearPlane(const Plane& actual, const Plane& expected, f
 
 // The six planes of the cube from (-1, -1, -1) to (1, 1, 1), facing inward, in frustum order.
 const Plane kCubePlanes[6] = {
-    Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1),
+    Plane(1, 0, 0, 1),
+    Plane(-1, 0, 0, 1),
+    Plane(0, 1, 0, 1),
+    Plane(0, -1, 0, 1),
+    Plane(0, 0, 1, 1),
+    Plane(0, 0, -1, 1),
 };
 
 // Runs every form of the culling test on the six planes and checks they agree.
@@ -58,7 +63,12 @@ TEST(Plane, SignedDistanceAndLayout)
 
 TEST(CullingPlanes, EveryFormRejectsOnlyBoxesWhollyOutsideAPlane)
 {
-    struct Case { const char* name; AABB box; bool visible; };
+    struct Case
+    {
+        const char* name;
+        AABB box;
+        bool visible;
+    };
     const Case cases[] = {
         {"inside", AABB(Vector3f(0.2f, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)), true},
         {"around everything", AABB(Vector3f(0, 0, 0), Vector3f(5, 5, 5)), true},
@@ -94,7 +104,11 @@ TEST(CullingPlanes, CountsAndMasksChooseThePlanes)
     const AABB belowAndBeyond(Vector3f(0, -3, 3), Vector3f(0.5f, 0.5f, 0.5f)); // outside planes 2 and 5
     const AABB beyondFar(Vector3f(0, 0, 3), Vector3f(0.5f, 0.5f, 0.5f));       // outside plane 5 only
 
-    struct CountCase { int count; bool visible; };
+    struct CountCase
+    {
+        int count;
+        bool visible;
+    };
     const CountCase counts[] = {{-1, true}, {0, true}, {5, true}, {6, false}};
     for (const CountCase& c : counts)
     {
@@ -102,9 +116,18 @@ TEST(CullingPlanes, CountsAndMasksChooseThePlanes)
         EXPECT_EQ(IntersectAABBPlanes(kCubePlanes, c.count, beyondFar), c.visible) << c.count;
     }
 
-    struct MaskCase { uint32_t mask; bool visible; };
+    struct MaskCase
+    {
+        uint32_t mask;
+        bool visible;
+    };
     const MaskCase masks[] = {
-        {0x00, true}, {0x1b, true}, {0x04, false}, {0x20, false}, {0x24, false}, {0x3f, false},
+        {0x00, true},
+        {0x1b, true},
+        {0x04, false},
+        {0x20, false},
+        {0x24, false},
+        {0x3f, false},
     };
     for (const MaskCase& c : masks)
         EXPECT_EQ(IntersectAABBPlaneBoundsMasked(belowAndBeyond, kCubePlanes, c.mask), c.visible) << c.mask;
@@ -112,7 +135,7 @@ TEST(CullingPlanes, CountsAndMasksChooseThePlanes)
     // Bit 31 reaches the 32nd plane.
     Plane many[32];
     for (Plane& p : many)
-        p = Plane(0, 1, 0, 100); // everything passes
+        p = Plane(0, 1, 0, 100);      // everything passes
     many[31] = Plane(0, -1, 0, -100); // only y >= 100 is inside
     const AABB atOrigin(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
     EXPECT_TRUE(IntersectAABBPlaneBoundsMasked(atOrigin, many, 0x7fffffffu));
@@ -121,7 +144,10 @@ TEST(CullingPlanes, CountsAndMasksChooseThePlanes)
 
 TEST(CullingPlanes, PreparedPlanesArePaddedWithTheLastPlane)
 {
-    struct CountCase { int count, padded; };
+    struct CountCase
+    {
+        int count, padded;
+    };
     const CountCase counts[] = {{-3, 0}, {0, 0}, {1, 4}, {4, 4}, {5, 8}, {6, 8}, {9, 12}};
     Plane planes[9];
     for (int i = 0; i < 9; ++i)
@@ -177,7 +203,12 @@ TEST(CullingPlanes, PreparedPlanesGiveThePlaneByPlaneAnswers)
 
 TEST(CullingPlanes, DistanceOutsidePlanesIsTheSmallestOutsideDistance)
 {
-    struct Case { const char* name; Vector3f point; float distance; };
+    struct Case
+    {
+        const char* name;
+        Vector3f point;
+        float distance;
+    };
     const Case cases[] = {
         {"inside", {0, 0, 0}, 0},
         {"on a face", {1, 0, 0}, 0},
@@ -196,18 +227,18 @@ TEST(CullingPlanes, PlanesOfProjectionMatrices)
     Matrix4x4f perspective, ortho;
     perspective.SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
     ortho.SetOrtho(-2, 4, -1, 3, 0.5f, 10);
-    struct Case { const char* name; Matrix4x4f m; Plane expected[6]; float tolerance; };
+    struct Case
+    {
+        const char* name;
+        Matrix4x4f m;
+        Plane expected[6];
+        float tolerance;
+    };
     const Case cases[] = {
-        {"identity: the unit cube", Matrix4x4f::identity,
-         {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1)},
-         0},
+        {"identity: the unit cube", Matrix4x4f::identity, {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1)}, 0},
         // Looking down -z with a 90 degree field of view: side planes through the eye at 45 degrees.
-        {"perspective", perspective,
-         {Plane(h, 0, -h, 0), Plane(-h, 0, -h, 0), Plane(0, h, -h, 0), Plane(0, -h, -h, 0), Plane(0, 0, -1, -1), Plane(0, 0, 1, 100)},
-         1e-3f},
-        {"orthographic", ortho,
-         {Plane(1, 0, 0, 2), Plane(-1, 0, 0, 4), Plane(0, 1, 0, 1), Plane(0, -1, 0, 3), Plane(0, 0, -1, -0.5f), Plane(0, 0, 1, 10)},
-         1e-5f},
+        {"perspective", perspective, {Plane(h, 0, -h, 0), Plane(-h, 0, -h, 0), Plane(0, h, -h, 0), Plane(0, -h, -h, 0), Plane(0, 0, -1, -1), Plane(0, 0, 1, 100)}, 1e-3f},
+        {"orthographic", ortho, {Plane(1, 0, 0, 2), Plane(-1, 0, 0, 4), Plane(0, 1, 0, 1), Plane(0, -1, 0, 3), Plane(0, 0, -1, -0.5f), Plane(0, 0, 1, 10)}, 1e-5f},
     };
     for (const Case& c : cases)
     {
@@ -227,8 +258,8 @@ TEST(CullingPlanes, PlanesOfProjectionMatrices)
     Plane planes[kPlaneFrustumNum];
     ExtractProjectionPlanes(viewProjection, planes);
     const AABB small(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-    EXPECT_TRUE(IntersectAABBFrustum(small, planes));                                    // 10 ahead
-    EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(0, 0, 12), small.m_Extent), planes)); // behind
-    EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(12, 0, 0), small.m_Extent), planes)); // beside
+    EXPECT_TRUE(IntersectAABBFrustum(small, planes));                                      // 10 ahead
+    EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(0, 0, 12), small.m_Extent), planes));  // behind
+    EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(12, 0, 0), small.m_Extent), planes));  // beside
     EXPECT_FALSE(IntersectAABBFrustum(AABB(Vector3f(0, 0, -95), small.m_Extent), planes)); // beyond far
 }

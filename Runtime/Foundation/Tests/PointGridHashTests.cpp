@@ -14,11 +14,16 @@ TEST(PointGridHash, KeyIsTheSeededHashOfTheCellCoordinates)
 {
     // Cell coordinates floor(x / c), floor(y / 4c), floor(z / c), hashed with the fixed seed;
     // reference values from the published MurmurHash64A.
-    struct Case { Vector3f point; float cell; uint64_t key; };
+    struct Case
+    {
+        Vector3f point;
+        float cell;
+        uint64_t key;
+    };
     const Case cases[] = {
-        {Vector3f(0.5f, 0.5f, 0.5f), 1.0f, 0x463564B6713E957Bull},     // (0, 0, 0)
-        {Vector3f(-0.5f, -0.1f, 2.5f), 1.0f, 0x374B36DAF083437Cull},   // (-1, -1, 2)
-        {Vector3f(1.5f, 1.9f, -1.9f), 0.5f, 0xA9312F426D4EC8DCull},    // (3, 0, -4)
+        {Vector3f(0.5f, 0.5f, 0.5f), 1.0f, 0x463564B6713E957Bull},   // (0, 0, 0)
+        {Vector3f(-0.5f, -0.1f, 2.5f), 1.0f, 0x374B36DAF083437Cull}, // (-1, -1, 2)
+        {Vector3f(1.5f, 1.9f, -1.9f), 0.5f, 0xA9312F426D4EC8DCull},  // (3, 0, -4)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.key, PointGridHash(c.point, kPlusX, c.cell)) << c.point.x << ", " << c.point.y << ", " << c.point.z;
@@ -35,14 +40,21 @@ TEST(PointGridHash, CellsAreFourTimesAsTallAlongY)
 
 TEST(PointGridHash, DominantNormalAxisIsXoredIntoTheLowBits)
 {
-    struct Case { Vector3f normal; uint64_t code; };
+    struct Case
+    {
+        Vector3f normal;
+        uint64_t code;
+    };
     const Case cases[] = {
-        {Vector3f(1, 0, 0), 0}, {Vector3f(-1, 0, 0), 1},
-        {Vector3f(0, 1, 0), 2}, {Vector3f(0, -1, 0), 3},
-        {Vector3f(0, 0, 1), 4}, {Vector3f(0, 0, -1), 5},
-        {Vector3f(0.7f, 0.7f, 0.7f), 0},    // ties go to x, then y
+        {Vector3f(1, 0, 0), 0},
+        {Vector3f(-1, 0, 0), 1},
+        {Vector3f(0, 1, 0), 2},
+        {Vector3f(0, -1, 0), 3},
+        {Vector3f(0, 0, 1), 4},
+        {Vector3f(0, 0, -1), 5},
+        {Vector3f(0.7f, 0.7f, 0.7f), 0}, // ties go to x, then y
         {Vector3f(0.1f, -0.7f, 0.7f), 3},
-        {Vector3f(0, 0, 0), 1},             // zero counts as negative
+        {Vector3f(0, 0, 0), 1}, // zero counts as negative
         {Vector3f(-0.0f, 0.2f, -0.9f), 5},
     };
     const Vector3f point(3.25f, -7.5f, 11.0f);
@@ -55,7 +67,7 @@ TEST(PointGridHash, UnrepresentableCoordinatesQuantiseToTheLowestCell)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const uint64_t lowest = 0x6C8B679978E7BE01ull;  // cell (INT32_MIN, INT32_MIN, INT32_MIN)
+    const uint64_t lowest = 0x6C8B679978E7BE01ull; // cell (INT32_MIN, INT32_MIN, INT32_MIN)
     EXPECT_EQ(lowest, PointGridHash(Vector3f(nan, nan, nan), kPlusX, 1.0f));
     EXPECT_EQ(lowest, PointGridHash(Vector3f(inf, -inf, 1e30f), kPlusX, 1.0f));
     EXPECT_EQ(lowest, PointGridHash(Vector3f(1.0f, 1.0f, 1.0f), kPlusX, 0.0f));
@@ -67,7 +79,7 @@ TEST(PointGridHashMap, InsertStoresOneRecordPerKeyAndOverwrites)
     int first = 0, second = 0;
     const Vector3f point(1.2f, 0.3f, -4.0f);
     EXPECT_TRUE(map.Insert(point, kPlusX, Vector4f(1, 2, 3, 4), &first, 7, 1.0f));
-    EXPECT_TRUE(map.Insert(Vector3f(1.4f, 0.1f, -3.9f), kPlusX, Vector4f(5, 6, 7, 8), &second, 9, 1.0f));  // same cell
+    EXPECT_TRUE(map.Insert(Vector3f(1.4f, 0.1f, -3.9f), kPlusX, Vector4f(5, 6, 7, 8), &second, 9, 1.0f)); // same cell
     EXPECT_EQ(1u, map.GetCount());
 
     Vector4f value;

@@ -39,18 +39,14 @@ TEST(PolygonClipping, ClipsAgainstOnePlane)
         // Each edge emits its end vertex, so the output starts at vertex 1.
         {"wholly inside", kSquare, Plane(1, 0, 0, 1), {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {}},
         {"wholly outside", kSquare, Plane(1, 0, 0, -5), {}, {}},
-        {"one corner cut off: a pentagon", kSquare, Plane(-1, -1, 0, 3),
-         {{2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {{2, 1, 0}, {1, 2, 0}}},
+        {"one corner cut off: a pentagon", kSquare, Plane(-1, -1, 0, 3), {{2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {{2, 1, 0}, {1, 2, 0}}},
         {"cut in half", kSquare, Plane(-1, 0, 0, 1), {{1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {{1, 0, 0}, {1, 2, 0}}},
         {"an edge on the plane stays", kSquare, Plane(-1, 0, 0, 2), {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {}},
         // The diagonal's end points are inside; the crossings repeat them.
-        {"cut along a diagonal", kSquare, Plane(1, -1, 0, 0),
-         {{2, 0, 0}, {2, 2, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}}, {{2, 2, 0}, {0, 0, 0}}},
+        {"cut along a diagonal", kSquare, Plane(1, -1, 0, 0), {{2, 0, 0}, {2, 2, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}}, {{2, 2, 0}, {0, 0, 0}}},
         // Only a vertex on the plane survives: a polygon collapsed to that point.
-        {"touching at a vertex", {{0, 0, 0}, {-1, 1, 0}, {-1, -1, 0}}, Plane(1, 0, 0, 0),
-         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}},
-        {"a triangle straddling", {{-1, 0, 5}, {1, 0, 5}, {0, 3, 5}}, Plane(0, -1, 0, 1.5f),
-         {{1, 0, 5}, {0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}, {-1, 0, 5}}, {{0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}}},
+        {"touching at a vertex", {{0, 0, 0}, {-1, 1, 0}, {-1, -1, 0}}, Plane(1, 0, 0, 0), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}},
+        {"a triangle straddling", {{-1, 0, 5}, {1, 0, 5}, {0, 3, 5}}, Plane(0, -1, 0, 1.5f), {{1, 0, 5}, {0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}, {-1, 0, 5}}, {{0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}}},
         {"two vertices are no polygon", {{0, 0, 0}, {1, 0, 0}}, Plane(1, 0, 0, 1), {}, {}},
         {"no vertices", {}, Plane(1, 0, 0, 1), {}, {}},
     };

@@ -44,7 +44,11 @@ TEST(Quaternion, ProductAppliesTheRightOperandFirst)
 
 TEST(Quaternion, RotationMatrixMatchesAxisAngleMatrix)
 {
-    struct Case { Vector3f axis; float angle; };
+    struct Case
+    {
+        Vector3f axis;
+        float angle;
+    };
     const Case cases[] = {
         {{1, 0, 0}, 0.7f},
         {{0, 1, 0}, -2.0f},
@@ -74,13 +78,17 @@ TEST(Quaternion, RotationMatrixMatchesAxisAngleMatrix)
 
 TEST(Quaternion, MatrixToQuaternionCoversEveryBranch)
 {
-    struct Case { Vector3f axis; float angle; };
+    struct Case
+    {
+        Vector3f axis;
+        float angle;
+    };
     const Case cases[] = {
-        {{1, 0, 0}, 0.0f},                      // positive trace
-        {Normalize(Vector3f(1, 1, 1)), 1.0f},   // positive trace
-        {{1, 0, 0}, kPI},                       // trace -1, x largest
-        {{0, 1, 0}, kPI},                       // y largest
-        {{0, 0, 1}, kPI},                       // z largest
+        {{1, 0, 0}, 0.0f},                    // positive trace
+        {Normalize(Vector3f(1, 1, 1)), 1.0f}, // positive trace
+        {{1, 0, 0}, kPI},                     // trace -1, x largest
+        {{0, 1, 0}, kPI},                     // y largest
+        {{0, 0, 1}, kPI},                     // z largest
         {Normalize(Vector3f(0.9f, -0.3f, 0.2f)), 2.9f},
         {Normalize(Vector3f(0.2f, 0.8f, -0.4f)), 3.0f},
         {Normalize(Vector3f(-0.1f, 0.3f, -0.95f)), 2.7f},
@@ -119,7 +127,10 @@ TEST(Quaternion, EulerAnglesRotateAboutZThenXThenY)
 TEST(Quaternion, EulerRoundTrip)
 {
     const float kTwoPiMinus = kTwoPI - 0.0001f;
-    struct Case { Vector3f euler, expected; };
+    struct Case
+    {
+        Vector3f euler, expected;
+    };
     const Case cases[] = {
         {{0, 0, 0}, {0, 0, 0}},
         {{0.3f, 1.2f, 2.5f}, {0.3f, 1.2f, 2.5f}},
@@ -128,8 +139,8 @@ TEST(Quaternion, EulerRoundTrip)
         {{0.2f, 0.0f, 6.28f}, {0.2f, 0.0f, 6.28f}},
         // The very top of the range comes back as the same angle just above -0.0001.
         {{0.2f, 0.0f, kTwoPiMinus}, {0.2f, 0.0f, kTwoPiMinus - kTwoPI}},
-        {{5.5f, 1.0f, 1.0f}, {5.5f, 1.0f, 1.0f}},                 // x below zero, wrapped
-        {{0.2f, -0.5f, 0.1f}, {0.2f, kTwoPI - 0.5f, 0.1f}},       // negative y comes back wrapped
+        {{5.5f, 1.0f, 1.0f}, {5.5f, 1.0f, 1.0f}},           // x below zero, wrapped
+        {{0.2f, -0.5f, 0.1f}, {0.2f, kTwoPI - 0.5f, 0.1f}}, // negative y comes back wrapped
         {{-0.3f, 0.0f, -1.0f}, {kTwoPI - 0.3f, 0.0f, kTwoPI - 1.0f}},
     };
     for (const Case& c : cases)
@@ -150,7 +161,10 @@ TEST(Quaternion, EulerAtThePolesFoldsZIntoY)
     EXPECT_EQ(QuaternionToEuler(AboutX(kQuarterTurn)), Vector3f(kQuarterTurn, 0, 0));
     EXPECT_TRUE(Near(QuaternionToEuler(AboutX(-kQuarterTurn)), Vector3f(4.712389f, 0, 0)));
 
-    struct Case { Vector3f euler; };
+    struct Case
+    {
+        Vector3f euler;
+    };
     const Case cases[] = {
         {{kQuarterTurn, 0.0f, 0.3f}},
         {{kQuarterTurn, 1.0f, 2.0f}},
@@ -186,7 +200,11 @@ TEST(Quaternion, SlerpEndsAndShortestArc)
 
 TEST(Quaternion, SlerpSwitchesToNormalisedLerpAtDot095)
 {
-    struct Case { float dot; bool linear; };
+    struct Case
+    {
+        float dot;
+        bool linear;
+    };
     const Case cases[] = {{0.95f, true}, {0.9499f, false}, {0.99f, true}, {0.5f, false}};
     const Quaternionf a = Quaternionf::identity();
     const float t = 0.25f;
@@ -207,16 +225,21 @@ TEST(Quaternion, SlerpSwitchesToNormalisedLerpAtDot095)
 
 TEST(Quaternion, LookRotation)
 {
-    struct Case { Vector3f view, up; bool result; Matrix3x3f expected; };
+    struct Case
+    {
+        Vector3f view, up;
+        bool result;
+        Matrix3x3f expected;
+    };
     const Matrix3x3f marker(9, 9, 9, 9, 9, 9, 9, 9, 9);
     const Case cases[] = {
         {{0, 0, 5}, {0, 1, 0}, true, Matrix3x3f::identity},
         // x = up × z = -z axis, y = z × x = y axis.
         {{2, 0, 0}, {0, 1, 0}, true, Matrix3x3f(0, 0, 1, 0, 1, 0, -1, 0, 0)},
-        {{0, 0, 0}, {0, 1, 0}, false, Matrix3x3f::identity},      // no view
-        {{0, 1e-6f, 0}, {0, 1, 0}, false, Matrix3x3f::identity},  // view too short
-        {{0, 3, 0}, {0, 1, 0}, false, Matrix3x3f::identity},      // up parallel to view
-        {{0, 0, 1}, {0, 0, 0}, false, Matrix3x3f::identity},      // no up
+        {{0, 0, 0}, {0, 1, 0}, false, Matrix3x3f::identity},     // no view
+        {{0, 1e-6f, 0}, {0, 1, 0}, false, Matrix3x3f::identity}, // view too short
+        {{0, 3, 0}, {0, 1, 0}, false, Matrix3x3f::identity},     // up parallel to view
+        {{0, 0, 1}, {0, 0, 0}, false, Matrix3x3f::identity},     // no up
         // up × z overflows to infinity: the basis is not orthonormal, out stays as it was.
         {{0, 0, 1}, {1e30f, 1e30f, 0}, false, marker},
         // NaN input is refused the same way.
@@ -240,11 +263,14 @@ TEST(Quaternion, LookRotation)
 
 TEST(Quaternion, FromToQuaternionChecked)
 {
-    struct Case { Vector3f from, to; };
+    struct Case
+    {
+        Vector3f from, to;
+    };
     const Case cases[] = {
         {{1, 0, 0}, {0, 1, 0}},
-        {{2, 0, 0}, {0, 0, 3}},       // lengths do not matter
-        {{1, 0, 0}, {-4, 0, 0}},      // opposite
+        {{2, 0, 0}, {0, 0, 3}},  // lengths do not matter
+        {{1, 0, 0}, {-4, 0, 0}}, // opposite
         {{0, 1, 0}, {0, -1, 0}},
         {{0.3f, -0.2f, 0.9f}, {-0.5f, 0.5f, 0.1f}},
         {{1, 1, 1}, {1, 1, 1}},

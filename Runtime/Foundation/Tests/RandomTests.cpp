@@ -43,7 +43,7 @@ TEST(Random, GetSeedIsTheFirstStateWord)
     Rand rand(777);
     EXPECT_EQ(rand.GetSeed(), 777u);
     rand.Get();
-    EXPECT_EQ(rand.GetSeed(), 1u + 777u * 1812433253u);  // the old y moved into x
+    EXPECT_EQ(rand.GetSeed(), 1u + 777u * 1812433253u); // the old y moved into x
 }
 
 TEST(Random, FloatsCoverTheClosedUnitRangeFromTheLow23Bits)
@@ -56,7 +56,7 @@ TEST(Random, FloatsCoverTheClosedUnitRangeFromTheLow23Bits)
     const Case cases[] = {
         {0u, 0.0f},
         {0x7FFFFFu, 1.0f},
-        {0xFF800000u, 0.0f},  // only the low 23 bits count
+        {0xFF800000u, 0.0f}, // only the low 23 bits count
         {0xFFFFFFFFu, 1.0f},
         {0x400000u, 4194304.0f / 8388607.0f},
         {1u, 1.0f / 8388607.0f},
@@ -101,7 +101,7 @@ TEST(Random, RangedIntsUseTheModuloOfTheDifference)
     struct Case
     {
         int min, max;
-        int lowest, highest;  // the range of results
+        int lowest, highest; // the range of results
     };
     const Case cases[] = {
         {2, 5, 2, 4},

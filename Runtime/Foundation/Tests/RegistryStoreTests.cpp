@@ -31,7 +31,7 @@ TEST_F(RegistryStore, RootFollowsTheConfigurationFolderOfTheUser)
 {
     EXPECT_EQ(RegistryRootFolder(), m_Folder / "kavri");
     {
-        ScopedEnvironmentVariable relative("XDG_CONFIG_HOME", "relative/path");  // must be absolute to count
+        ScopedEnvironmentVariable relative("XDG_CONFIG_HOME", "relative/path"); // must be absolute to count
         ScopedEnvironmentVariable home("HOME", "/home/someone");
         EXPECT_EQ(RegistryRootFolder(), "/home/someone/.config/kavri");
     }
@@ -79,7 +79,7 @@ TEST_F(RegistryStore, ReplacesValuesAndMatchesNamesWithoutRegardToCase)
     ASSERT_TRUE(RegistryGetString(kKey, "quality", text));
     EXPECT_EQ(text, "high");
     EXPECT_EQ(RegistryGetValueNames(kKey).size(), 1u);
-    EXPECT_FALSE(IsDirectoryPath(m_Folder / "kavri/software"));  // the existing folder was reused
+    EXPECT_FALSE(IsDirectoryPath(m_Folder / "kavri/software")); // the existing folder was reused
 }
 
 TEST_F(RegistryStore, StoresTextWithItsTerminatingZero)
@@ -92,14 +92,22 @@ TEST_F(RegistryStore, StoresTextWithItsTerminatingZero)
 
     std::string text;
     ASSERT_TRUE(RegistrySetValue(kKey, "Bytes", kRegistryBinary, "abc", 3));
-    EXPECT_FALSE(RegistryGetString(kKey, "Bytes", text));  // not text
+    EXPECT_FALSE(RegistryGetString(kKey, "Bytes", text)); // not text
 }
 
 TEST_F(RegistryStore, RefusesKeyPathsThatCouldLeaveTheStore)
 {
     const char* refused[] = {
-        "", "..", "Software\\..\\..\\etc", "Software\\.", "\\Software", "Software\\", "Software\\\\Acme",
-        "Software/../x", "a/b", "Software\\.values",
+        "",
+        "..",
+        "Software\\..\\..\\etc",
+        "Software\\.",
+        "\\Software",
+        "Software\\",
+        "Software\\\\Acme",
+        "Software/../x",
+        "a/b",
+        "Software\\.values",
     };
     for (const char* keyPath : refused)
     {
@@ -121,7 +129,7 @@ TEST_F(RegistryStore, DeletesValuesAndWholeKeys)
     ASSERT_TRUE(RegistrySetString("Software\\Acme\\Game\\Sub", "C", "3"));
 
     EXPECT_TRUE(RegistryDeleteValue(kKey, "a"));
-    EXPECT_FALSE(RegistryDeleteValue(kKey, "A"));  // already gone
+    EXPECT_FALSE(RegistryDeleteValue(kKey, "A")); // already gone
     EXPECT_EQ(RegistryGetValueNames(kKey), std::vector<std::string>{"B"});
 
     EXPECT_TRUE(RegistryDeleteKey(kKey));

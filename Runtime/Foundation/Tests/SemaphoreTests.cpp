@@ -21,7 +21,7 @@ struct SemaphoreCountCase
     int maximum;
     std::vector<int> signals;
     std::vector<bool> accepted;
-    int available;   // what can be taken afterwards
+    int available; // what can be taken afterwards
 };
 
 void PrintTo(const SemaphoreCountCase& testCase, std::ostream* out)
@@ -31,7 +31,9 @@ void PrintTo(const SemaphoreCountCase& testCase, std::ostream* out)
         *out << ' ' << signal;
 }
 
-class SemaphoreCount : public testing::TestWithParam<SemaphoreCountCase> {};
+class SemaphoreCount : public testing::TestWithParam<SemaphoreCountCase>
+{
+};
 
 TEST_P(SemaphoreCount, NeverCountsPastItsMaximum)
 {
@@ -42,12 +44,8 @@ TEST_P(SemaphoreCount, NeverCountsPastItsMaximum)
     EXPECT_EQ(testCase.available, TakeAll(semaphore));
 }
 
-INSTANTIATE_TEST_SUITE_P(Semaphore, SemaphoreCount, testing::Values(
-    SemaphoreCountCase{0, 3, {2, 2, 1, 1}, {true, false, true, false}, 3},
-    SemaphoreCountCase{0, 256, {256, 1}, {true, false}, 256},
-    SemaphoreCountCase{1, 2, {0, -1, 1}, {false, false, true}, 2},
-    SemaphoreCountCase{5, 2, {}, {}, 2},        // initial count clamped to the maximum
-    SemaphoreCountCase{-1, 0, {1, 1}, {true, false}, 1}));  // maximum at least 1
+INSTANTIATE_TEST_SUITE_P(Semaphore, SemaphoreCount, testing::Values(SemaphoreCountCase{0, 3, {2, 2, 1, 1}, {true, false, true, false}, 3}, SemaphoreCountCase{0, 256, {256, 1}, {true, false}, 256}, SemaphoreCountCase{1, 2, {0, -1, 1}, {false, false, true}, 2}, SemaphoreCountCase{5, 2, {}, {}, 2}, // initial count clamped to the maximum
+                                                                    SemaphoreCountCase{-1, 0, {1, 1}, {true, false}, 1}));                                                                                                                                                                               // maximum at least 1
 
 TEST(Semaphore, AWaiterSleepsUntilSignalledAndEachSignalWakesOneWaiter)
 {

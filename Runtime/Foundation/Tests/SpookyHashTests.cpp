@@ -21,8 +21,22 @@ TEST(SpookyHash, ShortInputsMatchThePublishedTestValues)
     // The algorithm's own test: bytes i + 128, seed 0, the low 32 bits of the first word, for
     // the lengths 0 to 15.
     const uint32_t expected[16] = {
-        0x6bf50919, 0x70de1d26, 0xa2b37298, 0x35bc5fbf, 0x8223b279, 0x5bcb315e, 0x53fe88a1, 0xf9f1a233,
-        0xee193982, 0x54f86f29, 0xc8772d36, 0x9ed60886, 0x5f23d1da, 0x1ed9f474, 0xf2ef0c89, 0x83ec01f9,
+        0x6bf50919,
+        0x70de1d26,
+        0xa2b37298,
+        0x35bc5fbf,
+        0x8223b279,
+        0x5bcb315e,
+        0x53fe88a1,
+        0xf9f1a233,
+        0xee193982,
+        0x54f86f29,
+        0xc8772d36,
+        0x9ed60886,
+        0x5f23d1da,
+        0x1ed9f474,
+        0xf2ef0c89,
+        0x83ec01f9,
     };
     uint8_t bytes[16];
     for (int i = 0; i < 16; ++i)
@@ -38,8 +52,7 @@ TEST(SpookyHash, ShortInputsMatchThePublishedTestValues)
 TEST(SpookyHash, VerificationValueCoversShortAndLongForms)
 {
     // Keys up to 255 bytes and a 4096-byte final input reach the 96-byte block form.
-    const uint32_t value = ComputeHashVerificationValue(16, [](const void* key, int length, uint32_t seed, void* out)
-    {
+    const uint32_t value = ComputeHashVerificationValue(16, [](const void* key, int length, uint32_t seed, void* out) {
         uint64_t h[2] = {seed, seed};
         SpookyHash128(key, static_cast<size_t>(length), &h[0], &h[1]);
         std::memcpy(out, h, 16);
@@ -50,7 +63,12 @@ TEST(SpookyHash, VerificationValueCoversShortAndLongForms)
 TEST(SpookyHash, KnownValuesAroundTheFormBoundaries)
 {
     // 191/192 switch forms; 287/288 end a partial and a whole block; 1000 and 1200 run several.
-    struct Case { size_t length; uint64_t h1; uint64_t h2; };
+    struct Case
+    {
+        size_t length;
+        uint64_t h1;
+        uint64_t h2;
+    };
     const Case cases[] = {
         {0, 0x9650bc819f542799ull, 0xf0d126948b81e07full},
         {1, 0x6ade68f26e400c16ull, 0x457ddd82c25dc1aaull},

@@ -5,9 +5,9 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
 
+using AllocatorTests::IsAligned;
 using AllocatorTests::kKB;
 using AllocatorTests::kMB;
-using AllocatorTests::IsAligned;
 
 namespace
 {
@@ -67,11 +67,15 @@ TEST_F(StackAllocatorTest, FreeingAMiddleBlockKeepsTheTopUntilTheTopIsFreed)
 
 TEST_F(StackAllocatorTest, BlocksMeetTheRequestedAlignment)
 {
-    struct Case { int alignment; size_t expected; };
+    struct Case
+    {
+        int alignment;
+        size_t expected;
+    };
     const Case cases[] = {{0, 16}, {4, 16}, {8, 16}, {16, 16}, {32, 32}, {64, 64}, {256, 256}};
     for (const Case& c : cases)
     {
-        stack.Allocate(1, 16);  // leave the free position unaligned for larger alignments
+        stack.Allocate(1, 16); // leave the free position unaligned for larger alignments
         void* p = stack.Allocate(40, c.alignment);
         EXPECT_TRUE(stack.IsInBlock(p)) << c.alignment;
         EXPECT_TRUE(IsAligned(p, c.expected)) << c.alignment;
@@ -84,7 +88,11 @@ TEST_F(StackAllocatorTest, RequestsThatDoNotFitOverflowAndAreFreedThere)
     void* small = stack.Allocate(60 * kKB, 16);
     ASSERT_TRUE(stack.IsInBlock(small));
 
-    struct Case { size_t size; int alignment; };
+    struct Case
+    {
+        size_t size;
+        int alignment;
+    };
     const Case cases[] = {{100 * kKB, 16}, {8 * kKB, 64}, {64 * kKB + 1, 16}};
     for (const Case& c : cases)
     {
@@ -176,12 +184,17 @@ TEST_F(StackAllocatorTest, ReallocatingBelowTheTopShrinksInPlaceOrMovesUp)
 
 TEST(StackAllocator, GrownBlockSizeDoublesUpToOneMegabyteThenStepsByOneMegabyte)
 {
-    struct Case { size_t blockSize; uint64_t peak; size_t expected; };
+    struct Case
+    {
+        size_t blockSize;
+        uint64_t peak;
+        size_t expected;
+    };
     const Case cases[] = {
-        {64 * kKB, 100 * kKB, 256 * kKB},  // first power of two not below 164 KB
-        {64 * kKB, 64 * kKB, 128 * kKB},   // exactly a power of two
+        {64 * kKB, 100 * kKB, 256 * kKB}, // first power of two not below 164 KB
+        {64 * kKB, 64 * kKB, 128 * kKB},  // exactly a power of two
         {512 * kKB, 512 * kKB, 1 * kMB},
-        {1536 * kKB, 1 * kMB, 3 * kMB},    // 2 MB by doubling, then 1 MB steps
+        {1536 * kKB, 1 * kMB, 3 * kMB}, // 2 MB by doubling, then 1 MB steps
         {4 * kMB, 1, 5 * kMB},
     };
     for (const Case& c : cases)
@@ -225,7 +238,7 @@ TEST_F(StackAllocatorTest, ResizeReplacesAnEmptyBlockButNotOneInUse)
     void* p = stack.Allocate(200 * kKB, 16);
     EXPECT_TRUE(stack.IsInBlock(p));
 
-    stack.Resize(16 * kKB);  // refused: p would be left dangling
+    stack.Resize(16 * kKB); // refused: p would be left dangling
     EXPECT_EQ(256 * kKB, stack.GetBlockSize());
     EXPECT_TRUE(stack.IsInBlock(p));
     stack.Deallocate(p);

@@ -75,7 +75,7 @@ TEST(TLSAllocator, RoutesEachThreadToItsOwnStackAndSumsTheirStatistics)
             while (!release.load())
                 std::this_thread::yield();
             EXPECT_TRUE(front.TryDeallocate(blocks[i]));
-            front.ThreadCleanup();  // destroys the stack (LeakSanitizer would see it otherwise)
+            front.ThreadCleanup(); // destroys the stack (LeakSanitizer would see it otherwise)
             EXPECT_FALSE(front.IsAssigned());
         });
     }
@@ -150,5 +150,5 @@ TEST(TLSAllocator, ASecondInstanceIsReportedButStillWorks)
     LogCapture log;
     TLSAllocator second("ALLOC_TEMP_THREAD");
     EXPECT_NE(std::string::npos, log.Text().find("Only one instance of the TLS allocator is allowed because of TLS implementation"));
-    EXPECT_TRUE(second.IsAssigned());  // the thread slot is shared: the main thread's stack
+    EXPECT_TRUE(second.IsAssigned()); // the thread slot is shared: the main thread's stack
 }

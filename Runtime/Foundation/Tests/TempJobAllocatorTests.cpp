@@ -10,8 +10,8 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Tests/AllocatorTestSupport.h"
 
-using AllocatorTests::kKB;
 using AllocatorTests::IsAligned;
+using AllocatorTests::kKB;
 
 TEST(TempJobAllocator, CarvesAlignedBlocksThatKnowTheirSize)
 {
@@ -69,10 +69,10 @@ TEST(TempJobAllocator, OverflowsToTheOverflowLabelWhenEveryBlockIsBusy)
     BaseAllocator* overflowAllocator = GetMemoryManager().GetAllocator(kMemTempOverflow);
     void* a = allocator.Allocate(10 * kKB, 16);
     void* b = allocator.Allocate(10 * kKB, 16);
-    void* c = allocator.Allocate(10 * kKB, 32);    // both blocks busy
+    void* c = allocator.Allocate(10 * kKB, 32);     // both blocks busy
     void* huge = allocator.Allocate(100 * kKB, 16); // larger than a block
     ASSERT_TRUE(a && b && c && huge);
-    EXPECT_EQ(nullptr, allocator.Allocate(SIZE_MAX - 8, 16));  // must not wrap around
+    EXPECT_EQ(nullptr, allocator.Allocate(SIZE_MAX - 8, 16)); // must not wrap around
     EXPECT_EQ(2, allocator.GetOverflowAllocationCount());
     EXPECT_EQ(-1, TempJobAllocator::GetBlockIndexOfPointer(c));
     EXPECT_EQ(-1, TempJobAllocator::GetBlockIndexOfPointer(huge));

@@ -47,7 +47,7 @@ private:
             rmdir(path);
         else
             unlink(path);
-        return 0;  // keep removing what can be removed
+        return 0; // keep removing what can be removed
     }
     std::string m_Path;
 };

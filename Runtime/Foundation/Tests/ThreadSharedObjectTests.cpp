@@ -53,12 +53,12 @@ TEST(ThreadSharedObject, TwoThreadsReleasingTheirReferencesDestroyItExactlyOnce)
     for (int round = 0; round < kRounds; ++round)
     {
         Counted* object = ThreadSharedObject::Create<Counted>(kMemDefault, round);
-        object->AddRef();  // one reference per thread
+        object->AddRef(); // one reference per thread
         std::atomic<bool> go{false};
         auto release = [&] {
             while (!go.load(std::memory_order_acquire))
                 std::this_thread::yield();
-            const int seen = object->value;  // both threads read the object before letting go
+            const int seen = object->value; // both threads read the object before letting go
             EXPECT_GE(seen, 0);
             object->Release();
         };

@@ -92,7 +92,7 @@ int ExpectedNice(ThreadPriority priority)
 struct ThreadStartCase
 {
     const char* name;
-    const char* expectedKernelName;  // the kernel keeps 15 bytes
+    const char* expectedKernelName; // the kernel keeps 15 bytes
     size_t stackSize;
 };
 
@@ -101,7 +101,9 @@ void PrintTo(const ThreadStartCase& testCase, std::ostream* out)
     *out << testCase.name << " stack " << testCase.stackSize;
 }
 
-class ThreadStart : public testing::TestWithParam<ThreadStartCase> {};
+class ThreadStart : public testing::TestWithParam<ThreadStartCase>
+{
+};
 
 TEST_P(ThreadStart, RunsTheEntryOnANamedThreadAndWaitForExitClearsRunning)
 {
@@ -123,11 +125,8 @@ TEST_P(ThreadStart, RunsTheEntryOnANamedThreadAndWaitForExitClearsRunning)
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
 }
 
-INSTANTIATE_TEST_SUITE_P(Thread, ThreadStart, testing::Values(
-    ThreadStartCase{"KavriWorker", "KavriWorker", 0},
-    ThreadStartCase{"AsyncReadManager", "AsyncReadManage", 0},
-    ThreadStartCase{"BatchDeleteObjects", "BatchDeleteObje", 1},       // raised to the minimum stack
-    ThreadStartCase{"KavriPreload", "KavriPreload", 256 * 1024}));
+INSTANTIATE_TEST_SUITE_P(Thread, ThreadStart, testing::Values(ThreadStartCase{"KavriWorker", "KavriWorker", 0}, ThreadStartCase{"AsyncReadManager", "AsyncReadManage", 0}, ThreadStartCase{"BatchDeleteObjects", "BatchDeleteObje", 1}, // raised to the minimum stack
+                                                              ThreadStartCase{"KavriPreload", "KavriPreload", 256 * 1024}));
 
 TEST(Thread, WaitForExitWithQuitStopsAThreadThatPollsTheQuitFlag)
 {
@@ -155,7 +154,7 @@ TEST(Thread, WaitForExitOnAFinishedThreadReturnsAtOnceWithoutSignallingQuit)
 
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_FALSE(thread.IsQuitSignaled());
-    thread.WaitForExit(true);  // nothing left to join
+    thread.WaitForExit(true); // nothing left to join
     EXPECT_FALSE(thread.IsRunning());
 }
 
@@ -252,7 +251,7 @@ TEST(Thread, RaisingThePriorityWithoutPrivilegeIsIgnoredQuietly)
 TEST(Thread, SleepLastsAtLeastTheWholeMillisecondsAsked)
 {
     const TimeTicks start = GetHighResolutionTicks();
-    Thread::Sleep(0.0209);  // 20 ms after truncation
+    Thread::Sleep(0.0209); // 20 ms after truncation
     EXPECT_GE(TicksToNanoseconds(ElapsedHighResolutionTicks(start)), 20000000u);
 
     // Nothing to wait for: returns (a negative time must not become an endless sleep).

@@ -16,7 +16,11 @@ namespace
 class ErrorCount
 {
 public:
-    ErrorCount() { s_Count = 0; SetLogMessageCallback(&Record, true); }
+    ErrorCount()
+    {
+        s_Count = 0;
+        SetLogMessageCallback(&Record, true);
+    }
     ~ErrorCount() { SetLogMessageCallback(nullptr, false); }
     int Get() const { return s_Count.load(); }
 
@@ -87,7 +91,7 @@ void CountWriterWaits(bool sleeping)
 
 TEST(ThreadedStreamBuffer, AWriterFarAheadSleepsUntilTheReaderReleasesData)
 {
-    const uint32_t kValues = 1000;   // 4,000 bytes through a 256-byte ring
+    const uint32_t kValues = 1000; // 4,000 bytes through a 256-byte ring
     s_WriterSleeps = 0;
     s_WriterWakes = 0;
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256);
@@ -135,7 +139,9 @@ void PrintTo(const GrowthCase& testCase, std::ostream* out)
          << " aligned " << testCase.secondAlignment;
 }
 
-class ThreadedStreamBufferGrowth : public testing::TestWithParam<GrowthCase> {};
+class ThreadedStreamBufferGrowth : public testing::TestWithParam<GrowthCase>
+{
+};
 
 TEST_P(ThreadedStreamBufferGrowth, GrowsByTheLargerOfTheItemAndTheStepAndKeepsTheData)
 {
@@ -162,11 +168,10 @@ TEST_P(ThreadedStreamBufferGrowth, GrowsByTheLargerOfTheItemAndTheStepAndKeepsTh
     EXPECT_EQ(testCase.expectedSize, stream.GetBufferSize());
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreadedStreamBuffer, ThreadedStreamBufferGrowth, testing::Values(
-    GrowthCase{1000, 0, 20000, 1, 21000},      // one step of the item's size
-    GrowthCase{1000, 1000, 100, 1, 9192},      // a small item grows by the 8,192-byte step
-    GrowthCase{1000, 998, 20000, 16, 21008},   // alignment padding past the old end is covered too
-    GrowthCase{0, 0, 4, 1, 8192}));
+INSTANTIATE_TEST_SUITE_P(ThreadedStreamBuffer, ThreadedStreamBufferGrowth, testing::Values(GrowthCase{1000, 0, 20000, 1, 21000},    // one step of the item's size
+                                                                                           GrowthCase{1000, 1000, 100, 1, 9192},    // a small item grows by the 8,192-byte step
+                                                                                           GrowthCase{1000, 998, 20000, 16, 21008}, // alignment padding past the old end is covered too
+                                                                                           GrowthCase{0, 0, 4, 1, 8192}));
 
 TEST(ThreadedStreamBuffer, GrowableStreamsAreReadBackAfterTheyAreSubmitted)
 {
@@ -190,7 +195,7 @@ TEST(ThreadedStreamBuffer, GrowableStreamsAreReadBackAfterTheyAreSubmitted)
 TEST(ThreadedStreamBuffer, ReadOnlyStreamsReadExternalMemoryInPlaceAndNeverFreeIt)
 {
     ErrorCount errors;
-    uint32_t external[3] = {7, 8, 9};   // on the stack: freeing it would be fatal
+    uint32_t external[3] = {7, 8, 9}; // on the stack: freeing it would be fatal
     {
         ThreadedStreamBuffer stream;
         stream.CreateReadOnly(external, sizeof(external));
@@ -200,7 +205,7 @@ TEST(ThreadedStreamBuffer, ReadOnlyStreamsReadExternalMemoryInPlaceAndNeverFreeI
         EXPECT_EQ(0, errors.Get());
 
         EXPECT_EQ(0u, stream.ReadValueType<uint32_t>());   // past the end
-        EXPECT_EQ(nullptr, stream.GetWriteDataPointer(4));   // nothing may be written
+        EXPECT_EQ(nullptr, stream.GetWriteDataPointer(4)); // nothing may be written
         EXPECT_EQ(2, errors.Get());
         stream.Destroy();
         stream.CreateReadOnly(external, sizeof(external));

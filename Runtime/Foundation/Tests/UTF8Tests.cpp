@@ -27,7 +27,7 @@ TEST(UTF8, ConvertsWellFormedTextToUTF16)
         {"abc", u"abc"},
         {"\xC3\xA4", u"\u00E4"},
         {"\xE2\x82\xAC", u"\u20AC"},
-        {"\xF0\x9F\x98\x80", u"\U0001F600"},  // a surrogate pair
+        {"\xF0\x9F\x98\x80", u"\U0001F600"}, // a surrogate pair
         {"\xEF\xBF\xBF", u"\uFFFF"},
         {"", u""},
     };
@@ -46,15 +46,15 @@ TEST(UTF8, ConvertsWellFormedTextToUTF16)
 TEST(UTF8, RejectsIllegalSequencesWithACountOfZero)
 {
     const std::string illegal[] = {
-        "a\x80",                  // a continuation byte on its own
-        "\xC0\xAF",              // over-long form
+        "a\x80",    // a continuation byte on its own
+        "\xC0\xAF", // over-long form
         "\xC1\xBF",
-        "\xE0\x80\xAF",          // over-long three-byte form
-        "\xED\xA0\x80",          // an encoded surrogate
-        "\xF4\x90\x80\x80",      // beyond U+10FFFF
+        "\xE0\x80\xAF",     // over-long three-byte form
+        "\xED\xA0\x80",     // an encoded surrogate
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
         "\xF5\x80\x80\x80",
-        "\xC3\x28",              // a second byte that is not a continuation
-        "\xF8\x88\x80\x80\x80",  // five-byte form
+        "\xC3\x28",             // a second byte that is not a continuation
+        "\xF8\x88\x80\x80\x80", // five-byte form
     };
     for (const std::string& bytes : illegal)
     {
@@ -68,13 +68,13 @@ TEST(UTF8, RejectsIllegalSequencesWithACountOfZero)
 TEST(UTF8, StopsQuietlyAtTheEndOfInputOrOutput)
 {
     std::u16string result;
-    EXPECT_TRUE(ToUTF16("ab\xE2\x82", result));  // a sequence cut off by the end of the input
+    EXPECT_TRUE(ToUTF16("ab\xE2\x82", result)); // a sequence cut off by the end of the input
     EXPECT_EQ(result, u"ab");
 
-    EXPECT_TRUE(ToUTF16("abcd", result, 2));  // a full output buffer
+    EXPECT_TRUE(ToUTF16("abcd", result, 2)); // a full output buffer
     EXPECT_EQ(result, u"ab");
 
-    EXPECT_TRUE(ToUTF16("a\xF0\x9F\x98\x80", result, 2));  // no room for both halves of a pair
+    EXPECT_TRUE(ToUTF16("a\xF0\x9F\x98\x80", result, 2)); // no room for both halves of a pair
     EXPECT_EQ(result, u"a");
 }
 
@@ -86,8 +86,11 @@ TEST(UTF8, WritesLoneSurrogatesAsThreeBytes)
         std::string utf8;
     };
     const Case cases[] = {
-        {u"a\xD800", "a\xED\xA0\x80"},          // lone high surrogate at the end
-        {u"\xDC00" u"b", "\xED\xB0\x80" "b"},     // lone low surrogate
+        {u"a\xD800", "a\xED\xA0\x80"}, // lone high surrogate at the end
+        {u"\xDC00"
+         u"b",
+         "\xED\xB0\x80"
+         "b"}, // lone low surrogate
         {u"\xD800\xD800", "\xED\xA0\x80\xED\xA0\x80"},
     };
     for (const Case& c : cases)
@@ -101,7 +104,9 @@ TEST(UTF8, WritesLoneSurrogatesAsThreeBytes)
 TEST(UTF8, WideConversionReplacesMalformedBytes)
 {
     KavriStr16 wide;
-    ConvertUtf8ToWide("a\xFF" "b\xE2\x82", 5, wide);
+    ConvertUtf8ToWide("a\xFF"
+                      "b\xE2\x82",
+                      5, wide);
     EXPECT_EQ(std::u16string(wide.c_str(), wide.size()), u"a\uFFFDb\uFFFD\uFFFD");
     ConvertUtf8ToWide("x", 0, wide);
     EXPECT_TRUE(wide.empty());

@@ -49,12 +49,15 @@ TEST(Vector, ArithmeticAndProducts)
 
 TEST(Vector, OrthoNormalizeTwoVectors)
 {
-    struct Case { Vector3f a, b, expectedA, expectedB; };
+    struct Case
+    {
+        Vector3f a, b, expectedA, expectedB;
+    };
     const Case cases[] = {
-        {{3, 0, 0}, {1, 2, 0}, {1, 0, 0}, {0, 1, 0}},   // b loses its part along a
-        {{0, 0, 0}, {0, 4, 0}, {1, 0, 0}, {0, 1, 0}},   // a too short: the x axis
-        {{2, 0, 0}, {-5, 0, 0}, {1, 0, 0}, {0, 1, 0}},  // b parallel: (-a.y, a.x, 0)
-        {{0, 0, 2}, {0, 0, 7}, {0, 0, 1}, {0, -1, 0}},  // b parallel, |a.z| large: (0, -a.z, a.y)
+        {{3, 0, 0}, {1, 2, 0}, {1, 0, 0}, {0, 1, 0}},                   // b loses its part along a
+        {{0, 0, 0}, {0, 4, 0}, {1, 0, 0}, {0, 1, 0}},                   // a too short: the x axis
+        {{2, 0, 0}, {-5, 0, 0}, {1, 0, 0}, {0, 1, 0}},                  // b parallel: (-a.y, a.x, 0)
+        {{0, 0, 2}, {0, 0, 7}, {0, 0, 1}, {0, -1, 0}},                  // b parallel, |a.z| large: (0, -a.z, a.y)
         {{0.8f, 0, 0.6f}, {1.6f, 0, 1.2f}, {0.8f, 0, 0.6f}, {0, 1, 0}}, // |a.z| not above 0.70710677
         {{0, 3, 4}, {0, 3, 4}, {0, 0.6f, 0.8f}, {0, -0.8f, 0.6f}},
     };
@@ -115,7 +118,12 @@ TEST(Vector, OrthoNormalizeFormsDifferAtExactlyEpsilon)
 
 TEST(Vector, MoveTowards)
 {
-    struct Case { Vector3f current, target; float maxDelta; Vector3f expected; };
+    struct Case
+    {
+        Vector3f current, target;
+        float maxDelta;
+        Vector3f expected;
+    };
     const Case cases[] = {
         {{0, 0, 0}, {10, 0, 0}, 3, {3, 0, 0}},
         {{1, 1, 1}, {1, 1, -4}, 2, {1, 1, -1}},
@@ -132,7 +140,12 @@ TEST(Vector, MoveTowards)
 
 TEST(Vector, RotateTowards)
 {
-    struct Case { Vector3f current, target; float maxRadians, maxMagnitude; Vector3f expected; };
+    struct Case
+    {
+        Vector3f current, target;
+        float maxRadians, maxMagnitude;
+        Vector3f expected;
+    };
     const float kQuarter = kPI * 0.5f;
     const Case cases[] = {
         // Opposite directions turn about the perpendicular (-cn.y, cn.x, 0) = (0, 1, 0).
@@ -154,7 +167,12 @@ TEST(Vector, RotateTowards)
 TEST(Vector, SlerpVector3)
 {
     const float kHalfSqrt2 = 0.70710678f;
-    struct Case { Vector3f a, b; float t; Vector3f expected; };
+    struct Case
+    {
+        Vector3f a, b;
+        float t;
+        Vector3f expected;
+    };
     const Case cases[] = {
         {{1, 0, 0}, {0, 2, 0}, 0.5f, {1.5f * kHalfSqrt2, 1.5f * kHalfSqrt2, 0}},
         {{1, 0, 0}, {0, 2, 0}, 0.0f, {1, 0, 0}},
@@ -171,11 +189,15 @@ TEST(Vector, SlerpVector3)
 
 TEST(Vector, NormalizeByLargestComponent)
 {
-    struct Case { Vector3f v, expected; float inverseLength; };
+    struct Case
+    {
+        Vector3f v, expected;
+        float inverseLength;
+    };
     const float kHalfSqrt2 = 0.70710678f;
     const Case cases[] = {
         {{0, 0, 0}, {0, 1, 0}, 0},
-        {{1e-6f, -1e-5f, 0}, {0, 1, 0}, 0},   // components up to 1e-5 count as 0
+        {{1e-6f, -1e-5f, 0}, {0, 1, 0}, 0}, // components up to 1e-5 count as 0
         {{3, 0, 4}, {0.6f, 0, 0.8f}, 0.2f},
         {{-3, 0, -4}, {-0.6f, 0, -0.8f}, 0.2f},
         {{0, -2, 0}, {0, -1, 0}, 0.5f},
@@ -192,7 +214,11 @@ TEST(Vector, NormalizeByLargestComponent)
 
 TEST(FloatConversion, RoundingToIntegers)
 {
-    struct Case { float x; int roundf, round; };
+    struct Case
+    {
+        float x;
+        int roundf, round;
+    };
     const Case cases[] = {
         {0.5f, 1, 1},
         {2.49f, 2, 2},
@@ -200,8 +226,8 @@ TEST(FloatConversion, RoundingToIntegers)
         {254.5f, 255, 255},
         {0.49f, 0, 0},
         {-0.5f, 0, 0},
-        {-1.5f, -1, -1},  // floor of an exact integer sum
-        {-1.7f, -2, -1},  // RoundToInt truncates a negative sum toward zero
+        {-1.5f, -1, -1},     // floor of an exact integer sum
+        {-1.7f, -2, -1},     // RoundToInt truncates a negative sum toward zero
         {0.49999997f, 0, 1}, // the sum rounds to 1.0 in single precision
     };
     for (const Case& c : cases)
@@ -246,8 +272,8 @@ TEST(Rect, EmptinessIntersectionAndClamp)
     EXPECT_FALSE(Rectf(0, 0, 2e-5f, 1).IsEmpty());
 
     const Rectf a(0, 0, 2, 2);
-    EXPECT_TRUE(a.Intersects(Rectf(2, 0, 1, 1)));   // shares the right edge
-    EXPECT_TRUE(a.Intersects(Rectf(-1, 2, 1, 1)));  // touches a corner
+    EXPECT_TRUE(a.Intersects(Rectf(2, 0, 1, 1)));  // shares the right edge
+    EXPECT_TRUE(a.Intersects(Rectf(-1, 2, 1, 1))); // touches a corner
     EXPECT_FALSE(a.Intersects(Rectf(2.5f, 0, 1, 1)));
     EXPECT_FALSE(Rectf(0, 3, 1, 1).Intersects(a));
 

@@ -11,7 +11,7 @@ TEST(VersionedHandle, FirstHandleIsSlotOneVersionOneAndHandleZeroIsNeverValid)
     EXPECT_EQ(0x01000001u, handle);
     EXPECT_TRUE(allocator.IsValid(handle));
     EXPECT_FALSE(allocator.IsValid(0));
-    EXPECT_FALSE(allocator.IsValid(0x00FFFFFFu));  // slot 0's own word
+    EXPECT_FALSE(allocator.IsValid(0x00FFFFFFu)); // slot 0's own word
     EXPECT_EQ(2u, allocator.GetSlotCount());
 }
 
@@ -40,13 +40,13 @@ TEST(VersionedHandle, FreeListReusesTheMostRecentlyFreedSlot)
     EXPECT_TRUE(allocator.IsValid(a));
     EXPECT_TRUE(allocator.IsValid(c));
     EXPECT_EQ(4u, allocator.GetSlotCount());
-    EXPECT_EQ(4u, allocator.AllocateIndex());  // no free slot left: a new one
+    EXPECT_EQ(4u, allocator.AllocateIndex()); // no free slot left: a new one
 }
 
 TEST(VersionedHandle, VersionWrapsAfter256GenerationsOfOneSlot)
 {
     VersionedHandleAllocator allocator(kMemDefault);
-    const VersionedHandle oldest = allocator.Allocate();  // version 1
+    const VersionedHandle oldest = allocator.Allocate(); // version 1
     allocator.Free(oldest);
     VersionedHandle handle = 0;
     for (int generation = 2; generation <= 256; ++generation)
@@ -55,7 +55,7 @@ TEST(VersionedHandle, VersionWrapsAfter256GenerationsOfOneSlot)
         EXPECT_FALSE(allocator.IsValid(oldest)) << generation;
         allocator.Free(handle);
     }
-    EXPECT_EQ(0x00000001u, handle);  // generation 256 is version 0
+    EXPECT_EQ(0x00000001u, handle); // generation 256 is version 0
     const VersionedHandle wrapped = allocator.Allocate();
     EXPECT_EQ(oldest, wrapped);
     EXPECT_TRUE(allocator.IsValid(oldest));
@@ -67,11 +67,11 @@ TEST(VersionedHandle, DoubleAndStaleFreesAreRefusedWithoutCorruptingTheFreeList)
     const VersionedHandle a = allocator.Allocate();
     const VersionedHandle b = allocator.Allocate();
     allocator.Free(a);
-    allocator.Free(a);            // second free of the same handle
-    allocator.FreeIndex(1);       // the slot is already free
-    allocator.FreeIndex(0);       // the reserved slot
-    allocator.FreeIndex(99);      // no such slot
-    allocator.Free(0x05000002u);  // right slot, wrong version
+    allocator.Free(a);           // second free of the same handle
+    allocator.FreeIndex(1);      // the slot is already free
+    allocator.FreeIndex(0);      // the reserved slot
+    allocator.FreeIndex(99);     // no such slot
+    allocator.Free(0x05000002u); // right slot, wrong version
     EXPECT_TRUE(allocator.IsValid(b));
 
     // Had a second free gone through, both allocations would get slot 1.

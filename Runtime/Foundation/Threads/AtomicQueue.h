@@ -22,12 +22,12 @@ public:
 
     bool IsEmpty() const;
     void Enqueue(AtomicNode* node);
-    void EnqueueAll(AtomicNode* first, AtomicNode* last);  // a chain already linked first..last
-    AtomicNode* Dequeue();                                 // null when empty; the caller owns it
+    void EnqueueAll(AtomicNode* first, AtomicNode* last); // a chain already linked first..last
+    AtomicNode* Dequeue();                                // null when empty; the caller owns it
 
 private:
-    alignas(64) AtomicPointerCounter m_Head;  // the dummy node, with a change counter
-    alignas(64) AtomicNode* m_Tail;           // the last node enqueued (producers only)
+    alignas(64) AtomicPointerCounter m_Head; // the dummy node, with a change counter
+    alignas(64) AtomicNode* m_Tail;          // the last node enqueued (producers only)
 };
 
 inline bool AtomicQueue::IsEmpty() const

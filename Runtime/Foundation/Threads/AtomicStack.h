@@ -26,9 +26,9 @@ public:
 
     bool IsEmpty() const;
     void Push(AtomicNode* node);
-    void PushAll(AtomicNode* first, AtomicNode* last);  // a chain already linked first..last
-    AtomicNode* Pop();                                  // null when empty
-    AtomicNode* PopAll();                               // the whole chain; the stack becomes empty
+    void PushAll(AtomicNode* first, AtomicNode* last); // a chain already linked first..last
+    AtomicNode* Pop();                                 // null when empty
+    AtomicNode* PopAll();                              // the whole chain; the stack becomes empty
 
 private:
     static AtomicNode* LoadLinkOfTop(const AtomicNode* node);
@@ -49,7 +49,10 @@ inline AtomicNode* AtomicStack::LoadLinkOfTop(const AtomicNode* node)
 {
 #if KAVRI_THREAD_SANITIZER && defined(__x86_64__)
     AtomicNode* next;
-    __asm__ __volatile__("movq %1, %0" : "=r"(next) : "m"(node->_next) : "memory");
+    __asm__ __volatile__("movq %1, %0"
+                         : "=r"(next)
+                         : "m"(node->_next)
+                         : "memory");
     return next;
 #else
     return node->Next();

@@ -5,7 +5,10 @@
 class EngineMutex
 {
 public:
-    enum { kSpinCount = 200 };
+    enum
+    {
+        kSpinCount = 200
+    };
 
     EngineMutex();
     ~EngineMutex();
@@ -14,7 +17,7 @@ public:
 
     void Lock();
     void Unlock();
-    bool TryLock();  // true when acquired without waiting
+    bool TryLock(); // true when acquired without waiting
 
     class AutoLock
     {

@@ -3,8 +3,8 @@
 
 namespace
 {
-    // CLOCK_MONOTONIC counts nanoseconds: never set back, unaffected by changes of the date.
-    const uint64_t kTicksPerSecond = 1000000000ULL;
+// CLOCK_MONOTONIC counts nanoseconds: never set back, unaffected by changes of the date.
+const uint64_t kTicksPerSecond = 1000000000ULL;
 }
 
 TimeTicks GetHighResolutionTicks()

@@ -11,26 +11,26 @@
 
 namespace
 {
-    // The kernel keeps at most 15 bytes of a thread name (16 with the terminator).
-    const size_t kMaxThreadNameLength = 15;
+// The kernel keeps at most 15 bytes of a thread name (16 with the terminator).
+const size_t kMaxThreadNameLength = 15;
 
-    int ClampNiceValue(int value)
-    {
-        return std::min(19, std::max(-20, value));
-    }
+int ClampNiceValue(int value)
+{
+    return std::min(19, std::max(-20, value));
+}
 
-    // Nice values are per thread on Linux. A priority is a distance from the nice value of the
-    // process's main thread, so a player started with "nice" keeps its relative ordering.
-    void ApplyPriority(pid_t kernelThreadId, int priority)
-    {
-        errno = 0;
-        int processNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
-        if (processNice == -1 && errno != 0)
-            processNice = 0;
-        const int nice = ClampNiceValue(processNice + GetNiceValueOffsetForPriority(priority));
-        // EACCES/EPERM: raising a priority needs CAP_SYS_NICE; the thread keeps its current one.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId), nice);
-    }
+// Nice values are per thread on Linux. A priority is a distance from the nice value of the
+// process's main thread, so a player started with "nice" keeps its relative ordering.
+void ApplyPriority(pid_t kernelThreadId, int priority)
+{
+    errno = 0;
+    int processNice = getpriority(PRIO_PROCESS, static_cast<id_t>(getpid()));
+    if (processNice == -1 && errno != 0)
+        processNice = 0;
+    const int nice = ClampNiceValue(processNice + GetNiceValueOffsetForPriority(priority));
+    // EACCES/EPERM: raising a priority needs CAP_SYS_NICE; the thread keeps its current one.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(kernelThreadId), nice);
+}
 }
 
 int GetNiceValueOffsetForPriority(int priority)

@@ -38,8 +38,8 @@ protected:
 
     bool HasPlatformThread() const { return m_Thread != ThreadId(); }
 
-    pthread_t m_Thread;                    // the handle and identifier; 0 until started
-    std::atomic<pid_t> m_KernelThreadId;   // the kernel's identifier while the thread runs, else 0
+    pthread_t m_Thread;                  // the handle and identifier; 0 until started
+    std::atomic<pid_t> m_KernelThreadId; // the kernel's identifier while the thread runs, else 0
 };
 
 // The nice value that stands for a thread priority, relative to the process's own.

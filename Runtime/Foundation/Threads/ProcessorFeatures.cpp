@@ -3,39 +3,41 @@
 
 namespace
 {
-    enum
-    {
-        // Leaf 1, EDX
-        kEdxSSE = 1u << 25,
-        kEdxSSE2 = 1u << 26,
-        // Leaf 1, ECX
-        kEcxSSE3 = 1u << 0,
-        kEcxSSSE3 = 1u << 9,
-        kEcxFMA = 1u << 12,
-        kEcxSSE41 = 1u << 19,
-        kEcxSSE42 = 1u << 20,
-        kEcxOSXSAVE = 1u << 27,
-        kEcxAVX = 1u << 28,
-        kEcxF16C = 1u << 29,
-        // Leaf 7, EBX
-        kEbxAVX2 = 1u << 5,
-        kEbxAVX512F = 1u << 16
-    };
+enum
+{
+    // Leaf 1, EDX
+    kEdxSSE = 1u << 25,
+    kEdxSSE2 = 1u << 26,
+    // Leaf 1, ECX
+    kEcxSSE3 = 1u << 0,
+    kEcxSSSE3 = 1u << 9,
+    kEcxFMA = 1u << 12,
+    kEcxSSE41 = 1u << 19,
+    kEcxSSE42 = 1u << 20,
+    kEcxOSXSAVE = 1u << 27,
+    kEcxAVX = 1u << 28,
+    kEcxF16C = 1u << 29,
+    // Leaf 7, EBX
+    kEbxAVX2 = 1u << 5,
+    kEbxAVX512F = 1u << 16
+};
 
-    // XCR0: the operating system saves the SSE (bit 1) and AVX (bit 2) register state.
-    const uint64_t kXcr0SSEAndAVXState = 0x6;
+// XCR0: the operating system saves the SSE (bit 1) and AVX (bit 2) register state.
+const uint64_t kXcr0SSEAndAVXState = 0x6;
 
-    uint8_t Bit(uint32_t value, uint32_t mask)
-    {
-        return (value & mask) != 0 ? 1 : 0;
-    }
+uint8_t Bit(uint32_t value, uint32_t mask)
+{
+    return (value & mask) != 0 ? 1 : 0;
+}
 
-    uint64_t ReadXcr0()
-    {
-        uint32_t low, high;
-        __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-        return (static_cast<uint64_t>(high) << 32) | low;
-    }
+uint64_t ReadXcr0()
+{
+    uint32_t low, high;
+    __asm__ volatile("xgetbv"
+                     : "=a"(low), "=d"(high)
+                     : "c"(0));
+    return (static_cast<uint64_t>(high) << 32) | low;
+}
 }
 
 ProcessorFeatures DecodeProcessorFeatures(const ProcessorIdentification& registers)

@@ -12,9 +12,9 @@ struct ProcessorFeatures
     uint8_t hasSSSE3;
     uint8_t hasSSE41;
     uint8_t hasSSE42;
-    uint8_t hasAVX;       // the processor has it and the operating system saves the wide registers
-    uint8_t hasAVX2;      // only set when AVX is usable
-    uint8_t hasAVX512F;   // only set when AVX is usable
+    uint8_t hasAVX;     // the processor has it and the operating system saves the wide registers
+    uint8_t hasAVX2;    // only set when AVX is usable
+    uint8_t hasAVX512F; // only set when AVX is usable
     uint8_t hasFMA;
     uint8_t hasF16C;
 };
@@ -23,11 +23,11 @@ struct ProcessorFeatures
 // them; otherwise they are 0.
 struct ProcessorIdentification
 {
-    uint32_t maximumLeaf;  // EAX of leaf 0
+    uint32_t maximumLeaf; // EAX of leaf 0
     uint32_t leaf1Ecx;
     uint32_t leaf1Edx;
-    uint32_t leaf7Ebx;     // sub-leaf 0
-    uint64_t xcr0;         // read with XGETBV when leaf 1 reports OSXSAVE
+    uint32_t leaf7Ebx; // sub-leaf 0
+    uint64_t xcr0;     // read with XGETBV when leaf 1 reports OSXSAVE
 };
 
 // The flags that a set of identification registers describes.

@@ -3,8 +3,7 @@
 #include <chrono>
 
 Semaphore::Semaphore(int initialCount, int maximumCount)
-    : m_Count(0)
-    , m_MaximumCount(std::max(1, maximumCount))
+    : m_Count(0), m_MaximumCount(std::max(1, maximumCount))
 {
     m_Count = std::min(m_MaximumCount, std::max(0, initialCount));
 }

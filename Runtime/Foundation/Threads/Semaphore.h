@@ -8,7 +8,10 @@
 class Semaphore
 {
 public:
-    enum { kDefaultMaximumCount = 256 };
+    enum
+    {
+        kDefaultMaximumCount = 256
+    };
 
     // The initial count is clamped to [0, maximum]; the maximum is at least 1.
     explicit Semaphore(int initialCount = 0, int maximumCount = kDefaultMaximumCount);
@@ -30,6 +33,6 @@ public:
 private:
     std::mutex m_Mutex;
     std::condition_variable m_Condition;
-    int m_Count;               // 0 .. m_MaximumCount
+    int m_Count; // 0 .. m_MaximumCount
     const int m_MaximumCount;
 };

@@ -11,7 +11,7 @@ enum ThreadPriority
     kLowPriority = 0,
     kBelowNormalPriority = 1,
     kNormalPriority = 2,
-    kHighPriority = 4   // 3 is not used
+    kHighPriority = 4 // 3 is not used
 };
 
 class Thread : public PlatformThread
@@ -71,6 +71,6 @@ private:
     EntryFunction m_EntryPoint;
     std::atomic<bool> m_Running;
     std::atomic<bool> m_QuitSignaled;
-    std::atomic<int> m_Priority;   // a ThreadPriority
-    const char* m_Name;            // not owned; null for none
+    std::atomic<int> m_Priority; // a ThreadPriority
+    const char* m_Name;          // not owned; null for none
 };

@@ -10,36 +10,36 @@ static_assert(sizeof(ThreadedStreamBuffer) == 5 * 64, "each group of fields keep
 
 namespace
 {
-    // How far a side may go: up to min(size, max(0, available)), available being measured
-    // from that side's base.
-    size_t ClampLimit(size_t bufferSize, size_t otherSidePosition, size_t base, size_t extra)
-    {
-        const int64_t available = static_cast<int64_t>(otherSidePosition + extra) - static_cast<int64_t>(base);
-        if (available <= 0)
-            return 0;
-        return std::min(bufferSize, static_cast<size_t>(available));
-    }
+// How far a side may go: up to min(size, max(0, available)), available being measured
+// from that side's base.
+size_t ClampLimit(size_t bufferSize, size_t otherSidePosition, size_t base, size_t extra)
+{
+    const int64_t available = static_cast<int64_t>(otherSidePosition + extra) - static_cast<int64_t>(base);
+    if (available <= 0)
+        return 0;
+    return std::min(bufferSize, static_cast<size_t>(available));
+}
 
-    // Claims the other side's waiting flag; true when this call cleared it (so exactly one
-    // release wakes one sleep).
-    bool TakeWaitingFlag(std::atomic<int32_t>& flag)
-    {
-        int32_t expected = 1;
-        return flag.compare_exchange_strong(expected, 0);
-    }
+// Claims the other side's waiting flag; true when this call cleared it (so exactly one
+// release wakes one sleep).
+bool TakeWaitingFlag(std::atomic<int32_t>& flag)
+{
+    int32_t expected = 1;
+    return flag.compare_exchange_strong(expected, 0);
+}
 
-    // Sleeps on the semaphore; returns the seconds spent.
-    double SleepOn(Semaphore* semaphore, ThreadedStreamBuffer::WaitCallback callback)
-    {
-        if (callback)
-            callback(true);
-        const TimeTicks start = GetHighResolutionTicks();
-        semaphore->WaitForSignal();
-        const double seconds = static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9;
-        if (callback)
-            callback(false);
-        return seconds;
-    }
+// Sleeps on the semaphore; returns the seconds spent.
+double SleepOn(Semaphore* semaphore, ThreadedStreamBuffer::WaitCallback callback)
+{
+    if (callback)
+        callback(true);
+    const TimeTicks start = GetHighResolutionTicks();
+    semaphore->WaitForSignal();
+    const double seconds = static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9;
+    if (callback)
+        callback(false);
+    return seconds;
+}
 }
 
 ThreadedStreamBuffer::ThreadedStreamBuffer()

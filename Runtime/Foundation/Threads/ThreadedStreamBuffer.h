@@ -25,16 +25,16 @@ class ThreadedStreamBuffer
 public:
     enum Mode
     {
-        kModeThreaded = 0,  // ring between two threads
-        kModeReadOnly = 1,  // reads an external buffer in place; never frees it
-        kModeGrowable = 2   // one thread; the buffer grows as it is written
+        kModeThreaded = 0, // ring between two threads
+        kModeReadOnly = 1, // reads an external buffer in place; never frees it
+        kModeGrowable = 2  // one thread; the buffer grows as it is written
     };
     enum
     {
         kDefaultGrowStepSize = 8192,
         kDefaultSpinCount = 10000,
         kSemaphoreMaximumCount = 256,
-        kArrayChunkSeparator = 1234,   // written after every chunk of an array
+        kArrayChunkSeparator = 1234, // written after every chunk of an array
         kBufferAlignment = 64
     };
 
@@ -72,7 +72,8 @@ public:
     // In growable mode a later write may move the buffer, so pointers last until the next write.
     void* GetWriteDataPointer(size_t size, size_t alignment = 1);
     // Stores the value's bytes at the write position, unaligned.
-    template<class T> void WriteValueType(const T& value);
+    template<class T>
+    void WriteValueType(const T& value);
     // The byte count as 32 bits, then each chunk of at most chunkSize bytes: aligned when the
     // alignment exceeds 4, padded to a multiple of max(alignment, 4), followed by the value
     // kArrayChunkSeparator and a submit; one more submit at the end. A chunk size of 0 means
@@ -87,7 +88,8 @@ public:
     // ring, or past the end of the data of a growable or read-only stream.
     const void* GetReadDataPointer(size_t size, size_t alignment = 1);
     // The next value, copied out (a value-initialised T when none can be read).
-    template<class T> T ReadValueType();
+    template<class T>
+    T ReadValueType();
     // Reads what WriteArrayType wrote with the same byte count, alignment and chunk size,
     // copying it to destination unless that is null. Releases the space of every chunk.
     void ReadArrayType(void* destination, size_t byteCount, size_t alignment = 4, size_t chunkSize = 0);
@@ -115,7 +117,7 @@ private:
     // Each group has a 64-byte line of its own, so that the writer's and the reader's hot fields
     // never share a cache line. A side's wait time and callback live on its own line, since only
     // that side touches them.
-    struct alignas(64) SharedState          // read by both sides; only the flags change later
+    struct alignas(64) SharedState // read by both sides; only the flags change later
     {
         Mode mode;
         char* buffer;                       // 64-byte aligned; not owned in read-only mode
@@ -127,22 +129,22 @@ private:
         std::atomic<int32_t> writerWaiting; // 1 while the writer sleeps or is about to
         std::atomic<int32_t> readerWaiting;
     };
-    struct alignas(64) PublishedPosition    // absolute bytes: grows past the ring as it wraps
+    struct alignas(64) PublishedPosition // absolute bytes: grows past the ring as it wraps
     {
         std::atomic<size_t> value;
     };
-    struct alignas(64) SidePositions        // private to one side
+    struct alignas(64) SidePositions // private to one side
     {
-        size_t position;                    // offset in the buffer
-        size_t limit;                       // offset this side may reach without asking
-        size_t base;                        // absolute position of the buffer's start; + size per wrap
-        double totalWaitTime;               // seconds slept
-        WaitCallback waitCallback;          // may be null
+        size_t position;           // offset in the buffer
+        size_t limit;              // offset this side may reach without asking
+        size_t base;               // absolute position of the buffer's start; + size per wrap
+        double totalWaitTime;      // seconds slept
+        WaitCallback waitCallback; // may be null
     };
 
     SharedState m_Shared;
-    PublishedPosition m_PublishedReadPos;   // written by the reader
-    PublishedPosition m_PublishedWritePos;  // written by the writer
+    PublishedPosition m_PublishedReadPos;  // written by the reader
+    PublishedPosition m_PublishedWritePos; // written by the writer
     SidePositions m_Reader;
     SidePositions m_Writer;
 };

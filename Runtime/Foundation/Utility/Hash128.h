@@ -13,7 +13,7 @@ struct Hash128
         uint8_t bytes[16];
         uint32_t u32[4];
         uint64_t u64[2];
-    } hashData;  // 16 bytes
+    } hashData; // 16 bytes
 
     constexpr Hash128() : hashData{} {}
     Hash128(uint64_t low, uint64_t high) : hashData{}

@@ -40,7 +40,10 @@ struct RegisterRuntimeInitializeAndCleanup
 class InitializeAndCleanupRegistry
 {
 public:
-    enum { kMaxEntries = 100 };
+    enum
+    {
+        kMaxEntries = 100
+    };
 
     // False when the table is full; nothing is added then.
     bool Register(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup, int order);
@@ -49,12 +52,12 @@ public:
     int GetCount() const { return m_Count; }
 
 private:
-    struct Entry  // 24 bytes
+    struct Entry // 24 bytes
     {
-        RuntimeInitializeCallback initialize;  // may be null
-        RuntimeCleanupCallback cleanup;        // may be null
+        RuntimeInitializeCallback initialize; // may be null
+        RuntimeCleanupCallback cleanup;       // may be null
         int order;
-        bool hasRun;                           // start-up reached this entry and its clean-up is due
+        bool hasRun; // start-up reached this entry and its clean-up is due
     };
     Entry m_Entries[kMaxEntries] = {};
     int m_Count = 0;

@@ -9,8 +9,7 @@ constexpr uint32_t kReservedSlotWord = 0x00FFFFFFu;
 } // namespace
 
 VersionedHandleAllocator::VersionedHandleAllocator(MemLabelId label)
-    : m_Slots(label)
-    , m_FreeHead(1)
+    : m_Slots(label), m_FreeHead(1)
 {
     m_Slots.push_back(kReservedSlotWord);
 }

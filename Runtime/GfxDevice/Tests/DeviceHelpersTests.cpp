@@ -194,11 +194,11 @@ TEST_P(ClampAntiAliasing, FitsTheVideoMemoryBudget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClampAntiAliasing,
-                         testing::Values(AntiAliasingCase{false, 256, 1920, 1080, 8, 0},  // no check asked for
-                                         AntiAliasingCase{true, 256, 1920, 1080, 8, 8},   // 89100 KB fit 131072 KB
-                                         AntiAliasingCase{true, 64, 1920, 1080, 8, 2},    // limit 32768 KB
-                                         AntiAliasingCase{true, 16, 1920, 1080, 8, 0},    // nothing fits: 1 sample
-                                         AntiAliasingCase{true, 256, 640, 480, 1, 0}));   // one sample reads as 0
+                         testing::Values(AntiAliasingCase{false, 256, 1920, 1080, 8, 0}, // no check asked for
+                                         AntiAliasingCase{true, 256, 1920, 1080, 8, 8},  // 89100 KB fit 131072 KB
+                                         AntiAliasingCase{true, 64, 1920, 1080, 8, 2},   // limit 32768 KB
+                                         AntiAliasingCase{true, 16, 1920, 1080, 8, 0},   // nothing fits: 1 sample
+                                         AntiAliasingCase{true, 256, 640, 480, 1, 0}));  // one sample reads as 0
 
 struct DecompressionCase
 {
@@ -227,11 +227,11 @@ TEST_P(TextureDecompression, DecidesByFormatAndSupport)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureDecompression,
-                         testing::Values(DecompressionCase{12, false, 0, 0, false, true},  // DXT5 without DXT support
+                         testing::Values(DecompressionCase{12, false, 0, 0, false, true}, // DXT5 without DXT support
                                          DecompressionCase{12, true, 0, 0, true, false},
-                                         DecompressionCase{12, true, 0, 2, false, true},  // upload kind 2
-                                         DecompressionCase{10, true, 2, 0, true, false},  // mode 2 falls to 0
-                                         DecompressionCase{34, true, 0, 0, false, true},  // ETC family
+                                         DecompressionCase{12, true, 0, 2, false, true}, // upload kind 2
+                                         DecompressionCase{10, true, 2, 0, true, false}, // mode 2 falls to 0
+                                         DecompressionCase{34, true, 0, 0, false, true}, // ETC family
                                          DecompressionCase{4, false, 0, 0, false, false}));
 }
 
@@ -264,7 +264,7 @@ TEST_P(ApplyDeviceResetFlagsCases, RedoOnlyWhatTheFlagsAskInOrder)
     hooks.reloadAllShaders = nullptr;
     hooks.releaseAllRenderTextures = nullptr;
     EXPECT_EQ(std::string(s_ResetSteps.begin(), s_ResetSteps.end()), GetParam().steps) << "flags " << GetParam().flags;
-    ApplyDeviceResetFlags(7);  // without the layers above nothing happens
+    ApplyDeviceResetFlags(7); // without the layers above nothing happens
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyDeviceResetFlagsCases,

@@ -20,8 +20,8 @@ Matrix4x4f Translation(float x) { return Matrix4x4f().SetTranslate(Vector3f(x, 0
 TEST(MatrixStack, PushThenPopLeavesThePushedMatrixOnTop)
 {
     MatrixStack stack;
-    stack.Push(Translation(1.0f));  // A
-    stack.Push(Translation(2.0f));  // B
+    stack.Push(Translation(1.0f)); // A
+    stack.Push(Translation(2.0f)); // B
     stack.Pop();
     EXPECT_EQ(stack.GetTop().GetPosition().x, 2.0f);
     stack.Pop();
@@ -58,7 +58,7 @@ public:
     {
         DrawBuffersRange range;
         range.firstIndex = uint32_t(subMesh) * 100;
-        range.instanceCount = asPatches ? 1u : 0u;  // tells a patch range apart in the tests
+        range.instanceCount = asPatches ? 1u : 0u; // tells a patch range apart in the tests
         return range;
     }
     bool GetMeshBuffers(MeshBuffers& out, uint32_t channelMask, const MeshDrawSource* secondStream) const override
@@ -250,7 +250,7 @@ TEST_F(DrawSpriteRaw, WritesTheAssignedChannelsWithOneColour)
         const RecordingGfxDevice::Draw& draw = device.draws[0];
         EXPECT_EQ(draw.stride, 12u + 12u + 4u + 8u + 16u);
         EXPECT_EQ(draw.indices, (std::vector<uint16_t>{2, 1, 0}));
-        const uint8_t* v = draw.vertices.data() + draw.stride;  // the second vertex
+        const uint8_t* v = draw.vertices.data() + draw.stride; // the second vertex
         float f[13];
         std::memcpy(f, v, 24);
         EXPECT_EQ(f[0], 4.0f);

@@ -91,15 +91,15 @@ TEST_F(DynamicVBOTest, StreamingModeGrowsToPowersOfTwoAndStartsOverWhenFull)
     DynamicVBO& vbo = device.GetDynamicVBO();
     EXPECT_EQ(vbo.GetVertexCapacity(), 256u);
 
-    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 5, {0, 1, 2}));  // bytes 0..80
+    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 5, {0, 1, 2})); // bytes 0..80
     EXPECT_EQ(vbo.GetChunkVertexStart(), 0u);
-    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 5, {0, 1, 2}, 12));  // 80 rounded up to a multiple of 12
+    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 5, {0, 1, 2}, 12)); // 80 rounded up to a multiple of 12
     EXPECT_EQ(vbo.GetChunkVertexStart(), 84u) << "rounded up to the stride";
     EXPECT_EQ(vbo.GetChunkIndexStart(), 6u);
-    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 10, {0, 1, 2}));  // 144 + 160 reaches 256: start over
+    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 10, {0, 1, 2})); // 144 + 160 reaches 256: start over
     EXPECT_EQ(vbo.GetChunkVertexStart(), 0u);
 
-    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 40, {0, 1, 2}));  // 640 bytes
+    ASSERT_TRUE(WriteChunk(vbo, kPrimitiveTriangles, 40, {0, 1, 2})); // 640 bytes
     EXPECT_EQ(vbo.GetVertexCapacity(), 1024u);
     vbo.DrawChunk(ChannelAssigns(), nullptr);
     ASSERT_EQ(device.draws.size(), 1u);

@@ -41,7 +41,7 @@ TEST(GfxDeviceBase, InvertingTheProjectionTwiceRestoresItExactly)
     Matrix4x4f& projection = device.GetBuiltinParamValues().matrices[kShaderMatProj];
     projection.SetPerspective(60.0f, 1.5f, 0.3f, 1000.0f);
     const Matrix4x4f original = projection;
-    device.SetInvertProjectionMatrix(false);  // already off: nothing changes
+    device.SetInvertProjectionMatrix(false); // already off: nothing changes
     EXPECT_EQ(std::memcmp(&projection, &original, sizeof(original)), 0);
     device.SetInvertProjectionMatrix(true);
     EXPECT_EQ(projection[5], -original[5]);
@@ -178,7 +178,7 @@ TEST_F(DynamicBatching, QuadsAreTransformedAndDrawnAsTrianglesInOneCall)
     device.BeginDynamicBatching(ChannelAssigns(), 1u << kShaderChannelVertex, 12, nullptr, 8, 8, kPrimitiveQuads);
     BatchQuad(device, 10.0f);
     BatchQuad(device, 20.0f);
-    BatchQuad(device, 30.0f);  // does not fit: left out
+    BatchQuad(device, 30.0f); // does not fit: left out
     device.EndDynamicBatching(0);
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
@@ -247,7 +247,7 @@ TEST_P(GraphicsCapsDerived, NeedShaderLevelDepthTexturesAndMemory)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GraphicsCapsDerived,
-                         testing::Values(DerivedCapsCase{30, true, 0, 4, true, true},  // unknown memory counts as enough
+                         testing::Values(DerivedCapsCase{30, true, 0, 4, true, true}, // unknown memory counts as enough
                                          DerivedCapsCase{30, true, 449, 4, false, false},
                                          DerivedCapsCase{30, true, 450, 3, true, false},
                                          DerivedCapsCase{20, true, 1024, 4, false, false},

@@ -76,7 +76,7 @@ TEST(GfxDeviceSharedBuffers, ResetReleasesOnlyDynamicStorageWhenAsked)
     device.RegisterVertexBuffer(&staticBuffer);
     device.RegisterVertexBuffer(&dynamicBuffer);
     device.RegisterVertexBuffer(&streaming);
-    device.RegisterVertexBuffer(&dynamicBuffer);  // registering again does not list it twice
+    device.RegisterVertexBuffer(&dynamicBuffer); // registering again does not list it twice
     device.ReleaseDynamicBuffers();
     EXPECT_EQ(staticBuffer.released, 0);
     EXPECT_EQ(dynamicBuffer.released, 1);

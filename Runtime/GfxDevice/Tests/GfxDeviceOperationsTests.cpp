@@ -69,7 +69,7 @@ TEST_F(MeshBatching, CopiesOnlyTheBatchChannelsAndMovesPositions)
 {
     RecordingGfxDevice device;
     const std::vector<MeshVertex> mesh = MakeMesh();
-    const uint32_t mask = kPosition | kUV;  // 20-byte batch vertices
+    const uint32_t mask = kPosition | kUV; // 20-byte batch vertices
     device.BeginDynamicBatching(ChannelAssigns(), mask, GetVertexStride(mask), nullptr, 16, 16, kPrimitiveQuads);
     // The mesh's quad uses its vertices 2..5, numbered as the mesh numbers them.
     const uint16_t quad[4] = {2, 3, 4, 5};
@@ -211,7 +211,7 @@ TEST(SharedDataRelease, TheLastOfManyThreadsDeletesOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(deletions.load(), 1);
-    device.ReleaseSharedMeshData(nullptr);  // no data, nothing to do
+    device.ReleaseSharedMeshData(nullptr); // no data, nothing to do
 }
 
 // Counts state invalidations and records the order of plug-in events around them.

@@ -17,11 +17,11 @@ namespace
 // What the fake back-ends can do and what they were asked.
 struct FakeMachine
 {
-    std::string available;  // letters of the back-ends that start: G OpenGL, 9 D3D9, R D3D9 reference, X D3D11
+    std::string available; // letters of the back-ends that start: G OpenGL, 9 D3D9, R D3D9 reference, X D3D11
     int processors = 4;
     bool interactive = true;
     bool useDX11 = false;
-    std::string attempts;  // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
+    std::string attempts; // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
 };
 FakeMachine s_Machine;
 
@@ -62,7 +62,7 @@ struct SelectionCase
     bool expectDevice;
     const char* expectAttempts;
     int expectThreadingMode;
-    const char* expectLog;  // a fragment of what was logged, or null
+    const char* expectLog; // a fragment of what was logged, or null
 };
 
 class GfxDeviceSelection : public testing::TestWithParam<SelectionCase>

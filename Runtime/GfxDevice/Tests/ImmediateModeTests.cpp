@@ -13,8 +13,8 @@ struct ImmediateCase
     GfxPrimitiveType type;
     int vertices;
     bool throughDynamicBuffer;
-    std::vector<uint32_t> expectDrawnCounts;  // vertex count of each draw
-    std::vector<float> expectFirstX;          // x of the first vertex of each draw
+    std::vector<uint32_t> expectDrawnCounts; // vertex count of each draw
+    std::vector<float> expectFirstX;         // x of the first vertex of each draw
 };
 
 class ImmediateModeBatches : public testing::TestWithParam<ImmediateCase>
@@ -31,7 +31,7 @@ TEST_P(ImmediateModeBatches, SplitAtTheBatchLimit)
     RecordingGfxDevice device;
     device.ImmediateBegin(test.type, nullptr);
     for (int i = 1; i <= test.vertices; ++i)
-        device.ImmediateVertex(float(i), 0.0f, 0.0f);  // x is the vertex's number, from 1
+        device.ImmediateVertex(float(i), 0.0f, 0.0f); // x is the vertex's number, from 1
     device.ImmediateEnd();
 
     ASSERT_EQ(device.draws.size(), test.expectDrawnCounts.size()) << test.description;
@@ -74,8 +74,8 @@ TEST(ImmediateMode, QuadsFallBackToPlainQuadsWithoutIndexBuffers)
 {
     GetGraphicsCaps().ResetToDefaults();
     RecordingGfxDevice device;
-    device.ImmediateBegin(kPrimitiveQuads, nullptr);  // creates the vertex buffer
-    device.failBufferCreation = true;                 // the quad index buffer cannot be made
+    device.ImmediateBegin(kPrimitiveQuads, nullptr); // creates the vertex buffer
+    device.failBufferCreation = true;                // the quad index buffer cannot be made
     for (int i = 0; i < 4; ++i)
         device.ImmediateVertex(float(i), 0.0f, 0.0f);
     device.ImmediateEnd();
@@ -91,7 +91,7 @@ TEST(ImmediateMode, VertexTakesTheCurrentAttributesAndStateResetRestoresDefaults
     device.ImmediateBegin(kPrimitivePoints, nullptr);
     device.ImmediateColor(0.5f, 0.25f, 0.0f, 1.0f);
     device.ImmediateTexCoord(1, 3.0f, 4.0f, 5.0f);
-    device.ImmediateTexCoord(4, 9.0f, 9.0f, 9.0f);  // no such unit: ignored
+    device.ImmediateTexCoord(4, 9.0f, 9.0f, 9.0f); // no such unit: ignored
     device.ImmediateVertex(1.0f, 2.0f, 3.0f);
     device.ImmediateEnd();
     ASSERT_EQ(device.draws.size(), 1u);

@@ -16,9 +16,9 @@ public:
         bool indexed;
         DrawBuffersRange range;
         uint32_t stride;
-        std::vector<uint16_t> indices;     // the indices drawn
-        std::vector<uint8_t> firstVertex;  // the bytes of the first vertex drawn
-        std::vector<uint8_t> vertices;     // the bytes of every vertex of the range
+        std::vector<uint16_t> indices;    // the indices drawn
+        std::vector<uint8_t> firstVertex; // the bytes of the first vertex drawn
+        std::vector<uint8_t> vertices;    // the bytes of every vertex of the range
     };
 
     // dynamicMode: the buffer mode of the dynamic buffer (streaming starts with the capacities).

@@ -58,7 +58,7 @@ TEST_F(SkinningJobs, JobsWriteIntoMappedRangesAndEndOnce)
     device.BeginSkinningJobs(&FillSkinnedVertices, infos, 2);
     device.EndSkinningJob(infos[0].skinHandle);
     EXPECT_EQ(device.unmaps, 1);
-    device.EndSkinningJob(infos[0].skinHandle);  // already ended: nothing happens
+    device.EndSkinningJob(infos[0].skinHandle); // already ended: nothing happens
     EXPECT_EQ(device.unmaps, 1);
     device.EndAllSkinningJobs();
     EXPECT_EQ(device.unmaps, 2);

@@ -17,7 +17,7 @@ TEST(TextureIdMap, UpdateInsertsOrReplacesAndRemoveForgets)
     EXPECT_EQ(map.GetElementCount(), 1u);
     map.Remove(11);
     EXPECT_EQ(map.Find(11), nullptr);
-    map.Remove(12);  // absent: nothing happens
+    map.Remove(12); // absent: nothing happens
     EXPECT_EQ(map.GetElementCount(), 0u);
 }
 

@@ -102,7 +102,7 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
 
 private:
-    Matrix4x4f m_World, m_View, m_Projection, m_WorldView;  // identity, never changed
+    Matrix4x4f m_World, m_View, m_Projection, m_WorldView; // identity, never changed
     RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};
     RenderSurfaceBase* m_ActiveDepth = nullptr;
     int m_ActiveColorCount = 1;

@@ -62,7 +62,7 @@ int32_t ReadElementCount(Kind& transfer)
     }
     return count;
 }
-}  // namespace
+} // namespace
 
 SerializationCommandContext ResolveNestedInstance(const ScriptFieldDescriptor& descriptor,
                                                   const SerializationCommandContext& context)

@@ -189,7 +189,7 @@ constexpr SerializationCommandFunction ElementFunction()
     else
         return &ValueElementCommand<typename ScriptValueTypeOf<kKind>::Type, Kind>;
 }
-}  // namespace
+} // namespace
 
 template<class Kind>
 void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context)

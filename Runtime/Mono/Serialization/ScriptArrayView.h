@@ -15,8 +15,8 @@ struct ScriptArrayView
     MonoArray* array;
     intptr_t count;
     MonoClass* elementClass;
-    MonoObject* list;  // list fields: the list object (made for a null field), else null
-    void* fieldSlot;   // the field in the instance, null without an instance
+    MonoObject* list; // list fields: the list object (made for a null field), else null
+    void* fieldSlot;  // the field in the instance, null without an instance
 };
 
 // Gives the view a new array of exactly count elements unless it already holds count.

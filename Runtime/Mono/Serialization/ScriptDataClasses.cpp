@@ -64,7 +64,7 @@ MonoImage* CurrentEngineImage()
     MonoAssembly* assembly = manager != nullptr ? manager->GetAssembly(MonoManager::kEngineAssembly) : nullptr;
     return assembly != nullptr ? mono_assembly_get_image(assembly) : nullptr;
 }
-}  // namespace
+} // namespace
 
 const ScriptDataClasses& GetScriptDataClasses()
 {

@@ -81,7 +81,7 @@ constexpr SerializationCommandFunction FieldFunction()
     else
         return &ValueFieldCommand<typename ScriptValueTypeOf<kKind>::Type, Kind>;
 }
-}  // namespace
+} // namespace
 
 template<class Kind>
 SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind)

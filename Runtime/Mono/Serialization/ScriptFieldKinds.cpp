@@ -28,7 +28,7 @@ ScriptValueKind ClassifyPrimitive(int32_t typeCode)
         default: return ScriptValueKind::kNone;
     }
 }
-}  // namespace
+} // namespace
 
 ScriptValueKind ClassifyScriptValue(int32_t typeCode, MonoClass* klass, const ScriptDataClasses& classes,
                                     uint32_t& metaFlags, bool& unsupportedEnum)

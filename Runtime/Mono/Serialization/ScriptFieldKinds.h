@@ -11,11 +11,11 @@ struct ScriptDataClasses;
 enum class ScriptValueKind : uint8_t
 {
     kNone,
-    kUInt8,  // byte, bool (meta flag 0x100), enums over byte
+    kUInt8, // byte, bool (meta flag 0x100), enums over byte
     kSInt8,
-    kUInt16,  // ushort, char (meta flag 0x2000000)
+    kUInt16, // ushort, char (meta flag 0x2000000)
     kSInt16,
-    kInt32,  // int, enums over int
+    kInt32, // int, enums over int
     kUInt32,
     kSInt64,
     kUInt64,
@@ -32,12 +32,12 @@ enum class ScriptValueKind : uint8_t
     kColor,
     kColor32,
     kLayerMask,
-    kReference,  // an engine object: a persistent pointer
+    kReference, // an engine object: a persistent pointer
     // Engine classes wrapping a native value (WrappedValueCommands.h).
     kAnimationCurve,
     kGradient,
     kRectOffset,
-    kGUIStyle  // holds the persistent pointers of its textures and font
+    kGUIStyle // holds the persistent pointers of its textures and font
 };
 
 // The kind of a value of the type code and class; ORs the kind's meta flags into metaFlags.

@@ -19,7 +19,7 @@ MonoObject* GlueWrapperForInstanceID(int32_t instanceID, TransferInstructionFlag
 }
 
 ScriptReferenceHooks s_Hooks{&GlueWrapperForInstanceID};
-}  // namespace
+} // namespace
 
 void StoreScriptReference(void* slot, MonoObject* value)
 {

@@ -32,4 +32,4 @@ inline void RuntimeObjectInit(MonoObject* object)
 {
     reinterpret_cast<void (*)(MonoObject*)>(MonoApi::mono_runtime_object_init)(object);
 }
-}  // namespace ScriptRuntimeCalls
+} // namespace ScriptRuntimeCalls

@@ -31,7 +31,7 @@ void SerializationCallbackCommand(const SerializationCommand& command, Serializa
     invocation.object = static_cast<MonoObject*>(context.base);
     invocation.Invoke();
 }
-}  // namespace
+} // namespace
 
 template<class Kind>
 void EmitSerializationCallbackCommand(MonoClass* interfaceClass, MonoClass* klass, MonoMethod* interfaceMethod,

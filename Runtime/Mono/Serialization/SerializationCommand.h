@@ -48,14 +48,14 @@ constexpr uint32_t kScriptObjectHeaderSize = 2 * sizeof(void*);
 struct ScriptFieldDescriptor
 {
     MonoClassField* field;
-    const char* name;       // written, described and looked up under this name
-    const char* typeName;   // the declared type's class name (nested-class nodes)
-    MonoClass* fieldClass;  // the declared type's class
-    int32_t typeCode;       // the declared type's code
-    uint32_t offset;        // from the start of a boxed instance (header included)
-    uint32_t metaFlags;     // TransferMetaFlags
-    MonoClass* valueClass;  // the element's for arrays and lists, else fieldClass
-    int32_t valueTypeCode;  // the element's for arrays and lists, else typeCode
+    const char* name;      // written, described and looked up under this name
+    const char* typeName;  // the declared type's class name (nested-class nodes)
+    MonoClass* fieldClass; // the declared type's class
+    int32_t typeCode;      // the declared type's code
+    uint32_t offset;       // from the start of a boxed instance (header included)
+    uint32_t metaFlags;    // TransferMetaFlags
+    MonoClass* valueClass; // the element's for arrays and lists, else fieldClass
+    int32_t valueTypeCode; // the element's for arrays and lists, else typeCode
 };
 
 // One compiled step. Which members a command reads depends on its function: field commands
@@ -69,9 +69,9 @@ struct SerializationCommand
     // Arrays and lists.
     const char* elementTypeName;
     SerializationCommandFunction elementFunction;
-    MonoClassField* listItemsField;  // the list's element array ("_items"); null for arrays
-    MonoClassField* listSizeField;   // the list's element count ("_size")
-    uint32_t elementSize;            // bytes per element in the managed array
+    MonoClassField* listItemsField; // the list's element array ("_items"); null for arrays
+    MonoClassField* listSizeField;  // the list's element count ("_size")
+    uint32_t elementSize;           // bytes per element in the managed array
     // Nested classes and arrays of them: the commands that follow this one.
     uint32_t subListLength;
     // Serialization callbacks.
@@ -86,7 +86,7 @@ struct SerializationCommandList
         : commands(kMemDynamicArray), depthLimitReported(depthReported) {}
 
     dynamic_array<SerializationCommand> commands;
-    bool depthLimitReported;  // the depth message was logged while compiling this list
+    bool depthLimitReported; // the depth message was logged while compiling this list
 };
 
 // The transfer kind a list is compiled for, and whether it keeps only the fields that may hold
@@ -118,7 +118,7 @@ struct SerializationCommandIterator
     const SerializationCommand* first;
     const SerializationCommand* current;
     const SerializationCommand* end;
-    size_t left;  // commands after the one running
+    size_t left; // commands after the one running
 
     static SerializationCommandIterator Over(const SerializationCommand* begin, size_t count)
     {
@@ -128,12 +128,12 @@ struct SerializationCommandIterator
 
 struct SerializationCommandContext
 {
-    bool isObject;  // base is a managed object, not the raw data of a struct stored inline
-    void* base;     // null when there is no instance (type trees of array elements)
+    bool isObject; // base is a managed object, not the raw data of a struct stored inline
+    void* base;    // null when there is no instance (type trees of array elements)
     MonoClass* klass;
     SerializationCommandIterator* iterator;
-    void* transfer;              // the transfer object of the kind the list was compiled for
-    ScriptArrayView* arrayView;  // element functions of array commands only
+    void* transfer;             // the transfer object of the kind the list was compiled for
+    ScriptArrayView* arrayView; // element functions of array commands only
 
     template<class TransferFunction>
     TransferFunction& GetTransfer() const { return *static_cast<TransferFunction*>(transfer); }

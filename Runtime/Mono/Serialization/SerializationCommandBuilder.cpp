@@ -32,7 +32,7 @@ const uint32_t kScriptFieldMetaFlags = 0x800;
 struct ScriptFieldInfo
 {
     MonoClassField* field;
-    MonoClass* klass;  // of the field's type
+    MonoClass* klass; // of the field's type
     int32_t typeCode;
     uint32_t flags;
     const char* name;
@@ -244,7 +244,7 @@ bool IsWalkStop(MonoClass* klass, const ScriptDataClasses& classes)
 {
     return klass == classes.monoBehaviour || klass == classes.scriptableObject || klass == classes.systemObject;
 }
-}  // namespace
+} // namespace
 
 bool IsArrayOrList(MonoClass* klass)
 {

@@ -13,9 +13,9 @@ class AllowNameConversions;
 
 struct ScriptClassWalk
 {
-    MonoClass* klass;  // the class whose own fields are walked
+    MonoClass* klass; // the class whose own fields are walked
     const ScriptDataClasses* classes;
-    int depth;  // 0 for the script class, +1 per nested level
+    int depth; // 0 for the script class, +1 per nested level
     SerializationCommandKey key;
     // The type name under which the reader looks the walked fields up (the class the walk
     // started from, not a base class), and the table that collects their former names (only

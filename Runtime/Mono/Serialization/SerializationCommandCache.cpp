@@ -13,13 +13,13 @@ struct SerializationCommandCacheEntry
     SerializationCommandKey key{0, 0};
     SerializationCommandList list;
 };
-}  // namespace
+} // namespace
 
 struct SerializationCommandCache
 {
     int count = 0;
     SerializationCommandCacheEntry entries[kMaximumCacheEntries];
-    AllowNameConversions* renames = nullptr;  // former field names of the type-tree reader's list
+    AllowNameConversions* renames = nullptr; // former field names of the type-tree reader's list
 };
 
 SerializationCommandCacheSlot::~SerializationCommandCacheSlot()

@@ -39,7 +39,7 @@ void RunOnInstance(Kind& transfer, const SerializationCommandList& list, MonoObj
         RunSerializationCommands(list.commands.data(), list.commands.size(), &transfer, true, instance, klass);
     }
 }
-}  // namespace
+} // namespace
 
 template<class Kind>
 void TransferScriptInstance(Kind& transfer, MonoObject* instance, MonoClass* klass, SerializationCommandCacheSlot* slot)

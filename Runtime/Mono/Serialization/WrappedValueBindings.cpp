@@ -226,7 +226,10 @@ struct InternalCall
     const void* function;
 };
 
-#define KAVRI_ICALL(name, function) {name, reinterpret_cast<const void*>(function)}
+#define KAVRI_ICALL(name, function) \
+    { \
+        name, reinterpret_cast<const void*>(function) \
+    }
 const InternalCall kInternalCalls[] = {
     KAVRI_ICALL("KavriEngine.AnimationCurve::Init", &InitValue<AnimationCurve>),
     KAVRI_ICALL("KavriEngine.AnimationCurve::Cleanup", &CleanupValue<AnimationCurve>),
@@ -290,7 +293,7 @@ const InternalCall kInternalCalls[] = {
     KAVRI_ICALL("KavriEngine.GUIStyle::INTERNAL_set_contentOffset", &StyleSetContentOffset),
 };
 #undef KAVRI_ICALL
-}  // namespace
+} // namespace
 
 void RegisterWrappedValueInternalCalls()
 {

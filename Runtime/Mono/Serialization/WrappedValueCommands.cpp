@@ -173,7 +173,7 @@ constexpr SerializationCommandFunction ElementFunctionOf()
     else
         return &WrappedElementCommand<T, Kind>;
 }
-}  // namespace
+} // namespace
 
 template<class Kind>
 SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind)

@@ -82,8 +82,7 @@ TEST_F(ScriptCallsByName, MessagesWalkTheHierarchyAsAsked)
         Kavri::GameObject* target;
         int receivers;
     };
-    const Case cases[] = {{&SendMessageToGameObject, &child, 2}, {&BroadcastMessageToHierarchy, &root, 8},
-                          {&SendMessageUpwards, &grandchild, 6}};
+    const Case cases[] = {{&SendMessageToGameObject, &child, 2}, {&BroadcastMessageToHierarchy, &root, 8}, {&SendMessageUpwards, &grandchild, 6}};
     for (const Case& c : cases)
     {
         EXPECT_TRUE(c.send(*c.target, "NoParameters", nullptr));
@@ -119,7 +118,7 @@ TEST_F(ScriptCallsByName, InvokeCallsTheMethodWhenDueAndRepeats)
 {
     MonoBehaviour& mover = MakeMover();
     InvokeDelayed(mover, "Tick", 0.05F, 0.0F);
-    InvokeDelayed(mover, "TickWith", 0.0F, 0.0F);  // has a parameter: nothing happens when due
+    InvokeDelayed(mover, "TickWith", 0.0F, 0.0F); // has a parameter: nothing happens when due
     InvokeDelayed(mover, "StaticTick", 0.0F, 0.0F);
     EXPECT_TRUE(IsInvoking(mover, "Tick"));
     EXPECT_FALSE(IsInvoking(mover, "tick"));
@@ -140,7 +139,7 @@ TEST_F(ScriptCallsByName, InvokeCallsTheMethodWhenDueAndRepeats)
             ++ticks;
     }
     EXPECT_EQ(5, ticks);
-    CancelInvoke(mover, "tick");  // names compare exactly
+    CancelInvoke(mover, "tick"); // names compare exactly
     EXPECT_TRUE(IsInvoking(mover, "Tick"));
     CancelInvoke(mover, "Tick");
     EXPECT_FALSE(IsInvoking(mover, nullptr));

@@ -27,7 +27,7 @@ struct MethodShapeCase
 {
     const char* className;
     int slot;
-    const char* message;  // "" when none is expected
+    const char* message; // "" when none is expected
 };
 
 const MethodShapeCase kMethodShapeCases[] = {
@@ -62,7 +62,7 @@ TEST_F(ScriptComponentErrors, StartAsACoroutineFillsOnlyTheCoroutineSlot)
     cache->Retain();
     EXPECT_FALSE(cache->methods[kSlotStart].IsValid());
     EXPECT_TRUE(cache->methods[kSlotCoroutineStart].IsValid());
-    EXPECT_TRUE(cache->methods[kSlotUpdate].IsValid());  // the recorder's, inherited
+    EXPECT_TRUE(cache->methods[kSlotUpdate].IsValid()); // the recorder's, inherited
     EXPECT_FALSE(log.Contains("Script error"));
     cache->Release();
 }

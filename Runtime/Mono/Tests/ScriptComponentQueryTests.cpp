@@ -20,7 +20,6 @@ MonoObject* TestScriptType(const char* name)
     return SystemTypeOf(GetTestClass(name));
 }
 
-
 std::string DescribeWithLists(const char* method, MonoObject* argument)
 {
     ScriptingInvocation call = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Lists", method);

@@ -22,7 +22,7 @@ TEST_F(ScriptCoroutines, EachYieldResumesAtItsPointOfTheFrame)
         const char* method;
         const char* argument;
         const char* firstStep;
-        std::vector<std::string> frames;  // what each following frame runs
+        std::vector<std::string> frames; // what each following frame runs
     };
     const Case cases[] = {
         {"Steps", nullptr, "Mover.Steps 1", {"update: Mover.Steps 2", "update: Mover.Steps 3", ""}},

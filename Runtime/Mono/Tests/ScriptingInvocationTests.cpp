@@ -65,7 +65,11 @@ TEST(ScriptingInvocation, PassesEveryArgumentKindToManagedCode)
     shade.arguments.AddEnum(3);
     EXPECT_EQ(30, UnboxInt(shade.InvokeChecked()));
 
-    struct Point { int x; int y; } point = {6, 7};
+    struct Point
+    {
+        int x;
+        int y;
+    } point = {6, 7};
     ScriptingInvocation area = CallsMethod("Area");
     area.arguments.AddStruct(&point);
     EXPECT_EQ(42, UnboxInt(area.InvokeChecked()));
@@ -124,7 +128,7 @@ TEST(ScriptingInvocation, ThrownExceptionsAreRecordedLoggedWithFileAndLineAndNev
     ExtractManagedExceptionInfo(thrower.exception, info);
     EXPECT_EQ("InvalidOperationException: boom", std::string(info.message.c_str()));
     EXPECT_NE(std::string::npos, std::string(info.file.c_str()).find("Tests/Scripts/Throwing.cs")) << info.stackTrace.c_str();
-    EXPECT_EQ(28, info.line);  // the throw in Throwing.cs
+    EXPECT_EQ(28, info.line); // the throw in Throwing.cs
     EXPECT_NE(std::string::npos, std::string(info.rawStackTrace.c_str()).find("KavriTests.Throwing:Inner()"));
 
     // Not logged when asked not to, but still recorded.

@@ -23,18 +23,18 @@ TEST(ScriptingMethod, SearchFollowsHidingCountsAndFlags)
         const char* name;
         int argumentCount;
         int flags;
-        MonoClass* expectedClass;  // null: no method
+        MonoClass* expectedClass; // null: no method
     };
     const Case cases[] = {
-        {"Update", 0, 0, base},                                        // the derived one takes 1
-        {"Update", kAnyArgumentCount, 0, derived},                     // the derived one hides
+        {"Update", 0, 0, base},                    // the derived one takes 1
+        {"Update", kAnyArgumentCount, 0, derived}, // the derived one hides
         {"Update", 1, 0, derived},
         {"Update", kAnyArgumentCount, kScriptingMethodWithoutArguments, base},
         {"Update", 0, kScriptingMethodDeclaredOnly, nullptr},
         {"Reset", kAnyArgumentCount, kScriptingMethodInstanceOnly, nullptr},
         {"Reset", kAnyArgumentCount, kScriptingMethodStaticOnly, base},
         {"Tick", 0, kScriptingMethodStaticOnly, nullptr},
-        {"update", kAnyArgumentCount, 0, nullptr},                     // names are case-sensitive
+        {"update", kAnyArgumentCount, 0, nullptr}, // names are case-sensitive
     };
     for (const Case& item : cases)
     {

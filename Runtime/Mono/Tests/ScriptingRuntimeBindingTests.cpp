@@ -61,7 +61,7 @@ TEST(ScriptingRuntimeBindingDeathTest, StartUpWithAnIncompleteLibraryEndsWithExi
             {
                 std::fprintf(stderr, "%sFailed to load mono\n", GetScriptingRuntimeErrorText().c_str());
                 std::fflush(stderr);
-                _exit(1);  // the forked child must not run the runtime's exit hooks
+                _exit(1); // the forked child must not run the runtime's exit hooks
             }
             _exit(0);
         },

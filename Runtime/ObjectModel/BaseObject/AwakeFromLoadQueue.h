@@ -11,7 +11,10 @@
 class AwakeFromLoadQueue
 {
 public:
-    enum { kMaxQueues = 9 };
+    enum
+    {
+        kMaxQueues = 9
+    };
     enum
     {
         kManagersQueue = 0,
@@ -25,7 +28,7 @@ public:
         kMonoBehaviourQueue = 8
     };
 
-    struct Item                 // 16 bytes
+    struct Item // 16 bytes
     {
         Object* object;
         int32_t instanceID;

@@ -40,14 +40,21 @@ public:
     typedef const T* const_pointer;
     typedef T& reference;
     typedef const T& const_reference;
-    template<class U> struct rebind { typedef InstanceIDMapAllocator<U> other; };
+    template<class U>
+    struct rebind
+    {
+        typedef InstanceIDMapAllocator<U> other;
+    };
 
     InstanceIDMapAllocator() noexcept {}
-    template<class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
+    template<class U>
+    InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
 
     size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U> bool operator==(const InstanceIDMapAllocator<U>&) const noexcept { return true; }
-    template<class U> bool operator!=(const InstanceIDMapAllocator<U>&) const noexcept { return false; }
+    template<class U>
+    bool operator==(const InstanceIDMapAllocator<U>&) const noexcept { return true; }
+    template<class U>
+    bool operator!=(const InstanceIDMapAllocator<U>&) const noexcept { return false; }
 };
 
 typedef google::dense_hash_map<int32_t, Object*, InstanceIDHashFunctor, std::equal_to<int32_t>,
@@ -59,7 +66,7 @@ class InstanceIdToObjectPtrHashMap : public InstanceIdToObjectPtrHashMapBase
 public:
     enum
     {
-        kInitialBuckets = 0x20000,   // 131072
+        kInitialBuckets = 0x20000, // 131072
         kEmptyKey = -1,
         kDeletedKey = -2
     };
@@ -72,5 +79,5 @@ public:
         set_deleted_key(kDeletedKey);
         set_resizing_parameters(0.0f, kMaxLoadFactor);
     }
-    static constexpr float kMaxLoadFactor = 0.5f;   // the library's default growth rule
+    static constexpr float kMaxLoadFactor = 0.5f; // the library's default growth rule
 };

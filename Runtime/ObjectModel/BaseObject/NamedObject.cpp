@@ -44,7 +44,7 @@ void ReadName(StreamedBinaryRead<kSwap>& transfer, ConstantString& name)
 {
     transfer.ReadStringBytes([&name](const char* text, size_t length) { name.AssignText(text, length, kMemString); });
 }
-}  // namespace
+} // namespace
 
 template<class TransferFunction>
 void NamedObject::Transfer(TransferFunction& transfer)

@@ -17,8 +17,10 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 
 // The transfer kinds an object is transferred with (defined by the serialization library).
-template<bool kSwap> class StreamedBinaryRead;
-template<bool kSwap> class StreamedBinaryWrite;
+template<bool kSwap>
+class StreamedBinaryRead;
+template<bool kSwap>
+class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
@@ -29,12 +31,12 @@ class InstanceIdToObjectPtrHashMap;
 // Why AwakeFromLoad runs; the values are bits that combine (loaded from file = 1 | 2).
 enum AwakeFromLoadMode
 {
-    kDefaultAwakeFromLoad = 0,                  // created, reset or changed in place
+    kDefaultAwakeFromLoad = 0, // created, reset or changed in place
     kDidLoadFromDisk = 1,
     kDidLoadThreaded = 2,
-    kLoadedFromFileAwakeFromLoad = 3,           // every object the persistent manager loads
-    kCreatedFromCodeAwakeFromLoad = 4,          // instantiation and components added from code
-    kActivateAwakeFromLoad = 8                  // a game object became active in the hierarchy
+    kLoadedFromFileAwakeFromLoad = 3,  // every object the persistent manager loads
+    kCreatedFromCodeAwakeFromLoad = 4, // instantiation and components added from code
+    kActivateAwakeFromLoad = 8         // a game object became active in the hierarchy
 };
 
 // The six hide-flag bits (bits 14-19 of the packed word).
@@ -55,7 +57,7 @@ enum ObjectEventCode
 {
     kBecameVisibleEvent = 0,
     kBecameInvisibleEvent = 1,
-    kWillDestroyEvent = 2,                     // sent by DetachObjectBeforeDelete
+    kWillDestroyEvent = 2, // sent by DetachObjectBeforeDelete
     kAnimatorBindingsClearedEvent = 3
 };
 
@@ -70,13 +72,13 @@ public:
     {
         typedef Object* FactoryFunction(MemLabelId label, ObjectCreationMode mode);
 
-        RTTI* base;                 // null for Object
-        FactoryFunction* factory;   // null for Object; returns null for abstract classes
+        RTTI* base;               // null for Object
+        FactoryFunction* factory; // null for Object; returns null for abstract classes
         int classID;
         KavriStr className;
-        int size;                   // bytes of one object
+        int size; // bytes of one object
         bool isAbstract;
-        bool isSealed;              // no class derives from it
+        bool isSealed; // no class derives from it
     };
     typedef RTTI::FactoryFunction FactoryFunction;
 
@@ -274,22 +276,22 @@ public:
     // The packed word's layout.
     enum : uint32_t
     {
-        kLabelMask = 0xFFFu,              // bits 0-11: the memory label identifier
+        kLabelMask = 0xFFFu, // bits 0-11: the memory label identifier
         kTemporaryBit = 1u << 13,
-        kHideFlagsShift = 14,             // bits 14-19
+        kHideFlagsShift = 14, // bits 14-19
         kPersistentBit = 1u << 20,
-        kClassIDShift = 21                // bits 21-31: the cached class ID
+        kClassIDShift = 21 // bits 21-31: the cached class ID
     };
 
 private:
     friend void DetachObjectBeforeDelete(Object* object);
     friend void DeleteDetachedObject(Object* object);
 
-    int32_t m_InstanceID;                     // 0 while the object has none
-    uint32_t m_Bits;                          // see the layout above
-    EventEntry* m_EventIndex;                 // first node of the event list, null when empty
-    ScriptingGCHandle m_GCHandle;             // keeps the cached wrapper alive; 0 when none
-    ScriptingObjectPtr m_CachedScriptingObject;  // the managed wrapper, or null
+    int32_t m_InstanceID;                       // 0 while the object has none
+    uint32_t m_Bits;                            // see the layout above
+    EventEntry* m_EventIndex;                   // first node of the event list, null when empty
+    ScriptingGCHandle m_GCHandle;               // keeps the cached wrapper alive; 0 when none
+    ScriptingObjectPtr m_CachedScriptingObject; // the managed wrapper, or null
 };
 
 // --- Destruction ---

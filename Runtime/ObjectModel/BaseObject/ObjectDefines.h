@@ -68,21 +68,21 @@ struct ObjectProducer<T, true>
     static Object* Produce(MemLabelId, ObjectCreationMode) { return nullptr; }
 };
 
-#define KAVRI_OBJECT_CLASS_MEMBERS(TYPE, PARENT, ABSTRACT, SEALED)                      \
-public:                                                                                 \
-    typedef PARENT Super;                                                               \
-    static constexpr bool kIsAbstractClass = ABSTRACT;                                  \
-    static constexpr bool kIsSealedClass = SEALED;                                      \
-    static int GetClassIDStatic() { return ClassID(TYPE); }                             \
-    static const char* GetClassStringStatic() { return #TYPE; }                         \
-    static const char* GetTypeString() { return #TYPE; }                                \
-    static const char* GetPPtrTypeString() { return "PPtr<" #TYPE ">"; }                \
-    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode);                  \
-    static void RegisterClass();                                                        \
-                                                                                        \
-protected:                                                                              \
-    int GetClassIDVirtualInternal() const override { return ClassID(TYPE); }            \
-                                                                                        \
+#define KAVRI_OBJECT_CLASS_MEMBERS(TYPE, PARENT, ABSTRACT, SEALED) \
+public: \
+    typedef PARENT Super; \
+    static constexpr bool kIsAbstractClass = ABSTRACT; \
+    static constexpr bool kIsSealedClass = SEALED; \
+    static int GetClassIDStatic() { return ClassID(TYPE); } \
+    static const char* GetClassStringStatic() { return #TYPE; } \
+    static const char* GetTypeString() { return #TYPE; } \
+    static const char* GetPPtrTypeString() { return "PPtr<" #TYPE ">"; } \
+    static Object* PRODUCE(MemLabelId label, ObjectCreationMode mode); \
+    static void RegisterClass(); \
+\
+protected: \
+    int GetClassIDVirtualInternal() const override { return ClassID(TYPE); } \
+\
 public:
 
 // A class that can be produced and derived from.
@@ -94,23 +94,23 @@ public:
 
 // PRODUCE, the class's own RegisterClass (base first when the base has no record yet) and
 // RegisterClass_TYPE with the given callbacks.
-#define IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, INITIALIZE, POSTINITIALIZE, CLEANUP)           \
-    Object* TYPE::PRODUCE(MemLabelId label, ObjectCreationMode mode)                               \
-    {                                                                                              \
-        return ObjectProducer<TYPE, TYPE::kIsAbstractClass>::Produce(label, mode);                 \
-    }                                                                                              \
-    void TYPE::RegisterClass()                                                                     \
-    {                                                                                              \
-        if (Object::ClassIDToRTTI(Super::GetClassIDStatic()) == nullptr)                           \
-            Super::RegisterClass();                                                                \
-        Object::RegisterClass(ClassID(TYPE), Super::GetClassIDStatic(), #TYPE,                     \
-                              static_cast<int>(sizeof(TYPE)), &TYPE::PRODUCE,                      \
-                              TYPE::kIsAbstractClass, TYPE::kIsSealedClass);                       \
-    }                                                                                              \
-    void RegisterClass_##TYPE()                                                                    \
-    {                                                                                              \
-        RegisterInitializeClassCallback(ClassID(TYPE), &TYPE::RegisterClass, INITIALIZE,           \
-                                        POSTINITIALIZE, CLEANUP);                                  \
+#define IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, INITIALIZE, POSTINITIALIZE, CLEANUP) \
+    Object* TYPE::PRODUCE(MemLabelId label, ObjectCreationMode mode) \
+    { \
+        return ObjectProducer<TYPE, TYPE::kIsAbstractClass>::Produce(label, mode); \
+    } \
+    void TYPE::RegisterClass() \
+    { \
+        if (Object::ClassIDToRTTI(Super::GetClassIDStatic()) == nullptr) \
+            Super::RegisterClass(); \
+        Object::RegisterClass(ClassID(TYPE), Super::GetClassIDStatic(), #TYPE, \
+                              static_cast<int>(sizeof(TYPE)), &TYPE::PRODUCE, \
+                              TYPE::kIsAbstractClass, TYPE::kIsSealedClass); \
+    } \
+    void RegisterClass_##TYPE() \
+    { \
+        RegisterInitializeClassCallback(ClassID(TYPE), &TYPE::RegisterClass, INITIALIZE, \
+                                        POSTINITIALIZE, CLEANUP); \
     }
 
 #define IMPLEMENT_REGISTER_CLASS(TYPE) IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, nullptr, nullptr, nullptr)
@@ -118,7 +118,7 @@ public:
 #define IMPLEMENT_REGISTER_CLASS_HAS_INIT(TYPE) \
     IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, &TYPE::InitializeClass, nullptr, &TYPE::CleanupClass)
 // The class has static InitializeClass, PostInitializeClass and CleanupClass.
-#define IMPLEMENT_REGISTER_CLASS_HAS_POSTINIT(TYPE)                                                \
+#define IMPLEMENT_REGISTER_CLASS_HAS_POSTINIT(TYPE) \
     IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, &TYPE::InitializeClass, &TYPE::PostInitializeClass, \
                                             &TYPE::CleanupClass)
 // The class has a static InitializeClass only.
@@ -127,41 +127,41 @@ public:
 
 // Declares the Transfer body and the six transfer operations every concrete class answers (the
 // byte-swapped writer stays Object's empty one: objects are never written byte-swapped).
-#define DECLARE_OBJECT_SERIALIZE(TYPE)                                                  \
-public:                                                                                 \
-    template<class TransferFunction>                                                    \
-    void Transfer(TransferFunction& transfer);                                          \
-    using Super::VirtualRedirectTransfer;                                               \
-    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;                    \
-    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;          \
-    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;                     \
-    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;                 \
-    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;         \
+#define DECLARE_OBJECT_SERIALIZE(TYPE) \
+public: \
+    template<class TransferFunction> \
+    void Transfer(TransferFunction& transfer); \
+    using Super::VirtualRedirectTransfer; \
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override; \
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override; \
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override; \
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override; \
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
 
 // Instantiates a class's Transfer body for every transfer kind an object is transferred with.
-#define INSTANTIATE_OBJECT_TRANSFER(TYPE)                                               \
-    template void TYPE::Transfer(StreamedBinaryWrite<true>&);                           \
-    template void TYPE::Transfer(SafeBinaryRead&);                                      \
-    template void TYPE::Transfer(StreamedBinaryRead<true>&);                            \
-    template void TYPE::Transfer(ProxyTransfer&);                                       \
-    template void TYPE::Transfer(RemapPPtrTransfer&);                                   \
-    template void TYPE::Transfer(StreamedBinaryRead<false>&);                           \
+#define INSTANTIATE_OBJECT_TRANSFER(TYPE) \
+    template void TYPE::Transfer(StreamedBinaryWrite<true>&); \
+    template void TYPE::Transfer(SafeBinaryRead&); \
+    template void TYPE::Transfer(StreamedBinaryRead<true>&); \
+    template void TYPE::Transfer(ProxyTransfer&); \
+    template void TYPE::Transfer(RemapPPtrTransfer&); \
+    template void TYPE::Transfer(StreamedBinaryRead<false>&); \
     template void TYPE::Transfer(StreamedBinaryWrite<false>&);
 
 // The two type-tree kinds wrap the body in the root node "Base" typed with the class name; the
 // streamed kinds and the pointer remapping call the body directly.
-#define IMPLEMENT_OBJECT_SERIALIZE(TYPE)                                                \
-    void TYPE::VirtualRedirectTransfer(SafeBinaryRead& transfer)                        \
-    {                                                                                   \
-        TransferObjectUnderTypeTreeRoot(*this, TYPE::GetTypeString(), transfer);        \
-    }                                                                                   \
-    void TYPE::VirtualRedirectTransfer(ProxyTransfer& transfer)                         \
-    {                                                                                   \
-        TransferObjectUnderTypeTreeRoot(*this, TYPE::GetTypeString(), transfer);        \
-    }                                                                                   \
-    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); }  \
-    void TYPE::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); }         \
+#define IMPLEMENT_OBJECT_SERIALIZE(TYPE) \
+    void TYPE::VirtualRedirectTransfer(SafeBinaryRead& transfer) \
+    { \
+        TransferObjectUnderTypeTreeRoot(*this, TYPE::GetTypeString(), transfer); \
+    } \
+    void TYPE::VirtualRedirectTransfer(ProxyTransfer& transfer) \
+    { \
+        TransferObjectUnderTypeTreeRoot(*this, TYPE::GetTypeString(), transfer); \
+    } \
+    void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) { Transfer(transfer); } \
+    void TYPE::VirtualRedirectTransfer(RemapPPtrTransfer& transfer) { Transfer(transfer); } \
     void TYPE::VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) { Transfer(transfer); } \
     void TYPE::VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) { Transfer(transfer); } \
     INSTANTIATE_OBJECT_TRANSFER(TYPE)

@@ -12,8 +12,8 @@ class Object;
 // How an ID is detached from its file.
 enum UnpersistMode
 {
-    kDontDestroyFromFile = 0,   // the ID's file mapping is dropped; nothing recorded
-    kDestroyFromFile = 1        // and the object is recorded as destroyed in its file
+    kDontDestroyFromFile = 0, // the ID's file mapping is dropped; nothing recorded
+    kDestroyFromFile = 1      // and the object is recorded as destroyed in its file
 };
 
 struct PersistentObjectHooks

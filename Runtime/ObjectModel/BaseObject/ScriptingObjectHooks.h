@@ -4,9 +4,9 @@
 // tests), no GC handles are taken and wrappers are not written to.
 #include <cstdint>
 
-struct ScriptingObject;                      // a managed object (opaque here)
+struct ScriptingObject; // a managed object (opaque here)
 typedef ScriptingObject* ScriptingObjectPtr;
-typedef uint32_t ScriptingGCHandle;          // 0: no handle
+typedef uint32_t ScriptingGCHandle; // 0: no handle
 
 struct ScriptingObjectHooks
 {

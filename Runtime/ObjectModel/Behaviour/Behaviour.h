@@ -47,6 +47,6 @@ private:
     // Applies the registration rule for the wanted state.
     void ApplyManagerState(bool wanted);
 
-    bool m_Enabled;        // serialized as "m_Enabled"
-    bool m_InManagers;     // true while registered with the managers
+    bool m_Enabled;    // serialized as "m_Enabled"
+    bool m_InManagers; // true while registered with the managers
 };

@@ -13,10 +13,10 @@
 // A renderer's cached transform information.
 struct TransformInfo
 {
-    Matrix4x4f worldMatrix;        // local-to-world matrix of the renderer's transform
-    AABB worldAABB;                // the local bounds moved into world space
-    AABB localAABB;                // bounds in the renderer's own space
-    TransformType transformType;   // the kind of worldMatrix
+    Matrix4x4f worldMatrix;      // local-to-world matrix of the renderer's transform
+    AABB worldAABB;              // the local bounds moved into world space
+    AABB localAABB;              // bounds in the renderer's own space
+    TransformType transformType; // the kind of worldMatrix
 
     TransformInfo() : worldMatrix(Matrix4x4f::identity), transformType(kScaleNone) {}
 };
@@ -51,8 +51,8 @@ protected:
     virtual void UpdateTransformInfo() = 0;
 
     TransformInfo m_TransformInfo;
-    bool m_TransformDirty;   // the transform moved since the information was computed
-    bool m_BoundsDirty;      // the local bounds changed since then
+    bool m_TransformDirty; // the transform moved since the information was computed
+    bool m_BoundsDirty;    // the local bounds changed since then
 };
 
 class Renderer : public Kavri::Component, public BaseRenderer

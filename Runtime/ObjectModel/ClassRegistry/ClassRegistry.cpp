@@ -16,7 +16,7 @@ uint32_t* Object::ms_IsDerivedFromBitMap = nullptr;
 
 namespace
 {
-const int kClassIDCount = kLargestRuntimeClassID + 1;   // 301: class IDs 0 .. 300
+const int kClassIDCount = kLargestRuntimeClassID + 1; // 301: class IDs 0 .. 300
 
 struct CStringLess
 {
@@ -49,7 +49,7 @@ struct RegistryTables
     // The records of class IDs 0 .. kLargestRuntimeClassID by ID (null where none is registered):
     // producing an object looks its class up once, so this is on every load's path.
     Object::RTTI* byID[kClassIDCount] = {};
-    dynamic_array<uint32_t> derivedFromBits{kMemBaseObject};   // ms_MaxClassID squared bits
+    dynamic_array<uint32_t> derivedFromBits{kMemBaseObject}; // ms_MaxClassID squared bits
     dynamic_bitset registeredClasses{kMemBaseObject};
 };
 
@@ -166,7 +166,7 @@ void Object::InitializeAllClasses()
 
     RegistryTables& tables = GetTables();
     ms_MaxClassID = kClassIDCount;
-    const size_t bitCount = static_cast<size_t>(kClassIDCount) * kClassIDCount;   // 90601
+    const size_t bitCount = static_cast<size_t>(kClassIDCount) * kClassIDCount; // 90601
     tables.derivedFromBits.clear();
     tables.derivedFromBits.resize((bitCount + 31) / 32, 0u);
     ms_IsDerivedFromBitMap = tables.derivedFromBits.data();
@@ -313,8 +313,14 @@ Object* Object::Produce(int classID, int instanceID, MemLabelId label, ObjectCre
 
 // --- The 79 core classes ---
 
-namespace Kavri { void RegisterClass_GameObject(); }
-namespace Kavri { void RegisterClass_Component(); }
+namespace Kavri
+{
+void RegisterClass_GameObject();
+}
+namespace Kavri
+{
+void RegisterClass_Component();
+}
 void RegisterClass_LevelGameManager();
 void RegisterClass_Transform();
 void RegisterClass_GlobalGameManager();
@@ -347,8 +353,14 @@ void RegisterClass_DelayedCallManager();
 void RegisterClass_RenderSettings();
 void RegisterClass_Light();
 void RegisterClass_CGProgram();
-namespace PlaceholderScripting { void RegisterClass_MonoBehaviour(); }
-namespace PlaceholderScripting { void RegisterClass_MonoScript(); }
+namespace PlaceholderScripting
+{
+void RegisterClass_MonoBehaviour();
+}
+namespace PlaceholderScripting
+{
+void RegisterClass_MonoScript();
+}
 void RegisterClass_Texture3D();
 void RegisterClass_Projector();
 void RegisterClass_LineRenderer();

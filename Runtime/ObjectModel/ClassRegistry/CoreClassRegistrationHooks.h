@@ -8,14 +8,14 @@
 // stands on the object model alone has only the object model's classes.
 struct CoreClassRegistrationHooks
 {
-    void (*registerTimeManager)();       // the player
-    void (*registerPlayerSettings)();    // the player
-    void (*registerBuildSettings)();     // the player
-    void (*registerMonoManager)();       // the scripting host
-    void (*registerMonoBehaviour)();     // the scripting host; empty: a stand-in class
-    void (*registerMonoScript)();        // the scripting host; empty: a stand-in class
-    void (*registerResourceManager)();   // the persistence side of serialization
-    void (*registerPreloadData)();       // the persistence side of serialization
+    void (*registerTimeManager)();     // the player
+    void (*registerPlayerSettings)();  // the player
+    void (*registerBuildSettings)();   // the player
+    void (*registerMonoManager)();     // the scripting host
+    void (*registerMonoBehaviour)();   // the scripting host; empty: a stand-in class
+    void (*registerMonoScript)();      // the scripting host; empty: a stand-in class
+    void (*registerResourceManager)(); // the persistence side of serialization
+    void (*registerPreloadData)();     // the persistence side of serialization
     // The remote screen module's class (the platform layer; empty: a stand-in class),
     // registered with the module's classes rather than among the core ones.
     void (*registerNScreenBridge)();

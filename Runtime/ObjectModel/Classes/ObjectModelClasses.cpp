@@ -1,3 +1,2 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-

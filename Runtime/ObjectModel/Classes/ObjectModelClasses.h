@@ -9,4 +9,3 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
-

@@ -10,13 +10,13 @@
 // The points of the frame a call may run at, and the clock its delay counts on (low two bits).
 enum DelayedCallMode
 {
-    kDelayedCallFixedStep = 1,        // after each fixed step; delay from the fixed-step time
-    kDelayedCallAfterUpdate = 2,      // after the update and after the late update; delay from the frame time
-    kDelayedCallFrameStart = 4,       // at the start of the frame
-    kDelayedCallNotThisFrame = 8,     // not before the next frame (renewed at each repetition)
-    kDelayedCallAfterLevelLoad = 16,  // after a level has been loaded
-    kDelayedCallEndOfFrame = 32,      // in the frame's rendering stage
-    kDelayedCallOnClear = 64          // the callback also runs (once) when the manager is cleared
+    kDelayedCallFixedStep = 1,       // after each fixed step; delay from the fixed-step time
+    kDelayedCallAfterUpdate = 2,     // after the update and after the late update; delay from the frame time
+    kDelayedCallFrameStart = 4,      // at the start of the frame
+    kDelayedCallNotThisFrame = 8,    // not before the next frame (renewed at each repetition)
+    kDelayedCallAfterLevelLoad = 16, // after a level has been loaded
+    kDelayedCallEndOfFrame = 32,     // in the frame's rendering stage
+    kDelayedCallOnClear = 64         // the callback also runs (once) when the manager is cleared
 };
 
 // (target object, user data).
@@ -38,31 +38,38 @@ class DelayedCallPoolAllocator
 {
 public:
     typedef T value_type;
-    template<class U> struct rebind { typedef DelayedCallPoolAllocator<U> other; };
+    template<class U>
+    struct rebind
+    {
+        typedef DelayedCallPoolAllocator<U> other;
+    };
 
     DelayedCallPoolAllocator() noexcept {}
-    template<class U> DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&) noexcept {}
+    template<class U>
+    DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&) noexcept {}
 
     T* allocate(size_t count) { return static_cast<T*>(DelayedCallPoolAllocateBytes(count * sizeof(T))); }
     void deallocate(T* pointer, size_t count) { DelayedCallPoolDeallocateBytes(pointer, count * sizeof(T)); }
 
-    template<class U> bool operator==(const DelayedCallPoolAllocator<U>&) const noexcept { return true; }
-    template<class U> bool operator!=(const DelayedCallPoolAllocator<U>&) const noexcept { return false; }
+    template<class U>
+    bool operator==(const DelayedCallPoolAllocator<U>&) const noexcept { return true; }
+    template<class U>
+    bool operator!=(const DelayedCallPoolAllocator<U>&) const noexcept { return false; }
 };
 
 // One scheduled call.
 struct DelayedCall
 {
-    double time;                    // game time at or after which the call is due
-    int32_t frame;                  // first frame count it may run at; -1 for no condition
-    float repeatRate;               // seconds
-    bool repeat;                    // repeatRate != 0
-    void* userData;                 // handed back to the callbacks
+    double time;      // game time at or after which the call is due
+    int32_t frame;    // first frame count it may run at; -1 for no condition
+    float repeatRate; // seconds
+    bool repeat;      // repeatRate != 0
+    void* userData;   // handed back to the callbacks
     DelayedCallFunction* callback;
-    DelayedCallCleanup* cleanup;    // may be null
-    int32_t object;                 // instance ID of the target
-    int32_t mode;                   // DelayedCallMode bits
-    uint32_t timeStamp;             // the pass stamp when scheduled
+    DelayedCallCleanup* cleanup; // may be null
+    int32_t object;              // instance ID of the target
+    int32_t mode;                // DelayedCallMode bits
+    uint32_t timeStamp;          // the pass stamp when scheduled
 };
 
 class DelayedCallManager : public GlobalGameManager
@@ -73,7 +80,8 @@ class DelayedCallManager : public GlobalGameManager
 public:
     // Ordered by due time; equal times keep the order they were scheduled in.
     typedef std::multimap<double, DelayedCall, std::less<double>,
-                          DelayedCallPoolAllocator<std::pair<const double, DelayedCall>>> Container;
+                          DelayedCallPoolAllocator<std::pair<const double, DelayedCall>>>
+        Container;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     ~DelayedCallManager() override;
@@ -111,8 +119,8 @@ private:
     void CancelMatching(Matches matches);
 
     Container m_PendingCalls;
-    Container::iterator m_NextEntry;     // the entry the running pass visits next
-    uint32_t m_PendingCallsStamp;        // incremented at the start of every pass
+    Container::iterator m_NextEntry; // the entry the running pass visits next
+    uint32_t m_PendingCallsStamp;    // incremented at the start of every pass
 };
 
 // The manager of manager-context slot 8.

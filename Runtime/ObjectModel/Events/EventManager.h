@@ -11,8 +11,8 @@ class MemoryPool;
 // One subscription.
 struct EventEntry
 {
-    void* userData;                 // given at subscription
-    EventEntry* next;               // the following node, or null
+    void* userData;   // given at subscription
+    EventEntry* next; // the following node, or null
     ObjectEventCallback* callback;
 };
 

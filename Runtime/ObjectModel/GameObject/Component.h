@@ -13,9 +13,9 @@ struct GarbageCollectorThreadState;
 // Passed down when components leave the active state.
 enum DeactivateOperation
 {
-    kDeactivateNormal = 0,                // ordinary deactivation
-    kDeactivateDestroyComponent = 1,      // one component is being destroyed
-    kDeactivateDestroyGameObject = 2      // the whole game object is being destroyed
+    kDeactivateNormal = 0,           // ordinary deactivation
+    kDeactivateDestroyComponent = 1, // one component is being destroyed
+    kDeactivateDestroyGameObject = 2 // the whole game object is being destroyed
 };
 
 namespace Kavri
@@ -73,6 +73,6 @@ public:
     void SendMessage(const MessageIdentifier& messageIdentifier);
 
 protected:
-    ImmediatePtr<GameObject> m_GameObject;   // null while detached
+    ImmediatePtr<GameObject> m_GameObject; // null while detached
 };
 } // namespace Kavri

@@ -254,7 +254,8 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     }
 
     ScriptingClassPtr disallowMultiple = s_ScriptingHooks.getDisallowMultipleClass != nullptr && scriptClass != nullptr
-        ? s_ScriptingHooks.getDisallowMultipleClass(scriptClass) : nullptr;
+                                             ? s_ScriptingHooks.getDisallowMultipleClass(scriptClass)
+                                             : nullptr;
     if (disallowMultiple != nullptr)
     {
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
@@ -283,9 +284,11 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
             continue;
         const char* nameSpace = s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
         const int namedClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
-            ? Object::StringToClassID(ScriptClassName(type)) : -1;
+                                     ? Object::StringToClassID(ScriptClassName(type))
+                                     : -1;
         const int engineClassID = namedClassID != -1 && Object::IsDerivedFromClassID(namedClassID, ClassID(Component))
-            ? namedClassID : -1;
+                                      ? namedClassID
+                                      : -1;
 
         // A planned engine component has no script class: its managed class is that of its
         // engine class, which derives from the required type exactly when the engine class

@@ -14,7 +14,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
-struct ScriptingClass;                   // a managed class (opaque here)
+struct ScriptingClass; // a managed class (opaque here)
 typedef ScriptingClass* ScriptingClassPtr;
 class MonoScript;
 

@@ -237,14 +237,14 @@ private:
     // Repair steps shared by CheckConsistency and RepairLoadedLinks.
     void RemoveDuplicateEntries();
     void MatchEntriesToComponents();
-    Container m_Component;                 // the components in order (the game object's label)
-    uint32_t m_Layer;                      // 0 to 31
-    uint16_t m_Tag;                        // 0 is "Untagged"
-    bool m_IsActive;                       // the own active flag
+    Container m_Component;                  // the components in order (the game object's label)
+    uint32_t m_Layer;                       // 0 to 31
+    uint16_t m_Tag;                         // 0 is "Untagged"
+    bool m_IsActive;                        // the own active flag
     mutable uint8_t m_HierarchyActiveCache; // 0, 1, or 255 (not computed)
     bool m_DestroyStarted;
     bool m_ActivationRunning;
-    uint32_t m_SupportedMessages;          // OR of the components' message masks
+    uint32_t m_SupportedMessages; // OR of the components' message masks
     ConstantString m_Name;
     ListNode<GameObject> m_ActiveListNode; // linked exactly while active in the hierarchy
 };

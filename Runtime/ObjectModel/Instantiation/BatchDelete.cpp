@@ -23,8 +23,8 @@ struct BatchDeleteThread
 BatchDeleteThread* s_BatchDelete = nullptr;
 
 std::atomic<int> s_CommittedBatches{0};
-std::atomic<int> s_PublishedBatches{0};   // handed to the thread
-std::atomic<int> s_DeletedBatches{0};     // finished by the thread
+std::atomic<int> s_PublishedBatches{0}; // handed to the thread
+std::atomic<int> s_DeletedBatches{0};   // finished by the thread
 
 void* BatchDeleteThreadMain(void* userData)
 {

@@ -7,7 +7,10 @@ class Object;
 class DeletionBatch
 {
 public:
-    enum { kMaxBatchSize = 256 };
+    enum
+    {
+        kMaxBatchSize = 256
+    };
 
     // The first batch has room for min(expectedCount, 256) objects, later ones for 256.
     explicit DeletionBatch(int expectedCount);
@@ -25,6 +28,6 @@ public:
 
 private:
     Object* m_Slots[kMaxBatchSize];
-    int m_Capacity;   // 1 to 256
-    int m_Count;      // slots filled
+    int m_Capacity; // 1 to 256
+    int m_Count;    // slots filled
 };

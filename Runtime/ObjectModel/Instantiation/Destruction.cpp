@@ -149,7 +149,7 @@ int AnnounceDestruction(GameObject& root)
     struct Frame
     {
         Transform* transform;
-        int next;   // the child to visit next
+        int next; // the child to visit next
     };
     dynamic_array<Frame> stack(kMemTempAlloc);
     int count = 0;
@@ -195,7 +195,7 @@ void GatherForDeletion(GameObject& root, DeletionBatch& batch)
     {
         GameObject* gameObject;
         Transform* transform;
-        int next;   // the child to visit next
+        int next; // the child to visit next
     };
     dynamic_array<Frame> stack(kMemTempAlloc);
     stack.push_back(Frame{&root, TransformOf(root), 0});
@@ -274,7 +274,7 @@ void DestroyObjectDelayed(Object* object, float delaySeconds)
         return;
     }
     manager->CallDelayed(&DestroyObjectHighLevelCallback, instanceID, delaySeconds, nullptr, 0.0F,
-                                        nullptr, kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallOnClear);
+                         nullptr, kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallOnClear);
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)

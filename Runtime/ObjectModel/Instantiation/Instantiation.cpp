@@ -92,7 +92,7 @@ GameObject* CloneGameObjectHierarchy(GameObject& source, CloneMap& map)
                                         ? static_cast<Component*>(ProduceClone(*sourceComponent, map))
                                         : nullptr;
         if (cloneComponent == nullptr)
-            continue;   // an abstract or unregistered class: nothing to put at this index
+            continue; // an abstract or unregistered class: nothing to put at this index
         cloneComponent->SetGameObjectInternal(clone);
         components.push_back(GameObject::ComponentPair(source.GetComponentClassIDAtIndex(i), cloneComponent));
         if (sourceTransform == nullptr && sourceComponent->IsDerivedFrom(ClassID(Transform)))

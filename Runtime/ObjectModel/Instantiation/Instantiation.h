@@ -8,7 +8,10 @@
 class Object;
 class Vector3f;
 class Quaternionf;
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 // The copy of the source (a complete copy of its game-object hierarchy when it is a game object
 // or an attached component), renamed with "(Clone)" appended and awoken; null when nothing could

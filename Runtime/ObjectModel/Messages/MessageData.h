@@ -24,11 +24,11 @@ enum MessageParameterKind : int32_t
     kAudioMixerFlagMessageParameter = 100009   // read only by native handlers
 };
 
-struct MessageData  // 24 bytes
+struct MessageData // 24 bytes
 {
-    int32_t type;                        // the parameter kind of the payload
-    intptr_t data;                       // object pointer, integer, boolean, float bits or record pointer
-    ScriptingObjectPtr scriptParameter;  // used by kScriptObjectMessageParameter
+    int32_t type;                       // the parameter kind of the payload
+    intptr_t data;                      // object pointer, integer, boolean, float bits or record pointer
+    ScriptingObjectPtr scriptParameter; // used by kScriptObjectMessageParameter
 
     MessageData() : type(kNoMessageParameter), data(0), scriptParameter(nullptr) {}
 

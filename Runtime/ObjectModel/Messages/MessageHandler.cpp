@@ -86,9 +86,7 @@ void ClassMessageTableRegistry::Clear()
 // --- MessageHandler ---
 
 MessageHandler::MessageHandler()
-    : m_ClassHandlesBits(kMemPermanent)
-    , m_NumClasses(0)
-    , m_NumMessages(0)
+    : m_ClassHandlesBits(kMemPermanent), m_NumClasses(0), m_NumMessages(0)
 {
 }
 
@@ -103,7 +101,8 @@ void MessageHandler::InitializeMessageIdentifiers(const MessageIdentifier::Regis
 {
     // Keys compare byte-wise (as unsigned bytes, a shorter prefix first).
     typedef std::map<KavriStr, MessageIdentifier, std::less<KavriStr>,
-                     stl_allocator<std::pair<const KavriStr, MessageIdentifier>, kMemTempAllocId>> SortedIdentifiers;
+                     stl_allocator<std::pair<const KavriStr, MessageIdentifier>, kMemTempAllocId>>
+        SortedIdentifiers;
     SortedIdentifiers sorted;
 
     for (const MessageIdentifier* identifier : identifiers)

@@ -32,10 +32,10 @@ struct ClassMessageTable
     typedef std::vector<MessageHandlerFunction, stl_allocator<MessageHandlerFunction, kMemBaseObjectId>> HandlerVector;
     typedef std::vector<int, stl_allocator<int, kMemBaseObjectId>> ParameterVector;
 
-    HandlerVector handlers;             // null where the class has none
-    ParameterVector parameterTypes;     // the parameter kind given at registration (0 where none)
-    MessageHandlerFunction generalHandler = nullptr;    // catch-all, or null
-    CanHandleMessageFunction canHandleGeneral = nullptr;  // registered with generalHandler
+    HandlerVector handlers;                              // null where the class has none
+    ParameterVector parameterTypes;                      // the parameter kind given at registration (0 where none)
+    MessageHandlerFunction generalHandler = nullptr;     // catch-all, or null
+    CanHandleMessageFunction canHandleGeneral = nullptr; // registered with generalHandler
 
     MessageHandlerFunction GetHandler(int messageID) const
     {
@@ -139,8 +139,8 @@ private:
     typedef std::vector<MessageIdentifier, stl_allocator<MessageIdentifier, kMemBaseObjectId>> IdentifierVector;
     typedef std::map<KavriStr, int, std::less<KavriStr>, stl_allocator<std::pair<const KavriStr, int>, kMemBaseObjectId>> NameToIDMap;
 
-    dynamic_bitset m_ClassHandlesBits;      // bit (message ID * m_NumClasses + class ID)
-    ClassMessageTables m_ClassHandlerTables;  // indexed by class ID
+    dynamic_bitset m_ClassHandlesBits;       // bit (message ID * m_NumClasses + class ID)
+    ClassMessageTables m_ClassHandlerTables; // indexed by class ID
     int m_NumClasses;
     int m_NumMessages;
     IdentifierVector m_IdentifiersByID;

@@ -14,10 +14,6 @@ MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parame
 }
 
 MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parameterClassID_, const char* scriptParameterType_, DoNotRegisterTag)
-    : name(name_)
-    , scriptParameterType(scriptParameterType_)
-    , messageID(-1)
-    , parameterClassID(parameterClassID_)
-    , options(options_)
+    : name(name_), scriptParameterType(scriptParameterType_), messageID(-1), parameterClassID(parameterClassID_), options(options_)
 {
 }

@@ -20,13 +20,16 @@ struct MessageIdentifier
     };
 
     // Construction without entering the global registration list (tables and tests).
-    enum DoNotRegisterTag { kDoNotRegister };
+    enum DoNotRegisterTag
+    {
+        kDoNotRegister
+    };
 
-    const char* name;                 // a static string
-    const char* scriptParameterType;  // managed type name scripts receive, or null
-    int messageID;                    // -1 until numbered
-    int parameterClassID;             // 0 none, a class ID, or a MessageParameterKind value
-    int options;                      // bits of Options
+    const char* name;                // a static string
+    const char* scriptParameterType; // managed type name scripts receive, or null
+    int messageID;                   // -1 until numbered
+    int parameterClassID;            // 0 none, a class ID, or a MessageParameterKind value
+    int options;                     // bits of Options
 
     // Stores the values, sets messageID to -1 and appends the identifier to the global list.
     MessageIdentifier(const char* name, int options, int parameterClassID = 0, const char* scriptParameterType = nullptr);

@@ -11,7 +11,10 @@ class CallbackArrayBase
 {
 public:
     typedef FunctionPtr FunctionType;
-    enum { kMaxCallback = 20 };
+    enum
+    {
+        kMaxCallback = 20
+    };
 
     constexpr CallbackArrayBase() : m_Callbacks() {}
 

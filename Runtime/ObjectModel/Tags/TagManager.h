@@ -109,7 +109,7 @@ private:
     StringToLayerMap m_StringToLayer;
     KavriStr m_LayerNames[kNumLayers];
     std::vector<SortingLayerEntry> m_SortingLayers;
-    int m_DefaultSortingLayerIndex;   // position of the entry with unique ID 0
+    int m_DefaultSortingLayerIndex; // position of the entry with unique ID 0
 };
 
 // The tag manager of the manager context, or null while there is none.

@@ -271,6 +271,6 @@ TEST_F(BehaviourFixture, DescribedLayoutEndsWithTheEnabledByte)
     EXPECT_STREQ("UInt8", enabled.Type());
     EXPECT_EQ(1, enabled->m_ByteSize);
     EXPECT_EQ(0x101u, enabled->m_MetaFlag & ~0x4000u);
-    EXPECT_NE(0u, enabled->m_MetaFlag & 0x4000u);   // aligned after
+    EXPECT_NE(0u, enabled->m_MetaFlag & 0x4000u); // aligned after
     EXPECT_TRUE(enabled.Next().IsNull());
 }

@@ -52,7 +52,7 @@ TEST(CallbackArray, UnregisterClearsEverySlotOfTheFunctionAndFreesThemForReuse)
 {
     CallbackArray array;
     array.Register(&Record<1>);
-    array.Register(&Record<1>);  // a second slot for the same function
+    array.Register(&Record<1>); // a second slot for the same function
     array.Register(&Record<2>);
     EXPECT_EQ(3, array.GetRegisteredCount());
 

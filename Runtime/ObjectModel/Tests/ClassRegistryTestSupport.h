@@ -18,7 +18,7 @@ struct ClassRow
 {
     int classID;
     const char* name;
-    int baseClassID;   // -1: no base
+    int baseClassID; // -1: no base
     ClassKind kind;
 };
 

@@ -237,8 +237,8 @@ TEST_F(ClassRegistry, DerivedFromQueriesFollowTheBaseChain)
         {ClassID(AudioClip), ClassID(SampleClip), true},
         {ClassID(Camera), ClassID(Renderer), false},
         {ClassID(GameObject), ClassID(Component), false},
-        {7, ClassID(Object), false},        // not a registered class
-        {301, ClassID(Object), false},      // outside every table
+        {7, ClassID(Object), false},   // not a registered class
+        {301, ClassID(Object), false}, // outside every table
         {ClassID(Object), 301, false},
         {-1, ClassID(Object), false},
     };
@@ -271,8 +271,14 @@ TEST_F(ClassRegistry, NameQueriesAreExactAndCaseSensitive)
         int expected;
     };
     const Case cases[] = {
-        {"GameObject", 1},  {"gameobject", -1}, {"GAMEOBJECT", -1}, {"GameObject ", -1},
-        {"Texture2D", 28},  {"Object", 0},      {"", -1},           {"PPtr<Texture2D>", -1},
+        {"GameObject", 1},
+        {"gameobject", -1},
+        {"GAMEOBJECT", -1},
+        {"GameObject ", -1},
+        {"Texture2D", 28},
+        {"Object", 0},
+        {"", -1},
+        {"PPtr<Texture2D>", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Object::StringToClassID(c.name)) << "'" << c.name << "'";
@@ -335,7 +341,7 @@ TEST_F(ClassRegistry, ProduceWithAPresetInstanceIDRegistersAsTheModeSays)
         EXPECT_EQ(ClassID(Texture2D), object->GetClassID());
         EXPECT_EQ(c.inTable ? object : nullptr, Object::IDToPointer(c.instanceID));
         if (!c.inTable)
-            Object::RegisterInstanceID(object);   // as the persistent manager does later
+            Object::RegisterInstanceID(object); // as the persistent manager does later
         EXPECT_EQ(object, Object::IDToPointer(c.instanceID));
         DestroySingleObject(object);
         EXPECT_EQ(nullptr, Object::IDToPointer(c.instanceID));
@@ -410,7 +416,7 @@ bool ClassCallbacksRunInOrderAndADuplicateIsReported()
     Object::CallInitializeClass();
     Object::CallPostInitializeClass();
     Object::CleanupAllClasses();
-    Object::CleanupAllClasses();   // the table is gone: nothing runs twice
+    Object::CleanupAllClasses(); // the table is gone: nothing runs twice
     Object::CallInitializeClass();
     const bool order = CallOrder() == std::vector<int>{12, 40, -12, 1012, 1040};
     return noErrorYet && reported && order;

@@ -40,7 +40,7 @@ TEST_F(ComponentManagement, RequirementsAreAddedFirstAndTheRequestedComponentIsR
     struct Case
     {
         int requested;
-        std::vector<int> expected;   // the game object's classes afterwards
+        std::vector<int> expected; // the game object's classes afterwards
     };
     const Case cases[] = {
         {ClassID(TextMesh), {ClassID(Transform), ClassID(MeshRenderer), ClassID(TextMesh)}},
@@ -69,17 +69,12 @@ TEST_F(ComponentManagement, RefusalsNameTheReasonAndLeaveTheGameObjectUnchanged)
         const char* message;
     };
     const Case cases[] = {
-        {{ClassID(BoxCollider2D)}, ClassID(Rigidbody),
-         "Can't add component 'Rigidbody' to target because it conflicts with the existing 'BoxCollider2D' derived component!"},
-        {{ClassID(Camera)}, ClassID(Camera),
-         "Can't add component 'Camera' to target because such a component is already added to the game object!"},
-        {{ClassID(PointEffector2D)}, ClassID(AreaEffector2D),
-         "Can't add component 'AreaEffector2D' to target because it conflicts with the existing 'PointEffector2D' derived component!"},
-        {{}, ClassID(Renderer),
-         "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
+        {{ClassID(BoxCollider2D)}, ClassID(Rigidbody), "Can't add component 'Rigidbody' to target because it conflicts with the existing 'BoxCollider2D' derived component!"},
+        {{ClassID(Camera)}, ClassID(Camera), "Can't add component 'Camera' to target because such a component is already added to the game object!"},
+        {{ClassID(PointEffector2D)}, ClassID(AreaEffector2D), "Can't add component 'AreaEffector2D' to target because it conflicts with the existing 'PointEffector2D' derived component!"},
+        {{}, ClassID(Renderer), "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
         {{}, ClassID(Mesh), "Can't add component because 'Mesh' is not derived from Component."},
-        {{ClassID(Rigidbody2D)}, ClassID(HingeJoint),
-         "Can't add component 'HingeJoint' to target because it conflicts with the existing 'Rigidbody2D' derived component!"},
+        {{ClassID(Rigidbody2D)}, ClassID(HingeJoint), "Can't add component 'HingeJoint' to target because it conflicts with the existing 'Rigidbody2D' derived component!"},
     };
     for (const Case& c : cases)
     {
@@ -228,7 +223,7 @@ struct FakeClass
     const char* nameSpace;
     const char* name;
     const FakeClass* base;
-    const FakeClass* required[2];   // the required types, null entries skipped
+    const FakeClass* required[2]; // the required types, null entries skipped
     const FakeClass* disallowMultiple;
     int validity;
 };

@@ -43,7 +43,7 @@ protected:
         Calls().clear();
     }
 
-    int a = 0, b = 0, c = 0;   // their addresses are the user data
+    int a = 0, b = 0, c = 0; // their addresses are the user data
 };
 
 TEST_F(ObjectEvents, TheSharedPoolHandsOutOneNodePerBlock)
@@ -79,7 +79,7 @@ TEST_F(ObjectEvents, RemovingAPairAddedTwiceRemovesOnlyTheMostRecentNode)
     object->AddEvent(&Record, &b);
     object->AddEvent(&Record, &a);
     object->RemoveEvent(&Record, &a);
-    object->RemoveEvent(&Record, &c);   // no match: nothing happens
+    object->RemoveEvent(&Record, &c); // no match: nothing happens
 
     object->InvokeEvent(kBecameInvisibleEvent);
     const std::vector<Call> expected = {{&b, object.Get(), 1}, {&a, object.Get(), 1}};
@@ -98,8 +98,7 @@ TEST_F(ObjectEvents, ACallbackMayRemoveItselfDuringInvocation)
 
     object->InvokeEvent(kAnimatorBindingsClearedEvent);
     object->InvokeEvent(kAnimatorBindingsClearedEvent);
-    const std::vector<Call> expected = {{&c, object.Get(), 3}, {&b, object.Get(), 3}, {&a, object.Get(), 3},
-                                        {&c, object.Get(), 3}, {&a, object.Get(), 3}};
+    const std::vector<Call> expected = {{&c, object.Get(), 3}, {&b, object.Get(), 3}, {&a, object.Get(), 3}, {&c, object.Get(), 3}, {&a, object.Get(), 3}};
     EXPECT_EQ(expected, Calls());
     object->RemoveEvent(&Record, &a);
     object->RemoveEvent(&Record, &c);

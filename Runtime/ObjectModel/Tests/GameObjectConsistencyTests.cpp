@@ -82,10 +82,10 @@ TEST_F(GameObjectConsistency, BrokenEntriesAreRemovedOrFixedWithTheirMessages)
     Component& box = gameObject.GetComponentAtIndex(1);
     Component& foreign = elsewhere.GetComponentAtIndex(1);
     Component& orphan = Produce(ClassID(CapsuleCollider));
-    List(gameObject, &box, ClassID(BoxCollider));            // listed twice
-    List(gameObject, nullptr, ClassID(MeshCollider));        // gone
-    List(gameObject, &foreign, ClassID(SphereCollider));     // owned by another game object
-    List(gameObject, &orphan, ClassID(Rigidbody));           // no owner, stale class ID
+    List(gameObject, &box, ClassID(BoxCollider));        // listed twice
+    List(gameObject, nullptr, ClassID(MeshCollider));    // gone
+    List(gameObject, &foreign, ClassID(SphereCollider)); // owned by another game object
+    List(gameObject, &orphan, ClassID(Rigidbody));       // no owner, stale class ID
 
     LogCapture log;
     gameObject.CheckConsistency();

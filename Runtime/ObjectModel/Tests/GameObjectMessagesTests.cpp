@@ -219,7 +219,7 @@ void RemoveLastComponent(Object* receiver)
     Component* last = gameObject->GetComponentPtrAtIndex(gameObject->GetComponentCount() - 1);
     GameObject::RemoveComponentFromGameObjectInternal(*last);
     s_RemovedDuringSend->push_back(last);
-    s_DuringDelivery = nullptr;  // once
+    s_DuringDelivery = nullptr; // once
 }
 } // namespace
 
@@ -232,7 +232,7 @@ TEST_F(GameObjectMessagesTest, ComponentsRemovedByAReceiverAreNotVisited)
     const int firstID = gameObject.GetComponentPtrAtIndex(0)->GetInstanceID();
     const int secondID = gameObject.GetComponentPtrAtIndex(1)->GetInstanceID();
     s_RemovedDuringSend = &m_Detached;
-    s_DuringDelivery = &RemoveLastComponent;  // the first receiver removes the last component
+    s_DuringDelivery = &RemoveLastComponent; // the first receiver removes the last component
     SendEmpty(gameObject, kLayerChanged);
     s_DuringDelivery = nullptr;
 
@@ -246,17 +246,17 @@ TEST_F(GameObjectMessagesTest, NothingIsDeliveredWithoutBuiltTablesANumberOrAGam
     GameObject& gameObject = MakeGameObject({ClassID(Transform)});
     Component& transform = *gameObject.GetComponentPtrAtIndex(0);
 
-    SendEmpty(gameObject, kLayerChanged);  // numbered, not yet built
+    SendEmpty(gameObject, kLayerChanged); // numbered, not yet built
     EXPECT_TRUE(s_Deliveries.empty());
 
     m_Tables.Build();
-    GameObject::RegisterMessageHandler(ClassID(MeshFilter), kLayerChanged, &NativeHandler, 0);  // too late
+    GameObject::RegisterMessageHandler(ClassID(MeshFilter), kLayerChanged, &NativeHandler, 0); // too late
     AddComponent(gameObject, ClassID(MeshFilter));
     SendEmpty(gameObject, kLayerChanged);
     EXPECT_EQ((std::vector<int>{transform.GetInstanceID()}), ReceiverIDs());
 
     s_Deliveries.clear();
-    SendEmpty(gameObject, kDestroyedComponentNotification);  // takes no part in the numbering
+    SendEmpty(gameObject, kDestroyedComponentNotification); // takes no part in the numbering
     Component* detached = static_cast<Component*>(Object::Produce(ClassID(Transform)));
     m_Detached.push_back(detached);
     detached->SendMessage(kLayerChanged);
@@ -298,7 +298,7 @@ void RecordLevelLoaded(Object* receiver, int, MessageData& data)
     GameObject* gameObject = static_cast<Component*>(receiver)->GetGameObjectPtr();
     const int id = gameObject->GetInstanceID();
     if (std::find(s_OurGameObjects.begin(), s_OurGameObjects.end(), id) == s_OurGameObjects.end())
-        return;  // a game object of another test
+        return; // a game object of another test
     s_Deliveries.push_back({id, 0, data.type, data.data, "level"});
     if (s_ToDeactivate != 0)
     {

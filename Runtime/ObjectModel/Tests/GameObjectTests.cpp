@@ -61,8 +61,8 @@ TEST_F(GameObjectComponents, QueriesMatchDerivedOrExactClasses)
     {
         int classID;
         int derivedCount;
-        int firstDerivedIndex;   // -1: none
-        int exactIndex;          // -1: none
+        int firstDerivedIndex; // -1: none
+        int exactIndex;        // -1: none
     };
     const Case cases[] = {
         {ClassID(Component), 4, 0, -1},
@@ -102,7 +102,7 @@ TEST_F(GameObjectComponents, RemovingAComponentDetachesItAndKeepsTheOrder)
     // A detached component is named after its class and ignores renaming.
     box->SetName("ignored");
     EXPECT_STREQ("BoxCollider", box->GetName());
-    GameObject::RemoveComponentFromGameObjectInternal(*box);   // already detached: nothing happens
+    GameObject::RemoveComponentFromGameObjectInternal(*box); // already detached: nothing happens
     DestroySingleObject(box);
 
     m_GameObject->SwapComponentsInternal(0, 2);

@@ -22,25 +22,72 @@ TEST(MessageNumbering, NumbersTheEngineMessagesInByteOrderOfTheirNames)
     };
     // The ID of every engine message (-1: takes no part in the numbering).
     const Expected table[] = {
-        {kEnterTrigger, 58}, {kExitTrigger, 60}, {kStayTrigger, 62}, {kEnterContact, 17}, {kExitContact, 19},
-        {kStayContact, 21}, {kCollisionEnter2D, 18}, {kCollisionExit2D, 20}, {kCollisionStay2D, 22},
-        {kTriggerEnter2D, 59}, {kTriggerExit2D, 61}, {kTriggerStay2D, 63}, {kJointBreak, 40},
-        {kTransformChanged, 55}, {kBeforeTransformParentChanged, 9}, {kTransformParentChanged, 57},
-        {kTransformChildrenChanged, 56}, {kParticleCollisionEvent, 45}, {kDidModifyValidity, 32},
-        {kDidDeleteMesh, 31}, {kDidModifyBounds, 30}, {kDidModifyMesh, 29}, {kLayerChanged, 41},
-        {kDestroyedComponentNotification, -1}, {kDidAddComponent, 25}, {kDidRemoveComponent, 34},
-        {kBecameVisible, 8}, {kBecameInvisible, 7}, {kOnWillRenderObject, 64}, {kPreCull, 49}, {kPostRender, 48},
-        {kPreRender, 50}, {kControllerColliderHit, 24}, {kAnimatorMove, 2}, {kAnimatorMoveBuiltin, 3},
-        {kAnimatorIK, 1}, {kForceRecreateCollider, 0}, {kServerInitialized, 53}, {kPlayerConnected, 46},
-        {kConnectedToServer, 23}, {kPlayerDisconnected, 47}, {kDisconnectedFromServer, 37},
-        {kConnectionAttemptFailed, 38}, {kMasterServerConnectionAttemptFailed, 39},
-        {kDisconnectedFromMasterServer, 36}, {kMasterServerEvent, 43}, {kLevelWasLoaded, 42}, {kPlayerPause, 5},
-        {kPlayerFocus, 4}, {kPlayerQuit, 6}, {kTerrainChanged, 54}, {kDidModifyAnimatorController, 26},
-        {kDidModifyMotion, 33}, {kDidVelocityChange, 35}, {kDidModifyAvatar, 28}, {kOnRectTransformRemoved, 52},
-        {kDidModifyAudioMixer, 27}, {kChangeAudioMixerFloat, 14}, {kChangeAudioMixerMute, 15},
-        {kChangeAudioMixerSolo, 16}, {kChangeAudioMixerBypassGroupEffects, 12},
-        {kChangeAudioMixerBypassSingleEffect, 13}, {kOnRectTransformDimensionsChange, 51}, {kMovieEvent, 44},
-        {kCanvasGroupChanged, 10}, {kCanvasHierarchyChanged, 11},
+        {kEnterTrigger, 58},
+        {kExitTrigger, 60},
+        {kStayTrigger, 62},
+        {kEnterContact, 17},
+        {kExitContact, 19},
+        {kStayContact, 21},
+        {kCollisionEnter2D, 18},
+        {kCollisionExit2D, 20},
+        {kCollisionStay2D, 22},
+        {kTriggerEnter2D, 59},
+        {kTriggerExit2D, 61},
+        {kTriggerStay2D, 63},
+        {kJointBreak, 40},
+        {kTransformChanged, 55},
+        {kBeforeTransformParentChanged, 9},
+        {kTransformParentChanged, 57},
+        {kTransformChildrenChanged, 56},
+        {kParticleCollisionEvent, 45},
+        {kDidModifyValidity, 32},
+        {kDidDeleteMesh, 31},
+        {kDidModifyBounds, 30},
+        {kDidModifyMesh, 29},
+        {kLayerChanged, 41},
+        {kDestroyedComponentNotification, -1},
+        {kDidAddComponent, 25},
+        {kDidRemoveComponent, 34},
+        {kBecameVisible, 8},
+        {kBecameInvisible, 7},
+        {kOnWillRenderObject, 64},
+        {kPreCull, 49},
+        {kPostRender, 48},
+        {kPreRender, 50},
+        {kControllerColliderHit, 24},
+        {kAnimatorMove, 2},
+        {kAnimatorMoveBuiltin, 3},
+        {kAnimatorIK, 1},
+        {kForceRecreateCollider, 0},
+        {kServerInitialized, 53},
+        {kPlayerConnected, 46},
+        {kConnectedToServer, 23},
+        {kPlayerDisconnected, 47},
+        {kDisconnectedFromServer, 37},
+        {kConnectionAttemptFailed, 38},
+        {kMasterServerConnectionAttemptFailed, 39},
+        {kDisconnectedFromMasterServer, 36},
+        {kMasterServerEvent, 43},
+        {kLevelWasLoaded, 42},
+        {kPlayerPause, 5},
+        {kPlayerFocus, 4},
+        {kPlayerQuit, 6},
+        {kTerrainChanged, 54},
+        {kDidModifyAnimatorController, 26},
+        {kDidModifyMotion, 33},
+        {kDidVelocityChange, 35},
+        {kDidModifyAvatar, 28},
+        {kOnRectTransformRemoved, 52},
+        {kDidModifyAudioMixer, 27},
+        {kChangeAudioMixerFloat, 14},
+        {kChangeAudioMixerMute, 15},
+        {kChangeAudioMixerSolo, 16},
+        {kChangeAudioMixerBypassGroupEffects, 12},
+        {kChangeAudioMixerBypassSingleEffect, 13},
+        {kOnRectTransformDimensionsChange, 51},
+        {kMovieEvent, 44},
+        {kCanvasGroupChanged, 10},
+        {kCanvasHierarchyChanged, 11},
     };
     ASSERT_EQ(66u, sizeof(table) / sizeof(table[0]));
 
@@ -192,7 +239,15 @@ bool FakeIsRegistered(int classID)
 {
     switch (classID)
     {
-        case 0: case 2: case 4: case 224: case 56: case 65: case 114: case 115: case 150: return true;
+        case 0:
+        case 2:
+        case 4:
+        case 224:
+        case 56:
+        case 65:
+        case 114:
+        case 115:
+        case 150: return true;
         default: return false;
     }
 }
@@ -219,11 +274,7 @@ class MessageTablesTest : public ::testing::Test
 {
 protected:
     MessageTablesTest()
-        : m_A(Local("A", MessageIdentifier::kMessageToScripts))
-        , m_B(Local("B", 0, kIntMessageParameter))
-        , m_C(Local("C", MessageIdentifier::kMessageToScripts))
-        , m_D(Local("D", 0))
-        , m_Registry(151)
+        : m_A(Local("A", MessageIdentifier::kMessageToScripts)), m_B(Local("B", 0, kIntMessageParameter)), m_C(Local("C", MessageIdentifier::kMessageToScripts)), m_D(Local("D", 0)), m_Registry(151)
     {
         MessageIdentifier::RegisteredList list = {&m_D, &m_C, &m_B, &m_A};
         m_Handler.InitializeMessageIdentifiers(list);
@@ -266,15 +317,19 @@ TEST_F(MessageTablesTest, SubclassesInheritHandlersNearerAncestorsFirstAndOwnReg
     {
         int classID;
         const MessageIdentifier& message;
-        const char* handler;  // null: not accepted
+        const char* handler; // null: not accepted
     };
     const Case cases[] = {
-        {2, m_A, "component"}, {4, m_A, "transform"}, {224, m_A, "transform"},  // nearer ancestor wins
-        {224, m_D, "rect"},                                                     // own registration wins
-        {4, m_D, "component"}, {65, m_D, "component"}, {65, m_B, "collider"},   // inherited over two steps
+        {2, m_A, "component"}, {4, m_A, "transform"}, {224, m_A, "transform"}, // nearer ancestor wins
+        {224, m_D, "rect"},                                                    // own registration wins
+        {4, m_D, "component"},
+        {65, m_D, "component"},
+        {65, m_B, "collider"}, // inherited over two steps
         {150, m_A, "component"},
-        {4, m_B, nullptr}, {2, m_C, nullptr}, {0, m_A, nullptr},                // the root takes nothing
-        {151, m_A, nullptr},                                                    // not registered
+        {4, m_B, nullptr},
+        {2, m_C, nullptr},
+        {0, m_A, nullptr},   // the root takes nothing
+        {151, m_A, nullptr}, // not registered
     };
     for (const Case& test : cases)
     {
@@ -302,8 +357,8 @@ TEST_F(MessageTablesTest, CatchAllHandlersTakeOnlyMessagesForScriptsAndAreInheri
     {
         EXPECT_TRUE(m_Handler.HasMessageCallback(m_A, classID)) << classID;
         EXPECT_TRUE(m_Handler.HasMessageCallback(m_C, classID)) << classID;
-        EXPECT_FALSE(m_Handler.HasMessageCallback(m_B, classID)) << classID;  // not for scripts
-        EXPECT_TRUE(m_Handler.HasMessageCallback(m_D, classID)) << classID;   // own native handler
+        EXPECT_FALSE(m_Handler.HasMessageCallback(m_B, classID)) << classID; // not for scripts
+        EXPECT_TRUE(m_Handler.HasMessageCallback(m_D, classID)) << classID;  // own native handler
         EXPECT_EQ("script", Deliver(classID, m_C).at(0).substr(0, 6));
         EXPECT_EQ("subscript", Deliver(classID, m_D).at(0).substr(0, 9));
     }
@@ -314,15 +369,15 @@ TEST_F(MessageTablesTest, CatchAllHandlersTakeOnlyMessagesForScriptsAndAreInheri
     EXPECT_FALSE(m_Handler.WillHandleMessage(receiver, 115, m_B.messageID));
     s_ScriptWants = false;
     EXPECT_FALSE(m_Handler.WillHandleMessage(receiver, 115, m_A.messageID));
-    EXPECT_TRUE(m_Handler.WillHandleMessage(receiver, 115, m_D.messageID));  // a handler of its own needs no predicate
+    EXPECT_TRUE(m_Handler.WillHandleMessage(receiver, 115, m_D.messageID)); // a handler of its own needs no predicate
     EXPECT_FALSE(m_Handler.WillHandleMessage(receiver, 4, m_A.messageID));
 }
 
 TEST_F(MessageTablesTest, AParameterKindThatDiffersFromTheMessageIsLoggedAndNeverDelivered)
 {
-    m_Registry.RegisterMessageHandler(4, m_D.messageID, &TransformHandler, kIntMessageParameter);  // D has none
-    m_Registry.RegisterMessageHandler(4, m_B.messageID, &TransformHandler, kIntMessageParameter);  // matches
-    m_Registry.RegisterMessageHandler(56, m_B.messageID, &ColliderHandler, 0);                     // 0: unspecified
+    m_Registry.RegisterMessageHandler(4, m_D.messageID, &TransformHandler, kIntMessageParameter); // D has none
+    m_Registry.RegisterMessageHandler(4, m_B.messageID, &TransformHandler, kIntMessageParameter); // matches
+    m_Registry.RegisterMessageHandler(56, m_B.messageID, &ColliderHandler, 0);                    // 0: unspecified
     LogCapture log;
     Build();
 
@@ -386,7 +441,7 @@ TEST(MessageData, CarriesEveryPayloadKindUnchanged)
         EXPECT_EQ(0, std::memcmp(&value, &back, sizeof(float))) << value;
     }
 
-    Object* object = reinterpret_cast<Object*>(intptr_t(0x7fff12345670));  // a 64-bit address survives
+    Object* object = reinterpret_cast<Object*>(intptr_t(0x7fff12345670)); // a 64-bit address survives
     data.SetObject(object, ClassID(Component));
     EXPECT_EQ(ClassID(Component), data.type);
     EXPECT_EQ(object, data.GetObject());

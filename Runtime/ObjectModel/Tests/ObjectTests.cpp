@@ -31,7 +31,7 @@ bool RunTimeInstanceIDsStartAtMinus12AndJumpPastTheManagers()
     Object* b = Object::Produce(ClassID(GameObject));
     Object::DoneLoadingManagers();
     Object* c = Object::Produce(ClassID(GameObject));
-    Object::DoneLoadingManagers();   // changes nothing the second time
+    Object::DoneLoadingManagers(); // changes nothing the second time
     Object* d = Object::Produce(ClassID(GameObject));
     return tableSized && a->GetInstanceID() == -12 && b->GetInstanceID() == -14 && c->GetInstanceID() == -10002 &&
            d->GetInstanceID() == -10004;
@@ -144,8 +144,8 @@ TEST_F(ObjectTest, FindObjectsOfTypeCollectsDerivedObjectsSortedOrInTableOrder)
     Object::FindObjectsOfType(ClassID(Texture2D), &baseline);
 
     ScopedObject<Texture2D> texture;
-    ScopedObject<Cubemap> cubemap;                 // derives from Texture2D
-    ScopedObject<Texture3D> otherTexture;          // a Texture, not a Texture2D
+    ScopedObject<Cubemap> cubemap;        // derives from Texture2D
+    ScopedObject<Texture3D> otherTexture; // a Texture, not a Texture2D
     Object* fromFile = Object::Produce(ClassID(Texture2D), 424242);
 
     std::vector<Object*> expected = baseline;
@@ -200,7 +200,7 @@ TEST_F(ObjectTest, ThePackedWordKeepsEachFieldApart)
         int expectedHideFlags;
     };
     const Step steps[] = {
-        {0xFF, false, 0, 0x3F},            // only the low six bits are stored
+        {0xFF, false, 0, 0x3F}, // only the low six bits are stored
         {0x40, true, 1, 0x00},
         {kNotEditable | kHideInHierarchy, true, 0, 9},
         {-1, false, 1, 0x3F},
@@ -250,9 +250,9 @@ TEST_F(ObjectTest, NamedObjectsKeepAnEqualNameAndReplaceAnotherOne)
     EXPECT_FALSE(texture->GetNameConstantString().IsCommonString());
 
     texture->SetName("Brick wall");
-    EXPECT_EQ(interned, texture->GetName());   // the same interned text, nothing re-allocated
+    EXPECT_EQ(interned, texture->GetName()); // the same interned text, nothing re-allocated
 
-    texture->SetName("m_Name");                // a name of the common buffer
+    texture->SetName("m_Name"); // a name of the common buffer
     EXPECT_STREQ("m_Name", texture->GetName());
     EXPECT_TRUE(texture->GetNameConstantString().IsCommonString());
 
@@ -269,7 +269,7 @@ TEST_F(ObjectTest, NamedObjectsKeepAnEqualNameAndReplaceAnotherOne)
 
 struct HookLog
 {
-    std::vector<std::pair<int, int>> unpersisted;   // (instance ID, mode)
+    std::vector<std::pair<int, int>> unpersisted; // (instance ID, mode)
     int available = 0;
     ScriptingGCHandle nextHandle = 7;
     std::vector<ScriptingGCHandle> freedHandles;
@@ -328,7 +328,7 @@ TEST_F(ObjectHooksTest, DestroyingAPersistentObjectRecordsItAsDestroyedInItsFile
 
 TEST_F(ObjectHooksTest, UnpersistAndDestroyDetachesTheIDAndDestroysAnObjectInMemory)
 {
-    UnpersistAndDestroyObject(800004);   // not in memory: only the file mapping goes
+    UnpersistAndDestroyObject(800004); // not in memory: only the file mapping goes
     Object* fromFile = Object::Produce(ClassID(Texture2D), 800006);
     UnpersistAndDestroyObject(800006);
     EXPECT_EQ(nullptr, Object::IDToPointer(800006));
@@ -352,7 +352,7 @@ TEST_F(ObjectHooksTest, TheCachedWrapperIsHeldByAHandleAndUnlinkedOnDestruction)
     ScriptingObjectPtr other = reinterpret_cast<ScriptingObjectPtr>(0x2000);
     Object* object = Object::Produce(ClassID(Texture2D));
 
-    object->SetCachedScriptingObject(nullptr);   // nothing cached: nothing happens
+    object->SetCachedScriptingObject(nullptr); // nothing cached: nothing happens
     EXPECT_TRUE(m_Log.freedHandles.empty());
 
     object->SetCachedScriptingObject(wrapper);

@@ -16,7 +16,7 @@ struct FakePersistentManager
     std::vector<int> reads;
     std::vector<int> activationLookups;
     std::vector<int> threadSafeFinds;
-    Object* completed = nullptr;   // what the activation map holds
+    Object* completed = nullptr; // what the activation map holds
 };
 FakePersistentManager* s_Manager = nullptr;
 
@@ -67,7 +67,7 @@ TEST_F(PPtrTest, APointerToARunTimeObjectFollowsItUntilItIsDestroyed)
 {
     Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
     const PPtr<Texture2D> pointer(texture);
-    const PPtr<Object> asObject = pointer;   // a pointer to a derived class converts to its base
+    const PPtr<Object> asObject = pointer; // a pointer to a derived class converts to its base
     EXPECT_EQ(texture->GetInstanceID(), pointer.GetInstanceID());
     EXPECT_EQ(texture, static_cast<Texture2D*>(pointer));
     EXPECT_EQ(texture, &*pointer);

@@ -72,7 +72,7 @@ TEST_F(Primitives, EachTypeGetsItsNameColliderAndSetUp)
     {
         SCOPED_TRACE(c.name);
         Calls().clear();
-        ObjectModelTests::LogCapture log;   // the built-in meshes are not loaded here
+        ObjectModelTests::LogCapture log; // the built-in meshes are not loaded here
         GameObject* gameObject = Create(c.type);
         ASSERT_NE(nullptr, gameObject);
         EXPECT_STREQ(c.name, gameObject->GetName());

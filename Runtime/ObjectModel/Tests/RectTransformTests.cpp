@@ -96,7 +96,11 @@ TEST_F(RectTransformTest, SettersIgnoreValuesWithinTheTolerance)
         bool equal;
     };
     const Case cases[] = {
-        {0, 0.00007f, true}, {0, 0.00009f, false}, {1e6f, 1e6f + 0.5f, true}, {1e6f, 1e6f + 2, false}, {-5, -5.0001f, false},
+        {0, 0.00007f, true},
+        {0, 0.00009f, false},
+        {1e6f, 1e6f + 0.5f, true},
+        {1e6f, 1e6f + 2, false},
+        {-5, -5.0001f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.equal, RectTransform::ApproximatelyEqual(c.a, c.b)) << c.a << " " << c.b;
@@ -132,8 +136,7 @@ TEST_F(RectTransformTest, StretchingAParentTellsTheChangedRectanglesDeepestFirst
     MessageRecorder::Clear();
 
     parent.SetSizeDelta(Vector2f(300, 200));
-    EXPECT_EQ((std::vector<Received>{{"inner", kDimensionsChange, -1}, {"stretched", kDimensionsChange, -1},
-                                     {"parent", kDimensionsChange, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"inner", kDimensionsChange, -1}, {"stretched", kDimensionsChange, -1}, {"parent", kDimensionsChange, -1}}),
               MessageRecorder::Of(kOnRectTransformDimensionsChange));
     EXPECT_TRUE(SameRect(Rectf(-150, -100, 300, 200), inner.GetRect()));
     EXPECT_TRUE(SameRect(Rectf(-50, -50, 100, 100), fixed.GetRect()));

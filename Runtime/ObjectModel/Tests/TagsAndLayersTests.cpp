@@ -118,8 +118,7 @@ TEST_F(TagsAndLayers, ANewTagManagerKnowsNoNamesUntilTheDefaultsAreRegistered)
     EXPECT_EQ(0, tags.GetSortingLayerCount());
 
     tags.RegisterDefaultTagsAndLayers();
-    const std::pair<int, const char*> builtinTags[] = {{0, "Untagged"}, {1, "Respawn"}, {2, "Finish"}, {3, "EditorOnly"},
-                                                       {5, "MainCamera"}, {6, "Player"}, {7, "GameController"}};
+    const std::pair<int, const char*> builtinTags[] = {{0, "Untagged"}, {1, "Respawn"}, {2, "Finish"}, {3, "EditorOnly"}, {5, "MainCamera"}, {6, "Player"}, {7, "GameController"}};
     for (const auto& tag : builtinTags)
     {
         EXPECT_EQ(tag.first, tags.StringToTag(tag.second));

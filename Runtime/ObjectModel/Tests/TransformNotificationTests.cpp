@@ -134,8 +134,7 @@ TEST_F(TransformNotification, SiblingOrderChangesReachTheParentingPathOfHandlers
     (void)second;
     MessageRecorder::Clear();
     child.SetAsLastSibling();
-    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x80}, {"child", kParentChanged, -1},
-                                     {"grandchild", kChanged, 0x81}, {"grandchild", kParentChanged, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x80}, {"child", kParentChanged, -1}, {"grandchild", kChanged, 0x81}, {"grandchild", kParentChanged, -1}}),
               MessageRecorder::Log());
 
     // Moving after the own predecessor changes nothing but is still announced.
@@ -177,7 +176,7 @@ TEST_F(TransformNotification, CompareSettersIgnoreChangesWithinEpsilon)
     child.SetLocalScale(Vector3f(2, 2, 2));
     MessageRecorder::Clear();
 
-    child.SetLocalRotationOnCompareWithoutNotification(Quaternionf(0, 0, -1, 0));   // the same rotation
+    child.SetLocalRotationOnCompareWithoutNotification(Quaternionf(0, 0, -1, 0)); // the same rotation
     child.SetLocalPositionOnCompareWithoutNotification(Vector3f(1, 1, 1.000001f));
     child.SetLocalScaleOnCompareWithoutNotification(Vector3f(2, 2.000001f, 2));
     EXPECT_EQ(0, child.GetPendingChangeMask());
@@ -225,8 +224,7 @@ TEST_F(TransformNotification, BroadcastReachesTheSubtreeInOrder)
     (void)second;
     MessageData empty;
     root.BroadcastMessageAny(kTransformChildrenChanged, empty);
-    EXPECT_EQ((std::vector<Received>{{"root", kChildrenChanged, -1}, {"child", kChildrenChanged, -1},
-                                     {"grandchild", kChildrenChanged, -1}, {"second", kChildrenChanged, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"root", kChildrenChanged, -1}, {"child", kChildrenChanged, -1}, {"grandchild", kChildrenChanged, -1}, {"second", kChildrenChanged, -1}}),
               MessageRecorder::Log());
 }
 
@@ -237,7 +235,7 @@ TEST(TransformWithoutGameObject, ChangesInvalidateWithoutMessages)
     Transform& detached = h.MakeDetached();
     EXPECT_TRUE(detached.GetChangedFlag());
     EXPECT_EQ(0xB, detached.GetPendingChangeMask());
-    detached.Reset();   // no game object: nothing announced, the pending bits stay
+    detached.Reset(); // no game object: nothing announced, the pending bits stay
     EXPECT_EQ(0xB, detached.GetPendingChangeMask());
     EXPECT_EQ(Vector3f::one, detached.GetLocalScale());
 
@@ -281,7 +279,7 @@ TEST_F(TransformConsistency, BrokenChildListsAreRepairedAndReported)
     Transform::TransformComList& children = parent.GetChildrenInternal();
     children.push_back(Transform::TransformPtr(nullptr));
     children.push_back(Transform::TransformPtr(&a));
-    children.push_back(Transform::TransformPtr(&stranger));   // its father is not parent
+    children.push_back(Transform::TransformPtr(&stranger)); // its father is not parent
     children.push_back(Transform::TransformPtr(&a));
 
     ObjectModelTests::LogCapture log;
@@ -304,7 +302,7 @@ TEST_F(TransformConsistency, ALoopOfFatherLinksIsBroken)
     parent.GetParentPtrInternal() = &a;
     a.GetChildrenInternal().push_back(Transform::TransformPtr(&parent));
     ObjectModelTests::LogCapture log;
-    b.CheckConsistency();   // below the loop, not in it: left to the loop's members
+    b.CheckConsistency(); // below the loop, not in it: left to the loop's members
     EXPECT_FALSE(log.Contains("own ancestor"));
     parent.CheckConsistency();
     EXPECT_TRUE(log.Contains("CheckConsistency: Transform is its own ancestor"));

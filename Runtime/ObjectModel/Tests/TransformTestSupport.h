@@ -83,7 +83,7 @@ struct Received
 {
     std::string gameObject;
     std::string message;
-    int mask;   // the integer argument of "OnTransformChanged", else -1
+    int mask; // the integer argument of "OnTransformChanged", else -1
 
     bool operator==(const Received& other) const
     {

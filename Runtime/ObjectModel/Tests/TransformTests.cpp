@@ -40,13 +40,13 @@ TEST(Transform, ScaleTypesOfLocalScales)
     };
     const Case cases[] = {
         {Vector3f(1, 1, 1), kScaleNone},
-        {Vector3f(1.00005f, 1, 1), kScaleNone},             // within the tolerance
+        {Vector3f(1.00005f, 1, 1), kScaleNone}, // within the tolerance
         {Vector3f(1.0002f, 1, 1), kScaleNonUniform},
         {Vector3f(2, 2, 2), kScaleUniform},
         {Vector3f(-1, -1, -1), kScaleNonUniform | kScaleMirrored},
         {Vector3f(-2, -2, -2), kScaleNonUniform | kScaleMirrored},
         {Vector3f(-1, 1, 1), kScaleNonUniform | kScaleMirrored},
-        {Vector3f(-1, -1, 1), kScaleNonUniform},            // two mirrorings cancel
+        {Vector3f(-1, -1, 1), kScaleNonUniform}, // two mirrorings cancel
         {Vector3f(0, 1, 1), kScaleNonUniform},
         {Vector3f(0, 0, 0), kScaleUniform},
     };
@@ -69,7 +69,7 @@ TEST(Transform, CombinedTypesOfAChainUseParityForMirroring)
         int combined;
     };
     const Case cases[] = {
-        {Vector3f(-1, -1, -1), Vector3f(-1, 1, 1), kScaleNonUniform},  // mirrorings cancel; uniform cleared
+        {Vector3f(-1, -1, -1), Vector3f(-1, 1, 1), kScaleNonUniform}, // mirrorings cancel; uniform cleared
         {Vector3f(2, 2, 2), Vector3f(1, 1, 1), kScaleUniform},
         {Vector3f(1, 2, 1), Vector3f(2, 2, 2), kScaleNonUniform},
         {Vector3f(-1, 1, 1), Vector3f(1, 1, 1), kScaleNonUniform | kScaleMirrored},
@@ -312,7 +312,7 @@ TEST(TransformHierarchy, ReparentingIsRefusedWhereItWouldBreakTheHierarchy)
     EXPECT_FALSE(root.SetParent(&grandchild));
     EXPECT_FALSE(root.SetParent(&root));
     EXPECT_EQ(nullptr, root.GetParent());
-    EXPECT_TRUE(child.SetParent(&root));   // unchanged: true at once
+    EXPECT_TRUE(child.SetParent(&root)); // unchanged: true at once
     EXPECT_EQ("child", ChildNames(root));
 
     other.GetGameObject().WillDestroyGameObject();
@@ -342,10 +342,10 @@ TEST(TransformHierarchy, SiblingOrder)
         const char* order;
     };
     const Step steps[] = {
-        {&a, -1, "bca"},   // negative indices count as very large: last
-        {&b, 5, "cab"},    // beyond the end: last
+        {&a, -1, "bca"}, // negative indices count as very large: last
+        {&b, 5, "cab"},  // beyond the end: last
         {&b, 0, "bca"},
-        {&c, 1, "bca"},    // already there
+        {&c, 1, "bca"}, // already there
         {&a, 1, "bac"},
     };
     for (const Step& s : steps)
@@ -362,7 +362,7 @@ TEST(TransformHierarchy, SiblingOrder)
     EXPECT_EQ("acb", ChildNames(parent));
     b.MoveAfter(nullptr);
     EXPECT_EQ("bac", ChildNames(parent));
-    c.MoveAfter(&a);   // after its own predecessor: unchanged
+    c.MoveAfter(&a); // after its own predecessor: unchanged
     EXPECT_EQ("bac", ChildNames(parent));
     a.MoveAfter(&a);
     EXPECT_EQ("bac", ChildNames(parent));
@@ -378,13 +378,13 @@ TEST(TransformHierarchy, UnlinkingForDestruction)
     Transform& b = h.Make("b", &parent);
     Transform& c = h.Make("c", &parent);
 
-    c.RemoveFromParent(false);   // the last element
+    c.RemoveFromParent(false); // the last element
     EXPECT_EQ("ab", ChildNames(parent));
-    EXPECT_EQ(&parent, c.GetParent());   // the father link stays for the destroyer
+    EXPECT_EQ(&parent, c.GetParent()); // the father link stays for the destroyer
     a.RemoveFromParent(true);
     EXPECT_EQ("b", ChildNames(parent));
 
-    parent.ClearChild(&a);   // not present: nothing
+    parent.ClearChild(&a); // not present: nothing
     parent.ClearChildrenParentPointer();
     EXPECT_EQ(nullptr, b.GetParent());
     EXPECT_EQ("b", ChildNames(parent));
@@ -414,7 +414,7 @@ TEST(TransformHierarchy, NamesAndPaths)
     const Case cases[] = {
         {&root, "", &root},
         {&root, "A", &first},
-        {&root, "A/B", &b},   // the first A has no B: the second is searched
+        {&root, "A/B", &b}, // the first A has no B: the second is searched
         {&root, "A/C", nullptr},
         {&root, "AB", nullptr},
         {&first, "../Sibling", &sibling},
@@ -444,7 +444,7 @@ TEST(TransformHierarchy, PathSearchesStopAtTheNestingLimit)
     for (int i = 1; i < 2000; ++i)
         path += "/n";
     EXPECT_NE(nullptr, FindRelativeTransformWithPath(root, path.c_str(), false));
-    path += "/n";   // 2001 segments: one nesting level too many
+    path += "/n"; // 2001 segments: one nesting level too many
     EXPECT_EQ(2001, GetTransformDepth(leaf));
     EXPECT_EQ(nullptr, FindRelativeTransformWithPath(root, path.c_str(), false));
 }
@@ -457,8 +457,13 @@ TEST(Transform, EditorValuesSnapOntoNearbyIntegers)
         float out;
     };
     const Case cases[] = {
-        {1.000001f, 1.0f}, {-2.999999f, -3.0f}, {0.5f, 0.5f}, {1.0001f, 1.0001f},
-        {1e-8f, 0.0f}, {-1e-8f, 0.0f}, {33554432.0f, 33554432.0f},
+        {1.000001f, 1.0f},
+        {-2.999999f, -3.0f},
+        {0.5f, 0.5f},
+        {1.0001f, 1.0001f},
+        {1e-8f, 0.0f},
+        {-1e-8f, 0.0f},
+        {33554432.0f, 33554432.0f},
     };
     Hierarchy h;
     Transform& t = h.Make("t");
@@ -476,13 +481,13 @@ TEST(TransformHierarchy, RootedPathsSearchTheActiveGameObjects)
 {
     Hierarchy h;
     Transform& holder = h.Make("Holder");
-    Transform& nestedRoot = h.Make("Root", &holder);   // named Root, but not a root
+    Transform& nestedRoot = h.Make("Root", &holder); // named Root, but not a root
     Transform& nestedChild = h.Make("Child", &nestedRoot);
     Transform& root = h.Make("Root");
     Transform& child = h.Make("Child", &root);
     Transform& x = h.Make("X", &root);
     Transform& xChild = h.Make("Child", &x);
-    h.Make("Lonely");   // never activated
+    h.Make("Lonely"); // never activated
     // Active in this order, so the nested Root comes first in the list.
     for (Transform* t : {&holder, &nestedRoot, &nestedChild, &root, &child, &x, &xChild})
     {
@@ -496,10 +501,10 @@ TEST(TransformHierarchy, RootedPathsSearchTheActiveGameObjects)
         Transform* found;
     };
     const Case cases[] = {
-        {"/Root/Child", &child},        // the nested Root has a father
-        {"Root/Child", &nestedChild},   // without the slash it is accepted
+        {"/Root/Child", &child},      // the nested Root has a father
+        {"Root/Child", &nestedChild}, // without the slash it is accepted
         {"/Root", &root},
-        {"/RootX/Child", &xChild},      // the name is matched as a prefix
+        {"/RootX/Child", &xChild}, // the name is matched as a prefix
         {"/Lonely", nullptr},
         {"/", nullptr},
         {"", nullptr},

@@ -50,10 +50,10 @@ TEST(UserList, NodesMoveBetweenListsAndTheLastEntryFillsAGap)
     EXPECT_EQ(0, c.GetIndex());
     EXPECT_EQ(-1, first.GetPartnerIndex(0));
 
-    second.AddUser(b);  // moves the node out of the first list
+    second.AddUser(b); // moves the node out of the first list
     EXPECT_EQ(1u, first.GetSize());
     EXPECT_EQ(&second, b.GetList());
-    second.AddUser(b);  // again into the same list: still one entry
+    second.AddUser(b); // again into the same list: still one entry
     EXPECT_EQ(1u, second.GetSize());
     EXPECT_TRUE(LinksAgree(first));
     EXPECT_TRUE(LinksAgree(second));
@@ -66,7 +66,7 @@ TEST(UserList, NodesMoveBetweenListsAndTheLastEntryFillsAGap)
         second.AddUser(temporary);
         EXPECT_EQ(2u, second.GetSize());
     }
-    EXPECT_EQ(1u, second.GetSize());  // a destroyed node leaves its list
+    EXPECT_EQ(1u, second.GetSize()); // a destroyed node leaves its list
     EXPECT_TRUE(LinksAgree(second));
 }
 
@@ -82,7 +82,7 @@ TEST(UserList, LinkedListsRecordEachOtherAndClearingOneSideClearsTheOther)
 
     a.AddUser(c);
     c.AddUser(b);
-    a.AddUser(b);  // a second link between the same lists
+    a.AddUser(b); // a second link between the same lists
     for (const UserList* list : {&a, &b, &c})
         EXPECT_TRUE(LinksAgree(*list));
     EXPECT_EQ(3u, b.GetSize());
@@ -100,7 +100,7 @@ TEST(UserList, LinkedListsRecordEachOtherAndClearingOneSideClearsTheOther)
         temporary.AddUser(b);
         EXPECT_EQ(2u, b.GetSize());
     }
-    EXPECT_EQ(1u, b.GetSize());  // a destroyed list leaves its partners
+    EXPECT_EQ(1u, b.GetSize()); // a destroyed list leaves its partners
     EXPECT_TRUE(LinksAgree(b));
 }
 
@@ -127,7 +127,7 @@ TEST(UserList, ManyLinksAndRemovalsFromEitherSideKeepBothSidesInAgreement)
         const uint32_t operation = next(10);
         UserList& list = *lists[next(kLists)];
         if (operation < 4)
-            list.AddUser(*lists[next(kLists)]);  // a list may even be linked with itself
+            list.AddUser(*lists[next(kLists)]); // a list may even be linked with itself
         else if (operation < 7)
             list.AddUser(*nodes[next(kNodes)]);
         else if (operation < 9)

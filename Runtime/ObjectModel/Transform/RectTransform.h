@@ -79,9 +79,9 @@ public:
     typedef void (*ReapplyDrivenPropertiesFunction)(RectTransform& rectTransform);
     struct SpriteInfo
     {
-        Vector2f rectSize;        // pixels
+        Vector2f rectSize; // pixels
         float pixelsPerUnit;
-        Vector3f boundsCenter;    // local bounds of the sprite
+        Vector3f boundsCenter; // local bounds of the sprite
         Vector3f boundsExtent;
     };
     // True and info filled when the sprite renderer has a sprite.
@@ -95,10 +95,10 @@ private:
     void PropagateRectChange();
     void SendReapplyDrivenProperties();
 
-    Rectf m_RectCache;              // relative to the pivot; all 0 means not computed
-    Vector2f m_AnchorMin;           // normalised in the parent's rectangle
+    Rectf m_RectCache;    // relative to the pivot; all 0 means not computed
+    Vector2f m_AnchorMin; // normalised in the parent's rectangle
     Vector2f m_AnchorMax;
-    Vector2f m_AnchoredPosition;    // the pivot relative to the anchors
-    Vector2f m_SizeDelta;           // the size relative to the distance between the anchors
-    Vector2f m_Pivot;               // normalised point of the rectangle it is placed around
+    Vector2f m_AnchoredPosition; // the pivot relative to the anchors
+    Vector2f m_SizeDelta;        // the size relative to the distance between the anchors
+    Vector2f m_Pivot;            // normalised point of the rectangle it is placed around
 };

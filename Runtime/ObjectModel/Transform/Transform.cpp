@@ -779,9 +779,9 @@ void Transform::MoveAfter(Transform* sibling)
 static float SnapNearInteger(float value)
 {
     const float magnitude = std::fabs(value);
-    if (magnitude >= 16777216.0f)          // 2^24: every float from here on is an integer
+    if (magnitude >= 16777216.0f) // 2^24: every float from here on is an integer
         return value;
-    if (magnitude < 1.1920929e-07f)        // 2^-23
+    if (magnitude < 1.1920929e-07f) // 2^-23
         return 0.0f;
     const float whole = std::floor(magnitude);
     const float fraction = magnitude - whole;

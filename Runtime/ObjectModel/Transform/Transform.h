@@ -24,23 +24,29 @@
 
 struct MessageIdentifier;
 struct MessageData;
-namespace Kavri { class GameObject; }
+namespace Kavri
+{
+class GameObject;
+}
 
 // The bits of the change mask passed to SendTransformChanged and delivered as the integer
 // argument of "OnTransformChanged". 0x4 and 0x10 are not produced by transforms.
 enum TransformChangeMask
 {
-    kChangePosition = 0x1,       // always added for the descendants of a changed transform
+    kChangePosition = 0x1, // always added for the descendants of a changed transform
     kChangeRotation = 0x2,
-    kChangeScale = 0x8,          // the notifying scale setters send it with position and rotation
-    kChangeParent = 0x20,        // reparenting and detaching
-    kChangeInternal = 0x40,      // made by the transform system itself (awakening, rect layout)
-    kChangeSiblingOrder = 0x80,  // sibling-index changes and MoveAfter
-    kChangeTRS = kChangePosition | kChangeRotation | kChangeScale   // 11
+    kChangeScale = 0x8,                                           // the notifying scale setters send it with position and rotation
+    kChangeParent = 0x20,                                         // reparenting and detaching
+    kChangeInternal = 0x40,                                       // made by the transform system itself (awakening, rect layout)
+    kChangeSiblingOrder = 0x80,                                   // sibling-index changes and MoveAfter
+    kChangeTRS = kChangePosition | kChangeRotation | kChangeScale // 11
 };
 
 // Bit of a component's supported-messages mask: the game object handles "OnTransformChanged".
-enum { kSupportsTransformChanged = 8 };
+enum
+{
+    kSupportsTransformChanged = 8
+};
 
 class Transform : public Kavri::Component
 {
@@ -57,9 +63,9 @@ public:
     enum SetParentOption
     {
         kDefaultParentingOptions = 0,
-        kKeepWorldPose = 1,      // keep the world position, rotation and (as nearly as a
-                                 // diagonal scale can) the world scale
-        kNoNotifications = 8     // no messages and no restoration of the world pose
+        kKeepWorldPose = 1,  // keep the world position, rotation and (as nearly as a
+                             // diagonal scale can) the world scale
+        kNoNotifications = 8 // no messages and no restoration of the world pose
     };
 
     // Local position and scale (0, 0, 0), rotation identity (Reset or loading set the pose),
@@ -286,18 +292,18 @@ private:
     void ApplyWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
 
 protected:
-    Quaternionf m_LocalRotation;                 // relative to the parent
-    Vector3f m_LocalPosition;                    // in the parent's space
-    Vector3f m_LocalScale;                       // along the local axes, before the rotation
-    mutable Matrix4x4f m_CachedLocalToWorld;     // valid only while m_CachedLocalToWorldValid
-    mutable uint8_t m_CachedLocalToWorldType;    // TransformType bits of the cached matrix
+    Quaternionf m_LocalRotation;              // relative to the parent
+    Vector3f m_LocalPosition;                 // in the parent's space
+    Vector3f m_LocalScale;                    // along the local axes, before the rotation
+    mutable Matrix4x4f m_CachedLocalToWorld;  // valid only while m_CachedLocalToWorldValid
+    mutable uint8_t m_CachedLocalToWorldType; // TransformType bits of the cached matrix
     mutable bool m_CachedLocalToWorldValid;
-    bool m_ChangedFlag;                          // "hasChanged"; set by every announcement
-    uint8_t m_PendingChangeMask;                 // bits of the silent setters not announced yet
-    uint8_t m_LocalScaleType;                    // TransformType of m_LocalScale alone
-    bool m_WantsChangeMessage;                   // the game object handles "OnTransformChanged"
-    TransformComList m_Children;                 // sibling order; the transform's own label
-    TransformPtr m_Father;                       // null at a root
+    bool m_ChangedFlag;          // "hasChanged"; set by every announcement
+    uint8_t m_PendingChangeMask; // bits of the silent setters not announced yet
+    uint8_t m_LocalScaleType;    // TransformType of m_LocalScale alone
+    bool m_WantsChangeMessage;   // the game object handles "OnTransformChanged"
+    TransformComList m_Children; // sibling order; the transform's own label
+    TransformPtr m_Father;       // null at a root
     // The father-link generation at which this transform's chain of fathers was last found free
     // of loops (0: never); the generation counts the father links set in any transform.
     uint32_t m_LoopFreeGeneration = 0;

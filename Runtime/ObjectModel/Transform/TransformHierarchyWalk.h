@@ -10,9 +10,9 @@
 // What a walk does after entering a transform.
 enum class HierarchyWalkStep
 {
-    kVisitChildren,   // walk the children, then leave the transform
-    kSkipChildren,    // neither the children nor the leave
-    kStop             // end the whole walk at once (no leave for anything)
+    kVisitChildren, // walk the children, then leave the transform
+    kSkipChildren,  // neither the children nor the leave
+    kStop           // end the whole walk at once (no leave for anything)
 };
 
 // Walks root and its descendants, parents before children, children in sibling order; null

@@ -19,10 +19,10 @@ void Transform::SendTransformChanged(int mask)
 {
     // Each transform announces its own pending bits with the mask it was given; its children are
     // given that combined mask plus a position change.
-    WalkTransformHierarchy(*this, mask, [](Transform& transform, int& givenMask) {
+    WalkTransformHierarchy(
+        *this, mask, [](Transform& transform, int& givenMask) {
         givenMask = transform.AnnounceChange(givenMask) | kChangePosition;
-        return HierarchyWalkStep::kVisitChildren;
-    }, [](Transform&, int) {});
+        return HierarchyWalkStep::kVisitChildren; }, [](Transform&, int) {});
 }
 
 int Transform::AnnounceChange(int mask)

@@ -77,8 +77,14 @@ TEST_F(BuildSettingsTest, ScenesAreFoundByNameWithoutCaseFolderOrExtension)
         const char* name;
         int index;
     } cases[] = {
-        {"MAIN", 0},      {"main", 0},           {"MyScene", 1},   // the first of two equal names
-        {"noextension", 3}, {"Dots.in.name", 4}, {"Scenes/Main", -1}, {"Main.unity", -1}, {"", -1},
+        {"MAIN", 0},
+        {"main", 0},
+        {"MyScene", 1}, // the first of two equal names
+        {"noextension", 3},
+        {"Dots.in.name", 4},
+        {"Scenes/Main", -1},
+        {"Main.unity", -1},
+        {"", -1},
         {"Missing", -1},
     };
     for (const auto& c : cases)
@@ -163,7 +169,7 @@ TEST_F(BuildSettingsTest, PreloadedPluginsAreLoadedOnceAfterTheSettings)
     SetPreloadedPluginLoader([](const std::vector<KavriStr>& names) { s_Loads.push_back(names); });
     BuildSettings& first = Make({});
     first.preloadedPlugins = {"Native"};
-    Make({});  // another settings object must not register the loader again
+    Make({}); // another settings object must not register the loader again
     Object* saved = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
     SetManagerPtrInContext(ManagerContext::kBuildSettings, &first);
 

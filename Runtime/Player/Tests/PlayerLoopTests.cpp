@@ -238,17 +238,17 @@ TEST(FrameRateLimit, RateAndWaitFollowTargetVSyncAndDevice)
         bool wait;
     };
     const Case cases[] = {
-        {-1, 0, 60, 0, false, 1000.0f, true},  // no target, no vertical sync: 1000 per second
-        {30, 0, 60, 4, false, 30.0f, true},    // the scripts' target
-        {5000, 0, 60, 0, false, 1000.0f, true},// above 1000 counts as 1000
+        {-1, 0, 60, 0, false, 1000.0f, true},   // no target, no vertical sync: 1000 per second
+        {30, 0, 60, 4, false, 30.0f, true},     // the scripts' target
+        {5000, 0, 60, 0, false, 1000.0f, true}, // above 1000 counts as 1000
         {0, 0, 60, 0, false, 1000.0f, true},
-        {-1, 2, 60, 4, false, 30.0f, false},   // the device applies two intervals itself
-        {-1, 1, 60, 4, true, 60.0f, false},    // a windowed Direct3D 9 device still applies one
-        {-1, 2, 60, 4, true, 30.0f, true},     // but not two: the time manager waits
-        {-1, 1, 0, 0, false, 60.0f, true},     // a refresh rate of 0 counts as 60
+        {-1, 2, 60, 4, false, 30.0f, false}, // the device applies two intervals itself
+        {-1, 1, 60, 4, true, 60.0f, false},  // a windowed Direct3D 9 device still applies one
+        {-1, 2, 60, 4, true, 30.0f, true},   // but not two: the time manager waits
+        {-1, 1, 0, 0, false, 60.0f, true},   // a refresh rate of 0 counts as 60
         {-1, 1, -5, 1, false, 60.0f, false},
         {-1, 3, 144, 2, false, 48.0f, true},
-        {120, 1, 75, 1, false, 75.0f, false},  // vertical sync wins over the target
+        {120, 1, 75, 1, false, 75.0f, false}, // vertical sync wins over the target
     };
     for (const Case& c : cases)
     {
@@ -262,7 +262,7 @@ TEST_F(PlayerLoopTest, ADeviceWithoutRenderThreadPresentsEachFrameAtTheStartOfTh
 {
     m_World.InstallDevice();
     m_World.Frame(0.0);
-    EXPECT_EQ(std::vector<std::string>{"present"}, Trace());  // the very first frame at once
+    EXPECT_EQ(std::vector<std::string>{"present"}, Trace()); // the very first frame at once
     EXPECT_FALSE(IsFramePendingPresent());
     m_World.Frame(0.02);
     EXPECT_TRUE(IsFramePendingPresent());
@@ -294,11 +294,11 @@ TEST_F(PlayerLoopTest, AnInvisibleWindowKeepsItsFramePendingAndAResolutionChange
 
     GetPlayerHooks().isWindowVisible = nullptr;
     GetPlayerHooks().applyRequestedResolution = &ResolutionChanged;
-    m_World.Frame(0.02);  // presents the pending frame, then the change drops the new one
+    m_World.Frame(0.02); // presents the pending frame, then the change drops the new one
     EXPECT_EQ(1, CountOf("present"));
     EXPECT_FALSE(IsFramePendingPresent());
     GetPlayerHooks().applyRequestedResolution = nullptr;
-    m_World.Frame(0.02);  // the frame after a change is presented as soon as it is rendered
+    m_World.Frame(0.02); // the frame after a change is presented as soon as it is rendered
     EXPECT_EQ(2, CountOf("present"));
     EXPECT_FALSE(IsFramePendingPresent());
 }

@@ -48,10 +48,10 @@ TEST_F(PlayerPauseTest, EachTransitionSendsItsMessagesInOrder)
         std::vector<std::string> trace;
     };
     const Step steps[] = {
-        {kPlayerRunning, kPlayerRunning, {}},                     // no change, nothing sent
-        {kPlayerPausing, kPlayerPausing, {"audio paused"}},        // requested: no message yet
+        {kPlayerRunning, kPlayerRunning, {}},               // no change, nothing sent
+        {kPlayerPausing, kPlayerPausing, {"audio paused"}}, // requested: no message yet
         {kPlayerPaused, kPlayerPaused, {"audio paused", "screen unfocused", "pause true"}},
-        {kPlayerPausing, kPlayerPaused, {}},                      // a request while paused is ignored
+        {kPlayerPausing, kPlayerPaused, {}}, // a request while paused is ignored
         {kPlayerPaused, kPlayerPaused, {}},
         {kPlayerRunning, kPlayerRunning, {"audio resumed", "reset axes", "pause false"}},
         {kPlayerPaused, kPlayerPaused, {"audio paused", "screen unfocused", "pause true"}},
@@ -80,7 +80,7 @@ TEST_F(PlayerPauseTest, ResumingMakesTheNextFrameAFixedShortStep)
     m_World.time->Update();
     SetPlayerPause(kPlayerPaused);
     SetPlayerPause(kPlayerRunning);
-    ClockSeconds() += 30.0;  // half a minute away
+    ClockSeconds() += 30.0; // half a minute away
     const double before = m_World.time->GetFrameTime();
     m_World.time->Update();
     EXPECT_NEAR(0.02, m_World.time->GetFrameTime() - before, 1e-6);
@@ -93,8 +93,7 @@ TEST_F(PlayerPauseTest, FocusMessagesReachOnlyContentNewerThan261f3)
         const char* version;
         bool sent;
     };
-    const Case cases[] = {{"2.6.1f3", false}, {"2.6.0", false}, {"1.6.0", false}, {"2.6.1f4", true},
-                          {"3.0.0", true}, {"5.0.0f4", true}};
+    const Case cases[] = {{"2.6.1f3", false}, {"2.6.0", false}, {"1.6.0", false}, {"2.6.1f4", true}, {"3.0.0", true}, {"5.0.0f4", true}};
     for (const Case& c : cases)
     {
         m_World.buildSettings->m_Version = c.version;

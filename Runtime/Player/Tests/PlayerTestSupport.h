@@ -27,14 +27,14 @@
 
 // For code that runs in a child process (the teardown cannot be undone in the test process):
 // ends the child with exit code 2 and the line of the first broken expectation.
-#define CHILD_EXPECT(condition)                                                   \
-    do                                                                            \
-    {                                                                             \
-        if (!(condition))                                                         \
-        {                                                                         \
+#define CHILD_EXPECT(condition) \
+    do \
+    { \
+        if (!(condition)) \
+        { \
             std::fprintf(stderr, "failed at line %d: %s\n", __LINE__, #condition); \
-            std::_Exit(2);                                                        \
-        }                                                                         \
+            std::_Exit(2); \
+        } \
     } while (0)
 
 namespace PlayerTests

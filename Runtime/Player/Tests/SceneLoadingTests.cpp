@@ -48,7 +48,7 @@ void RecordLevelWasLoaded(Object* receiver, int, MessageData& data)
 struct SceneNode
 {
     const char* name;
-    const char* parent;  // null for a root
+    const char* parent; // null for a root
     bool active;
 };
 
@@ -215,7 +215,7 @@ TEST_F(SceneLoadingTest, AScenelessNameOrIndexOrAMissingFileIsRefusedWithTheBuil
         int index;
         const char* expected;
     } cases[] = {
-        {"Missing", -1, "Level 'Missing' (3) "},  // in the build settings, but no file
+        {"Missing", -1, "Level 'Missing' (3) "}, // in the build settings, but no file
         {"Nowhere", -1, "Level 'Nowhere' (-1) "},
         {"", 4, "Level '' (4) "},
         {"", -7, "Level '' (-7) "},
@@ -272,7 +272,7 @@ TEST_F(SceneLoadingTest, ObjectsFlaggedToSurviveKeepWhatTheyReferenceAndTheirOwn
     ASSERT_TRUE(PlayerLoadLevel("Main", -1, false));
     GameObject* root = Find("Root")[0];
     AddDontDestroyOnLoad(root);
-    AddDontDestroyOnLoad(root);  // twice is harmless
+    AddDontDestroyOnLoad(root); // twice is harmless
     AddDontDestroyOnLoad(nullptr);
     GameObject& gone = CreateGameObject("Gone", "Transform", nullptr);
     AddDontDestroyOnLoad(&gone);
@@ -283,7 +283,7 @@ TEST_F(SceneLoadingTest, ObjectsFlaggedToSurviveKeepWhatTheyReferenceAndTheirOwn
 
     ASSERT_TRUE(PlayerLoadLevel("Extra", -1, false));
     ASSERT_EQ(1u, Count("Root"));
-    EXPECT_EQ(1u, Count("Child"));  // a child of a surviving root
+    EXPECT_EQ(1u, Count("Child")); // a child of a surviving root
     EXPECT_EQ(1u, Count("Flagged"));
     EXPECT_EQ(0u, Count("Plain"));
     EXPECT_EQ(0u, Count("Inactive"));

@@ -65,7 +65,7 @@ TEST_F(TimeManagerFixture, FirstFrameAfterResetKeepsTheClockAndTheNextAdvancesBy
     EXPECT_DOUBLE_EQ(0.0, Frame(5.0));
     EXPECT_EQ(1, m_Time->GetFrameCount());
     EXPECT_NEAR(0.04, Frame(5.0), 1e-9);
-    EXPECT_NEAR(0.02, Frame(0.01), 1e-6);   // scaled real time from here on
+    EXPECT_NEAR(0.02, Frame(0.01), 1e-6); // scaled real time from here on
     EXPECT_EQ(3, m_Time->GetRenderedFrameCount());
 }
 
@@ -168,7 +168,7 @@ TEST_F(TimeManagerFixture, FirstFixedStepAfterResetRunsAtOnceWithoutAdvancing)
 TEST_F(TimeManagerFixture, FixedStepsKeepTheFixedClockAtMostOneStepBehindAndNeverAhead)
 {
     SkipStartFrames();
-    EXPECT_EQ(2, FixedSteps());   // the immediate first step, then 0.02
+    EXPECT_EQ(2, FixedSteps()); // the immediate first step, then 0.02
     int total = 0;
     for (int frame = 0; frame < 20; ++frame)
     {

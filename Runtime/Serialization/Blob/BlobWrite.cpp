@@ -10,7 +10,7 @@ bool UsesWideOffsetPointers(BuildTargetPlatform target)
 {
     return target == 19 || target == 24 || target == 25;
 }
-}  // namespace
+} // namespace
 
 BlobWrite::BlobWrite(container_type& blob, TransferInstructionFlags flags, BuildTargetPlatform targetPlatform)
     : m_Blob(blob),
@@ -43,7 +43,7 @@ void BlobWrite::Push(size_t size, const void* source, size_t alignment)
 {
     const size_t start = AlignAddress(m_Blob.size(), alignment);
     m_Context.push_back(Block{start, 0, source, size});
-    m_Blob.resize(start + size);  // new bytes (padding included) are zero
+    m_Blob.resize(start + size); // new bytes (padding included) are zero
     m_StartNewBlock = false;
 }
 

@@ -31,11 +31,11 @@
 // null pointer.
 struct ReduceCopyData
 {
-    static constexpr size_t kNull = 0xFFFFF;  // twenty bits set
+    static constexpr size_t kNull = 0xFFFFF; // twenty bits set
 
-    size_t ptrPosition;     // the pointer's location in the blob
-    size_t dataStart;       // where the pointee's block starts
-    size_t blobSize;        // the blob's size before the pointee's block
+    size_t ptrPosition; // the pointer's location in the blob
+    size_t dataStart;   // where the pointee's block starts
+    size_t blobSize;    // the blob's size before the pointee's block
 };
 
 class BlobWrite : public TransferBase
@@ -142,10 +142,10 @@ private:
 
     struct Block
     {
-        size_t offset;         // start in the blob
-        size_t position;       // write position within the block
-        const void* source;    // the structure written into it
-        size_t size;           // bytes
+        size_t offset;      // start in the blob
+        size_t position;    // write position within the block
+        const void* source; // the structure written into it
+        size_t size;        // bytes
     };
 
     container_type& m_Blob;

@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    uint32_t m_Words[2];  // low, high: 4-byte alignment keeps records packed as blobs store them
+    uint32_t m_Words[2]; // low, high: 4-byte alignment keeps records packed as blobs store them
 };
 
 static_assert(sizeof(OffsetPtr<int>) == 8, "an offset pointer of the running player is 8 bytes");

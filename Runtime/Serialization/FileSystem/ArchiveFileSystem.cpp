@@ -76,7 +76,7 @@ bool ArchiveFileSystem::Find(const KavriStr& key, const MountedNode** found, boo
         *found = nullptr;
     if (key.empty())
     {
-        *isDirectory = true;   // the root
+        *isDirectory = true; // the root
         return true;
     }
     FileMap::const_iterator it = m_Files.find(key);
@@ -133,7 +133,7 @@ bool ArchiveFileSystem::Open(FileSystemEntry& entry, FilePermission permission, 
         {
             if (permission == kReadPermission)
                 entry.lastError = -1;
-            return false;   // nothing there to refuse: any other permission fails quietly
+            return false; // nothing there to refuse: any other permission fails quietly
         }
         if (permission != kReadPermission || (it->second.node->flags & kArchiveNodeDirectory) != 0)
         {
@@ -199,7 +199,7 @@ bool ArchiveFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& lis
     {
         const KavriStr& itemKey = it->first;
         if (itemKey.size() == inside.size())
-            continue;   // the listed directory itself
+            continue; // the listed directory itself
         for (size_t slash = itemKey.find('/', inside.size()); slash != KavriStr::npos;
              slash = itemKey.find('/', slash + 1))
         {

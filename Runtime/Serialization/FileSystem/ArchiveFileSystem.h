@@ -80,8 +80,8 @@ private:
     // key itself is in the map.
     bool Find(const KavriStr& key, const MountedNode** found, bool* isDirectory) const;
 
-    KavriStr m_Prefix;                                // "archive:"
-    dynamic_array<ArchiveStorageReader*> m_Readers;   // label kMemFile
-    mutable EngineMutex m_Lock;                       // guards m_Readers and m_Files
+    KavriStr m_Prefix;                              // "archive:"
+    dynamic_array<ArchiveStorageReader*> m_Readers; // label kMemFile
+    mutable EngineMutex m_Lock;                     // guards m_Readers and m_Files
     FileMap m_Files;
 };

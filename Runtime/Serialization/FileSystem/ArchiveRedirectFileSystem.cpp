@@ -88,7 +88,7 @@ void ArchiveRedirectFileSystem::RemoveArchive(ArchiveStorageReader* reader)
 bool ArchiveRedirectFileSystem::AddRedirect(std::string_view path, std::string_view target)
 {
     if (target.size() > kFileSystemMaxPathLength)
-        return false;   // cutting it would silently name another file
+        return false; // cutting it would silently name another file
     Register();
     const KavriStr name = NameOf(KavriStr(path).c_str());
     m_Redirects[name] = KavriStr(target);

@@ -69,8 +69,8 @@ private:
     // Owned; made with the first archive and kept (empty while no archive is mounted) until
     // the front goes, so that no entry is left bound to a destroyed handler.
     ArchiveFileSystem* m_Archives;
-    KavriStr m_Prefix;               // "archive:/", with its final "/"
-    bool m_Registered;               // in the file system's handler list
+    KavriStr m_Prefix; // "archive:/", with its final "/"
+    bool m_Registered; // in the file system's handler list
 };
 
 // The one front, made on first use (label kMemFile). It is destroyed at engine shutdown by the

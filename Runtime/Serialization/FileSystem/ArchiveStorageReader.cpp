@@ -19,17 +19,17 @@ struct ArchiveBlockCacheEntry
 {
     ArchiveBlockCacheEntry() : window(kMemFile), stored(kMemFile) {}
 
-    std::atomic<int32_t> blockIndex{-1};   // -1: holds no block (never filled, or its decode failed)
-    uint64_t windowStart = 0;              // decoded position of the window within the block
-    dynamic_array<uint8_t> window;         // decoded bytes
-    std::atomic<int32_t> refCount{0};      // raised only under the cache lock
-    std::atomic<int32_t> busy{0};          // 1 while decoding, and while a streamed block is read
-    std::atomic<TimeTicks> lastUse{0};     // 0: never used
-    BlockDecompressor* decoder = nullptr;  // of the block's compression type; not owned
-    void* streamState = nullptr;           // the decoder's state of a streamed block
-    dynamic_array<uint8_t> stored;         // stored bytes of a streamed block, read ahead
-    size_t storedConsumed = 0;             // bytes of `stored` the decoder has taken
-    uint64_t storedRead = 0;               // stored bytes of the block read so far
+    std::atomic<int32_t> blockIndex{-1};  // -1: holds no block (never filled, or its decode failed)
+    uint64_t windowStart = 0;             // decoded position of the window within the block
+    dynamic_array<uint8_t> window;        // decoded bytes
+    std::atomic<int32_t> refCount{0};     // raised only under the cache lock
+    std::atomic<int32_t> busy{0};         // 1 while decoding, and while a streamed block is read
+    std::atomic<TimeTicks> lastUse{0};    // 0: never used
+    BlockDecompressor* decoder = nullptr; // of the block's compression type; not owned
+    void* streamState = nullptr;          // the decoder's state of a streamed block
+    dynamic_array<uint8_t> stored;        // stored bytes of a streamed block, read ahead
+    size_t storedConsumed = 0;            // bytes of `stored` the decoder has taken
+    uint64_t storedRead = 0;              // stored bytes of the block read so far
 
     bool TryTakeBusy()
     {
@@ -49,7 +49,7 @@ const size_t kLongestSignature = 12;
 const uint64_t kMinimumNodeBytes = 8 + 8 + 4 + 1;
 const uint64_t kMinimumFileBytes = 1 + 4 + 4;
 const uint64_t kLevelBytes = 4 + 4;
-const uint64_t kBlockTableBytes = 8 + 8 + 4 + 4;   // one decoded offset and one block record
+const uint64_t kBlockTableBytes = 8 + 8 + 4 + 4; // one decoded offset and one block record
 
 // A block decoded whole must fit one array (and memory); larger blocks must be streamed.
 const uint64_t kMaxWholeBlockSize = uint64_t(1) << 30;
@@ -264,7 +264,7 @@ bool ArchiveStorageReader::Open(std::string_view path)
     FileSystemEntry entry(path);
     if (!m_File.Open(entry, kReadPermission))
     {
-        ReleaseFile();   // a failed open stays half open, and its handler may go first
+        ReleaseFile(); // a failed open stays half open, and its handler may go first
         Fail(kParseDamaged, "could not open %s", entry.path);
         return false;
     }
@@ -395,7 +395,7 @@ int ArchiveStorageReader::ParseFormatVersion5(HeaderStream& stream)
     if (!stream.ReadU32(blockCount))
         return Fail(kParseDamaged, "truncated directory: the file ends before the block count");
     if (blockCount == 0)
-        return kParseSucceeded;   // nothing stored: parses, but every read fails
+        return kParseSucceeded; // nothing stored: parses, but every read fails
     if ((uint64_t(blockCount) + 1) * kBlockTableBytes > stream.Remaining())
         return Fail(kParseDamaged, "the block count %u does not fit in the %llu bytes left in the file", blockCount,
                     static_cast<unsigned long long>(stream.Remaining()));
@@ -547,7 +547,7 @@ bool ArchiveStorageReader::ListNodes(std::string_view prefix, FileEntryInfoList*
         if (!inside)
         {
             if (matched)
-                break;   // nodes are kept in path order: the run of matches is over
+                break; // nodes are kept in path order: the run of matches is over
             continue;
         }
         matched = true;
@@ -579,7 +579,7 @@ bool ArchiveStorageReader::Read(uint64_t position, uint64_t size, void* buffer, 
     {
         const uint64_t blockEnd = m_DecodedOffsets[block + 1];
         if (blockEnd <= position)
-            continue;   // an empty block
+            continue; // an empty block
         const uint64_t offset = position - m_DecodedOffsets[block];
         const uint64_t length = std::min(blockEnd - position, remaining);
         if (!ReadPiece(block, offset, length, out + copied))
@@ -607,7 +607,7 @@ bool ArchiveStorageReader::ReadStored(uint64_t filePosition, uint64_t length, ui
 {
     EngineMutex::AutoLock lock(m_FileLock);
     if (!m_Opened)
-        return false;   // closed, perhaps by the file system going away first
+        return false; // closed, perhaps by the file system going away first
     uint64_t done = 0;
     while (done < length)
     {
@@ -693,7 +693,7 @@ ArchiveBlockCacheEntry* ArchiveStorageReader::FindCachedEntry(uint32_t block, ui
         Thread::Sleep(kBusyWaitInterval);
     if (found->blockIndex.load(std::memory_order_acquire) != static_cast<int32_t>(block))
     {
-        found->refCount.fetch_sub(1, std::memory_order_acq_rel);   // its decode failed
+        found->refCount.fetch_sub(1, std::memory_order_acq_rel); // its decode failed
         return nullptr;
     }
     return found;
@@ -814,7 +814,7 @@ bool ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry, uint3
         entry.storedConsumed += consumed;
         produced += made;
         if (consumed == 0 && made == 0)
-            break;   // the decoder is stuck, or the stored data ended early
+            break; // the decoder is stuck, or the stored data ended early
     }
     // A short window would leave bytes of the caller's buffer unwritten.
     entry.window.resize_uninitialized(produced);

@@ -42,15 +42,15 @@ enum ArchiveNodeFlags : uint32_t
 
 enum ArchiveBlockFlags : uint32_t
 {
-    kArchiveBlockStreamed = 0x1   // decoded front to back, in windows
+    kArchiveBlockStreamed = 0x1 // decoded front to back, in windows
 };
 
 // One contained file. The path is "/" separated and relative to the archive.
 struct ArchiveNode
 {
-    uint64_t offset;   // in the decoded data
-    uint64_t size;     // bytes
-    uint32_t flags;    // ArchiveNodeFlags
+    uint64_t offset; // in the decoded data
+    uint64_t size;   // bytes
+    uint32_t flags;  // ArchiveNodeFlags
     KavriStr path;
 };
 
@@ -60,8 +60,8 @@ struct ArchiveNode
 struct ArchiveBlock
 {
     uint64_t storedOffset;
-    uint32_t compressionType;   // ArchiveCompressionType
-    uint32_t flags;             // ArchiveBlockFlags
+    uint32_t compressionType; // ArchiveCompressionType
+    uint32_t flags;           // ArchiveBlockFlags
 };
 
 class ArchiveStorageReader
@@ -69,15 +69,15 @@ class ArchiveStorageReader
 public:
     enum ParseResult
     {
-        kParseNotAnArchive = -1,   // the signature or the format version is not ours
+        kParseNotAnArchive = -1, // the signature or the format version is not ours
         kParseSucceeded = 0,
-        kParseDamaged = 1          // ours, but truncated or inconsistent
+        kParseDamaged = 1 // ours, but truncated or inconsistent
     };
 
     enum
     {
         kMaxFormatVersion = 5,
-        kStreamWindowSize = 65536,   // decoded and stored bytes per step of a streamed block
+        kStreamWindowSize = 65536, // decoded and stored bytes per step of a streamed block
     };
 
     // Empty; Open it before anything else.
@@ -119,9 +119,9 @@ public:
     uint32_t GetFormatVersion() const { return m_FormatVersion; }
     const KavriStr& GetVersionText() const { return m_VersionText; }
     const KavriStr& GetRevisionText() const { return m_RevisionText; }
-    const uint8_t* GetHash() const { return m_Hash; }                 // 16 bytes; zero before version 4
-    uint32_t GetCRC() const { return m_CRC; }                         // zero before version 4
-    uint32_t GetDownloadHeaderValue() const { return m_DownloadHeaderValue; }  // the word after the CRC
+    const uint8_t* GetHash() const { return m_Hash; }                         // 16 bytes; zero before version 4
+    uint32_t GetCRC() const { return m_CRC; }                                 // zero before version 4
+    uint32_t GetDownloadHeaderValue() const { return m_DownloadHeaderValue; } // the word after the CRC
     uint32_t GetHeaderSize() const { return m_HeaderSize; }
     uint64_t GetBase() const { return m_Base; }
     uint64_t GetDataOffset() const { return m_DataOffset; }
@@ -171,9 +171,9 @@ private:
     uint8_t m_Hash[16];
     uint32_t m_CRC;
     uint32_t m_DownloadHeaderValue;
-    uint32_t m_HeaderSize;          // where the directory begins, counted from the base
-    uint64_t m_Base;                // where the header continues ("KavriArchive" only)
-    uint64_t m_DataOffset;          // file position of the stored data
+    uint32_t m_HeaderSize; // where the directory begins, counted from the base
+    uint64_t m_Base;       // where the header continues ("KavriArchive" only)
+    uint64_t m_DataOffset; // file position of the stored data
 
     KavriStr m_Name;
     int m_ParseResult;
@@ -181,22 +181,22 @@ private:
 
     // Directory and data layout; unchanged once parsed.
     dynamic_array<ArchiveNode> m_Nodes;
-    uint32_t m_BlockCount;                   // N
-    dynamic_array<uint64_t> m_DecodedOffsets;   // N + 1
-    dynamic_array<ArchiveBlock> m_Blocks;       // N + 1
+    uint32_t m_BlockCount;                    // N
+    dynamic_array<uint64_t> m_DecodedOffsets; // N + 1
+    dynamic_array<ArchiveBlock> m_Blocks;     // N + 1
 
     FileAccessor m_File;
-    bool m_Opened;                           // m_File is open (guarded by m_FileLock)
-    EngineMutex m_FileLock;                  // held around each read of m_File
+    bool m_Opened;          // m_File is open (guarded by m_FileLock)
+    EngineMutex m_FileLock; // held around each read of m_File
 
     // The list of readers whose file is open, newest first (guarded by its own lock).
     ArchiveStorageReader* m_NewerOpen;
     ArchiveStorageReader* m_OlderOpen;
     friend void CloseAllArchiveStorageReaderFiles();
 
-    dynamic_array<ArchiveBlockCacheEntry*> m_Cache;   // label kMemFile
-    mutable EngineMutex m_CacheLock;                  // guards m_Cache, entry reuse and m_Decompressors
-    BlockDecompressor* m_Decompressors[5];            // one per compression type, made on first use
+    dynamic_array<ArchiveBlockCacheEntry*> m_Cache; // label kMemFile
+    mutable EngineMutex m_CacheLock;                // guards m_Cache, entry reuse and m_Decompressors
+    BlockDecompressor* m_Decompressors[5];          // one per compression type, made on first use
     bool m_DecompressorAsked[5];
 };
 

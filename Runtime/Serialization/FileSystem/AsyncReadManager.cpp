@@ -71,7 +71,7 @@ void AsyncReadManager::Request(AsyncReadCommand& command)
         command.status.store(kReadInProgress, std::memory_order_release);
         if (!m_ThreadStarted)
         {
-            Complete(command, false);   // nobody would ever serve it
+            Complete(command, false); // nobody would ever serve it
             return;
         }
         m_Queue.push_back(&command);

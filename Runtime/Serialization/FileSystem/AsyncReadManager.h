@@ -31,8 +31,8 @@ enum AsyncReadStatus : int32_t
 enum AsyncReadCommandKind : int32_t
 {
     kReadCommandRead = 0,
-    kReadCommandCloseFile = 1,   // close the cached file of filePath
-    kReadCommandCloseAll = 2     // close every cached file
+    kReadCommandCloseFile = 1, // close the cached file of filePath
+    kReadCommandCloseAll = 2   // close every cached file
 };
 
 // The auto-reset event a waiter sleeps on while its command is served. The manager sets the
@@ -62,14 +62,14 @@ private:
 struct AsyncReadCommand
 {
     KavriStr filePath;
-    void* buffer = nullptr;      // receives `size` bytes
-    uint32_t size = 0;           // bytes to read
-    int32_t offset = 0;          // file position
+    void* buffer = nullptr; // receives `size` bytes
+    uint32_t size = 0;      // bytes to read
+    int32_t offset = 0;     // file position
     // Set by the owner before first use (kReadNotQueued or kReadDone); kReadInProgress once
     // queued; kReadDone or kReadFailed when served. Safe to poll from any thread.
     std::atomic<int32_t> status{kReadNotQueued};
-    int32_t kind = kReadCommandRead;   // AsyncReadCommandKind
-    bool waiting = false;              // a thread waits for doneEvent (under the manager's lock)
+    int32_t kind = kReadCommandRead; // AsyncReadCommandKind
+    bool waiting = false;            // a thread waits for doneEvent (under the manager's lock)
     // Signalled at completion while a thread waits. May be null: a waiter then uses an event
     // of its own for the wait.
     AsyncReadEvent* doneEvent = nullptr;
@@ -112,16 +112,16 @@ private:
     void CloseSlot(int slot);
     void QueueAndWait(AsyncReadCommandKind kind, std::string_view path);
 
-    dynamic_array<AsyncReadCommand*> m_Queue;   // label kMemDynamicArray
-    EngineMutex m_Lock;                         // guards m_Queue and the queued commands' status and waiting
+    dynamic_array<AsyncReadCommand*> m_Queue; // label kMemDynamicArray
+    EngineMutex m_Lock;                       // guards m_Queue and the queued commands' status and waiting
     Thread m_Thread;
-    bool m_ThreadStarted;                       // false: every command fails at once
-    Semaphore m_Signal;                         // released once per queued command
+    bool m_ThreadStarted; // false: every command fails at once
+    Semaphore m_Signal;   // released once per queued command
 
     // The file cache; only the reader thread touches it.
     File m_Files[kCachedFileCount];
-    KavriStr m_FilePaths[kCachedFileCount];    // empty when the slot is closed
-    uint32_t m_FileStamps[kCachedFileCount];   // use counter at the slot's last use
+    KavriStr m_FilePaths[kCachedFileCount];  // empty when the slot is closed
+    uint32_t m_FileStamps[kCachedFileCount]; // use counter at the slot's last use
     uint32_t m_UseCounter;
 };
 

@@ -14,7 +14,7 @@ enum ArchiveCompressionType : uint32_t
 {
     kArchiveCompressionNone = 0,
     kArchiveCompressionLZMA = 1,
-    kArchiveCompressionTypeCount = 5   // types 0 to 4 have a decoder slot; higher ones never decode
+    kArchiveCompressionTypeCount = 5 // types 0 to 4 have a decoder slot; higher ones never decode
 };
 
 class BlockDecompressor

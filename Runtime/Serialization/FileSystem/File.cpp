@@ -89,7 +89,7 @@ bool File::Write(const void* buffer, size_t size)
     if (!IsOpen())
         return false;
     uint64_t written = 0;
-    handlerAtPosition = false;  // an appending file writes at its end whatever the position
+    handlerAtPosition = false; // an appending file writes at its end whatever the position
     const bool ok = accessor->Write(size, buffer, &written);
     position += static_cast<int64_t>(written);
     return ok && written == size;

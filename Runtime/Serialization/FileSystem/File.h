@@ -12,7 +12,7 @@ class FileAccessor;
 enum FileOpenFlags
 {
     kFileOpenNoFlags = 0,
-    kFileOpenRetry = 2   // retry a failed open: five attempts, 0.2 s apart
+    kFileOpenRetry = 2 // retry a failed open: five attempts, 0.2 s apart
 };
 
 class File
@@ -51,8 +51,8 @@ public:
     const FileSystemEntry* GetEntry() const { return entry; }
 
 private:
-    FileSystemEntry* entry;     // label kMemResource while open
-    FileAccessor* accessor;     // label kMemResource while open
+    FileSystemEntry* entry; // label kMemResource while open
+    FileAccessor* accessor; // label kMemResource while open
     int64_t position;
     // True when the handler's own position is known to equal `position` (after a successful
     // read), so that a read at that position needs no seek: a file read block after block

@@ -102,7 +102,7 @@ bool ServedLocally(const FileSystemEntry& entry)
     const FileSystemHandler* local = &GetFileSystem().GetLocal();
     return entry.handler == local && entry.impl == local;
 }
-}  // namespace
+} // namespace
 
 bool MoveFileOrDirectoryThroughFileSystem(const char* from, const char* to)
 {

@@ -136,7 +136,7 @@ KavriStr FileSystem::SetCurrentDirectory(std::string_view path)
     KavriStr previous(s_CurrentDirectory);
     if (path.size() <= kFileSystemMaxPathLength)
     {
-        if (!path.empty())  // an empty view may carry a null pointer
+        if (!path.empty()) // an empty view may carry a null pointer
             path.copy(s_CurrentDirectory, path.size());
         s_CurrentDirectory[path.size()] = '\0';
     }

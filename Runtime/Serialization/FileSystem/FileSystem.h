@@ -64,9 +64,9 @@ public:
     const dynamic_array<FileSystemHandler*>& GetMounted() const { return mounted; }
 
 private:
-    LocalFileSystemHandler* local;                       // owned; never in `mounted`
-    MemoryFileSystem* memory;                     // owned; in `mounted` while it holds files
-    dynamic_array<FileSystemHandler*> mounted;    // searched from the last to the first
+    LocalFileSystemHandler* local;             // owned; never in `mounted`
+    MemoryFileSystem* memory;                  // owned; in `mounted` while it holds files
+    dynamic_array<FileSystemHandler*> mounted; // searched from the last to the first
 };
 
 // Creates the instance (label kMemFile) and installs the per-user folder answers of this

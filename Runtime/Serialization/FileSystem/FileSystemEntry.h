@@ -14,16 +14,16 @@ class FileSystemHandler;
 
 enum
 {
-    kFileSystemMaxPathLength = 1039,   // characters of a path, without the terminating zero
+    kFileSystemMaxPathLength = 1039, // characters of a path, without the terminating zero
     kFileSystemPathBufferSize = 1040
 };
 
 enum FilePermission
 {
-    kReadPermission = 0,        // an existing file, read-only; others may read, write and delete it
-    kWritePermission = 1,       // created or emptied, write-only, exclusive
-    kReadWritePermission = 2,   // opened or created, exclusive
-    kAppendPermission = 3       // opened or created, exclusive, positioned at the end
+    kReadPermission = 0,      // an existing file, read-only; others may read, write and delete it
+    kWritePermission = 1,     // created or emptied, write-only, exclusive
+    kReadWritePermission = 2, // opened or created, exclusive
+    kAppendPermission = 3     // opened or created, exclusive, positioned at the end
 };
 
 // Any other value counts as kBeginning.
@@ -41,7 +41,7 @@ enum FileListingFlags
     kSkipHiddenFolders = 0x04,
     kSkipVisibleFiles = 0x08,
     kSkipVisibleFolders = 0x10,
-    kSkipDotNames = 0x20   // any entry whose name begins with "."
+    kSkipDotNames = 0x20 // any entry whose name begins with "."
 };
 
 // File flags, a mask (SetFlags).
@@ -55,11 +55,11 @@ enum FileFlags
 // One record of a directory listing. 1056 bytes.
 struct FileEntryInfo
 {
-    char path[kFileSystemPathBufferSize];   // listed directory + "/" + name, zero-terminated
-    uint64_t lastWriteTime;                  // seconds since 1970 in bits 32-63, fraction below; 0 when unknown
-    uint8_t isDirectory;                     // 0 or 1
-    uint8_t isSymbolicLink;                  // 0 or 1; only the local handler sets it
-    uint8_t isHidden;                        // 0 or 1; only the local handler sets it
+    char path[kFileSystemPathBufferSize]; // listed directory + "/" + name, zero-terminated
+    uint64_t lastWriteTime;               // seconds since 1970 in bits 32-63, fraction below; 0 when unknown
+    uint8_t isDirectory;                  // 0 or 1
+    uint8_t isSymbolicLink;               // 0 or 1; only the local handler sets it
+    uint8_t isHidden;                     // 0 or 1; only the local handler sets it
 };
 
 typedef dynamic_array<FileEntryInfo> FileEntryInfoList;
@@ -123,11 +123,11 @@ public:
     bool MoveTo(FileSystemEntry& destination);
 
     // 1064 bytes.
-    char path[kFileSystemPathBufferSize];   // zero-terminated, "/" separated
-    FileSystemHandler* handler;             // the handler that serves the path; null while unbound
-    FileSystemHandler* impl;                // the handler that performs the file operations
-    void* data;                             // the handler's per-open-file state; null while closed
-    int32_t lastError;                      // the handler's last error for this entry; 0 after success
+    char path[kFileSystemPathBufferSize]; // zero-terminated, "/" separated
+    FileSystemHandler* handler;           // the handler that serves the path; null while unbound
+    FileSystemHandler* impl;              // the handler that performs the file operations
+    void* data;                           // the handler's per-open-file state; null while closed
+    int32_t lastError;                    // the handler's last error for this entry; 0 after success
 
 private:
     void Reset();

@@ -167,7 +167,7 @@ int CopyContentsInKernel(int input, int output, uint64_t size)
             return errno;
         }
         if (moved == 0)
-            break;   // the file shrank meanwhile
+            break; // the file shrank meanwhile
         copied += static_cast<uint64_t>(moved);
     }
     // Whatever was appended after the size was read.
@@ -325,11 +325,14 @@ bool LocalFileSystemHandler::Open(FileSystemEntry& entry, FilePermission permiss
     int lock = LOCK_EX;
     switch (permission)
     {
-        case kReadPermission: flags = O_RDONLY; lock = LOCK_SH; break;
+        case kReadPermission:
+            flags = O_RDONLY;
+            lock = LOCK_SH;
+            break;
         case kWritePermission: flags = O_WRONLY | O_CREAT; break;
         case kReadWritePermission: flags = O_RDWR | O_CREAT; break;
         case kAppendPermission: flags = O_WRONLY | O_CREAT; break;
-        default: return Fail(entry, EINVAL);   // nothing would be open to read or write
+        default: return Fail(entry, EINVAL); // nothing would be open to read or write
     }
 
     KavriStr path;
@@ -466,7 +469,7 @@ bool LocalFileSystemHandler::Write(FileSystemEntry& entry, uint64_t size, const 
 }
 
 bool LocalFileSystemHandler::WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
-                              uint64_t* bytesWritten)
+                                     uint64_t* bytesWritten)
 {
     return WriteFully(entry, &position, size, buffer, bytesWritten);
 }
@@ -701,7 +704,7 @@ bool LocalFileSystemHandler::Delete(FileSystemEntry& entry, bool recursive)
     if (lstat(path.c_str(), &status) != 0)
         return Fail(entry, errno);
 
-    const bool isDirectory = S_ISDIR(status.st_mode);   // a link to a directory is removed as a link
+    const bool isDirectory = S_ISDIR(status.st_mode); // a link to a directory is removed as a link
     if (isDirectory && recursive)
     {
         FileEntryInfoList listing;
@@ -841,7 +844,7 @@ bool LocalFileSystemHandler::Move(FileSystemEntry& source, FileSystemEntry& dest
 }
 
 bool LocalFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive, void* context,
-                                uint32_t listingFlags)
+                                       uint32_t listingFlags)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -859,7 +862,7 @@ bool LocalFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList
             continue;
         struct stat status;
         if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;   // gone since it was listed
+            continue; // gone since it was listed
         const bool isLink = S_ISLNK(status.st_mode);
         bool isDirectory = S_ISDIR(status.st_mode);
         struct stat target;

@@ -15,7 +15,11 @@
 class MemoryFileData
 {
 public:
-    enum { kBlockSize = 4096, kReservedBlocks = 64 };
+    enum
+    {
+        kBlockSize = 4096,
+        kReservedBlocks = 64
+    };
 
     // Starts with one reference.
     explicit MemoryFileData(MemLabelId label);
@@ -48,10 +52,10 @@ private:
     ~MemoryFileData();
 
     std::atomic<int32_t> refCount;
-    MemLabelId label;                 // of the blocks
-    dynamic_array<uint8_t*> blocks;   // kBlockSize bytes each; null blocks read as zeros
-    uint64_t size;                    // bytes
-    EngineMutex mutex;                // guards blocks and size
+    MemLabelId label;               // of the blocks
+    dynamic_array<uint8_t*> blocks; // kBlockSize bytes each; null blocks read as zeros
+    uint64_t size;                  // bytes
+    EngineMutex mutex;              // guards blocks and size
 };
 
 // An open memory file: a reference to the data, the permission and the position.

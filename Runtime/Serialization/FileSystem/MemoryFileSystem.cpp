@@ -28,7 +28,7 @@ MemoryFileSystem::MemoryFileSystem(const char* givenPrefix) : prefix(givenPrefix
 {
     if (!prefix.empty() && prefix.back() == '/')
         prefix.pop_back();
-    nodes.emplace(KavriStr(), MemoryFileNode());   // the root directory
+    nodes.emplace(KavriStr(), MemoryFileNode()); // the root directory
 }
 
 MemoryFileSystem::~MemoryFileSystem()
@@ -197,7 +197,7 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, FilePermission permission, u
                 if (permission == kWritePermission)
                     file->SetLength(0);
                 if (permission == kAppendPermission && !file->Seek(0, kEnd))
-                    file->Close();   // holds no data now, so the open fails below
+                    file->Close(); // holds no data now, so the open fails below
             }
         }
     }
@@ -244,7 +244,7 @@ bool MemoryFileSystem::Delete(FileSystemEntry& entry, bool recursive)
 {
     const KavriStr key = KeyOf(entry.path);
     if (key.empty())
-        return false;   // the root stays
+        return false; // the root stays
     EngineMutex::AutoLock lock(mutex);
     NodeMap::iterator found = nodes.find(key);
     if (found == nodes.end())
@@ -361,7 +361,7 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& list
     for (NodeMap::const_iterator it = nodes.lower_bound(inside); it != nodes.end() && HasPrefix(it->first, inside); ++it)
     {
         if (it->first.empty())
-            continue;   // the root itself
+            continue; // the root itself
         if (!recursive && it->first.find('/', inside.size()) != KavriStr::npos)
             continue;
         const KavriStr path = withPrefix ? prefix + "/" + it->first : it->first;

@@ -70,12 +70,17 @@ protected:
     uint64_t SizeOfClosedEntry(FileSystemEntry& entry) override;
 
 private:
-    enum OpenState { kClosed, kOpenForReading, kOpenForWriting };
+    enum OpenState
+    {
+        kClosed,
+        kOpenForReading,
+        kOpenForWriting
+    };
 
     struct MemoryFileNode
     {
-        MemoryFileData* data = nullptr;   // one reference; null for a directory
-        uint64_t lastWriteTime = 0;       // always 0
+        MemoryFileData* data = nullptr; // one reference; null for a directory
+        uint64_t lastWriteTime = 0;     // always 0
         OpenState state = kClosed;
     };
 
@@ -89,6 +94,6 @@ private:
     void CloseNodeUnlessInUse(const KavriStr& key);
 
     NodeMap nodes;
-    mutable EngineMutex mutex;   // guards `nodes` and every node's state
-    KavriStr prefix;     // without its final "/"
+    mutable EngineMutex mutex; // guards `nodes` and every node's state
+    KavriStr prefix;           // without its final "/"
 };

@@ -15,14 +15,21 @@ public:
     typedef const T* const_pointer;
     typedef T& reference;
     typedef const T& const_reference;
-    template<class U> struct rebind { typedef ActivationMapAllocator<U> other; };
+    template<class U>
+    struct rebind
+    {
+        typedef ActivationMapAllocator<U> other;
+    };
 
     ActivationMapAllocator() noexcept {}
-    template<class U> ActivationMapAllocator(const ActivationMapAllocator<U>&) noexcept {}
+    template<class U>
+    ActivationMapAllocator(const ActivationMapAllocator<U>&) noexcept {}
 
     size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U> bool operator==(const ActivationMapAllocator<U>&) const noexcept { return true; }
-    template<class U> bool operator!=(const ActivationMapAllocator<U>&) const noexcept { return false; }
+    template<class U>
+    bool operator==(const ActivationMapAllocator<U>&) const noexcept { return true; }
+    template<class U>
+    bool operator!=(const ActivationMapAllocator<U>&) const noexcept { return false; }
 };
 
 // The IDs that meet in the activation map are runs of consecutive even numbers (a file's objects
@@ -42,7 +49,8 @@ struct ActivationMapHashFunctor
 struct ActivationMap
 {
     typedef google::dense_hash_map<int32_t, ActivationEntry, ActivationMapHashFunctor, std::equal_to<int32_t>,
-                                   ActivationMapAllocator<std::pair<const int32_t, ActivationEntry>>> Map;
+                                   ActivationMapAllocator<std::pair<const int32_t, ActivationEntry>>>
+        Map;
 
     ActivationMap()
     {

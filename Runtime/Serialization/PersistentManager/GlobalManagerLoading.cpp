@@ -67,8 +67,11 @@ KavriStr PreloadGlobalManagerSettings(const char* dataFilePath)
 {
     // The settings graphics start-up needs, in the order they are needed.
     static const int kPreloadSlots[] = {
-        ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
-        ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings,
+        ManagerContext::kPlayerSettings,
+        ManagerContext::kInputManager,
+        ManagerContext::kBuildSettings,
+        ManagerContext::kGraphicsSettings,
+        ManagerContext::kQualitySettings,
         ManagerContext::kRuntimeInitializeOnLoadManager,
     };
 

@@ -45,7 +45,7 @@ bool IsSafeExternalPath(const KavriStr& path)
     else if (BeginsWithCaseInsensitive(normalized.c_str(), "mem:/"))
         start = 5;
     else if (normalized[0] == '/' || normalized.find(':') != KavriStr::npos)
-        return false;  // absolute, a drive letter or another device/scheme
+        return false; // absolute, a drive letter or another device/scheme
 
     size_t begin = start;
     while (begin <= normalized.size())
@@ -144,13 +144,7 @@ void LoadProgress::ItemProcessed()
 // --- Construction ---
 
 PersistentManager::PersistentManager(int options, int cacheCount)
-    : m_Streams(kMemDynamicArray)
-    , m_Remapper(KAVRI_NEW(Remapper, kMemSerialization)())
-    , m_ActiveReadFileIndex(-1)
-    , m_ActiveWriteFileIndex(-1)
-    , m_ActivationMap(KAVRI_NEW(ActivationMap, kMemSerialization)())
-    , m_Options(options)
-    , m_CacheCount(cacheCount)
+    : m_Streams(kMemDynamicArray), m_Remapper(KAVRI_NEW(Remapper, kMemSerialization)()), m_ActiveReadFileIndex(-1), m_ActiveWriteFileIndex(-1), m_ActivationMap(KAVRI_NEW(ActivationMap, kMemSerialization)()), m_Options(options), m_CacheCount(cacheCount)
 {
     s_PersistentManager = this;
 }

@@ -62,10 +62,10 @@ struct SerializedObjectIdentifier
 // One per global file index.
 struct StreamEntry
 {
-    SerializedFile* stream = nullptr;               // the open file (one reference held), or null
-    int64_t highestLocalIdentifier = 0;             // largest local identifier the file ever had
-    dynamic_array<int64_t>* destroyedObjects = nullptr;  // owned, sorted; null until an object is destroyed
-    ResourceImage* resourceImages[3] = {nullptr, nullptr, nullptr};  // owned side files while open
+    SerializedFile* stream = nullptr;                               // the open file (one reference held), or null
+    int64_t highestLocalIdentifier = 0;                             // largest local identifier the file ever had
+    dynamic_array<int64_t>* destroyedObjects = nullptr;             // owned, sorted; null until an object is destroyed
+    ResourceImage* resourceImages[3] = {nullptr, nullptr, nullptr}; // owned side files while open
     // The file was there but could not be opened (damaged): later accesses do not try again,
     // so its corruption is reported once, not once per reference. Cleared when the entry closes.
     bool failedToOpen = false;
@@ -94,11 +94,11 @@ struct LoadProgress
 {
     typedef void Callback(Object* object, void* userData);
 
-    float* output = nullptr;        // receives maximum * processed / total (1 when total is 0)
+    float* output = nullptr; // receives maximum * processed / total (1 when total is 0)
     float maximum = 0.9f;
     float total = 0.0f;
     float processed = 0.0f;
-    Callback* callback = nullptr;   // called for every object read
+    Callback* callback = nullptr; // called for every object read
     void* userData = nullptr;
 
     // Counts one item (loaded or skipped) and updates the output.
@@ -108,19 +108,25 @@ struct LoadProgress
 // A value of the activation map: a produced object waiting to be registered and awoken.
 struct ActivationEntry
 {
-    Object* object = nullptr;       // first, so that the entry packs into 16 bytes
+    Object* object = nullptr; // first, so that the entry packs into 16 bytes
     int32_t instanceID = 0;
-    bool complete = false;          // read and AwakeFromLoadThreaded has run
-    bool readRequested = false;     // some load has taken responsibility for reading it
+    bool complete = false;      // read and AwakeFromLoadThreaded has run
+    bool readRequested = false; // some load has taken responsibility for reading it
 };
 
 class PersistentManager : public SerializedObjectIdentifierRemapper
 {
 public:
     // The options a file is opened with when it is one of the built-in resource files.
-    enum { kBuiltinResourceFileOption = 0x1000000 };
+    enum
+    {
+        kBuiltinResourceFileOption = 0x1000000
+    };
     // The block size files are read through.
-    enum { kCacheBlockSize = 7168 };
+    enum
+    {
+        kCacheBlockSize = 7168
+    };
 
     PersistentManager(int options, int cacheCount);
     virtual ~PersistentManager();
@@ -140,7 +146,7 @@ public:
     void SetPathRemap(const KavriStr& from, const KavriStr& to);
     // The remapped path, else the path made absolute by the file system.
     KavriStr RemapPath(const KavriStr& path) const;
-    bool IsFileLoaded(const KavriStr& path);                                      // locked
+    bool IsFileLoaded(const KavriStr& path); // locked
     // The open file of a path, registered and opened on demand; null when it cannot be opened.
     SerializedFile* GetSerializedFile(const KavriStr& path);
     // The entry of an index, opening its file when needed (stream stays null on failure).
@@ -156,8 +162,8 @@ public:
     void UnloadUnusedStreams();
 
     // --- Identifiers ---
-    int GetInstanceIDFromPathAndFileID(const KavriStr& path, int64_t localIdentifier);  // locked
-    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier);  // locked
+    int GetInstanceIDFromPathAndFileID(const KavriStr& path, int64_t localIdentifier);                   // locked
+    bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier); // locked
     // Relative to the active read / write file (SerializedObjectIdentifierRemapper).
     void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override;
     void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override;
@@ -285,13 +291,13 @@ private:
     std::vector<FileIndexRemap> m_GlobalToLocal;
     std::vector<FileIndexRemap> m_LocalToGlobal;
     Remapper* m_Remapper;
-    std::vector<std::pair<KavriStr, KavriStr>> m_PathRemaps;   // sorted by "from", case-insensitive
+    std::vector<std::pair<KavriStr, KavriStr>> m_PathRemaps; // sorted by "from", case-insensitive
     int m_ActiveReadFileIndex;
     int m_ActiveWriteFileIndex;
     std::multiset<KavriStr> m_ExternalStreams;
     EngineMutex m_Mutex;
-    std::atomic<uintptr_t> m_LockOwner{0};  // the holding thread's pthread_self(), 0 when free
-    int m_LockDepth = 0;                     // written by the holding thread only
+    std::atomic<uintptr_t> m_LockOwner{0}; // the holding thread's pthread_self(), 0 when free
+    int m_LockDepth = 0;                   // written by the holding thread only
     EngineMutex m_IntegrationMutex;
     EngineMutex m_ExternalStreamMutex;
     ActivationMap* m_ActivationMap;

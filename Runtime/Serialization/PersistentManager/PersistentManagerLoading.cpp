@@ -421,7 +421,10 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
         // before it is read and completed after, as one by one; the main thread only takes
         // complete entries, so holding a batch's completion back a little changes nothing.
         ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
-        enum { kBatchSize = 64 };
+        enum
+        {
+            kBatchSize = 64
+        };
         Object* batch[kBatchSize];
         for (int begin = 0; begin < count; begin += kBatchSize)
         {

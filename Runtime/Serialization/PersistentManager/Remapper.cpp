@@ -5,13 +5,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 Remapper::Remapper()
-    : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16)
-    , m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(), IdentifierToInstanceIDMap::allocator_type(&m_Pool))
-    , m_HighestInstanceID(0)
-    , m_PreallocatedBase(0)
-    , m_PreallocatedEnd(0)
-    , m_PreallocatedFileIndex(-1)
-    , m_PreallocatedLargest(0)
+    : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16), m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(), IdentifierToInstanceIDMap::allocator_type(&m_Pool)), m_HighestInstanceID(0), m_PreallocatedBase(0), m_PreallocatedEnd(0), m_PreallocatedFileIndex(-1), m_PreallocatedLargest(0)
 {
     m_LastMapped = m_IdentifierToInstanceID.end();
     // File index -1 never maps (it is "no file") and -2 is never registered.
@@ -115,7 +109,7 @@ bool Remapper::IsInstanceIDMapped(int instanceID) const
 void Remapper::RemoveInstanceID(int instanceID)
 {
     if (instanceID <= 0)
-        return;   // never mapped
+        return; // never mapped
     auto found = m_InstanceIDToIdentifier.find(instanceID);
     if (found == m_InstanceIDToIdentifier.end())
         return;

@@ -27,10 +27,12 @@ class RemapperPoolAllocator
 {
 public:
     typedef T value_type;
-    template<class U> friend class RemapperPoolAllocator;
+    template<class U>
+    friend class RemapperPoolAllocator;
 
     explicit RemapperPoolAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
-    template<class U> RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
+    template<class U>
+    RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
 
     T* allocate(size_t count)
     {
@@ -46,8 +48,10 @@ public:
             KAVRI_FREE(kMemPoolAlloc, pointer);
     }
 
-    template<class U> bool operator==(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool == other.m_Pool; }
-    template<class U> bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool != other.m_Pool; }
+    template<class U>
+    bool operator==(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool == other.m_Pool; }
+    template<class U>
+    bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool != other.m_Pool; }
 
 private:
     MemoryPool* m_Pool;
@@ -56,8 +60,12 @@ private:
 class Remapper
 {
 public:
-    enum { kPoolBlockSize = 64, kPoolChunkSize = 16384 };
-    static constexpr float kIndexMaxLoadFactor = 0.5f;   // the library's default growth rule
+    enum
+    {
+        kPoolBlockSize = 64,
+        kPoolChunkSize = 16384
+    };
+    static constexpr float kIndexMaxLoadFactor = 0.5f; // the library's default growth rule
 
     Remapper();
     ~Remapper();
@@ -105,7 +113,8 @@ private:
     int MapInstanceID(const SerializedObjectIdentifier& identifier);
 
     typedef std::map<SerializedObjectIdentifier, int32_t, std::less<SerializedObjectIdentifier>,
-                     RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>> IdentifierToInstanceIDMap;
+                     RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
+        IdentifierToInstanceIDMap;
     // Instance ID -> identifier needs no order, so it is hashed (mapped IDs are positive).
     typedef google::dense_hash_map<int32_t, SerializedObjectIdentifier, ActivationMapHashFunctor, std::equal_to<int32_t>,
                                    ActivationMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>>
@@ -115,7 +124,7 @@ private:
                                    ActivationMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
         IdentifierIndex;
 
-    MemoryPool m_Pool;   // nodes of m_IdentifierToInstanceID
+    MemoryPool m_Pool; // nodes of m_IdentifierToInstanceID
     IdentifierToInstanceIDMap m_IdentifierToInstanceID;
     InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
     // The same pairs as m_IdentifierToInstanceID, hashed: looking an identifier up (every
@@ -128,5 +137,5 @@ private:
     int32_t m_PreallocatedBase;
     int32_t m_PreallocatedEnd;
     int32_t m_PreallocatedFileIndex;
-    int64_t m_PreallocatedLargest;   // the largest local identifier the range holds
+    int64_t m_PreallocatedLargest; // the largest local identifier the range holds
 };

@@ -22,15 +22,18 @@ public:
     void Clear();
 
 private:
-    enum { kBlockCapacity = 254 };
+    enum
+    {
+        kBlockCapacity = 254
+    };
     struct Block
     {
         int32_t ids[kBlockCapacity];
-        std::atomic<int> count;        // written by the producer
-        std::atomic<Block*> next;      // written by the producer
+        std::atomic<int> count;   // written by the producer
+        std::atomic<Block*> next; // written by the producer
     };
 
-    Block* m_Head;       // consumer's block
-    int m_HeadIndex;     // consumer's position in it
-    Block* m_Tail;       // producer's block
+    Block* m_Head;   // consumer's block
+    int m_HeadIndex; // consumer's position in it
+    Block* m_Tail;   // producer's block
 };

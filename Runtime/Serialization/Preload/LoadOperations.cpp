@@ -120,8 +120,7 @@ bool IntegrateQueuedObjects(IntegrationQueue& queue, int budgetMilliseconds)
 // --- LoadLevelOperation ---
 
 LoadLevelOperation::LoadLevelOperation()
-    : m_PreloadInstanceIDs(kMemDynamicArray)
-    , m_AwakeQueue(KAVRI_NEW(AwakeFromLoadQueue, kMemSerialization)(kMemSerialization))
+    : m_PreloadInstanceIDs(kMemDynamicArray), m_AwakeQueue(KAVRI_NEW(AwakeFromLoadQueue, kMemSerialization)(kMemSerialization))
 {
 }
 

@@ -13,10 +13,10 @@ class AwakeFromLoadQueue;
 // name it; completed here).
 enum LoadLevelLoadingMode : int32_t
 {
-    kLoadLevel = 0,               // replaces the scene
+    kLoadLevel = 0, // replaces the scene
     kLoadAdditiveLevel = 1,
-    kLoadMainData = 2,            // "mainData" itself
-    kLoadFirstLevel = 3,          // the first scene: replaces, and awakes its game managers
+    kLoadMainData = 2,   // "mainData" itself
+    kLoadFirstLevel = 3, // the first scene: replaces, and awakes its game managers
     kLoadAdditiveLevelAsync = 5
 };
 

@@ -2,8 +2,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-    , m_Assets(label)
+    : Super(label, mode), m_Assets(label)
 {
 }
 

@@ -36,11 +36,7 @@ int GetIntegrationBudgetMilliseconds(int threadPriority)
 }
 
 PreloadManager::PreloadManager()
-    : m_WorkSemaphore(KAVRI_NEW(Semaphore, kMemManager)(0, Semaphore::kDefaultMaximumCount))
-    , m_IntegrationDoneSemaphore(0, Semaphore::kDefaultMaximumCount)
-    , m_Queue(kMemDynamicArray)
-    , m_Integrating(kMemDynamicArray)
-    , m_ScriptingDomain(nullptr)
+    : m_WorkSemaphore(KAVRI_NEW(Semaphore, kMemManager)(0, Semaphore::kDefaultMaximumCount)), m_IntegrationDoneSemaphore(0, Semaphore::kDefaultMaximumCount), m_Queue(kMemDynamicArray), m_Integrating(kMemDynamicArray), m_ScriptingDomain(nullptr)
 {
     m_Thread.SetName("KavriPreload");
     m_Thread.SetPriority(kBelowNormalPriority);

@@ -34,7 +34,11 @@ public:
     // The threaded part (loading thread).
     virtual void Perform() = 0;
     // One slice of main-thread integration within the budget; true when nothing is left.
-    virtual bool IntegrateMainThread(int budgetMilliseconds) { (void)budgetMilliseconds; return true; }
+    virtual bool IntegrateMainThread(int budgetMilliseconds)
+    {
+        (void)budgetMilliseconds;
+        return true;
+    }
     // The operation is retired (main thread).
     virtual void IntegrationComplete() {}
     virtual bool MustCompleteNextFrame() const { return false; }
@@ -57,7 +61,7 @@ protected:
 
 private:
     std::atomic<int> m_State{kQueued};
-    uint64_t m_IntegrationTicks = 0;   // high-resolution ticks spent integrating
+    uint64_t m_IntegrationTicks = 0; // high-resolution ticks spent integrating
     std::atomic<int> m_Priority{0};
     std::atomic<float> m_Progress{0.0f};
 };
@@ -123,11 +127,11 @@ private:
     PreloadManagerOperation* PopNextOperation();
 
     Thread m_Thread;
-    Semaphore* m_WorkSemaphore;             // replaced by a fresh one by Stop
+    Semaphore* m_WorkSemaphore; // replaced by a fresh one by Stop
     Semaphore m_IntegrationDoneSemaphore;
-    EngineMutex m_Mutex;                    // guards both lists
-    dynamic_array<PreloadManagerOperation*> m_Queue;        // not yet taken; one reference each
-    dynamic_array<PreloadManagerOperation*> m_Integrating;  // taken, in the order taken
+    EngineMutex m_Mutex;                                   // guards both lists
+    dynamic_array<PreloadManagerOperation*> m_Queue;       // not yet taken; one reference each
+    dynamic_array<PreloadManagerOperation*> m_Integrating; // taken, in the order taken
     void* m_ScriptingDomain;
 };
 

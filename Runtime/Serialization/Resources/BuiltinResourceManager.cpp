@@ -90,8 +90,12 @@ const BuiltinResourceRow kBuiltinResources[] = {
 
 // Served before the table is initialised (graphics start-up needs them early).
 const char* const kEarlyResourceNames[] = {
-    "Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
-    "UI/UI-Default.shader", "UI/UI-DefaultFont.shader", "Normal-Diffuse.shader",
+    "Internal-Halo.shader",
+    "Internal-GUITexture.shader",
+    "Soft.psd",
+    "UI/UI-Default.shader",
+    "UI/UI-DefaultFont.shader",
+    "Normal-Diffuse.shader",
 };
 
 bool ResourceLess(const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b)
@@ -120,7 +124,7 @@ void DestroyBuiltinResourceManager()
 }
 
 RegisterRuntimeInitializeAndCleanup s_BuiltinResourceManagerCallbacks(&CreateBuiltinResourceManager,
-                                                                       &DestroyBuiltinResourceManager, 0);
+                                                                      &DestroyBuiltinResourceManager, 0);
 }
 
 BuiltinResourceManager::BuiltinResourceManager()

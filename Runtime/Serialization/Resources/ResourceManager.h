@@ -62,8 +62,8 @@ private:
     const ResourceManager_Dependency* FindDependency(int instanceID) const;
     void PreloadWalk(int instanceID, bool scriptsOnly, std::set<int>& visited) const;
 
-    std::vector<ResourceManager_Dependency> m_DependentAssets;  // sorted by m_Object's instance ID
-    container m_Container;                                      // lower-case path -> object
+    std::vector<ResourceManager_Dependency> m_DependentAssets; // sorted by m_Object's instance ID
+    container m_Container;                                     // lower-case path -> object
 };
 
 // The ResourceManager of the manager context (null when it is not loaded).
@@ -101,7 +101,7 @@ public:
 private:
     const Resource* Find(int classID, const char* name) const;
 
-    std::vector<Resource> m_Resources;   // sorted by (name, class ID)
+    std::vector<Resource> m_Resources; // sorted by (name, class ID)
     KavriStr m_ResourcePath;
     bool m_AllowAll;
 };

@@ -11,7 +11,7 @@ char* CopyName(const char* name)
     memcpy(copy, name, length);
     return copy;
 }
-}  // namespace
+} // namespace
 
 AllowNameConversions::~AllowNameConversions()
 {

@@ -28,7 +28,7 @@ public:
         }
     };
     typedef std::set<const char*, TextLess, stl_allocator<const char*, kMemSerializationId>> OldNames;
-    typedef std::pair<const char*, const char*> Key;  // (type name, current field name)
+    typedef std::pair<const char*, const char*> Key; // (type name, current field name)
     typedef std::map<Key, OldNames, KeyLess, stl_allocator<std::pair<const Key, OldNames>, kMemSerializationId>> Map;
 
     explicit AllowNameConversions(bool ownsNames) : m_OwnsNames(ownsNames) {}

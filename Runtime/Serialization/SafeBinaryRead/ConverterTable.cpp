@@ -32,7 +32,7 @@ struct SafeBinaryReadTables
 };
 
 std::atomic<SafeBinaryReadTables*> s_Tables{nullptr};
-std::mutex s_TablesMutex;  // taken while the tables are created or freed
+std::mutex s_TablesMutex; // taken while the tables are created or freed
 
 SafeBinaryReadTables& GetTables()
 {
@@ -113,7 +113,7 @@ const char* const kBuiltinNameChanges[][3] = {
     {"StateConstant", "m_ID", "m_PathID"},
     {"TerrainCollider", "m_CreateTreeColliders", "m_EnableTreeColliders"},
 };
-}  // namespace
+} // namespace
 
 void InitializeSafeBinaryReadTables()
 {

@@ -24,7 +24,7 @@ uint64_t MinimumStoredSize(const TypeTreeIterator& node)
 }
 
 const int32_t kNoCachedElement = 0x7FFFFFFF;
-}  // namespace
+} // namespace
 
 SafeBinaryRead::SafeBinaryRead()
     : m_BaseBytePosition(0),

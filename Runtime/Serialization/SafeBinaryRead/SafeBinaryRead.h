@@ -37,29 +37,29 @@ public:
     enum
     {
         kNotFound = 0,
-        kNeedsConversion = -1,   // stored with another type name
-        kFastPathMatchesType = 2,// stored with a fixed size (no alignment inside or after it)
-        kMatchesType = 1         // stored; read field by field
+        kNeedsConversion = -1,    // stored with another type name
+        kFastPathMatchesType = 2, // stored with a fixed size (no alignment inside or after it)
+        kMatchesType = 1          // stored; read field by field
     };
 
     // One open array.
     struct ArrayCursor
     {
-        int32_t arrayPosition;            // index of the next element
-        size_t cachedBytePosition;        // position of the cached element (kNoPosition: none)
-        int32_t cachedArrayPosition;      // index of the cached element (0x7FFFFFFF: none)
+        int32_t arrayPosition;       // index of the next element
+        size_t cachedBytePosition;   // position of the cached element (kNoPosition: none)
+        int32_t cachedArrayPosition; // index of the cached element (0x7FFFFFFF: none)
     };
 
     // One open node of the stored tree.
     struct ReadPosition
     {
-        TypeTreeIterator type;            // the stored node
-        const char* currentTypeName;      // the type name the body asked for
-        size_t bytePosition;              // where the node's data lies
-        int version;                      // the version the body declared (1 until SetVersion)
-        size_t cachedBytePosition;        // where the last successful child lookup ended...
-        TypeTreeIterator cachedIterator;  // ...and at which child
-        ArrayCursor* array;             // the array cursor while the node is read as an array
+        TypeTreeIterator type;           // the stored node
+        const char* currentTypeName;     // the type name the body asked for
+        size_t bytePosition;             // where the node's data lies
+        int version;                     // the version the body declared (1 until SetVersion)
+        size_t cachedBytePosition;       // where the last successful child lookup ended...
+        TypeTreeIterator cachedIterator; // ...and at which child
+        ArrayCursor* array;              // the array cursor while the node is read as an array
     };
 
     static constexpr size_t kNoPosition = size_t(-1);
@@ -171,13 +171,13 @@ private:
     size_t m_BaseBytePosition;
     size_t m_BaseByteSize;
     TypeTreeIterator m_OldBaseType;
-    ReadPosition* m_CurrentStackInfo;      // top of m_PositionInStack, null when empty
-    ArrayCursor* m_CurrentArrayPosition;   // top of m_ArrayPositions, null when empty
+    ReadPosition* m_CurrentStackInfo;    // top of m_PositionInStack, null when empty
+    ArrayCursor* m_CurrentArrayPosition; // top of m_ArrayPositions, null when empty
     PositionStack m_PositionInStack;
     ArrayStack m_ArrayPositions;
     bool m_DidReadLastProperty;
     AllowNameConversions* m_AllowNameConversions;
-    size_t m_TypelessDataPosition;         // where the elements of the last array opened begin
+    size_t m_TypelessDataPosition; // where the elements of the last array opened begin
 };
 
 // Whether a stored node's size is a fixed byte count (no alignment inside or after it).

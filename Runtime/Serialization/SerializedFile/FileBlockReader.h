@@ -20,7 +20,10 @@
 class FileBlockReader : public CacheReaderBase
 {
 public:
-    enum { kSlotCount = 2 };
+    enum
+    {
+        kSlotCount = 2
+    };
 
     // The path is made absolute; the length comes from the file system (0 when the file does
     // not exist, so that every block is empty).
@@ -46,7 +49,7 @@ public:
 private:
     struct Slot
     {
-        uint8_t* buffer = nullptr;     // m_BlockSize bytes, kMemFile, 16-byte aligned
+        uint8_t* buffer = nullptr; // m_BlockSize bytes, kMemFile, 16-byte aligned
         int64_t block = -1;
         int32_t lockCount = 0;
         size_t bytesRead = 0;
@@ -68,8 +71,8 @@ private:
     size_t m_BlockSize;
     size_t m_FileLength;
     Slot m_Slots[kSlotCount];
-    int m_LastSlot = 0;  // the slot AcquireBlock served last
+    int m_LastSlot = 0; // the slot AcquireBlock served last
     AsyncReadCommand m_DirectCommand;
     AsyncReadEvent m_DirectEvent;
-    File m_File;    // open after the first synchronous read
+    File m_File; // open after the first synchronous read
 };

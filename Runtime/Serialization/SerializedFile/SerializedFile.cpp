@@ -34,7 +34,18 @@ bool IsAcceptedBuildTarget(int32_t target)
 {
     switch (target)
     {
-        case 2: case 3: case 4: case 5: case 6: case 7: case 14: case 17: case 19: case 21: case 24: case 25:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 14:
+        case 17:
+        case 19:
+        case 21:
+        case 24:
+        case 25:
             return true;
         default:
             return false;
@@ -86,23 +97,7 @@ void ExternalFileRefArray::clear()
 // --- SerializedFile ---
 
 SerializedFile::SerializedFile()
-    : m_Types()
-    , m_Objects(kMemSerialization)
-    , m_ScriptTypes(kMemDynamicArray)
-    , m_ReadOffset(0)
-    , m_ReadEndOffset(0)
-    , m_DataOffset(0)
-    , m_Version(0)
-    , m_Endianess(0)
-    , m_HasTypeTrees(0)
-    , m_IsExternalStream(false)
-    , m_OwnsCacher(false)
-    , m_Options(kNoTransferInstructionFlags)
-    , m_TargetPlatform(kBuildNoTargetPlatform)
-    , m_MemLabel(kMemBaseObject)
-    , m_Cacher(nullptr)
-    , m_ResourceImages{nullptr, nullptr, nullptr}
-    , m_RefCount(1)
+    : m_Types(), m_Objects(kMemSerialization), m_ScriptTypes(kMemDynamicArray), m_ReadOffset(0), m_ReadEndOffset(0), m_DataOffset(0), m_Version(0), m_Endianess(0), m_HasTypeTrees(0), m_IsExternalStream(false), m_OwnsCacher(false), m_Options(kNoTransferInstructionFlags), m_TargetPlatform(kBuildNoTargetPlatform), m_MemLabel(kMemBaseObject), m_Cacher(nullptr), m_ResourceImages{nullptr, nullptr, nullptr}, m_RefCount(1)
 {
 }
 
@@ -291,7 +286,8 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, size_t size, bool swap, 
         {
             ErrorString(Format("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
                                "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
-                               "File's Build target is: %d\n", target));
+                               "File's Build target is: %d\n",
+                               target));
             return false;
         }
         m_TargetPlatform = target;
@@ -420,7 +416,8 @@ bool SerializedFile::ParseMetadata(const uint8_t* data, size_t size, bool swap, 
         return corrupt("the metadata ends before its externals");
     if (externalCount > 0)
     {
-        const size_t minimumEntry = version >= 6 ? 22 : version >= 5 ? 21 : 1;
+        const size_t minimumEntry = version >= 6 ? 22 : version >= 5 ? 21
+                                                                     : 1;
         if (size_t(externalCount) > reader.Remaining() / minimumEntry)
             return corrupt("its externals count is larger than its metadata can hold");
         m_Externals.resize(size_t(externalCount));

@@ -47,7 +47,8 @@
 class Object;
 class TypeTree;
 class CacheReaderBase;
-template<bool kSwap> class ObjectStreamer;
+template<bool kSwap>
+class ObjectStreamer;
 
 enum SerializedFileVersion : int32_t
 {
@@ -104,7 +105,7 @@ public:
     void clear();
 
 private:
-    dynamic_array<ExternalFileRef*> m_Chunks;  // each kChunkSize entries, label kMemSerialization
+    dynamic_array<ExternalFileRef*> m_Chunks; // each kChunkSize entries, label kMemSerialization
     size_t m_Size;
 };
 
@@ -119,9 +120,9 @@ struct FileTypeEntry
         kDifferent = 1
     };
 
-    Hash128 scriptID;             // script identifier hash (negative type IDs only)
+    Hash128 scriptID; // script identifier hash (negative type IDs only)
     Hash128 typeHash;
-    TypeTree* type = nullptr;     // the stored tree (label kMemTypeTree), owned by the file; null when none
+    TypeTree* type = nullptr; // the stored tree (label kMemTypeTree), owned by the file; null when none
     int32_t equalState = kNotCompared;
 };
 
@@ -129,11 +130,11 @@ struct FileTypeEntry
 struct ObjectEntry
 {
     int64_t pathID;
-    int32_t byteStart;            // from the data offset
+    int32_t byteStart; // from the data offset
     int32_t byteSize;
-    int32_t typeID;               // key of the type table
+    int32_t typeID; // key of the type table
     int16_t classID;
-    int16_t scriptTypeIndex;      // index into the script types, -1 when none
+    int16_t scriptTypeIndex; // index into the script types, -1 when none
 };
 
 // The side files of a serialized file by ActiveResourceImage ("resG", "res", "resS"); null
@@ -277,9 +278,9 @@ private:
     ExternalFileRefArray m_Externals;
     KavriStr m_EngineVersion;
 
-    size_t m_ReadOffset;       // the file's start position in the cacher
-    size_t m_ReadEndOffset;    // start position + available size
-    size_t m_DataOffset;       // versions 9+: the header's data offset; else 0
+    size_t m_ReadOffset;    // the file's start position in the cacher
+    size_t m_ReadEndOffset; // start position + available size
+    size_t m_DataOffset;    // versions 9+: the header's data offset; else 0
     int32_t m_Version;
     uint8_t m_Endianess;
     uint8_t m_HasTypeTrees;
@@ -289,7 +290,7 @@ private:
     BuildTargetPlatform m_TargetPlatform;
     MemLabelId m_MemLabel;
     CacheReaderBase* m_Cacher;
-    ResourceImage* m_ResourceImages[kResourceImageCount];  // entries 0 and 2 of the group
+    ResourceImage* m_ResourceImages[kResourceImageCount]; // entries 0 and 2 of the group
     std::atomic<int32_t> m_RefCount;
     // Index of the entry FindObject found last.
     mutable std::atomic<size_t> m_FindHint{0};
@@ -297,4 +298,3 @@ private:
     FileTypeEntry* m_LastReadType = nullptr;
     int32_t m_LastReadTypeID = 0;
 };
-

@@ -15,8 +15,8 @@ struct SerializedFileHeader
     uint32_t metadataSize = 0;
     uint32_t fileSize = 0;
     int32_t version = 0;
-    uint32_t dataOffset = 0;   // versions 9 and later
-    uint8_t endianess = 0;     // versions 9 and later; 0 little, 1 big
+    uint32_t dataOffset = 0; // versions 9 and later
+    uint8_t endianess = 0;   // versions 9 and later; 0 little, 1 big
 };
 
 inline void ReadSerializedFileHeader(const uint8_t (&bytes)[20], SerializedFileHeader& header)
@@ -53,11 +53,11 @@ inline void WriteSerializedFileHeader(const SerializedFileHeader& header, uint8_
 // Where the parts of a file lie, relative to the file's start.
 struct SerializedFileLayout
 {
-    size_t metadataOffset = 0;   // first byte of the metadata proper
-    size_t metadataSize = 0;     // bytes of metadata proper
-    size_t endianessOffset = 0;  // the byte that holds the endianness (16 for versions 9+)
-    size_t dataOffset = 0;       // what object byte starts count from
-    size_t objectsEnd = 0;       // every object must end by here
+    size_t metadataOffset = 0;  // first byte of the metadata proper
+    size_t metadataSize = 0;    // bytes of metadata proper
+    size_t endianessOffset = 0; // the byte that holds the endianness (16 for versions 9+)
+    size_t dataOffset = 0;      // what object byte starts count from
+    size_t objectsEnd = 0;      // every object must end by here
 };
 
 // Checks the header's sizes against each other and against the bytes available from the

@@ -61,9 +61,7 @@ TEST_F(PersistentManagerTest, IdentifiersMappedInAnyOrderKeepOneIDEach)
     {
         const char* path;
         int64_t localIdentifier;
-    } requests[] = {{"a", 10}, {"a", 11}, {"a", 12}, {"a", 5},  {"a", 6},  {"a", 11}, {"b", 1}, {"a", 13},
-                    {"b", 2},  {"a", 7},  {"a", 20}, {"a", 8},  {"b", 1},  {"a", 9},  {"a", 4}, {"a", 21},
-                    {"a", -3}, {"a", 0},  {"b", 3},  {"a", 12}, {"a", 15}, {"a", 14}, {"a", 16}};
+    } requests[] = {{"a", 10}, {"a", 11}, {"a", 12}, {"a", 5}, {"a", 6}, {"a", 11}, {"b", 1}, {"a", 13}, {"b", 2}, {"a", 7}, {"a", 20}, {"a", 8}, {"b", 1}, {"a", 9}, {"a", 4}, {"a", 21}, {"a", -3}, {"a", 0}, {"b", 3}, {"a", 12}, {"a", 15}, {"a", 14}, {"a", 16}};
     std::map<std::pair<std::string, int64_t>, int> seen;
     std::set<int> ids;
     for (const auto& request : requests)
@@ -92,7 +90,7 @@ TEST_F(PersistentManagerTest, DoneLoadingManagersMovesNewIDsAboveTenThousand)
 {
     struct Case
     {
-        int64_t largestPreallocated;  // sets the highest ID to 2 + 2 * this
+        int64_t largestPreallocated; // sets the highest ID to 2 + 2 * this
         int expectedNextID;
     };
     const Case cases[] = {{-1, 10002}, {249, 10002}, {5999, 12002}};

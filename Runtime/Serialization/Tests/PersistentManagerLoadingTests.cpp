@@ -163,10 +163,18 @@ TEST_F(PersistentManagerTest, ExternalsOutsideTheDataFolderAreRefused)
         bool allowed;
     };
     const Case cases[] = {
-        {"../secret.assets", false},       {"sub/../../secret.assets", false}, {"/etc/passwd", false},
-        {"\\\\server\\share\\file", false}, {"C:/Windows/file", false},         {"..", false},
-        {"archive:/../x", false},          {"", false},                        {"sub/ok.assets", true},
-        {"archive:/CAB-1/CAB-1", true},    {"mem:/inline.assets", true},       {"library/kavri default resources", true},
+        {"../secret.assets", false},
+        {"sub/../../secret.assets", false},
+        {"/etc/passwd", false},
+        {"\\\\server\\share\\file", false},
+        {"C:/Windows/file", false},
+        {"..", false},
+        {"archive:/../x", false},
+        {"", false},
+        {"sub/ok.assets", true},
+        {"archive:/CAB-1/CAB-1", true},
+        {"mem:/inline.assets", true},
+        {"library/kavri default resources", true},
     };
     for (const Case& c : cases)
     {
@@ -208,7 +216,7 @@ TEST_F(PersistentManagerTest, DamagedFilesAreRefusedWithoutACrash)
     cases.push_back({"truncated header", good.substr(0, 10)});
     cases.push_back({"truncated metadata", good.substr(0, 40)});
     std::string hugeMetadata = good;
-    hugeMetadata[0] = '\x7F';  // big-endian metadata size far beyond the file
+    hugeMetadata[0] = '\x7F'; // big-endian metadata size far beyond the file
     cases.push_back({"huge metadata size", hugeMetadata});
     std::string hugeFileSize = good;
     hugeFileSize[4] = '\x7F';
@@ -239,7 +247,7 @@ TEST_F(PersistentManagerTest, ADamagedFileReportsItsCorruptionOnceHoweverOftenIt
     shared.AddObject(*MakeAsset(7), 1);
     dynamic_array<uint8_t> valid(kMemTempAlloc);
     ASSERT_TRUE(shared.Write(valid, 14, kLittleEndian));
-    const std::string damaged(reinterpret_cast<const char*>(valid.data()), 40);  // metadata cut short
+    const std::string damaged(reinterpret_cast<const char*>(valid.data()), 40); // metadata cut short
     ASSERT_TRUE(WriteBytesToFile(damaged.data(), damaged.size(), std::string(At("shared.assets").c_str())));
 
     SerializedFileWriter level;
@@ -359,7 +367,7 @@ TEST_F(PersistentManagerTest, LevelFilesLoadWithPreallocatedSceneIDs)
     writer.AddObject(*MakeAsset(3), 3);
     writer.AddObject(*Make<PersistentTestComponent>(), 7);
     WriteFixture(writer, "level0");
-    Manager().GetInstanceIDFromPathAndFileID("other", 1);  // highest ID 2
+    Manager().GetInstanceIDFromPathAndFileID("other", 1); // highest ID 2
 
     float progressValue = -1.0f;
     LoadProgress progress;
@@ -477,11 +485,20 @@ TEST(AwakeFromLoadQueue, ClassesGoToTheirQueues)
         int queue;
     };
     const Case cases[] = {
-        {ClassID(PersistentTestManager), 0}, {ClassID(ResourceManager), 0}, {ClassID(Texture2D), 1},
-        {ClassID(PersistentTestAsset), 1},   {ClassID(Rigidbody), 2},      {ClassID(Rigidbody2D), 2},
-        {ClassID(BoxCollider2D), 3},         {ClassID(Canvas), 4},         {ClassID(GameObject), 5},
-        {ClassID(Transform), 5},             {ClassID(PersistentTestComponent), 5}, {ClassID(Animator), 6},
-        {ClassID(TerrainData), 7},           {ClassID(MonoBehaviour), 8},
+        {ClassID(PersistentTestManager), 0},
+        {ClassID(ResourceManager), 0},
+        {ClassID(Texture2D), 1},
+        {ClassID(PersistentTestAsset), 1},
+        {ClassID(Rigidbody), 2},
+        {ClassID(Rigidbody2D), 2},
+        {ClassID(BoxCollider2D), 3},
+        {ClassID(Canvas), 4},
+        {ClassID(GameObject), 5},
+        {ClassID(Transform), 5},
+        {ClassID(PersistentTestComponent), 5},
+        {ClassID(Animator), 6},
+        {ClassID(TerrainData), 7},
+        {ClassID(MonoBehaviour), 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AwakeFromLoadQueue::QueueIndexForClass(c.classID), c.queue) << c.classID;
@@ -524,8 +541,7 @@ TEST_F(PersistentManagerTest, ScriptsAwakeLastInExecutionOrder)
     std::vector<Object*> scripts;
     for (int i = 0; i < 4; i++)
         scripts.push_back(Object::Produce(ClassID(MonoBehaviour)));
-    ExecutionOrders() = {{scripts[0]->GetInstanceID(), 0}, {scripts[1]->GetInstanceID(), 0},
-                         {scripts[2]->GetInstanceID(), -100}, {scripts[3]->GetInstanceID(), 50}};
+    ExecutionOrders() = {{scripts[0]->GetInstanceID(), 0}, {scripts[1]->GetInstanceID(), 0}, {scripts[2]->GetInstanceID(), -100}, {scripts[3]->GetInstanceID(), 50}};
     for (Object* script : scripts)
         queue.Add(*script);
     PersistentTestAsset* asset = MakeAsset(1);

@@ -248,7 +248,7 @@ TEST_F(ResourcesTest, BuiltinTableNamesEveryRowByNameAndClass)
     {
         int classID;
         const char* name;
-        int64_t localIdentifier;  // 0: not in the table
+        int64_t localIdentifier; // 0: not in the table
     } cases[] = {
         {ClassID(Font), "Arial.ttf", 10102},
         {ClassID(Material), "Arial.ttf", 10100},

@@ -20,7 +20,7 @@ namespace
 {
 using Kavri::GameObject;
 
-const int kPairs = 3;   // game object i at path ID 2i + 1, its transform at 2i + 2
+const int kPairs = 3; // game object i at path ID 2i + 1, its transform at 2i + 2
 const int64_t kMissingPathID = 99;
 
 int64_t GameObjectPath(int i) { return 2 * i + 1; }
@@ -41,7 +41,7 @@ struct Case
     const char* name;
     // Bends the links of the written objects (and maps stand-ins with the writer).
     std::function<void(Level&, SerializedFileWriter&)> bend;
-    const char* logged;   // a fragment of the repair's message
+    const char* logged; // a fragment of the repair's message
     // Checks the loaded level before it is destroyed.
     std::function<void(Level&)> check;
 };
@@ -381,4 +381,4 @@ TEST_F(SceneGraphUntrustedDataTest, AHierarchyAHundredThousandLevelsDeepIsWalked
     DestroyObjectHighLevel(root);
     EXPECT_EQ(nullptr, Object::IDToPointer(ids[2 * depth - 1]));
 }
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ using Kavri::GameObject;
 struct LevelNode
 {
     const char* name;
-    const char* parent;  // null for the root
+    const char* parent; // null for the root
     Vector3f localPosition;
     float yawDegrees;
 };

@@ -91,12 +91,12 @@ TEST_P(SerializedFileBlockCacheTest, RangesAndDirectReads)
     const std::string path = Pattern("copy.bin", 300);
     FileBlockReader reader(KavriStr(path.c_str()), 64);
     uint8_t bytes[200];
-    ASSERT_TRUE(reader.ReadRange(bytes, 50, sizeof(bytes)));   // blocks 0 to 3
+    ASSERT_TRUE(reader.ReadRange(bytes, 50, sizeof(bytes))); // blocks 0 to 3
     for (size_t i = 0; i < sizeof(bytes); ++i)
         ASSERT_EQ(uint8_t((50 + i) * 7 % 251), bytes[i]) << i;
     EXPECT_FALSE(reader.ReadRange(bytes, 250, 51));
     EXPECT_TRUE(reader.ReadRange(bytes, 250, 50));
-    ASSERT_TRUE(reader.ReadRange(bytes, 10, 100));   // two blocks: through the cache
+    ASSERT_TRUE(reader.ReadRange(bytes, 10, 100)); // two blocks: through the cache
     EXPECT_EQ(uint8_t(109 * 7 % 251), bytes[99]);
 
     // A file cut short after it was measured: ranges over the lost part fail, read directly

@@ -110,37 +110,37 @@ TEST_F(SerializedFileReaderTest, EveryVersionInBothByteOrdersGivesTheSameTablesA
 TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
 {
     const Bytes bytes = {
-        0x00, 0x00, 0x00, 0x7D,                          // metadata size 125 (big-endian)
-        0x00, 0x00, 0x00, 0xB8,                          // file size 184
-        0x00, 0x00, 0x00, 0x0E,                          // version 14
-        0x00, 0x00, 0x00, 0xA0,                          // data offset 160
-        0x00, 0x00, 0x00, 0x00,                          // little-endian, 3 reserved
+        0x00, 0x00, 0x00, 0x7D, // metadata size 125 (big-endian)
+        0x00, 0x00, 0x00, 0xB8, // file size 184
+        0x00, 0x00, 0x00, 0x0E, // version 14
+        0x00, 0x00, 0x00, 0xA0, // data offset 160
+        0x00, 0x00, 0x00, 0x00, // little-endian, 3 reserved
         // metadata (offset 20)
-        '5', '.', '0', '.', '0', 'f', '4', 0x00,         // engine version          [0, 8)
-        0x05, 0x00, 0x00, 0x00,                          // build target 5          [8, 12)
-        0x00,                                            // no type trees           [12]
-        0x01, 0x00, 0x00, 0x00,                          // one type                [13, 17)
-        0x31, 0x00, 0x00, 0x00,                          // class 49                [17, 21)
-        0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0, 0, 0x44, 0, 0, 0,  // type hash  [21, 37)
-        0x03, 0x00, 0x00, 0x00,                          // three objects           [37, 41)
-        0x00, 0x00, 0x00,                                // padding to 44
-        0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // path ID -3
-        0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // byte start 0, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,  // type 49, class 49, no script
-        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // path ID 1                [68, 76)
-        0x08, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // byte start 8, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,  // type 49, class 49, no script
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,  // path ID 2^40             [92, 100)
-        0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // byte start 16, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,  // type 49, class 49, no script
-        0x00, 0x00, 0x00, 0x00,                          // no script types        [116, 120)
-        0x00, 0x00, 0x00, 0x00,                          // no externals           [120, 124)
-        0x00,                                            // user information ""    [124]
+        '5', '.', '0', '.', '0', 'f', '4', 0x00,                    // engine version          [0, 8)
+        0x05, 0x00, 0x00, 0x00,                                     // build target 5          [8, 12)
+        0x00,                                                       // no type trees           [12]
+        0x01, 0x00, 0x00, 0x00,                                     // one type                [13, 17)
+        0x31, 0x00, 0x00, 0x00,                                     // class 49                [17, 21)
+        0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0, 0, 0x44, 0, 0, 0, // type hash  [21, 37)
+        0x03, 0x00, 0x00, 0x00,                                     // three objects           [37, 41)
+        0x00, 0x00, 0x00,                                           // padding to 44
+        0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,             // path ID -3
+        0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 0, size 8
+        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // path ID 1                [68, 76)
+        0x08, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 8, size 8
+        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,             // path ID 2^40             [92, 100)
+        0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 16, size 8
+        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x00, 0x00, 0x00, 0x00,                                     // no script types        [116, 120)
+        0x00, 0x00, 0x00, 0x00,                                     // no externals           [120, 124)
+        0x00,                                                       // user information ""    [124]
         // padding from 145 to the data offset 160
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x02, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00,    // "ab"
-        0x02, 0x00, 0x00, 0x00, 'c', 'd', 0x00, 0x00,    // "cd"
-        0x02, 0x00, 0x00, 0x00, 'e', 'f', 0x00, 0x00,    // "ef"
+        0x02, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00, // "ab"
+        0x02, 0x00, 0x00, 0x00, 'c', 'd', 0x00, 0x00, // "cd"
+        0x02, 0x00, 0x00, 0x00, 'e', 'f', 0x00, 0x00, // "ef"
     };
     ASSERT_EQ(184u, bytes.size());
     OpenedFile file(bytes);
@@ -162,32 +162,32 @@ TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
 TEST_F(SerializedFileReaderTest, Version5KeepsItsMetadataAtTheEnd)
 {
     const Bytes bytes = {
-        0x00, 0x00, 0x00, 0x68,                          // metadata size 104, its endianness byte included
-        0x00, 0x00, 0x00, 0x88,                          // file size 136
-        0x00, 0x00, 0x00, 0x05,                          // version 5
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // unused before version 9
-        0x00, 0x00, 0x00, 0x00,                          // padding to the first object at 24
-        0x02, 0x00, 0x00, 0x00, 'h', 'i', 0x00, 0x00,    // object data: "hi"      [24, 32)
-        0x00,                                            // endianness (file size - metadata size = 32)
-        0x01, 0x00, 0x00, 0x00,                          // one type (so: type trees)
-        0x31, 0x00, 0x00, 0x00,                          // class 49
-        'T', 'e', 'x', 't', 'A', 's', 's', 'e', 't', 0,  // root type
-        'B', 'a', 's', 'e', 0,                           // root name
-        0xFF, 0xFF, 0xFF, 0xFF,                          // byteSize -1
-        0x00, 0x00, 0x00, 0x00,                          // index 0
-        0x00, 0x00, 0x00, 0x00,                          // not an array
-        0x01, 0x00, 0x00, 0x00,                          // version 1
-        0x00, 0x80, 0x00, 0x00,                          // meta flags 0x8000
-        0x00, 0x00, 0x00, 0x00,                          // no children: the stored layout differs
-        0x01, 0x00, 0x00, 0x00,                          // one object
-        0x07, 0x00, 0x00, 0x00,                          // path ID 7
-        0x18, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,  // byte start 24, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00,  // type 49, class 49, 2 skipped bytes
-        0x01, 0x00, 0x00, 0x00,                          // one external
-        0x0A, 0, 0, 0, 0x0B, 0, 0, 0, 0x0C, 0, 0, 0, 0x0D, 0, 0, 0,  // GUID
-        0x02, 0x00, 0x00, 0x00,                          // type 2
-        'l', 'e', 'v', 'e', 'l', '1', 0,                 // path
-        0x00,                                            // user information ""
+        0x00, 0x00, 0x00, 0x68,                                     // metadata size 104, its endianness byte included
+        0x00, 0x00, 0x00, 0x88,                                     // file size 136
+        0x00, 0x00, 0x00, 0x05,                                     // version 5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // unused before version 9
+        0x00, 0x00, 0x00, 0x00,                                     // padding to the first object at 24
+        0x02, 0x00, 0x00, 0x00, 'h', 'i', 0x00, 0x00,               // object data: "hi"      [24, 32)
+        0x00,                                                       // endianness (file size - metadata size = 32)
+        0x01, 0x00, 0x00, 0x00,                                     // one type (so: type trees)
+        0x31, 0x00, 0x00, 0x00,                                     // class 49
+        'T', 'e', 'x', 't', 'A', 's', 's', 'e', 't', 0,             // root type
+        'B', 'a', 's', 'e', 0,                                      // root name
+        0xFF, 0xFF, 0xFF, 0xFF,                                     // byteSize -1
+        0x00, 0x00, 0x00, 0x00,                                     // index 0
+        0x00, 0x00, 0x00, 0x00,                                     // not an array
+        0x01, 0x00, 0x00, 0x00,                                     // version 1
+        0x00, 0x80, 0x00, 0x00,                                     // meta flags 0x8000
+        0x00, 0x00, 0x00, 0x00,                                     // no children: the stored layout differs
+        0x01, 0x00, 0x00, 0x00,                                     // one object
+        0x07, 0x00, 0x00, 0x00,                                     // path ID 7
+        0x18, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 24, size 8
+        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00,             // type 49, class 49, 2 skipped bytes
+        0x01, 0x00, 0x00, 0x00,                                     // one external
+        0x0A, 0, 0, 0, 0x0B, 0, 0, 0, 0x0C, 0, 0, 0, 0x0D, 0, 0, 0, // GUID
+        0x02, 0x00, 0x00, 0x00,                                     // type 2
+        'l', 'e', 'v', 'e', 'l', '1', 0,                            // path
+        0x00,                                                       // user information ""
     };
     ASSERT_EQ(136u, bytes.size());
     OpenedFile file(bytes);
@@ -208,7 +208,7 @@ struct RefusalCase
 {
     const char* name;
     std::function<Bytes()> make;
-    const char* message;   // a fragment of the logged error; null: refused without a message
+    const char* message; // a fragment of the logged error; null: refused without a message
 };
 
 Bytes Patched(Bytes bytes, size_t at, uint32_t bigEndianValue)
@@ -262,7 +262,8 @@ TEST_F(SerializedFileReaderTest, DamagedFilesAreRefusedWithTheirReason)
              Fixture f = Assets(9);
              f.target = 1;
              return BuildFile(f);
-         }, "File's Build target is: 1"},
+         },
+         "File's Build target is: 1"},
         {"object count beyond the metadata", [] {
              Fixture f = Assets(12);
              f.objects.clear();
@@ -272,32 +273,37 @@ TEST_F(SerializedFileReaderTest, DamagedFilesAreRefusedWithTheirReason)
              b[countAt] = 0xFF;
              b[countAt + 1] = 0xFF;
              return b;
-         }, "object count"},
+         },
+         "object count"},
         {"externals count beyond the metadata", [] {
              Fixture f = Assets(14);
              Bytes b = BuildFile(f);
              const size_t countAt = 20 + ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) - 5;
              b[countAt + 2] = 0x01;
              return b;
-         }, "externals count"},
+         },
+         "externals count"},
         {"type tree with a broken node count", [] {
              Fixture f = Assets(14);
              Bytes b = BuildFile(f);
              // engine version (8), target (4), present (1), count (4), class (4), hash (16): the node count.
              b[20 + 37 + 3] = 0x7F;
              return b;
-         }, "type tree"},
+         },
+         "type tree"},
         {"engine version of another player", [] {
              Fixture f = Assets(14);
              f.typeTreesPresent = false;
              f.engineVersion = "4.6.1f1";
              return BuildFile(f);
-         }, "Invalid serialized file version. File: \"MemoryStream\". Expected version: 5.0.0f4. Actual version: 4.6.1f1."},
+         },
+         "Invalid serialized file version. File: \"MemoryStream\". Expected version: 5.0.0f4. Actual version: 4.6.1f1."},
         {"version 4 without type trees", [] {
              Fixture f = Assets(4);
              f.types.clear();
              return BuildFile(f);
-         }, "Invalid serialized file version"},
+         },
+         "Invalid serialized file version"},
     };
     for (const RefusalCase& c : cases)
     {
@@ -429,7 +435,6 @@ TEST_F(SerializedFileReaderTest, EngineVersionIsCheckedOnlyForObjectsWithoutType
         LogCapture log;
         EXPECT_EQ(c.accepted, OpenedFile(BuildFile(f), c.options).Ok());
     }
-
 }
 
 TEST_F(SerializedFileReaderTest, NegativeObjectCountReadsAsAnEmptyTable)
@@ -461,11 +466,11 @@ TEST_F(SerializedFileReaderTest, ClassIDCorrections)
     object(2, 243, -1);
     object(3, 245, -1);
     object(4, 1012, -1);
-    object(5, 114, 0);   // terrain script by GUID
-    object(6, 114, 1);   // terrain script by path
-    object(7, 114, 2);   // another identifier
-    object(8, 114, 3);   // the file itself
-    object(9, 114, 4);   // an external the file does not have
+    object(5, 114, 0); // terrain script by GUID
+    object(6, 114, 1); // terrain script by path
+    object(7, 114, 2); // another identifier
+    object(8, 114, 3); // the file itself
+    object(9, 114, 4); // an external the file does not have
     object(10, 13, -1);
     f.externals.push_back({"whatever", {0, 0, 14, 0}, 0});
     f.externals.push_back({"library/kavri default resources", {0, 0, 0, 0}, 0});
@@ -521,7 +526,7 @@ TEST_F(SerializedFileReaderTest, OldVersionsExtractScriptReferencesFromTheData)
             f.bigEndian = big;
             f.types = {{114, ScriptComponentTree(false)}};
             ByteWriter data(big);
-            data.I32(0).I64(0).U8(1).Zeros(3).I32(2).I32(-77);   // m_GameObject, m_Enabled, m_Script
+            data.I32(0).I64(0).U8(1).Zeros(3).I32(2).I32(-77); // m_GameObject, m_Enabled, m_Script
             ByteWriter second(big);
             second.I32(0).I64(0).U8(1).Zeros(3).I32(1).I32(12000);
             f.objects.push_back({3, 114, 114, -1, data.Get()});
@@ -555,7 +560,7 @@ TEST_F(SerializedFileReaderTest, OldVersionsExtractScriptReferencesFromTheData)
         f.version = 9;
         if (c.storeTree)
             f.types = {{114, c.tree}};
-        f.types.push_back({13, NamedAssetTree("InputManager")});   // keeps type trees present
+        f.types.push_back({13, NamedAssetTree("InputManager")}); // keeps type trees present
         f.objects.push_back({3, 114, 114, -1, Bytes(28, 0)});
         LogCapture log;
         EXPECT_FALSE(OpenedFile(BuildFile(f)).Ok());
@@ -625,7 +630,7 @@ TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
     NamedObject* object = static_cast<NamedObject*>(Object::Produce(kTextAsset));
     bool through = true;
     const TypeTree* tree = nullptr;
-    file->ReadObject(3, kCreationDefault, true, &tree, &through, *object);   // not stored: nothing happens
+    file->ReadObject(3, kCreationDefault, true, &tree, &through, *object); // not stored: nothing happens
     EXPECT_FALSE(through);
     EXPECT_EQ(0, object->GetHideFlags());
     file->ReadObject(2, kCreationFromLoadingThread, true, &tree, &through, *object);
@@ -664,10 +669,15 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
         OpenedFile file(BuildFile(f));
         ASSERT_TRUE(file.Ok());
 
-        struct Slot { int64_t pathID; int classID; bool produced; std::string expected; };
+        struct Slot
+        {
+            int64_t pathID;
+            int classID;
+            bool produced;
+            std::string expected;
+        };
         const std::vector<Slot> slots = {
-            {1, kTextAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kTextAsset, true, "ef"}, {9, kTextAsset, true, ""},
-            {4, kTextAsset, true, longName}, {5, kTextAsset, false, ""}, {5, kTextAsset, true, "gh"}, {1, kTextAsset, true, "ab"}};
+            {1, kTextAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kTextAsset, true, "ef"}, {9, kTextAsset, true, ""}, {4, kTextAsset, true, longName}, {5, kTextAsset, false, ""}, {5, kTextAsset, true, "gh"}, {1, kTextAsset, true, "ab"}};
         std::vector<int64_t> pathIDs;
         std::vector<Object*> objects;
         for (const Slot& slot : slots)
@@ -698,8 +708,8 @@ TEST_F(SerializedFileReaderTest, ListPathIDsSkipsClassesThatCannotBeProduced)
     f.typeTreesPresent = false;
     const Bytes data = {0, 0, 0, 0};
     f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, data});
-    f.objects.push_back({2, 0, 0, -1, data});         // Object: abstract
-    f.objects.push_back({3, 299, 299, -1, data});     // not registered
+    f.objects.push_back({2, 0, 0, -1, data});     // Object: abstract
+    f.objects.push_back({3, 299, 299, -1, data}); // not registered
     f.objects.push_back({4, ClassID(GameObject), int16_t(ClassID(GameObject)), -1, data});
     OpenedFile file(BuildFile(f));
     ASSERT_TRUE(file.Ok());

@@ -36,7 +36,11 @@ class ByteWriter
 public:
     explicit ByteWriter(bool bigEndian) : m_Big(bigEndian) {}
 
-    ByteWriter& U8(uint8_t v) { m_Bytes.push_back(v); return *this; }
+    ByteWriter& U8(uint8_t v)
+    {
+        m_Bytes.push_back(v);
+        return *this;
+    }
     ByteWriter& I16(int16_t v) { return Int(uint64_t(uint16_t(v)), 2); }
     ByteWriter& I32(int32_t v) { return Int(uint64_t(uint32_t(v)), 4); }
     ByteWriter& I64(int64_t v) { return Int(uint64_t(v), 8); }
@@ -47,8 +51,16 @@ public:
         m_Bytes.push_back(0);
         return *this;
     }
-    ByteWriter& Raw(const Bytes& b) { m_Bytes.insert(m_Bytes.end(), b.begin(), b.end()); return *this; }
-    ByteWriter& Zeros(size_t n) { m_Bytes.insert(m_Bytes.end(), n, 0); return *this; }
+    ByteWriter& Raw(const Bytes& b)
+    {
+        m_Bytes.insert(m_Bytes.end(), b.begin(), b.end());
+        return *this;
+    }
+    ByteWriter& Zeros(size_t n)
+    {
+        m_Bytes.insert(m_Bytes.end(), n, 0);
+        return *this;
+    }
     // Zero padding to a multiple of `alignment` counted from `origin`.
     ByteWriter& PadFrom(size_t origin, size_t alignment)
     {
@@ -102,7 +114,7 @@ inline std::vector<Node> NamedAssetTree(const char* className)
 struct FixtureType
 {
     int32_t typeID;
-    std::vector<Node> tree;       // empty: no tree stored
+    std::vector<Node> tree; // empty: no tree stored
     uint32_t typeHash[4] = {0, 0, 0, 0};
     uint32_t scriptID[4] = {0, 0, 0, 0};
 };
@@ -112,9 +124,9 @@ struct FixtureObject
     int64_t pathID;
     int32_t typeID;
     int16_t classID;
-    int16_t scriptTypeIndex;      // versions 11+
-    Bytes data;                   // already in the file's byte order
-    std::optional<int32_t> storedStart = std::nullopt;  // stored instead of the real byte start / size
+    int16_t scriptTypeIndex;                           // versions 11+
+    Bytes data;                                        // already in the file's byte order
+    std::optional<int32_t> storedStart = std::nullopt; // stored instead of the real byte start / size
     std::optional<int32_t> storedSize = std::nullopt;
 };
 
@@ -146,10 +158,10 @@ inline void WriteNestedNode(ByteWriter& w, const std::vector<Node>& nodes, size_
     const Node& node = nodes[at];
     w.Str(node.type).Str(node.name).I32(node.byteSize);
     if (version == 2)
-        w.I32(0);                                   // skipped
+        w.I32(0); // skipped
     if (version != 3)
         w.I32(node.index);
-    w.I32(node.isArray).I32(1);                     // isArray, version
+    w.I32(node.isArray).I32(1); // isArray, version
     if (version != 3)
         w.I32(int32_t(node.metaFlags));
     int32_t children = 0;
@@ -184,8 +196,8 @@ inline void WriteFlatTree(ByteWriter& w, const std::vector<Node>& nodes)
     for (size_t i = 0; i < nodes.size(); ++i)
     {
         const Node& node = nodes[i];
-        w.I16(1).U8(node.depth).U8(node.isArray);                  // version, depth, isArray
-        w.I32(int32_t(offsets[i].first)).I32(int32_t(offsets[i].second));  // type, name
+        w.I16(1).U8(node.depth).U8(node.isArray);                         // version, depth, isArray
+        w.I32(int32_t(offsets[i].first)).I32(int32_t(offsets[i].second)); // type, name
         w.I32(node.byteSize).I32(node.index).I32(int32_t(node.metaFlags));
     }
     w.Raw(Bytes(strings.begin(), strings.end()));
@@ -196,13 +208,13 @@ inline Bytes MetadataOf(const Fixture& f, const std::vector<int32_t>& starts)
     ByteWriter w(f.bigEndian);
     const int v = f.version;
     if (v >= 7)
-        w.Str(f.engineVersion);                     // engine version
+        w.Str(f.engineVersion); // engine version
     if (v >= 8)
-        w.I32(f.target);                            // build target
+        w.I32(f.target); // build target
     if (v >= 13)
         w.U8(f.typeTreesPresent ? 1 : 0).I32(int32_t(f.types.size()));
     else
-        w.I32(int32_t(f.types.size()));             // type count (positive: trees follow)
+        w.I32(int32_t(f.types.size())); // type count (positive: trees follow)
     for (const FixtureType& type : f.types)
     {
         w.I32(type.typeID);
@@ -225,18 +237,18 @@ inline Bytes MetadataOf(const Fixture& f, const std::vector<int32_t>& starts)
         }
     }
     if (v >= 7 && v <= 13)
-        w.I32(0);                                   // skipped
+        w.I32(0); // skipped
     w.I32(int32_t(f.objects.size()));
     for (size_t i = 0; i < f.objects.size(); ++i)
     {
         const FixtureObject& o = f.objects[i];
         if (v >= 14)
-            w.PadFrom(0, 4).I64(o.pathID);          // padding from the metadata start, path ID
+            w.PadFrom(0, 4).I64(o.pathID); // padding from the metadata start, path ID
         else
             w.I32(int32_t(o.pathID));
-        w.I32(o.storedStart.value_or(starts[i]));   // byte start
-        w.I32(o.storedSize.value_or(int32_t(o.data.size())));  // byte size
-        w.I32(o.typeID).I16(o.classID);             // type ID, class ID
+        w.I32(o.storedStart.value_or(starts[i]));             // byte start
+        w.I32(o.storedSize.value_or(int32_t(o.data.size()))); // byte size
+        w.I32(o.typeID).I16(o.classID);                       // type ID, class ID
         w.I16(v >= 11 ? o.scriptTypeIndex : 0);
     }
     if (v >= 11)
@@ -255,7 +267,7 @@ inline Bytes MetadataOf(const Fixture& f, const std::vector<int32_t>& starts)
     for (const FixtureExternal& e : f.externals)
     {
         if (v >= 6)
-            w.Str("");                              // discarded
+            w.Str(""); // discarded
         if (v >= 5)
         {
             for (uint32_t word : e.guid)
@@ -284,7 +296,7 @@ inline Bytes BuildFile(const Fixture& f)
     // Lay out the data first, to know each object's byte start.
     std::vector<int32_t> starts;
     Bytes data;
-    const size_t base = f.version < 9 ? 24 : 0;      // versions < 9 count from the file start
+    const size_t base = f.version < 9 ? 24 : 0; // versions < 9 count from the file start
     for (const FixtureObject& o : f.objects)
     {
         while (data.size() % 8 != 0)
@@ -302,17 +314,17 @@ inline Bytes BuildFile(const Fixture& f)
         file.insert(file.end(), metadata.begin(), metadata.end());
         file.resize(dataOffset, 0);
         file.insert(file.end(), data.begin(), data.end());
-        PutBig32(file, 0, uint32_t(metadata.size()));  // metadata size
-        PutBig32(file, 4, uint32_t(file.size()));      // file size
-        PutBig32(file, 8, uint32_t(f.version));        // version
-        PutBig32(file, 12, uint32_t(dataOffset));      // data offset
-        file[16] = f.bigEndian ? 1 : 0;                // endianness
+        PutBig32(file, 0, uint32_t(metadata.size())); // metadata size
+        PutBig32(file, 4, uint32_t(file.size()));     // file size
+        PutBig32(file, 8, uint32_t(f.version));       // version
+        PutBig32(file, 12, uint32_t(dataOffset));     // data offset
+        file[16] = f.bigEndian ? 1 : 0;               // endianness
     }
     else
     {
         file.resize(base, 0);
         file.insert(file.end(), data.begin(), data.end());
-        file.push_back(f.bigEndian ? 1 : 0);           // endianness, first byte of the metadata
+        file.push_back(f.bigEndian ? 1 : 0); // endianness, first byte of the metadata
         file.insert(file.end(), metadata.begin(), metadata.end());
         PutBig32(file, 0, uint32_t(metadata.size() + 1));
         PutBig32(file, 4, uint32_t(file.size()));

@@ -58,22 +58,20 @@ SmallRecord MakeSmallRecord()
     return record;
 }
 
-const dynamic_array<uint8_t> kSmallRecordLittleEndian = Bytes({
-    0x01, 0, 0, 0,                          // enabled, padding
-    0x0D, 0x0C, 0x0B, 0x0A,                 // id
-    0x34, 0x12, 0, 0,                       // count, padding
-    5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,  // name, padding
-    1, 2, 3, 4,                             // tint: r, g, b, a in either order
-    0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,  // target: file index = instance ID, path ID 0
-    2, 0, 0, 0, 1, 0, 2, 0});               // times
-const dynamic_array<uint8_t> kSmallRecordBigEndian = Bytes({
-    0x01, 0, 0, 0,
-    0x0A, 0x0B, 0x0C, 0x0D,
-    0x12, 0x34, 0, 0,
-    0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
-    1, 2, 3, 4,
-    0xFF, 0xFF, 0xFF, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 2, 0, 1, 0, 2});
+const dynamic_array<uint8_t> kSmallRecordLittleEndian = Bytes({0x01, 0, 0, 0,                                  // enabled, padding
+                                                               0x0D, 0x0C, 0x0B, 0x0A,                         // id
+                                                               0x34, 0x12, 0, 0,                               // count, padding
+                                                               5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,   // name, padding
+                                                               1, 2, 3, 4,                                     // tint: r, g, b, a in either order
+                                                               0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, // target: file index = instance ID, path ID 0
+                                                               2, 0, 0, 0, 1, 0, 2, 0});                       // times
+const dynamic_array<uint8_t> kSmallRecordBigEndian = Bytes({0x01, 0, 0, 0,
+                                                            0x0A, 0x0B, 0x0C, 0x0D,
+                                                            0x12, 0x34, 0, 0,
+                                                            0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
+                                                            1, 2, 3, 4,
+                                                            0xFF, 0xFF, 0xFF, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                            0, 0, 0, 2, 0, 1, 0, 2});
 
 void ExpectSmallRecord(const SmallRecord& record)
 {
@@ -438,8 +436,8 @@ TEST(StreamedBinary, GradientIsSixtyEightBytesWithTimesSwappedAndColoursInOrder)
     EXPECT_EQ(0x12, little[35]);
     EXPECT_EQ(0x12, big[34]);
     EXPECT_EQ(0x34, big[35]);
-    EXPECT_EQ(2, little[64]);  // m_NumColorKeys
-    EXPECT_EQ(2, little[65]);  // m_NumAlphaKeys
+    EXPECT_EQ(2, little[64]); // m_NumColorKeys
+    EXPECT_EQ(2, little[65]); // m_NumAlphaKeys
 }
 
 TEST(StreamedBinary, GradientKeyCountsAreRepairedAfterReading)
@@ -703,7 +701,7 @@ TEST(StreamedBinary, StringBytesAreHandedOverInPlaceOrCopiedAcrossBlocks)
     struct Case
     {
         const char* what;
-        size_t start;  // where the string's length lies (blocks are 256 bytes)
+        size_t start; // where the string's length lies (blocks are 256 bytes)
         int32_t storedLength;
         std::string expected;
         size_t expectedEnd;

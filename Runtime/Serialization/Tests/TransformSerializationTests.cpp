@@ -122,7 +122,7 @@ TEST(TransformSerialization, TheTypeTreeNamesEveryFieldInOrder)
     {
         const char* path;
         const char* type;
-        uint32_t metaFlags;   // the bits that must be set
+        uint32_t metaFlags; // the bits that must be set
     };
     const Expected expected[] = {
         {"m_GameObject", "PPtr<GameObject>", 0x10041},
@@ -155,7 +155,7 @@ TEST(TransformSerialization, RectTransformsAppendTenFloatsAndReadTheirOldName)
 {
     if (GetConverterCount() == 0)
         RegisterStandardConverters();
-    RectTransform::InitializeClass();   // the stored-name conversion
+    RectTransform::InitializeClass(); // the stored-name conversion
     Transforms objects;
     RectTransform& source = objects.Make<RectTransform>();
     source.SetAnchorMin(Vector2f(0.1f, 0.2f));

@@ -84,10 +84,7 @@ TEST(ValueTypeLayout, EachValueTypeDescribesItsNamedMembers)
         {"ColorRGBA", of(ColorRGBAf()), 1, 0x200000, 16, {"r:float", "g:float", "b:float", "a:float"}},
         {"Rectf", of(RectT<float>()), 2, 0, 16, {"x:float", "y:float", "width:float", "height:float"}},
         {"AABB", of(AABB()), 1, 0, 24, {"m_Center:Vector3f", "m_Extent:Vector3f"}},
-        {"Hash128", of(Hash128()), 1, 0, 16,
-         {"bytes[0]:UInt8", "bytes[1]:UInt8", "bytes[2]:UInt8", "bytes[3]:UInt8", "bytes[4]:UInt8", "bytes[5]:UInt8",
-          "bytes[6]:UInt8", "bytes[7]:UInt8", "bytes[8]:UInt8", "bytes[9]:UInt8", "bytes[10]:UInt8",
-          "bytes[11]:UInt8", "bytes[12]:UInt8", "bytes[13]:UInt8", "bytes[14]:UInt8", "bytes[15]:UInt8"}},
+        {"Hash128", of(Hash128()), 1, 0, 16, {"bytes[0]:UInt8", "bytes[1]:UInt8", "bytes[2]:UInt8", "bytes[3]:UInt8", "bytes[4]:UInt8", "bytes[5]:UInt8", "bytes[6]:UInt8", "bytes[7]:UInt8", "bytes[8]:UInt8", "bytes[9]:UInt8", "bytes[10]:UInt8", "bytes[11]:UInt8", "bytes[12]:UInt8", "bytes[13]:UInt8", "bytes[14]:UInt8", "bytes[15]:UInt8"}},
         {"ColorRGBA", of(ColorRGBA32()), 2, 0, 4, {"rgba:unsigned int"}},
         {"BitField", of(BitField()), 2, 0, 4, {"m_Bits:unsigned int"}},
         {"PPtr<Object>", of(PPtr<Object>()), 1, 0, 12, {"m_FileID:int", "m_PathID:SInt64"}},
@@ -96,12 +93,7 @@ TEST(ValueTypeLayout, EachValueTypeDescribesItsNamedMembers)
         {"vector", of(std::vector<Vector3f>()), 1, 0, -1, {"Array:Array"}},
         {"map", of(std::map<int32_t, float>()), 1, 0, -1, {"Array:Array"}},
         {"pair", of(std::pair<int32_t, float>()), 1, 0, 8, {"first:int", "second:float"}},
-        {"GradientNEW", of(GradientNEW()), 1, 0x8000, 66,
-         {"key0:ColorRGBA", "key1:ColorRGBA", "key2:ColorRGBA", "key3:ColorRGBA", "key4:ColorRGBA", "key5:ColorRGBA",
-          "key6:ColorRGBA", "key7:ColorRGBA", "ctime0:UInt16", "ctime1:UInt16", "ctime2:UInt16", "ctime3:UInt16",
-          "ctime4:UInt16", "ctime5:UInt16", "ctime6:UInt16", "ctime7:UInt16", "atime0:UInt16", "atime1:UInt16",
-          "atime2:UInt16", "atime3:UInt16", "atime4:UInt16", "atime5:UInt16", "atime6:UInt16", "atime7:UInt16",
-          "m_NumColorKeys:UInt8", "m_NumAlphaKeys:UInt8"}},
+        {"GradientNEW", of(GradientNEW()), 1, 0x8000, 66, {"key0:ColorRGBA", "key1:ColorRGBA", "key2:ColorRGBA", "key3:ColorRGBA", "key4:ColorRGBA", "key5:ColorRGBA", "key6:ColorRGBA", "key7:ColorRGBA", "ctime0:UInt16", "ctime1:UInt16", "ctime2:UInt16", "ctime3:UInt16", "ctime4:UInt16", "ctime5:UInt16", "ctime6:UInt16", "ctime7:UInt16", "atime0:UInt16", "atime1:UInt16", "atime2:UInt16", "atime3:UInt16", "atime4:UInt16", "atime5:UInt16", "atime6:UInt16", "atime7:UInt16", "m_NumColorKeys:UInt8", "m_NumAlphaKeys:UInt8"}},
     };
     for (const Case& c : cases)
     {
@@ -195,7 +187,7 @@ struct FileIDOnlyPointer
         transfer.Transfer(pathID, "m_PathID");
     }
     int32_t fileID = 0;
-    int32_t pathID = 0;  // a 32-bit path ID, as older files store it
+    int32_t pathID = 0; // a 32-bit path ID, as older files store it
 };
 
 class TestRemapper : public SerializedObjectIdentifierRemapper

@@ -29,7 +29,7 @@ public:
     // the end of the source yields null pointers.
     virtual void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) = 0;
     virtual void ReleaseBlock(size_t block) = 0;
-    virtual size_t GetBlockSize() const = 0;  // a multiple of 4
+    virtual size_t GetBlockSize() const = 0; // a multiple of 4
     virtual const char* GetSourceName() const = 0;
     virtual size_t GetTotalLength() const = 0;
     // Base address of the whole data when it lies in memory; the base logs and returns null.
@@ -89,7 +89,7 @@ public:
     {
         if (m_CacheEnd - m_Cache >= ptrdiff_t(size))
         {
-            if (size != 0)  // empty containers hand over null
+            if (size != 0) // empty containers hand over null
                 memcpy(destination, m_Cache, size);
             m_Cache += size;
         }
@@ -100,15 +100,13 @@ public:
     }
     // A value of plain type (arrays and pointers go through Read(destination, size)).
     template<class T>
-        requires(!std::is_array_v<T> && !std::is_pointer_v<T>)
-    void Read(T& data)
+    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Read(T& data)
     {
         Read(&data, sizeof(T));
     }
     // Moves to position first (used by readers that position themselves).
     template<class T>
-        requires(!std::is_array_v<T> && !std::is_pointer_v<T>)
-    void Read(T& data, size_t position)
+    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Read(T& data, size_t position)
     {
         SetPosition(position);
         Read(&data, sizeof(T));
@@ -185,17 +183,17 @@ private:
     void EnterRange(size_t position, size_t size);
     void MoveToRangeInOtherBlock(size_t position, size_t size);
 
-    uint8_t* m_Cache;       // current read pointer
-    uint8_t* m_CacheStart;  // start of the current block
-    uint8_t* m_CacheEnd;    // end of the current block (the first block clipped to the maximum)
-    uint8_t* m_BlockEnd;    // end of the current block as the cacher served it
+    uint8_t* m_Cache;      // current read pointer
+    uint8_t* m_CacheStart; // start of the current block
+    uint8_t* m_CacheEnd;   // end of the current block (the first block clipped to the maximum)
+    uint8_t* m_BlockEnd;   // end of the current block as the cacher served it
     CacheReaderBase* m_Cacher;
-    size_t m_Block;         // index of the locked block, kNoBlock when none
-    size_t m_CacheSize;     // block size in bytes
+    size_t m_Block;     // index of the locked block, kNoBlock when none
+    size_t m_CacheSize; // block size in bytes
     size_t m_MinimumPosition;
     size_t m_MaximumPosition;
-    size_t m_ReadableEnd;   // the smaller of the maximum and the source's length
-    size_t m_SourceLength;  // the source's length at BeginReading
+    size_t m_ReadableEnd;  // the smaller of the maximum and the source's length
+    size_t m_SourceLength; // the source's length at BeginReading
     bool m_OutOfBoundsRead;
     ActiveResourceImage m_ActiveResourceImageKind;
     ResourceImage* m_ResourceImageGroup[kResourceImageCount];

@@ -20,7 +20,7 @@ public:
     // Makes block `block` writable in [*start, *end) until ReleaseBlock.
     virtual void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) = 0;
     virtual void ReleaseBlock(size_t block) = 0;
-    virtual size_t GetBlockSize() const = 0;  // a multiple of 4
+    virtual size_t GetBlockSize() const = 0; // a multiple of 4
     virtual const char* GetSourceName() const = 0;
     virtual size_t GetTotalLength() const = 0;
     // Base address of the whole data when it lies in memory; the base logs and returns null.
@@ -41,7 +41,7 @@ public:
     {
         if (m_CacheEnd - m_Cache > ptrdiff_t(size))
         {
-            if (size != 0)  // empty containers hand over null
+            if (size != 0) // empty containers hand over null
                 memcpy(m_Cache, source, size);
             m_Cache += size;
         }
@@ -51,8 +51,7 @@ public:
         }
     }
     template<class T>
-        requires(!std::is_array_v<T> && !std::is_pointer_v<T>)
-    void Write(const T& data)
+    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Write(const T& data)
     {
         Write(&data, sizeof(T));
     }
@@ -66,10 +65,10 @@ private:
     void WriteSlow(const void* source, size_t size);
     void WriteAcrossBlocks(const void* source, size_t size);
 
-    uint8_t* m_Cache;       // current write pointer
-    uint8_t* m_CacheStart;  // start of the current block
-    uint8_t* m_CacheEnd;    // end of the current block
-    size_t m_Block;         // index of the held block
-    size_t m_CacheSize;     // block size in bytes
+    uint8_t* m_Cache;      // current write pointer
+    uint8_t* m_CacheStart; // start of the current block
+    uint8_t* m_CacheEnd;   // end of the current block
+    size_t m_Block;        // index of the held block
+    size_t m_CacheSize;    // block size in bytes
     CacheWriterBase* m_Cacher;
 };

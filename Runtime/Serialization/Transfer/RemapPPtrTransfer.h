@@ -14,7 +14,6 @@
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
 
-
 class GenerateIDFunctor
 {
 public:
@@ -123,7 +122,7 @@ public:
 
 private:
     GenerateIDFunctor* m_GenerateIDFunctor;
-    dynamic_array<TransferMetaFlags> m_MetaMaskStack;  // bottom element 0, never popped
-    TransferMetaFlags m_CachedMetaFlags;                // copy of the stack's top
+    dynamic_array<TransferMetaFlags> m_MetaMaskStack; // bottom element 0, never popped
+    TransferMetaFlags m_CachedMetaFlags;              // copy of the stack's top
     bool m_ReadPPtrs;
 };

@@ -23,7 +23,7 @@ public:
     ResourceImage(const ResourceImage&) = delete;
     ResourceImage& operator=(const ResourceImage&) = delete;
 
-    uint8_t* GetData() const { return m_Data; }  // null for a streamed image
+    uint8_t* GetData() const { return m_Data; } // null for a streamed image
     size_t GetSize() const { return m_Size; }
     const KavriStr& GetPath() const { return m_Path; }
     bool IsLoaded() const { return m_Data != nullptr; }

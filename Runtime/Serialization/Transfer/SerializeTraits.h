@@ -34,12 +34,13 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
 
-#define DECLARE_SERIALIZE_WITH_TRAITS(typeName, mightContainPPtr, allowOptimization)        \
-public:                                                                                    \
-    static const char* GetTypeString() { return #typeName; }                               \
-    static constexpr bool MightContainPPtr() { return mightContainPPtr; }                  \
-    static constexpr bool AllowTransferOptimization() { return allowOptimization; }        \
-    template<class TransferFunction> void Transfer(TransferFunction& transfer);
+#define DECLARE_SERIALIZE_WITH_TRAITS(typeName, mightContainPPtr, allowOptimization) \
+public: \
+    static const char* GetTypeString() { return #typeName; } \
+    static constexpr bool MightContainPPtr() { return mightContainPPtr; } \
+    static constexpr bool AllowTransferOptimization() { return allowOptimization; } \
+    template<class TransferFunction> \
+    void Transfer(TransferFunction& transfer);
 
 #define DECLARE_SERIALIZE(typeName) DECLARE_SERIALIZE_WITH_TRAITS(typeName, true, false)
 #define DECLARE_SERIALIZE_NO_PPTR(typeName) DECLARE_SERIALIZE_WITH_TRAITS(typeName, false, false)
@@ -94,10 +95,10 @@ struct SerializeTraitsForScalar
     }
 };
 
-#define KAVRI_SERIALIZE_SCALAR(type, typeString)                                       \
-    template<>                                                                         \
-    struct SerializeTraits<type> : SerializeTraitsForScalar<type>                      \
-    {                                                                                  \
+#define KAVRI_SERIALIZE_SCALAR(type, typeString) \
+    template<> \
+    struct SerializeTraits<type> : SerializeTraitsForScalar<type> \
+    { \
         static const char* GetTypeString(const void* = nullptr) { return typeString; } \
     };
 
@@ -219,7 +220,7 @@ struct SerializeTraits<std::pair<First, Second>>
 template<class Container, class Element, const char* (*kTypeString)()>
 struct SerializeTraitsForAssociative
 {
-    typedef Element value_type;  // for maps the pair with a non-const key
+    typedef Element value_type; // for maps the pair with a non-const key
 
     static const char* GetTypeString(const void* = nullptr) { return kTypeString(); }
     static constexpr bool IsBasicType() { return false; }

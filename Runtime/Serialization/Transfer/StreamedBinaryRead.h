@@ -25,8 +25,14 @@
 
 namespace StreamedBinaryDetail
 {
-template<class T> struct IsDynamicArray : std::false_type {};
-template<class T, size_t A> struct IsDynamicArray<dynamic_array<T, A>> : std::true_type {};
+template<class T>
+struct IsDynamicArray : std::false_type
+{
+};
+template<class T, size_t A>
+struct IsDynamicArray<dynamic_array<T, A>> : std::true_type
+{
+};
 }
 
 template<bool kSwap>
@@ -227,7 +233,7 @@ void StreamedBinaryRead<kSwap>::TransferSTLStyleArray(T& data, TransferMetaFlags
         {
             SerializeTraits<Element>::Transfer(element, *this);
             if (m_Cache.IsOutOfBounds())
-                break;  // the rest keeps its default value
+                break; // the rest keeps its default value
         }
     }
 }

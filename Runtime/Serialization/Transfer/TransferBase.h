@@ -65,8 +65,10 @@ enum ActiveResourceImage : int32_t
 
 // The transfer kinds (each derives from TransferBase). The streamed kinds are templates over
 // the byte order: false (0) = the machine's own, true (1) = the opposite, every scalar swapped.
-template<bool kSwap> class StreamedBinaryRead;
-template<bool kSwap> class StreamedBinaryWrite;
+template<bool kSwap>
+class StreamedBinaryRead;
+template<bool kSwap>
+class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
@@ -90,17 +92,17 @@ public:
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
 
     // Queries; the comments name the kinds that answer otherwise.
-    bool IsReading() const { return false; }                  // both streamed readers, SafeBinaryRead
-    bool IsWriting() const { return false; }                  // both streamed writers, BlobWrite
-    bool IsReadingPPtr() const { return false; }              // SafeBinaryRead; RemapPPtrTransfer's switch
-    bool IsWritingPPtr() const { return false; }              // RemapPPtrTransfer, BlobWrite
-    bool IsRemapPPtrTransfer() const { return false; }        // RemapPPtrTransfer
-    bool IsReadingBackwardsCompatible() const { return false; }  // SafeBinaryRead
+    bool IsReading() const { return false; }                    // both streamed readers, SafeBinaryRead
+    bool IsWriting() const { return false; }                    // both streamed writers, BlobWrite
+    bool IsReadingPPtr() const { return false; }                // SafeBinaryRead; RemapPPtrTransfer's switch
+    bool IsWritingPPtr() const { return false; }                // RemapPPtrTransfer, BlobWrite
+    bool IsRemapPPtrTransfer() const { return false; }          // RemapPPtrTransfer
+    bool IsReadingBackwardsCompatible() const { return false; } // SafeBinaryRead
     bool IsSerializingForGameRelease() const { return true; }
-    bool IsWritingGameReleaseData() const { return false; }   // BlobWrite
-    bool ConvertEndianess() const { return false; }           // the swapped kinds, SafeBinaryRead (0x200)
-    bool NeedsInstanceIDRemapping() const { return false; }   // writers, BlobWrite, SafeBinaryRead (0x1)
-    bool NeedNonCriticalMetaFlags() const { return false; }   // ProxyTransfer without 0x2000
+    bool IsWritingGameReleaseData() const { return false; } // BlobWrite
+    bool ConvertEndianess() const { return false; }         // the swapped kinds, SafeBinaryRead (0x200)
+    bool NeedsInstanceIDRemapping() const { return false; } // writers, BlobWrite, SafeBinaryRead (0x1)
+    bool NeedNonCriticalMetaFlags() const { return false; } // ProxyTransfer without 0x2000
     bool DidReadLastProperty() const { return false; }
     bool DidReadLastPPtrProperty() const { return false; }
     bool AssetMetaDataOnly() const { return false; }

@@ -70,7 +70,7 @@ void ProxyTransfer::EndTransfer()
     const TypeNode child = m_Tree.m_Nodes[m_OpenNodes.back()];
     m_OpenNodes.pop_back();
     if (m_OpenNodes.empty())
-        return;  // the root closed: no node is open any more
+        return; // the root closed: no node is open any more
 
     m_ActiveIndex = m_OpenNodes.back();
     TypeNode& parent = m_Tree.m_Nodes[m_ActiveIndex];

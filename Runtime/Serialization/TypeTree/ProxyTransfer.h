@@ -93,11 +93,11 @@ public:
 
 private:
     TypeTree& m_Tree;
-    size_t m_ActiveIndex;                  // index of the open node; meaningless while none is open
-    dynamic_array<uint32_t> m_OpenNodes;   // indices of the open nodes, the root first
+    size_t m_ActiveIndex;                // index of the open node; meaningless while none is open
+    dynamic_array<uint32_t> m_OpenNodes; // indices of the open nodes, the root first
     uintptr_t m_ObjectStart;
     size_t m_ObjectSize;
     uintptr_t m_ScriptStart;
     size_t m_ScriptSize;
-    int32_t m_Index;                       // the running field index
+    int32_t m_Index; // the running field index
 };

@@ -88,7 +88,7 @@ public:
 
     dynamic_array<TypeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
-    dynamic_array<uint32_t> m_ByteOffsets;  // by node; filled only by generation, never stored
+    dynamic_array<uint32_t> m_ByteOffsets; // by node; filled only by generation, never stored
 };
 
 // A position in a tree: {tree, node index}; a null tree means "no node".

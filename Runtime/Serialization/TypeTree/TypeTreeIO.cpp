@@ -238,7 +238,7 @@ void WriteNestedNode(const TypeTreeIterator& node, TypeTreeWriter& writer, int f
     for (TypeTreeIterator child = node.Children(); !child.IsNull(); child = child.Next())
         WriteNestedNode(child, writer, fileVersion);
 }
-}  // namespace
+} // namespace
 
 bool ReadTypeTree(TypeTree& tree, const uint8_t*& position, const uint8_t* end, int fileVersion, bool swapEndian)
 {

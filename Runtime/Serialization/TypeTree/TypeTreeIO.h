@@ -17,8 +17,8 @@ class TypeTree;
 
 enum
 {
-    kTypeTreeMaxNestingDepth = 50,   // deeper nested-form trees are refused
-    kTypeTreeMaxChildCount = 5000    // nested-form nodes with more children are refused
+    kTypeTreeMaxNestingDepth = 50, // deeper nested-form trees are refused
+    kTypeTreeMaxChildCount = 5000  // nested-form nodes with more children are refused
 };
 
 // Whether a file version stores its trees in the flat form.

@@ -18,10 +18,10 @@ namespace
 // The word kept per live object.
 enum : uint32_t
 {
-    kClassIDMask = (1u << 29) - 1,  // bits 0-28
+    kClassIDMask = (1u << 29) - 1, // bits 0-28
     kMarkedBit = 1u << 29,
     kPersistentBit = 1u << 30,
-    kDontUnloadBit = 1u << 31       // the object's hide flag 32
+    kDontUnloadBit = 1u << 31 // the object's hide flag 32
 };
 
 // The hash table's labelled allocator with the member types the library expects.
@@ -33,14 +33,21 @@ public:
     typedef const T* const_pointer;
     typedef T& reference;
     typedef const T& const_reference;
-    template<class U> struct rebind { typedef TempMapAllocator<U> other; };
+    template<class U>
+    struct rebind
+    {
+        typedef TempMapAllocator<U> other;
+    };
 
     TempMapAllocator() noexcept {}
-    template<class U> TempMapAllocator(const TempMapAllocator<U>&) noexcept {}
+    template<class U>
+    TempMapAllocator(const TempMapAllocator<U>&) noexcept {}
 
     size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U> bool operator==(const TempMapAllocator<U>&) const noexcept { return true; }
-    template<class U> bool operator!=(const TempMapAllocator<U>&) const noexcept { return false; }
+    template<class U>
+    bool operator==(const TempMapAllocator<U>&) const noexcept { return true; }
+    template<class U>
+    bool operator!=(const TempMapAllocator<U>&) const noexcept { return false; }
 };
 
 typedef google::dense_hash_map<int32_t, int32_t, InstanceIDHashFunctor, std::equal_to<int32_t>,

@@ -13,12 +13,12 @@ struct GarbageCollectorState;
 // State passed to every MarkDependencies override.
 struct GarbageCollectorThreadState
 {
-    void* managedLivenessHandle;            // null when the managed heap does not take part
+    void* managedLivenessHandle; // null when the managed heap does not take part
     GarbageCollectorState* state;
-    dynamic_array<int32_t> stack;           // entry indices still to visit
+    dynamic_array<int32_t> stack; // entry indices still to visit
     int processedRootCount;
     float markingSeconds;
-    RemapPPtrTransfer transfer;             // marks every instance ID it is given
+    RemapPPtrTransfer transfer; // marks every instance ID it is given
 
     explicit GarbageCollectorThreadState(GarbageCollectorState& collectorState);
 };

@@ -56,7 +56,7 @@ TEST(FastPropertyName, UnknownIdsReadAsNoninit)
     Tintral::FastPropertyName unknown;
     unknown.index = 0x3FFFFFF0;
     EXPECT_STREQ(unknown.GetName(), "<noninit>");
-    unknown.index = int32_t(0x400000FFu);  // vector tag past the table
+    unknown.index = int32_t(0x400000FFu); // vector tag past the table
     EXPECT_STREQ(unknown.GetName(), "<noninit>");
 }
 

@@ -31,10 +31,10 @@ TEST(MaterialPropertyBlock, RepeatedNamesAppendAndLookupsTakeTheFirst)
 struct ReplaceCase
 {
     const char* description;
-    void (*existing)(MaterialPropertyBlock&, FastPropertyName);  // null: empty block
+    void (*existing)(MaterialPropertyBlock&, FastPropertyName); // null: empty block
     void (*replace)(MaterialPropertyBlock&, FastPropertyName);
     bool expectError;
-    std::vector<float> expectValues;  // the whole float buffer afterwards
+    std::vector<float> expectValues; // the whole float buffer afterwards
 };
 
 class MaterialPropertyBlockReplace : public testing::TestWithParam<ReplaceCase>
@@ -123,7 +123,7 @@ TEST(MaterialPropertyBlock, CallerStorageIsUsedUntilOutgrown)
     block.AddPropertyFloat(FastPropertyName("_StackA"), 1.0f);
     EXPECT_EQ(block.GetBufferBegin(), values);
     EXPECT_EQ(block.GetPropertiesBegin(), records);
-    block.AddPropertyVector(FastPropertyName("_StackB"), Vector4f(2, 3, 4, 5));  // 5 floats: outgrows the values
+    block.AddPropertyVector(FastPropertyName("_StackB"), Vector4f(2, 3, 4, 5)); // 5 floats: outgrows the values
     EXPECT_NE(block.GetBufferBegin(), values);
     EXPECT_EQ(*block.FindFloat(FastPropertyName("_StackA")), 1.0f);
     MaterialPropertyBlock copy(block);

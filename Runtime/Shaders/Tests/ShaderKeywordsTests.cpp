@@ -104,7 +104,7 @@ TEST_F(ShaderKeywords, ScopeAddsOnlyWordsInUseAndRestoresTheContext)
     context.keywords.Enable(3);
     ShaderKeywordSet extra;
     extra.Enable(7);
-    extra.Enable(100);  // word 3: not in use
+    extra.Enable(100); // word 3: not in use
     {
         ShaderKeywordScope scope(context, extra);
         EXPECT_TRUE(context.keywords.IsEnabled(7));

@@ -163,7 +163,7 @@ void WriteTypeTreesAndObjects()
         Emit("SafeBinaryReadFuzzer", name, input.data(), input.size());
     }
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -53,7 +53,7 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
     EXPECT_EQ(1, game.settings.colorSpace);
     EXPECT_FLOAT_EQ(0.01f, game.settings.fixedTimestep);
     EXPECT_FALSE(game.settings.runInBackground);
-    EXPECT_EQ(768, game.settings.defaultScreenHeight);   // not given: the default
+    EXPECT_EQ(768, game.settings.defaultScreenHeight); // not given: the default
     EXPECT_EQ("Game.dll", game.assemblyName);
     ASSERT_EQ(2u, game.scenes.size());
     const SceneDescription& main = game.scenes[0];
@@ -71,7 +71,7 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
     EXPECT_EQ("Game", script.nameSpace);
     EXPECT_FALSE(script.enabled);
     // Fields keep the order they are written in; their kinds come from their form or their type.
-    const ScriptValue::Kind kinds[] = {ScriptValue::kFloat, ScriptValue::kInt,     ScriptValue::kString, ScriptValue::kBool,
+    const ScriptValue::Kind kinds[] = {ScriptValue::kFloat, ScriptValue::kInt, ScriptValue::kString, ScriptValue::kBool,
                                        ScriptValue::kVector3, ScriptValue::kFloat, ScriptValue::kColor};
     ASSERT_EQ(7u, script.fields.size());
     for (size_t i = 0; i < script.fields.size(); ++i)

@@ -81,7 +81,7 @@ TEST_F(SerializedFileWriterTest, EveryVersionAndByteOrderReadsBackThroughThePlay
         {
             SCOPED_TRACE(testing::Message() << "version " << version << (big ? " big" : " little"));
             SerializedFileWriter writer;
-            writer.AddObject(*material, 30);   // out of order: the table is sorted
+            writer.AddObject(*material, 30); // out of order: the table is sorted
             writer.AddObject(*mesh, 2);
             writer.AddObject(*gameObject, 1);
             writer.AddExternal("sharedassets0.assets", GUID(5, 6, 7, 8), 2);
@@ -108,7 +108,8 @@ TEST_F(SerializedFileWriterTest, EveryVersionAndByteOrderReadsBackThroughThePlay
                 // Version 3 stores no meta flags: its trees never equal the running code's.
                 EXPECT_EQ(version == 3, throughTypeTree);
                 EXPECT_EQ("", log.GetText());
-                const char* expected = pathID == 1 ? "Player" : pathID == 2 ? "SampleMesh" : "SampleMaterial";
+                const char* expected = pathID == 1 ? "Player" : pathID == 2 ? "SampleMesh"
+                                                                            : "SampleMaterial";
                 EXPECT_STREQ(expected, copy->GetName());
                 DestroySingleObject(copy);
             }

@@ -97,8 +97,7 @@ TEST_F(BindingGenerator, RefusesFaultyListsWithTheirFileAndLine)
         std::vector<std::pair<std::string, std::string>> files;
         std::string message;
     } cases[] = {
-        {{{"common/runtime/A.icalls", "X.Y::M Body\n"}, {"common/runtime/A.cpp", ""}, {"common/modules/B.icalls", "X.Y::M Other\n"},
-          {"common/modules/B.cpp", ""}, {"common/runtime/CoreBindings.order", "A\n"}},
+        {{{"common/runtime/A.icalls", "X.Y::M Body\n"}, {"common/runtime/A.cpp", ""}, {"common/modules/B.icalls", "X.Y::M Other\n"}, {"common/modules/B.cpp", ""}, {"common/runtime/CoreBindings.order", "A\n"}},
          "common/modules/B.icalls: X.Y::M is already registered by common/runtime/A.icalls"},
         {{{"common/runtime/A.icalls", "X.Y::M\n"}, {"common/runtime/CoreBindings.order", "A\n"}},
          "A.icalls:1: expected '<managed name> <body function>', got 'X.Y::M'"},

@@ -56,7 +56,7 @@ std::string TakeCallbackLog()
     MonoObject* text = take.Invoke();
     return std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(text)).c_str());
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptDataTypeTree, FieldKindsAreDescribedWithTheirTypesAndFlags)
 {
@@ -79,7 +79,7 @@ TEST(ScriptDataTypeTree, FieldKindsAreDescribedWithTheirTypesAndFlags)
 
     const TypeTree arrays = Describe(NewScript("ArrayFields"));
     EXPECT_NE(std::string::npos, Outline(arrays).find("flags (vector)\n    Array (Array)\n      size (int)\n      data (UInt8)\n"));
-    EXPECT_TRUE((FindNode(arrays, "data", 1)->m_MetaFlag & kMetaBooleanByte) != 0);  // the whole bool subtree
+    EXPECT_TRUE((FindNode(arrays, "data", 1)->m_MetaFlag & kMetaBooleanByte) != 0); // the whole bool subtree
     EXPECT_TRUE((FindNode(arrays, "shorts")->m_MetaFlag & kMetaAlignAfter) != 0);
     EXPECT_NE(std::string::npos, Outline(arrays).find("pairs (SerializablePair)\n    Array (Array)\n      size (int)\n      data (SerializablePair)\n        a (int)\n        b (SInt16)\n"));
     EXPECT_NE(std::string::npos, Outline(arrays).find("names (vector)\n    Array (Array)\n      size (int)\n      data (string)\n"));
@@ -124,9 +124,9 @@ TEST(ScriptDataLayout, ChangedLayoutReadsByNameThroughTheStoredTree)
     MonoObject* current = NewScript("LayoutNew");
     const ReadResult result = ReadThrough(stored, bytes, current);
     EXPECT_FALSE(result.outOfBounds);
-    EXPECT_EQ(17, GetField<int32_t>(current, "renamed"));  // the former name
-    EXPECT_EQ(8.0f, GetField<float>(current, "number"));   // stored as int, converted
-    EXPECT_EQ(42, GetField<int32_t>(current, "added"));    // not stored: keeps its default
+    EXPECT_EQ(17, GetField<int32_t>(current, "renamed")); // the former name
+    EXPECT_EQ(8.0f, GetField<float>(current, "number"));  // stored as int, converted
+    EXPECT_EQ(42, GetField<int32_t>(current, "added"));   // not stored: keeps its default
     EXPECT_EQ(0, memcmp(reinterpret_cast<char*>(current) + MonoApi::mono_field_get_offset(FieldOf(current, "position")),
                         position, sizeof(position)));
 }
@@ -141,16 +141,16 @@ TEST(ScriptDataLayout, NestedClassesAndStructsAreTransferredInPlace)
     ASSERT_NE(nullptr, inner);
     EXPECT_EQ(5, GetField<int32_t>(inner, "value"));
     std::vector<uint8_t> expected;
-    AppendWord(expected, 1);  // before
-    AppendWord(expected, 5);  // inner.value
-    AppendWord(expected, 5);  // inner.name
+    AppendWord(expected, 1); // before
+    AppendWord(expected, 5); // inner.value
+    AppendWord(expected, 5); // inner.name
     for (uint8_t c : std::initializer_list<uint8_t>{'i', 'n', 'n', 'e', 'r', 0, 0, 0})
         expected.push_back(c);
-    for (uint32_t word : {11u, 12u, 13u, 14u})  // outer: first, point.x, point.y, last
+    for (uint32_t word : {11u, 12u, 13u, 14u}) // outer: first, point.x, point.y, last
         AppendWord(expected, word);
-    AppendWord(expected, 0);  // points
-    AppendWord(expected, 0);  // items
-    AppendWord(expected, 2);  // after
+    AppendWord(expected, 0); // points
+    AppendWord(expected, 0); // items
+    AppendWord(expected, 2); // after
     // The struct inside the struct is read and written in place.
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     stored.assign(expected.begin(), expected.end());
@@ -184,10 +184,10 @@ TEST(ScriptDataLayout, DepthLimitIsLoggedOncePerCompilationAndCached)
     EXPECT_EQ(1, log.Count(kMessage));
     // Strings and structs at the limit are still serialized: ChainB at levels 2, 4, 6 and 8.
     EXPECT_EQ(4, CountNodes(tree, "note"));
-    EXPECT_EQ(7, CountNodes(tree, "next"));  // ChainA at levels 1 to 7, ChainB at 2 to 6
+    EXPECT_EQ(7, CountNodes(tree, "next")); // ChainA at levels 1 to 7, ChainB at 2 to 6
     Write(script, &slot);
-    EXPECT_EQ(1, log.Count(kMessage));                      // the cached lists do not compile again
-    Read<true>(Write<true>(script, &slot), script, &slot);  // byte-swapped lists are compiled for each call
+    EXPECT_EQ(1, log.Count(kMessage));                     // the cached lists do not compile again
+    Read<true>(Write<true>(script, &slot), script, &slot); // byte-swapped lists are compiled for each call
     EXPECT_EQ(3, log.Count(kMessage));
 }
 
@@ -234,14 +234,14 @@ TEST(ScriptDataCallbacks, CallbacksRunAtTheRightTransfers)
 namespace
 {
 // Engine objects stand-ins: wrappers with their instance IDs, found through the reference hook.
-std::map<int32_t, uint32_t> s_Wrappers;  // instance ID -> GC handle
+std::map<int32_t, uint32_t> s_Wrappers; // instance ID -> GC handle
 
 MonoObject* TestWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags)
 {
     auto found = s_Wrappers.find(instanceID);
     return found != s_Wrappers.end() ? scripting_gchandle_get_target(found->second) : nullptr;
 }
-}  // namespace
+} // namespace
 
 // Outside the anonymous namespace: the tests derive from it and may share a unity source.
 class ScriptDataReferences : public testing::Test
@@ -275,13 +275,13 @@ class MapSevenToEight : public GenerateIDFunctor
 public:
     int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags) override { return oldInstanceID == 7 ? 8 : oldInstanceID; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(ScriptDataReferences, ReferencesAreStoredAsPersistentPointersAndCheckedByClass)
 {
     MonoObject* seven = Wrapper("BaseScript", 7);
     Wrapper("DerivedScript", 8);
-    Wrapper("ReferenceScript", 9);  // not a BaseScript
+    Wrapper("ReferenceScript", 9); // not a BaseScript
     MonoObject* script = NewScript("ReferenceScript");
     SetObjectField(script, "target", seven);
     MonoArray* targets = scripting_array_new(TestClass("BaseScript"), 3);
@@ -334,7 +334,7 @@ TEST_F(ScriptDataReferences, RemappingRewritesReferencesOnlyWhenWritingBack)
     writeBack.SetGenerateIDFunctor(&functor);
     writeBack.Transfer(root, "Base");
     EXPECT_EQ(eight, GetField<MonoObject*>(script, "target"));
-    EXPECT_NE(nullptr, GetField<MonoArray*>(script, "targets"));  // a null array comes back empty
+    EXPECT_NE(nullptr, GetField<MonoArray*>(script, "targets")); // a null array comes back empty
 }
 
 TEST(ScriptDataCache, FirstTransferPublishesOneCacheThatLaterTransfersReuse)

@@ -76,7 +76,7 @@ MonoArray* ListItems(MonoObject* list)
     ScriptRuntimeCalls::FieldGetValue(list, FieldOf(list, "_items"), &items);
     return items;
 }
-}  // namespace
+} // namespace
 
 TEST(ScriptDataStream, BoolThenIntIsOneBytePaddedThenFourBytes)
 {
@@ -90,7 +90,7 @@ TEST(ScriptDataStream, StringsAreLengthBytesAndPaddingAndNullIsEmpty)
     std::vector<uint8_t> expected;
     AppendWord(expected, 5);
     Append(expected, {'h', 'e', 'l', 'l', 'o', 0, 0, 0});
-    AppendWord(expected, 0);  // the null string
+    AppendWord(expected, 0); // the null string
     AppendWord(expected, 9);
     const dynamic_array<uint8_t> bytes = Write(script);
     EXPECT_EQ(expected, ToVector(bytes));
@@ -99,7 +99,7 @@ TEST(ScriptDataStream, StringsAreLengthBytesAndPaddingAndNullIsEmpty)
     SetObjectField(readBack, "text", nullptr);
     EXPECT_EQ(bytes.size(), Read<false>(bytes, readBack).endPosition);
     EXPECT_EQ("hello", GetStringField(readBack, "text"));
-    EXPECT_EQ("", GetStringField(readBack, "missing"));  // a string, no longer null
+    EXPECT_EQ("", GetStringField(readBack, "missing")); // a string, no longer null
 }
 
 TEST(ScriptDataStream, MathValuesAreStoredAsTheEngineValues)
@@ -121,7 +121,7 @@ TEST(ScriptDataStream, MathValuesAreStoredAsTheEngineValues)
     const size_t matrixAt = 8 + 12 + 16 + 16 + 16;
     float second;
     memcpy(&second, &bytes[matrixAt + 4], 4);
-    EXPECT_EQ(5.0f, second);  // streamed row by row: e00, e01, ...
+    EXPECT_EQ(5.0f, second); // streamed row by row: e00, e01, ...
     const size_t colorAt = matrixAt + 64 + 24;
     EXPECT_EQ(0, memcmp(&bytes[colorAt], color, sizeof(color)));
     EXPECT_EQ(0, memcmp(&bytes[colorAt + 16], color32, 4));
@@ -139,26 +139,26 @@ TEST(ScriptDataStream, ArraysAndListsAreCountThenElements)
     MonoObject* script = NewScript("ArrayFields");
     std::vector<uint8_t> expected;
     AppendWord(expected, 3);
-    Append(expected, {1, 2, 3, 0});  // bytes, padded
+    Append(expected, {1, 2, 3, 0}); // bytes, padded
     AppendWord(expected, 5);
-    Append(expected, {1, 0, 1, 1, 0, 0, 0, 0});  // bools, padded
+    Append(expected, {1, 0, 1, 1, 0, 0, 0, 0}); // bools, padded
     AppendWord(expected, 2);
-    Append(expected, {0xFF, 0xFF, 2, 0});  // shorts
-    AppendWord(expected, 0);               // the null int array
+    Append(expected, {0xFF, 0xFF, 2, 0}); // shorts
+    AppendWord(expected, 0);              // the null int array
     AppendWord(expected, 2);
-    Append(expected, Floats({1, 2, 3, 4, 5, 6}));  // Vector3 elements back to back
+    Append(expected, Floats({1, 2, 3, 4, 5, 6})); // Vector3 elements back to back
     AppendWord(expected, 1);
     AppendWord(expected, 7);
-    Append(expected, {8, 0, 0, 0});  // a struct element: int, short, padding
+    Append(expected, {8, 0, 0, 0}); // a struct element: int, short, padding
     AppendWord(expected, 2);
     AppendWord(expected, 2);
     Append(expected, {'a', 'b', 0, 0});
-    AppendWord(expected, 0);  // a null string element
-    AppendWord(expected, 3);  // a list of 3 in a capacity of 8
+    AppendWord(expected, 0); // a null string element
+    AppendWord(expected, 3); // a list of 3 in a capacity of 8
     AppendWord(expected, 1);
     AppendWord(expected, 2);
     AppendWord(expected, 3);
-    AppendWord(expected, 0);  // the null list
+    AppendWord(expected, 0); // the null list
     EXPECT_EQ(expected, ToVector(Write(script)));
 }
 
@@ -175,7 +175,7 @@ TEST(ScriptDataStream, ArraysAndListsReadBackIntoNewAndReusedContainers)
     EXPECT_EQ(3, Element<uint8_t>(ArrayField(empty, "bytes"), 2));
     EXPECT_EQ(1, Element<uint8_t>(ArrayField(empty, "flags"), 3));
     EXPECT_EQ(-1, Element<int16_t>(ArrayField(empty, "shorts"), 0));
-    ASSERT_NE(nullptr, ArrayField(empty, "numbers"));  // 0 elements read: a new empty array
+    ASSERT_NE(nullptr, ArrayField(empty, "numbers")); // 0 elements read: a new empty array
     EXPECT_EQ(0u, ArrayLength(ArrayField(empty, "numbers")));
     EXPECT_EQ(6.0f, (Element<Float3>(ArrayField(empty, "points"), 1).z));
     const PairValue pair = Element<PairValue>(ArrayField(empty, "pairs"), 0);
@@ -187,9 +187,9 @@ TEST(ScriptDataStream, ArraysAndListsReadBackIntoNewAndReusedContainers)
     MonoObject* list = GetField<MonoObject*>(empty, "list");
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(3, ListCount(list));
-    EXPECT_EQ(3u, ArrayLength(ListItems(list)));  // exactly the stored count
+    EXPECT_EQ(3u, ArrayLength(ListItems(list))); // exactly the stored count
     MonoObject* nullList = GetField<MonoObject*>(empty, "nullList");
-    ASSERT_NE(nullptr, nullList);  // a null list reads as an empty list
+    ASSERT_NE(nullptr, nullList); // a null list reads as an empty list
     EXPECT_EQ(0, ListCount(nullList));
 
     // Reading into arrays of the stored lengths overwrites them in place; a list of the same
@@ -256,7 +256,7 @@ TEST(ScriptDataStream, CountsThatCannotFitAreRefused)
     const struct
     {
         const char* field;
-        int wordsBefore;  // zero counts of the fields before it
+        int wordsBefore; // zero counts of the fields before it
         uint32_t count;
     } kCases[] = {
         {"numbers", 0, 0x80000000u},

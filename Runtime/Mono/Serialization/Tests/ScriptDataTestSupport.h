@@ -151,4 +151,4 @@ inline std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& bytes)
 {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
-}  // namespace ScriptDataTest
+} // namespace ScriptDataTest

@@ -90,7 +90,7 @@ const char kFilled[] =
     "stretch False/True normal (250 500 750 1000) onFocused (1000 1000 1000 500) hover (0 0 0 1000) "
     "border RectOffset (l:9 r:0 t:0 b:0) overflow RectOffset (l:0 r:0 t:0 b:-3) padding RectOffset (l:0 r:0 t:0 b:0)\n"
     "after -5\n";
-}  // namespace WrappedValueTest
+} // namespace WrappedValueTest
 
 using namespace WrappedValueTest;
 
@@ -107,7 +107,7 @@ TEST(ScriptDataWrappedValues, DefaultsAndNullFieldsAreWrittenAsTheDefaultValues)
         AppendWord(expected, edge);
     AppendDefaultStyle(expected);
     AppendWord(expected, 7);
-    AppendZeros(expected, 4 * 4);  // the four null arrays and lists
+    AppendZeros(expected, 4 * 4); // the four null arrays and lists
     EXPECT_EQ(expected, ToVector(Write(script)));
     // Writing leaves null fields null.
     EXPECT_EQ(nullptr, GetField<MonoObject*>(script, "curve"));
@@ -168,7 +168,8 @@ TEST(ScriptDataWrappedValues, ReadingIntoExistingWrappersKeepsThemAndRefreshesTh
     static_cast<GUIStyle*>(GetWrappedNativeValue(GetField<MonoObject*>(source, "style")))->name = "renamed";
     MonoArray* sourceStyles = GetField<MonoArray*>(source, "styles");
     static_cast<GUIStyle*>(GetWrappedNativeValue(
-        *static_cast<MonoObject**>(scripting_array_element_ptr(sourceStyles, 2, sizeof(void*)))))->name = "last";
+                               *static_cast<MonoObject**>(scripting_array_element_ptr(sourceStyles, 2, sizeof(void*)))))
+        ->name = "last";
 
     // The target's styles cache their names and state views: the read must make them drop them.
     MonoObject* target = FilledScript();
@@ -216,7 +217,8 @@ TEST(ScriptDataWrappedValues, TypeTreesDescribeTheNativeLayouts)
         "  gradients (vector)\n    Array (Array)\n      size (int)\n      data (GradientNEW)\n",
     };
     for (const char* part : kExpectedParts)
-        EXPECT_NE(std::string::npos, outline.find(part)) << part << "\nin\n" << outline;
+        EXPECT_NE(std::string::npos, outline.find(part)) << part << "\nin\n"
+                                                         << outline;
 
     struct Node
     {
@@ -227,9 +229,14 @@ TEST(ScriptDataWrappedValues, TypeTreesDescribeTheNativeLayouts)
         bool alignsAfter;
     };
     const Node kNodes[] = {
-        {"curve", 0, 2, -1, false},       {"m_PreInfinity", 0, 1, 4, false}, {"gradient", 0, 1, 66, false},
-        {"offset", 0, 1, 16, false},       {"m_Name", 0, 1, -1, false},
-        {"m_RichText", 0, 1, 1, true},     {"m_StretchHeight", 0, 1, 1, true}, {"m_WordWrap", 0, 1, 1, false},
+        {"curve", 0, 2, -1, false},
+        {"m_PreInfinity", 0, 1, 4, false},
+        {"gradient", 0, 1, 66, false},
+        {"offset", 0, 1, 16, false},
+        {"m_Name", 0, 1, -1, false},
+        {"m_RichText", 0, 1, 1, true},
+        {"m_StretchHeight", 0, 1, 1, true},
+        {"m_WordWrap", 0, 1, 1, false},
         {"m_FontSize", 0, 1, 4, false},
     };
     for (const Node& expected : kNodes)
@@ -308,13 +315,17 @@ TEST(ScriptDataWrappedValues, CountsThatDoNotFitTheDataAreRefused)
     struct Case
     {
         const char* what;
-        size_t offset;  // of the count word in the written bytes
+        size_t offset; // of the count word in the written bytes
     };
     // Offsets in the bytes of an unfilled script: the curve's key count, then (after the
     // curve, gradient, offset, style and "after") the four arrays' counts.
     const size_t arrays = 12 + 68 + 16 + 348 + 4;
     const Case kCases[] = {
-        {"curve keys", 0}, {"curves", arrays}, {"offsets", arrays + 4}, {"styles", arrays + 8}, {"gradients", arrays + 12},
+        {"curve keys", 0},
+        {"curves", arrays},
+        {"offsets", arrays + 4},
+        {"styles", arrays + 8},
+        {"gradients", arrays + 12},
     };
     for (const Case& c : kCases)
     {

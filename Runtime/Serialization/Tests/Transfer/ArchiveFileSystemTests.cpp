@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         DestroyArchiveFileSystemHandler();
-        m_Readers.clear();   // their files close through the file system
+        m_Readers.clear(); // their files close through the file system
         FileSystemTest::TearDown();
     }
 
@@ -111,9 +111,9 @@ TEST_F(ArchiveFileSystemTest, ReadsAndSeeksStopAtTheEndOfTheNode)
     };
     const Case reads[] = {
         {0, 4, true, "0123"},
-        {8, 100, true, "89"},   // cut at the node's end, never into the next node
+        {8, 100, true, "89"}, // cut at the node's end, never into the next node
         {9, 1, true, "9"},
-        {10, 1, false, ""},     // at the size
+        {10, 1, false, ""}, // at the size
         {11, 1, false, ""},
     };
     for (const Case& c : reads)
@@ -131,17 +131,17 @@ TEST_F(ArchiveFileSystemTest, ReadsAndSeeksStopAtTheEndOfTheNode)
         int64_t offset;
         FileOrigin origin;
         bool succeeds;
-        uint64_t position;   // afterwards
+        uint64_t position; // afterwards
     };
     ASSERT_TRUE(file.Seek(2, kBeginning));
     const SeekCase seeks[] = {
         {3, kCurrent, true, 5},
         {-5, kCurrent, true, 0},
         {-1, kCurrent, false, 0},
-        {1, kEnd, true, 9},           // back from the end
-        {0, kEnd, false, 9},          // the size itself
+        {1, kEnd, true, 9},  // back from the end
+        {0, kEnd, false, 9}, // the size itself
         {10, kBeginning, false, 9},
-        {9, static_cast<FileOrigin>(0), true, 9},   // any other origin counts from the beginning
+        {9, static_cast<FileOrigin>(0), true, 9}, // any other origin counts from the beginning
         {INT64_MAX, kCurrent, false, 9},
         {INT64_MIN, kEnd, false, 9},
     };
@@ -156,7 +156,7 @@ TEST_F(ArchiveFileSystemTest, ReadsAndSeeksStopAtTheEndOfTheNode)
     uint64_t got = 0;
     ASSERT_TRUE(file.Read(1, &byte, &got));
     EXPECT_EQ('9', byte);
-    EXPECT_FALSE(file.Read(1, &byte, &got));   // now at the end
+    EXPECT_FALSE(file.Read(1, &byte, &got)); // now at the end
     EXPECT_EQ(0u, got);
 }
 
@@ -172,7 +172,7 @@ TEST_F(ArchiveFileSystemTest, ListingShowsOneArchiveAndTheDirectoriesItsPathsImp
     EXPECT_EQ("archive:/CAB-1/;archive:/CAB-12/;", List("archive:/", false));
     EXPECT_EQ("archive:/CAB-12/other.asset;", List("archive:/CAB-12", true));
     EXPECT_EQ("<fails>", List("archive:/CAB-2", false));
-    EXPECT_EQ("<fails>", List("archive:/CAB-1/a.asset", false));   // a file, not a directory
+    EXPECT_EQ("<fails>", List("archive:/CAB-1/a.asset", false)); // a file, not a directory
 
     FileSystemEntry directory("archive:/CAB-1/data");
     EXPECT_TRUE(directory.IsDirectoryAndExists());
@@ -233,14 +233,14 @@ TEST_F(ArchiveFileSystemTest, RedirectsNameFilesInMemoryOrOnDisk)
     ASSERT_TRUE(WriteThroughFileSystem("mem:/downloads/stream.bytes", "from memory"));
     Write(At("local.bytes"), "from disk");
     EXPECT_TRUE(front.AddRedirect("archive:/CAB-9/level0", "mem:/downloads/stream.bytes"));
-    EXPECT_TRUE(front.AddRedirect("//CAB-9\\level1", At("local.bytes")));   // the name alone, any slashes before it
+    EXPECT_TRUE(front.AddRedirect("//CAB-9\\level1", At("local.bytes"))); // the name alone, any slashes before it
     EXPECT_TRUE(front.IsRegistered());
 
     EXPECT_EQ("from memory", ReadThroughFileSystem("archive:/CAB-9/level0"));
     EXPECT_STREQ("Memory", HandlerName("archive:/CAB-9/level0"));
     EXPECT_EQ("from disk", ReadThroughFileSystem("archive:/CAB-9/level1"));
     EXPECT_STREQ("Local", HandlerName("archive:/CAB-9/level1"));
-    EXPECT_STREQ("Local", HandlerName("archive:/CAB-9/other"));   // no archive mounted
+    EXPECT_STREQ("Local", HandlerName("archive:/CAB-9/other")); // no archive mounted
 
     // A later redirect replaces the target; one too long for a path is refused.
     EXPECT_TRUE(front.AddRedirect("archive:/CAB-9/level0", At("local.bytes")));
@@ -269,7 +269,7 @@ TEST_F(ArchiveFileSystemTest, TheFrontLeavesTheFileSystemWithItsLastArchiveAndRe
     EXPECT_EQ(0, mountedCount());
     ArchiveStorageReader& reader = Mount("CAB-1/", {{"a.asset", "a"}});
     EXPECT_TRUE(front.AddRedirect("archive:/r", "mem:/r"));
-    EXPECT_EQ(1, mountedCount());   // registered once, for both
+    EXPECT_EQ(1, mountedCount()); // registered once, for both
 
     // Entries bound, and a file opened, while the archive was mounted outlive its unmounting.
     FileSystemEntry stale("archive:/CAB-1/a.asset");
@@ -280,7 +280,7 @@ TEST_F(ArchiveFileSystemTest, TheFrontLeavesTheFileSystemWithItsLastArchiveAndRe
     EXPECT_TRUE(open.Close());
 
     EXPECT_EQ(nullptr, front.GetArchiveFileSystem());
-    EXPECT_EQ(1, mountedCount());   // the redirect keeps it
+    EXPECT_EQ(1, mountedCount()); // the redirect keeps it
     EXPECT_STREQ("Local", HandlerName("archive:/CAB-1/a.asset"));
 
     front.RemoveRedirect("archive:/r");
@@ -293,7 +293,7 @@ TEST_F(ArchiveFileSystemTest, TheFrontLeavesTheFileSystemWithItsLastArchiveAndRe
     EXPECT_EQ(1, mountedCount());
     EXPECT_EQ("a", ReadThroughFileSystem("archive:/CAB-1/a.asset"));
     FileSystemEntry entry("archive:/CAB-1/a.asset");
-    EXPECT_TRUE(front.MoveToTrash(entry));   // answers yes and does nothing
+    EXPECT_TRUE(front.MoveToTrash(entry)); // answers yes and does nothing
     EXPECT_TRUE(entry.Exists());
 }
 
@@ -307,8 +307,8 @@ TEST_F(ArchiveFileSystemTest, CopyingAndMovingAcrossArchiveMemoryAndLocalPaths)
         std::string from, to;
         bool move;
         bool succeeds;
-        bool copied;   // the destination holds the source's bytes afterwards
-        std::string otherwise = "<unreadable>";   // else what it holds
+        bool copied;                            // the destination holds the source's bytes afterwards
+        std::string otherwise = "<unreadable>"; // else what it holds
     };
     const Case cases[] = {
         {"archive to local", "archive:/CAB-1/a.asset", At("a.copy"), false, true, true},
@@ -345,4 +345,4 @@ TEST_F(ArchiveFileSystemTest, CopyingAndMovingAcrossArchiveMemoryAndLocalPaths)
     EXPECT_EQ(std::string(70000, 'b'), Read(At("tree/data/b.bin")));
     EXPECT_TRUE(IsFileCreated(At("tree/empty")));
 }
-}  // namespace
+} // namespace

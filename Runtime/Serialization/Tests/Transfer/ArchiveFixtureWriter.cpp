@@ -49,7 +49,7 @@ void PutVersionFields(std::string& bytes, uint32_t formatVersion)
             bytes += static_cast<char>(0xA0 + i);
         PutU32(bytes, 0xC0FFEE01u);
     }
-    PutU32(bytes, 0x01020304u);   // the word the download side reads
+    PutU32(bytes, 0x01020304u); // the word the download side reads
 }
 }
 
@@ -79,8 +79,8 @@ std::string WriteStream(const std::vector<StreamFile>& files, const StreamOption
     PutU32(bytes, options.formatVersion);
     PutVersionFields(bytes, options.formatVersion);
     at.headerSizeField = bytes.size();
-    PutU32(bytes, 0);   // patched below
-    PutU32(bytes, 1);   // levels to download
+    PutU32(bytes, 0); // patched below
+    PutU32(bytes, 1); // levels to download
     at.levelCount = bytes.size();
     PutU32(bytes, 1);
     at.lastLevelEnd = bytes.size();
@@ -139,12 +139,12 @@ std::string WriteArchive(const std::vector<ArchiveEntry>& entries, const Archive
     PutU32(bytes, 5);
     PutVersionFields(bytes, 5);
     at.headerSizeField = bytes.size();
-    PutU32(bytes, 0);   // patched below
+    PutU32(bytes, 0); // patched below
     at.directory = bytes.size();
     PatchU32(bytes, at.headerSizeField, static_cast<uint32_t>(at.directory - options.base));
 
     at.dataOffsetField = bytes.size();
-    PutU32(bytes, 0);   // patched below
+    PutU32(bytes, 0); // patched below
     at.nodeCount = bytes.size();
     PutU32(bytes, static_cast<uint32_t>(entries.size()));
     at.firstNode = bytes.size();
@@ -177,4 +177,4 @@ std::string WriteArchive(const std::vector<ArchiveEntry>& entries, const Archive
         *layout = at;
     return bytes;
 }
-}  // namespace ArchiveFixture
+} // namespace ArchiveFixture

@@ -53,9 +53,9 @@ class RunLengthDecompressor : public BlockDecompressor
 public:
     struct State
     {
-        int pendingCount = 0;     // bytes of the current run not yet produced
+        int pendingCount = 0; // bytes of the current run not yet produced
         uint8_t pendingByte = 0;
-        int heldCount = -1;       // a count whose byte has not arrived yet
+        int heldCount = -1; // a count whose byte has not arrived yet
     };
 
     bool DecompressBlock(const uint8_t* stored, size_t storedSize, uint8_t* decoded, size_t& decodedSize) override
@@ -176,7 +176,7 @@ TEST_F(ArchiveFormatTest, AStreamOfVersion3BecomesNodesOverOneStoredBlock)
     EXPECT_EQ(0x80000000u, reader->GetBlocks()[1].flags);
 
     EXPECT_EQ(std::string(10, 'a') + Pattern(20, 1), ReadAll(*reader, 0, 30));
-    EXPECT_EQ(0u, reader->GetCacheEntryCount());   // stored data goes straight from the file
+    EXPECT_EQ(0u, reader->GetCacheEntryCount()); // stored data goes straight from the file
 }
 
 TEST_F(ArchiveFormatTest, VersionFourKeepsTheHashAndACompressedStreamNeedsADecoder)
@@ -212,8 +212,8 @@ TEST_F(ArchiveFormatTest, AnArchiveReadsItsHeaderFromTheBaseAndItsDataFromAPlain
     EXPECT_EQ(5u, reader->GetFormatVersion());
     EXPECT_EQ(64u, reader->GetBase());
     EXPECT_EQ(layout.directory - 64, reader->GetHeaderSize());
-    EXPECT_EQ(layout.data, reader->GetDataOffset());   // not counted from the base
-    EXPECT_EQ(5u, reader->GetBlockCount());            // 34 bytes in blocks of 8
+    EXPECT_EQ(layout.data, reader->GetDataOffset()); // not counted from the base
+    EXPECT_EQ(5u, reader->GetBlockCount());          // 34 bytes in blocks of 8
     EXPECT_EQ(34u, reader->GetDecodedSize());
 
     // Reads inside one block, across blocks and of whole nodes.
@@ -238,13 +238,13 @@ TEST_F(ArchiveFormatTest, ReadsAtAndPastTheEndOfTheData)
         uint64_t bytes;
     };
     const Case cases[] = {
-        {39, 1, true, 1},          // the last byte
-        {39, 100, true, 1},        // cut at the end
-        {30, 20, true, 10},        // cut at the end, from inside the last block
+        {39, 1, true, 1},   // the last byte
+        {39, 100, true, 1}, // cut at the end
+        {30, 20, true, 10}, // cut at the end, from inside the last block
         {0, 40, true, 40},
-        {16, 0, true, 0},          // nothing asked for
-        {40, 1, false, 0},         // at the end
-        {41, 1, false, 0},         // past it
+        {16, 0, true, 0},  // nothing asked for
+        {40, 1, false, 0}, // at the end
+        {41, 1, false, 0}, // past it
         {~uint64_t(0), 1, false, 0},
     };
     for (const Case& c : cases)
@@ -258,7 +258,7 @@ TEST_F(ArchiveFormatTest, ReadsAtAndPastTheEndOfTheData)
         {
             EXPECT_EQ(data.substr(c.position, c.bytes), buffer.substr(0, c.bytes));
         }
-        EXPECT_EQ(std::string(64 - c.bytes, '#'), buffer.substr(c.bytes));   // nothing else touched
+        EXPECT_EQ(std::string(64 - c.bytes, '#'), buffer.substr(c.bytes)); // nothing else touched
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(ArchiveFormatTest, ListingNodesFollowsThePrefixAndTheListingFlags)
         return paths;
     };
     EXPECT_EQ("a/one;b/.hidden;b/two;c/three;b/late;", list("", 0));
-    EXPECT_EQ("b/.hidden;b/two;", list("b/", 0));   // stops after the run of matches
+    EXPECT_EQ("b/.hidden;b/two;", list("b/", 0)); // stops after the run of matches
     EXPECT_EQ("b/two;", list("b/", kSkipDotNames));
     EXPECT_EQ("", list("d/", 0));
     EXPECT_FALSE(reader->ListNodes("", nullptr, 0));
@@ -315,7 +315,7 @@ struct Corruption
     const char* name;
     std::function<std::string()> make;
     int result;
-    const char* message;   // a fragment of the parse error
+    const char* message; // a fragment of the parse error
 };
 
 std::string ValidArchive(ArchiveLayout& layout)
@@ -416,7 +416,7 @@ TEST_F(ArchiveFormatTest, DamagedAndForeignFilesAreRefusedWithAReason)
         {"stream file before the first",
          [] {
              return Stream([](std::string& b, const StreamLayout& l) {
-                 PatchU32(b, l.firstFileRecord + 4 + 4 + 4 + 4, 0);   // "two"'s offset
+                 PatchU32(b, l.firstFileRecord + 4 + 4 + 4 + 4, 0); // "two"'s offset
              });
          },
          kDamaged, "starts before the first file"},
@@ -473,7 +473,7 @@ TEST_F(ArchiveFormatTest, CompressedBlocksAreDecodedOnceIntoTheCache)
     s_WholeBlockDecodes = 0;
     EXPECT_EQ(data, ReadAll(*reader, 0, data.size()));
     EXPECT_EQ(3, s_WholeBlockDecodes.load());
-    EXPECT_EQ(data.substr(1000, 100), ReadAll(*reader, 1000, 100));   // from blocks already decoded
+    EXPECT_EQ(data.substr(1000, 100), ReadAll(*reader, 1000, 100)); // from blocks already decoded
     EXPECT_EQ(3, s_WholeBlockDecodes.load());
     EXPECT_EQ(3u, reader->GetCacheEntryCount());
 }
@@ -592,4 +592,4 @@ TEST_F(ArchiveFormatTest, ManyThreadsReadOneReaderAtOnce)
         thread.join();
     EXPECT_EQ(0, mismatches.load());
 }
-}  // namespace
+} // namespace

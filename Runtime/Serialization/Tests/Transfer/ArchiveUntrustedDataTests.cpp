@@ -109,7 +109,7 @@ TEST_F(ArchiveUntrustedDataTest, AStreamWhoseFilesClaimMoreThanItStoresIsRefused
     options.signature = "KavriWeb";
     StreamLayout layout;
     std::string bytes = WriteStream({{"level0", "0123456789"}}, options, &layout);
-    PatchU32(bytes, layout.firstFileRecord + 7 + 4, 0x80000000u);   // "level0", its offset, then its size
+    PatchU32(bytes, layout.firstFileRecord + 7 + 4, 0x80000000u); // "level0", its offset, then its size
     std::unique_ptr<ArchiveStorageReader> reader = OpenBytes(bytes, "stream");
     EXPECT_EQ(ArchiveStorageReader::kParseDamaged, reader->GetParseResult());
     EXPECT_NE(std::string::npos, std::string(reader->GetParseError().c_str()).find("claims 2147483648 decoded bytes"))
@@ -122,13 +122,13 @@ TEST_F(ArchiveUntrustedDataTest, AReaderMayOutliveTheFileSystem)
     std::unique_ptr<ArchiveStorageReader> reader(new ArchiveStorageReader());
     ASSERT_TRUE(reader->Open(At("kept.archive"))) << reader->GetParseError();
 
-    DestroyFileSystem();   // closes the reader's file while its handler still exists
+    DestroyFileSystem(); // closes the reader's file while its handler still exists
     char buffer[5];
     uint64_t got = 1;
     EXPECT_FALSE(reader->Read(0, 5, buffer, &got));
     EXPECT_EQ(0u, got);
-    reader.reset();        // touches no handler
-    CreateFileSystem();    // for the fixture's tear-down
+    reader.reset();     // touches no handler
+    CreateFileSystem(); // for the fixture's tear-down
 }
 
 // The read thread keeps archive files open between commands; an unmount must close them, or
@@ -170,4 +170,4 @@ TEST_F(ArchiveUntrustedDataTest, UnmountingClosesTheReadThreadsFilesOfTheArchive
     second.reset();
     DestroyArchiveFileSystemHandler();
 }
-}  // namespace
+} // namespace

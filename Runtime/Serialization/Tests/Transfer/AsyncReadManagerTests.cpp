@@ -132,9 +132,9 @@ TEST_F(AsyncReadManagerTest, ReadsAreServedInOrderThroughOneCachedHandle)
     b.offset = 10;
     AsyncReadRequest(&a);
     AsyncReadRequest(&b);
-    AsyncReadWaitDone(&b);   // without an event of its own
+    AsyncReadWaitDone(&b); // without an event of its own
     EXPECT_EQ(kReadDone, b.status.load());
-    EXPECT_EQ(kReadDone, a.status.load());   // queued first, served first
+    EXPECT_EQ(kReadDone, a.status.load()); // queued first, served first
     EXPECT_EQ("2345", first);
     EXPECT_EQ("abcdef", second);
     EXPECT_EQ(1, OpenDescriptors(At("data.bin")));
@@ -160,11 +160,11 @@ TEST_F(AsyncReadManagerTest, ReadsThatCannotBeServedFail)
         std::string result;
     };
     const Case cases[] = {
-        {At("ten.bin"), 6, 4, "6789"},                 // up to the last byte
-        {"mem:/held.bin", 3, 6, "memory"},             // any path of the file system
-        {At("ten.bin"), 8, 4, "<status 2>"},           // reaches past the end
-        {At("ten.bin"), 10, 1, "<status 2>"},          // at the end
-        {At("ten.bin"), -1, 2, "<status 2>"},          // before the start
+        {At("ten.bin"), 6, 4, "6789"},        // up to the last byte
+        {"mem:/held.bin", 3, 6, "memory"},    // any path of the file system
+        {At("ten.bin"), 8, 4, "<status 2>"},  // reaches past the end
+        {At("ten.bin"), 10, 1, "<status 2>"}, // at the end
+        {At("ten.bin"), -1, 2, "<status 2>"}, // before the start
         {At("missing.bin"), 0, 1, "<status 2>"},
     };
     for (const Case& c : cases)
@@ -194,8 +194,8 @@ TEST_F(AsyncReadManagerTest, FiveFilesStayOpenAndANewOneTakesTheSlotUsedLongestA
         EXPECT_EQ("old" + std::to_string(i), read(i));
     EXPECT_EQ(0, OpenDescriptors(At("f0")));
     Replace(At("f0"), "new0");
-    EXPECT_EQ("new0", read(0));   // reopened: sees the new file
-    EXPECT_EQ(0, OpenDescriptors(At("f1")));   // and took the slot of f1, now the oldest
+    EXPECT_EQ("new0", read(0));              // reopened: sees the new file
+    EXPECT_EQ(0, OpenDescriptors(At("f1"))); // and took the slot of f1, now the oldest
 
     // A file read recently stays open: replacing it does not show through the cached handle.
     Replace(At("f5"), "new5");
@@ -216,7 +216,7 @@ TEST_F(AsyncReadManagerTest, ForceCloseLetsTheFileBeDeletedOrRewritten)
 
     AsyncReadForceCloseFile(At("save.dat"));
     EXPECT_EQ(0, OpenDescriptors(At("save.dat")));
-    EXPECT_EQ(1, OpenDescriptors(At("other.dat")));   // other files stay cached
+    EXPECT_EQ(1, OpenDescriptors(At("other.dat"))); // other files stay cached
     ASSERT_EQ(0, unlink(At("save.dat").c_str()));
     Write(At("save.dat"), "again");
     EXPECT_EQ("again", ReadAsync(At("save.dat"), 0, 5));
@@ -224,7 +224,7 @@ TEST_F(AsyncReadManagerTest, ForceCloseLetsTheFileBeDeletedOrRewritten)
     GetAsyncReadManagerPtr()->ForceCloseAllFiles();
     EXPECT_EQ(0, OpenDescriptors(At("save.dat")));
     EXPECT_EQ(0, OpenDescriptors(At("other.dat")));
-    AsyncReadForceCloseFile(At("never-read.dat"));   // nothing to close
+    AsyncReadForceCloseFile(At("never-read.dat")); // nothing to close
 }
 
 TEST_F(AsyncReadManagerTest, CommandsFromManyThreadsAreAllServed)
@@ -304,4 +304,4 @@ TEST_F(AsyncReadManagerTest, ShutdownLeavesNoCommandInProgress)
         }
     }
 }
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ private:
 
 // A blob record with two arrays, one count before its pointer and one after, and a field after
 // them that shows whether a reader kept its place. The allocator comes in as the user data.
-struct Curve  // 28 bytes
+struct Curve // 28 bytes
 {
     uint32_t keyCount = 0;
     OffsetPtr<float> keys;
@@ -124,7 +124,7 @@ uint32_t Bits(T value)
     memcpy(&bits, &value, 4);
     return bits;
 }
-}  // namespace
+} // namespace
 
 TEST(OffsetPtr, ReachesTargetsAnywhereAndIsNeitherCopiedNorAssigned)
 {
@@ -187,9 +187,9 @@ TEST(BlobArray, WithoutRoomTheArrayStaysEmptyAndTheReaderKeepsItsPlace)
     struct Case
     {
         const char* name;
-        size_t capacity;       // 0: no allocator at all
+        size_t capacity; // 0: no allocator at all
         const char* message;
-        uint32_t keyCount;     // read back
+        uint32_t keyCount; // read back
         uint32_t flagCount;
     };
     const Case cases[] = {
@@ -274,7 +274,7 @@ void ReadChecked(Stored& stored, bool swap, Curve& curve, BlobAllocator* allocat
     transfer.Transfer(curve, "Base");
     reader.EndReading();
 }
-}  // namespace
+} // namespace
 
 TEST(BlobArray, ReadsThroughAStoredTypeTreeByIndexOrByConversion)
 {

@@ -8,7 +8,7 @@ using TypeTreeTestSupport::LogCapture;
 
 namespace
 {
-struct Leaf  // 8 bytes
+struct Leaf // 8 bytes
 {
     float weight;
     uint32_t tag;
@@ -22,7 +22,7 @@ struct Leaf  // 8 bytes
     }
 };
 
-struct Node  // 24 bytes: id, pointer, count, pointer
+struct Node // 24 bytes: id, pointer, count, pointer
 {
     uint32_t id;
     OffsetPtr<Leaf> leaf;
@@ -41,7 +41,7 @@ struct Node  // 24 bytes: id, pointer, count, pointer
 };
 static_assert(sizeof(Node) == 24, "the layout the tests expect");
 
-struct TwoArrays  // 20 bytes
+struct TwoArrays // 20 bytes
 {
     uint32_t count;
     OffsetPtr<float> first;
@@ -92,7 +92,7 @@ void MakeNode(NodeSource& source, bool withLeaf)
     source.root.count = 3;
     source.root.values.Set(source.values);
 }
-}  // namespace
+} // namespace
 
 TEST(BlobWrite, BuildsABlobUsableInPlaceForThePlayer)
 {
@@ -106,8 +106,8 @@ TEST(BlobWrite, BuildsABlobUsableInPlaceForThePlayer)
     // Root block (24 bytes), the leaf's block at 24, the values' block at 32.
     ASSERT_EQ(24u + 8 + 12, blob.size());
     EXPECT_EQ(7u, At<uint32_t>(blob, 0));
-    EXPECT_EQ(24 - 4, At<int32_t>(blob, 4));           // offset from the pointer's own address
-    EXPECT_EQ(0u, At<uint32_t>(blob, 8));              // the sign word of a forward offset
+    EXPECT_EQ(24 - 4, At<int32_t>(blob, 4)); // offset from the pointer's own address
+    EXPECT_EQ(0u, At<uint32_t>(blob, 8));    // the sign word of a forward offset
     EXPECT_EQ(3u, At<uint32_t>(blob, 12));
     EXPECT_EQ(32 - 16, At<int32_t>(blob, 16));
     EXPECT_EQ(0u, At<uint32_t>(blob, 20));
@@ -149,9 +149,9 @@ TEST(BlobWrite, DeduplicationPointsAtAnEarlierEqualCopy)
     BlobWrite reducingWriter(reduced, kNoTransferInstructionFlags, kBuildNoTargetPlatform);
     reducingWriter.SetReduceCopy(true);
     reducingWriter.Transfer(source.root, "Base");
-    ASSERT_EQ(20u + 8, reduced.size());  // the second copy was dropped
+    ASSERT_EQ(20u + 8, reduced.size()); // the second copy was dropped
     EXPECT_EQ(20 - 4, At<int64_t>(reduced, 4));
-    EXPECT_EQ(20 - 12, At<int64_t>(reduced, 12));  // refers to the first copy
+    EXPECT_EQ(20 - 12, At<int64_t>(reduced, 12)); // refers to the first copy
     const TwoArrays& copy = *reinterpret_cast<const TwoArrays*>(reduced.data());
     EXPECT_EQ(5.0f, copy.second[1]);
 }
@@ -160,7 +160,7 @@ TEST(BlobWrite, ACopyBeforeThePointerGivesANegativeOffset)
 {
     TwoArraysSource source{};
     const float one = 1.0f;
-    memcpy(&source.root.count, &one, 4);  // the count's bits equal the first element
+    memcpy(&source.root.count, &one, 4); // the count's bits equal the first element
     source.first[0] = 1.0f;
     source.root.first.Set(source.first);
     // Written as one element: [1.0f] equals the count at offset 0.
@@ -186,8 +186,8 @@ TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
     {
         BuildTargetPlatform target;
         bool swap;
-        bool wide;        // 64-bit offsets
-        bool signWord;    // the running player's sign word after a 32-bit offset
+        bool wide;     // 64-bit offsets
+        bool signWord; // the running player's sign word after a 32-bit offset
     };
     const Case cases[] = {
         {kBuildNoTargetPlatform, false, false, true},
@@ -231,7 +231,7 @@ TEST(BlobWrite, OtherTargetsTakeTheirOffsetWidthAndByteOrder)
                 SwapEndianBytes(narrow);
             offset = narrow;
         }
-        EXPECT_EQ(24 - 4, offset);  // blocks follow the structure's in-memory size
+        EXPECT_EQ(24 - 4, offset); // blocks follow the structure's in-memory size
         uint32_t count = At<uint32_t>(blob, 4 + pointerSize);
         if (c.swap)
             SwapEndianBytes(count);
@@ -256,7 +256,7 @@ TEST(BlobWrite, AStructureThatWritesMoreThanItsSizeIsRefused)
     LogCapture log;
     writer.Push(sizeof(Source), &source, 4);
     writer.Transfer(source.value, "value");
-    writer.Transfer(source.value, "again");  // past the block's 4 bytes
+    writer.Transfer(source.value, "again"); // past the block's 4 bytes
     writer.Pop();
     ASSERT_EQ(4u, blob.size());
     EXPECT_EQ(9u, At<uint32_t>(blob, 0));

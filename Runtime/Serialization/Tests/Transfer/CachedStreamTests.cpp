@@ -162,9 +162,9 @@ TEST(CachedReader, EachFailedRangeTestLogsOnce)
         int messages;
     };
     const Case cases[] = {
-        {64, 16, 16, 8, 4, 1},    // before the minimum
-        {64, 16, 16, 30, 4, 1},   // past the maximum, inside the source
-        {40, 16, 30, 36, 12, 2},  // past the maximum and past the source's end
+        {64, 16, 16, 8, 4, 1},   // before the minimum
+        {64, 16, 16, 30, 4, 1},  // past the maximum, inside the source
+        {40, 16, 30, 36, 12, 2}, // past the maximum and past the source's end
     };
     for (const Case& c : cases)
     {
@@ -254,13 +254,13 @@ TEST(CachedWriter, WritesAcrossBlocksAndTrimsTheArrayToWhatWasWritten)
 {
     struct Case
     {
-        std::vector<size_t> writes;  // sizes of consecutive writes
+        std::vector<size_t> writes; // sizes of consecutive writes
     };
     const Case cases[] = {
-        {{256}},            // exactly one block: the slow path moves on to block 1
-        {{255, 1, 1}},      // the last byte of a block goes through the slow path
-        {{3, 600, 5}},      // a write longer than a block is split
-        {{0, 0}},           // nothing at all
+        {{256}},       // exactly one block: the slow path moves on to block 1
+        {{255, 1, 1}}, // the last byte of a block goes through the slow path
+        {{3, 600, 5}}, // a write longer than a block is split
+        {{0, 0}},      // nothing at all
     };
     for (const Case& c : cases)
     {

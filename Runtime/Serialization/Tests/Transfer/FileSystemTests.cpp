@@ -98,7 +98,7 @@ TEST_F(FileSystemTest, LaterMountedHandlersTakePrecedenceAndRemovingThemRestores
     EXPECT_EQ(fileSystem.FindHandler("x:/a"), local);
 
     fileSystem.AddHandler(&first);
-    fileSystem.AddHandler(nullptr);   // ignored
+    fileSystem.AddHandler(nullptr); // ignored
     EXPECT_EQ(fileSystem.GetMounted().size(), 1u);
     fileSystem.AddHandler(&second);
     EXPECT_EQ(fileSystem.FindHandler("x:/a"), &second);
@@ -175,7 +175,7 @@ TEST_F(FileSystemTest, CreateDirectoryRecursiveCreatesEveryMissingLevel)
     FileSystem& fileSystem = GetFileSystem();
     EXPECT_TRUE(fileSystem.CreateDirectoryRecursive(At("a/b/c")));
     EXPECT_TRUE(IsDirectoryCreated(At("a/b/c")));
-    EXPECT_TRUE(fileSystem.CreateDirectoryRecursive(At("a/b/c")));   // exists already
+    EXPECT_TRUE(fileSystem.CreateDirectoryRecursive(At("a/b/c"))); // exists already
 
     // Relative to the current directory.
     SetCurrentDirectoryPath(m_Folder.Path());
@@ -238,9 +238,9 @@ TEST_F(FileSystemTest, ListingAppliesTheFlagsAndRecursion)
         {kSkipHiddenFiles, false, ".hiddendir/ file sub/"},
         {kSkipHiddenFolders, false, ".hidden file sub/"},
         {kSkipVisibleFiles, true, ".hidden .hiddendir/ sub/"},
-        {kSkipVisibleFolders, true, ".hidden .hiddendir/ file"},   // no descent into a dropped folder
+        {kSkipVisibleFolders, true, ".hidden .hiddendir/ file"}, // no descent into a dropped folder
         {kSkipDotNames, false, "file sub/"},
-        {0x01, false, ".hidden .hiddendir/ file sub/"},   // no meaning
+        {0x01, false, ".hidden .hiddendir/ file sub/"}, // no meaning
     };
     for (const Case& c : cases)
     {
@@ -259,7 +259,7 @@ TEST_F(FileSystemTest, CopiesFilesAndDirectoryTreesAcrossLocalAndMemoryPaths)
     mkdir(At("tree/sub").c_str(), 0700);
     mkdir(At("tree/empty").c_str(), 0700);
     Write(At("tree/a.txt"), "alpha");
-    Write(At("tree/sub/b.bin"), std::string(200000, 'b'));   // several 64 KiB steps
+    Write(At("tree/sub/b.bin"), std::string(200000, 'b')); // several 64 KiB steps
     Write(At("tree/zero"), "");
 
     // Local -> memory -> local again, through every kind of step.
@@ -412,7 +412,7 @@ TEST_F(FileSystemTest, MovesWithinAndAcrossHandlers)
 TEST_F(FileSystemTest, AccessorsReadWriteAndCloseThroughTheBoundHandler)
 {
     FileAccessor accessor;
-    EXPECT_TRUE(accessor.Close());   // nothing open
+    EXPECT_TRUE(accessor.Close()); // nothing open
     EXPECT_FALSE(accessor.Open(FileSystemEntry(), kReadPermission));
     uint64_t moved = 99;
     EXPECT_FALSE(accessor.Read(4, nullptr, &moved));

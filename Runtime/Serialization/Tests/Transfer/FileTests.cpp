@@ -75,7 +75,7 @@ TEST_F(FileTest, FileTracksThePositionOfItsReadsAndWrites)
     EXPECT_EQ(file.Read(buffer, 4), 4u);
     EXPECT_EQ(std::string(buffer, 4), "ello");
     EXPECT_EQ(file.GetPosition(), 5);
-    EXPECT_EQ(file.ReadAt(8, buffer, 16), 3u);   // up to the end
+    EXPECT_EQ(file.ReadAt(8, buffer, 16), 3u); // up to the end
     EXPECT_EQ(file.GetPosition(), 11);
     EXPECT_EQ(file.ReadAt(-1, buffer, 1), 0u);
     EXPECT_EQ(file.GetFileLength(), 11u);
@@ -116,11 +116,11 @@ TEST_F(FileTest, ReadsAtTheCurrentPositionAfterEveryKindOfTransfer)
         const size_t got = file.ReadAt(read.position, buffer, read.size);
         EXPECT_EQ(std::string(buffer, got), read.expected) << read.step;
     }
-    EXPECT_TRUE(file.Write("ab", 2));  // at position 2
+    EXPECT_TRUE(file.Write("ab", 2)); // at position 2
     EXPECT_EQ(file.ReadAt(4, buffer, 2), 2u);
     EXPECT_EQ(std::string(buffer, 2), "45");
     EXPECT_TRUE(file.WriteAt(6, "XY", 2));
-    EXPECT_EQ(file.ReadAt(8, buffer, 2), 2u);  // the handler already stands at 8
+    EXPECT_EQ(file.ReadAt(8, buffer, 2), 2u); // the handler already stands at 8
     EXPECT_EQ(std::string(buffer, 2), "89");
     EXPECT_EQ(file.ReadAt(0, buffer, 8), 8u);
     EXPECT_EQ(std::string(buffer, 8), "01ab45XY");
@@ -134,7 +134,7 @@ TEST_F(FileTest, FileOpenRetriesWhileAnotherProgramHoldsTheFile)
     ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
 
     File file;
-    EXPECT_FALSE(file.Open(At("held"), kReadPermission));   // one attempt without the flag
+    EXPECT_FALSE(file.Open(At("held"), kReadPermission)); // one attempt without the flag
 
     // The other program lets go while the retries are under way.
     std::thread release([other]() {
@@ -306,7 +306,7 @@ TEST_F(FileTest, PerUserFoldersAreAnsweredThroughTheFileSystem)
     mkdir(At("data").c_str(), 0700);
     EXPECT_EQ(Str(GetPersistentDataPath()), At("data/A_B/Game"));
     EXPECT_TRUE(IsDirectoryCreated(At("data/A_B/Game")));
-    EXPECT_EQ(Str(GetTemporaryCachePath()), At("temp/A_B/Game"));   // parents created too
+    EXPECT_EQ(Str(GetTemporaryCachePath()), At("temp/A_B/Game")); // parents created too
     EXPECT_TRUE(IsDirectoryCreated(At("temp/A_B/Game")));
 
     // A folder an earlier version made under the legacy name is still found.

@@ -46,7 +46,7 @@ TEST_F(LocalFileSystemTest, PermissionsDecideWhatAnOpenDoesToTheFile)
     {
         FilePermission permission;
         bool writes;
-        const char* afterWritingXY;     // starting from "hello"
+        const char* afterWritingXY; // starting from "hello"
         bool createsMissingFile;
     };
     const Case cases[] = {
@@ -61,7 +61,7 @@ TEST_F(LocalFileSystemTest, PermissionsDecideWhatAnOpenDoesToTheFile)
         Write(At("file"), "hello");
         FileSystemEntry entry(At("file"));
         ASSERT_TRUE(Local().Open(entry, c.permission, 0));
-        EXPECT_EQ(Local().Open(entry, c.permission, 0), true);   // already open: not reopened
+        EXPECT_EQ(Local().Open(entry, c.permission, 0), true); // already open: not reopened
         uint64_t written = 0;
         EXPECT_EQ(Local().Write(entry, 2, "XY", &written), c.writes);
         EXPECT_EQ(written, c.writes ? 2u : 0u);
@@ -80,7 +80,7 @@ TEST_F(LocalFileSystemTest, PermissionsDecideWhatAnOpenDoesToTheFile)
     FileSystemEntry entry(At("file"));
     EXPECT_FALSE(Local().Open(entry, static_cast<FilePermission>(7), 0));
     EXPECT_EQ(entry.data, nullptr);
-    EXPECT_TRUE(Local().Close(entry));   // closing what is not open
+    EXPECT_TRUE(Local().Close(entry)); // closing what is not open
     // A directory is not a file.
     FileSystemEntry directory(m_Folder.Path());
     EXPECT_FALSE(Local().Open(directory, kReadPermission, 0));
@@ -136,8 +136,8 @@ TEST_F(LocalFileSystemTest, ReadsAtAndPastTheEnd)
     };
     const Case cases[] = {
         {0, 4, true, "0123"},
-        {8, 4, true, "89"},     // a short read reports what it read
-        {10, 4, false, ""},     // at the end: nothing read, no error
+        {8, 4, true, "89"}, // a short read reports what it read
+        {10, 4, false, ""}, // at the end: nothing read, no error
         {100, 4, false, ""},
         {3, 0, false, ""},
     };
@@ -194,7 +194,7 @@ TEST_F(LocalFileSystemTest, SetLengthKeepsTheContentsBelowTheNewLength)
     EXPECT_EQ(Read(At("data")), "abc");
     ASSERT_TRUE(Local().SetLength(closed, 5));
     EXPECT_EQ(Read(At("data")), std::string("abc\0\0", 5));
-    EXPECT_EQ(closed.data, nullptr);   // opened for the change only
+    EXPECT_EQ(closed.data, nullptr); // opened for the change only
 
     FileSystemEntry open(At("data"));
     ASSERT_TRUE(Local().Open(open, kReadWritePermission, 0));
@@ -229,7 +229,7 @@ TEST_F(LocalFileSystemTest, AttributesOfFilesDirectoriesAndLinks)
         {"file", true, false, false, false, 5},
         {".hidden", true, false, true, false, 0},
         {"dir", true, true, false, false, 0},
-        {"link", true, false, false, true, 5},   // the size of what it names
+        {"link", true, false, false, true, 5}, // the size of what it names
         {"dangling", true, false, false, true, 0},
         {"missing", false, false, false, false, 0},
     };
@@ -279,7 +279,11 @@ TEST_F(LocalFileSystemTest, PathsAndParents)
         const char* parent;
     };
     const Case cases[] = {
-        {"/a/b/c", true, "/a/b"}, {"a\\b\\", true, "a"}, {"/a", true, "/"}, {"a", false, ""}, {"/", false, ""},
+        {"/a/b/c", true, "/a/b"},
+        {"a\\b\\", true, "a"},
+        {"/a", true, "/"},
+        {"a", false, ""},
+        {"/", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -333,7 +337,7 @@ TEST_F(LocalFileSystemTest, CreatesFilesAndDirectories)
     EXPECT_FALSE(Local().CreateAsFile(file));
     EXPECT_EQ(file.lastError, EEXIST);
     EXPECT_TRUE(Local().CreateDirectory(directory));
-    EXPECT_TRUE(Local().CreateDirectory(directory));   // exists already
+    EXPECT_TRUE(Local().CreateDirectory(directory)); // exists already
     EXPECT_FALSE(Local().CreateDirectory(file));
     EXPECT_FALSE(Local().CreateDirectory(nested));
     EXPECT_EQ(nested.lastError, ENOENT);
@@ -366,7 +370,7 @@ TEST(LocalFileSystemRetries, RetriesOnlyErrorsThatMayClear)
     struct Case
     {
         const char* what;
-        std::vector<int> results;   // what each attempt returns, in turn
+        std::vector<int> results; // what each attempt returns, in turn
         int expectedResult;
         int expectedAttempts;
     };
@@ -385,7 +389,7 @@ TEST(LocalFileSystemRetries, RetriesOnlyErrorsThatMayClear)
         SCOPED_TRACE(c.what);
         int attempts = 0, preparations = 0;
         const int result = LocalFileSystemHandler::RunWithRetries([&]() { return c.results[attempts++]; },
-                                                           [&]() { ++preparations; });
+                                                                  [&]() { ++preparations; });
         EXPECT_EQ(result, c.expectedResult);
         EXPECT_EQ(attempts, c.expectedAttempts);
         EXPECT_EQ(preparations, c.expectedAttempts - 1);

@@ -64,7 +64,12 @@ TEST_F(MemoryFileSystemTest, ClaimsOnlyPathsThatBeginWithItsPrefix)
         bool claimed;
     };
     const Case cases[] = {
-        {"mem:/a", true}, {"mem:", true}, {"/data/mem:/a", false}, {"archive:/mem:/a", false}, {"MEM:/a", false}, {"me", false},
+        {"mem:/a", true},
+        {"mem:", true},
+        {"/data/mem:/a", false},
+        {"archive:/mem:/a", false},
+        {"MEM:/a", false},
+        {"me", false},
     };
     for (const Case& c : cases)
     {
@@ -107,10 +112,10 @@ TEST_F(MemoryFileSystemTest, OpenStatesAllowReadersOrOneWriter)
     secondReader.Close();
 
     EXPECT_FALSE(reader.Open(FileSystemEntry("mem:/missing"), kReadPermission));
-    EXPECT_FALSE(IsFileCreated("mem:/missing"));   // a failed read open creates nothing
+    EXPECT_FALSE(IsFileCreated("mem:/missing")); // a failed read open creates nothing
     FileSystemEntry entry("mem:/f");
     EXPECT_FALSE(m_Memory->Open(entry, static_cast<FilePermission>(9), 0));
-    EXPECT_FALSE(m_Memory->Close(entry));   // not open
+    EXPECT_FALSE(m_Memory->Close(entry)); // not open
 }
 
 TEST_F(MemoryFileSystemTest, WritesAppendsAndReadsPastTheEnd)
@@ -125,7 +130,7 @@ TEST_F(MemoryFileSystemTest, WritesAppendsAndReadsPastTheEnd)
 
     ASSERT_TRUE(file.Open(FileSystemEntry("mem:/f"), kReadPermission));
     char buffer[8];
-    EXPECT_TRUE(file.ReadAt(200, 8, buffer, &moved));   // succeeds with nothing read
+    EXPECT_TRUE(file.ReadAt(200, 8, buffer, &moved)); // succeeds with nothing read
     EXPECT_EQ(moved, 0u);
     EXPECT_TRUE(file.ReadAt(101, 8, buffer, &moved));
     EXPECT_EQ(std::string(buffer, moved), "nd");
@@ -154,12 +159,20 @@ TEST_F(MemoryFileSystemTest, SeeksStayInsideTheFile)
         int64_t offset;
         FileOrigin origin;
         bool result;
-        uint64_t position;   // afterwards
+        uint64_t position; // afterwards
     };
     const Case cases[] = {
-        {4, kBeginning, true, 4},   {2, kCurrent, true, 6},    {-6, kCurrent, true, 0},     {-1, kCurrent, false, 0},
-        {3, kEnd, true, 7},          {0, kEnd, true, 10},       {-1, kEnd, false, 10},       {11, kBeginning, false, 10},
-        {10, kBeginning, true, 10}, {INT64_MIN, kEnd, false, 10}, {5, static_cast<FileOrigin>(0), true, 5},
+        {4, kBeginning, true, 4},
+        {2, kCurrent, true, 6},
+        {-6, kCurrent, true, 0},
+        {-1, kCurrent, false, 0},
+        {3, kEnd, true, 7},
+        {0, kEnd, true, 10},
+        {-1, kEnd, false, 10},
+        {11, kBeginning, false, 10},
+        {10, kBeginning, true, 10},
+        {INT64_MIN, kEnd, false, 10},
+        {5, static_cast<FileOrigin>(0), true, 5},
     };
     for (const Case& c : cases)
     {
@@ -195,9 +208,9 @@ TEST_F(MemoryFileSystemTest, DirectoriesListDeleteAndOpenAsEmptyFiles)
     EXPECT_FALSE(directory.Open(FileSystemEntry("mem:/a"), kWritePermission));
 
     FileSystemEntry b("mem:/a/b");
-    EXPECT_FALSE(b.Delete(false));   // not empty
+    EXPECT_FALSE(b.Delete(false)); // not empty
     ASSERT_TRUE(b.Delete(true));
-    EXPECT_EQ(Listing("mem:/a", true), "mem:/a/b-x mem:/a/bc");   // the sibling a/bc stays
+    EXPECT_EQ(Listing("mem:/a", true), "mem:/a/b-x mem:/a/bc"); // the sibling a/bc stays
     FileSystemEntry root("mem:/");
     EXPECT_FALSE(root.Delete(true));
     EXPECT_FALSE(FileSystemEntry("mem:/none").Delete(true));
@@ -248,8 +261,8 @@ TEST_F(MemoryFileSystemTest, CreatesMovesAndCopiesNodes)
 
     FileSystemEntry g("mem:/g"), h("mem:/h"), e("mem:/e");
     ASSERT_TRUE(m_Memory->Copy(g, h));
-    EXPECT_FALSE(m_Memory->Copy(g, h));   // exists
-    EXPECT_FALSE(m_Memory->Copy(e, h));   // a directory
+    EXPECT_FALSE(m_Memory->Copy(g, h)); // exists
+    EXPECT_FALSE(m_Memory->Copy(e, h)); // a directory
     EXPECT_EQ(ReadThroughFileSystem("mem:/h"), "file");
 
     FileSystemEntry canonical;
@@ -260,10 +273,10 @@ TEST_F(MemoryFileSystemTest, CreatesMovesAndCopiesNodes)
 TEST(MemoryFileData, ReadsEveryByteBelowTheSize)
 {
     MemoryFileData* data = KAVRI_NEW(MemoryFileData, kMemFile)(kMemFile);
-    EXPECT_EQ(data->Write(4090, 10, "0123456789"), 10u);   // across a block boundary
+    EXPECT_EQ(data->Write(4090, 10, "0123456789"), 10u); // across a block boundary
     EXPECT_EQ(data->Size(), 4100u);
     EXPECT_EQ(ReadData(*data, 4088, 20), std::string("\0\0", 2) + "0123456789");
-    EXPECT_EQ(data->Write(50, 0, ""), 0u);   // an empty write changes nothing
+    EXPECT_EQ(data->Write(50, 0, ""), 0u); // an empty write changes nothing
     EXPECT_EQ(data->Size(), 4100u);
 
     // Growing past the last block: the new bytes read as zeros, and the count says so.
@@ -288,7 +301,7 @@ TEST(MemoryFileData, ReadsEveryByteBelowTheSize)
     data->Retain();
     EXPECT_EQ(data->GetRefCount(), 2);
     data->Release();
-    data->Release();   // the last reference destroys it
+    data->Release(); // the last reference destroys it
 }
 
 TEST_F(MemoryFileSystemTest, FilesCanBeReadAndWrittenFromSeveralThreads)

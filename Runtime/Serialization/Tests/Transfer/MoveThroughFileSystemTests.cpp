@@ -35,7 +35,7 @@ protected:
 
     std::unique_ptr<ArchiveStorageReader> m_Archive;
 };
-}  // namespace
+} // namespace
 
 TEST_F(MoveThroughFileSystemTest, MemoryPathsMoveWithinAndAcrossHandlers)
 {
@@ -43,7 +43,7 @@ TEST_F(MoveThroughFileSystemTest, MemoryPathsMoveWithinAndAcrossHandlers)
     {
         std::string from;
         std::string to;
-        std::string movedFile;   // a file that must hold `contents` afterwards
+        std::string movedFile; // a file that must hold `contents` afterwards
         std::string contents;
     };
     const Case cases[] = {
@@ -71,11 +71,11 @@ TEST_F(MoveThroughFileSystemTest, TheRulesHoldForEveryHandler)
         bool moves;
     };
     const Case cases[] = {
-        {"mem:/notes.txt", "mem:/missing/notes.txt", false},   // no destination folder
-        {"mem:/notes.txt", "mem:/other.txt", false},           // an existing destination stays
+        {"mem:/notes.txt", "mem:/missing/notes.txt", false}, // no destination folder
+        {"mem:/notes.txt", "mem:/other.txt", false},         // an existing destination stays
         {"mem:/absent.txt", "mem:/new.txt", false},
-        {"mem:/notes.txt", At("local.txt"), false},            // across handlers too
-        {"mem:/notes.txt", "mem:/NOTES.txt", true},            // the same memory file
+        {"mem:/notes.txt", At("local.txt"), false}, // across handlers too
+        {"mem:/notes.txt", "mem:/NOTES.txt", true}, // the same memory file
         {"", "mem:/new.txt", false},
     };
     for (const Case& c : cases)

@@ -133,7 +133,8 @@ void ExpectNodes(const TypeTree& tree, std::initializer_list<ExpectedNode> expec
     size_t i = 0;
     for (const ExpectedNode& node : expected)
     {
-        SCOPED_TRACE(testing::Message() << "node " << i << " " << node.name << "\n" << DescribeTree(tree));
+        SCOPED_TRACE(testing::Message() << "node " << i << " " << node.name << "\n"
+                                        << DescribeTree(tree));
         const TypeTreeIterator it(&tree, i);
         EXPECT_EQ(node.depth, it->m_Depth);
         EXPECT_STREQ(node.name, it.Name());
@@ -146,7 +147,7 @@ void ExpectNodes(const TypeTree& tree, std::initializer_list<ExpectedNode> expec
         ++i;
     }
 }
-}  // namespace
+} // namespace
 
 TEST(ProxyTransfer, FixedFieldsAddUpToTheRootSizeAndRecordTheirOffsets)
 {
@@ -227,7 +228,7 @@ TEST(ProxyTransfer, SkippedIndicesApplyOnlyWhenAsked)
     Describe(value, skipping, kApplySkipIndex);
     EXPECT_EQ(1, skipping.m_Nodes[1].m_Index);
     EXPECT_EQ(-1, skipping.m_Nodes[2].m_Index);
-    EXPECT_EQ(2, skipping.m_Nodes[3].m_Index);  // the skipped node consumed no number
+    EXPECT_EQ(2, skipping.m_Nodes[3].m_Index); // the skipped node consumed no number
 }
 
 TEST(ProxyTransfer, ContainersOfContainersNestTheirArrays)

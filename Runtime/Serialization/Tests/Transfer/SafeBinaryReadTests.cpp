@@ -343,17 +343,28 @@ uint64_t ReadConverted(const char* storedType, int32_t width, uint64_t storedBit
 uint64_t ReadConvertedAs(const char* expectedType, const char* storedType, int32_t width, uint64_t storedBits)
 {
     const std::string expected(expectedType);
-    if (expected == "UInt64") return ReadConverted<uint64_t>(storedType, width, storedBits);
-    if (expected == "SInt64") return ReadConverted<int64_t>(storedType, width, storedBits);
-    if (expected == "int") return ReadConverted<int32_t>(storedType, width, storedBits);
-    if (expected == "unsigned int") return ReadConverted<uint32_t>(storedType, width, storedBits);
-    if (expected == "UInt16") return ReadConverted<uint16_t>(storedType, width, storedBits);
-    if (expected == "SInt16") return ReadConverted<int16_t>(storedType, width, storedBits);
-    if (expected == "UInt8") return ReadConverted<uint8_t>(storedType, width, storedBits);
-    if (expected == "SInt8") return ReadConverted<int8_t>(storedType, width, storedBits);
-    if (expected == "bool") return ReadConverted<bool>(storedType, width, storedBits);
-    if (expected == "float") return ReadConverted<float>(storedType, width, storedBits);
-    if (expected == "double") return ReadConverted<double>(storedType, width, storedBits);
+    if (expected == "UInt64")
+        return ReadConverted<uint64_t>(storedType, width, storedBits);
+    if (expected == "SInt64")
+        return ReadConverted<int64_t>(storedType, width, storedBits);
+    if (expected == "int")
+        return ReadConverted<int32_t>(storedType, width, storedBits);
+    if (expected == "unsigned int")
+        return ReadConverted<uint32_t>(storedType, width, storedBits);
+    if (expected == "UInt16")
+        return ReadConverted<uint16_t>(storedType, width, storedBits);
+    if (expected == "SInt16")
+        return ReadConverted<int16_t>(storedType, width, storedBits);
+    if (expected == "UInt8")
+        return ReadConverted<uint8_t>(storedType, width, storedBits);
+    if (expected == "SInt8")
+        return ReadConverted<int8_t>(storedType, width, storedBits);
+    if (expected == "bool")
+        return ReadConverted<bool>(storedType, width, storedBits);
+    if (expected == "float")
+        return ReadConverted<float>(storedType, width, storedBits);
+    if (expected == "double")
+        return ReadConverted<double>(storedType, width, storedBits);
     ADD_FAILURE() << "no field type for " << expectedType;
     return 0;
 }
@@ -371,7 +382,7 @@ uint64_t DoubleBits(double value)
     memcpy(&bits, &value, 8);
     return bits;
 }
-}  // namespace
+} // namespace
 
 TEST_F(SafeBinaryReadTest, ReadsMovedRetypedRenamedAndMissingFields)
 {
@@ -384,13 +395,13 @@ TEST_F(SafeBinaryReadTest, ReadsMovedRetypedRenamedAndMissingFields)
     SampleV2 value;
     const ReadResult result = ReadThrough(stored, bytes, value, kNoTransferInstructionFlags, &renames);
 
-    EXPECT_EQ(2.5f, value.weight);      // moved to the front: found from the first child
-    EXPECT_EQ(-3, value.count);         // SInt16 sign-extended into an int
-    EXPECT_TRUE(value.enabled);         // UInt8 2 read as a bool
-    EXPECT_EQ(1234, value.velocity);    // found under its old name
+    EXPECT_EQ(2.5f, value.weight);   // moved to the front: found from the first child
+    EXPECT_EQ(-3, value.count);      // SInt16 sign-extended into an int
+    EXPECT_TRUE(value.enabled);      // UInt8 2 read as a bool
+    EXPECT_EQ(1234, value.velocity); // found under its old name
     EXPECT_EQ(std::vector<int32_t>({5, 6, 7}), value.list);
     EXPECT_EQ("Gate", value.title);
-    EXPECT_EQ(77, value.added);         // not stored: keeps its value
+    EXPECT_EQ(77, value.added); // not stored: keeps its value
     EXPECT_FALSE(result.outOfBounds);
     EXPECT_LE(result.endPosition, bytes.size());
 
@@ -412,7 +423,7 @@ TEST_F(SafeBinaryReadTest, GlobalRenamesApplyByTypeName)
     RegisterAllowNameConversion("Renamed", "m_Speed", "m_Velocity");
     RenamedNew value;
     ReadThrough(stored, bytes, value);
-    EXPECT_EQ(1234, value.velocity);  // found under its old name after an unrelated field
+    EXPECT_EQ(1234, value.velocity); // found under its old name after an unrelated field
 
     // The engine's own changes are entered at start-up, by class name.
     EXPECT_TRUE(GetAllowNameConversions().IsAllowed("PhysicMaterial", "bounciness", "bouncyness"));
@@ -446,7 +457,7 @@ TEST_F(SafeBinaryReadTest, ConvertersFollowTheStandardTable)
         int32_t width;
         uint64_t storedBits;
         const char* expected;
-        uint64_t expectedBits;  // the field's bits afterwards (0x5A... when left unchanged)
+        uint64_t expectedBits; // the field's bits afterwards (0x5A... when left unchanged)
     };
     const uint64_t kUnchanged32 = 0x5A5A5A5A;
     const Case cases[] = {
@@ -505,7 +516,7 @@ TEST_F(SafeBinaryReadTest, VersionQueriesAnswerFromTheStoredNode)
         {1, 2, false, true, true, true},
         {2, 2, true, false, false, true},
         {3, 2, false, false, false, false},
-        {1, 1, true, true, true, true},  // a class without SetVersion reads version 1 as current
+        {1, 1, true, true, true, true}, // a class without SetVersion reads version 1 as current
     };
     for (const Case& c : cases)
     {

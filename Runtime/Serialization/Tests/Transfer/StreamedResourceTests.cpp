@@ -65,8 +65,8 @@ TEST(StreamedResource, RoundTripsInBothByteOrdersWithTheValuesAligned)
     // 4 (length) + 18 (text) + 2 (padding) + 8 + 8.
     ASSERT_EQ(40u, native.size());
     ASSERT_EQ(40u, swapped.size());
-    EXPECT_EQ(0x10, native[24]);   // m_Offset, low byte first in the machine's order
-    EXPECT_EQ(0x05, swapped[27]);  // and high byte first when swapped
+    EXPECT_EQ(0x10, native[24]);  // m_Offset, low byte first in the machine's order
+    EXPECT_EQ(0x05, swapped[27]); // and high byte first when swapped
     EXPECT_EQ(0x10, swapped[31]);
 
     StreamedResource read, readSwapped;
@@ -123,4 +123,4 @@ TEST(StreamedResource, ReadsAStoredLayoutOfOtherWidthsThroughConverters)
     EXPECT_EQ(123456u, resource.m_Offset);
     EXPECT_EQ(789u, resource.m_Size);
 }
-}  // namespace
+} // namespace

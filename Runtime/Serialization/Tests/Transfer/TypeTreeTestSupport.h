@@ -27,4 +27,4 @@ inline std::string DescribeTree(const TypeTree& tree)
     }
     return text;
 }
-}  // namespace TypeTreeTestSupport
+} // namespace TypeTreeTestSupport

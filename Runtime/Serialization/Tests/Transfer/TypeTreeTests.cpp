@@ -81,7 +81,7 @@ bool Read(TypeTree& tree, const dynamic_array<uint8_t>& bytes, int version, bool
         *consumed = size_t(position - bytes.data());
     return ok;
 }
-}  // namespace
+} // namespace
 
 TEST(TypeTree, NewTreeHoldsOneRoot)
 {
@@ -123,7 +123,7 @@ TEST(TypeTree, IteratorWalksChildrenSiblingsAndParents)
 
     const TypeTreeIterator y = points.Children().Children().Next().Children().Next();
     EXPECT_STREQ("y", y.Name());
-    EXPECT_TRUE(y.Next().IsNull());  // the next node is shallower
+    EXPECT_TRUE(y.Next().IsNull()); // the next node is shallower
     EXPECT_STREQ("data", y.Parent().Name());
     EXPECT_EQ(points, y.Parent().Parent().Parent());
     EXPECT_EQ(root, flag.Parent());
@@ -135,7 +135,7 @@ TEST(TypeTree, InternStoresCommonNamesByOffsetAndOthersOnce)
     TypeTree tree;
     EXPECT_EQ(0x80000000u | 427, tree.InternString("m_Name"));
     EXPECT_EQ(0x80000000u | 222, tree.InternString("int"));
-    EXPECT_EQ(0u, tree.m_StringBuffer.size());  // a common name never enters the own buffer
+    EXPECT_EQ(0u, tree.m_StringBuffer.size()); // a common name never enters the own buffer
 
     EXPECT_EQ(0u, tree.InternString("m_Speed"));
     EXPECT_EQ(8u, tree.InternString("Speed"));
@@ -178,12 +178,14 @@ TEST(TypeTree, EqualityComparesSizesVersionsNamesTypesAndAlignment)
              extra.m_NameStrOffset = t.InternString("m_D");
              extra.m_TypeStrOffset = t.InternString("int");
              t.m_Nodes.push_back(extra);
-         }, false},
+         },
+         false},
         {"a child less", [](TypeTree& t) { t.m_Nodes.pop_back(); }, false},
         {"a common name spelled in the own buffer", [](TypeTree& t) {
              t.m_StringBuffer.insert(t.m_StringBuffer.end(), "int", "int" + 4);
              t.m_Nodes[1].m_TypeStrOffset = uint32_t(t.m_StringBuffer.size() - 4);
-         }, true},
+         },
+         true},
     };
     for (const Variant& variant : variants)
     {
@@ -200,7 +202,7 @@ TEST(TypeTree, PathLookupFollowsFieldNamesExactly)
     const struct
     {
         const char* path;
-        const char* found;  // the node's field name and type, or null
+        const char* found; // the node's field name and type, or null
         const char* type;
     } cases[] = {
         {"m_Count", "m_Count", "int"},
@@ -210,7 +212,7 @@ TEST(TypeTree, PathLookupFollowsFieldNamesExactly)
         {"m_Points.Array.data.z", nullptr, nullptr},
         {"m_Point", nullptr, nullptr},
         {"m_Count.x", nullptr, nullptr},
-        {"Base", nullptr, nullptr},  // the path starts below the given node
+        {"Base", nullptr, nullptr}, // the path starts below the given node
         {"", nullptr, nullptr},
     };
     for (const auto& c : cases)
@@ -236,11 +238,11 @@ TEST(TypeTreeStoredForms, EveryFormRoundTripsInBothByteOrders)
         {
             SCOPED_TRACE(testing::Message() << "version " << version << (swap ? " swapped" : ""));
             dynamic_array<uint8_t> bytes;
-            bytes.push_back(0xAB);  // data in front of the tree stays untouched
+            bytes.push_back(0xAB); // data in front of the tree stays untouched
             const size_t start = bytes.size();
             WriteTypeTree(original, bytes, version, swap);
             const size_t written = bytes.size() - start;
-            bytes.push_back(0xCD);  // and so does data after it
+            bytes.push_back(0xCD); // and so does data after it
 
             TypeTree read;
             const uint8_t* position = bytes.data() + start;
@@ -276,7 +278,7 @@ TEST(TypeTreeStoredForms, FlatFormIsCountsNodesAndStrings)
     const TypeTree tree = MakeTree({{0, "Thing", "Base", 4}, {1, "int", "m_Value", 4, 0x40}});
     dynamic_array<uint8_t> bytes;
     WriteTypeTree(tree, bytes, 14, false);
-    ASSERT_EQ(8u + 2 * 24 + 14, bytes.size());  // "Thing\0m_Value\0"; "Base" and "int" are common
+    ASSERT_EQ(8u + 2 * 24 + 14, bytes.size()); // "Thing\0m_Value\0"; "Base" and "int" are common
     dynamic_array<uint8_t> expected;
     Append32(expected, 2);
     Append32(expected, 14);
@@ -331,7 +333,7 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
     static auto nestedNode = [](dynamic_array<uint8_t>& bytes, const char* name, int32_t children) {
         bytes.insert(bytes.end(), "int", "int" + 4);
         bytes.insert(bytes.end(), name, name + strlen(name) + 1);
-        for (uint32_t value : {4u, 0u, 0u, 1u, 0u})  // size, index, isArray, version, flags
+        for (uint32_t value : {4u, 0u, 0u, 1u, 0u}) // size, index, isArray, version, flags
             Append32(bytes, value);
         Append32(bytes, uint32_t(children));
     };
@@ -433,7 +435,7 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
         LogCapture log;
         EXPECT_FALSE(Read(tree, bytes, c.version, false, &consumed));
         EXPECT_EQ(0u, consumed);
-        EXPECT_EQ(1u, tree.GetNodeCount());  // left as a new tree
+        EXPECT_EQ(1u, tree.GetNodeCount()); // left as a new tree
         EXPECT_FALSE(log.GetText().empty());
     }
 

@@ -73,7 +73,8 @@ TEST(GameBuilderRoundTrip, EveryFieldKindArrivesInThePlayersScript)
         "probe curves=2  2/2 (2 3 0 0) 2/2",
     };
     for (const char* line : kLines)
-        EXPECT_NE(std::string::npos, printed.find(std::string(line) + "\n")) << line << "\n" << printed;
+        EXPECT_NE(std::string::npos, printed.find(std::string(line) + "\n")) << line << "\n"
+                                                                             << printed;
     EXPECT_EQ(std::string::npos, printed.find("Exception")) << printed;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);

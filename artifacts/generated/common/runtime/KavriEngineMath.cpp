@@ -59,7 +59,7 @@ void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize3(Vector3f* a, Vector3f
 }
 
 Vector3f Vector3_CUSTOM_INTERNAL_CALL_RotateTowards(const Vector3f& current, const Vector3f& target, float maxRadians,
-                                                   float maxMagnitude)
+                                                    float maxMagnitude)
 {
     return RotateTowards(current, target, maxRadians, maxMagnitude);
 }
