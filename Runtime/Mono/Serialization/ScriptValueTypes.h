@@ -97,10 +97,10 @@ KAVRI_SCRIPT_VALUE_TYPE(kReference, ScriptPPtr)
 #undef KAVRI_SCRIPT_VALUE_TYPE
 
 // Calls MACRO(kind) for every kind with a value type, for building the per-kind tables.
+// clang-format off
 #define KAVRI_FOR_EACH_SCRIPT_VALUE_KIND(MACRO) \
-    MACRO(kUInt8) \
-    MACRO(kSInt8) \
-    MACRO(kUInt16) MACRO(kSInt16) MACRO(kInt32) MACRO(kUInt32) \
-        MACRO(kSInt64) MACRO(kUInt64) MACRO(kFloat) MACRO(kDouble) MACRO(kString) MACRO(kVector2) \
-            MACRO(kVector3) MACRO(kVector4) MACRO(kQuaternion) MACRO(kRect) MACRO(kMatrix4x4) \
-                MACRO(kBounds) MACRO(kColor) MACRO(kColor32) MACRO(kLayerMask) MACRO(kReference)
+    MACRO(kUInt8) MACRO(kSInt8) MACRO(kUInt16) MACRO(kSInt16) MACRO(kInt32) MACRO(kUInt32) \
+    MACRO(kSInt64) MACRO(kUInt64) MACRO(kFloat) MACRO(kDouble) MACRO(kString) MACRO(kVector2) \
+    MACRO(kVector3) MACRO(kVector4) MACRO(kQuaternion) MACRO(kRect) MACRO(kMatrix4x4) \
+    MACRO(kBounds) MACRO(kColor) MACRO(kColor32) MACRO(kLayerMask) MACRO(kReference)
+// clang-format on
