@@ -93,7 +93,7 @@ git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLi
       layers["Serialization"] = 4
       split("GfxDevice Shaders Mono kavrimono kavrimono-incomplete KavriScriptTestPlugin", l5); for (i in l5) layers[l5[i]] = 5
       layers["Player"] = 6
-      split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare KavriBindings KavriBindingsAtStartup", l7); for (i in l7) layers[l7[i]] = 7
+      split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare KavriBindings KavriBindingsAtStartup KavriBindingsScriptDataTests", l7); for (i in l7) layers[l7[i]] = 7
       layers["KavriSerializedFileWriter"] = 8
     }
     {

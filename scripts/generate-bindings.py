@@ -8,7 +8,9 @@ bodies. For each binding file this writes <output>/<area>/<Name>.gen.cpp, which 
 bodies (so they may be static; a file whose list is empty compiles none), then the null-terminated name array, the parallel function
 array and Register<Name>Bindings(). It also writes RegisterAllInternalCalls.gen.cpp from the
 core list (CoreBindings.order: one binding file name a line in registration order, "-" for an
-empty entry) and the list of every table for the registration test.
+empty entry), the modules' lists (common/modules/<Module>.order, the same form: the binding
+files of common/modules that the module's internal-call callback registers, in order; each of
+those files belongs to exactly one module) and the list of every table for the registration test.
 
 Files are rewritten only when their text changes, so an edit recompiles only what it touches.
 
@@ -89,7 +91,7 @@ def binding_file_source(area, name, entries, has_bodies):
     return "\n".join(lines) + "\n"
 
 
-def read_core_order(path, known):
+def read_order(path, known, area):
     order = []
     with open(path, encoding="utf-8") as stream:
         for number, line in enumerate(stream, 1):
@@ -97,25 +99,39 @@ def read_core_order(path, known):
             if not text or text.startswith("#"):
                 continue
             if text != "-" and text not in known:
-                raise BindingError(f"{path}:{number}: '{text}' names no binding file of common/runtime")
+                raise BindingError(f"{path}:{number}: '{text}' names no binding file of {area}")
             order.append(text)
     return order
 
 
-def registration_source(order, tables):
+def registration_source(order, modules, tables):
     lines = [
-        "// Written by scripts/generate-bindings.py from common/runtime/CoreBindings.order.",
+        "// Written by scripts/generate-bindings.py from common/runtime/CoreBindings.order and the",
+        "// modules' lists (common/modules/*.order).",
         '#include "artifacts/generated/BindingTables.h"',
+        '#include "Runtime/ObjectModel/Modules/ModuleBindingHooks.h"',
         '#include "Runtime/ObjectModel/Modules/ModuleManager.h"',
         "",
     ]
     for area, name in tables:
         lines.append(f"extern const BindingTable k{name}BindingTable;")
-    for name in sorted(set(n for n in order if n != "-")):
+    listed = set(order)
+    for module_order in modules.values():
+        listed.update(module_order)
+    for name in sorted(listed - {"-"}):
         lines.append(f"void Register{name}Bindings();")
     lines.append("")
     lines.append("namespace")
     lines.append("{")
+    for module, module_order in sorted(modules.items()):
+        lines.append(f"// The tables the {module} module's internal-call callback registers, in order.")
+        lines.append(f"void Register{module}ModuleBindings()")
+        lines.append("{")
+        for name in module_order:
+            if name != "-":
+                lines.append(f"    Register{name}Bindings();")
+        lines.append("}")
+        lines.append("")
     lines.append("// The core list in registration order; an empty entry registers nothing.")
     lines.append("const BindingRegistrationFunction s_CoreRegistrations[] = {")
     for name in order:
@@ -140,6 +156,8 @@ def registration_source(order, tables):
     lines.append("")
     lines.append("void RegisterAllInternalCalls()")
     lines.append("{")
+    for module in sorted(modules):
+        lines.append(f'    SetModuleBindingRegistration("{module}", &Register{module}ModuleBindings);')
     lines.append("    for (BindingRegistrationFunction registration : s_CoreRegistrations)")
     lines.append("    {")
     lines.append("        if (registration != nullptr)")
@@ -181,8 +199,33 @@ def generate(source, output):
                              binding_file_source(area, name, entries, has_bodies and bool(entries)))
             tables.append((area, name))
     core = {name for area, name in tables if area == "common/runtime"}
-    order = read_core_order(os.path.join(source, "common/runtime/CoreBindings.order"), core)
-    write_if_changed(os.path.join(output, "RegisterAllInternalCalls.gen.cpp"), registration_source(order, tables))
+    order = read_order(os.path.join(source, "common/runtime/CoreBindings.order"), core, "common/runtime")
+    modules = read_module_orders(os.path.join(source, "common/modules"),
+                                 {name for area, name in tables if area == "common/modules"})
+    write_if_changed(os.path.join(output, "RegisterAllInternalCalls.gen.cpp"), registration_source(order, modules, tables))
+
+
+def read_module_orders(folder, known):
+    """Each module's list of binding files; a module binding file that no list (or two) names fails."""
+    modules = {}
+    owner = {}
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    for file_name in names:
+        if not file_name.endswith(".order"):
+            continue
+        module = file_name[: -len(".order")]
+        if not NAME_PATTERN.match(module):
+            raise BindingError(f"common/modules/{file_name}: a module's name must be a C++ identifier")
+        modules[module] = read_order(os.path.join(folder, file_name), known, "common/modules")
+        for name in modules[module]:
+            if name == "-":
+                continue
+            if name in owner and owner[name] != module:
+                raise BindingError(f"common/modules/{file_name}: {name} is already registered by module {owner[name]}")
+            owner[name] = module
+    for name in sorted(known - set(owner)):
+        raise BindingError(f"common/modules/{name}.icalls: no module's list (common/modules/<Module>.order) names it")
+    return modules
 
 
 def main(arguments):

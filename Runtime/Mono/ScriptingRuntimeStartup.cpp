@@ -6,7 +6,6 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Mono/Serialization/WrappedValueBindings.h"
 
 using namespace MonoApi;
 
@@ -93,7 +92,6 @@ bool StartScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriS
     if (s_RegisterBindings != nullptr)
         s_RegisterBindings();
     InstallScriptingGlueHooks();
-    RegisterWrappedValueInternalCalls();
     s_Started = true;
     return true;
 }

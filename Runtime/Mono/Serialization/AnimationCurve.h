@@ -46,8 +46,10 @@ struct SerializeTraits<KeyframeTpl<T>>
     }
 };
 
-// Wrap modes as the engine numbers them; 2 repeats the curve ("loop").
-constexpr int32_t kCurveWrapLoop = 2;
+// Wrap modes as the curve stores them (scripts number them otherwise): a new curve clamps.
+constexpr int32_t kCurveWrapPingPong = 0;
+constexpr int32_t kCurveWrapLoop = 1;
+constexpr int32_t kCurveWrapClamp = 2;
 
 template<class T>
 struct AnimationCurveTpl
@@ -55,8 +57,8 @@ struct AnimationCurveTpl
     typedef KeyframeTpl<T> Keyframe;
 
     std::vector<Keyframe> m_Curve;
-    int32_t m_PreInfinity = kCurveWrapLoop;
-    int32_t m_PostInfinity = kCurveWrapLoop;
+    int32_t m_PreInfinity = kCurveWrapClamp;
+    int32_t m_PostInfinity = kCurveWrapClamp;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -1,5 +1,6 @@
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/Modules/ModuleBindingHooks.h"
 
 // Until a module is built, its entry function enters only the registration of the module's
 // classes (the stand-in classes of Runtime/ObjectModel/Classes), so that every class reaches
@@ -17,9 +18,16 @@ void RegisterModule_NScreen()
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_NScreen);
 }
 
+// The animation module's internal calls (the curve's, so far) are bound by the bindings layer.
+static void RegisterAnimationInternalCalls()
+{
+    RegisterModuleBindings("Animation");
+}
+
 void RegisterModule_Animation()
 {
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Animation);
+    ModuleManager::Get().AddRegisterICallsCallback(&RegisterAnimationInternalCalls);
 }
 
 void RegisterModule_ParticleSystem()

@@ -90,6 +90,27 @@ TEST_F(BindingGenerator, WritesEachTableAndTheCoreListInOrder)
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
 }
 
+TEST_F(BindingGenerator, EachModulesListRegistersItsTablesThroughTheModulesHook)
+{
+    Write("common/runtime/CoreBindings.order", "");
+    Write("common/modules/Clip.icalls", "A.Clip::Play Play\n");
+    Write("common/modules/Clip.cpp", "static void Play() {}\n");
+    Write("common/modules/Curve.icalls", "A.Curve::Init Init\n");
+    Write("common/modules/Curve.cpp", "static void Init() {}\n");
+    Write("common/modules/Motion.order", "Curve\n-\nClip\n");
+    std::string output;
+    ASSERT_EQ(0, Generate(output)) << output;
+
+    const std::string registration = Read("RegisterAllInternalCalls.gen.cpp");
+    EXPECT_NE(std::string::npos,
+              registration.find("void RegisterMotionModuleBindings()\n{\n    RegisterCurveBindings();\n    RegisterClipBindings();\n}"))
+        << registration;
+    // The hook is filled before the module manager calls the modules' callbacks.
+    const size_t hook = registration.find("SetModuleBindingRegistration(\"Motion\", &RegisterMotionModuleBindings);");
+    ASSERT_NE(std::string::npos, hook) << registration;
+    EXPECT_LT(hook, registration.find("ModuleManager::Get().InvokeRegisterICalls();"));
+}
+
 TEST_F(BindingGenerator, RefusesFaultyListsWithTheirFileAndLine)
 {
     const struct
@@ -107,6 +128,13 @@ TEST_F(BindingGenerator, RefusesFaultyListsWithTheirFileAndLine)
          "common/runtime/A.icalls: lists internal calls but A.cpp does not exist"},
         {{{"common/runtime/A.icalls", ""}, {"common/runtime/CoreBindings.order", "A\nMissing\n"}},
          "CoreBindings.order:2: 'Missing' names no binding file of common/runtime"},
+        // A module's binding file that no module registers would never be bound.
+        {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/B.icalls", ""}},
+         "common/modules/B.icalls: no module's list (common/modules/<Module>.order) names it"},
+        {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/B.icalls", ""}, {"common/modules/M.order", "B\n"}, {"common/modules/N.order", "B\n"}},
+         "common/modules/N.order: B is already registered by module M"},
+        {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/M.order", "KavriEngineGradient\n"}},
+         "M.order:1: 'KavriEngineGradient' names no binding file of common/modules"},
     };
     for (const auto& c : cases)
     {

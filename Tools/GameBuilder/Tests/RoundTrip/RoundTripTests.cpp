@@ -64,13 +64,13 @@ TEST(GameBuilderRoundTrip, EveryFieldKindArrivesInThePlayersScript)
         "probe otherTransform=Second",
         "probe others=2 Second null",
         "probe nobody=null",
-        "probe curve=(0 0 0 1)(1 2 0.5 0) 1/8",
-        "probe gradient=(1 0 0 1)@0 (0 0 1 1)@1 1@0 0.2@1",
+        "probe curve=(0 0 0 1)(1 2 0.5 0) 2/8",
+        "probe gradient=(1 0 0 255)@0 (0 0 1 255)@1 1@0 0.2@1",
         "probe padding=RectOffset (l:1 r:2 t:3 b:4)",
         "probe style='button' size 14 bold 1 align 4 wrap True rich False clip 1 image 2 offset (1 -1) fixed 120x30 "
         "stretch False/True hover (1 1 0 1) normal (0 0 0 1) border RectOffset (l:4 r:4 t:6 b:6) overflow "
         "RectOffset (l:0 r:0 t:0 b:-2)",
-        "probe curves=2  2/2 (2 3 0 0) 2/2",
+        "probe curves=2  8/8 (2 3 0 0) 8/8",
     };
     for (const char* line : kLines)
         EXPECT_NE(std::string::npos, printed.find(std::string(line) + "\n")) << line << "\n"

@@ -1,6 +1,8 @@
 // Script fields of curves, gradients, rect offsets and GUI styles: their stored bytes, reading
 // back in both byte orders and through type trees, arrays and lists of them, remapping the
-// style's references, and counts that do not fit the data.
+// style's references, and counts that do not fit the data. The wrappers' internal calls are in
+// the binding tables, so these tests run in the scripting tests' environment with every table
+// registered at start-up.
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -84,7 +86,7 @@ MonoObject* FilledScript()
 
 const char kFilled[] =
     "curve (0 1000 500 -500)(2000 3000 0 0) PingPong/ClampForever\n"
-    "gradient c(1000 0 0 1000)@0c(0 0 1000 1000)@500c(0 1000 0 1000)@1000 a200@0 a1000@1000\n"
+    "gradient c(1000 0 0 255000)@0c(0 0 1000 255000)@500c(0 1000 0 255000)@1000 a200@0 a1000@1000\n"
     "offset RectOffset (l:-1 r:20 t:300 b:4000)\n"
     "style 'abc' size 14 fontStyle 2 align 4 wrap True rich False clip 1 image 3 offset (1500 -2000) fixed 120000x30000 "
     "stretch False/True normal (250 500 750 1000) onFocused (1000 1000 1000 500) hover (0 0 0 1000) "
@@ -121,6 +123,8 @@ TEST(ScriptDataWrappedValues, StyleNameIsPaddedAndArraysWriteTheirNullElementsAs
     // The curve (4 + 2 * 16 + 8), the gradient (68) and the offset (16) come first.
     const size_t style = 44 + 68 + 16;
     ASSERT_GT(bytes.size(), style + 12);
+    // The curve stores its wrap modes in its own numbering: ping-pong 0, clamp-forever 2.
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 2, 0, 0, 0}), std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 44));
     EXPECT_EQ(std::vector<uint8_t>({3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0}),
               std::vector<uint8_t>(bytes.begin() + style, bytes.begin() + style + 12));
 
@@ -128,13 +132,13 @@ TEST(ScriptDataWrappedValues, StyleNameIsPaddedAndArraysWriteTheirNullElementsAs
     MonoObject* readBack = NewScript("WrappedFields");
     Read<false>(Write(script), readBack);
     const std::string text = ValuesText(readBack);
-    EXPECT_NE(std::string::npos, text.find("curves [ Loop/Loop] [(1000 1000 0 0) Loop/Loop]\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("curves [ ClampForever/ClampForever] [(1000 1000 0 0) ClampForever/ClampForever]\n")) << text;
     EXPECT_NE(std::string::npos, text.find("offsets [RectOffset (l:5 r:6 t:7 b:8)] [RectOffset (l:0 r:0 t:0 b:0)]\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("styles ['first' size 14")) << text;
     EXPECT_NE(std::string::npos, text.find("] ['' size 0 fontStyle 0 align 0 wrap False rich True")) << text;
     EXPECT_NE(std::string::npos, text.find("] ['third' size 14")) << text;
-    EXPECT_NE(std::string::npos, text.find("gradients [c(1000 1000 1000 1000)@0c(1000 1000 1000 1000)@1000 a1000@0 a1000@1000]"))
+    EXPECT_NE(std::string::npos, text.find("gradients [c(1000 1000 1000 255000)@0c(1000 1000 1000 255000)@1000 a1000@0 a1000@1000]"))
         << text;
 }
 
@@ -266,7 +270,7 @@ TEST(ScriptDataWrappedValues, MembersMissingFromTheStoredTreeTakeTheDefaultValue
     EXPECT_FALSE(read.outOfBounds);
     const std::string text = ValuesText(current);
     EXPECT_NE(std::string::npos,
-              text.find("gradient c(1000 0 0 1000)@0c(0 1000 0 1000)@458c(0 0 0 1000)@1000c(0 0 1000 1000)@0 a1000@0 a502@1000\n"))
+              text.find("gradient c(1000 0 0 255000)@0c(0 1000 0 255000)@458c(0 0 0 255000)@1000c(0 0 1000 255000)@0 a1000@0 a502@1000\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("after 11\n")) << text;
     // Fields the stored tree does not have keep their values; a null one stays null.

@@ -1,0 +1,143 @@
+using System;
+using System.Globalization;
+using System.Runtime.Serialization;
+using System.Text;
+using KavriEngine;
+
+namespace KavriBindingTests
+{
+    // The wrappers of native values: AnimationCurve, Gradient, RectOffset, GUIStyleState and
+    // GUIStyle. Each method answers what it read as text.
+    public static class WrappedValueTests
+    {
+        static string F(float value)
+        {
+            return value.ToString("G9", CultureInfo.InvariantCulture);
+        }
+
+        static string C(Color color)
+        {
+            return "(" + F(color.r) + " " + F(color.g) + " " + F(color.b) + " " + F(color.a) + ")";
+        }
+
+        // The message of the NullReferenceException the call raises, or "none".
+        static string Raised(Action call)
+        {
+            try
+            {
+                call();
+                return "none";
+            }
+            catch (NullReferenceException e)
+            {
+                return e.Message;
+            }
+        }
+
+        // A wrapper whose constructor never ran: it holds no native record.
+        static T WithoutRecord<T>()
+        {
+            return (T)FormatterServices.GetUninitializedObject(typeof(T));
+        }
+
+        static string Keys(AnimationCurve curve)
+        {
+            var text = new StringBuilder();
+            foreach (Keyframe key in curve.keys)
+                text.Append("(").Append(F(key.time)).Append(" ").Append(F(key.value)).Append(")");
+            return text.ToString();
+        }
+
+        public static string CurveWrapModesCrossIntoTheCurvesNumbering()
+        {
+            var curve = new AnimationCurve();
+            var text = new StringBuilder(curve.preWrapMode + "/" + curve.postWrapMode);
+            foreach (WrapMode mode in new[] { WrapMode.Loop, WrapMode.PingPong, WrapMode.ClampForever, WrapMode.Clamp, WrapMode.Default, (WrapMode)3 })
+            {
+                curve.preWrapMode = mode;
+                curve.postWrapMode = mode;
+                text.Append(" ").Append((int)curve.preWrapMode).Append("/").Append((int)curve.postWrapMode);
+            }
+            return text.ToString();
+        }
+
+        public static string CurveKeysReadBackSortedByTime()
+        {
+            var curve = new AnimationCurve(new Keyframe(2, 20), new Keyframe(0, 0), new Keyframe(1, 10, 0.5f, -0.5f));
+            string sorted = curve.length + " " + Keys(curve) + " " + F(curve[2].value) + " " + F(curve.keys[1].outTangent);
+            curve.keys = null;
+            string emptied = curve.length + " [" + Keys(curve) + "]";
+            return sorted + " | " + emptied;
+        }
+
+        public static string GradientOfNewKeysAndEvaluation()
+        {
+            var gradient = new Gradient();
+            var text = new StringBuilder();
+            foreach (GradientColorKey key in gradient.colorKeys)
+                text.Append(C(key.color)).Append("@").Append(F(key.time)).Append(" ");
+            foreach (GradientAlphaKey key in gradient.alphaKeys)
+                text.Append(F(key.alpha)).Append("@").Append(F(key.time)).Append(" ");
+            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 0, 1, 1), 1) };
+            gradient.alphaKeys = new[] { new GradientAlphaKey(0.2f, 0), new GradientAlphaKey(0.6f, 1) };
+            text.Append("| ").Append(C(gradient.Evaluate(2))).Append(" ").Append(C(gradient.Evaluate(1)));
+            text.Append(" ").Append(C(gradient.Evaluate(-1))).Append(" ").Append(C(gradient.Evaluate(0)));
+            return text.ToString();
+        }
+
+        // Refused key arrays are logged and change nothing.
+        public static string GradientRefusesNullAndTooManyKeys()
+        {
+            var gradient = new Gradient();
+            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 1, 0, 1), 1) };
+            gradient.colorKeys = null;
+            gradient.alphaKeys = null;
+            gradient.colorKeys = new GradientColorKey[9];
+            gradient.alphaKeys = new GradientAlphaKey[9];
+            return gradient.colorKeys.Length + " " + C(gradient.colorKeys[1].color) + " " + gradient.alphaKeys.Length;
+        }
+
+        public static string StyleRecordsAndTheirViews()
+        {
+            var state = new GUIStyleState();
+            var offset = new RectOffset();
+            var style = new GUIStyle();
+            style.active.textColor = new Color(0.5f, 0.25f, 1, 1);
+            style.margin.left = 7;
+            style.wordWrap = true;
+            style.name = "Größe ✓";
+            string named = style.name;
+            style.name = null;
+            return C(state.textColor) + " " + offset + " | " + C(style.active.textColor) + " " + C(style.normal.textColor) + " " +
+                   style.margin + " " + style.wordWrap + " " + named + " '" + style.name + "'";
+        }
+
+        // Every call that reads the record of a wrapper without one raises "GetRef"; Cleanup of
+        // such a wrapper does nothing (its finaliser runs it), and refused key arrays are
+        // logged before the gradient is looked at.
+        public static string WrappersWithoutARecordRaiseGetRef()
+        {
+            var curve = WithoutRecord<AnimationCurve>();
+            var gradient = WithoutRecord<Gradient>();
+            var offset = WithoutRecord<RectOffset>();
+            var state = WithoutRecord<GUIStyleState>();
+            var style = WithoutRecord<GUIStyle>();
+            var results = new[]
+            {
+                Raised(() => { int unused = curve.length; }),
+                Raised(() => curve.keys = new Keyframe[0]),
+                Raised(() => { WrapMode unused = curve.postWrapMode; }),
+                Raised(() => gradient.Evaluate(0.5f)),
+                Raised(() => gradient.colorKeys = new GradientColorKey[2]),
+                Raised(() => gradient.alphaKeys = null),
+                Raised(() => { GradientAlphaKey[] unused = gradient.alphaKeys; }),
+                Raised(() => offset.left = 1),
+                Raised(() => { Color unused = state.textColor; }),
+                Raised(() => { string unused = style.name; }),
+                Raised(() => style.fontSize = 3),
+                Raised(() => { GUIStyleState unused = style.hover; }),
+            };
+            return string.Join(" ", results);
+        }
+    }
+}

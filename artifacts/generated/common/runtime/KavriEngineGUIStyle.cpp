@@ -1,0 +1,257 @@
+// KavriEngine.GUIStyleState, RectOffset and GUIStyle: wrappers of the native GUI style records.
+// A state or offset either owns its record (made by Init) or views one inside a style
+// (GetStyleStatePtr, GetRectOffsetPtr), which the managed view keeps alive through its style.
+// Booleans are stored as 0 or 1.
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/Serialization/GUIStyle.h"
+#include "artifacts/generated/WrappedValueBinding.h"
+
+namespace
+{
+template<class Record, class T, T Record::*kMember>
+T GetField(MonoObject* self)
+{
+    return WrappedValueSelf<Record>(self).*kMember;
+}
+
+template<class Record, class T, T Record::*kMember>
+void SetField(MonoObject* self, T value)
+{
+    WrappedValueSelf<Record>(self).*kMember = value;
+}
+
+// A managed bool arrives as a byte whose low bit need not be the only one set.
+template<bool GUIStyle::*kMember>
+void SetFlag(MonoObject* self, uint8_t value)
+{
+    WrappedValueSelf<GUIStyle>(self).*kMember = value != 0;
+}
+
+// --- GUIStyleState ---
+void GUIStyleState_CUSTOM_Init(MonoObject* self)
+{
+    InitWrappedValue<GUIStyleState>(self);
+}
+
+void GUIStyleState_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupWrappedValue<GUIStyleState>(self);
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* color)
+{
+    *color = WrappedValueSelf<GUIStyleState>(self).textColor;
+}
+
+void GUIStyleState_CUSTOM_INTERNAL_set_textColor(MonoObject* self, const ColorRGBAf* color)
+{
+    WrappedValueSelf<GUIStyleState>(self).textColor = *color;
+}
+
+// --- RectOffset ---
+void RectOffset_CUSTOM_Init(MonoObject* self)
+{
+    InitWrappedValue<RectOffset>(self);
+}
+
+void RectOffset_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupWrappedValue<RectOffset>(self);
+}
+
+int32_t RectOffset_Get_Custom_PropLeft(MonoObject* self)
+{
+    return GetField<RectOffset, int32_t, &RectOffset::left>(self);
+}
+
+void RectOffset_Set_Custom_PropLeft(MonoObject* self, int32_t value)
+{
+    SetField<RectOffset, int32_t, &RectOffset::left>(self, value);
+}
+
+int32_t RectOffset_Get_Custom_PropRight(MonoObject* self)
+{
+    return GetField<RectOffset, int32_t, &RectOffset::right>(self);
+}
+
+void RectOffset_Set_Custom_PropRight(MonoObject* self, int32_t value)
+{
+    SetField<RectOffset, int32_t, &RectOffset::right>(self, value);
+}
+
+int32_t RectOffset_Get_Custom_PropTop(MonoObject* self)
+{
+    return GetField<RectOffset, int32_t, &RectOffset::top>(self);
+}
+
+void RectOffset_Set_Custom_PropTop(MonoObject* self, int32_t value)
+{
+    SetField<RectOffset, int32_t, &RectOffset::top>(self, value);
+}
+
+int32_t RectOffset_Get_Custom_PropBottom(MonoObject* self)
+{
+    return GetField<RectOffset, int32_t, &RectOffset::bottom>(self);
+}
+
+void RectOffset_Set_Custom_PropBottom(MonoObject* self, int32_t value)
+{
+    SetField<RectOffset, int32_t, &RectOffset::bottom>(self, value);
+}
+
+// --- GUIStyle ---
+void GUIStyle_CUSTOM_Init(MonoObject* self)
+{
+    InitWrappedValue<GUIStyle>(self);
+}
+
+void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
+{
+    CleanupWrappedValue<GUIStyle>(self);
+}
+
+MonoString* GUIStyle_CUSTOM_INTERNAL_GetName(MonoObject* self)
+{
+    return scripting_string_new_str(WrappedValueSelf<GUIStyle>(self).name);
+}
+
+void GUIStyle_CUSTOM_INTERNAL_SetName(MonoObject* self, ICallString name)
+{
+    GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
+    style.name = name.AsUTF8();
+}
+
+// The address of state record 0-7 / offset record 0-3 inside the style. The managed side asks
+// only for those; any other index gives null rather than an address outside the style.
+void* GUIStyle_CUSTOM_GetStyleStatePtr(MonoObject* self, int32_t index)
+{
+    GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
+    return index >= 0 && index < GUIStyle::kStateCount ? &style.states[index] : nullptr;
+}
+
+void* GUIStyle_CUSTOM_GetRectOffsetPtr(MonoObject* self, int32_t index)
+{
+    GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
+    return index >= 0 && index < GUIStyle::kOffsetCount ? &style.offsets[index] : nullptr;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* offset)
+{
+    *offset = WrappedValueSelf<GUIStyle>(self).contentOffset;
+}
+
+void GUIStyle_CUSTOM_INTERNAL_set_contentOffset(MonoObject* self, const Vector2f* offset)
+{
+    WrappedValueSelf<GUIStyle>(self).contentOffset = *offset;
+}
+
+int32_t GUIStyle_Get_Custom_PropImagePosition(MonoObject* self)
+{
+    return GetField<GUIStyle, int32_t, &GUIStyle::imagePosition>(self);
+}
+
+void GUIStyle_Set_Custom_PropImagePosition(MonoObject* self, int32_t value)
+{
+    SetField<GUIStyle, int32_t, &GUIStyle::imagePosition>(self, value);
+}
+
+int32_t GUIStyle_Get_Custom_PropAlignment(MonoObject* self)
+{
+    return GetField<GUIStyle, int32_t, &GUIStyle::alignment>(self);
+}
+
+void GUIStyle_Set_Custom_PropAlignment(MonoObject* self, int32_t value)
+{
+    SetField<GUIStyle, int32_t, &GUIStyle::alignment>(self, value);
+}
+
+bool GUIStyle_Get_Custom_PropWordWrap(MonoObject* self)
+{
+    return GetField<GUIStyle, bool, &GUIStyle::wordWrap>(self);
+}
+
+void GUIStyle_Set_Custom_PropWordWrap(MonoObject* self, uint8_t value)
+{
+    SetFlag<&GUIStyle::wordWrap>(self, value);
+}
+
+int32_t GUIStyle_Get_Custom_PropClipping(MonoObject* self)
+{
+    return GetField<GUIStyle, int32_t, &GUIStyle::textClipping>(self);
+}
+
+void GUIStyle_Set_Custom_PropClipping(MonoObject* self, int32_t value)
+{
+    SetField<GUIStyle, int32_t, &GUIStyle::textClipping>(self, value);
+}
+
+float GUIStyle_Get_Custom_PropFixedWidth(MonoObject* self)
+{
+    return GetField<GUIStyle, float, &GUIStyle::fixedWidth>(self);
+}
+
+void GUIStyle_Set_Custom_PropFixedWidth(MonoObject* self, float value)
+{
+    SetField<GUIStyle, float, &GUIStyle::fixedWidth>(self, value);
+}
+
+float GUIStyle_Get_Custom_PropFixedHeight(MonoObject* self)
+{
+    return GetField<GUIStyle, float, &GUIStyle::fixedHeight>(self);
+}
+
+void GUIStyle_Set_Custom_PropFixedHeight(MonoObject* self, float value)
+{
+    SetField<GUIStyle, float, &GUIStyle::fixedHeight>(self, value);
+}
+
+bool GUIStyle_Get_Custom_PropStretchWidth(MonoObject* self)
+{
+    return GetField<GUIStyle, bool, &GUIStyle::stretchWidth>(self);
+}
+
+void GUIStyle_Set_Custom_PropStretchWidth(MonoObject* self, uint8_t value)
+{
+    SetFlag<&GUIStyle::stretchWidth>(self, value);
+}
+
+bool GUIStyle_Get_Custom_PropStretchHeight(MonoObject* self)
+{
+    return GetField<GUIStyle, bool, &GUIStyle::stretchHeight>(self);
+}
+
+void GUIStyle_Set_Custom_PropStretchHeight(MonoObject* self, uint8_t value)
+{
+    SetFlag<&GUIStyle::stretchHeight>(self, value);
+}
+
+int32_t GUIStyle_Get_Custom_PropFontSize(MonoObject* self)
+{
+    return GetField<GUIStyle, int32_t, &GUIStyle::fontSize>(self);
+}
+
+void GUIStyle_Set_Custom_PropFontSize(MonoObject* self, int32_t value)
+{
+    SetField<GUIStyle, int32_t, &GUIStyle::fontSize>(self, value);
+}
+
+int32_t GUIStyle_Get_Custom_PropFontStyle(MonoObject* self)
+{
+    return GetField<GUIStyle, int32_t, &GUIStyle::fontStyle>(self);
+}
+
+void GUIStyle_Set_Custom_PropFontStyle(MonoObject* self, int32_t value)
+{
+    SetField<GUIStyle, int32_t, &GUIStyle::fontStyle>(self, value);
+}
+
+bool GUIStyle_Get_Custom_PropRichText(MonoObject* self)
+{
+    return GetField<GUIStyle, bool, &GUIStyle::richText>(self);
+}
+
+void GUIStyle_Set_Custom_PropRichText(MonoObject* self, uint8_t value)
+{
+    SetFlag<&GUIStyle::richText>(self, value);
+}
+} // namespace
