@@ -286,6 +286,9 @@ private:
     bool IsExternalStreamNoLock(const KavriStr& path) const;
     // The instance ID of a reference stored in the given file; 0 for null or unresolvable.
     int LocalIdentifierToInstanceIDInFile(int fileIndex, const LocalSerializedObjectIdentifier& identifier);
+    // Reads the scripts of the file's script components that are stored in other files and are
+    // not in memory yet (the file's script types), before the file's own objects are read.
+    void LoadExternalScriptTypesThreaded(int fileIndex, const SerializedFile& file);
 
     dynamic_array<StreamEntry> m_Streams;
     std::vector<FileIndexRemap> m_GlobalToLocal;

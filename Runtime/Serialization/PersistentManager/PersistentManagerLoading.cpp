@@ -350,6 +350,28 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
     LoadRemainingActivationEntries();
 }
 
+// A script component makes its managed instance, and reads its script's fields, as soon as its
+// script reference is read, so its script must be read by then. Nothing else loads a script kept
+// in another file ("mainData" holds the scripts of every scene) before the component is read, and
+// no object may be loaded while another one is being read: the reference would meet an unread
+// script and the component would load as missing.
+void PersistentManager::LoadExternalScriptTypesThreaded(int fileIndex, const SerializedFile& file)
+{
+    dynamic_array<int32_t> scripts(kMemTempAlloc);
+    for (const LocalSerializedObjectIdentifier& script : file.GetScriptTypes())
+    {
+        // Scripts of the file itself are read with it, before the components that use them.
+        if (script.localSerializedFileIndex == 0)
+            continue;
+        const int instanceID = LocalIdentifierToInstanceIDInFile(fileIndex, script);
+        if (instanceID != 0 && Object::IDToPointerThreadSafe(instanceID) == nullptr &&
+            std::find(scripts.begin(), scripts.end(), instanceID) == scripts.end())
+            scripts.push_back(instanceID);
+    }
+    if (!scripts.empty())
+        LoadObjectsThreaded(scripts.data(), static_cast<int>(scripts.size()), nullptr);
+}
+
 int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const int64_t* localIdentifiers, int32_t* instanceIDs,
                                                   int count, bool preallocateIDs, LoadProgress* progress)
 {
@@ -360,6 +382,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
     SerializedFile* file = GetStreamEntry(fileIndex).stream;
     if (file == nullptr)
         return 1;
+    LoadExternalScriptTypesThreaded(fileIndex, *file);
 
     dynamic_array<int64_t> allIdentifiers(kMemTempAlloc);
     if (count == -1 || localIdentifiers == nullptr)

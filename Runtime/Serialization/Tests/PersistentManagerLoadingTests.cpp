@@ -401,6 +401,46 @@ TEST_F(PersistentManagerTest, LevelFilesLoadWithPreallocatedSceneIDs)
     EXPECT_FALSE(scene->IsPersistent());
 }
 
+// A level's script components make their managed instances while they are read, so the scripts
+// they use must be read first; a script kept in another file is read before the level's objects.
+TEST_F(PersistentManagerTest, ALevelsScriptsInOtherFilesAreReadBeforeTheLevel)
+{
+    SerializedFileWriter scripts;
+    scripts.AddObject(*MakeAsset(7), 1);
+    scripts.AddObject(*MakeAsset(8), 2);
+    WriteFixture(scripts, "mainData");
+
+    // The level's two objects use the first script of "mainData" and a script of their own file.
+    SerializedFileWriter level;
+    const int32_t mainData = level.AddExternal("mainData");
+    level.AddObject(*MakeAsset(1), 1);
+    level.AddObject(*MakeAsset(2), 2);
+    level.AddObject(*MakeAsset(3), 3);
+    level.SetScriptTypeIndex(1, level.AddScriptType({mainData, 1}));
+    level.SetScriptTypeIndex(2, level.AddScriptType({0, 3}));
+    WriteFixture(level, "level0");
+
+    const int external = Manager().GetInstanceIDFromPathAndFileID("mainData", 1);
+    const int64_t identifiers[] = {1, 2, 3};
+    int32_t ids[3] = {};
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded("level0", identifiers, ids, 3, true, nullptr), 0);
+    PersistentTestAsset* script = static_cast<PersistentTestAsset*>(Manager().FindCompletedInActivationMap(external));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->m_Value, 7);
+    EXPECT_EQ(script->m_ThreadedAwakeCount, 1);
+    // Only the scripts the level uses: the other one of "mainData" stays unread.
+    EXPECT_EQ(Manager().FindInActivationMap(Manager().GetInstanceIDFromPathAndFileID("mainData", 2)), nullptr);
+    EXPECT_EQ(Manager().GetActivationMapSize(), 4u);
+    Manager().IntegrateAllThreadedObjects();
+    EXPECT_TRUE(script->IsPersistent());
+
+    // A script in memory is not read again by the next level that uses it.
+    ASSERT_EQ(Manager().LoadFileCompletelyThreaded("level0", identifiers, ids, 3, true, nullptr), 0);
+    EXPECT_EQ(Manager().FindInActivationMap(external), nullptr);
+    EXPECT_EQ(script->m_ThreadedAwakeCount, 1);
+    Manager().IntegrateAllThreadedObjects();
+}
+
 TEST_F(PersistentManagerTest, ObjectsListedTwiceInALoadAreReadOnce)
 {
     SerializedFileWriter writer;
