@@ -60,8 +60,15 @@ std::atomic<int> g_CloseRequested{0};
 std::atomic<int> g_SignalWakeDescriptor{-1};
 std::atomic<uint64_t> g_SignalThread{0};
 std::atomic<HWND> g_CloseWindow{nullptr};
-struct sigaction g_PreviousTerm, g_PreviousInt;
+struct sigaction g_PreviousTerm, g_PreviousInt, g_PreviousAlarm;
 bool g_SignalsInstalled = false;
+
+// A process stuck inside a frame (a script that never returns, a wait that never ends) cannot
+// take a close request, yet SIGTERM must still end it. The first request gives it this long to
+// quit (SIGALRM then ends it); a second request while the first has not been taken ends it at
+// once.
+constexpr unsigned kCloseRequestGraceSeconds = 10;
+std::atomic<int> g_CloseSignal{0}; // the signal of the first request, 0 before one came
 
 void Wake(int descriptor)
 {
@@ -186,10 +193,27 @@ void WaitForWake(ThreadQueue& queue)
     }
 }
 
-void OnCloseSignal(int)
+[[noreturn]] void EndWithoutAnsweringTheCloseRequest()
+{
+    static const char kMessage[] = "The close request was not answered in time: the process ends now.\n";
+    [[maybe_unused]] ssize_t ignored = write(STDERR_FILENO, kMessage, sizeof(kMessage) - 1);
+    // The exit status a shell gives a process the signal itself ended.
+    _exit(128 + g_CloseSignal.load());
+}
+
+void OnCloseRequestGraceOver(int)
+{
+    EndWithoutAnsweringTheCloseRequest();
+}
+
+void OnCloseSignal(int signalNumber)
 {
     const int savedErrno = errno;
-    g_CloseRequested.store(1);
+    int none = 0;
+    if (g_CloseSignal.compare_exchange_strong(none, signalNumber))
+        alarm(kCloseRequestGraceSeconds);
+    if (g_CloseRequested.exchange(1) != 0)
+        EndWithoutAnsweringTheCloseRequest();
     const int descriptor = g_SignalWakeDescriptor.load();
     if (descriptor >= 0)
     {
@@ -296,6 +320,15 @@ bool InstallCloseSignalHandlers()
         sigaction(SIGTERM, &g_PreviousTerm, nullptr);
         return false;
     }
+    struct sigaction grace = {};
+    grace.sa_handler = OnCloseRequestGraceOver;
+    sigemptyset(&grace.sa_mask);
+    if (sigaction(SIGALRM, &grace, &g_PreviousAlarm) != 0)
+    {
+        sigaction(SIGTERM, &g_PreviousTerm, nullptr);
+        sigaction(SIGINT, &g_PreviousInt, nullptr);
+        return false;
+    }
     g_SignalsInstalled = true;
     return true;
 }
@@ -306,9 +339,13 @@ void UninstallCloseSignalHandlers()
         return;
     sigaction(SIGTERM, &g_PreviousTerm, nullptr);
     sigaction(SIGINT, &g_PreviousInt, nullptr);
+    // The request has been carried out (or the caller takes over): no deadline is left.
+    alarm(0);
+    sigaction(SIGALRM, &g_PreviousAlarm, nullptr);
     g_SignalWakeDescriptor.store(-1);
     g_SignalThread.store(0);
     g_CloseRequested.store(0);
+    g_CloseSignal.store(0);
     g_SignalsInstalled = false;
 }
 

@@ -8,6 +8,9 @@
 // SIGTERM and SIGINT become a close request once InstallCloseSignalHandlers has run: the
 // handler only raises a flag and wakes the installing thread's queue; that thread's next peek
 // or get turns the flag into WM_CLOSE for the chosen window (or WM_QUIT when there is none).
+// The request is also a deadline: a process that has not uninstalled the handlers (or ended)
+// ten seconds after the first request, or that gets a second request before it took the first,
+// is ended with a message on standard error and the exit status 128 + the signal number.
 #include <cstdint>
 #include "External/Win32/WindowMessages.h"
 

@@ -2,6 +2,8 @@
 // queue, blocking waits woken by other threads and by SIGTERM.
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/time.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 #include "External/Win32/MessageQueue.h"
@@ -153,6 +155,46 @@ TEST_F(WindowMessages, SigtermWakesABlockingGetWithACloseRequest)
     interrupter.join();
     EXPECT_EQ(message.message, UINT(WM_QUIT));
     UninstallCloseSignalHandlers();
+}
+
+TEST_F(WindowMessages, ACloseRequestSetsADeadlineThatUninstallingLifts)
+{
+    ASSERT_TRUE(InstallCloseSignalHandlers());
+    itimerval deadline = {};
+    ASSERT_EQ(0, getitimer(ITIMER_REAL, &deadline));
+    EXPECT_EQ(0, deadline.it_value.tv_sec);
+    raise(SIGTERM);
+    ASSERT_EQ(0, getitimer(ITIMER_REAL, &deadline));
+    EXPECT_GT(deadline.it_value.tv_sec + deadline.it_value.tv_usec, 0);
+    EXPECT_LE(deadline.it_value.tv_sec, 10);
+    MSG message;
+    EXPECT_FALSE(GetMessage(message, nullptr, 0, 0)); // the request, taken
+    UninstallCloseSignalHandlers();
+    ASSERT_EQ(0, getitimer(ITIMER_REAL, &deadline));
+    EXPECT_EQ(0, deadline.it_value.tv_sec + deadline.it_value.tv_usec);
+}
+
+// A process that cannot take a close request (stuck in a frame) still ends: at once on a second
+// request, or when the first one's deadline passes; with a message and 128 + the signal number.
+TEST(CloseRequestDeathTest, AnUntakenRequestEndsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            InstallCloseSignalHandlers();
+            raise(SIGTERM);
+            raise(SIGINT);
+            _exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "The close request was not answered in time");
+    EXPECT_EXIT(
+        {
+            InstallCloseSignalHandlers();
+            raise(SIGINT);
+            alarm(1); // the deadline, brought forward
+            for (;;)
+                pause();
+        },
+        testing::ExitedWithCode(128 + SIGINT), "The close request was not answered in time");
 }
 
 TEST_F(WindowMessages, ForegroundChangesSendActivationAndRestoreAMinimisedWindow)
