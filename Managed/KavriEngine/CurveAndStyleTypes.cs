@@ -56,13 +56,12 @@ namespace KavriEngine
 
         public AnimationCurve()
         {
-            Init();
+            Init(null);
         }
 
         public AnimationCurve(params Keyframe[] keys)
         {
-            Init();
-            SetKeys(keys);
+            Init(keys);
         }
 
         ~AnimationCurve()
@@ -72,18 +71,31 @@ namespace KavriEngine
 
         public Keyframe[] keys { get { return GetKeys(); } set { SetKeys(value); } }
         public extern int length { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public Keyframe this[int index] { get { return GetKeys()[index]; } }
-        public WrapMode preWrapMode { get { return (WrapMode)GetPreWrapMode(); } set { SetPreWrapMode((int)value); } }
-        public WrapMode postWrapMode { get { return (WrapMode)GetPostWrapMode(); } set { SetPostWrapMode((int)value); } }
+        public Keyframe this[int index] { get { return GetKey_Internal(index); } }
+        public extern WrapMode preWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern WrapMode postWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        // The key's index in time order, or -1 when a key with its time exists.
+        public int AddKey(Keyframe key)
+        {
+            return INTERNAL_CALL_AddKey_Internal(this, ref key);
+        }
+
+        // Replaces the key at the index; the key keeps the old time when another key lies at the new one.
+        public int MoveKey(int index, Keyframe key)
+        {
+            return INTERNAL_CALL_MoveKey(this, index, ref key);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void RemoveKey(int index);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init(Keyframe[] keys);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe[] GetKeys();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void SetKeys(Keyframe[] keys);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern int GetPreWrapMode();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetPreWrapMode(int mode);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern int GetPostWrapMode();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetPostWrapMode(int mode);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe GetKey_Internal(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
     }
 
     [StructLayout(LayoutKind.Sequential)]
@@ -140,22 +152,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        public void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys)
-        {
-            this.colorKeys = colorKeys;
-            this.alphaKeys = alphaKeys;
-        }
+        // Both arrays are checked before either replaces the gradient's keys.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
 
-        public Color Evaluate(float time)
-        {
-            Color color;
-            INTERNAL_Evaluate(time, out color);
-            return color;
-        }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color Evaluate(float time);
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_Evaluate(float time, out Color color);
     }
 
     // Left, right, top and bottom edges. An offset taken from a style is a view of the style's
@@ -196,8 +199,19 @@ namespace KavriEngine
         public extern int right { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int top { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int bottom { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public int horizontal { get { return left + right; } }
-        public int vertical { get { return top + bottom; } }
+        public extern int horizontal { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int vertical { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The rectangle grown / shrunk by the offsets.
+        public Rect Add(Rect rect)
+        {
+            return INTERNAL_CALL_Add(this, ref rect);
+        }
+
+        public Rect Remove(Rect rect)
+        {
+            return INTERNAL_CALL_Remove(this, ref rect);
+        }
 
         public override string ToString()
         {
@@ -206,6 +220,8 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect INTERNAL_CALL_Remove(RectOffset self, ref Rect rect);
     }
 
     // The look of a style in one state; a state taken from a style is a view of its record.
@@ -248,15 +264,20 @@ namespace KavriEngine
     public sealed class GUIStyle
     {
         internal IntPtr m_Ptr;
-        // Views of the native style's records, and its name, made on first use. Filling the
-        // native style from stored data drops them (InternalOnAfterDeserialize).
+        // Views of the native style's records, made on first use. Filling the native style
+        // from stored data drops them (InternalOnAfterDeserialize).
         GUIStyleState[] m_States;
         RectOffset[] m_Offsets;
-        string m_Name;
 
         public GUIStyle()
         {
             Init();
+        }
+
+        // A copy of the other style's record.
+        public GUIStyle(GUIStyle other)
+        {
+            InitCopy(other);
         }
 
         ~GUIStyle()
@@ -264,11 +285,7 @@ namespace KavriEngine
             Cleanup();
         }
 
-        public string name
-        {
-            get { return m_Name ?? (m_Name = INTERNAL_GetName()); }
-            set { INTERNAL_SetName(value); m_Name = null; }
-        }
+        public extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public GUIStyleState normal { get { return State(0); } }
         public GUIStyleState hover { get { return State(1); } }
@@ -320,13 +337,11 @@ namespace KavriEngine
         {
             m_States = null;
             m_Offsets = null;
-            m_Name = null;
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void InitCopy(GUIStyle other);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern string INTERNAL_GetName();
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_SetName(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetStyleStatePtr(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetRectOffsetPtr(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_contentOffset(out Vector2 offset);

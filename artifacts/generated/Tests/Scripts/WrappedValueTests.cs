@@ -32,6 +32,10 @@ namespace KavriBindingTests
             {
                 return e.Message;
             }
+            catch (IndexOutOfRangeException e)
+            {
+                return "IndexOutOfRange:" + e.Message;
+            }
         }
 
         // A wrapper whose constructor never ran: it holds no native record.
@@ -70,6 +74,25 @@ namespace KavriBindingTests
             return sorted + " | " + emptied;
         }
 
+        // Adding at a taken time, moving onto a taken time, and indices outside the keys.
+        public static string CurveKeysAddMoveAndRemove()
+        {
+            var curve = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 10), new Keyframe(2, 20));
+            var text = new StringBuilder();
+            text.Append(curve.AddKey(new Keyframe(1, 5))).Append(" ").Append(curve.AddKey(new Keyframe(1.5f, 15))).Append(" ");
+            text.Append(Keys(curve)).Append(" | ");
+            text.Append(curve.MoveKey(0, new Keyframe(2, 7))).Append(" ").Append(curve.MoveKey(3, new Keyframe(3, 30))).Append(" ");
+            curve.RemoveKey(1);
+            text.Append(Keys(curve)).Append(" ").Append(F(curve[2].value)).Append(" | ");
+            text.Append(Raised(() => { Keyframe unused = curve[-1]; })).Append(" ");
+            text.Append(Raised(() => { Keyframe unused = curve[3]; })).Append(" ");
+            text.Append(Raised(() => curve.RemoveKey(3))).Append(" ");
+            text.Append(Raised(() => curve.MoveKey(-1, new Keyframe()))).Append(" ");
+            text.Append(Raised(() => WithoutRecord<AnimationCurve>().RemoveKey(-1))).Append(" ");
+            text.Append(Raised(() => WithoutRecord<AnimationCurve>().RemoveKey(0)));
+            return text.ToString();
+        }
+
         public static string GradientOfNewKeysAndEvaluation()
         {
             var gradient = new Gradient();
@@ -94,7 +117,32 @@ namespace KavriBindingTests
             gradient.alphaKeys = null;
             gradient.colorKeys = new GradientColorKey[9];
             gradient.alphaKeys = new GradientAlphaKey[9];
+            // SetKeys checks both arrays before it changes either.
+            gradient.SetKeys(new[] { new GradientColorKey(new Color(0, 0, 1, 1), 0) }, new GradientAlphaKey[9]);
             return gradient.colorKeys.Length + " " + C(gradient.colorKeys[1].color) + " " + gradient.alphaKeys.Length;
+        }
+
+        public static string OffsetsGrowAndShrinkRectangles()
+        {
+            var offset = new RectOffset(2, 3, 4, 5);
+            Rect grown = offset.Add(new Rect(10, 10, 100, 50));
+            Rect shrunk = offset.Remove(new Rect(10, 10, 100, 50));
+            return offset.horizontal + " " + offset.vertical + " | " + grown.x + " " + grown.y + " " + grown.width + " " + grown.height +
+                   " | " + shrunk.x + " " + shrunk.y + " " + shrunk.width + " " + shrunk.height;
+        }
+
+        // A copied style owns a record of its own.
+        public static string StyleCopies()
+        {
+            var style = new GUIStyle();
+            style.name = "source";
+            style.fontSize = 12;
+            style.border.left = 3;
+            var copy = new GUIStyle(style);
+            copy.name = "copy";
+            copy.border.left = 4;
+            return style.name + " " + style.border.left + " " + copy.name + " " + copy.fontSize + " " + copy.border.left + " " +
+                   Raised(() => new GUIStyle(null)) + " " + Raised(() => new GUIStyle(WithoutRecord<GUIStyle>()));
         }
 
         public static string StyleRecordsAndTheirViews()

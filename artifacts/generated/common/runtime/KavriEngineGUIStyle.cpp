@@ -2,6 +2,7 @@
 // A state or offset either owns its record (made by Init) or views one inside a style
 // (GetStyleStatePtr, GetRectOffsetPtr), which the managed view keeps alive through its style.
 // Booleans are stored as 0 or 1.
+#include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/Serialization/GUIStyle.h"
 #include "artifacts/generated/WrappedValueBinding.h"
@@ -99,10 +100,45 @@ void RectOffset_Set_Custom_PropBottom(MonoObject* self, int32_t value)
     SetField<RectOffset, int32_t, &RectOffset::bottom>(self, value);
 }
 
+int32_t RectOffset_Get_Custom_PropHorizontal(MonoObject* self)
+{
+    const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
+    return offset.left + offset.right;
+}
+
+int32_t RectOffset_Get_Custom_PropVertical(MonoObject* self)
+{
+    const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
+    return offset.top + offset.bottom;
+}
+
+// The rectangle grown by the offsets.
+Rectf RectOffset_CUSTOM_INTERNAL_CALL_Add(MonoObject* self, const Rectf& rect)
+{
+    const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
+    return Rectf(rect.x - float(offset.left), rect.y - float(offset.top), rect.width + float(offset.left + offset.right),
+                 rect.height + float(offset.top + offset.bottom));
+}
+
+// The rectangle shrunk by the offsets.
+Rectf RectOffset_CUSTOM_INTERNAL_CALL_Remove(MonoObject* self, const Rectf& rect)
+{
+    const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
+    return Rectf(rect.x + float(offset.left), rect.y + float(offset.top), rect.width - float(offset.left + offset.right),
+                 rect.height - float(offset.top + offset.bottom));
+}
+
 // --- GUIStyle ---
 void GUIStyle_CUSTOM_Init(MonoObject* self)
 {
     InitWrappedValue<GUIStyle>(self);
+}
+
+// A copy of the other style's record ("GetRef" when it has none).
+void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
+{
+    const GUIStyle& source = WrappedValueSelf<GUIStyle>(other);
+    SetWrappedValuePointer(self, KAVRI_NEW(GUIStyle, kMemMono)(source));
 }
 
 void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
@@ -110,12 +146,12 @@ void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
     CleanupWrappedValue<GUIStyle>(self);
 }
 
-MonoString* GUIStyle_CUSTOM_INTERNAL_GetName(MonoObject* self)
+MonoString* GUIStyle_Get_Custom_PropName(MonoObject* self)
 {
     return scripting_string_new_str(WrappedValueSelf<GUIStyle>(self).name);
 }
 
-void GUIStyle_CUSTOM_INTERNAL_SetName(MonoObject* self, ICallString name)
+void GUIStyle_Set_Custom_PropName(MonoObject* self, ICallString name)
 {
     GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
     style.name = name.AsUTF8();

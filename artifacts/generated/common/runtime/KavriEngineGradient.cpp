@@ -48,10 +48,9 @@ void Gradient_CUSTOM_Cleanup(MonoObject* self)
     CleanupWrappedValue<GradientNEW>(self);
 }
 
-void Gradient_CUSTOM_INTERNAL_Evaluate(MonoObject* self, float time, ColorRGBAf* color)
+ColorRGBAf Gradient_CUSTOM_Evaluate(MonoObject* self, float time)
 {
-    const GradientNEW& gradient = WrappedValueSelf<GradientNEW>(self);
-    *color = gradient.Evaluate(std::clamp(time, 0.0f, 1.0f)).ToColorRGBAf();
+    return WrappedValueSelf<GradientNEW>(self).Evaluate(std::clamp(time, 0.0f, 1.0f)).ToColorRGBAf();
 }
 
 MonoArray* Gradient_Get_Custom_PropColorKeys(MonoObject* self)
@@ -94,5 +93,15 @@ void Gradient_Set_Custom_PropAlphaKeys(MonoObject* self, MonoArray* array)
     GradientNEW& gradient = WrappedValueSelf<GradientNEW>(self);
     const std::vector<GradientNEW::AlphaKey> keys = CopyManagedValues<GradientNEW::AlphaKey>(array);
     gradient.SetAlphaKeys(keys.data(), int(keys.size()));
+}
+// Both arrays are checked, colours first, before either replaces the gradient's keys.
+void Gradient_CUSTOM_SetKeys(MonoObject* self, MonoArray* colorArray, MonoArray* alphaArray)
+{
+    if (!IsValidKeyArray(colorArray, "Color") || !IsValidKeyArray(alphaArray, "Alpha"))
+        return;
+    GradientNEW& gradient = WrappedValueSelf<GradientNEW>(self);
+    const std::vector<GradientNEW::ColorKey> colorKeys = CopyManagedValues<GradientNEW::ColorKey>(colorArray);
+    const std::vector<GradientNEW::AlphaKey> alphaKeys = CopyManagedValues<GradientNEW::AlphaKey>(alphaArray);
+    gradient.SetKeys(colorKeys.data(), int(colorKeys.size()), alphaKeys.data(), int(alphaKeys.size()));
 }
 } // namespace
