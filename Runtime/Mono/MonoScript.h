@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/ObjectModel/Classes/SerializationClasses.h"
+#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
 struct MonoScriptCache;
 
@@ -35,7 +35,7 @@ public:
     int GetScriptType() const;
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
 
-    const KavriStr& GetScriptClassName() const { return m_ClassName; }
+    const KavriStr& GetScriptClassName() const override { return m_ClassName; }
     const KavriStr& GetNameSpace() const { return m_Namespace; }
     const KavriStr& GetAssemblyName() const { return m_AssemblyName; }
     // "Namespace.Class", or the class name for the global namespace.

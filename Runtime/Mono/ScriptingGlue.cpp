@@ -17,6 +17,7 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/UnloadUnused/UnloadUnusedAssets.h"
 
@@ -220,6 +221,15 @@ void RunTeardownCallbacksHook(Object* object)
 {
     if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
         behaviour->WillUnloadScriptableObject();
+}
+
+// The runtime answers null for text it cannot make a string of (bytes that are not UTF-8).
+bool CanMakeManagedStringHook(const char* text, size_t length)
+{
+    MonoDomain* domain = MonoApi::mono_domain_get();
+    if (domain == nullptr)
+        return true;
+    return length <= UINT32_MAX && MonoApi::mono_string_new_len(domain, text, static_cast<unsigned int>(length)) != nullptr;
 }
 
 // The scene test of FindObjectsOfType (mode 1).
@@ -578,6 +588,10 @@ void InstallScriptingGlueHooks()
     unloadHooks.getBehaviourScript = &GetBehaviourScriptHook;
     unloadHooks.runTeardownCallbacks = &RunTeardownCallbacksHook;
     SetUnloadUnusedAssetsHooks(&unloadHooks);
+
+    TextAssetHooks textAssetHooks = {};
+    textAssetHooks.canMakeManagedString = &CanMakeManagedStringHook;
+    SetTextAssetHooks(&textAssetHooks);
 }
 
 void RemoveScriptingGlueHooks()
@@ -587,4 +601,5 @@ void RemoveScriptingGlueHooks()
     SetInstantiationScriptingHooks(nullptr);
     SetScriptLoadingHooks(nullptr);
     SetUnloadUnusedAssetsHooks(nullptr);
+    SetTextAssetHooks(nullptr);
 }

@@ -4,7 +4,7 @@
 // constructor and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/Classes/SerializationClasses.h"
+#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
 // Script components and scripts of programs without the scripting host: the scripting host
 // registers its own classes under these IDs (CoreClassRegistrationHooks), and these stand in

@@ -5,7 +5,7 @@
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/Classes/SerializationClasses.h"
+#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
 DECLARE_PLACEHOLDER_CLASS(Material, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Shader, TextAsset, REGISTER_CLASS)

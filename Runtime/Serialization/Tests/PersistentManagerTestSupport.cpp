@@ -45,6 +45,8 @@ void PersistentTestAsset::Transfer(TransferFunction& transfer)
 IMPLEMENT_REGISTER_CLASS(PersistentTestAsset)
 IMPLEMENT_OBJECT_SERIALIZE(PersistentTestAsset)
 
+IMPLEMENT_PLACEHOLDER_CLASS(PersistentTestNamedAsset)
+
 // --- PersistentTestComponent ---
 
 PersistentTestComponent::PersistentTestComponent(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
@@ -94,6 +96,7 @@ void EnsurePersistentTestClasses()
         PersistentTestAsset::RegisterClass();
         PersistentTestComponent::RegisterClass();
         PersistentTestManager::RegisterClass();
+        PersistentTestNamedAsset::RegisterClass();
         // Rebuilds the derived-from table with the test classes in it.
         Object::InitializeAllClasses();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
@@ -18,6 +19,7 @@
 constexpr int kClassIDPersistentTestAsset = 283;
 constexpr int kClassIDPersistentTestComponent = 284;
 constexpr int kClassIDPersistentTestManager = 285;
+constexpr int kClassIDPersistentTestNamedAsset = 286;
 
 // One awakening seen by the test classes.
 struct PersistentTestAwake
@@ -73,7 +75,10 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
 };
 
-// Registers every class (once) and the three test classes, and rebuilds the derived-from table.
+// A named asset whose stored layout is its name alone.
+DECLARE_PLACEHOLDER_CLASS(PersistentTestNamedAsset, NamedObject, REGISTER_CLASS)
+
+// Registers every class (once) and the four test classes, and rebuilds the derived-from table.
 void EnsurePersistentTestClasses();
 
 class PersistentManagerTest : public testing::Test

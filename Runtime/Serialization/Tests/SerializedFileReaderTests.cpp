@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
@@ -16,12 +17,12 @@ using KavriTestSupport::LogCapture;
 
 namespace
 {
-const int kTextAsset = ClassID(TextAsset);
+const int kNamedAsset = ClassID(PersistentTestNamedAsset);
 
 class SerializedFileReaderTest : public testing::Test
 {
 protected:
-    void SetUp() override { EnsureClassesRegistered(); }
+    void SetUp() override { EnsurePersistentTestClasses(); }
 
     // Two named assets (path IDs 1 and 5) with their type tree, one external and, from version
     // 11, one script type that the second object names.
@@ -30,9 +31,9 @@ protected:
         Fixture f;
         f.version = version;
         f.bigEndian = big;
-        f.types = {{kTextAsset, NamedAssetTree("TextAsset")}};
-        f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, StringData("ab", big)});
-        f.objects.push_back({5, kTextAsset, int16_t(kTextAsset), int16_t(version >= 11 ? 0 : -1), StringData("cdef", big)});
+        f.types = {{kNamedAsset, NamedAssetTree("PersistentTestNamedAsset")}};
+        f.objects.push_back({1, kNamedAsset, int16_t(kNamedAsset), -1, StringData("ab", big)});
+        f.objects.push_back({5, kNamedAsset, int16_t(kNamedAsset), int16_t(version >= 11 ? 0 : -1), StringData("cdef", big)});
         f.externals.push_back({"sharedassets0.assets", {1, 2, 3, 4}, 3});
         if (version >= 11)
             f.scripts.push_back({1, 7});
@@ -40,7 +41,7 @@ protected:
     }
 
     // Reads a stored named asset into a new object of its class and returns its name.
-    static std::string ReadName(SerializedFile& file, int64_t pathID, bool* throughTypeTree = nullptr, int classID = kTextAsset)
+    static std::string ReadName(SerializedFile& file, int64_t pathID, bool* throughTypeTree = nullptr, int classID = kNamedAsset)
     {
         NamedObject* object = static_cast<NamedObject*>(Object::Produce(classID));
         bool through = false;
@@ -73,14 +74,14 @@ TEST_F(SerializedFileReaderTest, EveryVersionInBothByteOrdersGivesTheSameTablesA
             EXPECT_TRUE(file->IsAvailable(1));
             EXPECT_TRUE(file->IsAvailable(5));
             EXPECT_FALSE(file->IsAvailable(3));
-            EXPECT_EQ(kTextAsset, file->GetClassID(5));
+            EXPECT_EQ(kNamedAsset, file->GetClassID(5));
             EXPECT_EQ(5, file->GetLastPathID());
 
             int classID = 0;
             LocalSerializedObjectIdentifier script;
             MemLabelId label = kMemDefault;
             ASSERT_TRUE(file->GetObjectCreationInfo(5, classID, script, label));
-            EXPECT_EQ(kTextAsset, classID);
+            EXPECT_EQ(kNamedAsset, classID);
             EXPECT_EQ(kMemBaseObject.identifier, label.identifier);
             EXPECT_EQ(version >= 11 ? 1 : -1, script.localSerializedFileIndex);
             EXPECT_EQ(version >= 11 ? 7 : 0, script.localIdentifierInFile);
@@ -92,9 +93,9 @@ TEST_F(SerializedFileReaderTest, EveryVersionInBothByteOrdersGivesTheSameTablesA
             EXPECT_EQ(version >= 5 ? GUID(1, 2, 3, 4) : GUID(), external.guid);
             EXPECT_EQ(version >= 5 ? 3 : 0, external.type);
 
-            ASSERT_EQ(1u, file->GetTypeMap().count(kTextAsset));
-            ASSERT_NE(nullptr, file->GetTypeMap().at(kTextAsset).type);
-            EXPECT_EQ(5u, file->GetTypeMap().at(kTextAsset).type->GetNodeCount());
+            ASSERT_EQ(1u, file->GetTypeMap().count(kNamedAsset));
+            ASSERT_NE(nullptr, file->GetTypeMap().at(kNamedAsset).type);
+            EXPECT_EQ(5u, file->GetTypeMap().at(kNamedAsset).type->GetNodeCount());
 
             bool throughTypeTree = true;
             EXPECT_EQ("ab", ReadName(*file, 1, &throughTypeTree));
@@ -120,19 +121,19 @@ TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
         0x05, 0x00, 0x00, 0x00,                                     // build target 5          [8, 12)
         0x00,                                                       // no type trees           [12]
         0x01, 0x00, 0x00, 0x00,                                     // one type                [13, 17)
-        0x31, 0x00, 0x00, 0x00,                                     // class 49                [17, 21)
+        0x1E, 0x01, 0x00, 0x00,                                     // class 286               [17, 21)
         0x11, 0, 0, 0, 0x22, 0, 0, 0, 0x33, 0, 0, 0, 0x44, 0, 0, 0, // type hash  [21, 37)
         0x03, 0x00, 0x00, 0x00,                                     // three objects           [37, 41)
         0x00, 0x00, 0x00,                                           // padding to 44
         0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,             // path ID -3
         0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 0, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x1E, 0x01, 0x00, 0x00, 0x1E, 0x01, 0xFF, 0xFF,             // type 286, class 286, no script
         0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // path ID 1                [68, 76)
         0x08, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 8, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x1E, 0x01, 0x00, 0x00, 0x1E, 0x01, 0xFF, 0xFF,             // type 286, class 286, no script
         0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00,             // path ID 2^40             [92, 100)
         0x10, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 16, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0xFF, 0xFF,             // type 49, class 49, no script
+        0x1E, 0x01, 0x00, 0x00, 0x1E, 0x01, 0xFF, 0xFF,             // type 286, class 286, no script
         0x00, 0x00, 0x00, 0x00,                                     // no script types        [116, 120)
         0x00, 0x00, 0x00, 0x00,                                     // no externals           [120, 124)
         0x00,                                                       // user information ""    [124]
@@ -149,8 +150,8 @@ TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
     ASSERT_EQ(3u, file->GetObjects().size());
     EXPECT_EQ(-3, file->GetObjects()[0].pathID);
     EXPECT_EQ(int64_t(1) << 40, file->GetLastPathID());
-    EXPECT_EQ(0x11u, file->GetTypeMap().at(kTextAsset).typeHash.hashData.u32[0]);
-    EXPECT_EQ(nullptr, file->GetTypeMap().at(kTextAsset).type);
+    EXPECT_EQ(0x11u, file->GetTypeMap().at(kNamedAsset).typeHash.hashData.u32[0]);
+    EXPECT_EQ(nullptr, file->GetTypeMap().at(kNamedAsset).type);
     EXPECT_EQ("ab", ReadName(*file, -3));
     bool throughTypeTree = true;
     EXPECT_EQ("ef", ReadName(*file, int64_t(1) << 40, &throughTypeTree));
@@ -222,9 +223,9 @@ Fixture Assets(int version, bool big = false)
     Fixture f;
     f.version = version;
     f.bigEndian = big;
-    f.types = {{kTextAsset, NamedAssetTree("TextAsset")}};
-    f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, StringData("ab", big)});
-    f.objects.push_back({2, kTextAsset, int16_t(kTextAsset), -1, StringData("cd", big)});
+    f.types = {{kNamedAsset, NamedAssetTree("PersistentTestNamedAsset")}};
+    f.objects.push_back({1, kNamedAsset, int16_t(kNamedAsset), -1, StringData("ab", big)});
+    f.objects.push_back({2, kNamedAsset, int16_t(kNamedAsset), -1, StringData("cd", big)});
     return f;
 }
 
@@ -397,7 +398,7 @@ TEST_F(SerializedFileReaderTest, CorruptBytesAnywhereNeverCrash)
                 continue;
             for (const ObjectEntry& entry : file->GetObjects())
             {
-                if (entry.classID == kTextAsset)
+                if (entry.classID == kNamedAsset)
                     ReadName(*file, entry.pathID);
             }
         }
@@ -592,7 +593,7 @@ TEST_F(SerializedFileReaderTest, DifferentStoredLayoutsReadThroughTheTypeTree)
         bool throughTypeTree = false;
         EXPECT_EQ("ab", ReadName(*file, 1, &throughTypeTree));
         EXPECT_TRUE(throughTypeTree);
-        EXPECT_EQ(FileTypeEntry::kDifferent, file->GetTypeMap().at(kTextAsset).equalState);
+        EXPECT_EQ(FileTypeEntry::kDifferent, file->GetTypeMap().at(kNamedAsset).equalState);
         EXPECT_EQ("cd", ReadName(*file, 2, &throughTypeTree));
         EXPECT_TRUE(throughTypeTree);
         EXPECT_EQ("", log.GetText()) << "reading less than the stored size through the tree is not a mismatch";
@@ -603,9 +604,9 @@ TEST_F(SerializedFileReaderTest, EqualLayoutsAreComparedOnceAndStreamed)
 {
     OpenedFile file(BuildFile(Assets(13)));
     ASSERT_TRUE(file.Ok());
-    EXPECT_EQ(FileTypeEntry::kNotCompared, file->GetTypeMap().at(kTextAsset).equalState);
+    EXPECT_EQ(FileTypeEntry::kNotCompared, file->GetTypeMap().at(kNamedAsset).equalState);
     EXPECT_EQ("ab", ReadName(*file, 1));
-    EXPECT_EQ(FileTypeEntry::kEqual, file->GetTypeMap().at(kTextAsset).equalState);
+    EXPECT_EQ(FileTypeEntry::kEqual, file->GetTypeMap().at(kNamedAsset).equalState);
     EXPECT_EQ("cd", ReadName(*file, 2));
     // An object of another class than the stored type is not compared against it.
     EXPECT_EQ("ab", ReadName(*file, 1, nullptr, ClassID(Mesh)));
@@ -620,14 +621,14 @@ TEST_F(SerializedFileReaderTest, StreamedReadOfAnotherLengthIsReported)
     ASSERT_TRUE(file.Ok());
     LogCapture log;
     EXPECT_EQ("ab", ReadName(*file, 1));
-    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'TextAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
+    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
 }
 
 TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
 {
     OpenedFile file(BuildFile(Assets(14, true)), kHideLoadedObjects);
     ASSERT_TRUE(file.Ok());
-    NamedObject* object = static_cast<NamedObject*>(Object::Produce(kTextAsset));
+    NamedObject* object = static_cast<NamedObject*>(Object::Produce(kNamedAsset));
     bool through = true;
     const TypeTree* tree = nullptr;
     file->ReadObject(3, kCreationDefault, true, &tree, &through, *object); // not stored: nothing happens
@@ -637,7 +638,7 @@ TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
     EXPECT_EQ(std::string("cd"), object->GetName());
     EXPECT_EQ(int(kHideFlagsAll), object->GetHideFlags());
     EXPECT_TRUE(object->IsPersistent());
-    EXPECT_EQ(file->GetTypeMap().at(kTextAsset).type, tree);
+    EXPECT_EQ(file->GetTypeMap().at(kNamedAsset).type, tree);
     DestroySingleObject(object);
 }
 
@@ -654,18 +655,18 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
         f.bigEndian = big;
         std::vector<Node> meshTree = NamedAssetTree("Mesh");
         meshTree.push_back({"int", "m_Retired", 4, 1, 0, 0, 5});
-        f.types = {{kTextAsset, NamedAssetTree("TextAsset")}, {kMesh, meshTree}};
+        f.types = {{kNamedAsset, NamedAssetTree("PersistentTestNamedAsset")}, {kMesh, meshTree}};
         ByteWriter retired(big);
         retired.I32(99);
         Bytes mesh = StringData("cd", big);
         mesh.insert(mesh.end(), retired.Get().begin(), retired.Get().end());
         Bytes longer = StringData("gh", big);
         longer.insert(longer.end(), {1, 2, 3, 4});
-        f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, StringData("ab", big)});
+        f.objects.push_back({1, kNamedAsset, int16_t(kNamedAsset), -1, StringData("ab", big)});
         f.objects.push_back({2, kMesh, int16_t(kMesh), -1, mesh});
-        f.objects.push_back({3, kTextAsset, int16_t(kTextAsset), -1, StringData("ef", big)});
-        f.objects.push_back({4, kTextAsset, int16_t(kTextAsset), -1, StringData(longName.c_str(), big)});
-        f.objects.push_back({5, kTextAsset, int16_t(kTextAsset), -1, longer});
+        f.objects.push_back({3, kNamedAsset, int16_t(kNamedAsset), -1, StringData("ef", big)});
+        f.objects.push_back({4, kNamedAsset, int16_t(kNamedAsset), -1, StringData(longName.c_str(), big)});
+        f.objects.push_back({5, kNamedAsset, int16_t(kNamedAsset), -1, longer});
         OpenedFile file(BuildFile(f));
         ASSERT_TRUE(file.Ok());
 
@@ -677,7 +678,7 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
             std::string expected;
         };
         const std::vector<Slot> slots = {
-            {1, kTextAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kTextAsset, true, "ef"}, {9, kTextAsset, true, ""}, {4, kTextAsset, true, longName}, {5, kTextAsset, false, ""}, {5, kTextAsset, true, "gh"}, {1, kTextAsset, true, "ab"}};
+            {1, kNamedAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kNamedAsset, true, "ef"}, {9, kNamedAsset, true, ""}, {4, kNamedAsset, true, longName}, {5, kNamedAsset, false, ""}, {5, kNamedAsset, true, "gh"}, {1, kNamedAsset, true, "ab"}};
         std::vector<int64_t> pathIDs;
         std::vector<Object*> objects;
         for (const Slot& slot : slots)
@@ -696,7 +697,7 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
             DestroySingleObject(objects[i]);
         }
         EXPECT_EQ(FileTypeEntry::kDifferent, file->GetTypeMap().at(kMesh).equalState);
-        EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'TextAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
+        EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
         EXPECT_EQ(0, file.LockedBlocks());
     }
 }
@@ -707,7 +708,7 @@ TEST_F(SerializedFileReaderTest, ListPathIDsSkipsClassesThatCannotBeProduced)
     f.version = 14;
     f.typeTreesPresent = false;
     const Bytes data = {0, 0, 0, 0};
-    f.objects.push_back({1, kTextAsset, int16_t(kTextAsset), -1, data});
+    f.objects.push_back({1, kNamedAsset, int16_t(kNamedAsset), -1, data});
     f.objects.push_back({2, 0, 0, -1, data});     // Object: abstract
     f.objects.push_back({3, 299, 299, -1, data}); // not registered
     f.objects.push_back({4, ClassID(GameObject), int16_t(ClassID(GameObject)), -1, data});
