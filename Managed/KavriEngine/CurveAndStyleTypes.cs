@@ -287,18 +287,18 @@ namespace KavriEngine
 
         public extern string name { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        public GUIStyleState normal { get { return State(0); } }
-        public GUIStyleState hover { get { return State(1); } }
-        public GUIStyleState active { get { return State(2); } }
-        public GUIStyleState focused { get { return State(3); } }
-        public GUIStyleState onNormal { get { return State(4); } }
-        public GUIStyleState onHover { get { return State(5); } }
-        public GUIStyleState onActive { get { return State(6); } }
-        public GUIStyleState onFocused { get { return State(7); } }
-        public RectOffset border { get { return Offset(0); } }
-        public RectOffset margin { get { return Offset(1); } }
-        public RectOffset padding { get { return Offset(2); } }
-        public RectOffset overflow { get { return Offset(3); } }
+        public GUIStyleState normal { get { return State(0); } set { AssignStyleState(0, value.m_Ptr); } }
+        public GUIStyleState hover { get { return State(1); } set { AssignStyleState(1, value.m_Ptr); } }
+        public GUIStyleState active { get { return State(2); } set { AssignStyleState(2, value.m_Ptr); } }
+        public GUIStyleState focused { get { return State(3); } set { AssignStyleState(3, value.m_Ptr); } }
+        public GUIStyleState onNormal { get { return State(4); } set { AssignStyleState(4, value.m_Ptr); } }
+        public GUIStyleState onHover { get { return State(5); } set { AssignStyleState(5, value.m_Ptr); } }
+        public GUIStyleState onActive { get { return State(6); } set { AssignStyleState(6, value.m_Ptr); } }
+        public GUIStyleState onFocused { get { return State(7); } set { AssignStyleState(7, value.m_Ptr); } }
+        public RectOffset border { get { return Offset(0); } set { AssignRectOffset(0, value.m_Ptr); } }
+        public RectOffset margin { get { return Offset(1); } set { AssignRectOffset(1, value.m_Ptr); } }
+        public RectOffset padding { get { return Offset(2); } set { AssignRectOffset(2, value.m_Ptr); } }
+        public RectOffset overflow { get { return Offset(3); } set { AssignRectOffset(3, value.m_Ptr); } }
 
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern int fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -344,6 +344,9 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetStyleStatePtr(int index);
         [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetRectOffsetPtr(int index);
+        // Copy the record over the style's own; views already handed out see the new values.
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void AssignStyleState(int index, IntPtr source);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void AssignRectOffset(int index, IntPtr source);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_contentOffset(out Vector2 offset);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_contentOffset(ref Vector2 offset);
     }

@@ -141,7 +141,14 @@ namespace KavriBindingTests
             var copy = new GUIStyle(style);
             copy.name = "copy";
             copy.border.left = 4;
+            // Assigning a state or offset copies its values into the style.
+            var state = new GUIStyleState();
+            state.textColor = new Color(0, 1, 0, 1);
+            copy.hover = state;
+            state.textColor = new Color(1, 0, 0, 1);
+            copy.padding = new RectOffset(1, 2, 3, 4);
             return style.name + " " + style.border.left + " " + copy.name + " " + copy.fontSize + " " + copy.border.left + " " +
+                   C(copy.hover.textColor) + " " + copy.padding + " " + C(style.hover.textColor) + " " +
                    Raised(() => new GUIStyle(null)) + " " + Raised(() => new GUIStyle(WithoutRecord<GUIStyle>()));
         }
 

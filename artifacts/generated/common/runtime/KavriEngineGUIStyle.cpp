@@ -171,6 +171,22 @@ void* GUIStyle_CUSTOM_GetRectOffsetPtr(MonoObject* self, int32_t index)
     return index >= 0 && index < GUIStyle::kOffsetCount ? &style.offsets[index] : nullptr;
 }
 
+// Copies the source record over state record 0-7 / offset record 0-3 of the style; another
+// index, or no source, changes nothing.
+void GUIStyle_CUSTOM_AssignStyleState(MonoObject* self, int32_t index, const GUIStyleState* source)
+{
+    GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
+    if (source != nullptr && index >= 0 && index < GUIStyle::kStateCount)
+        style.states[index] = *source;
+}
+
+void GUIStyle_CUSTOM_AssignRectOffset(MonoObject* self, int32_t index, const RectOffset* source)
+{
+    GUIStyle& style = WrappedValueSelf<GUIStyle>(self);
+    if (source != nullptr && index >= 0 && index < GUIStyle::kOffsetCount)
+        style.offsets[index] = *source;
+}
+
 void GUIStyle_CUSTOM_INTERNAL_get_contentOffset(MonoObject* self, Vector2f* offset)
 {
     *offset = WrappedValueSelf<GUIStyle>(self).contentOffset;
