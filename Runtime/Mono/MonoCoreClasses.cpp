@@ -5,6 +5,7 @@
 void RegisterClass_MonoManager();
 void RegisterClass_MonoBehaviour();
 void RegisterClass_MonoScript();
+void RegisterClass_RuntimeInitializeOnLoadManager();
 
 void RegisterMonoCoreClasses()
 {
@@ -13,4 +14,5 @@ void RegisterMonoCoreClasses()
     hooks.registerMonoManager = &RegisterClass_MonoManager;
     hooks.registerMonoBehaviour = &RegisterClass_MonoBehaviour;
     hooks.registerMonoScript = &RegisterClass_MonoScript;
+    hooks.registerRuntimeInitializeOnLoadManager = &RegisterClass_RuntimeInitializeOnLoadManager;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
@@ -136,6 +137,7 @@ void PlayerLoadFirstScene()
     GetPreloadManager().CompleteAllOperations();
     if (operation != nullptr)
         operation->Release();
-    if (GetPlayerHooks().executeInitializeOnLoad != nullptr)
-        GetPlayerHooks().executeInitializeOnLoad();
+    // The run-on-load methods see the first scene's objects, which have received Awake.
+    if (RuntimeInitializeOnLoadManager* runOnLoad = GetRuntimeInitializeOnLoadManager())
+        runOnLoad->ExecuteInitializeOnLoad();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What the player's frame, pause handling and quit path need of subsystems that sit above the
 // player (the platform's screen manager, start-up error text and debugger prompt) or that are
-// not part of the engine yet (input, audio, the immediate-mode GUI, rendering, networking,
-// run-on-load methods). Each subsystem fills its entries when it starts; a null entry means the
-// subsystem is absent and the step is skipped (a null query answers as noted).
+// not part of the engine yet (input, audio, the immediate-mode GUI, rendering, networking). Each
+// subsystem fills its entries when it starts; a null entry means the subsystem is absent and the
+// step is skipped (a null query answers as noted).
 struct PlayerHooks
 {
     // --- Platform start-up services (Platform/Windows) ---
@@ -66,8 +66,6 @@ struct PlayerHooks
     // --- Scripting ---
     // Invokes "DoSendMouseEvents" of "SendMouseEvents" with (mouse used, 1).
     void (*sendMouseEvents)(bool mouseUsed);
-    // The run-on-load methods after the first scene (engine's list, then the game's).
-    void (*executeInitializeOnLoad)();
 
     // --- Networking ---
     void (*networkUpdate)();

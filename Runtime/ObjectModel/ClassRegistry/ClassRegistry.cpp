@@ -397,7 +397,10 @@ void RegisterClass_BillboardRenderer();
 void RegisterClass_SpeedTreeWindAsset();
 void RegisterClass_LightProbes();
 void RegisterClass_AssetBundleManifest();
+namespace PlaceholderScripting
+{
 void RegisterClass_RuntimeInitializeOnLoadManager();
+}
 
 CoreClassRegistrationHooks& GetCoreClassRegistrationHooks()
 {
@@ -495,7 +498,9 @@ void RegisterCoreClasses()
     RegisterClass_SpeedTreeWindAsset();
     RegisterClass_LightProbes();
     RegisterClass_AssetBundleManifest();
-    RegisterClass_RuntimeInitializeOnLoadManager();
+    CallHook(hooks.registerRuntimeInitializeOnLoadManager != nullptr
+                 ? hooks.registerRuntimeInitializeOnLoadManager
+                 : &PlaceholderScripting::RegisterClass_RuntimeInitializeOnLoadManager);
 }
 
 void RegisterAllCoreClasses()

@@ -16,6 +16,8 @@ struct CoreClassRegistrationHooks
     void (*registerMonoScript)();      // the scripting host; empty: a stand-in class
     void (*registerResourceManager)(); // the persistence side of serialization
     void (*registerPreloadData)();     // the persistence side of serialization
+    // The run-on-load manager (the scripting host; empty: a stand-in class).
+    void (*registerRuntimeInitializeOnLoadManager)();
     // The remote screen module's class (the platform layer; empty: a stand-in class),
     // registered with the module's classes rather than among the core ones.
     void (*registerNScreenBridge)();

@@ -5,5 +5,5 @@ namespace PlaceholderScripting
 {
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
-} // namespace PlaceholderScripting
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
+} // namespace PlaceholderScripting

@@ -13,5 +13,5 @@ namespace PlaceholderScripting
 {
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
-} // namespace PlaceholderScripting
 DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)
+} // namespace PlaceholderScripting
