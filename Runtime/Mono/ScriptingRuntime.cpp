@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include <dlfcn.h>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -76,6 +77,17 @@ std::vector<std::string> ReadProcessArguments()
     return arguments;
 }
 
+// The engine's threads stay attached to the runtime while they wait in native code (the main
+// thread between script calls, the loading thread between operations) and never poll the
+// runtime's safepoints. With the runtime's cooperative or hybrid suspension a collection waits
+// for such a thread to reach a safepoint, which never comes: the collection hangs. Signal-based
+// (preemptive) suspension stops a thread wherever it is, so the runtime is told to use it before
+// it starts, whatever the environment asked for.
+void SelectPreemptiveThreadSuspension()
+{
+    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
+}
+
 KavriStr ChooseNativeLibraryFolder(const KavriStr& monoFolder)
 {
     const char* const kSubfolders[] = {"x86_64", "x86"};
@@ -94,6 +106,7 @@ bool LoadScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriSt
 {
     s_ErrorText.clear();
     CloseModule();
+    SelectPreemptiveThreadSuspension();
     // The runtime cannot be unloaded once started (its threads and thread-exit hooks point into
     // it), so closing the handle forgets it but keeps the code mapped. Its functions are made
     // global: the class library's native helper ("System.Native") resolves them when it loads.
