@@ -1,6 +1,7 @@
 // The real kavri-player process on data folders written by kavri-game-builder: a game of two
 // scenes in batch mode until a close request (SIGTERM), the sample game that quits by itself,
-// and the start-up failures a user can cause, each with its exit code and message.
+// scripts that load levels in every way, a player stuck in a script that a close request still
+// ends, and the start-up failures a user can cause, each with its exit code and message.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -110,6 +111,56 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
                                                         << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
+}
+
+TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScriptsRun)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/Levels.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    // The last level's script quits: no close request is needed.
+    EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
+    const std::string output = player.Output();
+    // A single load by name, an additive one by index, an asynchronous single load, an
+    // asynchronous additive one; additive levels keep the level index and name and get no
+    // "OnLevelWasLoaded".
+    const char* const kInOrder[] = {
+        "[Levels] First: Start in level 0 'Start'", "[Levels] First: load Middle",
+        "[Levels] Second: Awake", "[Levels] Second: OnLevelWasLoaded 1",
+        "[Levels] Second: Start in level 1 'Middle'", "[Levels] Second: additiveIndex 2",
+        "[Levels] Third: Awake", "[Levels] Third: Start in level 1 'Middle'",
+        "[Levels] Third: async End", "[Levels] Fourth: Awake",
+        "[Levels] Fourth: OnLevelWasLoaded 3", "[Levels] Fourth: Start in level 3 'End'",
+        "[Levels] Fourth: additiveAsync Tail", "[Levels] Fifth: Awake",
+        "[Levels] Fifth: Start in level 3 'End'", "[Levels] Fifth: quit"};
+    size_t at = 0;
+    for (const char* line : kInOrder)
+    {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n"
+                                            << output;
+        at = found;
+    }
+    EXPECT_NE(std::string::npos, output.find("[Levels] Fourth: done additiveAsync Tail")) << output;
+    for (const char* absent : {"Third: OnLevelWasLoaded", "Fifth: OnLevelWasLoaded", "First: OnLevelWasLoaded",
+                               "script on this Behaviour is missing", "Exception", "couldn't be loaded"})
+        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n"
+                                                          << output;
+}
+
+TEST_F(PlayerEndToEndTest, ACloseRequestEndsAPlayerStuckInAScript)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/Hang.json");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("[Levels] Spinner: hang", kStartBound)) << player.Output();
+    // The stuck frame never takes the request; a second request before it is taken ends the
+    // process at once (the first alone would after its grace time).
+    player.Signal(SIGTERM);
+    player.WaitForOutput("not answered in time", std::chrono::milliseconds(500));
+    player.Signal(SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, player.WaitForExit(kExitBound)) << player.Output();
+    EXPECT_NE(std::string::npos, player.Output().find("The close request was not answered in time")) << player.Output();
 }
 
 namespace
