@@ -213,6 +213,11 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject[] FindGameObjectsWithTag(string tag);
 
+        // The first active game object at the path ("Parent/Child"; a leading "/" asks for a root),
+        // or null.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject Find(string name);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessageUpwards(string methodName, object value = null,
                                               SendMessageOptions options = SendMessageOptions.RequireReceiver);

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Mono/AsyncOperationWait.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -197,6 +198,9 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
             return;
         }
     }
+    if (common->asyncOperation != nullptr && scripting_class_is_subclass_of(klass, common->asyncOperation) &&
+        WaitForAsyncOperationFromCoroutine(*this, value))
+        return;
     if (s_WebRequestHooks.requestClass != nullptr && scripting_class_is_subclass_of(klass, s_WebRequestHooks.requestClass))
     {
         Retain();

@@ -1,9 +1,12 @@
 #include "Runtime/Mono/ScriptingAddComponent.h"
+#include <algorithm>
+#include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -12,6 +15,36 @@
 
 namespace
 {
+// The runtime script asset of a script class, made now when the class has none (a class that
+// no loaded data names, or one only added from code).
+void FindOrCreateRuntimeScript(ScriptingManager& manager, MonoClass* klass)
+{
+    if (manager.GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
+        CreateMonoScriptForClass(klass);
+}
+
+// Planning an addition skips a required script class that has no runtime script asset, so every
+// script the class requires, directly or through other scripts, gets one first. Each class is
+// visited once, so requirements that form a cycle end.
+void PrepareRequiredScripts(ScriptingManager& manager, MonoClass* klass)
+{
+    MonoClass* monoBehaviour = manager.GetCommonClasses().monoBehaviour;
+    std::vector<MonoClass*> visited{klass};
+    for (size_t next = 0; next < visited.size(); ++next)
+    {
+        MonoArray* required = GetRequiredComponents(visited[next]);
+        for (uintptr_t i = 0; i < mono_array_length_safe_wrapper(required); ++i)
+        {
+            MonoClass* type = scripting_class_from_systemtype(*scripting_array_ref_ptr(required, i));
+            if (type == nullptr || monoBehaviour == nullptr || !scripting_class_is_subclass_of(type, monoBehaviour) ||
+                std::find(visited.begin(), visited.end(), type) != visited.end())
+                continue;
+            FindOrCreateRuntimeScript(manager, type);
+            visited.push_back(type);
+        }
+    }
+}
+
 MonoObject* WrapperOrReport(Kavri::Component* component, const KavriStr& error, int gameObjectID)
 {
     if (component != nullptr)
@@ -30,6 +63,10 @@ Kavri::GameObject& ScriptingCreateGameObject(const char* name)
 
 MonoObject* ScriptingAddComponentByName(Kavri::GameObject& gameObject, const char* className)
 {
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoScript* script = manager != nullptr && className != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className)) : nullptr;
+    if (MonoClass* klass = script != nullptr ? script->GetClass() : nullptr)
+        PrepareRequiredScripts(*manager, klass);
     const int gameObjectID = gameObject.GetInstanceID();
     KavriStr error;
     Kavri::Component* component = AddComponentByClassName(gameObject, className != nullptr ? className : "", &error);
@@ -51,8 +88,8 @@ MonoObject* ScriptingAddComponentWithType(Kavri::GameObject& gameObject, MonoObj
     if (monoBehaviour != nullptr && scripting_class_is_subclass_of(klass, monoBehaviour))
     {
         classID = ClassID(MonoBehaviour);
-        if (manager->GetMonoScriptManager().FindRuntimeScript(klass) == nullptr)
-            CreateMonoScriptForClass(klass);
+        FindOrCreateRuntimeScript(*manager, klass);
+        PrepareRequiredScripts(*manager, klass);
         scriptClass = reinterpret_cast<ScriptingClassPtr>(klass);
     }
     else

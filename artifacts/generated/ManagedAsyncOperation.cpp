@@ -29,12 +29,6 @@ MonoObject* CreateManagedAsyncOperation(MonoClass* klass, AsyncOperation* operat
     return object;
 }
 
-AsyncOperation** ManagedAsyncOperationSlot(MonoObject* object)
-{
-    const uint32_t offset = object != nullptr ? FieldOffset(object, "m_Ptr") : 0;
-    return offset != 0 ? reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(object) + offset) : nullptr;
-}
-
 bool SetManagedObjectField(MonoObject* object, const char* fieldName, MonoObject* value)
 {
     const uint32_t offset = object != nullptr ? FieldOffset(object, fieldName) : 0;

@@ -504,7 +504,8 @@ TEST(TransformHierarchy, RootedPathsSearchTheActiveGameObjects)
         {"/Root/Child", &child},      // the nested Root has a father
         {"Root/Child", &nestedChild}, // without the slash it is accepted
         {"/Root", &root},
-        {"/RootX/Child", &xChild}, // the name is matched as a prefix
+        {"/RootX/Child", nullptr}, // the whole first segment must be the name
+        {"/Root/X/Child", &xChild},
         {"/Lonely", nullptr},
         {"/", nullptr},
         {"", nullptr},
@@ -513,4 +514,11 @@ TEST(TransformHierarchy, RootedPathsSearchTheActiveGameObjects)
     for (const Case& c : cases)
         EXPECT_EQ(c.found, FindTransformByRootedPath(c.path)) << c.path;
     EXPECT_EQ(&child, FindRelativeTransformWithPath(x, "/Root/Child", false));
+
+    // Tagged game objects are tried before untagged ones, whatever their activation order.
+    Transform& tagged = h.Make("Root");
+    tagged.GetGameObject().SetActiveBitInternal(true);
+    tagged.GetGameObject().SetTag(5);
+    EXPECT_EQ(&tagged, FindTransformByRootedPath("/Root"));
+    EXPECT_EQ(&nestedChild, FindTransformByRootedPath("Root/Child"));
 }

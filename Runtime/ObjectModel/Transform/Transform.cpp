@@ -894,13 +894,14 @@ Transform* FindRelativeTransformWithPath(Transform& t, const char* path, bool ac
 
 namespace
 {
-// A game object of the active lists tried for a rooted path: its name must be a prefix of the
-// path (no separator is required after it), and for a rooted search its transform a root.
+// A game object of the active lists tried for a rooted path: its name must be the path's first
+// segment, and for a rooted search its transform a root. The whole segment is compared: a name
+// that is only a prefix of it ("Root" for "RootX/Child") would find a different object.
 Transform* TryRootedPathCandidate(GameObject& gameObject, const char* path, bool rooted)
 {
     const char* name = gameObject.GetName();
     const size_t nameLength = std::strlen(name);
-    if (std::strncmp(path, name, nameLength) != 0)
+    if (std::strncmp(path, name, nameLength) != 0 || (path[nameLength] != '/' && path[nameLength] != '\0'))
         return nullptr;
     Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
     if (transform == nullptr || (rooted && transform->GetParent() != nullptr))

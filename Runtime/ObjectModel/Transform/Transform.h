@@ -320,8 +320,8 @@ Transform* FindTransformInHierarchy(Transform& t, const char* name);
 // activeOnly, only children of active game objects match the first segment. Null when not
 // found or nested deeper than 2000 segments.
 Transform* FindRelativeTransformWithPath(Transform& t, const char* path, bool activeOnly = false);
-// Search from the active game objects (tagged ones first, then untagged, each in list order); a
-// leading "/" requires the first segment to be a root.
+// Search from the active game objects (tagged ones first, then untagged, each in list order)
+// whose name is the path's first segment; a leading "/" requires that one to be a root.
 Transform* FindTransformByRootedPath(const char* path);
 // Names from t up to, not including, root (all ancestors with a null root), top down, "/"-joined.
 KavriStr CalculateTransformPath(const Transform& t, const Transform* root);

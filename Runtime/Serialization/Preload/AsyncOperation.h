@@ -25,6 +25,11 @@ public:
     }
     int GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
 
+    // An operation that does not say otherwise is done from the start.
+    virtual bool IsDone() const { return true; }
+    // From 0 to 1.
+    virtual float GetProgress() const { return IsDone() ? 1.0f : 0.0f; }
+
     void SetObjectCallback(ObjectCallback* callback, void* object)
     {
         m_ObjectCallback = callback;
@@ -35,6 +40,9 @@ public:
         m_UserDataCallback = callback;
         m_CallbackUserData = userData;
     }
+
+    // A waiter has set a callback that has not run yet.
+    bool HasCompletionCallback() const { return m_ObjectCallback != nullptr || m_UserDataCallback != nullptr; }
 
     // Completion: the object callback, then the user-data callback; both are cleared first, so
     // a second call does nothing.

@@ -3,7 +3,6 @@
 // object holds one reference of its native operation in "m_Ptr" and gives it back through
 // InternalDestroy; a call after that, or on an object the engine never filled, raises
 // System.NullReferenceException "GetRef".
-#include "Platform/Windows/UserAuthorization.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
@@ -19,8 +18,8 @@ AsyncOperation& Operation(MonoObject* self)
     return **slot;
 }
 
-// Operations of the preload queue carry progress, priority and scene activation; the others
-// (user authorization) only know whether they are done.
+// Operations of the preload queue carry priority and scene activation; every operation knows
+// whether it is done and how far it has come.
 PreloadManagerOperation* AsPreloadOperation(AsyncOperation& operation)
 {
     return dynamic_cast<PreloadManagerOperation*>(&operation);
@@ -34,20 +33,12 @@ void AsyncOperation_CUSTOM_InternalDestroy(MonoObject* self)
 
 bool AsyncOperation_Get_Custom_PropIsDone(MonoObject* self)
 {
-    AsyncOperation& operation = Operation(self);
-    if (PreloadManagerOperation* preload = AsPreloadOperation(operation))
-        return preload->IsDone();
-    if (UserAuthorizationOperation* authorization = dynamic_cast<UserAuthorizationOperation*>(&operation))
-        return authorization->IsDone();
-    return true;
+    return Operation(self).IsDone();
 }
 
 float AsyncOperation_Get_Custom_PropProgress(MonoObject* self)
 {
-    PreloadManagerOperation* preload = AsPreloadOperation(Operation(self));
-    if (preload != nullptr)
-        return preload->GetProgress();
-    return AsyncOperation_Get_Custom_PropIsDone(self) ? 1.0f : 0.0f;
+    return Operation(self).GetProgress();
 }
 
 int AsyncOperation_Get_Custom_PropPriority(MonoObject* self)

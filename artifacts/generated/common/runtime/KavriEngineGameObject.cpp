@@ -1,5 +1,5 @@
-// KavriEngine.GameObject: creation, component queries and additions, activation, layers, tags
-// and messages by method name.
+// KavriEngine.GameObject: creation, component queries and additions, activation, layers, tags,
+// messages by method name and the search of active game objects by path.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingAddComponent.h"
@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/GameObject/Primitives.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace
 {
@@ -187,5 +188,14 @@ void GameObject_CUSTOM_Internal_CreateGameObject(MonoObject* self, ICallString n
 {
     Kavri::GameObject& gameObject = ScriptingCreateGameObject(name.IsNull() ? nullptr : name.AsUTF8().c_str());
     ConnectScriptingWrapperToObject(self, &gameObject);
+}
+
+// Only active game objects are searched; a leading "/" asks for a root. A null path finds nothing.
+MonoObject* GameObject_CUSTOM_Find(ICallString name)
+{
+    if (name.IsNull())
+        return nullptr;
+    Transform* found = FindTransformByRootedPath(name.AsUTF8().c_str());
+    return found != nullptr ? Scripting::ScriptingWrapperFor(found->GetGameObjectPtr()) : nullptr;
 }
 } // namespace
