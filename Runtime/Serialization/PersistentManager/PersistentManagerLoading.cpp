@@ -155,6 +155,17 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     if (entry == nullptr)
         return nullptr;
     Object* object = entry->object;
+    // A script component's script is read before the component (see
+    // LoadExternalScriptTypesThreaded); a script has no script of its own, so this nests once.
+    int classID = 0;
+    LocalSerializedObjectIdentifier script;
+    MemLabelId label;
+    if (file->GetObjectCreationInfo(identifier.localIdentifierInFile, classID, script, label) && script.localIdentifierInFile != 0)
+    {
+        const int scriptID = LocalIdentifierToInstanceIDInFile(identifier.serializedFileIndex, script);
+        if (scriptID != 0 && scriptID != instanceID && Object::IDToPointerThreadSafe(scriptID) == nullptr)
+            LoadObjectThreaded(scriptID);
+    }
     ReadObjectIntoEntry(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, *object, true);
     return object;
 }

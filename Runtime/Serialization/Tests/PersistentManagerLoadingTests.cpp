@@ -439,6 +439,18 @@ TEST_F(PersistentManagerTest, ALevelsScriptsInOtherFilesAreReadBeforeTheLevel)
     EXPECT_EQ(Manager().FindInActivationMap(external), nullptr);
     EXPECT_EQ(script->m_ThreadedAwakeCount, 1);
     Manager().IntegrateAllThreadedObjects();
+
+    // An object loaded on its own has its script read first as well.
+    const int other = Manager().GetInstanceIDFromPathAndFileID("mainData", 2);
+    SerializedFileWriter prefabs;
+    prefabs.AddObject(*MakeAsset(4), 1);
+    prefabs.SetScriptTypeIndex(1, prefabs.AddScriptType({prefabs.AddExternal("mainData"), 2}));
+    WriteFixture(prefabs, "prefabs");
+    PPtr<PersistentTestAsset> prefab(Manager().GetInstanceIDFromPathAndFileID("prefabs", 1));
+    ASSERT_NE(static_cast<PersistentTestAsset*>(prefab), nullptr);
+    PersistentTestAsset* otherScript = static_cast<PersistentTestAsset*>(Object::IDToPointer(other));
+    ASSERT_NE(otherScript, nullptr);
+    EXPECT_EQ(otherScript->m_Value, 8);
 }
 
 TEST_F(PersistentManagerTest, ObjectsListedTwiceInALoadAreReadOnce)
