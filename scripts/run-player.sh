@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds the player and the game builder, writes the sample game (Samples/Orbit) into a
-# data folder, and runs the player on it in batch mode, printing its log. The sample quits by
-# itself after a few seconds of its first scene and the player exits with code 0. As a safety net a
-# player still running after KAVRI_RUN_SECONDS seconds (60 by default) gets SIGTERM, a close
-# request it answers by quitting cleanly. Extra arguments go to the player.
+# data folder, and runs the player on it in batch mode, printing its log. The sample loads its
+# second scene by script after a few seconds, quits by itself a moment later and the player exits
+# with code 0. As a safety net a player still running after KAVRI_RUN_SECONDS seconds (60 by
+# default) gets SIGTERM, a close request it answers by quitting cleanly. Extra arguments go to the
+# player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >/dev/null

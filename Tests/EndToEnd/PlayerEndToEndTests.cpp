@@ -100,12 +100,14 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     BuildGame(KAVRI_SAMPLE_GAME);
     PlayerProcess player;
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
-    // The director quits after three seconds of game time: no close request is needed.
+    // The director loads the second scene after three seconds of game time, whose director
+    // quits: no close request is needed.
     EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
     const std::string output = player.Output();
     // The scripts log through Debug.Log, with the log binding as the entry's source.
     for (const char* line : {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
-                             "update 30:", "Spinner#", "in scene 'Solar': the last scene is done, quitting",
+                             "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
+                             "in scene 'Rest': the last scene is done, quitting",
                              "SceneDirector", "OnDisable after", "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n"
                                                         << output;

@@ -11,6 +11,11 @@ namespace Orbit
 
         private bool done;
 
+        void OnLevelWasLoaded(int level)
+        {
+            Log("level " + level + " '" + Application.loadedLevelName + "' loaded");
+        }
+
         void Update()
         {
             updateCount++;
