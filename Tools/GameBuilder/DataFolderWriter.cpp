@@ -43,7 +43,8 @@ constexpr int64_t kGlobalManagerCount = 18;
 // Adds the global managers from path ID 1 on and returns the first free path ID. A manager
 // whose fields the game does not set is stored empty: the player reads it with its defaults,
 // as it would make it from code, but finds it in the file as it expects to.
-int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable& scripts, SerializedFileWriter& file)
+int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable& scripts,
+                            const std::vector<RunOnLoadMethod>& runOnLoad, SerializedFileWriter& file)
 {
     std::vector<int64_t> scriptPathIDs;
     for (const auto& [name, entry] : scripts.scripts)
@@ -79,7 +80,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
         {kClassIDNavMeshAreas, "NavMeshAreas", nullptr},
         {kClassIDPhysics2DSettings, "Physics2DSettings", nullptr},
-        {kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", nullptr},
+        {kClassIDRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager",
+         [&](ObjectDataBuilder& out) { WriteRuntimeInitializeOnLoadManager(MakeRunOnLoadTables(runOnLoad), out); }},
     };
     static_assert(std::size(managers) == kGlobalManagerCount, "one manager per global slot");
     int64_t pathID = 1;
@@ -99,13 +101,14 @@ std::string SceneFileName(size_t sceneIndex)
     return sceneIndex == 0 ? std::string("mainData") : "level" + std::to_string(sceneIndex - 1);
 }
 
-bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error)
+bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error,
+                    const std::vector<RunOnLoadMethod>& runOnLoad)
 {
     const fs::path folder(dataFolder);
     ScriptAssetTable scripts;
     SerializedFileWriter mainData;
     const int64_t scriptsEnd = CollectScriptAssets(game, kGlobalManagerCount + 1, scripts);
-    if (WriteGlobalManagers(game, scripts, mainData) != kGlobalManagerCount + 1)
+    if (WriteGlobalManagers(game, scripts, runOnLoad, mainData) != kGlobalManagerCount + 1)
     {
         error = "internal error: the managers' path IDs overlap the script assets'";
         return false;
@@ -167,6 +170,13 @@ bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolde
         }
         sources.push_back(path.string());
     }
-    return WriteGameFiles(game, dataFolder, error) &&
-           StageScripting(scripting, sources, game.assemblyName, dataFolder, error);
+    if (!StageScripting(scripting, sources, game.assemblyName, dataFolder, error))
+        return false;
+    // The run-on-load methods are found in the compiled assemblies, so "mainData" comes after them.
+    std::vector<std::string> assemblies = {(folder / "Managed" / "KavriEngine.dll").string()};
+    if (!sources.empty())
+        assemblies.push_back((folder / "Managed" / game.assemblyName).string());
+    std::vector<RunOnLoadMethod> runOnLoad;
+    return FindRunOnLoadMethods(scripting, assemblies, runOnLoad, error) &&
+           WriteGameFiles(game, dataFolder, error, runOnLoad);
 }

@@ -8,10 +8,12 @@
 #include <string>
 #include "Tools/GameBuilder/AssemblyCompiler.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/RunOnLoadMethods.h"
 
 // The serialized files only (mainData, the levels and the shared-asset files). The folder must
-// exist.
-bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error);
+// exist. runOnLoad: the methods the run-on-load manager lists.
+bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, std::string& error,
+                    const std::vector<RunOnLoadMethod>& runOnLoad = {});
 
 // The file name of scene N in the data folder ("mainData", "level0", ...).
 std::string SceneFileName(size_t sceneIndex);

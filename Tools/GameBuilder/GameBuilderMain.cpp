@@ -1,7 +1,8 @@
 // kavri-game-builder: writes a data folder the player runs from a game's JSON description.
 //   kavri-game-builder <game.json> <output data folder>
 //       [--mcs <compiler>] [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]
-// The defaults are the compiler and the build outputs of the build that made the tool.
+//       [--runtime <mono>]
+// The defaults are the tools of the build that made the program (DefaultScriptingInputs.h).
 // Exit codes: 0 written, 1 a fault in the description or while writing (one message on
 // standard error naming the file, the object and the field), 2 wrong usage.
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/DefaultScriptingInputs.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 namespace
@@ -18,16 +20,14 @@ namespace
 int Usage()
 {
     fprintf(stderr, "usage: kavri-game-builder <game.json> <output data folder> [--mcs <compiler>]\n"
-                    "                          [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]\n");
+                    "                          [--engine-assembly <KavriEngine.dll>] [--mono-shim <libkavrimono.so>]\n"
+                    "                          [--runtime <mono>]\n");
     return 2;
 }
 
 int Run(int argc, char** argv)
 {
-    ScriptingInputs scripting;
-    scripting.compiler = KAVRI_GAME_BUILDER_MCS;
-    scripting.engineAssembly = KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY;
-    scripting.monoShim = KAVRI_GAME_BUILDER_MONO_SHIM;
+    ScriptingInputs scripting = DefaultScriptingInputs();
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i)
     {
@@ -38,6 +38,8 @@ int Run(int argc, char** argv)
             scripting.engineAssembly = argv[++i];
         else if (strcmp(argv[i], "--mono-shim") == 0 && hasValue)
             scripting.monoShim = argv[++i];
+        else if (strcmp(argv[i], "--runtime") == 0 && hasValue)
+            scripting.runtime = argv[++i];
         else if (argv[i][0] == '-' && argv[i][1] == '-')
             return Usage();
         else

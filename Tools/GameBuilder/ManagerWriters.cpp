@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/RunOnLoadMethods.h"
 
 namespace
 {
@@ -158,4 +159,46 @@ void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vect
     out.Array("set", "m_Scripts", scriptPathIDs.size(),
               [&](size_t i) { out.PPtr("MonoScript", "data", 0, i < scriptPathIDs.size() ? scriptPathIDs[i] : 0); });
     StringVector(out, "m_AssemblyNames", assemblies);
+}
+
+void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out)
+{
+    StringVector(out, "m_AssemblyNames", tables.assemblyNames);
+    StringVector(out, "m_NamespaceNames", tables.namespaceNames);
+    out.Align();
+    const RunOnLoadTables::Class noClass;
+    out.Array("vector", "m_ClassInfos", tables.classes.size(), [&](size_t i) {
+        const RunOnLoadTables::Class& entry = i < tables.classes.size() ? tables.classes[i] : noClass;
+        out.Begin("ClassInfo", "data");
+        out.Int("m_AssemblyNameIndex", entry.assemblyIndex);
+        out.Int("m_NamespaceIndex", entry.namespaceIndex);
+        out.Align();
+        out.String("m_ClassName", entry.name);
+        out.Align();
+        out.Int("m_NumOfMethods", entry.methodCount);
+        out.Int("m_MethodIndex", entry.firstMethod);
+        out.Align();
+        out.Bool("m_IsKavriClass", entry.isEngine);
+        out.Align();
+        out.End();
+    });
+    out.Align();
+    const RunOnLoadTables::Method noMethod;
+    out.Array("vector", "m_ClassMethodInfos", tables.methods.size(), [&](size_t i) {
+        const RunOnLoadTables::Method& method = i < tables.methods.size() ? tables.methods[i] : noMethod;
+        out.Begin("ClassMethodInfo", "data");
+        out.Int("m_ClassIndex", method.classIndex);
+        out.String("m_MethodName", method.name);
+        out.Align();
+        out.Int("m_OrderNumber", method.orderNumber);
+        out.Align();
+        out.End();
+    });
+    out.Align();
+    for (const auto& [name, order] : {std::make_pair("m_KavriMethodExecutionOrders", &tables.engineOrder),
+                                      std::make_pair("m_MethodExecutionOrders", &tables.gameOrder)})
+    {
+        out.Array("vector", name, order->size(), [&](size_t i) { out.Int("data", i < order->size() ? (*order)[i] : 0); });
+    }
+    out.Align();
 }

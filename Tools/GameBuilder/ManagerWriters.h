@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/GameDescription.h"
 
 class ObjectDataBuilder;
+struct RunOnLoadTables;
 
 void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out);
 void WriteTimeManager(const GameSettings& settings, ObjectDataBuilder& out);
@@ -17,6 +18,7 @@ void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);
 // scriptPathIDs: the script assets' path IDs in "mainData"; assemblies: by assembly index
 // ("KavriEngine.dll", "", then the game's).
 void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies, ObjectDataBuilder& out);
+void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out);
 
 // The path a scene is listed under in the build settings.
 std::string ScenePathInBuildSettings(const std::string& sceneName);

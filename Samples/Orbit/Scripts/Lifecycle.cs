@@ -27,5 +27,12 @@ namespace Orbit
         {
             Log("OnDisable after " + updateCount + " updates");
         }
+
+        // Runs once when the game starts, after the first scene's objects have received Awake.
+        [RuntimeInitializeOnLoadMethod]
+        static void OnGameLoaded()
+        {
+            Debug.Log("[Orbit] the first scene is awake (a run-on-load method)");
+        }
     }
 }

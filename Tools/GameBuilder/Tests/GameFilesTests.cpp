@@ -272,7 +272,8 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
     for (int classID : {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
-                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript)})
+                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript),
+                        ClassID(RuntimeInitializeOnLoadManager)})
     {
         const auto stored = mainData->GetTypeMap().find(classID);
         ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
