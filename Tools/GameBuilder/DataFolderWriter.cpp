@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -55,6 +56,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
+    // The text assets' file is "mainData"'s only external.
+    const int32_t resourcesFile = game.textAssets.empty() ? 0 : file.AddExternal(kResourcesFileName);
 
     struct Manager
     {
@@ -75,7 +78,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDPhysicsManager, "PhysicsManager", nullptr},
         {kClassIDBuildSettings, "BuildSettings", [&](ObjectDataBuilder& out) { WriteBuildSettings(game.settings, levels, out); }},
         {kClassIDQualitySettings, "QualitySettings", nullptr},
-        {kClassIDResourceManager, "ResourceManager", nullptr},
+        {kClassIDResourceManager, "ResourceManager", [&](ObjectDataBuilder& out) { WriteResourceManager(game, resourcesFile, out); }},
         {kClassIDNetworkManager, "NetworkManager", nullptr},
         {kClassIDMasterServerInterface, "MasterServerInterface", nullptr},
         {kClassIDNavMeshAreas, "NavMeshAreas", nullptr},
@@ -132,7 +135,11 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    return true;
+    if (game.textAssets.empty())
+        return true;
+    SerializedFileWriter resources;
+    WriteTextAssets(game, resources);
+    return SaveFile(resources, folder / kResourcesFileName, error);
 }
 
 bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,

@@ -4,6 +4,7 @@
 //                           slots), the script assets, then scene 0's objects
 //   level<N-1>              scene N (N >= 1), its script components pointing into "mainData"
 //   sharedassets<N>.assets  scene N's assets (none yet: an empty file)
+//   resources.assets        the text assets, when the game has any (see ResourceWriter.h)
 //   Managed/, Mono/         see AssemblyCompiler.h
 #include <string>
 #include "Tools/GameBuilder/AssemblyCompiler.h"

@@ -144,6 +144,14 @@ struct GameSettings
     std::string version = "5.0.0f4";
 };
 
+// A text file placed among the game's resources, loaded by scripts with Resources.Load(path).
+struct TextAssetDescription
+{
+    std::string file; // the source file, relative to the description's folder
+    std::string path; // the resource path ("Lore/Greeting"), parts joined by "/"; its last part names the asset
+    std::string text; // the file's bytes, read when the data folder is written
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -153,4 +161,5 @@ struct GameDescription
     std::string assemblyName = "Assembly-CSharp.dll";
     std::vector<std::string> scriptSources; // C# files, resolved against the description's folder
     std::vector<SceneDescription> scenes;   // at least one
+    std::vector<TextAssetDescription> textAssets;
 };

@@ -1,10 +1,14 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <map>
 #include <sstream>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
 
@@ -216,11 +220,44 @@ void ReadScripts(const json& scripts, GameDescription& game)
     }
 }
 
+// A resource path: non-empty parts without backslashes, joined by single slashes. Paths are
+// compared as the player looks them up, with ASCII letters in lower case.
+bool IsResourcePath(const std::string& path)
+{
+    return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string::npos &&
+           path.find('\\') == std::string::npos;
+}
+
+void ReadTextAssets(const json& assets, GameDescription& game)
+{
+    if (!assets.is_array())
+        Place().FailField("textAssets", "must be an array of text assets");
+    for (const json& given : assets)
+    {
+        const Place place("text asset #" + std::to_string(game.textAssets.size() + 1));
+        RequireObject(given, place, "every entry of 'textAssets'");
+        CheckKeys(given, place, {"file", "path"});
+        TextAssetDescription asset;
+        asset.file = ReadString(given, "file", place, true);
+        asset.path = ReadString(given, "path", place, true);
+        if (asset.file.empty())
+            place.FailField("file", "must name the text file");
+        if (!IsResourcePath(asset.path))
+            place.FailField("path", "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
+        for (const TextAssetDescription& other : game.textAssets)
+        {
+            if (StringToLower(other.path) == StringToLower(asset.path))
+                place.FailField("path", "names '" + asset.path + "', which another text asset has already");
+        }
+        game.textAssets.push_back(asset);
+    }
+}
+
 void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place, {"companyName", "productName", "settings", "tags", "scripts", "scenes"});
+    CheckKeys(root, place, {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -240,6 +277,8 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (const json* scripts = Find(root, "scripts"))
         ReadScripts(*scripts, game);
+    if (const json* assets = Find(root, "textAssets"))
+        ReadTextAssets(*assets, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())
@@ -259,6 +298,38 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (anyScript && game.scriptSources.empty())
         place.Fail("script components need 'scripts' with the C# sources that define them");
+}
+// The text assets' bytes, from their files relative to the description's folder.
+bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(descriptionPath).parent_path();
+    for (size_t i = 0; i < game.textAssets.size(); ++i)
+    {
+        TextAssetDescription& asset = game.textAssets[i];
+        const fs::path file = (folder / asset.file).lexically_normal();
+        const std::string place = descriptionPath + ": text asset #" + std::to_string(i + 1) + ": field 'file' names '" + asset.file + "', which ";
+        std::error_code failure;
+        if (!fs::is_regular_file(file, failure))
+        {
+            error = place + "is not a file (looked for '" + file.string() + "')";
+            return false;
+        }
+        // Stored lengths are 32-bit.
+        if (fs::file_size(file, failure) > uintmax_t(INT32_MAX) - 3 || failure)
+        {
+            error = place + "is too large for a text asset (at most 2 GB)";
+            return false;
+        }
+        std::ifstream stream(file, std::ios::binary);
+        asset.text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        if (stream.bad() || !stream.is_open())
+        {
+            error = place + "cannot be read";
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -321,5 +392,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     }
     std::ostringstream text;
     text << file.rdbuf();
-    return ReadGameDescription(text.str(), path, game, error);
+    return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error);
 }

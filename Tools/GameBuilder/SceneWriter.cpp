@@ -4,6 +4,7 @@
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/ScriptValueWriter.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -122,7 +123,8 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
         const std::string className = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
         const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
         ObjectDataBuilder out("MonoScript", 4);
-        out.String("m_Name", className, kMetaInnerField);
+        // A player's script asset carries no source text.
+        WriteTextAssetFields(className, std::string(), std::string(), out);
         out.Int("m_ExecutionOrder", 0, kScriptAssetFieldFlags);
         out.Begin("Hash128", "m_PropertiesHash", kScriptAssetFieldFlags);
         for (int i = 0; i < 16; ++i)
