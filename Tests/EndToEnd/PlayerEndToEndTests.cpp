@@ -104,10 +104,12 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     // quits: no close request is needed.
     EXPECT_EQ(0, player.WaitForExit(kStartBound)) << player.Output();
     const std::string output = player.Output();
-    // The scripts log through Debug.Log, with the log binding as the entry's source.
+    // The scripts log through Debug.Log, with the log binding as the entry's source; the almanac
+    // is a text asset among the game's resources.
     for (const char* line : {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
                              "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
                              "in scene 'Rest': the last scene is done, quitting",
+                             "read 'Almanac': 103 bytes, 2 lines", "almanac: Orbit almanac",
                              "SceneDirector", "OnDisable after", "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n"
                                                         << output;
