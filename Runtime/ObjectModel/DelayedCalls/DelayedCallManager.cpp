@@ -1,47 +1,13 @@
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include <algorithm>
-#include <iterator>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Foundation/Allocators/MemoryPool.h"
-#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-
-// --- Node pool -------------------------------------------------------------------------------
-
-namespace
-{
-const int kPoolBubbleSize = 32768;
-MemoryPool* s_NodePool = nullptr;
-}
-
-// Blocks of the node size come from the pool (made on the first one); anything else, such as a
-// container asking for several nodes at once, from the pool label's heap.
-void* DelayedCallPoolAllocateBytes(size_t size)
-{
-    if (s_NodePool == nullptr)
-    {
-        s_NodePool = KAVRI_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", static_cast<int>(size),
-                                                          kPoolBubbleSize, kMemPoolAlloc);
-        MemoryPool::RegisterStaticMemoryPool(s_NodePool);
-    }
-    if (size == s_NodePool->GetBlockSize())
-        return s_NodePool->Allocate();
-    return KAVRI_MALLOC_ALIGNED(kMemPoolAlloc, size, 16);
-}
-
-void DelayedCallPoolDeallocateBytes(void* pointer, size_t size)
-{
-    if (s_NodePool != nullptr && size == s_NodePool->GetBlockSize())
-        s_NodePool->Deallocate(pointer);
-    else
-        KAVRI_FREE(kMemPoolAlloc, pointer);
-}
 
 // --- Manager ---------------------------------------------------------------------------------
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_PendingCalls(), m_NextEntry(m_PendingCalls.end()), m_PendingCallsStamp(0)
+    : Super(label, mode), m_PendingCalls(), m_NextEntry(nullptr), m_PendingCallsStamp(0)
 {
 }
 
@@ -78,22 +44,22 @@ void SetDelayedCallClockHooks(const DelayedCallClockHooks* hooks)
 void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
                                      void* userData, float repeatRate, DelayedCallCleanup* cleanup, int mode)
 {
-    const double fixedTime = ReadClock(s_Clock.getFixedTime);
-    const double frameTime = ReadClock(s_Clock.getFrameTime);
-    const int frameCount = ReadFrameCount();
+    // Only the clocks the mode needs are read: scheduling is frequent (every coroutine step).
+    const bool fixedClock = (mode & kDelayedCallFixedStep) != 0;
+    const bool frameClock = (mode & kDelayedCallAfterUpdate) != 0;
     double base;
-    if ((mode & kDelayedCallFixedStep) != 0 && (mode & kDelayedCallAfterUpdate) != 0)
-        base = std::min(fixedTime, frameTime);
-    else if ((mode & kDelayedCallFixedStep) != 0)
-        base = fixedTime;
-    else if ((mode & kDelayedCallAfterUpdate) != 0)
-        base = frameTime;
+    if (fixedClock && frameClock)
+        base = std::min(ReadClock(s_Clock.getFixedTime), ReadClock(s_Clock.getFrameTime));
+    else if (fixedClock)
+        base = ReadClock(s_Clock.getFixedTime);
+    else if (frameClock)
+        base = ReadClock(s_Clock.getFrameTime);
     else
         base = ReadClock(s_Clock.getCurTime);
 
     DelayedCall call;
     call.time = static_cast<double>(delaySeconds) + base;
-    call.frame = (mode & kDelayedCallNotThisFrame) != 0 ? frameCount + 1 : -1;
+    call.frame = (mode & kDelayedCallNotThisFrame) != 0 ? ReadFrameCount() + 1 : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0F;
     call.userData = userData;
@@ -102,14 +68,14 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectIn
     call.object = objectInstanceID;
     call.mode = mode;
     call.timeStamp = m_PendingCallsStamp;
-    m_PendingCalls.insert(Container::value_type(call.time, call));
+    m_PendingCalls.Insert(call);
 }
 
-void DelayedCallManager::RemoveEntry(Container::iterator entry)
+void DelayedCallManager::RemoveEntry(DelayedCallEntry* entry)
 {
     if (entry == m_NextEntry)
-        ++m_NextEntry;
-    m_PendingCalls.erase(entry);
+        m_NextEntry = entry->next;
+    m_PendingCalls.Remove(entry);
 }
 
 void DelayedCallManager::Update(int modeMask)
@@ -118,14 +84,14 @@ void DelayedCallManager::Update(int modeMask)
     const int frameCount = ReadFrameCount();
     const uint32_t stamp = ++m_PendingCallsStamp;
 
-    Container::iterator entry = m_PendingCalls.begin();
-    while (entry != m_PendingCalls.end() && !(now < entry->first))
+    DelayedCallEntry* entry = m_PendingCalls.First();
+    while (entry != nullptr && !(now < entry->call.time))
     {
         // Kept in the manager, so that callbacks may schedule or cancel anything, the next
         // entry included: a removal of the next entry advances it first.
-        m_NextEntry = std::next(entry);
+        m_NextEntry = entry->next;
 
-        const DelayedCall& call = entry->second;
+        const DelayedCall& call = entry->call;
         // Entries scheduled during this pass carry the current stamp and wait for a later one.
         const bool eligible = (call.mode & modeMask) != 0 && call.timeStamp != stamp && call.frame <= frameCount;
         if (eligible)
@@ -137,7 +103,7 @@ void DelayedCallManager::Update(int modeMask)
                 copy.time += copy.repeatRate;
                 if ((copy.mode & kDelayedCallNotThisFrame) != 0)
                     copy.frame = frameCount + 1;
-                m_PendingCalls.insert(Container::value_type(copy.time, copy));
+                m_PendingCalls.Insert(copy);
                 RemoveEntry(entry);
                 copy.callback(object, copy.userData);
             }
@@ -157,7 +123,7 @@ void DelayedCallManager::Update(int modeMask)
         }
         entry = m_NextEntry;
     }
-    m_NextEntry = m_PendingCalls.end();
+    m_NextEntry = nullptr;
 }
 
 // Both cancel operations unlink every matching entry first and run the clean-ups afterwards, so a
@@ -166,14 +132,14 @@ template<class Matches>
 void DelayedCallManager::CancelMatching(Matches matches)
 {
     dynamic_array<std::pair<DelayedCallCleanup*, void*>> cleanups(kMemTempAlloc);
-    Container::iterator entry = m_PendingCalls.begin();
-    while (entry != m_PendingCalls.end())
+    DelayedCallEntry* entry = m_PendingCalls.First();
+    while (entry != nullptr)
     {
-        Container::iterator next = std::next(entry);
-        if (matches(entry->second))
+        DelayedCallEntry* next = entry->next;
+        if (matches(entry->call))
         {
-            if (entry->second.cleanup != nullptr)
-                cleanups.push_back(std::make_pair(entry->second.cleanup, entry->second.userData));
+            if (entry->call.cleanup != nullptr)
+                cleanups.push_back(std::make_pair(entry->call.cleanup, entry->call.userData));
             RemoveEntry(entry);
         }
         entry = next;
@@ -202,9 +168,9 @@ void DelayedCallManager::CancelCallDelayed2(int objectInstanceID, DelayedCallFun
 bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback,
                                         DelayedCallMatch* match, void* matchData) const
 {
-    for (Container::const_iterator entry = m_PendingCalls.begin(); entry != m_PendingCalls.end(); ++entry)
+    for (const DelayedCallEntry* entry = m_PendingCalls.First(); entry != nullptr; entry = entry->next)
     {
-        const DelayedCall& call = entry->second;
+        const DelayedCall& call = entry->call;
         if (call.object == objectInstanceID && call.callback == callback &&
             (match == nullptr || match(call.userData, matchData)))
             return true;
@@ -216,12 +182,12 @@ void DelayedCallManager::ClearAll()
 {
     // The entries are taken out first: the callbacks (a delayed destruction, say) may schedule or
     // cancel calls while this runs, and every clean-up must run exactly once.
-    Container calls;
-    calls.swap(m_PendingCalls);
-    m_NextEntry = m_PendingCalls.end();
-    for (Container::iterator entry = calls.begin(); entry != calls.end(); ++entry)
+    DelayedCallQueue calls;
+    calls.Swap(m_PendingCalls);
+    m_NextEntry = nullptr;
+    for (const DelayedCallEntry* entry = calls.First(); entry != nullptr; entry = entry->next)
     {
-        const DelayedCall& call = entry->second;
+        const DelayedCall& call = entry->call;
         if ((call.mode & kDelayedCallOnClear) != 0)
         {
             if (Object* object = Object::IDToPointer(call.object))
@@ -230,17 +196,17 @@ void DelayedCallManager::ClearAll()
         if (call.cleanup != nullptr)
             call.cleanup(call.userData);
     }
-    calls.clear();
+    calls.Clear();
 
     // Calls scheduled by those callbacks are dropped without running (only their clean-ups), so
     // clearing always ends.
-    Container late;
-    late.swap(m_PendingCalls);
-    m_NextEntry = m_PendingCalls.end();
-    for (Container::iterator entry = late.begin(); entry != late.end(); ++entry)
+    DelayedCallQueue late;
+    late.Swap(m_PendingCalls);
+    m_NextEntry = nullptr;
+    for (const DelayedCallEntry* entry = late.First(); entry != nullptr; entry = entry->next)
     {
-        if (entry->second.cleanup != nullptr)
-            entry->second.cleanup(entry->second.userData);
+        if (entry->call.cleanup != nullptr)
+            entry->call.cleanup(entry->call.userData);
     }
 }
 

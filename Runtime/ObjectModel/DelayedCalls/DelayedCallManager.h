@@ -4,7 +4,7 @@
 // call whose object has been destroyed is dropped (its clean-up still runs) instead of touching
 // freed memory. The frame asks the manager, at several points, to run the calls that are due.
 #include <cstdint>
-#include <map>
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallQueue.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 
 // The points of the frame a call may run at, and the clock its delay counts on (low two bits).
@@ -19,58 +19,8 @@ enum DelayedCallMode
     kDelayedCallOnClear = 64         // the callback also runs (once) when the manager is cleared
 };
 
-// (target object, user data).
-typedef void DelayedCallFunction(Object* object, void* userData);
-// Runs exactly once when an entry goes away for good.
-typedef void DelayedCallCleanup(void* userData);
 // (the entry's user data, the caller's match data): whether the entry matches.
 typedef bool DelayedCallMatch(void* callUserData, void* matchData);
-
-// Blocks for the pending-call tree (see DelayedCallPoolAllocator).
-void* DelayedCallPoolAllocateBytes(size_t size);
-void DelayedCallPoolDeallocateBytes(void* pointer, size_t size);
-
-// A pool-backed allocator for the pending-call tree: every node comes from one memory pool
-// ("mempoolalloc", 32768-byte growth steps, pool label) made on first use and registered as a
-// static pool, so frequent scheduling makes no general allocations.
-template<class T>
-class DelayedCallPoolAllocator
-{
-public:
-    typedef T value_type;
-    template<class U>
-    struct rebind
-    {
-        typedef DelayedCallPoolAllocator<U> other;
-    };
-
-    DelayedCallPoolAllocator() noexcept {}
-    template<class U>
-    DelayedCallPoolAllocator(const DelayedCallPoolAllocator<U>&) noexcept {}
-
-    T* allocate(size_t count) { return static_cast<T*>(DelayedCallPoolAllocateBytes(count * sizeof(T))); }
-    void deallocate(T* pointer, size_t count) { DelayedCallPoolDeallocateBytes(pointer, count * sizeof(T)); }
-
-    template<class U>
-    bool operator==(const DelayedCallPoolAllocator<U>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const DelayedCallPoolAllocator<U>&) const noexcept { return false; }
-};
-
-// One scheduled call.
-struct DelayedCall
-{
-    double time;      // game time at or after which the call is due
-    int32_t frame;    // first frame count it may run at; -1 for no condition
-    float repeatRate; // seconds
-    bool repeat;      // repeatRate != 0
-    void* userData;   // handed back to the callbacks
-    DelayedCallFunction* callback;
-    DelayedCallCleanup* cleanup; // may be null
-    int32_t object;              // instance ID of the target
-    int32_t mode;                // DelayedCallMode bits
-    uint32_t timeStamp;          // the pass stamp when scheduled
-};
 
 class DelayedCallManager : public GlobalGameManager
 {
@@ -78,11 +28,6 @@ class DelayedCallManager : public GlobalGameManager
     DECLARE_OBJECT_SERIALIZE(DelayedCallManager)
 
 public:
-    // Ordered by due time; equal times keep the order they were scheduled in.
-    typedef std::multimap<double, DelayedCall, std::less<double>,
-                          DelayedCallPoolAllocator<std::pair<const double, DelayedCall>>>
-        Container;
-
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     ~DelayedCallManager() override;
 
@@ -110,17 +55,18 @@ public:
     // In time order: the on-clear callback of live targets, then each clean-up; frees every entry.
     void ClearAll();
 
-    size_t GetPendingCallCount() const { return m_PendingCalls.size(); }
+    size_t GetPendingCallCount() const { return m_PendingCalls.Size(); }
 
 private:
     // Erases the entry, first advancing the running pass's next entry when it is that one.
-    void RemoveEntry(Container::iterator entry);
+    void RemoveEntry(DelayedCallEntry* entry);
     template<class Matches>
     void CancelMatching(Matches matches);
 
-    Container m_PendingCalls;
-    Container::iterator m_NextEntry; // the entry the running pass visits next
-    uint32_t m_PendingCallsStamp;    // incremented at the start of every pass
+    // Ordered by due time; equal times keep the order they were scheduled in.
+    DelayedCallQueue m_PendingCalls;
+    DelayedCallEntry* m_NextEntry; // the entry the running pass visits next; null: the end
+    uint32_t m_PendingCallsStamp;  // incremented at the start of every pass
 };
 
 // The manager of manager-context slot 8.

@@ -1,5 +1,6 @@
 // Delayed calls: order, due times on the chosen clock, repetition, the frame condition, calls
 // scheduled or cancelled by callbacks, dropped targets, cancelling and clearing.
+#include <limits>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -56,6 +57,66 @@ TEST_F(DelayedCallFixture, DueCallsRunInTimeOrderAndEqualTimesInSchedulingOrder)
     m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
     EXPECT_EQ(Log({"first", "cleanup:first", "second", "cleanup:second", "late", "cleanup:late"}), s_Log);
     EXPECT_EQ(1u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, SchedulingAndCancellingInAnyOrderKeepTimeThenSchedulingOrder)
+{
+    // Calls at a few due times, scheduled out of time order; cancelled among them the first, a
+    // middle one and the last of a time, and the only one of the latest time; then more at the
+    // same times and a new earliest one.
+    struct Step
+    {
+        const char* label;
+        float delay;
+        bool cancel;
+    };
+    const Step steps[] = {
+        {"b1", 0.02F, false},
+        {"a1", 0.01F, false},
+        {"c1", 0.03F, false},
+        {"b2", 0.02F, false},
+        {"a2", 0.01F, false},
+        {"b3", 0.02F, false},
+        {"b3", 0.0F, true},
+        {"a1", 0.0F, true},
+        {"b4", 0.02F, false},
+        {"a3", 0.01F, false},
+        {"c1", 0.0F, true},
+        {"c2", 0.03F, false},
+        {"z", 0.005F, false},
+        {"b2", 0.0F, true},
+        {"b5", 0.02F, false},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.cancel)
+            m_Managers.Delayed().CancelCallDelayed(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>(step.label));
+        else
+            Schedule(step.label, step.delay);
+    }
+    s_Log.clear();
+    m_Managers.NextFrame(0.1);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"z", "cleanup:z", "a2", "cleanup:a2", "a3", "cleanup:a3", "b1", "cleanup:b1", "b4", "cleanup:b4", "b5",
+                   "cleanup:b5", "c2", "cleanup:c2"}),
+              s_Log);
+    EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
+}
+
+TEST_F(DelayedCallFixture, ATimeThatIsNotANumberIsNeverDue)
+{
+    // Such a time has no place in time order: the call stays pending until it is cleared, and a
+    // repeating call whose rate is not a number runs once.
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    Schedule("never", notANumber);
+    Schedule("once", 0.0F, kDelayedCallAfterUpdate, notANumber);
+    Schedule("plain", 0.0F);
+    m_Managers.NextFrame(1000.0);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+    EXPECT_EQ(Log({"once", "plain", "cleanup:plain"}), s_Log);
+    m_Managers.Delayed().ClearAll();
+    EXPECT_EQ(Log({"once", "plain", "cleanup:plain", "cleanup:never", "cleanup:once"}), s_Log);
 }
 
 TEST_F(DelayedCallFixture, OnlyCallsWhoseModeSharesABitWithTheMaskRun)
