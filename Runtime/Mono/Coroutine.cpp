@@ -5,7 +5,9 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Mono/AsyncOperationWait.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -89,10 +91,45 @@ bool Coroutine::HasStartingMethodName(const char* name) const
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
+void Coroutine::SetMoveNextMethod(const ScriptingMethodMono& method)
+{
+    moveNext = method;
+    moveNextThunk = GetCoroutineMoveNextThunk(method.method);
+}
+
+void Coroutine::SetCurrentMethod(const ScriptingMethodMono& method)
+{
+    current = method;
+    currentThunk = GetCoroutineCurrentThunk(method.method);
+}
+
+MonoObject* Coroutine::InvocationTarget() const
+{
+    // The methods of a value type work on the value itself: handed the box, they would read and
+    // write its header instead.
+    if (MonoApi::mono_class_is_valuetype(MonoApi::mono_method_get_class(moveNext.method)))
+        return static_cast<MonoObject*>(MonoApi::mono_object_unbox(enumerator));
+    return enumerator;
+}
+
+void Coroutine::LogThrownException(MonoObject* exception) const
+{
+    Scripting::LogException(exception, owner != nullptr ? owner->GetInstanceID() : 0);
+}
+
 bool Coroutine::CallMoveNext()
 {
+    if (moveNextThunk != nullptr)
+    {
+        MonoObject* exception = nullptr;
+        const bool more = moveNextThunk(enumerator, &exception) != 0;
+        if (exception == nullptr)
+            return more;
+        LogThrownException(exception);
+        return false;
+    }
     ScriptingInvocationNoArgs invocation(moveNext);
-    invocation.object = enumerator;
+    invocation.object = InvocationTarget();
     if (owner != nullptr)
     {
         invocation.contextInstanceID = owner->GetInstanceID();
@@ -129,13 +166,27 @@ void Coroutine::Resume()
 
 void Coroutine::FetchCurrent()
 {
-    ScriptingInvocationNoArgs invocation(current);
-    invocation.object = enumerator;
-    invocation.contextInstanceID = owner->GetInstanceID();
-    invocation.contextClass = owner->GetClass();
-    MonoObject* value = invocation.Invoke();
-    if (invocation.exception != nullptr)
-        return;
+    MonoObject* value = nullptr;
+    if (currentThunk != nullptr)
+    {
+        MonoObject* exception = nullptr;
+        value = currentThunk(enumerator, &exception);
+        if (exception != nullptr)
+        {
+            LogThrownException(exception);
+            return;
+        }
+    }
+    else
+    {
+        ScriptingInvocationNoArgs invocation(current);
+        invocation.object = InvocationTarget();
+        invocation.contextInstanceID = owner->GetInstanceID();
+        invocation.contextClass = owner->GetClass();
+        value = invocation.Invoke();
+        if (invocation.exception != nullptr)
+            return;
+    }
     if (value == nullptr)
         ScheduleWait(0.0F, kNextFrameMode);
     else

@@ -6,6 +6,7 @@
 // that holds one reference and gives it back through its clean-up, so a cancelled wait releases
 // the coroutine as a completed one does. Main thread only, except ReleaseManagedReference.
 #include <cstdint>
+#include "Runtime/Mono/CoroutineThunks.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 
@@ -23,6 +24,9 @@ struct Coroutine
     ScriptingMethodMono startingMethod; // empty when started from an enumerator
     ScriptingMethodMono moveNext;
     ScriptingMethodMono current;
+    // Their direct entry points; null: called through the runtime's invoke.
+    CoroutineMoveNextThunk moveNextThunk = nullptr;
+    CoroutineCurrentThunk currentThunk = nullptr;
     MonoBehaviour* owner = nullptr;
     int32_t refCount = 0;
     bool hasManagedReference = false;
@@ -33,6 +37,10 @@ struct Coroutine
     bool IsInList() const { return previousLink != nullptr; }
     void Unlink();
     void Retain() { ++refCount; }
+
+    // Both set the method and its direct entry point.
+    void SetMoveNextMethod(const ScriptingMethodMono& method);
+    void SetCurrentMethod(const ScriptingMethodMono& method);
 
     // Steps once and schedules the next step from the yielded value.
     void Resume();
@@ -48,6 +56,10 @@ struct Coroutine
 
 private:
     bool CallMoveNext();
+    // What the runtime's invoke takes as the enumerator (the stepping without thunks).
+    MonoObject* InvocationTarget() const;
+    // Logged against the owner, as the invocation logs it.
+    void LogThrownException(MonoObject* exception) const;
     void FetchCurrent();
     void HandleYieldedValue(MonoObject* value);
     void ScheduleWait(float delay, int mode);

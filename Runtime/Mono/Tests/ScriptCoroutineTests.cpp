@@ -44,6 +44,32 @@ TEST_F(ScriptCoroutines, EachYieldResumesAtItsPointOfTheFrame)
     }
 }
 
+TEST_F(ScriptCoroutines, HandWrittenEnumeratorsStepAsGeneratedOnesDo)
+{
+    struct Case
+    {
+        const char* method;
+        const char* firstStep;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        // A value type: every step works on the same boxed value, so the count goes on.
+        {"StructSteps", "Mover.StructSteps 1", {"update: Mover.StructSteps 2", "update: Mover.StructSteps 3", ""}},
+        // A generic class over a reference type, yielding a value that is not a wait.
+        {"GenericSteps", "Mover.GenericSteps seven 1", {"update: Mover.GenericSteps seven 2", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.method);
+        MonoBehaviour& mover = MakeMover();
+        EXPECT_NE(nullptr, mover.StartCoroutine(c.method, nullptr));
+        EXPECT_EQ(c.firstStep, ScriptLines());
+        for (const std::string& expected : c.frames)
+            EXPECT_EQ(expected, FrameSteps());
+        EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+    }
+}
+
 TEST_F(ScriptCoroutines, ACoroutineWaitsForTheCoroutineItYields)
 {
     MonoBehaviour& mover = MakeMover();
@@ -112,6 +138,9 @@ TEST_F(ScriptCoroutines, FaultsOfScriptsEndOnlyTheirCoroutine)
     // A step that throws: logged, nothing left pending, not returned.
     EXPECT_EQ(nullptr, mover.StartCoroutine("Throws", nullptr));
     EXPECT_TRUE(log.Contains("coroutine failed"));
+    // A Current that throws: logged, and the coroutine ends there.
+    EXPECT_EQ(nullptr, mover.StartCoroutine("CurrentThrows", nullptr));
+    EXPECT_TRUE(log.Contains("no current value"));
     // Finished in its first step: not returned, not listed.
     EXPECT_EQ(nullptr, mover.StartCoroutine("Finishes", nullptr));
     EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());

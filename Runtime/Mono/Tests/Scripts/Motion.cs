@@ -131,6 +131,52 @@ namespace KavriTests
             Log("Destroys resumes");
         }
 
+        // Enumerators written by hand: a value type (stepped in its box), a generic class over a
+        // reference type (its code shared between such instances), and one whose Current throws.
+        private struct CountingSteps : IEnumerator
+        {
+            private int m_Step;
+
+            public bool MoveNext()
+            {
+                ++m_Step;
+                Journal.Add("Mover.StructSteps " + m_Step);
+                return m_Step < 3;
+            }
+
+            public object Current { get { return null; } }
+            public void Reset() { m_Step = 0; }
+        }
+
+        private class NamedSteps<T> : IEnumerator
+        {
+            private readonly T m_Name;
+            private int m_Step;
+
+            public NamedSteps(T name) { m_Name = name; }
+
+            public bool MoveNext()
+            {
+                ++m_Step;
+                Journal.Add("Mover.GenericSteps " + m_Name + " " + m_Step);
+                return m_Step < 2;
+            }
+
+            public object Current { get { return m_Name; } }
+            public void Reset() { m_Step = 0; }
+        }
+
+        private class ThrowingCurrent : IEnumerator
+        {
+            public bool MoveNext() { return true; }
+            public object Current { get { throw new InvalidOperationException("no current value"); } }
+            public void Reset() { }
+        }
+
+        private IEnumerator StructSteps() { return new CountingSteps(); }
+        private IEnumerator GenericSteps() { return new NamedSteps<string>("seven"); }
+        private IEnumerator CurrentThrows() { return new ThrowingCurrent(); }
+
         private void Tick() { Log("Tick"); }
         private void CancelsItself() { Log("CancelsItself"); CancelInvoke("CancelsItself"); }
         private static void StaticTick() { Journal.Add("Mover.StaticTick"); }
