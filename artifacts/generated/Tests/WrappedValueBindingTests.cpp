@@ -29,6 +29,7 @@ TEST(WrappedValueBindings, EachCallAnswersAsItsClassDefines)
         {"GradientRefusesNullAndTooManyKeys", "2 (0 1 0 255) 2"},
         {"OffsetsGrowAndShrinkRectangles", "5 9 | 8 6 105 59 | 12 14 95 41"},
         {"StyleCopies", "source 3 copy 12 4 (0 1 0 1) RectOffset (l:1 r:2 t:3 b:4) (0 0 0 1) GetRef GetRef"},
+        {"StyleRecordIndicesOutsideTheStyle", "0 0 0 RectOffset (l:0 r:0 t:0 b:0)"},
         // A style's state and offset views write into the style; a null name is stored empty.
         {"StyleRecordsAndTheirViews", "(0 0 0 1) RectOffset (l:0 r:0 t:0 b:0) | (0.5 0.25 1 1) (0 0 0 1) RectOffset (l:7 r:0 t:0 b:0) "
                                       "True Größe ✓ ''"},

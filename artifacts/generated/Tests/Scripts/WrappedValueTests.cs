@@ -1,5 +1,6 @@
 using System;
 using System.Globalization;
+using System.Reflection;
 using System.Runtime.Serialization;
 using System.Text;
 using KavriEngine;
@@ -150,6 +151,24 @@ namespace KavriBindingTests
             return style.name + " " + style.border.left + " " + copy.name + " " + copy.fontSize + " " + copy.border.left + " " +
                    C(copy.hover.textColor) + " " + copy.padding + " " + C(style.hover.textColor) + " " +
                    Raised(() => new GUIStyle(null)) + " " + Raised(() => new GUIStyle(WithoutRecord<GUIStyle>()));
+        }
+
+        // Indices outside a style's eight states and four offsets reach no memory: the address
+        // calls answer zero and the assignments change nothing.
+        public static string StyleRecordIndicesOutsideTheStyle()
+        {
+            var style = new GUIStyle();
+            const BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
+            Func<string, object[], object> call = (name, arguments) => typeof(GUIStyle).GetMethod(name, flags).Invoke(style, arguments);
+            var state = new GUIStyleState();
+            var offset = new RectOffset(1, 1, 1, 1);
+            call("AssignStyleState", new object[] { 8, typeof(GUIStyleState).GetField("m_Ptr", flags).GetValue(state) });
+            call("AssignRectOffset", new object[] { -1, typeof(RectOffset).GetField("m_Ptr", flags).GetValue(offset) });
+            call("AssignRectOffset", new object[] { 0, IntPtr.Zero });
+            GC.KeepAlive(state);
+            GC.KeepAlive(offset);
+            return (IntPtr)call("GetStyleStatePtr", new object[] { 8 }) + " " + (IntPtr)call("GetStyleStatePtr", new object[] { -1 }) + " " +
+                   (IntPtr)call("GetRectOffsetPtr", new object[] { 4 }) + " " + style.border;
         }
 
         public static string StyleRecordsAndTheirViews()
