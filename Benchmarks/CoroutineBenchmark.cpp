@@ -3,19 +3,23 @@
 //
 // Variants:
 //  - EngineCoroutineFrame: one frame's pass of the delayed calls after Update, as the player
-//    runs it: per coroutine the due call, MoveNext and Current through the runtime's invoke,
-//    the yielded value's check and the next frame's wait scheduled. Goal: within 2x of
-//    ManagedMoveNextLoop.
+//    runs it: per coroutine the due call, MoveNext and Current through the enumerator's direct
+//    entry points, the yielded value's check and the next frame's wait scheduled. Goal: within
+//    2x of ManagedMoveNextLoop.
 //  - ManagedMoveNextLoop: a managed loop calling MoveNext and Current on 10,000 enumerators of
 //    the same method, entered once per frame from native code.
 //
 // The runtime is started from the test data folder the build stages (KAVRI_MONO_TEST_DATA).
 //
-// Measured (Release, 2 cores, CPU time per frame): EngineCoroutineFrame 4.1 ms,
-// ManagedMoveNextLoop 45 us. Profile of EngineCoroutineFrame: about half in the runtime's
-// invoke (two calls per coroutine: MoveNext and Current, each through the runtime's wrapper
-// look-up), a quarter in the delayed-call tree (one removal and one insertion per step), the
-// rest in the instance-ID look-ups and the step itself.
+// Measured (Release, CPU time per frame, a machine at load 25-30): EngineCoroutineFrame 0.5-0.74
+// ms, ManagedMoveNextLoop 44-72 us, about 10-14x (through the runtime's invoke and a tree of
+// pending calls it was 4.1 ms, about 90x). Profile of EngineCoroutineFrame (callgrind, about 610
+// instructions per coroutine): 42% the delayed calls (scheduling, the pass, the queue's insert
+// and removal, the entry pool), 34% the runtime (its entry-point wrappers with their thread-state
+// checks, and MoveNext and Current themselves), 13% the coroutine's step and callbacks, 10% the
+// instance-ID look-up of each due call. Each coroutine still crosses from native into managed
+// code twice per frame, where the managed loop makes two interface calls: that crossing alone
+// costs more than the goal allows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
