@@ -16,7 +16,7 @@ namespace
 int g_ScreenWidth = 64, g_ScreenHeight = 48;
 int g_TileColumn = 0, g_TileRow = 0;
 
-void ScreenRect(int& x, int& y, int& width, int& height)
+void ScreenshotScreenRect(int& x, int& y, int& width, int& height)
 {
     x = 0;
     y = 0;
@@ -81,7 +81,7 @@ protected:
     Screenshots()
     {
         ScreenshotHooks hooks;
-        hooks.getScreenRect = &ScreenRect;
+        hooks.getScreenRect = &ScreenshotScreenRect;
         hooks.renderSuperSizeTile = &RememberTile;
         SetScreenshotHooks(hooks);
         g_TileColumn = g_TileRow = 0;

@@ -24,7 +24,7 @@ testing::AssertionResult NearBox(const AABB& actual, const AABB& expected, float
     return testing::AssertionSuccess();
 }
 
-Quaternionf AboutZ(float degrees) { return AxisAngleToQuaternion(Vector3f::zAxis, Deg2Rad(degrees)); }
+Quaternionf AboutZDegrees(float degrees) { return AxisAngleToQuaternion(Vector3f::zAxis, Deg2Rad(degrees)); }
 }
 
 TEST(MinMaxAABB, StartsEmptyAndBecomesTheFirstPointEncapsulated)
@@ -172,8 +172,8 @@ TEST(AABB, TransformByMatrix)
     translate.SetTranslate(Vector3f(10, 0, -5));
     scale.SetScale(Vector3f(2, 3, 0.5f));
     mirror.SetScale(Vector3f(-1, 1, 1));
-    quarterTurn.SetTR(Vector3f::zero, AboutZ(90));
-    eighthTurn.SetTR(Vector3f::zero, AboutZ(45));
+    quarterTurn.SetTR(Vector3f::zero, AboutZDegrees(90));
+    eighthTurn.SetTR(Vector3f::zero, AboutZDegrees(45));
     const float r2 = std::sqrt(2.0f);
 
     struct Case
@@ -237,7 +237,7 @@ TEST(AABB, PositionRotationMovesBetweenLocalAndParentSpace)
     const Case cases[] = {
         {"identity", {0, 0, 0}, Quaternionf::identity()},
         {"moved", {5, -1, 2}, Quaternionf::identity()},
-        {"turned", {0, 0, 0}, AboutZ(90)},
+        {"turned", {0, 0, 0}, AboutZDegrees(90)},
         {"moved and turned", {5, -1, 2}, AxisAngleToQuaternion(Normalize(Vector3f(1, 2, -1)), 1.2f)},
     };
     for (const Case& c : cases)
@@ -261,15 +261,15 @@ TEST(AABB, PositionRotationMovesBetweenLocalAndParentSpace)
 
     // A quarter turn about z: exact in both directions.
     AABB parent, back;
-    TransformAABBPositionRotation(local, Vector3f(0, 0, 10), AboutZ(90), parent);
+    TransformAABBPositionRotation(local, Vector3f(0, 0, 10), AboutZDegrees(90), parent);
     EXPECT_TRUE(NearBox(parent, AABB(Vector3f(0, 1, 10), Vector3f(2, 1, 3))));
-    InverseTransformAABBPositionRotation(parent, Vector3f(0, 0, 10), AboutZ(90), back);
+    InverseTransformAABBPositionRotation(parent, Vector3f(0, 0, 10), AboutZDegrees(90), back);
     EXPECT_TRUE(NearBox(back, local));
 
     // In place.
     AABB inPlace = local;
-    TransformAABBPositionRotation(inPlace, Vector3f(0, 0, 10), AboutZ(90), inPlace);
+    TransformAABBPositionRotation(inPlace, Vector3f(0, 0, 10), AboutZDegrees(90), inPlace);
     EXPECT_TRUE(NearBox(inPlace, parent, 0.0f));
-    InverseTransformAABBPositionRotation(inPlace, Vector3f(0, 0, 10), AboutZ(90), inPlace);
+    InverseTransformAABBPositionRotation(inPlace, Vector3f(0, 0, 10), AboutZDegrees(90), inPlace);
     EXPECT_TRUE(NearBox(inPlace, back, 0.0f));
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-void Increment(void* counter)
+void IncrementCounter(void* counter)
 {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
 }
@@ -146,7 +146,7 @@ TEST_P(JobQueueWithWorkers, AGroupRunsOnlyAfterTheGroupItDependsOn)
 TEST_P(JobQueueWithWorkers, AHandleStaysFinishedAfterItsGroupIsRecycledAndScheduledAgain)
 {
     std::atomic<int> counter{0};
-    const JobGroupID old = queue.ScheduleJob(Increment, &counter, JobGroupID(), kNormalJobPriority);
+    const JobGroupID old = queue.ScheduleJob(IncrementCounter, &counter, JobGroupID(), kNormalJobPriority);
     queue.WaitForJobGroup(old);
     ASSERT_TRUE(queue.HasJobGroupCompleted(old));
 
@@ -183,7 +183,7 @@ TEST_P(JobQueueWithWorkers, AHandleStaysFinishedAfterItsGroupIsRecycledAndSchedu
 
     for (JobGroup* other : others)
     {
-        queue.CreateJob(other, Increment, &counter);
+        queue.CreateJob(other, IncrementCounter, &counter);
         queue.WaitForJobGroup(queue.ScheduleGroup(other, kHighJobPriority));
     }
     EXPECT_EQ(1 + static_cast<int>(others.size()), counter.load());
@@ -207,9 +207,9 @@ TEST_P(JobQueueWithWorkers, GroupsOfIndependentJobsRunEveryFilledJobOnce)
     {
         std::atomic<int> counters[3] = {};
         JobGroup* group = queue.CreateGroup(4, JobGroupID());
-        EXPECT_TRUE(queue.CreateJob(group, Increment, &counters[0]));
-        EXPECT_TRUE(queue.CreateJob(group, Increment, &counters[1]));
-        EXPECT_TRUE(queue.CreateJob(group, Increment, &counters[2]));
+        EXPECT_TRUE(queue.CreateJob(group, IncrementCounter, &counters[0]));
+        EXPECT_TRUE(queue.CreateJob(group, IncrementCounter, &counters[1]));
+        EXPECT_TRUE(queue.CreateJob(group, IncrementCounter, &counters[2]));
         // The fourth job stays unfilled and does nothing.
         JobGroupID id = queue.ScheduleGroup(group, priority);
         queue.WaitForJobGroup(id);
@@ -239,10 +239,10 @@ TEST_P(JobQueueWithWorkers, BatchedGroupsCanBeWaitedForBeforeAndAfterTheChainIsS
 {
     std::atomic<int> counters[3] = {};
     ForEachRecord record(20);
-    JobGroup* first = queue.CreateJobBatch(Increment, &counters[0], JobGroupID(), nullptr);
-    JobGroup* second = queue.CreateJobBatch(Increment, &counters[1], queue.GetJobGroupID(first), first);
+    JobGroup* first = queue.CreateJobBatch(IncrementCounter, &counters[0], JobGroupID(), nullptr);
+    JobGroup* second = queue.CreateJobBatch(IncrementCounter, &counters[1], queue.GetJobGroupID(first), first);
     JobGroup* forEach = queue.CreateForEachJobBatch(RecordIndex, &record, 20, RecordCompletion, JobGroupID(), second);
-    JobGroup* last = queue.CreateJobBatch(Increment, &counters[2], JobGroupID(), forEach);
+    JobGroup* last = queue.CreateJobBatch(IncrementCounter, &counters[2], JobGroupID(), forEach);
     const JobGroupID ids[4] = {queue.GetJobGroupID(first), queue.GetJobGroupID(second), queue.GetJobGroupID(forEach), queue.GetJobGroupID(last)};
     for (const JobGroupID& id : ids)
         EXPECT_FALSE(queue.HasJobGroupCompleted(id));
@@ -262,7 +262,7 @@ TEST_P(JobQueueWithWorkers, BatchedGroupsCanBeWaitedForBeforeAndAfterTheChainIsS
     // The recycled groups and nodes still serve later work.
     std::atomic<int> after{0};
     for (int i = 0; i < 50; ++i)
-        queue.WaitForJobGroup(queue.ScheduleJob(Increment, &after, JobGroupID(), kNormalJobPriority));
+        queue.WaitForJobGroup(queue.ScheduleJob(IncrementCounter, &after, JobGroupID(), kNormalJobPriority));
     EXPECT_EQ(50, after.load());
 }
 
@@ -313,7 +313,7 @@ TEST_P(JobQueueWithWorkers, SeveralThreadsScheduleAndWaitAtOnceWithoutLosingWork
                 const JobQueuePriority priority = (round + t) % 3 == 0 ? kHighJobPriority : kNormalJobPriority;
                 ForEachRecord record(4);
                 JobGroupID forEach = queue.ScheduleJobsForEach(RecordIndex, &record, 4, RecordCompletion, previous, priority);
-                previous = queue.ScheduleJob(Increment, &counter, forEach, kNormalJobPriority);
+                previous = queue.ScheduleJob(IncrementCounter, &counter, forEach, kNormalJobPriority);
                 queue.WaitForJobGroup(forEach);
                 ExpectEveryIndexOnceThenOneCompletion(record);
             }
@@ -332,8 +332,8 @@ TEST_P(JobQueueWithWorkers, DestructionRunsWorkNobodyWaitedFor)
     {
         JobQueue local(GetParam());
         for (int i = 0; i < 100; ++i)
-            local.ScheduleJob(Increment, &counter, JobGroupID(), i % 2 ? kHighJobPriority : kNormalJobPriority);
-        JobGroupID first = local.ScheduleJob(Increment, &counter, JobGroupID(), kNormalJobPriority);
+            local.ScheduleJob(IncrementCounter, &counter, JobGroupID(), i % 2 ? kHighJobPriority : kNormalJobPriority);
+        JobGroupID first = local.ScheduleJob(IncrementCounter, &counter, JobGroupID(), kNormalJobPriority);
         local.ScheduleJobsForEach(RecordIndex, &record, 30, RecordCompletion, first, kNormalJobPriority);
     }
     EXPECT_EQ(101, counter.load());
@@ -345,8 +345,8 @@ TEST(JobQueue, WithoutWorkersExecuteOneJobRunsQueuedJobsOneAtATime)
     JobQueue queue(0);
     EXPECT_FALSE(queue.ExecuteOneJob());
     std::atomic<int> counter{0};
-    JobGroupID a = queue.ScheduleJob(Increment, &counter, JobGroupID(), kNormalJobPriority);
-    JobGroupID b = queue.ScheduleJobsForEach([](void* c, unsigned) { Increment(c); }, &counter, 2, nullptr, JobGroupID(), kHighJobPriority);
+    JobGroupID a = queue.ScheduleJob(IncrementCounter, &counter, JobGroupID(), kNormalJobPriority);
+    JobGroupID b = queue.ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 2, nullptr, JobGroupID(), kHighJobPriority);
     EXPECT_EQ(0, counter.load());
     EXPECT_TRUE(queue.ExecuteOneJob());
     EXPECT_TRUE(queue.ExecuteOneJob());
@@ -378,7 +378,7 @@ TEST(JobQueue, DestroyingTheQueueWakesAndJoinsSleepingWorkers)
         std::atomic<int> counter{0};
         auto queue = std::make_unique<JobQueue>(workers);
         EXPECT_EQ(std::min(workers, static_cast<int>(JobQueue::kMaxWorkerThreads)), queue->GetThreadCount());
-        queue->WaitForJobGroup(queue->ScheduleJobsForEach([](void* c, unsigned) { Increment(c); }, &counter, 32, nullptr, JobGroupID(), kNormalJobPriority));
+        queue->WaitForJobGroup(queue->ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 32, nullptr, JobGroupID(), kNormalJobPriority));
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // long past the spinning
         queue.reset();
         EXPECT_EQ(32, counter.load());
@@ -416,7 +416,7 @@ TEST_P(JobScheduling, SchedulingWaitsForTheGroupStillHeldAndSyncClearsTheHandle)
         ASSERT_TRUE(id.IsValid());
         gate.open.store(true);
         // Replacing the handle first finishes the gated job.
-        ScheduleJob(id, Increment, &counter, flags);
+        ScheduleJob(id, IncrementCounter, &counter, flags);
         EXPECT_TRUE(id.IsValid());
         SyncJobGroup(id);
         EXPECT_FALSE(id.IsValid());
@@ -446,7 +446,7 @@ TEST_P(JobScheduling, DependentJobsRunInOrder)
 TEST_P(JobScheduling, GroupsOfJobsRunEachJobAndNoJobsLeaveTheHandleAlone)
 {
     std::atomic<int> counters[3] = {};
-    const JobFuncAndData jobs[3] = {{Increment, &counters[0]}, {Increment, &counters[1]}, {Increment, &counters[2]}};
+    const JobFuncAndData jobs[3] = {{IncrementCounter, &counters[0]}, {IncrementCounter, &counters[1]}, {IncrementCounter, &counters[2]}};
     JobGroupID id;
     ScheduleJobGroupNoDependency(id, jobs, 3);
     const JobGroupID held = id;
@@ -523,7 +523,7 @@ TEST_P(JobScheduling, ExecuteOneJobQueueJobRunsWorkOnTheCallingThread)
     std::atomic<int> counter{0};
     JobGroupID id;
     ScheduleJobForEach(
-        id, [](void* c, unsigned) { Increment(c); }, &counter, 4, nullptr);
+        id, [](void* c, unsigned) { IncrementCounter(c); }, &counter, 4, nullptr);
     while (counter.load() < 4)
         ExecuteOneJobQueueJob();
     SyncJobGroup(id);
@@ -538,9 +538,9 @@ TEST(JobSchedulingWithoutQueue, WorkRunsAtOnceOnTheCallingThread)
 
     std::atomic<int> counter{0};
     JobGroupID id;
-    ScheduleJob(id, Increment, &counter);
+    ScheduleJob(id, IncrementCounter, &counter);
     EXPECT_FALSE(id.IsValid());
-    const JobFuncAndData jobs[2] = {{Increment, &counter}, {Increment, &counter}};
+    const JobFuncAndData jobs[2] = {{IncrementCounter, &counter}, {IncrementCounter, &counter}};
     ScheduleJobGroupNoDependency(id, jobs, 2);
     EXPECT_EQ(3, counter.load());
 

@@ -16,7 +16,7 @@ using Kavri::GameObject;
 
 namespace
 {
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_BehaviourCalls;
 
 // A behaviour that joins the update and fixed-update managers at its queue index and records
 // every call ("name" for Update, "name:fixed" for FixedUpdate).
@@ -28,11 +28,11 @@ public:
 
     void Update() override
     {
-        s_Calls.push_back(m_Label);
+        s_BehaviourCalls.push_back(m_Label);
         if (onUpdate)
             onUpdate();
     }
-    void FixedUpdate() override { s_Calls.push_back(m_Label + ":fixed"); }
+    void FixedUpdate() override { s_BehaviourCalls.push_back(m_Label + ":fixed"); }
     void AddToManager() override
     {
         GetBehaviourManager().AddBehaviour(m_UpdateNode, m_Queue);
@@ -61,7 +61,7 @@ protected:
         ObjectModelTests::EnsureObjectModelInitialized();
         if (!AreBehaviourManagersCreated())
             Behaviour::InitializeClass();
-        s_Calls.clear();
+        s_BehaviourCalls.clear();
         m_GameObject = static_cast<GameObject*>(Object::Produce(ClassID(GameObject)));
         m_GameObject->SetActiveBitInternal(true);
     }
@@ -108,27 +108,27 @@ protected:
 
     static std::vector<std::string> Frame()
     {
-        s_Calls.clear();
+        s_BehaviourCalls.clear();
         GetBehaviourManager().Update();
-        return s_Calls;
+        return s_BehaviourCalls;
     }
 
     GameObject* m_GameObject = nullptr;
     std::vector<RecordingBehaviour*> m_Behaviours;
 };
 
-typedef std::vector<std::string> Calls;
+typedef std::vector<std::string> BehaviourCallList;
 } // namespace
 
 TEST_F(BehaviourFixture, EnabledBehaviourOnActiveGameObjectIsRegisteredAndUpdated)
 {
     RecordingBehaviour& behaviour = Add("a");
     EXPECT_TRUE(behaviour.IsAddedToManager());
-    EXPECT_EQ(Calls({"a"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a"}), Frame());
 
-    s_Calls.clear();
+    s_BehaviourCalls.clear();
     GetFixedBehaviourManager().Update();
-    EXPECT_EQ(Calls({"a:fixed"}), s_Calls);
+    EXPECT_EQ(BehaviourCallList({"a:fixed"}), s_BehaviourCalls);
 }
 
 TEST_F(BehaviourFixture, DisablingAndEnablingMovesTheBehaviourInAndOutOfTheManagers)
@@ -138,12 +138,12 @@ TEST_F(BehaviourFixture, DisablingAndEnablingMovesTheBehaviourInAndOutOfTheManag
     a.SetEnabled(false);
     EXPECT_FALSE(a.IsAddedToManager());
     EXPECT_FALSE(a.IsInUpdateList());
-    EXPECT_EQ(Calls({"b"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"b"}), Frame());
 
     // Re-enabling appends it at the end of its queue.
     a.SetEnabled(true);
     EXPECT_TRUE(a.IsAddedToManager());
-    EXPECT_EQ(Calls({"b", "a"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"b", "a"}), Frame());
 }
 
 TEST_F(BehaviourFixture, OnAnInactiveGameObjectOnlyTheFlagChanges)
@@ -162,7 +162,7 @@ TEST_F(BehaviourFixture, OnAnInactiveGameObjectOnlyTheFlagChanges)
     // The activation pass registers it.
     m_GameObject->Activate();
     EXPECT_TRUE(behaviour.IsAddedToManager());
-    EXPECT_EQ(Calls({"a"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a"}), Frame());
 }
 
 TEST_F(BehaviourFixture, UpdateEnabledStateUsesTheGivenActiveState)
@@ -195,7 +195,7 @@ TEST_F(BehaviourFixture, QueuesRunInAscendingIndexOrderAndRegistrationOrderWithi
     Add("q0-first", 0);
     Add("q-1", -1);
     Add("q0-second", 0);
-    EXPECT_EQ(Calls({"q-1", "q0-first", "q0-second", "q100"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"q-1", "q0-first", "q0-second", "q100"}), Frame());
 }
 
 TEST_F(BehaviourFixture, DisablingALaterBehaviourDuringUpdatePreventsItsCallInThatPass)
@@ -204,9 +204,9 @@ TEST_F(BehaviourFixture, DisablingALaterBehaviourDuringUpdatePreventsItsCallInTh
     RecordingBehaviour& b = Add("b");
     Add("c");
     a.onUpdate = [&b]() { b.SetEnabled(false); };
-    EXPECT_EQ(Calls({"a", "c"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a", "c"}), Frame());
     a.onUpdate = nullptr;
-    EXPECT_EQ(Calls({"a", "c"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a", "c"}), Frame());
 }
 
 TEST_F(BehaviourFixture, BehaviourEnabledDuringUpdateIsFirstUpdatedNextFrame)
@@ -218,9 +218,9 @@ TEST_F(BehaviourFixture, BehaviourEnabledDuringUpdateIsFirstUpdatedNextFrame)
         late.SetEnabled(true);
         laterQueue.SetEnabled(true);
     };
-    EXPECT_EQ(Calls({"a"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a"}), Frame());
     a.onUpdate = nullptr;
-    EXPECT_EQ(Calls({"a", "late", "laterQueue"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a", "late", "laterQueue"}), Frame());
 }
 
 TEST_F(BehaviourFixture, BehaviourMayDisableOrDestroyItselfDuringItsUpdate)
@@ -230,8 +230,8 @@ TEST_F(BehaviourFixture, BehaviourMayDisableOrDestroyItselfDuringItsUpdate)
     Add("c");
     a.onUpdate = [&a]() { a.SetEnabled(false); };
     b.onUpdate = [this, &b]() { Destroy(b); };
-    EXPECT_EQ(Calls({"a", "b", "c"}), Frame());
-    EXPECT_EQ(Calls({"c"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a", "b", "c"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"c"}), Frame());
 }
 
 TEST_F(BehaviourFixture, RemovedAndReaddedDuringThePassWaitsForTheNextPass)
@@ -242,9 +242,9 @@ TEST_F(BehaviourFixture, RemovedAndReaddedDuringThePassWaitsForTheNextPass)
         b.SetEnabled(false);
         b.SetEnabled(true);
     };
-    EXPECT_EQ(Calls({"a"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a"}), Frame());
     a.onUpdate = nullptr;
-    EXPECT_EQ(Calls({"a", "b"}), Frame());
+    EXPECT_EQ(BehaviourCallList({"a", "b"}), Frame());
 }
 
 TEST_F(BehaviourFixture, EnabledFlagIsTransferredAsOneAlignedByte)

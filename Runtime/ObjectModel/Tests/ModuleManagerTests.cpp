@@ -10,37 +10,37 @@
 namespace
 {
 // Two small modules that register into the manager under test and log every call.
-ModuleManager* s_Manager = nullptr;
+ModuleManager* s_ModuleManager = nullptr;
 ClassRegistrationContext* s_ExpectedContext = nullptr;
-std::vector<std::string> s_Log;
+std::vector<std::string> s_ModuleLog;
 bool s_PendingInitializerRan = false;
 
-void ModuleASetup() { s_Log.push_back("setup A"); }
-void ModuleAClasses(ClassRegistrationContext& context) { s_Log.push_back(&context == s_ExpectedContext ? "classes A" : "classes A: wrong context"); }
-void ModuleAICalls() { s_Log.push_back("icalls A"); }
-void ModuleACleanup() { s_Log.push_back("cleanup A"); }
-void ModuleAInit(ModuleManager& manager) { s_Log.push_back(&manager == s_Manager ? "init A" : "init A: wrong manager"); }
-void ModuleBSetup() { s_Log.push_back("setup B"); }
-void ModuleBClasses(ClassRegistrationContext&) { s_Log.push_back("classes B"); }
-void ModuleBICalls() { s_Log.push_back("icalls B"); }
-void ModuleBCleanup() { s_Log.push_back("cleanup B"); }
-void ModuleBInit(ModuleManager&) { s_Log.push_back(s_PendingInitializerRan ? "init B" : "init B: before the pending initialisers"); }
+void ModuleASetup() { s_ModuleLog.push_back("setup A"); }
+void ModuleAClasses(ClassRegistrationContext& context) { s_ModuleLog.push_back(&context == s_ExpectedContext ? "classes A" : "classes A: wrong context"); }
+void ModuleAICalls() { s_ModuleLog.push_back("icalls A"); }
+void ModuleACleanup() { s_ModuleLog.push_back("cleanup A"); }
+void ModuleAInit(ModuleManager& manager) { s_ModuleLog.push_back(&manager == s_ModuleManager ? "init A" : "init A: wrong manager"); }
+void ModuleBSetup() { s_ModuleLog.push_back("setup B"); }
+void ModuleBClasses(ClassRegistrationContext&) { s_ModuleLog.push_back("classes B"); }
+void ModuleBICalls() { s_ModuleLog.push_back("icalls B"); }
+void ModuleBCleanup() { s_ModuleLog.push_back("cleanup B"); }
+void ModuleBInit(ModuleManager&) { s_ModuleLog.push_back(s_PendingInitializerRan ? "init B" : "init B: before the pending initialisers"); }
 
 void PendingInitializer() { s_PendingInitializerRan = true; }
 
 void RegisterTestModuleA()
 {
-    s_Log.push_back("entry A");
-    s_Manager->AddSetupCallback(&ModuleASetup);
-    s_Manager->AddRegisterClassesCallback(&ModuleAClasses);
-    s_Manager->AddRegisterICallsCallback(&ModuleAICalls);
-    s_Manager->AddCleanupAllModulesCallback(&ModuleACleanup);
-    s_Manager->AddInitCallback(&ModuleAInit);
+    s_ModuleLog.push_back("entry A");
+    s_ModuleManager->AddSetupCallback(&ModuleASetup);
+    s_ModuleManager->AddRegisterClassesCallback(&ModuleAClasses);
+    s_ModuleManager->AddRegisterICallsCallback(&ModuleAICalls);
+    s_ModuleManager->AddCleanupAllModulesCallback(&ModuleACleanup);
+    s_ModuleManager->AddInitCallback(&ModuleAInit);
 }
 
 void RegisterTestModuleB()
 {
-    s_Log.push_back("entry B");
+    s_ModuleLog.push_back("entry B");
     // A module may enter an (initialise, clean-up) pair; Load runs it before the init callbacks.
     static bool s_Entered = false;
     if (!s_Entered)
@@ -48,11 +48,11 @@ void RegisterTestModuleB()
         s_Entered = true;
         RegisterInitCleanupCallbacks(&PendingInitializer, nullptr, 0);
     }
-    s_Manager->AddSetupCallback(&ModuleBSetup);
-    s_Manager->AddRegisterClassesCallback(&ModuleBClasses);
-    s_Manager->AddRegisterICallsCallback(&ModuleBICalls);
-    s_Manager->AddCleanupAllModulesCallback(&ModuleBCleanup);
-    s_Manager->AddInitCallback(&ModuleBInit);
+    s_ModuleManager->AddSetupCallback(&ModuleBSetup);
+    s_ModuleManager->AddRegisterClassesCallback(&ModuleBClasses);
+    s_ModuleManager->AddRegisterICallsCallback(&ModuleBICalls);
+    s_ModuleManager->AddCleanupAllModulesCallback(&ModuleBCleanup);
+    s_ModuleManager->AddInitCallback(&ModuleBInit);
 }
 
 const ModuleEntryFunction kTestModules[] = {&RegisterTestModuleA, &RegisterTestModuleB};
@@ -62,11 +62,11 @@ class ModuleManagerTest : public ::testing::Test
 protected:
     ModuleManagerTest() : m_Manager(kTestModules, 2)
     {
-        s_Manager = &m_Manager;
+        s_ModuleManager = &m_Manager;
         s_ExpectedContext = &m_Context;
-        s_Log.clear();
+        s_ModuleLog.clear();
     }
-    ~ModuleManagerTest() override { s_Manager = nullptr; }
+    ~ModuleManagerTest() override { s_ModuleManager = nullptr; }
 
     ModuleManager m_Manager;
     ClassRegistrationContext m_Context;
@@ -80,10 +80,10 @@ TEST_F(ModuleManagerTest, LoadRunsEveryModuleOnceInListOrderThenTheInitCallbacks
     EXPECT_FALSE(m_Manager.IsLoaded());
     m_Manager.Load();
     EXPECT_TRUE(m_Manager.IsLoaded());
-    EXPECT_EQ(kLoadLog, s_Log);
+    EXPECT_EQ(kLoadLog, s_ModuleLog);
 
     m_Manager.Load();
-    EXPECT_EQ(kLoadLog, s_Log);
+    EXPECT_EQ(kLoadLog, s_ModuleLog);
     EXPECT_EQ(2, m_Manager.GetSetupCallbacks().GetRegisteredCount());
 }
 
@@ -104,15 +104,15 @@ TEST_F(ModuleManagerTest, EveryInvokeLoadsFirstAndCallsItsOwnListInModuleOrder)
     for (const Case& test : cases)
     {
         ModuleManager manager(kTestModules, 2);
-        s_Manager = &manager;
-        s_Log.clear();
+        s_ModuleManager = &manager;
+        s_ModuleLog.clear();
         test.invoke(manager, m_Context);
         test.invoke(manager, m_Context);
         // Loaded once, the list called on every invocation.
         std::vector<std::string> expected = kLoadLog;
         expected.insert(expected.end(), test.calls.begin(), test.calls.end());
         expected.insert(expected.end(), test.calls.begin(), test.calls.end());
-        EXPECT_EQ(expected, s_Log) << test.name;
+        EXPECT_EQ(expected, s_ModuleLog) << test.name;
     }
 }
 

@@ -276,7 +276,7 @@ struct HookLog
     std::vector<int> wrapperInstanceIDs;
     std::vector<void*> wrapperCachedPtrs;
 };
-HookLog* s_Log = nullptr;
+HookLog* s_HookLog = nullptr;
 
 class ObjectHooksTest : public ObjectTest
 {
@@ -284,26 +284,26 @@ protected:
     void SetUp() override
     {
         ObjectTest::SetUp();
-        s_Log = &m_Log;
+        s_HookLog = &m_Log;
         PersistentObjectHooks persistent = {};
-        persistent.isObjectAvailable = [](int instanceID) { return instanceID == s_Log->available; };
+        persistent.isObjectAvailable = [](int instanceID) { return instanceID == s_HookLog->available; };
         persistent.makeObjectUnpersistent = [](int instanceID, UnpersistMode mode) {
-            s_Log->unpersisted.push_back({instanceID, static_cast<int>(mode)});
+            s_HookLog->unpersisted.push_back({instanceID, static_cast<int>(mode)});
         };
         SetPersistentObjectHooks(&persistent);
 
         ScriptingObjectHooks scripting = {};
-        scripting.gchandleNew = [](ScriptingObjectPtr) { return s_Log->nextHandle++; };
-        scripting.gchandleFree = [](ScriptingGCHandle handle) { s_Log->freedHandles.push_back(handle); };
-        scripting.setInstanceIDOnWrapper = [](ScriptingObjectPtr, int id) { s_Log->wrapperInstanceIDs.push_back(id); };
-        scripting.setCachedPtrOnWrapper = [](ScriptingObjectPtr, void* ptr) { s_Log->wrapperCachedPtrs.push_back(ptr); };
+        scripting.gchandleNew = [](ScriptingObjectPtr) { return s_HookLog->nextHandle++; };
+        scripting.gchandleFree = [](ScriptingGCHandle handle) { s_HookLog->freedHandles.push_back(handle); };
+        scripting.setInstanceIDOnWrapper = [](ScriptingObjectPtr, int id) { s_HookLog->wrapperInstanceIDs.push_back(id); };
+        scripting.setCachedPtrOnWrapper = [](ScriptingObjectPtr, void* ptr) { s_HookLog->wrapperCachedPtrs.push_back(ptr); };
         SetScriptingObjectHooks(&scripting);
     }
     void TearDown() override
     {
         SetPersistentObjectHooks(nullptr);
         SetScriptingObjectHooks(nullptr);
-        s_Log = nullptr;
+        s_HookLog = nullptr;
     }
 
     HookLog m_Log;

@@ -18,7 +18,7 @@ struct FakePersistentManager
     std::vector<int> threadSafeFinds;
     Object* completed = nullptr; // what the activation map holds
 };
-FakePersistentManager* s_Manager = nullptr;
+FakePersistentManager* s_FakeManager = nullptr;
 
 class PPtrTest : public ::testing::Test
 {
@@ -26,20 +26,20 @@ protected:
     void SetUp() override
     {
         EnsureObjectModelInitialized();
-        s_Manager = &m_Manager;
+        s_FakeManager = &m_Manager;
         PersistentObjectHooks hooks = {};
         hooks.readObject = [](int instanceID) -> Object* {
-            s_Manager->reads.push_back(instanceID);
+            s_FakeManager->reads.push_back(instanceID);
             return instanceID >= 500000 ? Object::Produce(ClassID(Texture2D), instanceID) : nullptr;
         };
         hooks.findCompletedInActivationMap = [](int instanceID) -> Object* {
-            s_Manager->activationLookups.push_back(instanceID);
-            return s_Manager->completed != nullptr && s_Manager->completed->GetInstanceID() == instanceID
-                       ? s_Manager->completed
+            s_FakeManager->activationLookups.push_back(instanceID);
+            return s_FakeManager->completed != nullptr && s_FakeManager->completed->GetInstanceID() == instanceID
+                       ? s_FakeManager->completed
                        : nullptr;
         };
         hooks.findObjectThreadSafe = [](int instanceID) -> Object* {
-            s_Manager->threadSafeFinds.push_back(instanceID);
+            s_FakeManager->threadSafeFinds.push_back(instanceID);
             return Object::IDToPointerThreadSafe(instanceID);
         };
         SetPersistentObjectHooks(&hooks);
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         SetPersistentObjectHooks(nullptr);
-        s_Manager = nullptr;
+        s_FakeManager = nullptr;
     }
 
     FakePersistentManager m_Manager;

@@ -11,7 +11,7 @@ using Kavri::GameObject;
 namespace
 {
 // The service calls, "<call> <class of the component> <value>".
-std::vector<std::string>& Calls()
+std::vector<std::string>& PrimitiveCalls()
 {
     static std::vector<std::string> s_Calls;
     return s_Calls;
@@ -23,16 +23,16 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        Calls().clear();
+        PrimitiveCalls().clear();
         PrimitiveServices services = {};
         services.setSharedMesh = [](Component* filter, int mesh) {
-            Calls().push_back("mesh " + std::string(filter->GetClassName().c_str()) + " " + std::to_string(mesh));
+            PrimitiveCalls().push_back("mesh " + std::string(filter->GetClassName().c_str()) + " " + std::to_string(mesh));
         };
         services.setCapsuleColliderHeight = [](Component* collider, float height) {
-            Calls().push_back("height " + std::string(collider->GetClassName().c_str()) + " " + std::to_string(static_cast<int>(height)));
+            PrimitiveCalls().push_back("height " + std::string(collider->GetClassName().c_str()) + " " + std::to_string(static_cast<int>(height)));
         };
         services.setMaterial = [](Component* renderer, int material, int index) {
-            Calls().push_back("material " + std::string(renderer->GetClassName().c_str()) + " " + std::to_string(material) + " " + std::to_string(index));
+            PrimitiveCalls().push_back("material " + std::string(renderer->GetClassName().c_str()) + " " + std::to_string(material) + " " + std::to_string(index));
         };
         SetPrimitiveServices(&services);
     }
@@ -71,7 +71,7 @@ TEST_F(Primitives, EachTypeGetsItsNameColliderAndSetUp)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Calls().clear();
+        PrimitiveCalls().clear();
         ObjectModelTests::LogCapture log; // the built-in meshes are not loaded here
         GameObject* gameObject = Create(c.type);
         ASSERT_NE(nullptr, gameObject);
@@ -86,7 +86,7 @@ TEST_F(Primitives, EachTypeGetsItsNameColliderAndSetUp)
         if (c.setsHeight)
             expectedCalls.push_back("height CapsuleCollider 2");
         expectedCalls.push_back("material MeshRenderer 0 0");
-        EXPECT_EQ(expectedCalls, Calls());
+        EXPECT_EQ(expectedCalls, PrimitiveCalls());
     }
 }
 
@@ -96,6 +96,6 @@ TEST_F(Primitives, AnUnknownTypeCreatesNothing)
     EXPECT_EQ(nullptr, Create(6));
     EXPECT_EQ(nullptr, Create(-1));
     EXPECT_EQ(before, Object::FindObjectsOfType(ClassID(GameObject), static_cast<dynamic_array<Object*>*>(nullptr)));
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(PrimitiveCalls().empty());
 }
 } // namespace

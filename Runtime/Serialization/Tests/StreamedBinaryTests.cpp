@@ -58,20 +58,20 @@ SmallRecord MakeSmallRecord()
     return record;
 }
 
-const dynamic_array<uint8_t> kSmallRecordLittleEndian = Bytes({0x01, 0, 0, 0,                                  // enabled, padding
-                                                               0x0D, 0x0C, 0x0B, 0x0A,                         // id
-                                                               0x34, 0x12, 0, 0,                               // count, padding
-                                                               5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,   // name, padding
-                                                               1, 2, 3, 4,                                     // tint: r, g, b, a in either order
-                                                               0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, // target: file index = instance ID, path ID 0
-                                                               2, 0, 0, 0, 1, 0, 2, 0});                       // times
-const dynamic_array<uint8_t> kSmallRecordBigEndian = Bytes({0x01, 0, 0, 0,
-                                                            0x0A, 0x0B, 0x0C, 0x0D,
-                                                            0x12, 0x34, 0, 0,
-                                                            0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
-                                                            1, 2, 3, 4,
-                                                            0xFF, 0xFF, 0xFF, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                            0, 0, 0, 2, 0, 1, 0, 2});
+const dynamic_array<uint8_t> kSmallRecordLittleEndian = BytesOf({0x01, 0, 0, 0,                                  // enabled, padding
+                                                                 0x0D, 0x0C, 0x0B, 0x0A,                         // id
+                                                                 0x34, 0x12, 0, 0,                               // count, padding
+                                                                 5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,   // name, padding
+                                                                 1, 2, 3, 4,                                     // tint: r, g, b, a in either order
+                                                                 0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, // target: file index = instance ID, path ID 0
+                                                                 2, 0, 0, 0, 1, 0, 2, 0});                       // times
+const dynamic_array<uint8_t> kSmallRecordBigEndian = BytesOf({0x01, 0, 0, 0,
+                                                              0x0A, 0x0B, 0x0C, 0x0D,
+                                                              0x12, 0x34, 0, 0,
+                                                              0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
+                                                              1, 2, 3, 4,
+                                                              0xFF, 0xFF, 0xFF, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                              0, 0, 0, 2, 0, 1, 0, 2});
 
 void ExpectSmallRecord(const SmallRecord& record)
 {
@@ -462,9 +462,9 @@ TEST(StreamedBinary, GradientKeyCountsAreRepairedAfterReading)
 
 TEST(StreamedBinary, StoredBooleansOtherThanZeroOrOneReadAsTrue)
 {
-    const dynamic_array<uint8_t> bytes = Bytes({0, 1, 5, 0xFF});
+    const dynamic_array<uint8_t> bytes = BytesOf({0, 1, 5, 0xFF});
     dynamic_array<bool> flags(kMemTempAlloc);
-    dynamic_array<uint8_t> stream = Bytes({4, 0, 0, 0});
+    dynamic_array<uint8_t> stream = BytesOf({4, 0, 0, 0});
     stream.insert(stream.end(), bytes.begin(), bytes.end());
     ReadValue<false>(stream, flags);
     ASSERT_EQ(4u, flags.size());
@@ -521,12 +521,12 @@ TEST(StreamedBinary, ImpossibleCountsAreRefusedBeforeAllocating)
         return value.empty();
     };
     const Case cases[] = {
-        {"largest count", Bytes({0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}), ints},
-        {"negative count", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}), ints},
-        {"one element too many", Bytes({3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}), ints},
-        {"strings need 4 bytes each", Bytes({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), strings},
-        {"huge swapped string length", Bytes({0x40, 0, 0, 0, 'a', 'b', 'c', 'd'}), text},
-        {"huge map", Bytes({0, 0, 0, 0x10, 1, 0, 0, 0, 2, 0, 0, 0}), map},
+        {"largest count", BytesOf({0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}), ints},
+        {"negative count", BytesOf({0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0}), ints},
+        {"one element too many", BytesOf({3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}), ints},
+        {"strings need 4 bytes each", BytesOf({5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), strings},
+        {"huge swapped string length", BytesOf({0x40, 0, 0, 0, 'a', 'b', 'c', 'd'}), text},
+        {"huge map", BytesOf({0, 0, 0, 0x10, 1, 0, 0, 0, 2, 0, 0, 0}), map},
     };
     for (const Case& c : cases)
     {
@@ -537,7 +537,7 @@ TEST(StreamedBinary, ImpossibleCountsAreRefusedBeforeAllocating)
 
     // A count that fits is read.
     std::vector<int32_t> fits;
-    ReadValue<false>(Bytes({2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}), fits);
+    ReadValue<false>(BytesOf({2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}), fits);
     EXPECT_EQ((std::vector<int32_t>{1, 2}), fits);
 }
 
@@ -568,7 +568,7 @@ TEST(StreamedBinary, TypelessBlocksAreSizedPaddedAndChecked)
     block.data = {'h', 'e', 'l', 'l', 'o'};
     block.after = -1;
     const dynamic_array<uint8_t> bytes = WriteValue<true>(block);
-    EXPECT_TRUE(bytes == Bytes({0, 0, 0, 5, 'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(bytes == BytesOf({0, 0, 0, 5, 'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     TypelessBlock back;
     EXPECT_EQ(bytes.size(), ReadValue<true>(bytes, back));
     EXPECT_EQ(block.data, back.data);
@@ -584,7 +584,7 @@ TEST(StreamedBinary, TypelessBlocksAreSizedPaddedAndChecked)
     // A size larger than the data is reported as 0, so nothing is allocated for it.
     LogCapture log;
     TypelessBlock damaged;
-    ReadValue<false>(Bytes({0xFF, 0xFF, 0xFF, 0xF0, 1, 2, 3, 4}), damaged);
+    ReadValue<false>(BytesOf({0xFF, 0xFF, 0xFF, 0xF0, 1, 2, 3, 4}), damaged);
     EXPECT_TRUE(damaged.data.empty());
     EXPECT_GE(log.Count(kCorrupted), 1);
 }
@@ -625,7 +625,7 @@ TEST(StreamedBinary, ArraysCanReferToResourceImageBytesInPlace)
 
     // Three floats at byte offset 8, then the next field.
     ImageBacked value;
-    EXPECT_EQ(12u, ReadImageBacked(Bytes({3, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0}), &image, value));
+    EXPECT_EQ(12u, ReadImageBacked(BytesOf({3, 0, 0, 0, 8, 0, 0, 0, 9, 0, 0, 0}), &image, value));
     ASSERT_EQ(3u, value.samples.size());
     EXPECT_FALSE(value.samples.owns_data());
     EXPECT_EQ(imageData + 2, value.samples.data());
@@ -640,8 +640,8 @@ TEST(StreamedBinary, ArraysCanReferToResourceImageBytesInPlace)
         const char* message;
     };
     const Case cases[] = {
-        {"past the image's end", Bytes({3, 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0}), &image, "is too small"},
-        {"no image", Bytes({3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}), nullptr, "Resource image for 'MemoryStream' couldn't be loaded!"},
+        {"past the image's end", BytesOf({3, 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0}), &image, "is too small"},
+        {"no image", BytesOf({3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}), nullptr, "Resource image for 'MemoryStream' couldn't be loaded!"},
     };
     for (const Case& c : cases)
     {
@@ -679,15 +679,15 @@ TEST(StreamedBinary, PointersUseTheFileRelativeFormWithInstanceIDRemapping)
 
     PPtr<Object> pointer(6);
     const dynamic_array<uint8_t> remapped = WriteValue<false>(pointer, kInstanceIDRemapping);
-    EXPECT_TRUE(remapped == Bytes({1, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(remapped == BytesOf({1, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0}));
     PPtr<Object> back;
     ReadValue<false>(remapped, back, kInstanceIDRemapping);
     EXPECT_EQ(6, back.GetInstanceID());
 
     // Without the flag the instance ID itself is stored and the path ID ignored.
     const dynamic_array<uint8_t> plain = WriteValue<true>(pointer);
-    EXPECT_TRUE(plain == Bytes({0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
-    ReadValue<true>(Bytes({0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8}), back);
+    EXPECT_TRUE(plain == BytesOf({0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ReadValue<true>(BytesOf({0, 0, 0, 8, 1, 2, 3, 4, 5, 6, 7, 8}), back);
     EXPECT_EQ(8, back.GetInstanceID());
 
     SetSerializedObjectIdentifierRemapper(previous);

@@ -47,7 +47,7 @@ private:
     std::vector<Transform*> m_Objects;
 };
 
-void ReadThroughTree(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes)
+void ReadObjectThroughTree(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes)
 {
     ArrayCacheReader reader(bytes);
     SafeBinaryRead transfer;
@@ -186,7 +186,7 @@ TEST(TransformSerialization, RectTransformsAppendTenFloatsAndReadTheirOldName)
     ASSERT_TRUE(FindTypeTreeNodeByPath(stored.Root(), "m_AnchoredPosition").IsNull());
 
     RectTransform& old = objects.Make<RectTransform>();
-    ReadThroughTree(old, stored, bytes);
+    ReadObjectThroughTree(old, stored, bytes);
     EXPECT_EQ(Vector2f(7, -3), old.GetAnchoredPosition());
     EXPECT_EQ(Vector2f(-20, 40), old.GetSizeDelta());
 }

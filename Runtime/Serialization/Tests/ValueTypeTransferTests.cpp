@@ -190,7 +190,7 @@ struct FileIDOnlyPointer
     int32_t pathID = 0; // a 32-bit path ID, as older files store it
 };
 
-class TestRemapper : public SerializedObjectIdentifierRemapper
+class ValueTypeRemapper : public SerializedObjectIdentifierRemapper
 {
 public:
     void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override
@@ -264,7 +264,7 @@ TEST_F(ValueTypeTransfer, PointersReadThroughTheStoredLayoutWithAndWithoutRemapp
     EXPECT_EQ(-40, value.GetInstanceID());
 
     // With remapping the pair is converted back, a 32-bit path ID widened first.
-    TestRemapper remapper;
+    ValueTypeRemapper remapper;
     SerializedObjectIdentifierRemapper* previous = SetSerializedObjectIdentifierRemapper(&remapper);
     FileIDOnlyPointer narrow;
     narrow.pathID = 1007;

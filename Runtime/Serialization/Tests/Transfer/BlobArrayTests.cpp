@@ -215,7 +215,7 @@ TEST(BlobArray, WithoutRoomTheArrayStaysEmptyAndTheReaderKeepsItsPlace)
 
 TEST(BlobArray, AStoredCountBeyondTheDataTakesNothingFromTheAllocator)
 {
-    const dynamic_array<uint8_t> bytes = TransferTest::Bytes({0xFF, 0xFF, 0xFF, 0x0F, 1, 2, 3, 4});
+    const dynamic_array<uint8_t> bytes = TransferTest::BytesOf({0xFF, 0xFF, 0xFF, 0x0F, 1, 2, 3, 4});
     ArenaAllocator arena(64);
     LogCapture log;
     Curve read;

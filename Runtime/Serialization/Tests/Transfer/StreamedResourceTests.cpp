@@ -12,7 +12,7 @@
 namespace
 {
 template<class T>
-TypeTree Describe(T& value)
+TypeTree DescribeLayout(T& value)
 {
     TypeTree tree;
     ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
@@ -32,7 +32,7 @@ StreamedResource Sample()
 TEST(StreamedResource, DescribesItsThreeInnerFields)
 {
     StreamedResource resource = Sample();
-    const TypeTree tree = Describe(resource);
+    const TypeTree tree = DescribeLayout(resource);
     SCOPED_TRACE(TypeTreeTestSupport::DescribeTree(tree));
     TypeTreeIterator root = tree.Root();
     EXPECT_STREQ("StreamedResource", root.Type());
@@ -109,7 +109,7 @@ TEST(StreamedResource, ReadsAStoredLayoutOfOtherWidthsThroughConverters)
     narrow.m_Source = "audio.resS";
     narrow.m_Offset = 123456;
     narrow.m_Size = 789;
-    const TypeTree stored = Describe(narrow);
+    const TypeTree stored = DescribeLayout(narrow);
     const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(narrow);
 
     ArrayCacheReader reader(bytes);

@@ -38,7 +38,7 @@ size_t ReadValue(const dynamic_array<uint8_t>& bytes, T& value, TransferInstruct
     return reader.EndReading();
 }
 
-inline dynamic_array<uint8_t> Bytes(std::initializer_list<uint8_t> values)
+inline dynamic_array<uint8_t> BytesOf(std::initializer_list<uint8_t> values)
 {
     return dynamic_array<uint8_t>(values, kMemTempAlloc);
 }
