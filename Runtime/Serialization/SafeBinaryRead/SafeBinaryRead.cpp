@@ -110,8 +110,7 @@ TypeTreeIterator SafeBinaryRead::GetActiveOldTypeTreeIterator() const
 
 void SafeBinaryRead::PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position)
 {
-    m_PositionInStack.push_back(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
-    m_CurrentStackInfo = &m_PositionInStack.back();
+    m_CurrentStackInfo = m_PositionInStack.push(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
 }
 
 bool SafeBinaryRead::IsNameAllowed(const char* storedName, const char* typeName, const char* name) const
@@ -131,17 +130,58 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
     m_DidReadLastProperty = false;
 
     if (m_CurrentStackInfo == nullptr)
+        return BeginRootTransfer(name, typeString);
+
+    TypeTreeIterator found;
+    size_t position = 0;
+    const int result = LookUpChild(name, typeString, converter, acceptOtherType, found, position);
+    if (result != kNotFound)
+        PushPosition(found, typeString, position);
+    return result;
+}
+
+int SafeBinaryRead::BeginScalarTransfer(const char* name, const char* typeString, ConversionFunction** converter,
+                                        size_t& position)
+{
+    *converter = nullptr;
+    m_DidReadLastProperty = false;
+
+    if (m_CurrentStackInfo == nullptr)
     {
-        // Opening the root.
-        if (m_OldBaseType.IsNull())
-            return kNotFound;
-        if (!TypeTreeNamesEqual(m_OldBaseType.Name(), name))
-            ErrorString("name != m_OldBaseType.Name ()");
-        PushPosition(m_OldBaseType, typeString, m_BaseBytePosition);
-        return kMatchesType;
+        // A scalar as the root: opened and closed around nothing but its own bytes.
+        const int result = BeginRootTransfer(name, typeString);
+        if (result != kNotFound)
+        {
+            position = m_CurrentStackInfo->bytePosition;
+            EndTransfer();
+        }
+        return result;
     }
 
+    TypeTreeIterator found;
+    const int result = LookUpChild(name, typeString, converter, false, found, position);
+    if (result == kNeedsConversion)
+        PushPosition(found, typeString, position);
+    else if (result != kNotFound)
+        m_DidReadLastProperty = true; // what closing it would set
+    return result;
+}
+
+int SafeBinaryRead::BeginRootTransfer(const char* name, const char* typeString)
+{
+    if (m_OldBaseType.IsNull())
+        return kNotFound;
+    if (!TypeTreeNamesEqual(m_OldBaseType.Name(), name))
+        ErrorString("name != m_OldBaseType.Name ()");
+    PushPosition(m_OldBaseType, typeString, m_BaseBytePosition);
+    return kMatchesType;
+}
+
+int SafeBinaryRead::LookUpChild(const char* name, const char* typeString, ConversionFunction** converter,
+                                bool acceptOtherType, TypeTreeIterator& foundNode, size_t& foundPosition)
+{
     ReadPosition& info = *m_CurrentStackInfo;
+    // Kept in locals until the end: the out-parameters may alias anything.
     TypeTreeIterator found;
 
     // From the child where the last lookup succeeded onward: fields read in stored order are
@@ -200,8 +240,8 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
         }
         cursor.arrayPosition = index + 1;
     }
-
-    PushPosition(found, typeString, position);
+    foundNode = found;
+    foundPosition = position;
 
     if (!acceptOtherType && !TypeTreeNamesEqual(found.Type(), typeString))
     {
@@ -214,9 +254,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, Conv
 
 void SafeBinaryRead::EndTransfer()
 {
-    if (!m_PositionInStack.empty())
-        m_PositionInStack.pop_back();
-    m_CurrentStackInfo = m_PositionInStack.empty() ? nullptr : &m_PositionInStack.back();
+    m_CurrentStackInfo = m_PositionInStack.pop();
     m_DidReadLastProperty = true;
 }
 
@@ -253,17 +291,14 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString
         }
     }
 
-    m_ArrayPositions.push_back(ArrayCursor{0, kNoPosition, kNoCachedElement});
-    m_CurrentArrayPosition = &m_ArrayPositions.back();
+    m_CurrentArrayPosition = m_ArrayPositions.push(ArrayCursor{0, kNoPosition, kNoCachedElement});
     m_CurrentStackInfo->array = m_CurrentArrayPosition;
     return true;
 }
 
 void SafeBinaryRead::EndArrayTransfer()
 {
-    if (!m_ArrayPositions.empty())
-        m_ArrayPositions.pop_back();
-    m_CurrentArrayPosition = m_ArrayPositions.empty() ? nullptr : &m_ArrayPositions.back();
+    m_CurrentArrayPosition = m_ArrayPositions.pop();
     EndTransfer();
 }
 
@@ -323,14 +358,10 @@ size_t SafeBinaryRead::WalkElements(const TypeTreeIterator& element, size_t posi
     return position;
 }
 
-size_t SafeBinaryRead::Walk(const TypeTreeIterator& node, size_t position)
+size_t SafeBinaryRead::WalkVariable(const TypeTreeIterator& node, size_t position)
 {
     const TypeNode& data = node.GetNode();
-    if (data.m_ByteSize >= 0 && (data.m_MetaFlag & kMetaDescendantAligns) == 0)
-    {
-        position += size_t(data.m_ByteSize);
-    }
-    else if (data.m_IsArray)
+    if (data.m_IsArray)
     {
         int32_t count = 0;
         m_Cache.Read(count, position);

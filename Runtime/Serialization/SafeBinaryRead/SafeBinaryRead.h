@@ -8,15 +8,17 @@
 //
 // Lookups continue from the child where the previous one succeeded, so fields read in stored
 // order cost one comparison each; arrays of fixed-size elements are read by index arithmetic.
+// A scalar is read where the lookup found it, without opening an entry for it (only a scalar
+// that needs a conversion opens one, for its converter), and the open entries live in stacks
+// that allocate nothing for the usual nesting depths.
 //
 // Stored data is untrusted: every element count read from it is checked against the data that
 // remains before a container is resized, and a count that cannot fit stops the read the way a
 // read past the data does (the reader's corruption message, zeros from then on).
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <type_traits>
-#include "Runtime/Foundation/Containers/stl_allocator.h"
+#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryReadStack.h"
 #include "Runtime/Serialization/Transfer/CachedReader.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/SwapEndianBytes.h"
@@ -113,7 +115,10 @@ public:
                                 TransferMetaFlags metaFlags = kNoTransferFlags);
     // A scalar at the open entry's position, swapped under kConvertEndianess.
     template<class T>
-    void TransferBasicData(T& data);
+    void TransferBasicData(T& data)
+    {
+        ReadScalar(data, m_CurrentStackInfo->bytePosition);
+    }
     template<class T>
     void TransferSTLStyleArray(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
     template<class T>
@@ -154,14 +159,42 @@ public:
     bool CheckStoredCount(int64_t count, const TypeTreeIterator& element, size_t position);
 
 private:
-    typedef std::deque<ReadPosition, stl_allocator<ReadPosition, kMemSerializationId>> PositionStack;
-    typedef std::deque<ArrayCursor, stl_allocator<ArrayCursor, kMemSerializationId>> ArrayStack;
+    // Nesting deeper than these takes an allocated segment.
+    typedef SafeBinaryReadStack<ReadPosition, 16> PositionStack;
+    typedef SafeBinaryReadStack<ArrayCursor, 8> ArrayStack;
 
     template<class Element, class Container>
     void ReadArrayElements(Container& data, int32_t count);
 
+    // A scalar at position, swapped under kConvertEndianess (a stored bool is true when not 0).
+    template<class T>
+    void ReadScalar(T& data, size_t position);
+
+    // BeginTransfer for a scalar: kNotFound; kNeedsConversion with the field opened as
+    // BeginTransfer opens it; or kFastPathMatchesType/kMatchesType with the field found at
+    // position and already closed (the caller reads it there).
+    int BeginScalarTransfer(const char* name, const char* typeString, ConversionFunction** converter, size_t& position);
+    // Opens the stored root (the first BeginTransfer).
+    int BeginRootTransfer(const char* name, const char* typeString);
+    // The lookup of a child of the open entry (BeginTransfer without opening the child): the
+    // stored child and where its data lies; the open entry caches the child and an open
+    // array's cursor moves on.
+    int LookUpChild(const char* name, const char* typeString, ConversionFunction** converter, bool acceptOtherType,
+                    TypeTreeIterator& found, size_t& position);
+
     // Skips one stored field: the position after it.
-    size_t Walk(const TypeTreeIterator& node, size_t position);
+    size_t Walk(const TypeTreeIterator& node, size_t position)
+    {
+        const TypeNode& data = node.GetNode();
+        if (data.m_ByteSize < 0 || (data.m_MetaFlag & kMetaDescendantAligns) != 0)
+            return WalkVariable(node, position);
+        position += size_t(data.m_ByteSize);
+        if (data.m_MetaFlag & kMetaAlignAfter)
+            position = (position + 3) & ~size_t(3);
+        return position;
+    }
+    // Walk for a field whose size is not fixed (arrays, and structures that hold them).
+    size_t WalkVariable(const TypeTreeIterator& node, size_t position);
     // Skips count elements of a stored array (count already checked against the data).
     size_t WalkElements(const TypeTreeIterator& element, size_t position, int32_t count);
     bool IsNameAllowed(const char* storedName, const char* typeName, const char* name) const;
@@ -195,30 +228,47 @@ void SafeBinaryRead::Transfer(T& data, const char* name, TransferMetaFlags metaF
 template<class T>
 void SafeBinaryRead::TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags)
 {
-    ConversionFunction* converter = nullptr;
-    const int result = BeginTransfer(name, typeName, &converter, !SerializeTraits<T>::IsBasicType());
-    if (result == kNotFound)
-        return;
-    if (result > 0)
+    if constexpr (SerializeTraits<T>::IsBasicType())
+    {
+        ConversionFunction* converter = nullptr;
+        size_t position = 0;
+        const int result = BeginScalarTransfer(name, typeName, &converter, position);
+        if (result > 0)
+        {
+            ReadScalar(data, position);
+        }
+        else if (result == kNeedsConversion)
+        {
+            if (converter != nullptr)
+                converter(&data, *this);
+            EndTransfer();
+        }
+    }
+    else
+    {
+        // A structure stored under another type name is read by its members all the same.
+        if (BeginTransfer(name, typeName, nullptr, true) == kNotFound)
+            return;
         SerializeTraits<T>::Transfer(data, *this);
-    else if (converter != nullptr)
-        converter(&data, *this);
-    EndTransfer();
+        EndTransfer();
+    }
 }
 
 template<class T>
-void SafeBinaryRead::TransferBasicData(T& data)
+void SafeBinaryRead::ReadScalar(T& data, size_t position)
 {
     if constexpr (std::is_same_v<T, bool>)
     {
         // Any stored byte other than 0 is true; no other value may land in a bool.
         uint8_t value;
-        m_Cache.Read(value, m_CurrentStackInfo->bytePosition);
+        m_Cache.Read(value, position);
         data = value != 0;
     }
     else
     {
-        ReadStoredValue(data);
+        m_Cache.Read(data, position);
+        if (ConvertEndianess())
+            SwapEndianBytes(data);
     }
 }
 

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialization/CommonString.h"
 #include "Runtime/Serialization/Transfer/TransferBase.h"
 
 #define DECLARE_SERIALIZE_WITH_TRAITS(typeName, mightContainPPtr, allowOptimization) \
@@ -95,28 +96,30 @@ struct SerializeTraitsForScalar
     }
 };
 
-#define KAVRI_SERIALIZE_SCALAR(type, typeString) \
+// The type names point into the common string buffer: a stored type tree names these types by
+// the same pointers, so the checked reader compares them by address.
+#define KAVRI_SERIALIZE_SCALAR(type, commonName) \
     template<> \
     struct SerializeTraits<type> : SerializeTraitsForScalar<type> \
     { \
-        static const char* GetTypeString(const void* = nullptr) { return typeString; } \
+        static const char* GetTypeString(const void* = nullptr) { return COMMON_STRING(commonName); } \
     };
 
-KAVRI_SERIALIZE_SCALAR(bool, "bool")
-KAVRI_SERIALIZE_SCALAR(char, "char")
-KAVRI_SERIALIZE_SCALAR(uint8_t, "UInt8")
-KAVRI_SERIALIZE_SCALAR(int8_t, "SInt8")
-KAVRI_SERIALIZE_SCALAR(int16_t, "SInt16")
-KAVRI_SERIALIZE_SCALAR(uint16_t, "UInt16")
-KAVRI_SERIALIZE_SCALAR(int32_t, "int")
-KAVRI_SERIALIZE_SCALAR(uint32_t, "unsigned int")
-KAVRI_SERIALIZE_SCALAR(float, "float")
-KAVRI_SERIALIZE_SCALAR(int64_t, "SInt64")
-KAVRI_SERIALIZE_SCALAR(uint64_t, "UInt64")
-KAVRI_SERIALIZE_SCALAR(double, "double")
+KAVRI_SERIALIZE_SCALAR(bool, bool)
+KAVRI_SERIALIZE_SCALAR(char, char)
+KAVRI_SERIALIZE_SCALAR(uint8_t, UInt8)
+KAVRI_SERIALIZE_SCALAR(int8_t, SInt8)
+KAVRI_SERIALIZE_SCALAR(int16_t, SInt16)
+KAVRI_SERIALIZE_SCALAR(uint16_t, UInt16)
+KAVRI_SERIALIZE_SCALAR(int32_t, int)
+KAVRI_SERIALIZE_SCALAR(uint32_t, unsigned_int)
+KAVRI_SERIALIZE_SCALAR(float, float)
+KAVRI_SERIALIZE_SCALAR(int64_t, SInt64)
+KAVRI_SERIALIZE_SCALAR(uint64_t, UInt64)
+KAVRI_SERIALIZE_SCALAR(double, double)
 // int64_t is `long` here; `long long` is a distinct type with its own stored name.
-KAVRI_SERIALIZE_SCALAR(long long, "long long")
-KAVRI_SERIALIZE_SCALAR(unsigned long long, "unsigned long long")
+KAVRI_SERIALIZE_SCALAR(long long, long_long)
+KAVRI_SERIALIZE_SCALAR(unsigned long long, unsigned_long_long)
 #undef KAVRI_SERIALIZE_SCALAR
 
 // Strings: an array of "char" under a "string" node, the "Array" node flagged as an inner field,

@@ -92,7 +92,7 @@ bool TypeTree::Validate(const char** error) const
     return fault == nullptr;
 }
 
-TypeTreeIterator TypeTreeIterator::Next() const
+TypeTreeIterator TypeTreeIterator::NextAfterChildren() const
 {
     if (m_Tree == nullptr)
         return TypeTreeIterator();

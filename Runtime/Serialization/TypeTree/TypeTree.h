@@ -119,7 +119,21 @@ public:
     TypeTreeIterator FirstChild() const { return Children(); }
     // The next sibling: the next node that is not deeper than this one, when it is at this
     // node's depth; null when it is shallower or the nodes end.
-    TypeTreeIterator Next() const;
+    TypeTreeIterator Next() const
+    {
+        // A node without children is directly followed by its sibling or by a shallower node
+        // (most fields are such nodes; readers step over siblings field by field).
+        if (m_Tree != nullptr && m_Index + 1 < m_Tree->m_Nodes.size())
+        {
+            const uint8_t depth = GetNode().m_Depth;
+            const uint8_t nextDepth = m_Tree->m_Nodes[m_Index + 1].m_Depth;
+            if (nextDepth == depth)
+                return TypeTreeIterator(m_Tree, m_Index + 1);
+            if (nextDepth < depth)
+                return TypeTreeIterator();
+        }
+        return NextAfterChildren();
+    }
     // The nearest earlier node one level up, else null.
     TypeTreeIterator Parent() const;
     // The last sibling reached by Next from this node.
@@ -136,6 +150,9 @@ public:
     friend bool operator!=(const TypeTreeIterator& a, const TypeTreeIterator& b) { return !(a == b); }
 
 private:
+    // Next for a node with children: past its whole subtree.
+    TypeTreeIterator NextAfterChildren() const;
+
     const TypeTree* m_Tree;
     size_t m_Index;
 };

@@ -568,6 +568,58 @@ TEST_F(SafeBinaryReadTest, ArraysOfEveryShapeReadElementByElementOrByIndex)
     }
 }
 
+// Arrays nested ten deep: 32 open entries and 10 open arrays at the innermost value, more than
+// the reader holds without allocating, and back out again before the next field.
+template<int kDepth>
+struct NestedVector
+{
+    typedef std::vector<typename NestedVector<kDepth - 1>::type> type;
+};
+template<>
+struct NestedVector<0>
+{
+    typedef int32_t type;
+};
+
+struct DeepHolder
+{
+    NestedVector<10>::type values;
+    int32_t after = 0;
+
+    static const char* GetTypeString() { return "DeepHolder"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(values, "m_Values");
+        transfer.Transfer(after, "m_After");
+    }
+};
+
+template<int kDepth>
+typename NestedVector<kDepth>::type MakeNested(int32_t value)
+{
+    if constexpr (kDepth == 0)
+        return value;
+    else
+        return {MakeNested<kDepth - 1>(value), MakeNested<kDepth - 1>(value + 1)};
+}
+
+TEST_F(SafeBinaryReadTest, DeeplyNestedArraysReadBackAndLeaveTheNextFieldInPlace)
+{
+    DeepHolder old;
+    old.values = MakeNested<10>(5);
+    old.after = 1234;
+    const TypeTree stored = Describe(old);
+    const dynamic_array<uint8_t> bytes = Write(old);
+
+    DeepHolder value;
+    const ReadResult result = ReadThrough(stored, bytes, value);
+    EXPECT_FALSE(result.outOfBounds);
+    EXPECT_EQ(bytes.size(), result.endPosition);
+    EXPECT_TRUE(old.values == value.values);
+    EXPECT_EQ(1234, value.after);
+}
+
 TEST_F(SafeBinaryReadTest, AnArrayWithoutAStoredSizeKeepsItsSize)
 {
     // "m_List" is stored as an array whose count is missing: its elements start at once.
