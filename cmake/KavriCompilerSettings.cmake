@@ -58,6 +58,11 @@ set(KAVRI_REPLACE_GLOBAL_NEW 1)
 if(KAVRI_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # The checks' static data hold about 750,000 pointers per test program, which the loader
+  # of a position-independent executable relocates at every start (a third of a test
+  # process's start-up); these programs are never shipped, so they are linked at a fixed
+  # address.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   set(KAVRI_REPLACE_GLOBAL_NEW 0)
 elseif(KAVRI_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

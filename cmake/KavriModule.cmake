@@ -5,9 +5,7 @@
 # The second form serves a folder holding two libraries: the library takes every .cpp below
 # the listed folders (and the listed files), the test program the .cpp directly in TEST_DIRS.
 
-set(KAVRI_TEST_PRECOMPILED_HEADERS
-    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
-    <memory> <set> <string> <thread> <vector>)
+include(${CMAKE_CURRENT_LIST_DIR}/KavriTestPrograms.cmake)
 
 # A build that runs only some suites (the ThreadSanitizer stage) compiles only the test files
 # that define a suite whose name matches this expression, every support file (one that defines
@@ -78,11 +76,8 @@ function(kavri_add_module name)
   kavri_filter_test_sources(tests ${tests})
   if(KAVRI_BUILD_TESTS AND tests)
     add_executable(${name}Tests ${tests})
-    target_compile_options(${name}Tests PRIVATE ${KAVRI_TEST_WARNINGS})
+    kavri_test_program(${name}Tests)
     target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
-    # GoogleTest and the standard headers most tests use are parsed once per test program.
-    target_precompile_headers(${name}Tests PRIVATE ${KAVRI_TEST_PRECOMPILED_HEADERS})
-    gtest_discover_tests(${name}Tests DISCOVERY_TIMEOUT 60
-                         PROPERTIES ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
+    kavri_discover_tests(${name}Tests ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
   endif()
 endfunction()

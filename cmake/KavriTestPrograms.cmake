@@ -1,0 +1,55 @@
+# How test programs are compiled and registered with CTest.
+
+# GoogleTest and the standard headers most tests use are parsed once per test program.
+set(KAVRI_TEST_PRECOMPILED_HEADERS
+    <gtest/gtest.h> <algorithm> <atomic> <cmath> <cstdint> <cstring> <functional> <map>
+    <memory> <set> <string> <thread> <vector>)
+
+# A unity build compiles a test program's files in batches, each batch one translation unit:
+# most of a test file's compile time is the headers it shares with its neighbours. Names at
+# file scope (anonymous namespaces and statics included) must therefore differ between the
+# test files of one program; a clash is a compile error naming the symbol twice.
+option(KAVRI_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
+set(KAVRI_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
+
+# kavri_test_program(<target>): the test programs' warnings, precompiled headers and batches.
+function(kavri_test_program target)
+  target_compile_options(${target} PRIVATE ${KAVRI_TEST_WARNINGS})
+  target_precompile_headers(${target} PRIVATE ${KAVRI_TEST_PRECOMPILED_HEADERS})
+  if(KAVRI_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVRI_UNITY_TEST_BATCH_SIZE})
+    # g++ takes the batched files for headers and warns that test classes derive from
+    # fixtures in anonymous namespaces; each file is still one test program's own.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
+# kavri_discover_tests(<target> [ENVIRONMENT <NAME=value>...]): registers the test program's
+# suites with CTest once it is built, one entry "<target>.<Suite>" per suite (see
+# KavriAddTestSuites.cmake). `ctest -R <Suite>` runs a suite; gtest's output names each case.
+set(KAVRI_ADD_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KavriAddTestSuites.cmake)
+
+function(kavri_discover_tests target)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  add_custom_command(
+    TARGET ${target} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND} -D TEST_PROGRAM=$<TARGET_FILE:${target}> -D TEST_NAME=${target}
+            -D OUTPUT=${suites_file} -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -P ${KAVRI_ADD_TEST_SUITES_SCRIPT}
+    VERBATIM)
+  # A program not built yet shows as one failing entry instead of silently running nothing.
+  # The environment is given here, at configure time, and read by the entries' properties.
+  file(WRITE ${include_file}
+       "set(kavri_test_environment [==[${ARG_ENVIRONMENT}]==])\n"
+       "if(EXISTS [==[${suites_file}]==])\n"
+       "  include([==[${suites_file}]==])\n"
+       "else()\n"
+       "  add_test([==[${target}_NOT_BUILT]==] [==[${target}_NOT_BUILT]==])\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
