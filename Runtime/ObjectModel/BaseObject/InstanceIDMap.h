@@ -1,6 +1,7 @@
 #pragma once
 // The instance-ID table: live instance ID -> object. A sparsehash dense_hash_map with 131072
-// buckets from the start, growing by the library's rule and never shrinking, -1 as its empty key
+// buckets from the start, growing by the library's rule and never shrinking (deleted buckets are
+// cleared out in place before they would make it grow), -1 as its empty key
 // and -2 as its deleted key (neither is ever a valid instance ID), hashed with Robert Jenkins'
 // 32-bit integer mix. It keeps its buckets when objects go: emptied by an unload, it would
 // otherwise drop to 32 buckets and rehash a dozen times on the next load. Changes run under the
@@ -10,6 +11,7 @@
 #include <functional>
 #include <utility>
 #include <sparsehash/dense_hash_map>
+#include "Runtime/Foundation/Containers/DenseHashMapRoom.h"
 #include "Runtime/Foundation/Containers/stl_allocator.h"
 
 class Object;
@@ -80,4 +82,20 @@ public:
         set_resizing_parameters(0.0f, kMaxLoadFactor);
     }
     static constexpr float kMaxLoadFactor = 0.5f; // the library's default growth rule
+
+    // Adds an entry (an ID already present keeps its object). Deleted buckets left by removals
+    // are cleared out first when they would make the table grow.
+    void Add(int32_t instanceID, Object* object)
+    {
+        ReserveDenseHashMap(*this, m_ErasedSinceCleared, 1);
+        insert(std::make_pair(instanceID, object));
+    }
+    void Remove(iterator entry)
+    {
+        erase(entry);
+        m_ErasedSinceCleared++;
+    }
+
+private:
+    size_t m_ErasedSinceCleared = 0;
 };

@@ -67,7 +67,7 @@ void InsertIntoTable(Object* object)
         s_LargestInsertedID.store(instanceID, std::memory_order_relaxed);
     if (instanceID < s_SmallestInsertedID.load(std::memory_order_relaxed))
         s_SmallestInsertedID.store(instanceID, std::memory_order_relaxed);
-    GetOrCreateIDTable().insert(std::make_pair(instanceID, object));
+    GetOrCreateIDTable().Add(instanceID, object);
 }
 
 // The object model's start-up step: the class registry's tables and the instance-ID table.
@@ -366,7 +366,7 @@ void DetachObjectBeforeDelete(Object* object)
     {
         InstanceIdToObjectPtrHashMap::iterator found = Object::ms_IDToPointer->find(object->m_InstanceID);
         if (found != Object::ms_IDToPointer->end() && found->second == object)
-            Object::ms_IDToPointer->erase(found);
+            Object::ms_IDToPointer->Remove(found);
     }
 
     object->MainThreadCleanup();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <sparsehash/dense_hash_map>
+#include "Runtime/Foundation/Containers/DenseHashMapRoom.h"
+#include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
@@ -33,16 +35,14 @@ public:
 };
 
 // The IDs that meet in the activation map are runs of consecutive even numbers (a file's objects
-// get base + 2 * local identifier, or the next free IDs one after another). Halving keeps such
-// runs in neighbouring buckets, so producing, reading, moving and awakening a file's objects walk
-// the table in order instead of missing the cache on every object; the high bits folded in
-// spread IDs that differ only by large powers of two.
+// get base + 2 * local identifier, or the next free IDs one after another). Halved, they are
+// consecutive keys: producing, reading, moving and awakening a file's objects then walk the
+// table nearly in order instead of missing the cache on every object.
 struct ActivationMapHashFunctor
 {
     size_t operator()(int32_t instanceID) const
     {
-        const uint32_t id = static_cast<uint32_t>(instanceID);
-        return size_t((id >> 1) ^ (id >> 17) ^ (id >> 27));
+        return HashConsecutiveKeys(static_cast<uint32_t>(instanceID) >> 1);
     }
 };
 
@@ -57,12 +57,27 @@ struct ActivationMap
         // Neither key is ever a file object's ID (those are positive).
         map.set_empty_key(-1);
         map.set_deleted_key(-2);
-        // The hash spreads a file's runs of IDs without collisions, so the table may fill more
-        // than the library's default of one half: a file's worth of entries takes half the memory.
-        map.max_load_factor(0.8f);
+        // Filled and emptied once per load: it keeps its buckets (see ReserveDenseHashMap).
+        map.set_resizing_parameters(0.0f, 0.5f);
     }
 
+    // Every insertion, removal and clearing goes through these, so that the deleted buckets
+    // are counted.
+    ActivationEntry& Insert(int32_t instanceID, const ActivationEntry& entry)
+    {
+        ReserveDenseHashMap(map, erasedSinceCleared, 1);
+        return map.insert(std::make_pair(instanceID, entry)).first->second;
+    }
+    void Erase(Map::iterator entry)
+    {
+        map.erase(entry);
+        erasedSinceCleared++;
+    }
+    void Reserve(size_t count) { ReserveDenseHashMap(map, erasedSinceCleared, count); }
+    void Clear() { ClearDenseHashMap(map, erasedSinceCleared); }
+
     Map map;
+    size_t erasedSinceCleared = 0;
     // False only when no entry waits unrequested (set with every such entry, cleared by a scan
     // that found none), so that a load finishing with everything read skips the scan.
     bool mayHoldUnrequested = false;

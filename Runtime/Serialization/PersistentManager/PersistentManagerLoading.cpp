@@ -103,7 +103,7 @@ ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& 
     entry.readRequested = readRequested;
     if (!readRequested)
         m_ActivationMap->mayHoldUnrequested = true;
-    return &m_ActivationMap->map.insert(std::make_pair(instanceID, entry)).first->second;
+    return &m_ActivationMap->Insert(instanceID, entry);
 }
 
 void PersistentManager::ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object,
@@ -242,7 +242,7 @@ void PersistentManager::LoadRemainingActivationEntries()
                 if (found != m_ActivationMap->map.end() && !found->second.readRequested)
                 {
                     orphan = found->second.object;
-                    m_ActivationMap->map.erase(found);
+                    m_ActivationMap->Erase(found);
                 }
             }
             if (orphan != nullptr)
@@ -304,7 +304,7 @@ Object* PersistentManager::TakeCompletedObject(int instanceID)
         return nullptr;
     }
     Object* object = found->second.object;
-    m_ActivationMap->map.erase(found);
+    m_ActivationMap->Erase(found);
     {
         AutoLockObjectCreation lock;
         Object::RegisterInstanceIDNoLock(object);
@@ -447,7 +447,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
     {
         // One growth up front instead of a rehash every time the map doubles.
         EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
-        m_ActivationMap->map.resize(m_ActivationMap->map.size() + size_t(count));
+        m_ActivationMap->Reserve(size_t(count));
     }
     {
         // Objects are produced, read and completed in batches, so that the integration mutex is
@@ -559,7 +559,7 @@ void PersistentManager::MoveObjectsToQueue(const int32_t* instanceIDs, int count
         if (found == m_ActivationMap->map.end())
             continue;
         queue.Add(*found->second.object);
-        m_ActivationMap->map.erase(found);
+        m_ActivationMap->Erase(found);
     }
 }
 
@@ -593,7 +593,7 @@ void PersistentManager::MoveActivationMapToQueue(AwakeFromLoadQueue& queue)
     index = 0;
     for (const auto& pair : m_ActivationMap->map)
         queue.AddToQueue(*pair.second.object, queueOfEntry[index++]);
-    m_ActivationMap->map.clear();
+    m_ActivationMap->Clear();
 }
 
 void PersistentManager::GetActivationMapIDs(dynamic_array<int32_t>& instanceIDs)

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <iterator>
+#include "Runtime/Foundation/Containers/DenseHashMapRoom.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 Remapper::Remapper()
@@ -32,15 +33,6 @@ int Remapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
     if (identifier.serializedFileIndex == -1)
         return 0;
 
-    // Only real file indices are indexed (the index's empty and deleted keys are negative).
-    const bool indexable = identifier.serializedFileIndex >= 0;
-    if (indexable)
-    {
-        auto indexed = m_IdentifierIndex.find(identifier);
-        if (indexed != m_IdentifierIndex.end())
-            return indexed->second;
-    }
-
     // A file's objects are mostly mapped in ascending order: when the identifier falls right
     // after the one mapped last, it is absent and goes in next to it without a search.
     // The last entry of the map is checked first: stepping forward from it would climb the
@@ -51,6 +43,8 @@ int Remapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
     IdentifierToInstanceIDMap::iterator next = end;
     const bool afterLast = m_LastMapped != end && m_LastMapped->first < identifier &&
                            (m_LastMapped == std::prev(end) || identifier < (next = std::next(m_LastMapped))->first);
+    // Only real file indices are indexed (the index's empty and deleted keys are negative).
+    const bool indexable = identifier.serializedFileIndex >= 0;
     if (afterLast)
     {
         at = m_IdentifierToInstanceID.emplace_hint(next, identifier, 0);
@@ -58,6 +52,12 @@ int Remapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
     }
     else
     {
+        if (indexable)
+        {
+            auto indexed = m_IdentifierIndex.find(identifier);
+            if (indexed != m_IdentifierIndex.end())
+                return indexed->second;
+        }
         auto inserted = m_IdentifierToInstanceID.insert(std::make_pair(identifier, 0));
         at = inserted.first;
         fresh = inserted.second;
@@ -77,7 +77,11 @@ int Remapper::MapInstanceID(const SerializedObjectIdentifier& identifier)
     m_HighestInstanceID += 2;
     at->second = m_HighestInstanceID;
     if (indexable)
+    {
+        ReserveDenseHashMap(m_IdentifierIndex, m_ErasedFromIndex, 1);
         m_IdentifierIndex[identifier] = m_HighestInstanceID;
+    }
+    ReserveDenseHashMap(m_InstanceIDToIdentifier, m_ErasedFromInstanceIDs, 1);
     m_InstanceIDToIdentifier.insert(std::make_pair(m_HighestInstanceID, identifier));
     return m_HighestInstanceID;
 }
@@ -114,10 +118,11 @@ void Remapper::RemoveInstanceID(int instanceID)
     if (found == m_InstanceIDToIdentifier.end())
         return;
     m_LastMapped = m_IdentifierToInstanceID.end();
-    if (found->second.serializedFileIndex >= 0)
-        m_IdentifierIndex.erase(found->second);
+    if (found->second.serializedFileIndex >= 0 && m_IdentifierIndex.erase(found->second) != 0)
+        m_ErasedFromIndex++;
     m_IdentifierToInstanceID.erase(found->second);
     m_InstanceIDToIdentifier.erase(found);
+    m_ErasedFromInstanceIDs++;
 }
 
 void Remapper::RemoveFile(int fileIndex, dynamic_array<int32_t>* removed)
@@ -131,9 +136,9 @@ void Remapper::RemoveFile(int fileIndex, dynamic_array<int32_t>* removed)
             ErrorString("i->first.serializedFileIndex != serializedFileIndex");
             continue;
         }
-        m_InstanceIDToIdentifier.erase(i->second);
+        m_ErasedFromInstanceIDs += m_InstanceIDToIdentifier.erase(i->second);
         if (fileIndex >= 0)
-            m_IdentifierIndex.erase(i->first);
+            m_ErasedFromIndex += m_IdentifierIndex.erase(i->first);
         if (removed != nullptr)
             removed->push_back(i->second);
     }
@@ -151,8 +156,8 @@ void Remapper::GetAllFileInstanceIDs(int fileIndex, dynamic_array<int32_t>& inst
 
 void Remapper::ReserveMappings(size_t count)
 {
-    m_IdentifierIndex.resize(m_IdentifierIndex.size() + count);
-    m_InstanceIDToIdentifier.resize(m_InstanceIDToIdentifier.size() + count);
+    ReserveDenseHashMap(m_IdentifierIndex, m_ErasedFromIndex, count);
+    ReserveDenseHashMap(m_InstanceIDToIdentifier, m_ErasedFromInstanceIDs, count);
 }
 
 bool Remapper::PreallocateIDs(int fileIndex, int64_t largest)

@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Foundation/Allocators/MemoryPool.h"
+#include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 // Hash of a file object for the remapper's lookup index. A file's objects mostly have runs of
-// consecutive local identifiers; those land in neighbouring buckets.
+// consecutive local identifiers; the file index goes into the high bits, so the runs of
+// different files land apart.
 struct SerializedObjectIdentifierHashFunctor
 {
     size_t operator()(const SerializedObjectIdentifier& identifier) const
     {
-        const uint64_t local = static_cast<uint64_t>(identifier.localIdentifierInFile);
-        const uint64_t file = uint64_t(uint32_t(identifier.serializedFileIndex)) * 0x9E3779B97F4A7C15ull;
-        return size_t(local ^ (local >> 32) ^ (file >> 40));
+        const uint64_t file = uint64_t(uint32_t(identifier.serializedFileIndex)) << 40;
+        return HashConsecutiveKeys(static_cast<uint64_t>(identifier.localIdentifierInFile) ^ file);
     }
 };
 
@@ -131,6 +132,9 @@ private:
     // persistent pointer read resolves one) takes one probe instead of a walk down the tree,
     // which keeps the file-ordered view for the per-file queries.
     IdentifierIndex m_IdentifierIndex;
+    // Entries erased from the two hashed maps since their deleted buckets were last cleared out.
+    size_t m_ErasedFromIndex = 0;
+    size_t m_ErasedFromInstanceIDs = 0;
     // The entry mapped last (end() when none, or after anything was removed).
     IdentifierToInstanceIDMap::iterator m_LastMapped;
     int32_t m_HighestInstanceID;
