@@ -90,6 +90,8 @@ public:
         ReserveDenseHashMap(*this, m_ErasedSinceCleared, 1);
         insert(std::make_pair(instanceID, object));
     }
+    // Room for `count` more entries: one growth up front instead of rehashes along the way.
+    void Reserve(size_t count) { ReserveDenseHashMap(*this, m_ErasedSinceCleared, count); }
     void Remove(iterator entry)
     {
         erase(entry);
