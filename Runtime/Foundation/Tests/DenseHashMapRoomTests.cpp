@@ -14,94 +14,90 @@ struct ConsecutiveKeys
 };
 typedef google::dense_hash_map<int32_t, int32_t, ConsecutiveKeys> Table;
 
-// A table as the loaders keep theirs: never shrinking.
-void SetUpNeverShrinking(Table& table)
+// A table as the loaders keep theirs: never shrinking, its erasures counted.
+struct CountedTable
 {
-    table.set_empty_key(-1);
-    table.set_deleted_key(-2);
-    table.set_resizing_parameters(0.0f, 0.5f);
-}
+    Table table;
+    size_t erased = 0;
 
-void Fill(Table& table, size_t& erased, int32_t first, int32_t count)
-{
-    for (int32_t key = first; key < first + count; key++)
+    CountedTable()
     {
-        ReserveDenseHashMap(table, erased, 1);
-        table.insert(std::make_pair(key, key * 3));
+        table.set_empty_key(-1);
+        table.set_deleted_key(-2);
+        table.set_resizing_parameters(0.0f, 0.5f);
     }
-}
+    void Fill(int32_t first, int32_t count)
+    {
+        for (int32_t key = first; key < first + count; key++)
+        {
+            ReserveDenseHashMap(table, erased, 1);
+            table.insert(std::make_pair(key, key * 3));
+        }
+    }
+    void Erase(int32_t first, int32_t end, int32_t step)
+    {
+        for (int32_t key = first; key < end; key += step)
+            erased += table.erase(key);
+    }
+};
 } // namespace
 
 TEST(DenseHashMapRoom, FillingAndEmptyingOverAndOverKeepsTheTableItsSize)
 {
     // Left to the library, the deleted buckets of the emptied rounds make it double the table
     // again and again.
-    Table table;
-    SetUpNeverShrinking(table);
-    size_t erased = 0;
-    Fill(table, erased, 0, 1000);
-    const size_t buckets = table.bucket_count();
+    CountedTable counted;
+    counted.Fill(0, 1000);
+    const size_t buckets = counted.table.bucket_count();
     for (int round = 1; round <= 20; round++)
     {
-        for (int32_t key = (round - 1) * 1000; key < round * 1000; key++)
-        {
-            table.erase(key);
-            erased++;
-        }
-        Fill(table, erased, round * 1000, 1000);
-        ASSERT_EQ(1000u, table.size()) << "round " << round;
-        EXPECT_EQ(buckets, table.bucket_count()) << "round " << round;
+        counted.Erase((round - 1) * 1000, round * 1000, 1);
+        counted.Fill(round * 1000, 1000);
+        ASSERT_EQ(1000u, counted.table.size()) << "round " << round;
+        EXPECT_EQ(buckets, counted.table.bucket_count()) << "round " << round;
     }
     for (int32_t key = 20000; key < 21000; key++)
     {
-        Table::const_iterator found = table.find(key);
-        ASSERT_NE(table.end(), found) << key;
+        Table::const_iterator found = counted.table.find(key);
+        ASSERT_NE(counted.table.end(), found) << key;
         EXPECT_EQ(key * 3, found->second);
     }
 }
 
 TEST(DenseHashMapRoom, ClearingOutDeletedBucketsKeepsEveryLiveEntry)
 {
-    Table table;
-    SetUpNeverShrinking(table);
-    size_t erased = 0;
-    Fill(table, erased, 0, 1000);
-    const size_t buckets = table.bucket_count();
+    CountedTable counted;
+    counted.Fill(0, 1000);
+    const size_t buckets = counted.table.bucket_count();
     // Every other entry goes; the new ones then need the deleted buckets' room.
-    for (int32_t key = 0; key < 1000; key += 2)
-    {
-        table.erase(key);
-        erased++;
-    }
-    ReserveDenseHashMap(table, erased, 500);
-    EXPECT_EQ(0u, erased);
-    Fill(table, erased, 5000, 500);
-    EXPECT_EQ(buckets, table.bucket_count());
-    ASSERT_EQ(1000u, table.size());
+    counted.Erase(0, 1000, 2);
+    ReserveDenseHashMap(counted.table, counted.erased, 500);
+    EXPECT_EQ(0u, counted.erased);
+    counted.Fill(5000, 500);
+    EXPECT_EQ(buckets, counted.table.bucket_count());
+    ASSERT_EQ(1000u, counted.table.size());
     for (int32_t key = 1; key < 1000; key += 2)
-        EXPECT_EQ(key * 3, table[key]) << key;
+        EXPECT_EQ(key * 3, counted.table[key]) << key;
     for (int32_t key = 0; key < 1000; key += 2)
-        EXPECT_EQ(table.end(), table.find(key)) << key;
+        EXPECT_EQ(counted.table.end(), counted.table.find(key)) << key;
 }
 
 TEST(DenseHashMapRoom, GrowsWhenTheLiveEntriesNeedTheRoomAndClearingKeepsTheBuckets)
 {
-    Table table;
-    SetUpNeverShrinking(table);
-    size_t erased = 0;
-    Fill(table, erased, 0, 100);
+    CountedTable counted;
+    Table& table = counted.table;
+    counted.Fill(0, 100);
     const size_t small = table.bucket_count();
-    ReserveDenseHashMap(table, erased, 10000);
+    ReserveDenseHashMap(table, counted.erased, 10000);
     EXPECT_GE(size_t(float(table.bucket_count()) * table.max_load_factor()), 10100u);
     EXPECT_GT(table.bucket_count(), small);
     EXPECT_EQ(100u, table.size());
 
     const size_t grown = table.bucket_count();
-    table.erase(5);
-    erased++;
-    ClearDenseHashMap(table, erased);
+    counted.Erase(5, 6, 1);
+    ClearDenseHashMap(table, counted.erased);
     EXPECT_TRUE(table.empty());
-    EXPECT_EQ(0u, erased);
+    EXPECT_EQ(0u, counted.erased);
     EXPECT_EQ(grown, table.bucket_count());
 }
 
