@@ -106,18 +106,10 @@ void AwakeFromLoadQueue::RegisterInstanceIDs()
     // One growth of the instance-ID table up front instead of a rehash in the middle of a batch.
     if (InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable())
         table->Reserve(GetTotalCount());
-    // The items are in the activation map's order, not the objects' order in memory: each
-    // object is fetched a few items ahead of being registered (it is read for its class).
-    const size_t kAhead = 8;
     for (ItemArray& items : m_ItemArrays)
     {
-        const size_t count = items.size();
-        for (size_t i = 0; i < count; i++)
-        {
-            if (i + kAhead < count)
-                __builtin_prefetch(items[i + kAhead].object);
-            Object::RegisterInstanceIDNoLock(items[i].object);
-        }
+        for (const Item& item : items)
+            Object::RegisterInstanceIDNoLock(item.object);
     }
 }
 

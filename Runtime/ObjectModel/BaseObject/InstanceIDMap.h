@@ -1,9 +1,9 @@
 #pragma once
 // The instance-ID table: live instance ID -> object. A sparsehash dense_hash_map with 131072
-// buckets from the start, growing by the library's rule and never shrinking (deleted buckets are
-// cleared out in place before they would make it grow), -1 as its empty key
-// and -2 as its deleted key (neither is ever a valid instance ID), hashed with Robert Jenkins'
-// 32-bit integer mix. It keeps its buckets when objects go: emptied by an unload, it would
+// buckets from the start, growing by the library's rule and never shrinking (deleted buckets
+// are cleared out in place before they would make it grow), -1 as its empty key and -2 as its
+// deleted key (neither is ever a valid instance ID), hashed with Robert Jenkins' 32-bit integer
+// mix. It keeps its buckets when objects go: emptied by an unload, it would
 // otherwise drop to 32 buckets and rehash a dozen times on the next load. Changes run under the
 // object-creation lock (or on the main thread while nothing loads); main-thread lookups take no
 // lock.
