@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Instantiation/BatchDelete.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 
 using Kavri::Component;
 using Kavri::GameObject;
@@ -141,43 +142,50 @@ void DestroyGameObjectChecked(GameObject& gameObject)
     DestroyGameObjectHierarchy(gameObject);
 }
 
+// How a destruction walk treats a transform: the game object it stands for, or null with
+// whether to go on below it. A transform without a game object ends its branch. A second
+// transform that a file gave a game object does not stand for it (the game object is reached
+// through its own transform, or not at all), so no walk meets a game object twice; the children
+// below it still belong to the destroyed hierarchy.
+GameObject* GameObjectOfTransform(Transform& transform, HierarchyWalkStep& step)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    step = gameObject != nullptr ? HierarchyWalkStep::kVisitChildren : HierarchyWalkStep::kSkipChildren;
+    return gameObject != nullptr && TransformOf(*gameObject) == &transform ? gameObject : nullptr;
+}
+
 // Each game object before its children: the destroyed callback and the components' announcement.
 // Returns the number of objects that will go (components plus game objects). The walk keeps its
-// own stack: a hierarchy read from a file may be deeper than the thread's stack allows.
+// path on the heap: a hierarchy read from a file may be deeper than the thread's stack allows.
 int AnnounceDestruction(GameObject& root)
 {
-    struct Frame
-    {
-        Transform* transform;
-        int next; // the child to visit next
-    };
-    dynamic_array<Frame> stack(kMemTempAlloc);
     int count = 0;
+    // False for a game object that stays (with its children).
     auto announce = [&](GameObject& gameObject) {
         if (gameObject.IsActivating())
         {
             LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
-            return;
+            return false;
         }
         GameObject::InvokeDestroyedCallback(&gameObject);
         gameObject.WillDestroyGameObject();
         count += gameObject.GetComponentCount() + 1;
-        if (Transform* transform = TransformOf(gameObject))
-            stack.push_back(Frame{transform, 0});
+        return true;
     };
-    announce(root);
-    while (!stack.empty())
+    Transform* rootTransform = TransformOf(root);
+    if (rootTransform == nullptr)
     {
-        // The announcement may change the hierarchy; counts are re-read each turn.
-        Frame& top = stack.back();
-        if (top.next >= top.transform->GetChildrenCount())
-        {
-            stack.pop_back();
-            continue;
-        }
-        if (GameObject* child = top.transform->GetChild(top.next++).GetGameObjectPtr())
-            announce(*child);
+        announce(root);
+        return count;
     }
+    // The announcement may change the hierarchy; the walk reads the child lists as it goes.
+    WalkTransformHierarchy(*rootTransform, [&](Transform& transform) {
+        HierarchyWalkStep step = HierarchyWalkStep::kVisitChildren;
+        GameObject* gameObject = &transform == rootTransform ? &root : GameObjectOfTransform(transform, step);
+        if (gameObject == nullptr)
+            return step;
+        return announce(*gameObject) ? HierarchyWalkStep::kVisitChildren : HierarchyWalkStep::kSkipChildren;
+    });
     return count;
 }
 
@@ -187,38 +195,18 @@ void DetachFromFileWhenPersistent(Object& object)
         GetPersistentObjectHooks().makeObjectUnpersistent(object.GetInstanceID(), kDestroyFromFile);
 }
 
-// Children first, then each game object's components, then the game object itself; with its own
-// stack, as the announcement above.
+// Children first, then each game object's components, then the game object itself; over the
+// same game objects as the announcement, with its path on the heap as well.
 void GatherForDeletion(GameObject& root, DeletionBatch& batch)
 {
-    struct Frame
-    {
-        GameObject* gameObject;
-        Transform* transform;
-        int next; // the child to visit next
-    };
-    dynamic_array<Frame> stack(kMemTempAlloc);
-    stack.push_back(Frame{&root, TransformOf(root), 0});
-    while (!stack.empty())
-    {
-        Frame& top = stack.back();
-        if (top.transform != nullptr && top.next < top.transform->GetChildrenCount())
-        {
-            if (GameObject* child = top.transform->GetChild(top.next++).GetGameObjectPtr())
-                stack.push_back(Frame{child, TransformOf(*child), 0});
-            continue;
-        }
-        GameObject& gameObject = *top.gameObject;
-        Transform* transform = top.transform;
-        stack.pop_back();
-
+    auto gather = [&](GameObject& gameObject, Transform* transform) {
         if (gameObject.IsActivating())
         {
             // It stays alive, outside the destroyed hierarchy.
             if (transform != nullptr)
                 transform->RemoveFromParent(true);
             LogError(kCannotDestroyActivatingGameObject, gameObject.GetInstanceID());
-            continue;
+            return;
         }
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
         {
@@ -230,7 +218,28 @@ void GatherForDeletion(GameObject& root, DeletionBatch& batch)
         }
         DetachFromFileWhenPersistent(gameObject);
         batch.Add(&gameObject);
+    };
+    Transform* rootTransform = TransformOf(root);
+    if (rootTransform == nullptr)
+    {
+        gather(root, nullptr);
+        return;
     }
+    struct Visit
+    {
+        GameObject* gameObject;
+    };
+    WalkTransformHierarchy(
+        *rootTransform, Visit{nullptr},
+        [&](Transform& transform, Visit& visit) {
+            HierarchyWalkStep step = HierarchyWalkStep::kVisitChildren;
+            visit.gameObject = &transform == rootTransform ? &root : GameObjectOfTransform(transform, step);
+            return step;
+        },
+        [&](Transform& transform, const Visit& visit) {
+            if (visit.gameObject != nullptr)
+                gather(*visit.gameObject, &transform);
+        });
 }
 
 void DestroyObjectHighLevelCallback(Object* object, void*)

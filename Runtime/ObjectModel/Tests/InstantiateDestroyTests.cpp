@@ -239,3 +239,24 @@ TEST_F(DestroyFixture, DeleteObjectsByInstanceIDSkipsMissingAndRepeatedIDs)
     EXPECT_FALSE(IsAlive(ids[3]));
     WaitForBatchDeleteThreadIdle();
 }
+
+TEST_F(DestroyFixture, AGameObjectWithASecondTransformBelowItselfIsDestroyedOnce)
+{
+    // A damaged file can give a game object a second transform and hang it below the game
+    // object's own child. Through that transform the walk meets the root again: it must not
+    // walk on without end, nor announce or delete the root twice.
+    GameObject& root = MakeGameObject("Root");
+    GameObject& child = MakeGameObject("Child", &root);
+    Transform& second = *static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+    GameObject::AddComponentInternal(root, second);
+    second.SetParent(&TransformOf(child), Transform::kDefaultParentingOptions);
+    GameObject& grandchild = MakeGameObject("Grandchild");
+    TransformOf(grandchild).SetParent(&second, Transform::kDefaultParentingOptions);
+    ASSERT_EQ(&TransformOf(root), root.QueryComponentTransform());
+    const std::vector<int> ids = {root.GetInstanceID(), child.GetInstanceID(), second.GetInstanceID(),
+                                  grandchild.GetInstanceID()};
+
+    DestroyObjectHighLevel(&root);
+    for (int id : ids)
+        EXPECT_FALSE(IsAlive(id)) << id;
+}
