@@ -32,19 +32,16 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 
 namespace
 {
 const int kCoroutineCount = 10000;
 
-// The frame clock: each frame is 1/60 s later and one count higher.
-double s_FrameTime = 0.0;
-int s_FrameCount = 0;
-
+// The frame clock: the time manager makes each frame 1/60 s later and one count higher.
 void NextFrame()
 {
-    s_FrameTime += 1.0 / 60.0;
-    ++s_FrameCount;
+    GetTimeManager().Update();
 }
 
 void EngineCoroutineFrame(benchmark::State& state)
@@ -72,12 +69,9 @@ BENCHMARK(ManagedMoveNextLoop)->Unit(benchmark::kMicrosecond);
 
 bool MakeCoroutines()
 {
-    DelayedCallClockHooks clock = {};
-    clock.getCurTime = [] { return s_FrameTime; };
-    clock.getFixedTime = [] { return s_FrameTime; };
-    clock.getFrameTime = [] { return s_FrameTime; };
-    clock.getFrameCount = [] { return s_FrameCount; };
-    SetDelayedCallClockHooks(&clock);
+    TimeManager* time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    time->SetCaptureFramerate(60);
+    SetManagerPtrInContext(ManagerContext::kTimeManager, time);
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager, Object::Produce(ClassID(DelayedCallManager)));
 
     MonoClass* forever = MonoManager::FindClassByName("KavriTestScripts.dll", "KavriTests", "Forever");

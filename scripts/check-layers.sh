@@ -5,7 +5,8 @@
 #   2 the transfer framework and the file system (Runtime/Serialization: Transfer, TypeTree,
 #     SafeBinaryRead, Blob, FileSystem, CommonString)
 #   3 the object model (Runtime/ObjectModel)
-#   4 the persistence side of serialization (the rest of Runtime/Serialization)
+#   4 the persistence side of serialization (the rest of Runtime/Serialization), the player's
+#     managers (Runtime/Player/Managers) and the delayed calls (Runtime/ObjectModel/DelayedCalls)
 #   5 the modules above (Runtime/GfxDevice, Runtime/Shaders, Runtime/Mono)
 #   6 Runtime/Player
 #   7 Platform/Windows and the bindings (artifacts/generated)
@@ -25,6 +26,7 @@ git ls-files -z --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*
       if (path ~ /^Runtime\/Serialization\/Tests\/Transfer\//) return 2
       if (path ~ /^Runtime\/Serialization\/(Transfer|TypeTree|SafeBinaryRead|Blob|FileSystem)\//) return 2
       if (path ~ /^Runtime\/Serialization\/CommonString\./) return 2
+      if (path ~ /^Runtime\/(ObjectModel\/DelayedCalls|Player\/Managers)\//) return 4
       if (path ~ /^Runtime\/ObjectModel\//) return 3
       if (path ~ /^Runtime\/Serialization\//) return 4
       if (path ~ /^Runtime\/(GfxDevice|Shaders|Mono)\//) return 5
@@ -91,6 +93,8 @@ git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLi
       layers["SerializationTransfer"] = 2
       layers["ObjectModel"] = 3
       layers["Serialization"] = 4
+      layers["PlayerManagers"] = 4
+      layers["DelayedCalls"] = 4
       split("GfxDevice Shaders Mono kavrimono kavrimono-incomplete KavriScriptTestPlugin", l5); for (i in l5) layers[l5[i]] = 5
       layers["Player"] = 6
       split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare KavriBindings KavriBindingsAtStartup KavriBindingsScriptDataTests", l7); for (i in l7) layers[l7[i]] = 7

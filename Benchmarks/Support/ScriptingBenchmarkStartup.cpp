@@ -8,10 +8,12 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Player/Managers/PlayerManagerClasses.h"
 
 bool StartScriptingForBenchmark(const char* dataFolder, const ScriptingBenchmarkOptions& options)
 {
@@ -19,6 +21,8 @@ bool StartScriptingForBenchmark(const char* dataFolder, const ScriptingBenchmark
     GetMemoryManager().ThreadInitialize(0);
     RunStaticInitializers();
     RegisterMonoCoreClasses();
+    RegisterPlayerManagerClasses();
+    RegisterDelayedCallClasses();
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     // Messages are numbered before the classes register their handlers.

@@ -2,8 +2,8 @@
 #include "Platform/Windows/HardwareStats.h"
 #include "Platform/Windows/NScreenBridge.h"
 #include "Platform/Windows/WindowsScreenManager.h"
-#include "Runtime/Player/BuildSettings.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 
 namespace
 {

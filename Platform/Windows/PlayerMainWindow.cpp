@@ -14,7 +14,7 @@
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 
 const char kPlayerWindowClassName[] = "KavriWndClass";
 

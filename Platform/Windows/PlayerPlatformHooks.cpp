@@ -15,19 +15,13 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/PlayerHooks.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 
 namespace
 {
 void AddStartupErrorText(const char* text)
 {
     AddErrorMessage("%s", text);
-}
-
-bool PlayerSettingsUseDX11()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr && settings->m_UseDX11;
 }
 
 void SetIsFocused(bool focused)
@@ -123,7 +117,6 @@ void InstallPlayerPlatformHooks()
     GfxDeviceHooks& device = GetGfxDeviceHooks();
     device.getProcessorCount = &GetLogicalProcessorCount;
     device.isInteractiveSession = &IsInteractiveSession;
-    device.playerSettingsUseDX11 = &PlayerSettingsUseDX11;
     device.getPhysicalMemoryMB = &systeminfo::GetPhysicalMemoryMB;
     device.showStartupError = &AddStartupErrorText;
 

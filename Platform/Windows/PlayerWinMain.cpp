@@ -30,7 +30,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/RuntimeInitialization.h"
 
 namespace

@@ -35,10 +35,9 @@ struct GfxDeviceHooks
     void (*releaseAllRenderTextures)() = nullptr;
 
     // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
-    // an interactive session, no "m_UseDX11", unknown physical memory.
+    // an interactive session, unknown physical memory.
     int (*getProcessorCount)() = nullptr;
     bool (*isInteractiveSession)() = nullptr;
-    bool (*playerSettingsUseDX11)() = nullptr; // null also when there are no player settings
     int (*getPhysicalMemoryMB)() = nullptr;
     // The start-up error collector: shows the text to the user. Null logs it as an error.
     void (*showStartupError)(const char* text) = nullptr;

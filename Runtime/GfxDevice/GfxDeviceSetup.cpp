@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 
 namespace
 {
@@ -80,9 +81,9 @@ uint32_t ComputeCreationFlags()
 // Direct3D 11 and OpenGL. Null (after telling the user) when nothing starts.
 GfxDevice* CreateDefaultGfxDevice(uint32_t flags)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
     GfxDevice* device = nullptr;
-    if (hooks.playerSettingsUseDX11 && hooks.playerSettingsUseDX11())
+    if (settings != nullptr && settings->m_UseDX11)
         device = CreateClientGfxDevice(kGfxRendererD3D11, flags);
     if (!device)
         device = CreateClientGfxDevice(kGfxRendererD3D9, flags);

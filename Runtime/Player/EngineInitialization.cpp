@@ -12,7 +12,8 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoading.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/Managers/UserFolders.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
@@ -89,7 +90,8 @@ bool PlayerInitEngineNoGraphics(const KavriStr& dataFolder, const KavriStr& reso
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
-    InstallPlayerSettingsHooks(dataFolder);
+    SetApplicationDataPath(dataFolder);
+    ApplyPlayerLogOption();
     GlobalCallbacks::Get().afterSettingsLoaded.Invoke();
     return true;
 }

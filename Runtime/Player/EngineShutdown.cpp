@@ -18,7 +18,7 @@
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 

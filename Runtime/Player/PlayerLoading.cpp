@@ -1,6 +1,6 @@
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/SceneLoading.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include <set>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -70,7 +70,6 @@ bool InitializeEngineNoGraphics()
     PrimitiveServices primitives = {};
     primitives.getBuiltinMesh = &GetBuiltinMesh;
     SetPrimitiveServices(&primitives);
-    InstallDelayedCallClock();
     s_EngineInitializedNoGraphics = true;
     return true;
 }

@@ -9,10 +9,10 @@
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
 namespace

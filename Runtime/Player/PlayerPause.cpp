@@ -3,10 +3,10 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
 #include "Runtime/Player/PlayerHooks.h"
-#include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 
 namespace
 {

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -24,23 +25,11 @@ struct TestEnvironment
 {
     MonoManager* manager = nullptr;
     DelayedCallManager* delayedCalls = nullptr;
+    TimeManager* time = nullptr;
     KavriStr testAssembly;
     bool classesRegistered = false;
 };
 TestEnvironment s_Environment;
-double s_FrameTime = 0.0;
-int s_FrameCount = 0;
-
-void InstallFrameClock()
-{
-    DelayedCallClockHooks clock = {};
-    clock.getCurTime = [] { return s_FrameTime; };
-    clock.getFixedTime = [] { return s_FrameTime; };
-    clock.getFrameTime = [] { return s_FrameTime; };
-    clock.getFrameCount = [] { return s_FrameCount; };
-    SetDelayedCallClockHooks(&clock);
-}
-
 void RegisterEngineClassesOnce()
 {
     if (s_Environment.classesRegistered)
@@ -109,12 +98,19 @@ KavriStr ExceptionText(MonoObject* exception)
     return text;
 }
 
+// The frame's end: the due delayed calls run, then the time manager in the manager context (the
+// environment's own, or a test's) starts the next frame and its fixed steps catch up.
 void EndFrame()
 {
     if (s_Environment.delayedCalls != nullptr)
         s_Environment.delayedCalls->Update(~0);
-    s_FrameTime += kFrameSeconds;
-    ++s_FrameCount;
+    if (TimeManager* time = GetTimeManagerPtr())
+    {
+        time->Update();
+        while (time->StepFixedTime())
+        {
+        }
+    }
 }
 } // namespace
 
@@ -142,7 +138,10 @@ bool StartBindingTestEnvironment(const KavriStr& dataFolder, const KavriStr& tes
     }
     s_Environment.delayedCalls = static_cast<DelayedCallManager*>(Object::Produce(ClassID(DelayedCallManager)));
     SetManagerPtrInContext(ManagerContext::kDelayedCallManager, s_Environment.delayedCalls);
-    InstallFrameClock();
+    // Frames of exactly kFrameSeconds of game time, whatever the real time.
+    s_Environment.time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+    s_Environment.time->SetCaptureFramerate(int(1.0 / kFrameSeconds + 0.5));
+    SetManagerPtrInContext(ManagerContext::kTimeManager, s_Environment.time);
     Kavri::IsWorldPlaying = true;
     return true;
 }
@@ -157,7 +156,12 @@ void StopBindingTestEnvironment()
         DestroySingleObject(s_Environment.delayedCalls);
         s_Environment.delayedCalls = nullptr;
     }
-    SetDelayedCallClockHooks(nullptr);
+    if (s_Environment.time != nullptr)
+    {
+        SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
+        DestroySingleObject(s_Environment.time);
+        s_Environment.time = nullptr;
+    }
     SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
     s_Environment.manager = nullptr;
     ShutdownScriptingRuntime();

@@ -8,7 +8,7 @@
 #include "External/Win32/Registry.h"
 #include "Platform/Windows/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 
 inline MonitorRecord TestMonitor(const char* name, int left, int top, int width, int height, bool hasMonitor = true)
 {

@@ -32,7 +32,8 @@ std::atomic<FILE*> g_ChosenStream{nullptr};
 int g_SavedStdout = -1;
 int g_SavedStderr = -1;
 
-std::atomic<PlayerLogOptionQuery> g_PlayerLogOptionQuery{nullptr};
+// What the player settings last said (kPlayerSettingsAbsent until they say).
+std::atomic<PlayerLogOption> g_PlayerLogOption{kPlayerSettingsAbsent};
 
 std::atomic<ConsoleCaptureFunction> g_CaptureFunction{nullptr};
 std::atomic<void*> g_CaptureUserData{nullptr};
@@ -117,8 +118,7 @@ FILE* ChooseStream()
     if (chosen != nullptr)
         return chosen;
 
-    PlayerLogOptionQuery query = g_PlayerLogOptionQuery.load(std::memory_order_acquire);
-    PlayerLogOption option = query != nullptr ? query() : kPlayerSettingsAbsent;
+    const PlayerLogOption option = g_PlayerLogOption.load(std::memory_order_acquire);
     if (option == kPlayerSettingsAbsent)
         return stdout; // no choice is kept until the settings exist
 
@@ -185,9 +185,9 @@ KAVRI_DEFINE_CONSOLE_PRINTER(printf_console_error, LogType_Error)
 
 #undef KAVRI_DEFINE_CONSOLE_PRINTER
 
-void SetPlayerLogOptionQuery(PlayerLogOptionQuery query)
+void SetPlayerLogOption(PlayerLogOption option)
 {
-    g_PlayerLogOptionQuery.store(query, std::memory_order_release);
+    g_PlayerLogOption.store(option, std::memory_order_release);
 }
 
 KavriStr SetLogFilePath(const KavriStr& path)

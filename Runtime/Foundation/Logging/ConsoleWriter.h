@@ -10,16 +10,15 @@
 // Writes one record (format and arguments) and flushes. Any thread.
 void ConsoleWriteVa(LogType type, const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 
-// What the player settings say about the log. The player installs the query once it can
-// answer it; without a query the settings count as absent.
+// What the player settings say about the log. The settings tell the writer when they enter
+// manager-context slot 0 and when they leave it; until they have, they count as absent.
 enum PlayerLogOption
 {
     kPlayerSettingsAbsent = 0, // write each record to standard output; decide again next time
     kPlayerLogDisabled = 1,    // standard output, for good
     kPlayerLogToFile = 2       // redirect into the log file on the first write, for good
 };
-typedef PlayerLogOption (*PlayerLogOptionQuery)();
-void SetPlayerLogOptionQuery(PlayerLogOptionQuery query);
+void SetPlayerLogOption(PlayerLogOption option);
 
 // Stores the log file's path and returns the path in effect: when the path is not empty and
 // the environment variable "KAVRI_LOG_FILE" is set to a non-empty value, that value wins.

@@ -1,6 +1,5 @@
 #include "Runtime/Foundation/Math/Color.h"
 
-#include <atomic>
 #include <cmath>
 
 float GammaToLinearSpace(float value)
@@ -31,21 +30,4 @@ ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& c)
 ColorRGBAf LinearToGammaSpaceColor(const ColorRGBAf& c)
 {
     return ColorRGBAf(LinearToGammaSpace(c.r), LinearToGammaSpace(c.g), LinearToGammaSpace(c.b), c.a);
-}
-
-namespace
-{
-// Read from any thread (light-probe jobs, the render thread), installed by the player.
-std::atomic<ActiveColorSpaceHook> s_ActiveColorSpaceHook{nullptr};
-}
-
-void SetActiveColorSpaceHook(ActiveColorSpaceHook hook)
-{
-    s_ActiveColorSpaceHook.store(hook, std::memory_order_release);
-}
-
-int GetActiveColorSpace()
-{
-    const ActiveColorSpaceHook hook = s_ActiveColorSpaceHook.load(std::memory_order_acquire);
-    return hook != nullptr ? hook() : kUninitializedColorSpace;
 }

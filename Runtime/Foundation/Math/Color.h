@@ -142,9 +142,5 @@ enum ColorSpace
     kLinearColorSpace = 1
 };
 
-// The active colour space depends on the player settings and on the graphics device's sRGB
-// support, both above this layer; the player installs a hook that answers it. Without one
-// GetActiveColorSpace answers -1 (kUninitializedColorSpace). Passing null removes the hook.
-typedef int (*ActiveColorSpaceHook)();
-void SetActiveColorSpaceHook(ActiveColorSpaceHook hook);
-int GetActiveColorSpace();
+// The colour space in effect (GetActiveColorSpace) depends on the player settings and the
+// device: Runtime/GfxDevice/ActiveColorSpace.h answers it.

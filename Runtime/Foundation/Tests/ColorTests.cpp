@@ -111,17 +111,3 @@ TEST(Color, PackedAndFloatColoursConvertThroughByteQuantisation)
         EXPECT_EQ(ColorRGBA32(original.ToColorRGBAf()), original) << v;
     }
 }
-
-namespace
-{
-int ReportLinear() { return kLinearColorSpace; }
-}
-
-TEST(Color, ActiveColorSpaceComesFromTheInstalledHook)
-{
-    EXPECT_EQ(GetActiveColorSpace(), -1);
-    SetActiveColorSpaceHook(&ReportLinear);
-    EXPECT_EQ(GetActiveColorSpace(), 1);
-    SetActiveColorSpaceHook(nullptr);
-    EXPECT_EQ(GetActiveColorSpace(), -1);
-}

@@ -341,11 +341,6 @@ TEST_F(Logging, CleanedLogFileReceivesEveryMessageWithoutItsSource)
 
 namespace
 {
-PlayerLogOption g_PlayerLogOption = kPlayerSettingsAbsent;
-PlayerLogOption QueryPlayerLogOption()
-{
-    return g_PlayerLogOption;
-}
 
 // Identity of the file behind a descriptor.
 std::pair<dev_t, ino_t> DescriptorIdentity(int descriptor)
@@ -370,13 +365,12 @@ protected:
     {
         m_Stdout = DescriptorIdentity(1);
         m_Stderr = DescriptorIdentity(2);
-        g_PlayerLogOption = kPlayerSettingsAbsent;
-        SetPlayerLogOptionQuery(QueryPlayerLogOption);
+        SetPlayerLogOption(kPlayerSettingsAbsent);
     }
     void TearDown() override
     {
         CloseLogFile();
-        SetPlayerLogOptionQuery(nullptr);
+        SetPlayerLogOption(kPlayerSettingsAbsent);
         EXPECT_EQ(DescriptorIdentity(1), m_Stdout);
         EXPECT_EQ(DescriptorIdentity(2), m_Stderr);
     }
@@ -415,7 +409,7 @@ TEST_F(LogFile, RedirectsStandardOutputAndErrorIntoTheLogUntilClosed)
     const std::string path = m_Folder / "output_log.txt";
     TemporaryFolder::WriteFile(path, "earlier run\n");
     SetLogFilePath(path.c_str());
-    g_PlayerLogOption = kPlayerLogToFile;
+    SetPlayerLogOption(kPlayerLogToFile);
 
     printf_console("first %d\n", 1);
     std::fprintf(stderr, "from stderr\n");
@@ -432,7 +426,7 @@ TEST_F(LogFile, StaysOnStandardOutputWhenTheLogCannotBeOpened)
 {
     const std::string path = m_Folder / "missing-folder/output_log.txt";
     SetLogFilePath(path.c_str());
-    g_PlayerLogOption = kPlayerLogToFile;
+    SetPlayerLogOption(kPlayerLogToFile);
 
     printf_console("still on standard output\n");
 
@@ -447,7 +441,7 @@ TEST_F(LogFile, UsesNoFileWhenTheConfiguredPathIsEmptyEvenWithTheEnvironmentVari
     const std::string environmentPath = m_Folder / "from-environment.txt";
     ScopedEnvironmentVariable variable("KAVRI_LOG_FILE", environmentPath.c_str());
     SetLogFilePath("");
-    g_PlayerLogOption = kPlayerLogToFile;
+    SetPlayerLogOption(kPlayerLogToFile);
 
     printf_console("no log file\n");
 
@@ -463,9 +457,9 @@ TEST_F(LogFile, DecidesOnlyOnceThePlayerSettingsExist)
     printf_console("before the settings\n"); // settings absent: standard output, no choice kept
     EXPECT_FALSE(FileExists(path));
 
-    g_PlayerLogOption = kPlayerLogDisabled;
+    SetPlayerLogOption(kPlayerLogDisabled);
     printf_console("log disabled\n"); // standard output, for good
-    g_PlayerLogOption = kPlayerLogToFile;
+    SetPlayerLogOption(kPlayerLogToFile);
     printf_console("still disabled\n");
     EXPECT_FALSE(FileExists(path));
 

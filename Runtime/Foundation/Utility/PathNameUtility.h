@@ -2,9 +2,6 @@
 // Path names: engine strings with "/" as the separator. These functions take paths apart and
 // put them together without touching the disk; they keep no state and take no locks. Where a
 // function looks for the last "/" or ".", it is the last occurrence in the whole text.
-//
-// The per-user folders at the end are built from these functions, the player's folders and the
-// player settings' company and product names, which reach this layer through UserFolderHooks.
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -60,42 +57,3 @@ KavriStr MakeFolderNameSafe(std::string_view name);
 // character other than the last character makes the character after it "_"; the bad character
 // itself stays.
 KavriStr MakeFolderNameSafeLegacy(std::string_view name);
-
-// --- Per-user folders ---------------------------------------------------------------------
-//
-// Sources the player and the file system provide. Any member left null uses the default given
-// beside it; the player installs its own once at start-up, before the folders are asked for.
-struct UserFolderHooks
-{
-    // The player's data folder. Default: none (empty).
-    KavriStr (*getPlayerDataFolder)() = nullptr;
-    // The per-user application-data base of the persistent-data path.
-    // Default: $XDG_DATA_HOME, else $HOME/.local/share.
-    KavriStr (*getUserLocalLowFolder)() = nullptr;
-    // The temporary folder. Default: $TMPDIR, else /tmp.
-    KavriStr (*getUserTempFolder)() = nullptr;
-    // The player settings' names. Default: empty.
-    KavriStr (*getCompanyName)() = nullptr;
-    KavriStr (*getProductName)() = nullptr;
-    // Default: the path names an existing directory (stat).
-    bool (*isDirectoryCreated)(const KavriStr& path) = nullptr;
-    // Default: mkdir of each missing folder from the top down; true when the folder exists
-    // afterwards, false when a file has the path or a folder cannot be made.
-    bool (*createDirectoryAndParents)(const KavriStr& path) = nullptr;
-};
-
-void SetUserFolderHooks(const UserFolderHooks& hooks);
-const UserFolderHooks& GetUserFolderHooks();
-
-// The player's data folder.
-KavriStr GetApplicationDataPath();
-// The data folder's "StreamingAssets" folder.
-KavriStr GetStreamingAssetsPath();
-// Company name / product name, each made safe by the legacy or the current rule.
-KavriStr GetCompanyProductFolder(bool legacy);
-// The per-user persistent-data folder and the temporary-cache folder of this game: the folder
-// an earlier version created under the legacy names when it exists, else the one under the
-// current names, created with its parents. Empty when there is no base folder or it cannot be
-// created.
-KavriStr GetPersistentDataPath();
-KavriStr GetTemporaryCachePath();

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace
@@ -20,7 +21,6 @@ struct FakeMachine
     std::string available; // letters of the back-ends that start: G OpenGL, 9 D3D9, R D3D9 reference, X D3D11
     int processors = 4;
     bool interactive = true;
-    bool useDX11 = false;
     std::string attempts; // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
 };
 FakeMachine s_Machine;
@@ -81,13 +81,15 @@ protected:
         m_SavedHooks = hooks;
         hooks.getProcessorCount = [] { return s_Machine.processors; };
         hooks.isInteractiveSession = [] { return IsInteractiveSession(); };
-        hooks.playerSettingsUseDX11 = [] { return s_Machine.useDX11; };
         hooks.showStartupError = nullptr;
         ResetGfxDeviceCommandLine();
         SetGfxThreadingMode(kGfxThreadingModeDirect);
+        m_SavedSettings = GetPlayerSettingsPtr();
+        SetPlayerSettings(&m_Settings);
     }
     void TearDown() override
     {
+        SetPlayerSettings(m_SavedSettings);
         DestroyGfxDevice();
         ResetGfxDeviceCommandLine();
         SetGfxThreadingMode(kGfxThreadingModeDirect);
@@ -99,6 +101,8 @@ protected:
 
     GfxBackEndCreators m_SavedCreators;
     GfxDeviceHooks m_SavedHooks;
+    PlayerSettings m_Settings; // in slot 0: the settings' Direct3D 11 choice
+    PlayerSettings* m_SavedSettings = nullptr;
 };
 
 TEST_P(GfxDeviceSelection, TriesBackEndsInOrderAndInstallsTheFirstThatStarts)
@@ -109,7 +113,7 @@ TEST_P(GfxDeviceSelection, TriesBackEndsInOrderAndInstallsTheFirstThatStarts)
     SetupArgv(int(arguments.size()), arguments.data());
     s_Machine.available = test.available;
     s_Machine.processors = test.processors;
-    s_Machine.useDX11 = test.useDX11;
+    m_Settings.m_UseDX11 = test.useDX11;
 
     ConsoleCapture log;
     ParseGfxDeviceCommandLine();

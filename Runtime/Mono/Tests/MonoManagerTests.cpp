@@ -261,7 +261,7 @@ TEST(MonoManagerLookups, EngineClassesMapToTheirClassIDs)
     MonoObject* created = MonoManager::NewScriptingObjectForClassID(ClassID(MonoBehaviour));
     ASSERT_NE(nullptr, created);
     EXPECT_EQ(monoBehaviour, scripting_object_get_class(created));
-    EXPECT_EQ(nullptr, MonoManager::NewScriptingObjectForClassID(ClassID(TimeManager)));
+    EXPECT_EQ(nullptr, MonoManager::NewScriptingObjectForClassID(7)); // no class has ID 7
     EXPECT_EQ(nullptr, MonoManager::NewScriptingObjectForClassID(100000));
 }
 

@@ -10,6 +10,8 @@
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/Player/Managers/PlayerManagerClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,6 +31,9 @@ public:
     void SetUp() override
     {
         RegisterMonoCoreClasses();
+        // The delayed calls (coroutines, Invoke) and the time manager they count on.
+        RegisterPlayerManagerClasses();
+        RegisterDelayedCallClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         // Messages are numbered before the classes register their handlers (script components

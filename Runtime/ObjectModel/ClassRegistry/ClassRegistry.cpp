@@ -349,7 +349,6 @@ void RegisterClass_Cubemap();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
 void RegisterClass_TrailRenderer();
-void RegisterClass_DelayedCallManager();
 void RegisterClass_RenderSettings();
 void RegisterClass_Light();
 void RegisterClass_CGProgram();
@@ -451,7 +450,7 @@ void RegisterCoreClasses()
     RegisterClass_GUILayer();
     RegisterClass_ScriptMapper();
     RegisterClass_TrailRenderer();
-    RegisterClass_DelayedCallManager();
+    CallHook(hooks.registerDelayedCallManager);
     RegisterClass_RenderSettings();
     RegisterClass_Light();
     RegisterClass_CGProgram();

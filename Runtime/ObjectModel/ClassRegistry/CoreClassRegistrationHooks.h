@@ -3,12 +3,14 @@
 // in their place among the 79 (the order decides the order of the classes' initialise and
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses,
-// RegisterPlayerCoreClasses) puts its classes' RegisterClass_ functions here before
-// RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that
+// RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
+// classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that
 // stands on the object model alone has only the object model's classes.
 struct CoreClassRegistrationHooks
 {
-    void (*registerTimeManager)();     // the player
+    void (*registerTimeManager)(); // the player
+    // The delayed-call manager (its own library above the time manager it reads).
+    void (*registerDelayedCallManager)();
     void (*registerPlayerSettings)();  // the player
     void (*registerBuildSettings)();   // the player
     void (*registerMonoManager)();     // the scripting host

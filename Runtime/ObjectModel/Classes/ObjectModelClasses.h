@@ -8,4 +8,3 @@
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"

@@ -3,6 +3,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 
 // --- Manager ---------------------------------------------------------------------------------
 
@@ -23,23 +24,19 @@ void DelayedCallManager::MainThreadCleanup()
 
 namespace
 {
-DelayedCallClockHooks s_Clock = {};
-
-double ReadClock(double (*clock)())
+// The clocks come from the time manager (manager-context slot 7); without one each reads 0.
+double ReadClock(double (TimeManager::*clock)() const)
 {
-    return clock != nullptr ? clock() : 0.0;
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? (time->*clock)() : 0.0;
 }
 
 int ReadFrameCount()
 {
-    return s_Clock.getFrameCount != nullptr ? s_Clock.getFrameCount() : 0;
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetFrameCount() : 0;
 }
-}
-
-void SetDelayedCallClockHooks(const DelayedCallClockHooks* hooks)
-{
-    s_Clock = hooks != nullptr ? *hooks : DelayedCallClockHooks{};
-}
+} // namespace
 
 void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
                                      void* userData, float repeatRate, DelayedCallCleanup* cleanup, int mode)
@@ -49,13 +46,13 @@ void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectIn
     const bool frameClock = (mode & kDelayedCallAfterUpdate) != 0;
     double base;
     if (fixedClock && frameClock)
-        base = std::min(ReadClock(s_Clock.getFixedTime), ReadClock(s_Clock.getFrameTime));
+        base = std::min(ReadClock(&TimeManager::GetFixedTime), ReadClock(&TimeManager::GetFrameTime));
     else if (fixedClock)
-        base = ReadClock(s_Clock.getFixedTime);
+        base = ReadClock(&TimeManager::GetFixedTime);
     else if (frameClock)
-        base = ReadClock(s_Clock.getFrameTime);
+        base = ReadClock(&TimeManager::GetFrameTime);
     else
-        base = ReadClock(s_Clock.getCurTime);
+        base = ReadClock(&TimeManager::GetCurTime);
 
     DelayedCall call;
     call.time = static_cast<double>(delaySeconds) + base;
@@ -80,7 +77,7 @@ void DelayedCallManager::RemoveEntry(DelayedCallEntry* entry)
 
 void DelayedCallManager::Update(int modeMask)
 {
-    const double now = ReadClock(s_Clock.getCurTime);
+    const double now = ReadClock(&TimeManager::GetCurTime);
     const int frameCount = ReadFrameCount();
     const uint32_t stamp = ++m_PendingCallsStamp;
 

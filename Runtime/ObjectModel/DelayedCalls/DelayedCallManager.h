@@ -3,6 +3,7 @@
 // repeatedly, at chosen points of the frame. Calls are keyed by the target's instance ID, so a
 // call whose object has been destroyed is dropped (its clean-up still runs) instead of touching
 // freed memory. The frame asks the manager, at several points, to run the calls that are due.
+// Delays count on the time manager's clocks (manager-context slot 7; each reads 0 without one).
 #include <cstdint>
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallQueue.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
@@ -72,18 +73,6 @@ private:
 // The manager of manager-context slot 8.
 DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
-
-// The clocks delayed calls count on (seconds) and the frame count. The player fills the table at
-// start-up from its time manager; until then, and for a null entry, each reads 0.
-struct DelayedCallClockHooks
-{
-    double (*getCurTime)();
-    double (*getFixedTime)();
-    double (*getFrameTime)();
-    int (*getFrameCount)();
-};
-// Installs the clock (the table is copied); null removes it.
-void SetDelayedCallClockHooks(const DelayedCallClockHooks* hooks);
 
 // Shorthand for GetDelayedCallManager().CallDelayed.
 void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,

@@ -5,7 +5,6 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/BatchDelete.h"
@@ -241,11 +240,6 @@ void GatherForDeletion(GameObject& root, DeletionBatch& batch)
                 gather(*visit.gameObject, &transform);
         });
 }
-
-void DestroyObjectHighLevelCallback(Object* object, void*)
-{
-    DestroyObjectHighLevel(object, false);
-}
 } // namespace
 
 void DestroyObjectHighLevel(Object* object, bool skipRemovalCheck)
@@ -270,20 +264,6 @@ void DestroyObjectHighLevel(Object* object, bool skipRemovalCheck)
         return;
     }
     DestroySingleObject(object);
-}
-
-void DestroyObjectDelayed(Object* object, float delaySeconds)
-{
-    const int instanceID = object != nullptr ? object->GetInstanceID() : 0;
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-    {
-        // Only before the global managers are loaded; nothing can be scheduled then.
-        LogError("Delayed destruction is not available before the delayed-call manager exists.", instanceID);
-        return;
-    }
-    manager->CallDelayed(&DestroyObjectHighLevelCallback, instanceID, delaySeconds, nullptr, 0.0F,
-                         nullptr, kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallOnClear);
 }
 
 void DestroyGameObjectHierarchy(GameObject& gameObject)

@@ -24,9 +24,6 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 // game objects go with their components and descendants, other objects are destroyed at once.
 // Null does nothing. skipRemovalCheck skips the component dependency check.
 void DestroyObjectHighLevel(Object* object, bool skipRemovalCheck = false);
-// DestroyObjectHighLevel after the delay (game time), through the delayed calls; it also happens
-// when the delayed-call manager is cleared.
-void DestroyObjectDelayed(Object* object, float delaySeconds = 0.0F);
 // Destroys a game object with its components and descendants.
 void DestroyGameObjectHierarchy(Kavri::GameObject& gameObject);
 

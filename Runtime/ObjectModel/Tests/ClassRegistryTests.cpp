@@ -13,8 +13,8 @@ namespace
 {
 // Every class the object model registers alone: class ID, registered name, base class ID and
 // kind. The class IDs are the type IDs of the file format. The core classes of the layers above
-// (TimeManager 5, MonoManager 116, PlayerSettings 129, BuildSettings 141, ResourceManager 147,
-// PreloadData 150) are checked by those layers' tests, which register them; MonoBehaviour and
+// (TimeManager 5, DelayedCallManager 98, MonoManager 116, PlayerSettings 129, BuildSettings 141,
+// ResourceManager 147, PreloadData 150) are checked by those layers' tests, which register them; MonoBehaviour and
 // MonoScript are stand-ins here until the scripting host hands in its own.
 const ClassRow kClassTable[] = {
     {0, "Object", -1, kAbstract},
@@ -80,7 +80,6 @@ const ClassRow kClassTable[] = {
     {94, "ScriptMapper", 6, kPlain},
     {95, "Animator", 8, kPlain},
     {96, "TrailRenderer", 25, kPlain},
-    {98, "DelayedCallManager", 6, kPlain},
     {102, "TextMesh", 2, kPlain},
     {104, "RenderSettings", 3, kPlain},
     {108, "Light", 8, kSealed},
@@ -196,11 +195,11 @@ protected:
 
 TEST_F(ClassRegistry, EveryClassIsRegisteredWithItsNameBaseAndFlags)
 {
-    ASSERT_EQ(169u, sizeof(kClassTable) / sizeof(kClassTable[0]));
+    ASSERT_EQ(168u, sizeof(kClassTable) / sizeof(kClassTable[0]));
     int registered = 0;
     for (int classID = 0; classID < Object::ms_MaxClassID; ++classID)
         registered += Object::ClassIDToRTTI(classID) != nullptr ? 1 : 0;
-    EXPECT_EQ(169, registered);
+    EXPECT_EQ(168, registered);
     for (const ClassRow& row : kClassTable)
         ExpectClassRegisteredAs(row);
 }
@@ -213,7 +212,7 @@ TEST_F(ClassRegistry, EveryConcreteClassProducesAnObjectOfItsOwnClass)
 
 TEST_F(ClassRegistry, CoreClassesOfTheLayersAboveAreLeftOutUntilTheyAreHandedIn)
 {
-    const int aboveClassIDs[] = {5, 116, 129, 141, 147, 150};
+    const int aboveClassIDs[] = {5, 98, 116, 129, 141, 147, 150};
     for (int classID : aboveClassIDs)
     {
         EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;

@@ -1,10 +1,9 @@
-// Destruction: the rules of DestroyObjectHighLevel, delayed destruction, and game-object
+// Destruction: the rules of DestroyObjectHighLevel and game-object
 // hierarchies deleted in batches on the "BatchDeleteObjects" thread.
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/Tests/DelayedCallTestSupport.h"
 #include "Runtime/ObjectModel/Tests/InstantiateTestSupport.h"
 
 using namespace InstantiateTests;
@@ -202,28 +201,6 @@ TEST_F(DestroyFixture, AssetBundlesAreNotDestroyedDirectly)
     DestroyObjectHighLevel(bundle.Get());
     EXPECT_TRUE(IsAlive(bundle.GetInstanceID()));
     EXPECT_TRUE(log.Contains("Destroying AssetBundle directly is not permitted."));
-}
-
-TEST_F(DestroyFixture, DelayedDestructionHappensWhenDueOrWhenTheManagerIsCleared)
-{
-    ObjectModelTests::ScopedDelayedCalls managers;
-    GameObject& soon = MakeGameObject("Soon");
-    GameObject& later = MakeGameObject("Later");
-    const int soonID = soon.GetInstanceID();
-    const int laterID = later.GetInstanceID();
-    DestroyObjectDelayed(&soon, 0.5F);
-    DestroyObjectDelayed(&later, 100.0F);
-
-    managers.Delayed().Update(kDelayedCallAfterUpdate);
-    EXPECT_TRUE(IsAlive(soonID));
-    managers.NextFrame(0.3);
-    managers.NextFrame(0.3);
-    managers.Delayed().Update(kDelayedCallAfterUpdate);
-    EXPECT_FALSE(IsAlive(soonID));
-    EXPECT_TRUE(IsAlive(laterID));
-
-    managers.Delayed().ClearAll();
-    EXPECT_FALSE(IsAlive(laterID));
 }
 
 TEST_F(DestroyFixture, DeleteObjectsByInstanceIDSkipsMissingAndRepeatedIDs)

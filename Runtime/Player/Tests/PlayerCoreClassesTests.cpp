@@ -1,5 +1,5 @@
 // The player's core classes, and with them every layer's: handed to the core registration before
-// any test registers the classes. With the object model's own 169, the player has all 175.
+// any test registers the classes. With the object model's own 168, the player has all 175.
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
@@ -26,6 +26,7 @@ TEST(PlayerCoreClasses, EveryLayersCoreClassesAreRegistered)
     EnsureObjectModelInitialized();
     const ClassRow rows[] = {
         {5, "TimeManager", 6, kPlain},
+        {98, "DelayedCallManager", 6, kPlain},
         {116, "MonoManager", 6, kPlain},
         {129, "PlayerSettings", 6, kPlain},
         {141, "BuildSettings", 6, kPlain},

@@ -16,14 +16,14 @@
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tests/MessageTestSupport.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/PlayerSettings.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 
 // For code that runs in a child process (the teardown cannot be undone in the test process):
 // ends the child with exit code 2 and the line of the first broken expectation.

@@ -8,7 +8,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/MemoryFileSystem.h"
-#include "Runtime/Serialization/FileSystem/UserFolderAnswers.h"
+#include "Runtime/Serialization/FileSystem/MoveThroughFileSystem.h"
 
 namespace
 {
@@ -163,14 +163,14 @@ void CreateFileSystem()
     if (s_FileSystem != nullptr)
         return;
     s_FileSystem = KAVRI_NEW(FileSystem, kMemFile)();
-    InstallUserFolderAnswers();
+    InstallMoveThroughFileSystem();
 }
 
 void DestroyFileSystem()
 {
     if (s_FileSystem == nullptr)
         return;
-    RemoveUserFolderAnswers();
+    RemoveMoveThroughFileSystem();
     // Readers may outlive the file system; their files must close while the handlers exist.
     CloseAllArchiveStorageReaderFiles();
     KAVRI_DELETE(s_FileSystem, kMemFile);

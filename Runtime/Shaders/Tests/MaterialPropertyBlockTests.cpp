@@ -5,6 +5,10 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -132,7 +136,15 @@ TEST(MaterialPropertyBlock, CallerStorageIsUsedUntilOutgrown)
 
 TEST(MaterialPropertyBlock, ColoursEnterInLinearSpaceWhenTheColourSpaceIsLinear)
 {
-    SetActiveColorSpaceHook([] { return int(kLinearColorSpace); });
+    // Linear settings on a device that reads and writes sRGB.
+    PlayerSettings* const savedSettings = GetPlayerSettingsPtr();
+    const bool savedSRGB = GetGraphicsCaps().hasSRGBReadWrite;
+    PlayerSettings settings;
+    settings.m_ActiveColorSpace = kLinearColorSpace;
+    SetPlayerSettings(&settings);
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    GetGraphicsCaps().hasSRGBReadWrite = true;
     MaterialPropertyBlock block;
     const FastPropertyName name("_TintLinear");
     block.AddPropertyColor(name, ColorRGBAf(0.5f, 0.5f, 0.5f, 0.5f));
@@ -142,7 +154,9 @@ TEST(MaterialPropertyBlock, ColoursEnterInLinearSpaceWhenTheColourSpaceIsLinear)
     ColorRGBAf back;
     ASSERT_TRUE(block.GetColor(name, back));
     EXPECT_NEAR(back.r, 0.5f, 1e-4f);
-    SetActiveColorSpaceHook(nullptr);
+    SetGfxDevice(nullptr);
+    GetGraphicsCaps().hasSRGBReadWrite = savedSRGB;
+    SetPlayerSettings(savedSettings);
     EXPECT_FALSE(block.GetColor(FastPropertyName("_NoSuchColour"), back));
 }
 }

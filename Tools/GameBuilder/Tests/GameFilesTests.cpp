@@ -14,7 +14,7 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"

@@ -16,11 +16,12 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
 #include "Runtime/Player/EngineInitialization.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/Managers/UserFolders.h"
 #include "Runtime/Player/SceneLoading.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
@@ -52,6 +53,7 @@ class CoreApiWorld : public testing::Test
 protected:
     CoreApiWorld()
     {
+        m_PreviousTime = GetManagerPtrFromContext(ManagerContext::kTimeManager);
         s_Clock = 100.0;
         time = ProduceManager<TimeManager>(ManagerContext::kTimeManager);
         time->SetClock(&ReadClock);
@@ -69,21 +71,22 @@ protected:
         settings->submitAnalytics = true;
         settings->runInBackground = false;
         ResetLevelState(0);
-        UserFolderHooks folders;
-        folders.getPlayerDataFolder = [] { return KavriStr("/games/Core_Data"); };
-        SetUserFolderHooks(folders);
+        SetApplicationDataPath("/games/Core_Data");
     }
     ~CoreApiWorld() override
     {
-        SetUserFolderHooks(UserFolderHooks());
+        SetApplicationDataPath("");
         SetPlayerQuitRequested(false);
-        for (int slot : {ManagerContext::kTimeManager, ManagerContext::kBuildSettings, ManagerContext::kPlayerSettings})
+        for (int slot : {ManagerContext::kBuildSettings, ManagerContext::kPlayerSettings})
             SetManagerPtrInContext(slot, nullptr);
+        // The test environment's own time manager runs the frames again.
+        SetManagerPtrInContext(ManagerContext::kTimeManager, m_PreviousTime);
         DestroySingleObject(settings);
         DestroySingleObject(buildSettings);
         DestroySingleObject(time);
     }
 
+    Object* m_PreviousTime;
     TimeManager* time;
     BuildSettings* buildSettings;
     PlayerSettings* settings;

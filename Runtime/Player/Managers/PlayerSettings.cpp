@@ -1,10 +1,6 @@
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include <algorithm>
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
-#include "Runtime/Foundation/Math/Color.h"
-#include "Runtime/Foundation/Utility/PathNameUtility.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -12,44 +8,11 @@
 
 namespace
 {
-KavriStr s_DataFolder;
-DefaultCursorFunction* s_DefaultCursorFunction = nullptr;
-
-PlayerLogOption QueryPlayerLogOption()
+PlayerLogOption LogOptionOf(const PlayerSettings* settings)
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (settings == nullptr)
         return kPlayerSettingsAbsent;
     return settings->usePlayerLog ? kPlayerLogToFile : kPlayerLogDisabled;
-}
-
-int QueryActiveColorSpace()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->GetDesiredColorSpace() : kUninitializedColorSpace;
-}
-
-KavriStr QueryDataFolder()
-{
-    return s_DataFolder;
-}
-
-KavriStr QueryCompanyName()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->companyName : KavriStr();
-}
-
-KavriStr QueryProductName()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->productName : KavriStr();
-}
-
-void ApplyDefaultCursor(const PlayerSettings& settings)
-{
-    if (s_DefaultCursorFunction != nullptr)
-        s_DefaultCursorFunction(settings.defaultCursor.GetInstanceID(), settings.cursorHotspot);
 }
 } // namespace
 
@@ -144,21 +107,8 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     // Values out of range in a data file must not reach the cameras or the device.
     CheckConsistency();
-    if ((mode == kDidLoadFromDisk || mode == kDidLoadThreaded) && IsGfxDevice())
-        ApplyDefaultCursor(*this);
-}
-
-void PlayerSettings::PostInitializeClass()
-{
-    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
-        ApplyDefaultCursor(*settings);
-}
-
-int PlayerSettings::GetDesiredColorSpace() const
-{
-    // Linear rendering needs sRGB reads and writes; without them the game renders in gamma.
-    const bool deviceRendersLinear = IsGfxDevice() && GetGraphicsCaps().hasSRGBReadWrite;
-    return deviceRendersLinear ? m_ActiveColorSpace : kGammaColorSpace;
+    // Cursors: the cursor module sets the default cursor (defaultCursor, cursorHotspot) here
+    // once textures exist.
 }
 
 template<class TransferFunction>
@@ -260,7 +210,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(PlayerSettings, nullptr, &PlayerSettings::PostInitializeClass, nullptr)
+IMPLEMENT_REGISTER_CLASS(PlayerSettings)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
 PlayerSettings& GetPlayerSettings()
@@ -277,23 +227,10 @@ PlayerSettings* GetPlayerSettingsPtr()
 void SetPlayerSettings(PlayerSettings* settings)
 {
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
-    // The console writer asks the settings whether to open the log file on its first write.
-    SetPlayerLogOptionQuery(QueryPlayerLogOption);
+    SetPlayerLogOption(LogOptionOf(settings));
 }
 
-void InstallPlayerSettingsHooks(const KavriStr& dataFolder)
+void ApplyPlayerLogOption()
 {
-    s_DataFolder = dataFolder;
-    SetPlayerLogOptionQuery(QueryPlayerLogOption);
-    SetActiveColorSpaceHook(QueryActiveColorSpace);
-    UserFolderHooks hooks = GetUserFolderHooks();
-    hooks.getPlayerDataFolder = QueryDataFolder;
-    hooks.getCompanyName = QueryCompanyName;
-    hooks.getProductName = QueryProductName;
-    SetUserFolderHooks(hooks);
-}
-
-void SetDefaultCursorFunction(DefaultCursorFunction* function)
-{
-    s_DefaultCursorFunction = function;
+    SetPlayerLogOption(LogOptionOf(GetPlayerSettingsPtr()));
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"

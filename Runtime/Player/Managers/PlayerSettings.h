@@ -37,14 +37,10 @@ public:
 
     // Clamps the rendering path into [0, 3] and the colour space into [0, 1].
     void CheckConsistency() override;
-    // Applies CheckConsistency; sets the default cursor when a graphics device exists.
+    // Applies CheckConsistency.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // After every class is initialised: sets the default cursor when settings exist.
-    static void PostInitializeClass();
 
     int GetRenderingPath() const { return m_RenderingPath; }
-    // The colour space in effect: the chosen one when the device renders linear, else gamma (0).
-    int GetDesiredColorSpace() const;
     bool GetSubmitAnalytics() const { return submitAnalytics; }
     bool GetRunInBackground() const { return runInBackground; }
     void SetRunInBackground(bool run) { runInBackground = run; }
@@ -129,16 +125,9 @@ public:
 // The manager of manager-context slot 0, or null before the settings are loaded.
 PlayerSettings& GetPlayerSettings();
 PlayerSettings* GetPlayerSettingsPtr();
-// Puts the settings into slot 0 (null empties it); the pointer is not owned.
+// Puts the settings into slot 0 (null empties it) and tells the console writer what they say
+// about the log; the pointer is not owned.
 void SetPlayerSettings(PlayerSettings* settings);
-
-// Lets the layers below ask the player for what only it knows: the colour space in effect, the
-// company and product names, whether to write a player log, and the data folder. The player's
-// start-up calls it once it has chosen the data folder; the answers follow whatever settings
-// slot 0 holds at the time of the question.
-void InstallPlayerSettingsHooks(const KavriStr& dataFolder);
-
-// Where the default cursor goes (the cursor module installs it; null: nowhere). Called with the
-// instance ID of the cursor texture (0 for none) and its hotspot.
-typedef void DefaultCursorFunction(int textureInstanceID, const Vector2f& hotspot);
-void SetDefaultCursorFunction(DefaultCursorFunction* function);
+// Tells the console writer what the settings in slot 0 say about the log (start-up calls it
+// once the global managers are loaded).
+void ApplyPlayerLogOption();

@@ -1,4 +1,4 @@
-#include "Runtime/Player/BuildSettings.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
 #include <cstdio>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"

@@ -122,7 +122,3 @@ private:
 // The manager of manager-context slot 7.
 TimeManager& GetTimeManager();
 TimeManager* GetTimeManagerPtr();
-
-// Makes delayed calls count on the time manager of the manager context (every clock reads 0
-// while the context has none).
-void InstallDelayedCallClock();

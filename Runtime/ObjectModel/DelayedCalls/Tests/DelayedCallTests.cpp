@@ -5,7 +5,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Tests/DelayedCallTestSupport.h"
+#include "Runtime/ObjectModel/DelayedCalls/Tests/DelayedCallTestSupport.h"
 
 using namespace ObjectModelTests;
 
@@ -235,7 +235,7 @@ TEST_F(DelayedCallFixture, ClearAllRunsOnClearCallbacksOfLiveTargetsAndEveryClea
 
 TEST_F(DelayedCallFixture, DelayCountsOnTheClockTheModeChooses)
 {
-    m_Managers.NextFrame(0.05);
+    m_Managers.AdvanceFrameClock(0.05);
     m_Managers.EnterFixedStep(0.03);
 
     Schedule("frame", 0.0F, kDelayedCallAfterUpdate);
@@ -250,7 +250,7 @@ TEST_F(DelayedCallFixture, DelayCountsOnTheClockTheModeChooses)
 
 TEST_F(DelayedCallFixture, CallForBothClocksCountsFromTheEarlierOne)
 {
-    m_Managers.NextFrame(0.05);
+    m_Managers.AdvanceFrameClock(0.05);
     m_Managers.EnterFixedStep(0.03);
     Schedule("both", 0.025F, kDelayedCallAfterUpdate | kDelayedCallFixedStep);
     m_Managers.Delayed().Update(kDelayedCallFixedStep);

@@ -1,11 +1,10 @@
-#include "Runtime/Player/TimeManager.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 
@@ -289,16 +288,6 @@ TimeManager* GetTimeManagerPtr()
 TimeManager& GetTimeManager()
 {
     return *GetTimeManagerPtr();
-}
-
-void InstallDelayedCallClock()
-{
-    DelayedCallClockHooks clock = {};
-    clock.getCurTime = [] { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetCurTime() : 0.0; };
-    clock.getFixedTime = [] { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFixedTime() : 0.0; };
-    clock.getFrameTime = [] { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFrameTime() : 0.0; };
-    clock.getFrameCount = [] { const TimeManager* time = GetTimeManagerPtr(); return time != nullptr ? time->GetFrameCount() : 0; };
-    SetDelayedCallClockHooks(&clock);
 }
 
 IMPLEMENT_REGISTER_CLASS(TimeManager)

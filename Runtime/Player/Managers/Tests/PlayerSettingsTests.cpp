@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
-#include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/PlayerSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 
@@ -292,27 +291,4 @@ TEST_F(PlayerSettingsFileTest, OldValuesAreMovedAndOutOfRangeValuesClamped)
         EXPECT_EQ(c.expectedPath, loaded->GetRenderingPath()) << c.renderingPath;
         EXPECT_EQ(c.expectedColorSpace, loaded->m_ActiveColorSpace) << c.colorSpace;
     }
-}
-
-TEST(PlayerSettingsHooks, LowerLayersAskTheSettingsInSlotZero)
-{
-    Object* saved = GetManagerPtrFromContext(ManagerContext::kPlayerSettings);
-    InstallPlayerSettingsHooks("/games/Demo_Data");
-    SetPlayerSettings(nullptr);
-    EXPECT_EQ(kUninitializedColorSpace, GetActiveColorSpace());
-    EXPECT_STREQ("", GetCompanyProductFolder(false).c_str());
-
-    PlayerSettings settings;
-    settings.companyName = "Acme";
-    settings.productName = "Rocket";
-    settings.m_ActiveColorSpace = kLinearColorSpace;
-    SetPlayerSettings(&settings);
-    EXPECT_EQ(&settings, GetPlayerSettingsPtr());
-    // Linear needs a device that renders it; without one the game renders in gamma.
-    EXPECT_EQ(kGammaColorSpace, GetActiveColorSpace());
-    EXPECT_STREQ("Acme/Rocket", GetCompanyProductFolder(false).c_str());
-    EXPECT_STREQ("/games/Demo_Data", GetApplicationDataPath().c_str());
-
-    SetPlayerSettings(nullptr);
-    SetManagerPtrInContext(ManagerContext::kPlayerSettings, saved);
 }
