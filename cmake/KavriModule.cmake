@@ -1,9 +1,21 @@
 # kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
-# kavri_add_module(<Name> SOURCE_DIRS <dirs or files>... TEST_DIRS <dirs>... [DEPENDS ...] [TEST_DEPENDS ...])
-# One static library per subsystem: every .cpp below <dir> except its Tests folder. The
+# kavri_add_module(<Name> SOURCE_DIRS <dirs or files>... [TEST_DIRS <dirs>...] [DEPENDS ...] [TEST_DEPENDS ...])
+# One static library per subsystem: every .c and .cpp below <dir> outside Tests folders. The
 # Tests folder (when present) becomes the test program <Name>Tests, run through CTest.
-# The second form serves a folder holding two libraries: the library takes every .cpp below
-# the listed folders (and the listed files), the test program the .cpp directly in TEST_DIRS.
+# The second form serves a folder holding two libraries: the library takes every .c and .cpp
+# below the listed folders and the listed .c and .cpp files (a listed header is owned, not
+# compiled), the test program the .cpp directly in TEST_DIRS.
+#
+# kavri_declare_target(<target> DIRECTORY <dir> | SOURCE_DIRS <dirs or files>... [DEPENDS <targets>...])
+# The same declaration for a target made by hand (a program, a shared, module or object library,
+# a test program with a set-up of its own): what it owns and what it uses, linked here.
+#
+# These calls are the one table of dependencies. DEPENDS names every target of the tree whose
+# headers the target includes or that it links (the test program also uses TEST_DEPENDS); the
+# folders and files named own the sources and headers in them (the most specific one wins).
+# scripts/check-layers.sh reads the calls from the CMake files and checks every include and link
+# line against them. Static and object libraries link their DEPENDS publicly, other targets
+# privately; a PRIVATE or PUBLIC among the DEPENDS applies to the names after it.
 
 include(${CMAKE_CURRENT_LIST_DIR}/KavriTestPrograms.cmake)
 
@@ -49,13 +61,15 @@ function(kavri_add_module name)
   set(sources)
   foreach(entry IN LISTS ARG_SOURCE_DIRS)
     if(IS_DIRECTORY ${entry})
-      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.c)
+      # Below the folder, not above it: Tests/Support is a library of its own.
+      file(GLOB_RECURSE found RELATIVE ${entry} CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.c)
+      list(FILTER found EXCLUDE REGEX "(^|/)Tests/")
+      list(TRANSFORM found PREPEND ${entry}/)
       list(APPEND sources ${found})
-    else()
+    elseif(entry MATCHES "\\.(c|cpp)$")
       list(APPEND sources ${entry})
     endif()
   endforeach()
-  list(FILTER sources EXCLUDE REGEX "/Tests/")
   if(NOT sources)
     # A subsystem whose first sources have not landed yet still gives a (empty) library.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}Empty.cpp)
@@ -67,9 +81,10 @@ function(kavri_add_module name)
   target_compile_options(${name} PRIVATE ${KAVRI_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
 
+  set(tests)
   if(ARG_DIRECTORY)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${ARG_DIRECTORY}/Tests/*.cpp)
-  else()
+  elseif(ARG_TEST_DIRS)
     list(TRANSFORM ARG_TEST_DIRS APPEND /*.cpp)
     file(GLOB tests CONFIGURE_DEPENDS ${ARG_TEST_DIRS})
   endif()
@@ -79,5 +94,21 @@ function(kavri_add_module name)
     kavri_test_program(${name}Tests)
     target_link_libraries(${name}Tests PRIVATE ${name} ${ARG_TEST_DEPENDS} GTest::gtest GTest::gmock)
     kavri_discover_tests(${name}Tests ENVIRONMENT "KAVRI_TEST_DATA=${PROJECT_SOURCE_DIR}/Tests/Data")
+  endif()
+endfunction()
+
+function(kavri_declare_target target)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "SOURCE_DIRS;DEPENDS" ${ARGN})
+  if(NOT ARG_DIRECTORY AND NOT ARG_SOURCE_DIRS)
+    message(FATAL_ERROR "kavri_declare_target(${target}): name the folders or files it owns (DIRECTORY or SOURCE_DIRS)")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
+    set(scope PUBLIC)
+  else()
+    set(scope PRIVATE)
+  endif()
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} ${scope} ${ARG_DEPENDS})
   endif()
 endfunction()

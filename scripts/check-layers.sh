@@ -1,141 +1,369 @@
 #!/usr/bin/env bash
-# Fails (exit 1) when a file includes a header of a higher layer, listing file:line and the
-# include. The layers, lowest first:
-#   1 the foundation (Runtime/Foundation, External/TLSF, External/Win32)
-#   2 the transfer framework and the file system (Runtime/Serialization: Transfer, TypeTree,
-#     SafeBinaryRead, Blob, FileSystem, CommonString)
-#   3 the object model (Runtime/ObjectModel)
-#   4 the persistence side of serialization (the rest of Runtime/Serialization), the player's
-#     managers (Runtime/Player/Managers) and the delayed calls (Runtime/ObjectModel/DelayedCalls)
-#   5 the modules above (Runtime/GfxDevice, Runtime/Shaders, Runtime/Mono)
-#   6 Runtime/Player
-#   7 Platform/Windows and the bindings (artifacts/generated)
-#   8 Tools and Benchmarks (may include anything)
-# A Tests folder sits at its module's layer and may also include Tests/Support, which itself
-# may include the foundation only. The persistence side's tests may use the serialized-file
-# writer of Tools/SerializedFileWriter to make their fixtures.
+# Checks the code against the dependencies each target declares; fails (exit 1) listing every
+# fault with its file and line. The declarations are the one table: each target's
+# kavri_add_module or kavri_declare_target call (cmake/KavriModule.cmake) names the folders and
+# files it owns and the targets it may use (DEPENDS; its test program <Name>Tests also uses
+# TEST_DEPENDS). The most specific declared folder or file owns a path, and a file below a
+# Tests folder of a library belongs to that library's test program. Checked:
+#   - every #include "..." of an owned file names a header of its own target or of a target it
+#     declares directly (a test program: also of its library, what the library declares, the
+#     test headers of those, and Tests/Support);
+#   - every C or C++ file lies in a declared folder, except in the top-level programs' folders
+#     (Tools, Benchmarks, Tests/Fuzz, Tests/EndToEnd), whose includes are not checked;
+#   - every target_link_libraries entry that names a target of the tree is declared by the
+#     target that links it (undeclared targets may link them only in the top-level folders);
+#   - the declared targets form no cycle.
+# It reads the CMake files themselves, so it runs on a clean clone before any build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-git ls-files -z --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.c' '*.inl' |
-  xargs -0 awk '
-    # The layer of a path (file or included header); 0 for paths outside the layers.
-    function layer(path) {
-      if (path ~ /^Tests\/Support\//) return 1
-      if (path ~ /^(Runtime\/Foundation|External\/TLSF|External\/Win32)\//) return 1
-      if (path ~ /^Runtime\/Serialization\/Tests\/Transfer\//) return 2
-      if (path ~ /^Runtime\/Serialization\/(Transfer|TypeTree|SafeBinaryRead|Blob|FileSystem)\//) return 2
-      if (path ~ /^Runtime\/Serialization\/CommonString\./) return 2
-      if (path ~ /^Runtime\/(ObjectModel\/DelayedCalls|Player\/Managers)\//) return 4
-      if (path ~ /^Runtime\/ObjectModel\//) return 3
-      if (path ~ /^Runtime\/Serialization\//) return 4
-      if (path ~ /^Runtime\/(GfxDevice|Shaders|Mono)\//) return 5
-      if (path ~ /^Runtime\/Player\//) return 6
-      if (path ~ /^(Platform\/Windows|artifacts\/generated)\//) return 7
-      if (path ~ /^(Tools|Benchmarks)\//) return 8
-      return 0
-    }
-    FNR == 1 { from = layer(FILENAME); isTest = FILENAME ~ /\/Tests\//; isSupport = FILENAME ~ /^Tests\/Support\// }
-    from == 0 || from == 8 { next }
-    /^[ \t]*#[ \t]*include[ \t]*"/ {
-      header = $0
-      sub(/^[^"]*"/, "", header)
-      sub(/".*$/, "", header)
-      to = layer(header)
-      if (to == 0) next
-      if (isSupport) bad = header !~ /^Runtime\/Foundation\//
-      else if (isTest) bad = header !~ /^Tests\/Support\// && !(header ~ /^Tools\/SerializedFileWriter\// && from >= 4) && to > from
-      else bad = header ~ /(^|\/)Tests\// || to > from
-      if (bad) { printf "%s:%d: includes \"%s\" (layer %d above layer %d)\n", FILENAME, FNR, header, to, from; failed = 1 }
-    }
-    END { exit failed }
-  ' && status=0 || status=$?
+exec python3 - <<'PYTHON'
+import os
+import re
+import subprocess
+import sys
+from collections import defaultdict
 
-if [ "$status" != 0 ]; then
-  echo "check-layers: a lower layer includes a higher one (reach up through a *Hooks table instead)" >&2
-  exit 1
-fi
-echo "check-layers: every include points down"
+ROOT = os.getcwd()
+# Top-level programs: their files may include anything; their targets' links are checked only
+# when they are declared.
+UNCHECKED = ("Tools/", "Benchmarks/", "Tests/Fuzz/", "Tests/EndToEnd/")
+TEST_SUPPORT = "Tests/Support/"
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".c", ".inl")
+LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE"}
 
-# The link lines: a library or program may link only targets of its own layer or below, so a
-# lower library cannot pull a higher one into every program that uses it. Every target the tree
-# defines has a layer: by name below, or layer 8 for whatever Tools, Benchmarks, Tests/Fuzz and
-# Tests/EndToEnd define. A test program <Name>Tests sits at the layer of <Name>; like the includes, it may also
-# link the test main and, from layer 4 up, the serialized-file writer. Names the tree does not
-# define (system and package libraries) are not checked.
-git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLists.txt' |
-  while read -r file; do printf 'kavri_file(%s)\n' "$file"; sed 's/#.*//' "$file"; done | awk -v RS=')' '
-    function targetLayer(name, base) {
-      if (name in layers) return layers[name]
-      if (name ~ /Tests$/) { base = name; sub(/Tests$/, "", base); if (base in layers) return layers[base] }
-      return 0
-    }
-    # The command of a record (the text up to one closing parenthesis) and its words.
-    function parse(record, command, words,    text, n) {
-      if (!match(record, "(^|[^A-Za-z0-9_])" command "[ \t\n]*\\(")) return 0
-      text = substr(record, RSTART + RLENGTH)
-      gsub(/[ \t\n]+/, " ", text)
-      sub(/^ /, "", text)
-      n = split(text, words, " ")
-      return n
-    }
-    # Targets defined in the tool folders sit on top unless named in the table.
-    function define(name) {
-      defined[name] = 1
-      if (toolFolder && !(name in layers)) layers[name] = 8
-    }
-    function link(from, to) {
-      if (to ~ /^(PUBLIC|PRIVATE|INTERFACE)$/ || to ~ /[$]/ || from ~ /[$]/) return
-      links[++linkCount] = from SUBSEP to
-    }
-    BEGIN {
-      split("Foundation KavriTLSF KavriWin32 KavriTestMain", l1); for (i in l1) layers[l1[i]] = 1
-      layers["SerializationTransfer"] = 2
-      layers["ObjectModel"] = 3
-      layers["Serialization"] = 4
-      layers["PlayerManagers"] = 4
-      layers["DelayedCalls"] = 4
-      split("GfxDevice Shaders Mono kavrimono kavrimono-incomplete KavriScriptTestPlugin", l5); for (i in l5) layers[l5[i]] = 5
-      layers["Player"] = 6
-      split("PlatformWindows kavri-player KavriTestPluginFull KavriTestPluginBare KavriBindings KavriBindingsAtStartup KavriBindingsScriptDataTests", l7); for (i in l7) layers[l7[i]] = 7
-      layers["KavriSerializedFileWriter"] = 8
-    }
-    {
-      if ((n = parse($0, "kavri_file", w)) > 0) {
-        toolFolder = w[1] ~ /^(Tools|Benchmarks|Tests\/Fuzz|Tests\/EndToEnd)\//
-      } else if ((n = parse($0, "kavri_add_module", w)) > 0) {
-        define(w[1])
-        list = ""
-        for (i = 2; i <= n; ++i) {
-          if (w[i] == "DEPENDS" || w[i] == "TEST_DEPENDS" || w[i] ~ /^(DIRECTORY|SOURCE_DIRS|TEST_DIRS)$/) { list = w[i]; continue }
-          if (list == "DEPENDS") link(w[1], w[i])
-          else if (list == "TEST_DEPENDS") link(w[1] "Tests", w[i])
-        }
-      } else if ((n = parse($0, "add_library", w)) > 0 || (n = parse($0, "add_executable", w)) > 0) {
-        define(w[1])
-      } else if ((n = parse($0, "target_link_libraries", w)) > 0) {
-        for (i = 2; i <= n; ++i) link(w[1], w[i])
-      }
-    }
-    END {
-      for (name in defined) {
-        if (name ~ /[$]/ || targetLayer(name) > 0) continue
-        printf "CMake target %s has no layer: give it one in scripts/check-layers.sh\n", name
-        failed = 1
-      }
-      for (i = 1; i <= linkCount; ++i) {
-        split(links[i], pair, SUBSEP)
-        from = targetLayer(pair[1]); to = targetLayer(pair[2])
-        if (from == 0 || to == 0 || from == 8) continue
-        if (pair[1] ~ /Tests$/ && (pair[2] == "KavriTestMain" || (pair[2] == "KavriSerializedFileWriter" && from >= 4))) continue
-        if (to > from) { printf "CMake: %s links %s (layer %d above layer %d)\n", pair[1], pair[2], to, from; failed = 1 }
-      }
-      exit failed
-    }
-  ' && status=0 || status=$?
 
-if [ "$status" != 0 ]; then
-  echo "check-layers: a lower target links a higher one (reach up through a *Hooks table instead)" >&2
-  exit 1
-fi
-echo "check-layers: every link points down"
+def listed(*patterns):
+    """The tracked and untracked (not ignored) files matching the patterns, sorted."""
+    out = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard", "--", *patterns],
+                         check=True, capture_output=True, text=True).stdout
+    return sorted(path for path in out.split("\0") if path and os.path.isfile(path))
+
+
+# --- CMake files: commands with their words and lines ------------------------------------------
+
+def commands(text):
+    """Yields (name, [(word, line)...], line) for every command of a CMake file."""
+    i, line, n = 0, 1, len(text)
+    call = re.compile(r"([A-Za-z_][A-Za-z0-9_]*)[ \t]*\(")
+    while i < n:
+        c = text[i]
+        if c == "\n":
+            line += 1
+            i += 1
+        elif c == "#":
+            while i < n and text[i] != "\n":
+                i += 1
+        else:
+            m = call.match(text, i)
+            if not m or (i > 0 and (text[i - 1].isalnum() or text[i - 1] == "_")):
+                i += 1
+                continue
+            name, start, i = m.group(1), line, m.end()
+            words, word, word_line, depth = [], None, line, 0
+            while i < n:
+                c = text[i]
+                if c == "\\" and i + 1 < n:
+                    word = (word or "") + text[i:i + 2]
+                    i += 2
+                    continue
+                if c == '"':
+                    j = i + 1
+                    while j < n and text[j] != '"':
+                        j += 2 if text[j] == "\\" else 1
+                    if word is None:
+                        word_line = line
+                    word = (word or "") + text[i + 1:j]
+                    line += text[i:j].count("\n")
+                    i = j + 1
+                    continue
+                if c == "#":
+                    while i < n and text[i] != "\n":
+                        i += 1
+                    continue
+                if c in " \t\r\n" or (c == ")" and depth == 0):
+                    if word is not None:
+                        words.append((word, word_line))
+                        word = None
+                    if c == "\n":
+                        line += 1
+                    i += 1
+                    if c == ")":
+                        break
+                    continue
+                if c == "(":
+                    depth += 1
+                elif c == ")":
+                    depth -= 1
+                if word is None:
+                    word_line = line
+                word = (word or "") + c
+                i += 1
+            yield name, words, start
+
+
+def expand(words, variables):
+    """The words with ${name} replaced by the variable's values (a list expands to several)."""
+    out = []
+    for word, line in words:
+        whole = re.fullmatch(r"\$\{([A-Za-z0-9_]+)\}", word)
+        if whole and whole.group(1) in variables:
+            out.extend((value, line) for value in variables[whole.group(1)])
+            continue
+        for _ in range(8):
+            replaced = re.sub(r"\$\{([A-Za-z0-9_]+)\}",
+                              lambda m: ";".join(variables.get(m.group(1), [m.group(0)])), word)
+            if replaced == word:
+                break
+            word = replaced
+        out.append((word, line))
+    return out
+
+
+class Target:
+    def __init__(self, name, where):
+        self.name = name
+        self.where = where  # "file:line" of its declaration
+        self.owns = []  # repository-relative folders and files
+        self.depends = []  # (name, "file:line")
+        self.library = None  # for a test program: the library it tests
+
+
+targets = {}  # declared targets by name
+defined = {}  # every target the tree defines: name -> defining file
+links = []  # (from, to, "file:line", CMake file) of every target_link_libraries entry
+faults = defaultdict(list)  # check -> messages
+
+
+def split_arguments(words, keywords):
+    lists, current = defaultdict(list), None
+    for word, line in words:
+        if word in keywords:
+            current = word
+        elif current:
+            lists[current].append((word, line))
+    return lists
+
+
+def relative(folder, path):
+    if "$" in path:
+        return None
+    return os.path.relpath(os.path.normpath(os.path.join(ROOT, folder, path)), ROOT)
+
+
+def declare(name, where, folder, owned, depends):
+    if name in targets:
+        faults["links"].append(f"{where}: {name} is declared twice (first at {targets[name].where})")
+        return None
+    target = targets[name] = Target(name, where)
+    for path, line in owned:
+        path_name = relative(folder, path)
+        if path_name is None or not os.path.exists(path_name):
+            faults["files"].append(
+                f"{where.split(':')[0]}:{line}: {name} owns \"{path_name or path}\", which does not exist")
+        else:
+            target.owns.append(path_name)
+    for dep, line in depends:
+        if dep not in LINK_KEYWORDS and "$" not in dep:
+            target.depends.append((dep, f"{where.split(':')[0]}:{line}"))
+    return target
+
+
+for cmake_file in listed("CMakeLists.txt", "*/CMakeLists.txt"):
+    folder = os.path.dirname(cmake_file)
+    variables = {"CMAKE_CURRENT_SOURCE_DIR": [os.path.join(ROOT, folder)],
+                 "CMAKE_CURRENT_LIST_DIR": [os.path.join(ROOT, folder)],
+                 "PROJECT_SOURCE_DIR": [ROOT], "CMAKE_SOURCE_DIR": [ROOT]}
+    with open(cmake_file, encoding="utf-8") as stream:
+        text = stream.read()
+    for command, words, line in commands(text):
+        command = command.lower()
+        where = f"{cmake_file}:{line}"
+        if command == "set" and words:
+            variables[words[0][0]] = [w for w, _ in expand(words[1:], variables) if w != "PARENT_SCOPE"]
+            continue
+        words = expand(words, variables)
+        if not words:
+            continue
+        name = words[0][0]
+        if "$" in name:
+            continue
+        if command in ("add_library", "add_executable"):
+            defined.setdefault(name, cmake_file)
+        elif command == "kavri_add_module":
+            arguments = split_arguments(words[1:], {"DIRECTORY", "SOURCE_DIRS", "TEST_DIRS", "DEPENDS", "TEST_DEPENDS"})
+            defined.setdefault(name, cmake_file)
+            declare(name, where, folder, arguments["DIRECTORY"] + arguments["SOURCE_DIRS"], arguments["DEPENDS"])
+            # The test program: the library's Tests folder, or the TEST_DIRS.
+            test_dirs = [(path + "/Tests", line) for path, line in arguments["DIRECTORY"]] + arguments["TEST_DIRS"]
+            tests = declare(name + "Tests", where, folder, [], [(name, line)] + arguments["TEST_DEPENDS"])
+            if tests:
+                tests.owns = [p for p in (relative(folder, path) for path, _ in test_dirs) if p]
+                defined.setdefault(tests.name, cmake_file)
+        elif command == "kavri_declare_target":
+            arguments = split_arguments(words[1:], {"DIRECTORY", "SOURCE_DIRS", "DEPENDS"})
+            declare(name, where, folder, arguments["DIRECTORY"] + arguments["SOURCE_DIRS"], arguments["DEPENDS"])
+        elif command == "target_link_libraries":
+            for word, word_line in words[1:]:
+                if word not in LINK_KEYWORDS and "$" not in word:
+                    links.append((name, word, f"{cmake_file}:{word_line}", cmake_file))
+
+# A declared <Name>Tests tests the declared <Name>.
+for target in targets.values():
+    if target.library is None and target.name.endswith("Tests") and target.name[:-5] in targets:
+        target.library = targets[target.name[:-5]]
+
+
+def depends(target):
+    return {dep for dep, _ in target.depends}
+
+
+def is_test(target):
+    return target.name.endswith("Tests")
+
+
+# --- Ownership -------------------------------------------------------------------------------
+
+owners_by_path = defaultdict(list)
+for target in targets.values():
+    for path in target.owns:
+        owners_by_path[path].append(target)
+
+
+def test_program(library):
+    """The test program of a library, declared or not."""
+    name = library.name + "Tests"
+    if name not in targets:
+        tests = targets[name] = Target(name, library.where)
+        tests.depends = [(library.name, library.where)]
+    tests = targets[name]
+    tests.library = tests.library or library
+    return tests
+
+
+owner_cache = {}
+
+
+def owners(path):
+    """The targets owning a path: the most specific declared folder or file; a file below a
+    Tests folder of a library belongs to its test program."""
+    if path in owner_cache:
+        return owner_cache[path]
+    found, prefix = [], path
+    while prefix:
+        if prefix in owners_by_path:
+            found = owners_by_path[prefix]
+            break
+        prefix = os.path.dirname(prefix)
+    below = path[len(prefix):].split("/")[:-1]
+    result = []
+    for target in found:
+        if not is_test(target) and "Tests" in below:
+            target = test_program(target)
+        result.append(target)
+    owner_cache[path] = result
+    return result
+
+
+def may_include(target, header_owner, header):
+    if header_owner is target:
+        return True
+    allowed = {target.name} | depends(target)
+    if target.library is not None:
+        allowed |= {target.library.name} | depends(target.library)
+    if header_owner.name in allowed:
+        return True
+    if is_test(target):
+        if header.startswith(TEST_SUPPORT):
+            return True
+        # The test headers of a library the test program may use (shared fixtures).
+        return header_owner.library is not None and header_owner.library.name in allowed
+    return False
+
+
+include_line = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"')
+tracked = set(listed())
+for source in listed(*("*" + suffix for suffix in SOURCE_SUFFIXES)):
+    if source.startswith(UNCHECKED):
+        continue
+    file_owners = owners(source)
+    if not file_owners:
+        faults["files"].append(
+            f"{source}: lies in no declared folder (give it to a kavri_add_module or kavri_declare_target)")
+        continue
+    with open(source, encoding="utf-8", errors="replace") as stream:
+        for number, text in enumerate(stream, 1):
+            m = include_line.match(text)
+            if not m or m.group(1) not in tracked:
+                continue
+            header = m.group(1)
+            header_owners = owners(header)
+            for target in file_owners:
+                if not header_owners:
+                    faults["includes"].append(
+                        f'{source}:{number}: includes "{header}" (which lies in no declared folder)')
+                elif not any(may_include(target, owner, header) for owner in header_owners):
+                    faults["includes"].append(f'{source}:{number}: includes "{header}" '
+                                              f'({target.name} does not declare {header_owners[0].name})')
+
+# --- Links -----------------------------------------------------------------------------------
+
+for name, to, where, cmake_file in links:
+    if to not in defined:
+        continue
+    if name in targets:
+        if to not in depends(targets[name]):
+            faults["links"].append(f"{where}: {name} links {to} ({name} does not declare {to})")
+    elif not cmake_file.startswith(UNCHECKED):
+        faults["links"].append(f"{where}: {name} links {to} ({name} is not declared: make it with kavri_add_module or "
+                               "declare it with kavri_declare_target)")
+
+# --- Cycles ----------------------------------------------------------------------------------
+
+state = {}
+
+
+def visit(target, path):
+    state[target.name] = "open"
+    path.append(target)
+    for dep, where in target.depends:
+        if dep not in targets:
+            continue
+        if state.get(dep) == "open":
+            cycle = path[[t.name for t in path].index(dep):]
+            steps = [t.name for t in cycle] + [dep]
+            lines = []
+            for a, b in zip(steps, steps[1:]):
+                lines.append(f"  {next(w for d, w in targets[a].depends if d == b)}: {a} declares {b}")
+            faults["cycles"].append("cycle: " + " -> ".join(steps) + "\n" + "\n".join(lines))
+        elif dep not in state:
+            visit(targets[dep], path)
+    path.pop()
+    state[target.name] = "done"
+
+
+for name in sorted(targets):
+    if name not in state:
+        visit(targets[name], [])
+
+# --- Report ----------------------------------------------------------------------------------
+
+messages = {
+    "includes": ("a file includes a header of a target it does not declare (declare it, or reach up through a "
+                 "*Hooks table)", "every include is declared"),
+    "files": ("a file lies outside every declared folder, or a declared one does not exist",
+              "every file lies in a declared folder"),
+    "links": ("a target links a target it does not declare", "every link is declared"),
+    "cycles": ("the declared dependencies form a cycle (the lower library reaches up through a *Hooks table "
+               "instead)", "the declared dependencies form no cycle"),
+}
+failed = False
+for check, (failure, success) in messages.items():
+    if faults[check]:
+        failed = True
+        print("\n".join(faults[check]), flush=True)
+        print(f"check-layers: {failure}", file=sys.stderr, flush=True)
+    else:
+        print(f"check-layers: {success}", flush=True)
+sys.exit(1 if failed else 0)
+PYTHON
