@@ -1,7 +1,9 @@
 # kavri_add_module(<Name> DIRECTORY <dir> [DEPENDS <targets>...] [TEST_DEPENDS <targets>...])
 # kavri_add_module(<Name> SOURCE_DIRS <dirs or files>... [TEST_DIRS <dirs>...] [DEPENDS ...] [TEST_DEPENDS ...])
-# One static library per subsystem: every .c and .cpp below <dir> outside Tests folders. The
-# Tests folder (when present) becomes the test program <Name>Tests, run through CTest.
+# One static library per subsystem: every .c and .cpp below <dir> outside Tests folders and
+# outside sub-folders with a CMakeLists.txt of their own (each a library of its own, added by
+# the enclosing folder's CMakeLists.txt). The Tests folder (when present) becomes the test
+# program <Name>Tests, run through CTest.
 # The second form serves a folder holding two libraries: the library takes every .c and .cpp
 # below the listed folders and the listed .c and .cpp files (a listed header is owned, not
 # compiled), the test program the .cpp directly in TEST_DIRS.
@@ -64,6 +66,12 @@ function(kavri_add_module name)
       # Below the folder, not above it: Tests/Support is a library of its own.
       file(GLOB_RECURSE found RELATIVE ${entry} CONFIGURE_DEPENDS ${entry}/*.cpp ${entry}/*.c)
       list(FILTER found EXCLUDE REGEX "(^|/)Tests/")
+      # A sub-folder with a CMakeLists.txt of its own holds a library of its own.
+      file(GLOB_RECURSE nested RELATIVE ${entry} CONFIGURE_DEPENDS ${entry}/*/CMakeLists.txt)
+      foreach(list_file IN LISTS nested)
+        get_filename_component(folder ${list_file} DIRECTORY)
+        list(FILTER found EXCLUDE REGEX "^${folder}/")
+      endforeach()
       list(TRANSFORM found PREPEND ${entry}/)
       list(APPEND sources ${found})
     elseif(entry MATCHES "\\.(c|cpp)$")
