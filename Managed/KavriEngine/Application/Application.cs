@@ -26,13 +26,14 @@ namespace KavriEngine
 
         /// <summary>The build index of the level loaded last.</summary>
         public static extern int loadedLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The name of the level loaded last.</summary>
         public static extern string loadedLevelName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         /// <summary>
         /// Loads the level with the build index, replacing the current one in the next frame:
-        /// every object not kept with <see cref="Object.DontDestroyOnLoad"/> is
-        /// destroyed. A level not in the build is reported in the log and nothing happens.
+        /// every object not kept with <see cref="Object.DontDestroyOnLoad"/> is destroyed. A
+        /// level not in the build is reported in the log and nothing happens.
         /// </summary>
         public static void LoadLevel(int index)
         {
@@ -97,6 +98,7 @@ namespace KavriEngine
 
         /// <summary>Whether a level is being loaded.</summary>
         public static extern bool isLoadingLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The number of levels in the build.</summary>
         public static extern int levelCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -134,10 +136,13 @@ namespace KavriEngine
 
         /// <summary>Whether the game is running (true in the player).</summary>
         public static extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>Whether the game runs in the authoring tool: false in the player.</summary>
         public static extern bool isEditor { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>Whether the game runs in a web browser: false in this player.</summary>
         public static extern bool isWebPlayer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>
         /// The platform the game runs on: <see cref="RuntimePlatform.WindowsPlayer"/> in this
         /// player.
@@ -173,20 +178,25 @@ namespace KavriEngine
 
         /// <summary>The path of the game's data folder (the "_Data" folder beside the player).</summary>
         public static extern string dataPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The "StreamingAssets" folder in the data folder, for files the game reads as they are.</summary>
         public static extern string streamingAssetsPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>
         /// A folder of the user's own, named after the company and product, for data the game
         /// keeps between runs; made when first asked for ("" when it cannot be made).
         /// </summary>
         public static extern string persistentDataPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>
         /// A folder in the user's temporary files, named after the company and product, for cached
         /// data ("" when it cannot be made).
         /// </summary>
         public static extern string temporaryCachePath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The source attribute of a web player's page; empty in this player.</summary>
         public static extern string srcValue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The address of a web player's data; empty in this player.</summary>
         public static extern string absoluteURL { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -213,23 +223,31 @@ namespace KavriEngine
 
         /// <summary>The game's own version string, from its player settings.</summary>
         public static extern string version { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The game's bundle identifier, from its player settings.</summary>
         public static extern string bundleIdentifier { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>How the game was installed: <see cref="ApplicationInstallMode.Unknown"/> in this player.</summary>
         public static extern ApplicationInstallMode installMode { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>
         /// Whether the game runs in a sandbox: <see cref="ApplicationSandboxType.Unknown"/> in this
         /// player.
         /// </summary>
         public static extern ApplicationSandboxType sandboxType { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The game's product name, from its player settings.</summary>
         public static extern string productName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The name of the game's company, from its player settings.</summary>
         public static extern string companyName { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The game's cloud project identifier, from its player settings.</summary>
         public static extern string cloudProjectId { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>Whether a web player's security sandbox applies: false in this player.</summary>
         public static extern bool webSecurityEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The host a web player's security sandbox allows: "" in this player.</summary>
         public static extern string webSecurityHostUrl { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

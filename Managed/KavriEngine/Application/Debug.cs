@@ -27,11 +27,11 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
 
-        /// <summary>Pauses the game in the authoring tool; the player goes on.</summary>
+        /// <summary>Pauses the game in the authoring tool; this player does nothing.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Break();
 
-        /// <summary>Stops in an attached native debugger in development builds; the player goes on.</summary>
+        /// <summary>Breaks into an attached native debugger; this player does nothing.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DebugBreak();
 

@@ -39,8 +39,8 @@ namespace KavriEngine
         }
 
         /// <summary>
-        /// True when <paramref name="other"/> refers to the same engine object, or when both
-        /// are null or destroyed.
+        /// True when <paramref name="other"/> refers to the same engine object; a destroyed
+        /// object equals null and every other destroyed object.
         /// </summary>
         public override bool Equals(object other)
         {
