@@ -81,8 +81,10 @@ TEST_F(PlayerEndToEndTest, AGameRunsInBatchModeAndLogsToTheLogFile)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << log << player.Output();
     const std::string whole = ReadText(logFile);
     EXPECT_NE(std::string::npos, whole.find("Initialize engine version")) << whole;
-    // The engine assembly was loaded from the data folder the tool wrote.
+    // The engine assembly was loaded from the data folder the tool wrote, which carries its
+    // documentation file beside it.
     EXPECT_NE(std::string::npos, whole.find("Orbit_Data/Managed/KavriEngine.dll")) << whole;
+    EXPECT_TRUE(fs::is_regular_file(DataFolder() / "Managed" / "KavriEngine.xml"));
 }
 
 TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)

@@ -98,10 +98,15 @@ bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string
     if (!CopyInto(inputs.engineAssembly, managed, error) || !CopyInto(inputs.monoShim, mono, error) ||
         !WriteRuntimeConfig(mono, error))
         return false;
-    // Symbols give logged exceptions their file and line.
+    // Symbols give logged exceptions their file and line; the documentation file beside the
+    // assembly is what IDEs show for the engine's API.
     const std::string symbols = inputs.engineAssembly + ".mdb";
-    if (fs::is_regular_file(symbols) && !CopyInto(symbols, managed, error))
-        return false;
+    const std::string documentation = fs::path(inputs.engineAssembly).replace_extension(".xml").string();
+    for (const std::string& companion : {symbols, documentation})
+    {
+        if (fs::is_regular_file(companion) && !CopyInto(companion, managed, error))
+            return false;
+    }
     if (sources.empty())
         return true;
     return CompileScriptAssembly(inputs, sources, (managed / assemblyName).string(), error);

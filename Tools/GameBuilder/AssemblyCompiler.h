@@ -8,7 +8,7 @@
 struct ScriptingInputs
 {
     std::string compiler;         // the C# compiler (mcs); searched on PATH when it has no "/"
-    std::string engineAssembly;   // KavriEngine.dll (its ".mdb" symbols are copied when present)
+    std::string engineAssembly;   // KavriEngine.dll (its ".mdb" symbols and ".xml" documentation are copied when present)
     std::string monoShim;         // libkavrimono.so
     std::string runtime;          // the system's managed runtime (mono); searched on PATH likewise
     std::string runOnLoadScanner; // kavri-run-on-load-scanner.exe

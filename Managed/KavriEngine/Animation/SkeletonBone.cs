@@ -1,0 +1,20 @@
+namespace KavriEngine
+{
+    /// <summary>A bone of an avatar's skeleton in its reference pose.</summary>
+    public struct SkeletonBone
+    {
+        // The engine fills managed arrays of this record as it is laid out here.
+
+        /// <summary>The name of the bone's transform.</summary>
+        public string name;
+
+        /// <summary>The bone's local position.</summary>
+        public Vector3 position;
+
+        /// <summary>The bone's local scale.</summary>
+        public Vector3 scale;
+
+        /// <summary>The bone's local rotation.</summary>
+        public Quaternion rotation;
+    }
+}

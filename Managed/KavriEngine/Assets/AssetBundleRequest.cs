@@ -1,0 +1,10 @@
+namespace KavriEngine
+{
+    /// <summary>
+    /// The background load of an asset from an asset bundle. Asset bundles are not built in this
+    /// player yet.
+    /// </summary>
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+    }
+}
