@@ -1,6 +1,8 @@
 #pragma once
 // Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
-// when it starts (InitializeShaderLayer); the player fills the rest before it selects a device.
+// when it starts (InitializeShaderLayer); the player fills playerSettingsUseDX11 before it
+// selects a device. What selection asks of the machine comes from the platform table
+// (Runtime/Foundation/Platform/PlatformServices.h).
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
@@ -34,14 +36,9 @@ struct GfxDeviceHooks
     void (*reloadAllShaders)() = nullptr;
     void (*releaseAllRenderTextures)() = nullptr;
 
-    // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
-    // an interactive session, no "m_UseDX11", unknown physical memory.
-    int (*getProcessorCount)() = nullptr;
-    bool (*isInteractiveSession)() = nullptr;
-    bool (*playerSettingsUseDX11)() = nullptr; // null also when there are no player settings
-    int (*getPhysicalMemoryMB)() = nullptr;
-    // The start-up error collector: shows the text to the user. Null logs it as an error.
-    void (*showStartupError)(const char* text) = nullptr;
+    // The player settings' "m_UseDX11", a start-up input of device selection (GfxDeviceSetup.h).
+    // Null answers no (also when there are no player settings).
+    bool (*playerSettingsUseDX11)() = nullptr;
 };
 
 GfxDeviceHooks& GetGfxDeviceHooks();

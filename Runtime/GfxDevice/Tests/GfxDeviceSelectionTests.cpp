@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
@@ -24,6 +25,14 @@ struct FakeMachine
     std::string attempts; // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
 };
 FakeMachine s_Machine;
+
+// The machine as the platform reports it to selection.
+class FakeMachinePlatform : public PlatformServices
+{
+public:
+    int GetProcessorCount() const override { return s_Machine.processors; }
+    bool IsInteractiveSession() const override { return ::IsInteractiveSession(); }
+};
 
 GfxDevice* StartIf(char backEnd)
 {
@@ -79,10 +88,8 @@ protected:
         creators.createClient = &FakeClient;
         GfxDeviceHooks& hooks = GetGfxDeviceHooks();
         m_SavedHooks = hooks;
-        hooks.getProcessorCount = [] { return s_Machine.processors; };
-        hooks.isInteractiveSession = [] { return IsInteractiveSession(); };
         hooks.playerSettingsUseDX11 = [] { return s_Machine.useDX11; };
-        hooks.showStartupError = nullptr;
+        InstallPlatformServices(&m_Platform);
         ResetGfxDeviceCommandLine();
         SetGfxThreadingMode(kGfxThreadingModeDirect);
     }
@@ -93,12 +100,14 @@ protected:
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         GetGfxBackEndCreators() = m_SavedCreators;
         GetGfxDeviceHooks() = m_SavedHooks;
+        InstallPlatformServices(nullptr);
         const char* program[] = {"player"};
         SetupArgv(1, program);
     }
 
     GfxBackEndCreators m_SavedCreators;
     GfxDeviceHooks m_SavedHooks;
+    FakeMachinePlatform m_Platform;
 };
 
 TEST_P(GfxDeviceSelection, TriesBackEndsInOrderAndInstallsTheFirstThatStarts)
