@@ -20,12 +20,6 @@ KavriStr Format(const char* format, int a, int b, const char* suffix)
     std::snprintf(text, sizeof(text), format, a, b, suffix);
     return KavriStr(text);
 }
-
-bool DeviceSupportsStereo()
-{
-    const ScreenDeviceHooks& hooks = GetScreenDeviceHooks();
-    return hooks.deviceSupportsStereo != nullptr && hooks.deviceSupportsStereo();
-}
 }
 
 bool ShouldShowConfigurationDialog(int displayResolutionDialog, bool modifierKeyHeld, bool showScreenSelector)
@@ -52,8 +46,7 @@ ConfigurationDialogData PrepareConfigurationDialog()
 {
     ScreenSettings& settings = GetScreenSettings();
     ConfigurationDialogData data;
-    if (ScreenManager* screen = GetScreenManagerPtr())
-        data.resolutions = screen->GetResolutions(0);
+    data.resolutions = GetScreenManager().GetResolutions(0);
 
     const int wantedWidth = PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", settings.defaultScreenWidth);
     const int wantedHeight = PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", settings.defaultScreenHeight);

@@ -5,7 +5,7 @@
 // with dialogs, which the player does not have yet: ShowConfigurationDialog decides, prepares
 // the data and, without a dialog to show, lets start-up go on.
 #include <vector>
-#include "Platform/Windows/ScreenManager.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 struct ConfigurationDialogData

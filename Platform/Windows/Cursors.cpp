@@ -1,7 +1,7 @@
 #include "Platform/Windows/Cursors.h"
 #include "External/Win32/Cursor.h"
 #include "External/Win32/Display.h"
-#include "Platform/Windows/ScreenManager.h"
+#include "Runtime/Player/ScreenManager.h"
 
 #include <cmath>
 #include <map>
@@ -25,7 +25,6 @@ struct CursorManager
 };
 
 CursorManager* g_Cursors = nullptr;
-CursorTextureExistsFunction g_TextureExists = nullptr;
 
 CursorManager& Cursors()
 {
@@ -34,15 +33,16 @@ CursorManager& Cursors()
     return *g_Cursors;
 }
 
+// A software cursor's texture is taken to exist while it has an instance ID: the cursor code
+// does not look the object up.
 bool TextureExists(int instanceID)
 {
-    return instanceID != 0 && (g_TextureExists == nullptr || g_TextureExists(instanceID));
+    return instanceID != 0;
 }
 
 bool MouseOverGameArea()
 {
-    ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr && screen->GetCursorInsideWindow();
+    return GetScreenManager().GetCursorInsideWindow();
 }
 
 // Nearest-pixel scaling of the texture into the cursor's size.
@@ -61,11 +61,6 @@ std::vector<uint8_t> ScaleToCursor(const CursorTexture& texture, int width, int 
     }
     return pixels;
 }
-}
-
-void SetCursorTextureExistsFunction(CursorTextureExistsFunction function)
-{
-    g_TextureExists = function;
 }
 
 bool CompareApproximately(float a, float b, float epsilon)

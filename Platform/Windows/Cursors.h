@@ -34,11 +34,6 @@ enum CursorMode
     kCursorModeForceSoftware = 1
 };
 
-// Answers whether the texture object with that instance ID still exists; filled by the player
-// once the object model is up (null: textures are taken to exist).
-typedef bool (*CursorTextureExistsFunction)(int instanceID);
-void SetCursorTextureExistsFunction(CursorTextureExistsFunction function);
-
 void SetDefaultCursor(const CursorTexture* texture, float hotspotX, float hotspotY);
 void SetGameCursor(const CursorTexture* texture, float hotspotX, float hotspotY, int mode);
 // Shows the current cursor while the mouse is over the game area.

@@ -9,11 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
-NScreenHooks s_Hooks;
-
 // An object that another user owns, or that others may open, could be read or fed by them.
 bool IsPrivateToUser(int fd)
 {
@@ -121,11 +122,6 @@ void NScreenSharedMem::Write(int offset, int32_t value)
     memcpy(m_View + offset, &value, sizeof(value));
 }
 
-void SetNScreenHooks(const NScreenHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
 bool NScreenConnection::Open(int id)
 {
     Close();
@@ -153,9 +149,9 @@ void NScreenConnection::Update()
     if (!IsOpen())
         return;
     NScreenSharedMem& block = *m_Memory;
-    int x = 0, y = 0, width = 0, height = 0;
-    if (s_Hooks.getScreenRect != nullptr)
-        s_Hooks.getScreenRect(x, y, width, height);
+    ScreenManager& screen = GetScreenManager();
+    const int width = screen.GetWidth();
+    const int height = screen.GetHeight();
     if (!block.Lock())
         return;
 
@@ -165,48 +161,31 @@ void NScreenConnection::Update()
     const int32_t wantedHeight = Clamp(block.Read(NScreenOffsets::kWantedHeight), 1, maxPixels / wantedWidth);
     if (width != wantedWidth || height != wantedHeight)
     {
-        if (s_Hooks.setResolution != nullptr)
-            s_Hooks.setResolution(wantedWidth, wantedHeight);
+        screen.SetResolutionImmediate(wantedWidth, wantedHeight, false, 0);
     }
-    else if (s_Hooks.readScreen != nullptr && static_cast<int64_t>(width) * height <= maxPixels)
+    else if (IsGfxDevice() && static_cast<int64_t>(width) * height <= maxPixels)
     {
         uint8_t* pixels = block.GetPixels();
-        if (s_Hooks.readScreen(x, y, width, height, pixels))
+        if (GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels))
         {
             for (int64_t i = 0; i < static_cast<int64_t>(width) * height; ++i)
                 pixels[4 * i + 3] = 255;
         }
     }
 
-    const int32_t buttonState = block.Read(NScreenOffsets::kMouseButtonState);
-    if ((buttonState == 0 || buttonState == 1) && s_Hooks.setKey != nullptr)
-        s_Hooks.setKey(kNScreenFirstMouseButtonKey + Clamp(block.Read(NScreenOffsets::kMouseButton), 0, 6), buttonState == 0);
-
-    const int32_t keyCount = Clamp(block.Read(NScreenOffsets::kKeyCount), 0, kNScreenMaxKeyEvents);
-    for (int32_t i = 0; i < keyCount; ++i)
-    {
-        const int32_t type = block.Read(NScreenOffsets::kKeyTypes + 4 * i);
-        if ((type == 4 || type == 5) && s_Hooks.setKey != nullptr)
-            s_Hooks.setKey(block.Read(NScreenOffsets::kKeyCodes + 4 * i), type == 4);
-    }
+    // Input: InputManager::SetKeyState for the mouse button event (state 0 pressed, 1 released;
+    // key kNScreenFirstMouseButtonKey + the button, 0 to 6), then for each of the first
+    // kNScreenMaxKeyEvents key events of type 4 (down) or 5 (up); then the mouse position, and its
+    // delta since the previous frame, to the input manager.
     block.Write(NScreenOffsets::kKeyCount, 0);
-
-    const float mouseX = static_cast<float>(block.Read(NScreenOffsets::kMouseX));
-    const float mouseY = static_cast<float>(block.Read(NScreenOffsets::kMouseY));
-    if (s_Hooks.setMouse != nullptr)
-        s_Hooks.setMouse(mouseX, mouseY, mouseX - m_PreviousMouseX, mouseY - m_PreviousMouseY, 0.0f, 0.0f);
-    m_PreviousMouseX = mouseX;
-    m_PreviousMouseY = mouseY;
 
     if (block.Read(NScreenOffsets::kResetRequest) != 0)
     {
-        if (s_Hooks.resetInput != nullptr)
-            s_Hooks.resetInput();
+        // Input: InputManager::ResetInput.
         block.Write(NScreenOffsets::kMouseButtonState, 2);
         block.Write(NScreenOffsets::kKeyCount, 0);
         block.Write(NScreenOffsets::kResetRequest, 0);
     }
-    if (s_Hooks.updateMouseButtonsForGUI != nullptr)
-        s_Hooks.updateMouseButtonsForGUI();
+    // GUI: the GUI's mouse buttons follow the input (GUIManager's mouse-button update).
     block.Unlock();
 }

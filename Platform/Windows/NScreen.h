@@ -82,30 +82,14 @@ private:
     void* m_Semaphore = nullptr; // sem_t*
 };
 
-// What the frame step does to the engine: screen, device read-back and input. Filled by the
-// player at start-up; a null entry is skipped.
-struct NScreenHooks
-{
-    void (*getScreenRect)(int& x, int& y, int& width, int& height) = nullptr;
-    void (*setResolution)(int width, int height) = nullptr; // windowed, refresh 0
-    // Reads the rectangle into an RGBA32 buffer; false when the device cannot.
-    bool (*readScreen)(int x, int y, int width, int height, uint8_t* rgba) = nullptr;
-    void (*setKey)(int keyCode, bool down) = nullptr;
-    // Position, delta since the previous frame, scroll delta (always zero here).
-    void (*setMouse)(float x, float y, float deltaX, float deltaY, float scrollX, float scrollY) = nullptr;
-    void (*resetInput)() = nullptr;
-    void (*updateMouseButtonsForGUI)() = nullptr;
-};
-void SetNScreenHooks(const NScreenHooks& hooks);
-
 // The first mouse button's key code; button i is this + i.
 enum
 {
     kNScreenFirstMouseButtonKey = 323
 };
 
-// One side's connection to the other process: the remote screen id (-1 while closed), its block
-// and the mouse position of the previous frame. The engine object NScreenBridge holds one.
+// One side's connection to the other process: the remote screen id (-1 while closed) and its
+// block. The engine object NScreenBridge holds one.
 class NScreenConnection
 {
 public:
@@ -120,13 +104,13 @@ public:
     void Close();
     bool IsOpen() const { return m_Id >= 0 && m_Memory != nullptr && m_Memory->IsOpen(); }
     // One frame's exchange with the other process, under the block's lock: the wanted size (a
-    // switch, no image, when it differs from the screen's), else the screen's pixels made
-    // opaque; then the mouse button, the key events (the count cleared), the mouse position and
-    // a pending input reset.
+    // windowed switch of the screen manager, no image, when it differs from the screen's), else
+    // the screen's pixels read back from the graphics device and made opaque; then the input
+    // events are taken (the key count cleared; the input manager that would receive them is not
+    // built yet) and a pending input reset is acknowledged.
     void Update();
 
 private:
     int m_Id = -1;
     NScreenSharedMem* m_Memory = nullptr;
-    float m_PreviousMouseX = 0.0f, m_PreviousMouseY = 0.0f;
 };

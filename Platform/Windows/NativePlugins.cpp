@@ -7,7 +7,8 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
-#include "Runtime/Mono/ScriptingPluginResolver.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
 {
@@ -23,20 +24,16 @@ EngineMutex g_PathLock;
 std::vector<NativePlugin>* g_Plugins = nullptr;
 std::map<KavriStr, KavriStr>* g_Paths = nullptr;
 KavriStr* g_DataFolder = nullptr;
-NativePluginDeviceHooks g_DeviceHooks;
 
 void InitializeNativePlugins()
 {
     g_Plugins = new std::vector<NativePlugin>();
     g_Paths = new std::map<KavriStr, KavriStr>();
     g_DataFolder = new KavriStr();
-    // Libraries that scripts import by name are found, loaded and registered the same way.
-    SetNativePluginFinder(&FindAndLoadNativePlugin);
 }
 
 void CleanupNativePlugins()
 {
-    SetNativePluginFinder(nullptr);
     delete g_Plugins;
     delete g_Paths;
     delete g_DataFolder;
@@ -59,15 +56,11 @@ bool IsRegularFile(const KavriStr& path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void* CurrentDevice()
+// The device's native object; null without a device or one with no native object.
+void* CurrentNativeDevice()
 {
-    return g_DeviceHooks.getNativeDevice != nullptr ? g_DeviceHooks.getNativeDevice() : nullptr;
+    return IsGfxDevice() ? GetGfxDevice().GetNativeGfxDevice() : nullptr;
 }
-}
-
-void SetNativePluginDeviceHooks(const NativePluginDeviceHooks& hooks)
-{
-    g_DeviceHooks = hooks;
 }
 
 void SetNativePluginDataFolder(const KavriStr& dataFolder)
@@ -152,12 +145,9 @@ void RegisterNativePlugin(void* module, const NativePluginEntryPoints& entryPoin
             return;
     }
     g_Plugins->push_back(NativePlugin{module, entryPoints});
-    void* device = CurrentDevice();
+    void* device = CurrentNativeDevice();
     if (device != nullptr && entryPoints.setGraphicsDevice != nullptr)
-    {
-        const int type = g_DeviceHooks.getRendererType != nullptr ? g_DeviceHooks.getRendererType() : 0;
-        entryPoints.setGraphicsDevice(device, type, 0);
-    }
+        entryPoints.setGraphicsDevice(device, GetGfxDevice().GetRenderer(), 0);
 }
 
 void PluginsSetGraphicsDevice(void* device, int deviceType, int event)
@@ -173,17 +163,16 @@ void PluginsSetGraphicsDevice(void* device, int deviceType, int event)
 
 void PluginsRenderEvent(int eventId)
 {
-    if (g_Plugins == nullptr || CurrentDevice() == nullptr)
+    if (g_Plugins == nullptr || CurrentNativeDevice() == nullptr)
         return;
+    GfxDevice& device = GetGfxDevice();
     for (const NativePlugin& plugin : *g_Plugins)
     {
         if (plugin.entryPoints.renderEvent == nullptr)
             continue;
-        if (g_DeviceHooks.beforePluginRender != nullptr)
-            g_DeviceHooks.beforePluginRender();
+        device.BeforePluginRender();
         plugin.entryPoints.renderEvent(eventId);
-        if (g_DeviceHooks.afterPluginRender != nullptr)
-            g_DeviceHooks.afterPluginRender();
+        device.AfterPluginRender();
     }
 }
 

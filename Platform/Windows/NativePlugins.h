@@ -10,6 +10,11 @@
 // refused, and only files inside the "Plugins" folder are loaded, by absolute path, never
 // through the system's library search path. A plug-in not found is remembered under its own
 // name and not loaded; a library that fails to load is skipped; loaded libraries stay loaded.
+//
+// The plug-ins see the current graphics device through its native pointer
+// (GfxDevice::GetNativeGfxDevice; none while there is no device or the device has no native
+// object, as the null device) and its renderer; the device forgets its cached state around
+// each plug-in's own rendering (BeforePluginRender, AfterPluginRender).
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 
@@ -23,17 +28,6 @@ struct NativePluginEntryPoints
     KavriRenderEventFunction renderEvent = nullptr;
     KavriGetAudioEffectDefinitionsFunction getAudioEffectDefinitions = nullptr;
 };
-
-// What the plug-ins need of the graphics device, filled by the device layer when it starts;
-// without it (or with a null device) there is no device.
-struct NativePluginDeviceHooks
-{
-    void* (*getNativeDevice)() = nullptr; // the device's native pointer; null: no device
-    int (*getRendererType)() = nullptr;
-    void (*beforePluginRender)() = nullptr; // the device forgets its cached state around
-    void (*afterPluginRender)() = nullptr;  // a plug-in's own rendering
-};
-void SetNativePluginDeviceHooks(const NativePluginDeviceHooks& hooks);
 
 // The data folder whose "Plugins" folder is searched; set by the start-up code.
 void SetNativePluginDataFolder(const KavriStr& dataFolder);

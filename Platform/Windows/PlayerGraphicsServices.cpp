@@ -21,9 +21,9 @@ HardwareStatsGameInfo CollectHardwareStatsGameInfo()
     }
     if (const BuildSettings* build = GetBuildSettingsPtr())
         game.buildVersion = build->m_Version;
-    if (GetScreenManagerPtr() != nullptr)
+    if (const WindowsScreenManager* screen = GetWindowsScreenManagerPtr())
     {
-        const DisplayModeList& modes = GetWindowsScreenManager().GetSetup().modeList;
+        const DisplayModeList& modes = screen->GetSetup().modeList;
         game.screenWidth = modes.desktopWidth;
         game.screenHeight = modes.desktopHeight;
     }

@@ -29,7 +29,7 @@ const LPARAM kKeyRepeatBit = 1 << 30;
 
 ScreenManager* Screen()
 {
-    return GetScreenManagerPtr();
+    return GetWindowsScreenManagerPtr();
 }
 
 void OnActivate(HWND window, WPARAM wParam)
@@ -169,7 +169,7 @@ HWND CreateMainWindow()
     if (window == nullptr)
         FatalError("Failed to create window");
     s_State.mainWindow = window;
-    if (GetScreenManagerPtr() == nullptr)
+    if (GetWindowsScreenManagerPtr() == nullptr)
         FatalError("Failed to initialize OpenGL");
     GetWindowsScreenManager().SetWindow(window);
     if (settings != nullptr)

@@ -4,7 +4,6 @@
 #include "External/Win32/SdlWindowSystem.h"
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/PlayerCommandLine.h"
-#include "Platform/Windows/ScreenManager.h"
 #include "Platform/Windows/ScreenSettings.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
@@ -54,7 +53,6 @@ bool StartPlayerScreen(bool batchMode)
     const bool windowSystem = ChooseWindowSystem(batchMode);
     ReadScreenCommandLine();
     EnumerateDisplays();
-    CreateScreenManager();
     return windowSystem;
 }
 

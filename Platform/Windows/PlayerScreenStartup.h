@@ -1,14 +1,15 @@
 #pragma once
 // The screen's part of the player's start-up and shutdown: the window system (a real one for an
 // interactive run with a display, the headless one otherwise), the screen settings from the
-// command line and the player settings, the display table and the screen manager; and the
-// graphics device a windowed run gets while no drawing back-end is built into the player.
+// command line and the player settings, and the display table; and the graphics device a
+// windowed run gets while no drawing back-end is built into the player. The screen manager
+// itself comes with the engine's initialisation (the platform table's CreateScreenManager).
 struct AspectRatios;
 class PlayerSettings;
 
 // Before the engine starts: chooses the window system (batch mode never asks for a display),
-// reads the screen's command-line options, builds the display table and creates the screen
-// manager. Answers whether a window system is up.
+// reads the screen's command-line options and builds the display table. Answers whether a
+// window system is up.
 bool StartPlayerScreen(bool batchMode);
 // Once the player settings are loaded: their window, resolution and full-screen defaults and
 // the aspect ratios the mode list offers. Null settings leave the defaults of a game without

@@ -17,11 +17,11 @@
 #include "Platform/Windows/PlayerGraphicsServices.h"
 #include "Platform/Windows/PlayerMainLoop.h"
 #include "Platform/Windows/PlayerMainWindow.h"
-#include "Platform/Windows/PlayerPlatformHooks.h"
 #include "Platform/Windows/PlayerPrefs.h"
 #include "Platform/Windows/PlayerScreenStartup.h"
 #include "Platform/Windows/ScreenSettings.h"
 #include "Platform/Windows/SingleInstance.h"
+#include "Platform/Windows/WindowsPlatformServices.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Threads/ProcessorFeatures.h"
@@ -82,7 +82,7 @@ bool RunWindowAndMainLoop(bool batchMode)
         batchWindow = CreateBatchModeWindow(settings != nullptr ? settings->productName.c_str() : "");
         if (batchWindow == nullptr)
             FatalError("Failed to create batch mode window.");
-        if (GetScreenManagerPtr() == nullptr)
+        if (GetWindowsScreenManagerPtr() == nullptr)
             FatalError("Failed to set screen manager window.");
         window = batchWindow->window;
         GetWindowsScreenManager().SetWindow(window);
@@ -184,14 +184,15 @@ void SetupCrashReporting(const KavriStr& logPath)
 
 bool PlayerSwitchToStartupResolution()
 {
-    return GetScreenManagerPtr() != nullptr && GetWindowsScreenManager().ApplyStartupResolution();
+    WindowsScreenManager* screen = GetWindowsScreenManagerPtr();
+    return screen != nullptr && screen->ApplyStartupResolution();
 }
 
 int PlayerWinMain(int argc, const char* const* argv)
 {
     const std::locale previousLocale = std::locale::global(std::locale::classic());
     PlayerStartupOnce(argc, argv);
-    InstallPlayerPlatformHooks();
+    InstallPlayerPlatformServices();
     if (!HasSSE2())
     {
         AddErrorMessage("This product requires a SSE2 capable CPU to run.");

@@ -26,10 +26,9 @@ bool UsesLinearColorSpace()
 }
 }
 
-ScreenDeviceHooks& GetScreenDeviceHooks()
+bool DeviceSupportsStereo()
 {
-    static ScreenDeviceHooks hooks;
-    return hooks;
+    return false;
 }
 
 ScreenSetup::ScreenSetup()
@@ -215,7 +214,6 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
                                 int surfaceParams[4])
 {
     const bool haveMode = index >= 0 && index < static_cast<int>(modeList.modes.size());
-    int refresh = 0;
     if (!exclusive)
     {
         width = std::min(width, isFullscreen ? monitor.width : virtualWidth);
@@ -227,7 +225,6 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
             return false;
         width = modeList.modes[index].width;
         height = modeList.modes[index].height;
-        refresh = ChooseRefreshRate(index, preferredRefreshRate);
     }
     // A window is never empty, whatever the request or the monitor table says.
     width = std::max(width, 1);
@@ -253,8 +250,6 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
     currentHeight = height;
     stereo = isStereo;
 
-    const ScreenSettings& settings = GetScreenSettings();
-    const ScreenDeviceHooks& hooks = GetScreenDeviceHooks();
     switch (path)
     {
         case kScreenSwitchOpenGL:
@@ -284,12 +279,14 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
             return accepted;
         }
         case kScreenSwitchD3D9:
-            return hooks.switchD3D9 != nullptr && hooks.switchD3D9(window, backBufferWidth, backBufferHeight, width, height, refresh,
-                                                                   exclusive, settings.vSyncCount, settings.antiAliasing, surfaceParams);
+            // Direct3D 9: the device resets for the window, the back buffer, the mode at the
+            // refresh rate ChooseRefreshRate gives an exclusive switch, and the settings'
+            // vSyncCount and antiAliasing. No such back-end is built, so the switch fails.
+            return false;
         case kScreenSwitchD3D11:
-            return hooks.switchD3D11 != nullptr &&
-                   hooks.switchD3D11(window, backBufferWidth, backBufferHeight, width, height, refresh, exclusive, isStereo,
-                                     settings.vSyncCount, settings.antiAliasing, surfaceParams);
+            // Direct3D 11: the swap chain is set up likewise, with the stereo flag. No such
+            // back-end is built, so the switch fails.
+            return false;
     }
     return false;
 }

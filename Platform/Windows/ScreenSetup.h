@@ -20,23 +20,9 @@ enum ScreenSwitchPath
     kScreenSwitchD3D11 = 2
 };
 
-// What the graphics back-ends do for a switch, filled by each back-end when it starts. A null
-// Direct3D entry fails that path's switch; the OpenGL entries may stay null (no context to set).
-struct ScreenDeviceHooks
-{
-    bool (*switchD3D9)(HWND window, int backBufferWidth, int backBufferHeight, int width, int height, int refreshRate,
-                       bool exclusive, int vSyncCount, int antiAliasing, int surfaceParams[4]) = nullptr;
-    bool (*switchD3D11)(HWND window, int backBufferWidth, int backBufferHeight, int width, int height, int refreshRate,
-                        bool exclusive, bool stereo, int vSyncCount, int antiAliasing, int surfaceParams[4]) = nullptr;
-    void (*resizeSwapChainD3D11)(HWND window, int width, int height) = nullptr;
-    // Creates or reuses the window's OpenGL context with the sample count and makes it current;
-    // false on failure. The sample count obtained goes to actualSamples.
-    bool (*setupGLWindowContext)(HWND window, int width, int height, int samples, int* actualSamples) = nullptr;
-    // The OpenGL ES device takes the new window size as its default framebuffer size.
-    void (*glesWindowResized)() = nullptr;
-    bool (*deviceSupportsStereo)() = nullptr;
-};
-ScreenDeviceHooks& GetScreenDeviceHooks();
+// Whether the graphics device can show stereoscopic 3D. No device built so far reports it (a
+// capability of the Direct3D 11 back-end), so the answer is no.
+bool DeviceSupportsStereo();
 
 // Frame styles: resizable with the player settings' resizableWindow, else fixed.
 enum : uint32_t

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
@@ -18,7 +19,6 @@ struct ScreenshotJob
     ScreenshotImage image;
 };
 
-ScreenshotHooks s_Hooks;
 KavriStr s_PendingPath; // empty: no request
 int s_PendingSuperSize = 0;
 Thread s_Thread;
@@ -31,14 +31,14 @@ void* StoreScreenshotThread(void* data)
     return nullptr;
 }
 
+// The render manager's window rectangle: the screen's size at the origin.
 void GetScreenRect(int& x, int& y, int& width, int& height)
 {
+    const ScreenManager& screen = GetScreenManager();
     x = 0;
     y = 0;
-    width = 640;
-    height = 480;
-    if (s_Hooks.getScreenRect != nullptr)
-        s_Hooks.getScreenRect(x, y, width, height);
+    width = screen.GetWidth();
+    height = screen.GetHeight();
 }
 
 bool ReadBack(int x, int y, int width, int height, uint8_t* rgba)
@@ -73,11 +73,6 @@ void WriteRows(png_structp png, png_infop info, const ScreenshotImage& image)
 }
 } // namespace
 
-void SetScreenshotHooks(const ScreenshotHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
 void RequestScreenshot(const char* path, int superSize)
 {
     std::error_code error;
@@ -105,8 +100,9 @@ bool CaptureScreen(int superSize, ScreenshotImage& image)
     {
         for (int column = 0; column < n; ++column)
         {
-            if (s_Hooks.renderSuperSizeTile != nullptr)
-                s_Hooks.renderSuperSizeTile(column, row, n);
+            // Cameras: every on-screen camera renders the tile with its projection jittered for
+            // (column, row) and texture mipmap bias lowered (the camera layer is not built yet,
+            // so every tile reads the same frame back).
             if (!ReadBack(x, y, width, height, tile.data()))
                 return false;
             // Tile pixel (tx, ty) is the sample (column, row) of output block (tx, ty).

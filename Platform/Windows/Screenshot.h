@@ -5,24 +5,11 @@
 // game does not stall on compression and disk writes. The frame waits for the previous file
 // before handing over the next; shutdown waits for the last (WaitForScreenshotThread).
 //
-// The image is read back through the graphics device. The buffer starts opaque black, so a
-// device that reads back nothing (the null device) gives an opaque black image of the screen's
-// size.
+// The image is the screen's rectangle (the screen manager's size at the origin), read back
+// through the graphics device. The buffer starts opaque black, so a device that reads back
+// nothing (the null device) gives an opaque black image of the screen's size.
 #include <cstdint>
 #include <vector>
-
-struct ScreenshotHooks
-{
-    // The screen rectangle in pixels (the render manager's window rectangle). Without it the
-    // screen is the device's back buffer of (0, 0, 640, 480).
-    void (*getScreenRect)(int& x, int& y, int& width, int& height) = nullptr;
-    // Renders the frame once more with every on-screen camera's projection jittered for tile
-    // (column, row) of superSize x superSize, and texture mipmap bias lowered (the camera layer
-    // does this). Without it every tile is the same read-back and the image is scaled up.
-    void (*renderSuperSizeTile)(int column, int row, int superSize) = nullptr;
-};
-// Filled by the camera and screen layers at start-up.
-void SetScreenshotHooks(const ScreenshotHooks& hooks);
 
 // Keeps an absolute copy of the path and the factor clamped to 0..16 for the next frame. A
 // later request before that frame replaces this one.

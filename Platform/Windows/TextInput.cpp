@@ -1,7 +1,7 @@
 #include "Platform/Windows/TextInput.h"
 #include "External/Win32/Imm.h"
 #include "External/Win32/Window.h"
-#include "Platform/Windows/ScreenManager.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Platform/Windows/TextConversion.h"
 
 namespace
@@ -115,7 +115,7 @@ bool HandleImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
                     g_Input->imeNativeMode = (conversion & IME_CMODE_NATIVE) != 0;
             }
             else if ((wParam == IMN_CHANGECANDIDATE || wParam == IMN_CLOSECANDIDATE || wParam == IMN_OPENCANDIDATE) &&
-                     GetScreenManagerPtr() != nullptr && GetScreenManager().IsFullscreen())
+                     GetScreenManager().IsFullscreen())
             {
                 result = 0;
                 handled = true;

@@ -36,9 +36,19 @@ bool UsesGLWindowPath(GfxDeviceRenderer renderer, HWND window)
 }
 }
 
+WindowsScreenManager* GetWindowsScreenManagerPtr()
+{
+    return dynamic_cast<WindowsScreenManager*>(&GetScreenManager());
+}
+
 WindowsScreenManager& GetWindowsScreenManager()
 {
-    return static_cast<WindowsScreenManager&>(GetScreenManager());
+    return *GetWindowsScreenManagerPtr();
+}
+
+bool WindowsScreenManager::IsWindowVisible() const
+{
+    return m_Setup.window == nullptr || ::IsWindowVisible(m_Setup.window);
 }
 
 WindowsScreenManager::~WindowsScreenManager()
@@ -68,9 +78,8 @@ bool WindowsScreenManager::ApplyRequestedResolution()
 bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
 {
     const ScreenSettings& settings = GetScreenSettings();
-    const ScreenDeviceHooks& hooks = GetScreenDeviceHooks();
     bool stereo = false;
-    if (hooks.deviceSupportsStereo != nullptr && hooks.deviceSupportsStereo() && settings.stereoscopic3D)
+    if (DeviceSupportsStereo() && settings.stereoscopic3D)
         stereo = PlayerPrefsGetIntRegistry("Screenmanager Stereo 3D", 1) != 0;
 
     m_SwitchInProgress = true;
@@ -108,23 +117,18 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
         if (realDevice)
         {
             GetGfxDevice().FinishRendering();
-            const int samples = m_Setup.offscreen.active ? 1 : settings.antiAliasing;
-            int actualSamples = samples;
-            if (hooks.setupGLWindowContext != nullptr &&
-                !hooks.setupGLWindowContext(m_Setup.window, GetWidth(), GetHeight(), samples, &actualSamples))
-            {
-                AddErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)", width, height,
-                                fullscreen ? 1 : 0, refreshRate, static_cast<int>(reinterpret_cast<intptr_t>(m_Setup.window)));
-                FatalError("Couldn't setup OpenGL for the requested monitor resolution");
-            }
-            params[3] = actualSamples;
+            // OpenGL: the window's context is set up with this sample count (the OpenGL back-end,
+            // not built yet, answers the count it got; its failure is fatal: "Screen: could not
+            // setup GL for resolution ...", then "Couldn't setup OpenGL for the requested monitor
+            // resolution"). Until then the count asked for stands.
+            params[3] = m_Setup.offscreen.active ? 1 : settings.antiAliasing;
         }
     }
     else if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30)
     {
         m_Setup.SetWindowedSize(width, height);
-        if (hooks.glesWindowResized != nullptr)
-            hooks.glesWindowResized();
+        // OpenGL ES: the device takes the new window size as its default framebuffer size (the
+        // back-end is not built yet).
     }
     else if (renderer != kGfxRendererNull && renderer != kGfxRendererNone)
     {
@@ -227,8 +231,8 @@ bool WindowsScreenManager::OnWindowResized(int width, int height)
         if (!IsFullscreen())
             GetGfxDevice().SetCurrentWindowSize(width, height);
         GetGfxDevice().AcquireThreadOwnership();
-        if (GetScreenDeviceHooks().resizeSwapChainD3D11 != nullptr)
-            GetScreenDeviceHooks().resizeSwapChainD3D11(m_Setup.window, width, height);
+        // Direct3D 11: the device resizes its swap chain for the window (the back-end is not
+        // built yet).
         GetGfxDevice().ReleaseThreadOwnership();
         if (IsFullscreen())
             return true;

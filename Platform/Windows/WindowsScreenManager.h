@@ -1,11 +1,13 @@
 #pragma once
 // The player's screen manager: drives the main window and the display mode through its
-// ScreenSetup and the graphics device. The frame calls ApplyRequestedResolution once per frame,
-// so script requests take effect between frames; the window procedure calls OnWindowResized,
-// SetIsFocused and SetFullscreenImmediate (Alt+Enter); start-up calls SetWindow once the main
-// window exists and then ApplyStartupResolution.
-#include "Platform/Windows/ScreenManager.h"
+// ScreenSetup and the graphics device. The platform table makes it (CreateScreenManager) when
+// the engine initialises without graphics, and the player deletes it at shutdown. The frame
+// calls ApplyRequestedResolution once per frame, so script requests take effect between frames;
+// the window procedure calls OnWindowResized, SetIsFocused and SetFullscreenImmediate
+// (Alt+Enter); start-up calls SetWindow once the main window exists and then
+// ApplyStartupResolution.
 #include "Platform/Windows/ScreenSetup.h"
+#include "Runtime/Player/ScreenManager.h"
 
 class WindowsScreenManager : public ScreenManager
 {
@@ -31,6 +33,8 @@ public:
     bool IsFullscreen() const override { return m_Setup.fullscreen; }
     bool IsStereoscopic3D() const override { return m_Setup.stereo; }
     bool IsBorderlessMultiDisplay() const override { return m_Setup.forcedBorderless; }
+    // Without a main window there is nothing to hide the frame.
+    bool IsWindowVisible() const override;
 
     void SetWindow(HWND window);
     // The window procedure's resize; false when nothing was done.
@@ -57,5 +61,8 @@ private:
     int m_CursorLockMode = kCursorLockNone;
 };
 
-// The screen manager as the player's own (CreateScreenManager must have run).
+// The player's screen manager when it is this platform's (made by the platform table); null
+// before engine initialisation, after shutdown, and in programs that did not install the table.
+WindowsScreenManager* GetWindowsScreenManagerPtr();
+// The same where it must exist.
 WindowsScreenManager& GetWindowsScreenManager();

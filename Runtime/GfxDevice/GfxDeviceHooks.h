@@ -1,6 +1,8 @@
 #pragma once
 // Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
-// when it starts (InitializeShaderLayer); the player fills the rest before it selects a device.
+// when it starts (InitializeShaderLayer). What device selection asks of the machine comes from
+// the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings' Direct3D 11
+// choice from the player settings directly.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
@@ -33,14 +35,6 @@ struct GfxDeviceHooks
     void (*reloadAllTextures)() = nullptr;
     void (*reloadAllShaders)() = nullptr;
     void (*releaseAllRenderTextures)() = nullptr;
-
-    // Start-up inputs of device selection (GfxDeviceSetup.h). Null answers: 1 processor,
-    // an interactive session, unknown physical memory.
-    int (*getProcessorCount)() = nullptr;
-    bool (*isInteractiveSession)() = nullptr;
-    int (*getPhysicalMemoryMB)() = nullptr;
-    // The start-up error collector: shows the text to the user. Null logs it as an error.
-    void (*showStartupError)(const char* text) = nullptr;
 };
 
 GfxDeviceHooks& GetGfxDeviceHooks();

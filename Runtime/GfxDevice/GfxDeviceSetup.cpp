@@ -2,6 +2,7 @@
 #include <thread>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
@@ -31,10 +32,7 @@ const char* const kNoDeviceError =
 
 void ShowStartupError(const char* text)
 {
-    if (GfxDeviceHooks& hooks = GetGfxDeviceHooks(); hooks.showStartupError)
-        hooks.showStartupError(text);
-    else
-        ErrorString(text);
+    GetPlatformServices().AddErrorMessage(text);
 }
 
 // Renderers whose forced creation still goes through the client.
@@ -55,7 +53,6 @@ bool IsClientRenderer(int renderer)
 
 uint32_t ComputeCreationFlags()
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
     uint32_t flags = 0;
     bool threaded;
     if (s_ForcedThreading == kGfxThreadingModeThreaded)
@@ -64,8 +61,9 @@ uint32_t ComputeCreationFlags()
         threaded = false;
     else
     {
-        const int processors = hooks.getProcessorCount ? hooks.getProcessorCount() : 1;
-        const bool interactive = hooks.isInteractiveSession ? hooks.isInteractiveSession() : true;
+        const PlatformServices& platform = GetPlatformServices();
+        const int processors = platform.GetProcessorCount();
+        const bool interactive = platform.IsInteractiveSession();
         threaded = processors > 1 && interactive;
     }
     if (threaded)
@@ -231,7 +229,6 @@ bool SelectAndCreateGfxDevice()
         device = CreateDefaultGfxDevice(flags);
 
     SetGfxDevice(device);
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    GetGraphicsCaps().ComputeDerivedCaps(hooks.getPhysicalMemoryMB ? hooks.getPhysicalMemoryMB() : 0);
+    GetGraphicsCaps().ComputeDerivedCaps(GetPlatformServices().GetPhysicalMemoryMB());
     return device != nullptr;
 }

@@ -6,6 +6,8 @@
 // Start-up calls ParseGfxDeviceCommandLine while it reads its options (in batch mode it then
 // forces renderer 4, the null device, overriding every renderer switch), fills
 // GetGfxDeviceHooks() and calls SelectAndCreateGfxDevice from graphics initialisation.
+// Selection asks the platform table (PlatformServices.h) for the processor count, the
+// interactive session and the physical memory, and hands it the errors the user must see.
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

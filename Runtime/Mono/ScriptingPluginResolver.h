@@ -5,14 +5,10 @@
 //
 // Library names come from assembly metadata: a name with a folder ("/", "\", "..") or an
 // absolute path is refused, so it can reach no file outside the data folder. Every other name
-// goes to the player's plug-in finder ("Plugins" folder of the data folder); a name it does
-// not find comes back unchanged and is left to the runtime's search (the system's libraries).
-// When even that finds nothing, the call in the script raises DllNotFoundException.
-
-// Maps a plain library name to the file to load, or answers the name unchanged when the game
-// ships no such plug-in. Filled by the player at start-up; safe from any thread.
-typedef const char* (*NativePluginFinder)(const char* name);
-void SetNativePluginFinder(NativePluginFinder finder);
+// goes to the platform's plug-in finder (PlatformServices::FindNativePlugin: the "Plugins"
+// folder of the data folder); a name it does not find is left unchanged to the runtime's
+// search (the system's libraries). When even that finds nothing, the call in the script
+// raises DllNotFoundException.
 
 // The path to load; the name itself to leave it to the runtime; null for a refused name (the
 // runtime then cannot load it, and the console says why).

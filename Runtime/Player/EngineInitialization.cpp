@@ -2,6 +2,7 @@
 
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
@@ -10,7 +11,6 @@
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/Managers/UserFolders.h"
@@ -51,15 +51,6 @@ void InstallPreloadScriptingHooks()
     hooks.detachThreadFromScriptingDomain = &DetachLoadingThread;
     SetPreloadManagerHooks(&hooks);
 }
-
-void AddStartupError(const char* text)
-{
-    const PlayerHooks& hooks = GetPlayerHooks();
-    if (hooks.addErrorMessage != nullptr)
-        hooks.addErrorMessage(text);
-    else
-        ErrorString(text);
-}
 } // namespace
 
 KavriStr GetEngineVersionText()
@@ -72,8 +63,7 @@ KavriStr GetEngineVersionText()
 
 bool PlayerInitEngineNoGraphics(const KavriStr& dataFolder, const KavriStr& resourceFolder)
 {
-    if (GetPlayerHooks().showAttachDebuggerPrompt != nullptr)
-        GetPlayerHooks().showAttachDebuggerPrompt();
+    GetPlatformServices().ShowAttachDebuggerPrompt();
     if (!IsFileCreated(AppendPathName(dataFolder, "mainData")))
     {
         printf_console("No mainData file was found, quitting player!\n");
@@ -86,7 +76,7 @@ bool PlayerInitEngineNoGraphics(const KavriStr& dataFolder, const KavriStr& reso
     const KavriStr error = PlayerInitEngineNoGraphics(dataFolder);
     if (!error.empty())
     {
-        AddStartupError(error.c_str());
+        GetPlatformServices().AddErrorMessage(error.c_str());
         printf_console("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
@@ -114,7 +104,7 @@ bool PlayerInitEngineGraphics(bool flag)
     (void)flag;
     if (!InitializeEngineGraphics())
     {
-        AddStartupError("InitializeEngineGraphics failed");
+        GetPlatformServices().AddErrorMessage("InitializeEngineGraphics failed");
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Starting and stopping the engine around the player's window.
 //
-// Start: PlayerInitEngineNoGraphics (classes, persistent manager, settings managers from
-// "mainData"), then the window, then PlayerInitEngineGraphics (device, job queue, all global
+// Start: PlayerInitEngineNoGraphics (classes, persistent manager, the platform's screen manager,
+// settings managers from "mainData"), then the window, then PlayerInitEngineGraphics (device, job queue, all global
 // managers), then PlayerLoadFirstScene. Stop: the quit path asks the scripts ("OnApplicationQuit";
 // a script may cancel by clearing the quit request) and tears the engine down in a fixed order,
 // so that no engine thread outlives it: the preload thread first, then the render thread is

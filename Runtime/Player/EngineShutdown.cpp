@@ -4,6 +4,7 @@
 #include "External/Win32/MessageQueue.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
@@ -15,10 +16,10 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
@@ -31,13 +32,6 @@ bool s_EngineShutDown = false;
 
 // The hide flag that lets an object survive scene changes; such objects go in the last passes.
 const int kSurvivesSceneChanges = kDontSaveInEditor;
-
-template<class Hook, class... Arguments>
-void CallHook(Hook hook, Arguments... arguments)
-{
-    if (hook != nullptr)
-        hook(arguments...);
-}
 
 // The IDs of the live objects of a class, ascending, so objects destroyed along the way (a game
 // object's components) are simply not found any more.
@@ -98,11 +92,11 @@ void DeleteManagers()
 
 void SetScreenForQuit()
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    CallHook(hooks.setShowCursor, true);
-    CallHook(hooks.setCursorInsideWindow, false);
-    CallHook(hooks.setCursorLockMode, 0);
-    CallHook(hooks.setIsFocused, false);
+    ScreenManager& screen = GetScreenManager();
+    screen.SetShowCursor(true);
+    screen.SetCursorInsideWindow(false);
+    screen.SetCursorLockMode(kCursorLockNone);
+    screen.SetIsFocused(false);
 }
 
 // RequestPlayerQuit without posting, and with force when asked.
@@ -159,9 +153,8 @@ bool PlayerPrepareQuit(bool force)
     if (!force && !s_QuitRequested)
         return false;
 
-    const PlayerHooks& hooks = GetPlayerHooks();
-    CallHook(hooks.audioStopOutput);
-    CallHook(hooks.networkDisconnect);
+    // Audio: IAudio::StopOutput.
+    // Networking: the network manager and the master-server interface disconnect.
     SetScreenForQuit();
     StopPreloadManagerIfRunning();
     return true;
@@ -180,7 +173,7 @@ bool PlayerQuit(bool force)
     CleanupEngine();
     if (IsScriptingRuntimeStarted())
         ShutdownScriptingRuntime();
-    CallHook(GetPlayerHooks().deleteInputDevices);
+    // Input: the input devices are deleted and their device notification unregistered.
     // The persistent manager and its file reading go last: nothing is loaded any more.
     PlayerCleanupEngine();
     return true;
@@ -226,13 +219,13 @@ void CleanupEngine()
     Object::CleanupAllClasses();
     ModuleManager::Get().InvokeCleanupAllModules();
 
-    const PlayerHooks& hooks = GetPlayerHooks();
-    CallHook(hooks.releaseRenderingResources);
-    CallHook(hooks.destroyGUIManager);
+    // Rendering: the renderer scene's device resources, the shader runtime's objects and the
+    // temporary render-texture pool are released.
+    // GUI: the immediate-mode GUI manager is deleted (GUIManager::CleanupGUIManager).
     StopBatchDeleteThread();
     DestroyJobQueue();
-    CallHook(hooks.destroyCursorCache);
-    CallHook(hooks.destroyScreenManager);
+    GetPlatformServices().DestroyCursors();
+    DestroyScreenManager();
 }
 
 void DestroyAllObjectsAtExit()

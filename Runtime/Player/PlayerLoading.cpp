@@ -21,6 +21,7 @@
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
@@ -64,6 +65,7 @@ bool InitializeEngineNoGraphics()
     Kavri::GameObject::InitializeMessageIdentifiers();
     InitializeManagerContext();
     ModuleManager::Get().InvokeSetup();
+    CreateScreenManager();
     Object::CallInitializeClass();
     // Primitives take their meshes from the built-in resources; the mesh, physics and material
     // entries are filled when those modules arrive.

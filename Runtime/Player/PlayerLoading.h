@@ -10,7 +10,8 @@ class AwakeFromLoadQueue;
 // Engine start without graphics from the data folder: "" on success, else the error text (also
 // logged). A second call after success returns "" at once.
 KavriStr PlayerInitEngineNoGraphics(const KavriStr& dataFolder);
-// The one-time engine initialisation without graphics (guarded: later calls return true).
+// The one-time engine initialisation without graphics (guarded: later calls return true); it
+// also takes the platform's screen manager (CreateScreenManager).
 bool InitializeEngineNoGraphics();
 // Engine start with graphics as far as loading needs it: class post-initialisation, message
 // handlers, the built-in resource table and the global managers. "" on success.

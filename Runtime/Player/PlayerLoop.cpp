@@ -4,15 +4,16 @@
 #include <thread>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/Managers/BuildSettings.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
 namespace
@@ -29,12 +30,6 @@ inline void Call(PlayerLoopCallback callback)
 {
     if (callback != nullptr)
         callback();
-}
-
-inline void Call(void (*hook)(bool), bool value)
-{
-    if (hook != nullptr)
-        hook(value);
 }
 
 GfxDevice* CurrentDevice()
@@ -69,11 +64,10 @@ void PresentDevice(GfxDevice& device)
 // Steps 1 to 5 of the frame's preparation, after the device test.
 void PrepareFrame(bool batchMode, bool threaded, bool playing)
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    Call(hooks.proceduralMaterialsUpdate);
+    // Procedural materials: ProceduralMaterial::UpdateAll, when the system exists.
     Call(gPlayerLoopCallbacks.nscreenUpdate);
-    if (!batchMode)
-        Call(hooks.updateCursorInsideWindow);
+    // Cursor: unless in batch mode, UpdateCursorInsideWindow (the cursor test against the
+    // screen manager's window, then ScreenManager::SetCursorInsideWindow).
 
     GfxDevice* device = CurrentDevice();
     if (device != nullptr && !threaded)
@@ -84,16 +78,14 @@ void PrepareFrame(bool batchMode, bool threaded, bool playing)
         device->ResetFrameStats();
     }
 
-    Call(hooks.webStreamsUpdate);
+    // Web streams: UpdateAllWebStreams, under their lock.
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
-    Call(hooks.sceneFrameStart);
-    if (hooks.tempRenderTexturesGarbageCollect != nullptr)
-        hooks.tempRenderTexturesGarbageCollect(15);
+    // Rendering: the renderer scene's frame start.
+    // Rendering: TempRenderTexturePool::GarbageCollect (15).
     Call(gPlayerLoopCallbacks.textRenderingFrameStart);
     Call(gPlayerLoopCallbacks.canvasFrameStart);
-    if (playing)
-        Call(hooks.processInput);
+    // Input: when playing, InputManager::ProcessInput.
 }
 
 void RunFixedSteps(bool playing)
@@ -101,7 +93,6 @@ void RunFixedSteps(bool playing)
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    const PlayerHooks& hooks = GetPlayerHooks();
     bool firstStep = true;
     while (time->StepFixedTime())
     {
@@ -111,7 +102,7 @@ void RunFixedSteps(bool playing)
         if (firstStep && gPlayerLoopCallbacks.physicsFirstFixedStep != nullptr)
             gPlayerLoopCallbacks.physicsFirstFixedStep(*time);
         firstStep = false;
-        Call(hooks.audioFixedUpdate);
+        // Audio: IAudio::FixedUpdate.
         UpdateBehaviours(&GetFixedBehaviourManager);
         Call(gPlayerLoopCallbacks.animatorFixedUpdate);
         Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
@@ -125,11 +116,9 @@ void RunFixedSteps(bool playing)
 // Steps 10 to 21: events, "Update", "LateUpdate", audio, renderers and the canvas.
 void UpdateScene(bool playing)
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    const bool mouseUsed = hooks.guiDispatchEvents != nullptr && hooks.guiDispatchEvents();
-    const BuildSettings* buildSettings = GetBuildSettingsPtr();
-    if (playing && buildSettings != nullptr && buildSettings->usesOnMouseEvents)
-        Call(hooks.sendMouseEvents, mouseUsed);
+    // GUI: GUIManager::SendQueuedEvents, which answers whether the GUI used the mouse.
+    // Scripting: when playing and the build settings' usesOnMouseEvents is set, "DoSendMouseEvents"
+    // of "SendMouseEvents" with (the GUI's mouse-used flag, 1).
 
     Call(gPlayerLoopCallbacks.navMeshUpdate);
     Call(gPlayerLoopCallbacks.windUpdate);
@@ -142,27 +131,25 @@ void UpdateScene(bool playing)
         Call(gPlayerLoopCallbacks.animatorUpdate);
         Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
         Call(gPlayerLoopCallbacks.animatorUpdateLate);
-        Call(hooks.networkUpdate);
+        // Networking: NetworkManager::NetworkUpdate and the master-server interface's update.
     }
 
     Call(gPlayerLoopCallbacks.particleSystemUpdate);
     UpdateBehaviours(&GetLateBehaviourManager);
     RunDelayedCalls(kDelayedCallAfterUpdate);
 
-    Call(hooks.audioUpdate);
+    // Audio: IAudio::Update.
     Call(gPlayerLoopCallbacks.legacyParticlesUpdate);
     const bool deviceValid = IsDeviceValid();
     if (deviceValid)
         Call(gPlayerLoopCallbacks.physicsPreRender);
     Call(gPlayerLoopCallbacks.particleSystemEndUpdate);
-    Call(hooks.updateAllRenderers);
+    // Rendering: UpdateAllRenderers.
     Call(gPlayerLoopCallbacks.giUpdate);
 
-    if (deviceValid)
-        Call(hooks.updateAllSkinnedMeshes);
+    // Rendering: when the device is valid, SkinnedMeshRenderer::UpdateAllSkinnedMeshes.
     UpdateBehaviours(&GetUpdateManager);
-    if (deviceValid)
-        Call(hooks.audioPreRender);
+    // Audio: when the device is valid, IAudio::PreRender.
 
     Call(gPlayerLoopCallbacks.canvasUpdate);
     Call(gPlayerLoopCallbacks.canvasLateUpdate);
@@ -170,20 +157,19 @@ void UpdateScene(bool playing)
     Call(gPlayerLoopCallbacks.canvasSendWillRender);
 }
 
-void EndFrame(bool threaded, bool textFieldHadInput)
+void EndFrame(bool threaded)
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    Call(hooks.sceneFrameEnd);
-    if (hooks.applyRequestedResolution != nullptr && hooks.applyRequestedResolution())
+    // Rendering: the renderer scene's frame end.
+    if (GetScreenManager().ApplyRequestedResolution())
     {
         // The old back buffer is gone: the next frame is presented as soon as it is rendered.
         s_FramePendingPresent = false;
         s_PresentNextFrameNow = true;
     }
-    Call(hooks.inputEndOfFrame);
-    Call(hooks.processShaderUpdates);
-    if (textFieldHadInput)
-        Call(hooks.textFieldFocus);
+    // Input: InputManager::InputEndFrame, and the input event queue is cleared.
+    // Shaders: the pending shader updates are processed.
+    // Input: when a text field took keyboard input this frame, the input manager's text-field
+    // focus step.
     GetMemoryManager().FrameMaintenance(false);
     if (threaded)
         GetGfxDevice().ResetFrameStats();
@@ -211,12 +197,15 @@ void ApplyTargetFrameRate()
     TimeManager* time = GetTimeManagerPtr();
     if (time == nullptr)
         return;
-    const PlayerHooks& hooks = GetPlayerHooks();
-    const int vSync = hooks.getVSyncCount != nullptr ? hooks.getVSyncCount() : 0;
-    const int deviceLimit = hooks.getDeviceMaxVSyncInterval != nullptr ? hooks.getDeviceMaxVSyncInterval() : 0;
-    const bool windowed = hooks.isFullscreen == nullptr || !hooks.isFullscreen();
+    ScreenManager& screen = GetScreenManager();
+    // Quality settings: QualitySettings::GetCurrent ().vSyncCount; 0 until they exist.
+    const int vSync = 0;
+    // Graphics caps: maxVSyncInterval, the most intervals the device applies itself; 0 until the
+    // device reports it.
+    const int deviceLimit = 0;
+    const bool windowed = !screen.IsFullscreen();
     const bool d3d9 = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
-    const int refreshRate = hooks.getCurrentRefreshRate != nullptr ? hooks.getCurrentRefreshRate() : 0;
+    const int refreshRate = screen.GetCurrentResolution().refreshRate;
     const FrameRateLimit limit = ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
     if (limit.waitForRate)
         time->WaitForTargetFrameRate(limit.rate);
@@ -243,7 +232,6 @@ void PlayerLoop(bool batchMode)
         return;
     }
 
-    const PlayerHooks& hooks = GetPlayerHooks();
     const bool threaded = device != nullptr && device->IsThreaded();
     const bool playing = Kavri::IsWorldPlaying;
     PrepareFrame(batchMode, threaded, playing);
@@ -260,21 +248,21 @@ void PlayerLoop(bool batchMode)
         Call(gPlayerLoopCallbacks.physics2DInterpolate);
     }
 
-    // Taken before the GUI's events, which may move the keyboard focus away from a text field.
-    const bool textFieldHadInput = hooks.textFieldHadInput != nullptr && hooks.textFieldHadInput();
+    // Input: InputManager::GetTextFieldInput, taken before the GUI's events (which may move the
+    // keyboard focus away from a text field) for the end of the frame.
     UpdateScene(playing);
 
     if (!batchMode)
         PlayerRenderFrame(false);
     RunDelayedCalls(kDelayedCallEndOfFrame);
-    Call(hooks.captureScreenshots);
+    GetPlatformServices().CaptureScreenshotIfRequested();
     if (!batchMode && device != nullptr)
     {
         device->EndFrame();
         PresentIfDue(threaded);
     }
 
-    EndFrame(threaded, textFieldHadInput);
+    EndFrame(threaded);
     s_InsideFrame = false;
 }
 
@@ -298,15 +286,14 @@ void PlayerRenderFrame(bool present)
 {
     if (!EnsureDeviceValidForRendering())
         return;
-    const PlayerHooks& hooks = GetPlayerHooks();
-    Call(hooks.renderOffscreenCameras);
-    Call(hooks.renderCameras);
+    // Rendering: RenderManager::RenderOffscreenCameras.
+    // Rendering: RenderManager::RenderCameras.
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
     Call(gPlayerLoopCallbacks.canvasBeforeRender);
-    Call(hooks.guiRepaint);
-    Call(hooks.drawSoftwareCursor);
+    // GUI: GUIManager::Repaint.
+    // Cursor: the software cursor is drawn (GetCurrentCursorTexture).
     PlayerEndRendering(present);
 }
 
@@ -323,8 +310,7 @@ void PlayerEndRendering(bool present)
 
 bool PlayerPresentFrame()
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    if (!IsGfxDevice() || (hooks.isWindowVisible != nullptr && !hooks.isWindowVisible()))
+    if (!IsGfxDevice() || !GetScreenManager().IsWindowVisible())
         return false;
     PresentDevice(GetGfxDevice());
     return true;

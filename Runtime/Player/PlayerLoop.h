@@ -3,8 +3,10 @@
 // runs; it drives every subsystem in a fixed order: the frame-rate limit and the time step,
 // preparation, the delayed calls, the fixed-step loop of physics and "FixedUpdate", "Update"
 // and "LateUpdate", animation, particles, audio, renderer updates, rendering and presentation.
-// Optional modules join through gPlayerLoopCallbacks (PlayerLoopCallbacks.h), subsystems above
-// the player or not yet built through PlayerHooks (PlayerHooks.h). Main thread only.
+// Optional modules join through gPlayerLoopCallbacks (PlayerLoopCallbacks.h); the screen
+// through GetScreenManager (ScreenManager.h) and the platform's screenshots through
+// GetPlatformServices. The places of the subsystems not built yet (input, audio, the
+// immediate-mode GUI, rendering, networking) are marked in the frame's code. Main thread only.
 //
 // A device without a render thread presents frame N at the start of frame N + 1, after the
 // frame-rate wait, so the wait overlaps the GPU's work; a threaded device presents at the end of

@@ -4,9 +4,9 @@
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/Player/Managers/BuildSettings.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
@@ -21,21 +21,13 @@ void SendBoolToEveryActiveGameObject(MessageIdentifier& message, bool value)
     SendMessageToEveryActiveGameObject(message, data);
 }
 
-// The audio, clock and input side of leaving or entering a pause.
+// The audio and clock side of leaving or entering a pause.
 void ResumeOrPauseSubsystems(bool paused)
 {
-    const PlayerHooks& hooks = GetPlayerHooks();
-    if (hooks.audioSetPaused != nullptr)
-        hooks.audioSetPaused(paused);
+    // Audio: IAudio::SetPause (paused).
     // The time away must not become one huge frame step.
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetResumedFromPause(true);
-}
-
-void ResetInputAxes()
-{
-    if (GetPlayerHooks().resetInputAxes != nullptr)
-        GetPlayerHooks().resetInputAxes();
 }
 } // namespace
 
@@ -57,18 +49,13 @@ void SetPlayerPause(int state)
         return;
 
     ResumeOrPauseSubsystems(state != kPlayerRunning);
-    const PlayerHooks& hooks = GetPlayerHooks();
     if (state == kPlayerPaused)
     {
-        if (hooks.setCursorInsideWindow != nullptr)
-            hooks.setCursorInsideWindow(false);
-        if (hooks.setIsFocused != nullptr)
-            hooks.setIsFocused(false);
+        ScreenManager& screen = GetScreenManager();
+        screen.SetCursorInsideWindow(false);
+        screen.SetIsFocused(false);
     }
-    else if (state == kPlayerRunning)
-    {
-        ResetInputAxes();
-    }
+    // Input: when running again, ResetInputAxes.
     s_PauseState = state;
     if (state != kPlayerPausing)
         SendBoolToEveryActiveGameObject(kPlayerPause, state == kPlayerPaused);
@@ -91,8 +78,7 @@ void SendApplicationFocus(bool focused)
 {
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    if (!focused)
-        ResetInputAxes();
+    // Input: when the focus is lost, ResetInputAxes.
     if (AreFocusMessagesEnabled())
         SendBoolToEveryActiveGameObject(kPlayerFocus, focused);
 }
@@ -112,7 +98,7 @@ void SetRunInBackground(bool run)
     if (run && s_PauseState != kPlayerRunning && GetBuildSettingsPtr() != nullptr)
     {
         ResumeOrPauseSubsystems(false);
-        ResetInputAxes();
+        // Input: ResetInputAxes.
         s_PauseState = kPlayerRunning;
         SendBoolToEveryActiveGameObject(kPlayerPause, false);
     }
@@ -121,8 +107,7 @@ void SetRunInBackground(bool run)
 void SendInitialPauseAndFocus()
 {
     SendBoolToEveryActiveGameObject(kPlayerPause, s_PauseState == kPlayerPaused);
-    const PlayerHooks& hooks = GetPlayerHooks();
-    SendApplicationFocus(hooks.getReportedFocus == nullptr || hooks.getReportedFocus());
+    SendApplicationFocus(GetScreenManager().GetReportedFocus());
 }
 
 void ResetPlayerPauseState()

@@ -21,7 +21,8 @@ void SetPlayerPause(int state);
 // The quit path's own writes: 2 while it runs, 0 when a script cancels it. No messages.
 void SetPlayerPauseStateForQuit(int state);
 
-// "OnApplicationFocus" (after resetting the input axes when the focus is lost).
+// "OnApplicationFocus" (the input axes are to be reset first when the focus is lost, once there
+// is an input manager).
 void SendApplicationFocus(bool focused);
 // The player settings' runInBackground; turning it on while paused resumes at once.
 void SetRunInBackground(bool run);

@@ -20,7 +20,6 @@
 #include "Runtime/ObjectModel/PPtrDependencies.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/Managers/BuildSettings.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
@@ -61,18 +60,6 @@ bool SceneFileExists(const KavriStr& file)
     return IsFileCreated(manager != nullptr ? manager->RemapPath(file) : file);
 }
 
-void ResetInputAxes()
-{
-    if (GetPlayerHooks().resetInputAxes != nullptr)
-        GetPlayerHooks().resetInputAxes();
-}
-
-void UpdateAllRenderers()
-{
-    if (GetPlayerHooks().updateAllRenderers != nullptr)
-        GetPlayerHooks().updateAllRenderers();
-}
-
 // The steps that follow awakening, shared by the first scene (in its own order) and later ones.
 void AwakePhysicsManager()
 {
@@ -97,22 +84,21 @@ void AwakeLoadedObjects(const KavriStr& path, AwakeFromLoadQueue& queue, LoadLev
 void AfterLevelLoadCleanup()
 {
     GlobalCallbacks::Get().afterLevelLoadCleanup.Invoke();
-    if (GetPlayerHooks().tempRenderTexturesGarbageCollect != nullptr)
-        GetPlayerHooks().tempRenderTexturesGarbageCollect(0);
+    // Rendering: TempRenderTexturePool::GarbageCollect (0).
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     // One-time messages may appear again in the new scene.
     ClearPrintedOnceMessages();
     if (IsScriptingRuntimeStarted())
         MonoApi::mono_gc_collect(MonoApi::mono_gc_max_generation());
-    UpdateAllRenderers();
+    // Rendering: UpdateAllRenderers.
     AwakePhysicsManager();
     CallAfterLoadDelayedCalls();
 }
 
 void PlayerAwakeLoadedLevel(const KavriStr& path, AwakeFromLoadQueue& queue)
 {
-    ResetInputAxes();
+    // Input: ResetInputAxes.
     queue.RegisterInstanceIDs();
     RegisterLoadedManagers(queue);
     AwakeLoadedObjects(path, queue, kLoadLevel);
@@ -325,14 +311,14 @@ void PlayerIntegrateAdditiveLevel(const KavriStr& path, AwakeFromLoadQueue& queu
 
 void PlayerIntegrateFirstScene(AwakeFromLoadQueue& queue)
 {
-    ResetInputAxes();
+    // Input: ResetInputAxes.
     DestroyLevelGameManagers();
     queue.RegisterInstanceIDs();
     RegisterLoadedManagers(queue);
     AwakeLoadedObjects("mainData", queue, kLoadMainData);
     AwakePhysicsManager();
     CallAfterLoadDelayedCalls();
-    UpdateAllRenderers();
+    // Rendering: UpdateAllRenderers.
     // The clocks start again with the freshly loaded managers.
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);

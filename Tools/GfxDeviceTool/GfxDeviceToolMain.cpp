@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unistd.h>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Player/RuntimeInitialization.h"
@@ -40,12 +40,22 @@ const char* ThreadingName(int mode)
     }
 }
 
-int PhysicalMemoryMB()
+// What device selection asks of the machine, answered as the player's platform would, and the
+// start-up errors on standard error.
+class ToolPlatform final : public PlatformServices
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    return pages > 0 && pageSize > 0 ? int(pages / 1024 * pageSize / 1024) : 0;
-}
+public:
+    int GetProcessorCount() const override { return GetLogicalProcessorCount(); }
+    bool IsInteractiveSession() const override { return ::IsInteractiveSession(); }
+    int GetPhysicalMemoryMB() const override
+    {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        return pages > 0 && pageSize > 0 ? int(pages / 1024 * pageSize / 1024) : 0;
+    }
+    void AddErrorMessage(const char* text) override { fprintf(stderr, "Error: %s\n", text); }
+};
+ToolPlatform s_ToolPlatform;
 
 void PrintCaps(const GraphicsCaps& caps)
 {
@@ -72,11 +82,6 @@ void PrintCaps(const GraphicsCaps& caps)
            caps.hasAdvancedRenderingMRT ? "yes" : "no");
 }
 
-void PrintStartupError(const char* text)
-{
-    fprintf(stderr, "Error: %s\n", text);
-}
-
 int Run()
 {
     ParseGfxDeviceCommandLine();
@@ -84,11 +89,7 @@ int Run()
     if (IsBatchModeFlag())
         SetForcedGfxRenderer(kGfxRendererNull);
 
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    hooks.getProcessorCount = &GetLogicalProcessorCount;
-    hooks.isInteractiveSession = &IsInteractiveSession;
-    hooks.getPhysicalMemoryMB = &PhysicalMemoryMB;
-    hooks.showStartupError = &PrintStartupError;
+    InstallPlatformServices(&s_ToolPlatform);
     InitializeShaderLayer();
 
     if (!SelectAndCreateGfxDevice())

@@ -9,56 +9,54 @@
 #include <string>
 #include <vector>
 #include "Platform/Windows/NScreen.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Player/ScreenManager.h"
 
 namespace
 {
-struct KeyEvent
+// The player's side: a screen of 4 x 2 pixels that records the switches the other process asks
+// for, and a device whose read-back numbers the pixels.
+class RemoteViewedScreen : public ScreenManager
 {
-    int key;
-    bool down;
-};
-std::vector<KeyEvent> g_Keys;
-std::vector<std::pair<int, int>> g_Resolutions;
-float g_MouseX, g_MouseY, g_DeltaX, g_DeltaY;
-int g_Resets;
-int g_ScreenW = 4, g_ScreenH = 2;
-
-void ScreenRect(int& x, int& y, int& width, int& height)
-{
-    x = y = 0;
-    width = g_ScreenW;
-    height = g_ScreenH;
-}
-void SetResolution(int width, int height)
-{
-    g_Resolutions.emplace_back(width, height);
-}
-bool ReadScreen(int, int, int width, int height, uint8_t* rgba)
-{
-    for (int i = 0; i < width * height; ++i)
+public:
+    RemoteViewedScreen() { SetSizeFromFloats(4.0f, 2.0f); }
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
     {
-        rgba[4 * i + 0] = static_cast<uint8_t>(i);
-        rgba[4 * i + 1] = 0x11;
-        rgba[4 * i + 2] = 0x22;
-        rgba[4 * i + 3] = 0; // the bridge makes it opaque
+        switches.push_back({width, height, fullscreen, refreshRate});
+        return true;
     }
-    return true;
-}
-void SetKey(int key, bool down)
+    struct Switch
+    {
+        int width, height;
+        bool fullscreen;
+        int refreshRate;
+    };
+    std::vector<Switch> switches;
+};
+
+class RemoteViewedPlatform : public PlatformServices
 {
-    g_Keys.push_back({key, down});
-}
-void SetMouse(float x, float y, float dx, float dy, float, float)
+public:
+    ScreenManager* CreateScreenManager() override { return new RemoteViewedScreen; }
+};
+
+class NumberedPixelsDevice : public NullGfxDevice
 {
-    g_MouseX = x;
-    g_MouseY = y;
-    g_DeltaX = dx;
-    g_DeltaY = dy;
-}
-void ResetInput()
-{
-    ++g_Resets;
-}
+public:
+    bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba) override
+    {
+        for (int i = 0; i < width * height; ++i)
+        {
+            rgba[4 * i + 0] = static_cast<uint8_t>(i);
+            rgba[4 * i + 1] = 0x11;
+            rgba[4 * i + 2] = 0x22;
+            rgba[4 * i + 3] = 0; // the bridge makes it opaque
+        }
+        return true;
+    }
+};
 
 // The other process: creates the block, writes what it wants and waits for the player's frame.
 // Exit code 0 when the pixels it got back are the expected ones.
@@ -106,23 +104,24 @@ class NScreen : public ::testing::Test
 protected:
     NScreen()
     {
-        NScreenHooks hooks;
-        hooks.getScreenRect = &ScreenRect;
-        hooks.setResolution = &SetResolution;
-        hooks.readScreen = &ReadScreen;
-        hooks.setKey = &SetKey;
-        hooks.setMouse = &SetMouse;
-        hooks.resetInput = &ResetInput;
-        SetNScreenHooks(hooks);
-        g_Keys.clear();
-        g_Resolutions.clear();
-        g_Resets = 0;
+        InstallPlatformServices(&m_Platform);
+        CreateScreenManager();
+        SetGfxDevice(&m_Device);
     }
-    ~NScreen() override { SetNScreenHooks(NScreenHooks()); }
+    ~NScreen() override
+    {
+        SetGfxDevice(nullptr);
+        DestroyScreenManager();
+        InstallPlatformServices(nullptr);
+    }
+    std::vector<RemoteViewedScreen::Switch>& Switches() { return static_cast<RemoteViewedScreen&>(GetScreenManager()).switches; }
+
+    RemoteViewedPlatform m_Platform;
+    NumberedPixelsDevice m_Device;
 };
 } // namespace
 
-TEST_F(NScreen, AFrameAndKeyEventsRoundTripBetweenTwoProcesses)
+TEST_F(NScreen, AFrameAndTheInputStateRoundTripBetweenTwoProcesses)
 {
     const int id = 7000 + getpid() % 1000;
     int ready[2], go[2];
@@ -137,18 +136,8 @@ TEST_F(NScreen, AFrameAndKeyEventsRoundTripBetweenTwoProcesses)
     NScreenConnection bridge;
     ASSERT_TRUE(bridge.Open(id));
     bridge.Update();
-    // The mouse button (key 323 + 1), then the key events of types 4 and 5; type 9 is dropped.
-    ASSERT_EQ(g_Keys.size(), 3u);
-    EXPECT_EQ(g_Keys[0].key, 324);
-    EXPECT_TRUE(g_Keys[0].down);
-    EXPECT_EQ(g_Keys[1].key, 97);
-    EXPECT_TRUE(g_Keys[1].down);
-    EXPECT_EQ(g_Keys[2].key, 98);
-    EXPECT_FALSE(g_Keys[2].down);
-    EXPECT_EQ(g_MouseX, 100.0f);
-    EXPECT_EQ(g_DeltaY, 50.0f);
-    EXPECT_EQ(g_Resets, 1);
-    EXPECT_TRUE(g_Resolutions.empty());
+    // The wanted size is the screen's: the screen is read back, nothing is switched.
+    EXPECT_TRUE(Switches().empty());
 
     byte = 1;
     ASSERT_EQ(write(go[1], &byte, 1), 1);
@@ -184,9 +173,11 @@ TEST_F(NScreen, OutOfRangeCountsAndSizesAreClampedToTheBlock)
     NScreenConnection bridge;
     ASSERT_TRUE(bridge.Open(std::stoi(name.substr(strlen("KavriRemoteGameNScreen")))));
     bridge.Update();
-    EXPECT_EQ(g_Keys.size(), static_cast<size_t>(kNScreenMaxKeyEvents));
-    ASSERT_EQ(g_Resolutions.size(), 1u);
-    EXPECT_LE(static_cast<int64_t>(g_Resolutions[0].first) * g_Resolutions[0].second * 4, kNScreenPixelAreaSize);
+    // One windowed switch at the display's default rate, to a size whose image fits the block.
+    ASSERT_EQ(Switches().size(), 1u);
+    EXPECT_LE(static_cast<int64_t>(Switches()[0].width) * Switches()[0].height * 4, kNScreenPixelAreaSize);
+    EXPECT_FALSE(Switches()[0].fullscreen);
+    EXPECT_EQ(Switches()[0].refreshRate, 0);
     EXPECT_EQ(other.Read(NScreenOffsets::kKeyCount), 0);
 }
 

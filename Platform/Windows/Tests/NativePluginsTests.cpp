@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include "Platform/Windows/NativePlugins.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 namespace
 {
@@ -26,12 +28,19 @@ void ClearCallLog(void* module)
         clear();
 }
 
-int g_FakeDevice;
-int g_DeviceSteps;
-void* FakeDevice() { return &g_FakeDevice; }
-int FakeRendererType() { return 17; }
-void BeforePluginRender() { ++g_DeviceSteps; }
-void AfterPluginRender() { g_DeviceSteps += 100; }
+// A Direct3D 11 device as the plug-ins see it: a native object, and the steps around a
+// plug-in's own rendering counted (1 before, 100 after).
+class PluginFacingDevice : public NullGfxDevice
+{
+public:
+    PluginFacingDevice() { m_Renderer = kGfxRendererD3D11; }
+    void* GetNativeGfxDevice() override { return &native; }
+    void BeforePluginRender() override { ++steps; }
+    void AfterPluginRender() override { steps += 100; }
+
+    int native = 0;
+    int steps = 0;
+};
 
 class NativePlugins : public ::testing::Test
 {
@@ -43,7 +52,7 @@ protected:
     }
     ~NativePlugins() override
     {
-        SetNativePluginDeviceHooks(NativePluginDeviceHooks());
+        SetGfxDevice(nullptr);
         SetNativePluginDataFolder(KavriStr());
     }
     TemporaryFolder m_Data;
@@ -92,29 +101,27 @@ TEST_F(NativePlugins, LoadsInOrderRegistersOnceAndCallsOnlyTheEntryPointsPresent
     EXPECT_EQ(CallNativePluginAudioEffectDefinitions(GetNativePluginCount(), &effect), 0);
     EXPECT_EQ(CallNativePluginAudioEffectDefinitions(-1, &effect), 0);
 
-    // Without a device render events reach nobody; with one, each is wrapped by the device.
+    // Without a device, or with one that has no native object (the null device), render events
+    // reach nobody; with one, each is wrapped by the device.
+    PluginsRenderEvent(5);
+    NullGfxDevice nullDevice;
+    SetGfxDevice(&nullDevice);
     PluginsRenderEvent(5);
     EXPECT_EQ(CallLog(full), "");
-    NativePluginDeviceHooks hooks;
-    hooks.getNativeDevice = FakeDevice;
-    hooks.getRendererType = FakeRendererType;
-    hooks.beforePluginRender = BeforePluginRender;
-    hooks.afterPluginRender = AfterPluginRender;
-    SetNativePluginDeviceHooks(hooks);
-    g_DeviceSteps = 0;
+    PluginFacingDevice device;
+    SetGfxDevice(&device);
     PluginsRenderEvent(5);
     PluginsSetGraphicsDevice(nullptr, 2, 1);
     EXPECT_EQ(CallLog(full), "render(5);device((nil),2,1);");
-    EXPECT_EQ(g_DeviceSteps, 101);
+    EXPECT_EQ(device.steps, 101);
+    SetGfxDevice(nullptr);
     dlclose(full);
 }
 
 TEST_F(NativePlugins, APluginLoadedWhileADeviceExistsIsToldOfItAtOnce)
 {
-    NativePluginDeviceHooks hooks;
-    hooks.getNativeDevice = FakeDevice;
-    hooks.getRendererType = FakeRendererType;
-    SetNativePluginDeviceHooks(hooks);
+    PluginFacingDevice device;
+    SetGfxDevice(&device);
     CopyFile(KAVRI_TEST_PLUGIN_FULL, m_Data / "Plugins/Late.so");
     const KavriStr expectedPath((m_Data / "Plugins/Late.so").c_str());
     EXPECT_EQ(KavriStr(FindAndLoadNativePlugin("Late")), expectedPath);
@@ -122,10 +129,11 @@ TEST_F(NativePlugins, APluginLoadedWhileADeviceExistsIsToldOfItAtOnce)
     void* late = dlopen(expectedPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(late, nullptr);
     char expected[96];
-    std::snprintf(expected, sizeof(expected), "device(%p,17,0);", static_cast<void*>(&g_FakeDevice));
+    std::snprintf(expected, sizeof(expected), "device(%p,%d,0);", static_cast<void*>(&device.native), int(kGfxRendererD3D11));
     EXPECT_EQ(CallLog(late), expected);
     // Only absolute paths are ever handed to the loader.
     EXPECT_EQ(LoadNativePluginLibrary("Late.so"), nullptr);
     EXPECT_EQ(LoadNativePluginLibrary(nullptr), nullptr);
+    SetGfxDevice(nullptr);
     dlclose(late);
 }

@@ -16,9 +16,7 @@
 #include "External/Win32/Display.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Displays.h"
-#include "Platform/Windows/NScreen.h"
-#include "Platform/Windows/PlayerPlatformHooks.h"
-#include "Platform/Windows/Screenshot.h"
+#include "Platform/Windows/WindowsPlatformServices.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -53,6 +51,7 @@ class PlayerMainLoopTest : public ::testing::Test
 protected:
     PlayerMainLoopTest()
     {
+        InstallPlatformServices(&m_Platform);
         CreateScreenManager();
         RegisterClass(WNDCLASS{0, &PlayerMainWndProc, kPlayerWindowClassName});
         m_Window = CreateWindowEx(0, kPlayerWindowClassName, "", 0, 0, 0, 320, 240, nullptr, nullptr);
@@ -68,10 +67,12 @@ protected:
         DestroyWindow(m_Window);
         UnregisterClass(kPlayerWindowClassName);
         DestroyScreenManager();
+        InstallPlatformServices(nullptr);
         DestroyCurrentThreadQueue();
         GetPlayerWindowState().active = true;
     }
 
+    WindowsPlatformServices m_Platform;
     PlayerWorld m_World;
     MessageScene m_Scene;
     HWND m_Window = nullptr;
@@ -168,7 +169,6 @@ TEST_F(PlayerMainLoopTest, TheScreenFollowsResizesOfTheMainWindowAndRequestsAtTh
 {
     TemporaryFolder preferences;
     ScopedEnvironmentVariable config("XDG_CONFIG_HOME", preferences.Path().c_str());
-    InstallPlayerPlatformHooks();
     // One 1920 x 1080 monitor, under a screen manager made after it.
     const MonitorRecord monitor = MakeMonitorRecord("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, true);
     const DisplayModeRecord modes[] = {{800, 600, 60, 32}, {1920, 1080, 60, 32}};
@@ -210,8 +210,6 @@ TEST_F(PlayerMainLoopTest, TheScreenFollowsResizesOfTheMainWindowAndRequestsAtTh
     m_World.Frame(0.02);
     EXPECT_EQ(screen.GetWidth(), 1024);
     EXPECT_EQ(screen.GetHeight(), 768);
-    SetScreenshotHooks(ScreenshotHooks());
-    SetNScreenHooks(NScreenHooks());
     SetHeadlessDisplays(nullptr, 0, nullptr, 0);
     EnumerateDisplays();
 }

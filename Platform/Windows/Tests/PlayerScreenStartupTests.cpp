@@ -1,23 +1,19 @@
 // The screen's place in the player's start-up: the player settings reaching the screen code,
-// a script's resolution request waiting for the frame's step that the player's hooks route to
-// the screen manager, the device a windowed run gets without a drawing back-end, and the
-// statistics report sent at graphics start-up (to a local server) or not at all.
+// the screen manager the engine's initialisation takes from the platform table, a script's
+// resolution request waiting for the frame's step on that screen manager, the device a windowed
+// run gets without a drawing back-end, and the statistics report sent at graphics start-up (to
+// a local server) or not at all.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 #include "Platform/Windows/HardwareStats.h"
-#include "Platform/Windows/NScreen.h"
 #include "Platform/Windows/PlayerGraphicsServices.h"
-#include "Platform/Windows/PlayerPlatformHooks.h"
 #include "Platform/Windows/PlayerScreenStartup.h"
 #include "Platform/Windows/RegistryHelpers.h"
-#include "Platform/Windows/Screenshot.h"
 #include "Platform/Windows/Tests/LocalHttpServer.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/Foundation/Utility/StandaloneFlags.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
-#include "Runtime/Player/PlayerHooks.h"
 
 namespace
 {
@@ -27,27 +23,15 @@ void Argv(std::vector<const char*> arguments)
     SetupArgv(static_cast<int>(arguments.size()), arguments.data());
 }
 
-// The player's hooks for one test; every table they fill is put back afterwards.
 class PlayerScreenStartup : public ScreenTest
 {
 protected:
-    PlayerScreenStartup() : m_SavedPlayerHooks(GetPlayerHooks()), m_SavedDeviceHooks(GetGfxDeviceHooks())
-    {
-        Argv({});
-        InstallPlayerPlatformHooks();
-    }
+    PlayerScreenStartup() { Argv({}); }
     ~PlayerScreenStartup() override
     {
-        GetPlayerHooks() = m_SavedPlayerHooks;
-        GetGfxDeviceHooks() = m_SavedDeviceHooks;
-        SetScreenshotHooks(ScreenshotHooks());
-        SetNScreenHooks(NScreenHooks());
         ResetGfxDeviceCommandLine();
         Argv({});
     }
-
-    PlayerHooks m_SavedPlayerHooks;
-    GfxDeviceHooks m_SavedDeviceHooks;
 };
 } // namespace
 
@@ -102,16 +86,17 @@ TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)
     screen.RequestResolution(1024, 768, false, 0);
     EXPECT_EQ(screen.GetWidth(), 800); // the same frame still sees the old size
 
-    const PlayerHooks& hooks = GetPlayerHooks();
-    ASSERT_NE(hooks.applyRequestedResolution, nullptr);
-    EXPECT_TRUE(hooks.applyRequestedResolution());
+    // The frame asks the player's screen manager, which is this platform's.
+    ScreenManager& frameScreen = GetScreenManager();
+    ASSERT_EQ(&frameScreen, &screen);
+    EXPECT_TRUE(frameScreen.ApplyRequestedResolution());
     EXPECT_EQ(screen.GetWidth(), 1024);
     EXPECT_EQ(screen.GetHeight(), 768);
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 1024);
     RECT client{};
     ASSERT_TRUE(GetClientRect(m_Window, client));
     EXPECT_EQ(client.right - client.left, 1024);
-    EXPECT_FALSE(hooks.applyRequestedResolution());
+    EXPECT_FALSE(frameScreen.ApplyRequestedResolution());
 }
 
 TEST_F(PlayerScreenStartup, AWindowedRunWithoutADrawingBackEndGetsTheNullDevice)

@@ -35,8 +35,8 @@ using Geometry = VirtualXServer::Geometry;
 
 LRESULT TestWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_SIZE && GetScreenManagerPtr() != nullptr)
-        GetWindowsScreenManager().OnWindowResized(LOWORD(lParam), HIWORD(lParam));
+    if (WindowsScreenManager* screen = message == WM_SIZE ? GetWindowsScreenManagerPtr() : nullptr)
+        screen->OnWindowResized(LOWORD(lParam), HIWORD(lParam));
     return DefWindowProc(window, message, wParam, lParam);
 }
 

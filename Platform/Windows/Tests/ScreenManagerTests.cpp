@@ -1,7 +1,10 @@
 // The screen manager on the headless back-end: script requests applied once per frame, the
-// full-screen toggle, the letterbox of a scaled full screen, the fall-backs of a failed switch,
-// bad sizes from the preferences, and the cursor's visibility and lock.
+// full-screen toggle, the letterbox of a scaled full screen, the fall-backs of a failed switch
+// (modes the display refuses), bad sizes from the preferences, and the cursor's visibility and
+// lock.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <vector>
 #include "External/Win32/Cursor.h"
 #include "Platform/Windows/ErrorMessages.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
@@ -12,34 +15,16 @@ class ScreenManagerTest : public ScreenTest
 {
 };
 
-// A Direct3D 11 switch that fails for modes above a limit (and always with stereo when told
-// to), recording each attempt.
-struct SwitchRecorder
+// The sizes of the failed attempts, in order, as the switch reports them.
+std::vector<int> FailedWidths(const KavriStr& errorText)
 {
-    struct Attempt
-    {
-        int width, height;
-        bool exclusive, stereo;
-    };
-    static inline std::vector<Attempt> attempts;
-    static inline int largestWidthAccepted = 0;
-    static inline bool refuseStereo = false;
-    static inline bool refuseAll = false;
-
-    static bool Switch(HWND, int, int, int width, int height, int, bool exclusive, bool stereo, int, int, int[4])
-    {
-        attempts.push_back({width, height, exclusive, stereo});
-        return !refuseAll && !(refuseStereo && stereo) && width <= largestWidthAccepted;
-    }
-    static void Reset()
-    {
-        attempts.clear();
-        largestWidthAccepted = 0;
-        refuseStereo = false;
-        refuseAll = false;
-    }
-};
+    std::vector<int> widths;
+    const KavriStr marker = "Switching to resolution ";
+    for (size_t at = errorText.find(marker); at != KavriStr::npos; at = errorText.find(marker, at + 1))
+        widths.push_back(std::atoi(errorText.c_str() + at + marker.size()));
+    return widths;
 }
+} // namespace
 
 TEST_F(ScreenManagerTest, AResolutionRequestWaitsForTheFrame)
 {
@@ -132,35 +117,30 @@ TEST_F(ScreenManagerTest, StartUpFallsBackToTheDefaultsForAStoredSizeBelowOne)
 
 TEST_F(ScreenManagerTest, AFailedExclusiveSwitchWalksDownTheModesThenDropsStereoThenGoesWindowed)
 {
-    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080)},
-                {{800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32}, {1920, 1080, 60, 32}});
+    // The monitor (1024 x 768) offers only its two smaller modes; the mode list also holds two
+    // larger ones, which the display refuses.
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1024, 768)}, {{800, 600, 60, 32}, {1024, 768, 60, 32}});
     StartScreen();
     ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
-    SwitchRecorder::Reset();
-    GetScreenDeviceHooks().switchD3D11 = SwitchRecorder::Switch;
+    setup.modesEnumerated = true;
+    setup.modeList.modes = {{800, 600, {{60, 32}}}, {1024, 768, {{60, 32}}}, {1280, 720, {{60, 32}}}, {1920, 1080, {{60, 32}}}};
     int params[4] = {};
 
-    // Stereo is refused, so the whole list is walked once with stereo, then from the start without.
-    SwitchRecorder::largestWidthAccepted = 1024;
-    SwitchRecorder::refuseStereo = true;
+    // Down the list from the mode asked for to the first the display accepts.
     ClearAccumulatedErrorText();
-    EXPECT_TRUE(setup.SwitchResolution(kScreenSwitchD3D11, 1920, 1080, true, true, true, 60, params));
-    std::vector<std::pair<int, bool>> walked;
-    for (const auto& attempt : SwitchRecorder::attempts)
-        walked.emplace_back(attempt.width, attempt.stereo);
-    const std::vector<std::pair<int, bool>> expected = {{1920, true}, {1280, true}, {1024, true}, {800, true}, {1920, false}, {1280, false}, {1024, false}};
-    EXPECT_EQ(walked, expected);
-    EXPECT_NE(GetAccumulatedErrorText().find("Switching to resolution 1920x1080 failed, trying lower one"), KavriStr::npos);
-    EXPECT_FALSE(setup.stereo);
+    EXPECT_TRUE(setup.SwitchResolution(kScreenSwitchOpenGL, 1920, 1080, true, true, false, 60, params));
+    EXPECT_EQ(FailedWidths(GetAccumulatedErrorText()), (std::vector<int>{1920, 1280}));
+    EXPECT_EQ(setup.currentWidth, 1024);
+    EXPECT_EQ(setup.currentHeight, 768);
 
-    // Nothing is accepted: after the full-screen walks, one windowed try, then the end.
-    SwitchRecorder::Reset();
-    SwitchRecorder::refuseAll = true;
+    // Nothing accepted: the walk with stereo, again without it, then one windowed try, then the end.
+    setup.modeList.modes = {{1280, 720, {{60, 32}}}, {1920, 1080, {{60, 32}}}};
     ClearAccumulatedErrorText();
-    EXPECT_FALSE(setup.SwitchResolution(kScreenSwitchD3D11, 1280, 720, true, true, false, 60, params));
-    ASSERT_EQ(SwitchRecorder::attempts.size(), 4u); // 1280, 1024, 800 full screen; then windowed
-    EXPECT_EQ(SwitchRecorder::attempts[3].width, 1280);
+    EXPECT_FALSE(setup.SwitchResolution(kScreenSwitchOpenGL, 1920, 1080, true, true, true, 60, params));
+    EXPECT_EQ(FailedWidths(GetAccumulatedErrorText()), (std::vector<int>{1920, 1280, 1920, 1280, 1920}));
     EXPECT_NE(GetAccumulatedErrorText().find("All resolution switches have failed"), KavriStr::npos);
+    EXPECT_FALSE(setup.stereo);
+    EXPECT_FALSE(setup.fullscreen);
     ClearAccumulatedErrorText();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A screen on the headless back-end for the screen tests: preferences in a temporary folder,
-// player settings, a fixed monitor table, the null graphics device and a fresh screen manager
+// player settings, a fixed monitor table, the player's platform table, the null graphics device
+// and a fresh screen manager (made by the platform table, as engine initialisation makes it)
 // with a main window. Everything is put back afterwards.
 #include <gtest/gtest.h>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Platform/Windows/Displays.h"
 #include "Platform/Windows/PlayerPrefs.h"
 #include "Platform/Windows/ScreenSettings.h"
+#include "Platform/Windows/WindowsPlatformServices.h"
 #include "Platform/Windows/WindowsScreenManager.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -30,7 +32,7 @@ protected:
         m_Settings.productName = "Screen Game";
         SetPlayerSettings(&m_Settings);
         GetScreenSettings() = ScreenSettings{};
-        GetScreenDeviceHooks() = ScreenDeviceHooks{};
+        InstallPlatformServices(&m_Platform);
         UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080)},
                     {{800, 600, 60, 32}, {1280, 720, 60, 32}, {1920, 1080, 60, 32}});
     }
@@ -43,7 +45,7 @@ protected:
         DestroyGfxDevice();
         SetHeadlessDisplays(nullptr, 0, nullptr, 0);
         GetScreenSettings() = ScreenSettings{};
-        GetScreenDeviceHooks() = ScreenDeviceHooks{};
+        InstallPlatformServices(nullptr);
         PlayerPrefsDeleteAllRegistry();
         SetPlayerSettings(nullptr);
     }
@@ -71,5 +73,6 @@ protected:
     TemporaryFolder m_Folder;
     ScopedEnvironmentVariable m_Config;
     PlayerSettings m_Settings;
+    WindowsPlatformServices m_Platform;
     HWND m_Window = nullptr;
 };

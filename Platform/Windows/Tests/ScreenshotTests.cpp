@@ -6,44 +6,45 @@
 #include <string>
 #include <vector>
 #include "Platform/Windows/Screenshot.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Player/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-int g_ScreenWidth = 64, g_ScreenHeight = 48;
-int g_TileColumn = 0, g_TileRow = 0;
-
-void ScreenshotScreenRect(int& x, int& y, int& width, int& height)
+// The screen's size as the screen manager reports it; 64 x 48 unless a test says otherwise.
+class ScreenshotPlatform : public PlatformServices
 {
-    x = 0;
-    y = 0;
-    width = g_ScreenWidth;
-    height = g_ScreenHeight;
-}
+public:
+    ScreenManager* CreateScreenManager() override
+    {
+        ScreenManager* screen = new ScreenManager;
+        screen->SetSizeFromFloats(64.0f, 48.0f);
+        return screen;
+    }
+};
 
-void RememberTile(int column, int row, int)
-{
-    g_TileColumn = column;
-    g_TileRow = row;
-}
-
-// Red = x, green = y, blue = which super-size tile was rendered; rows from the bottom.
+// Red = x, green = y, blue = which read-back of the capture this is (with super-size: the tile,
+// 16 x row + column, tiles read row by row); rows from the bottom.
 class PatternDevice : public NullGfxDevice
 {
 public:
     bool failReadBack = false;
+    int superSize = 1;
+    int readBacks = 0;
     bool CaptureScreenshot(int, int, int width, int height, uint8_t* rgba) override
     {
+        const int tile = readBacks++ % (superSize * superSize);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
                 uint8_t* pixel = rgba + 4 * (y * width + x);
                 pixel[0] = static_cast<uint8_t>(x);
                 pixel[1] = static_cast<uint8_t>(y);
-                pixel[2] = static_cast<uint8_t>(g_TileRow * 16 + g_TileColumn);
+                pixel[2] = static_cast<uint8_t>(tile / superSize * 16 + tile % superSize);
                 pixel[3] = 7;
             }
         return !failReadBack;
@@ -80,18 +81,17 @@ class Screenshots : public ::testing::Test
 protected:
     Screenshots()
     {
-        ScreenshotHooks hooks;
-        hooks.getScreenRect = &ScreenshotScreenRect;
-        hooks.renderSuperSizeTile = &RememberTile;
-        SetScreenshotHooks(hooks);
-        g_TileColumn = g_TileRow = 0;
+        InstallPlatformServices(&m_Platform);
+        CreateScreenManager();
     }
     ~Screenshots() override
     {
         WaitForScreenshotThread();
         SetGfxDevice(nullptr);
-        SetScreenshotHooks(ScreenshotHooks());
+        DestroyScreenManager();
+        InstallPlatformServices(nullptr);
     }
+    ScreenshotPlatform m_Platform;
     TemporaryFolder m_Folder;
 };
 } // namespace
@@ -117,8 +117,7 @@ TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
 {
     PatternDevice device;
     SetGfxDevice(&device);
-    g_ScreenWidth = 8;
-    g_ScreenHeight = 4;
+    GetScreenManager().SetSizeFromFloats(8.0f, 4.0f);
     const struct
     {
         int requested, factor;
@@ -126,6 +125,8 @@ TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
     for (const auto& c : cases)
     {
         const std::string path = m_Folder / ("super" + std::to_string(c.requested) + ".png");
+        device.superSize = c.factor;
+        device.readBacks = 0;
         RequestScreenshot(path.c_str(), c.requested);
         CaptureScreenshotIfRequested();
         WaitForScreenshotThread();
@@ -145,9 +146,8 @@ TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
                 ASSERT_EQ(pixel[1], y / 2);
                 ASSERT_EQ(pixel[2], (y % 2) * 16 + x % 2);
             }
+        EXPECT_EQ(device.readBacks, c.factor * c.factor);
     }
-    g_ScreenWidth = 64;
-    g_ScreenHeight = 48;
 }
 
 TEST_F(Screenshots, OnlyTheLastRequestOfAFrameIsWritten)

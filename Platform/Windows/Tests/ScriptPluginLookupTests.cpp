@@ -1,9 +1,11 @@
-// The scripting runtime's plug-in lookup reaches the player's plug-in loader: a library that a
-// script imports by name is found in "Plugins", loaded and registered like a preloaded plug-in.
+// The scripting runtime's plug-in lookup reaches the player's plug-in loader through the platform
+// table: a library that a script imports by name is found in "Plugins", loaded and registered
+// like a preloaded plug-in.
 // (The plug-in has no entry points, so the other plug-in tests' event counts stay their own.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include "Platform/Windows/NativePlugins.h"
+#include "Platform/Windows/WindowsPlatformServices.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Mono/ScriptingPluginResolver.h"
 
@@ -13,6 +15,8 @@ TEST(ScriptPluginLookup, ScriptLibraryNamesGoThroughThePlayersPluginLoader)
     mkdir((data / "Plugins").c_str(), 0700);
     TemporaryFolder::WriteFile(data / "Plugins/Scripted.so", TemporaryFolder::ReadFile(KAVRI_TEST_PLUGIN_BARE));
     SetNativePluginDataFolder(KavriStr(data.Path().c_str()));
+    WindowsPlatformServices platform;
+    InstallPlatformServices(&platform);
     const int before = GetNativePluginCount();
 
     EXPECT_EQ(KavriStr(FindNativePluginForScripts("Scripted")), KavriStr((data / "Plugins/Scripted.so").c_str()));
@@ -21,5 +25,6 @@ TEST(ScriptPluginLookup, ScriptLibraryNamesGoThroughThePlayersPluginLoader)
     EXPECT_STREQ(FindNativePluginForScripts("NotShipped"), "NotShipped");
     EXPECT_EQ(FindNativePluginForScripts("../Plugins/Scripted"), nullptr);
     EXPECT_EQ(GetNativePluginCount(), before + 1);
+    InstallPlatformServices(nullptr);
     SetNativePluginDataFolder(KavriStr());
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
@@ -24,6 +25,14 @@ struct FakeMachine
     std::string attempts; // "real:<renderer> " per real creation, "client:<renderer>/<flags> " per client
 };
 FakeMachine s_Machine;
+
+// The machine as the platform reports it to selection.
+class FakeMachinePlatform : public PlatformServices
+{
+public:
+    int GetProcessorCount() const override { return s_Machine.processors; }
+    bool IsInteractiveSession() const override { return ::IsInteractiveSession(); }
+};
 
 GfxDevice* StartIf(char backEnd)
 {
@@ -77,11 +86,7 @@ protected:
         creators.createD3D9 = &FakeD3D9;
         creators.createD3D11 = &FakeD3D11;
         creators.createClient = &FakeClient;
-        GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-        m_SavedHooks = hooks;
-        hooks.getProcessorCount = [] { return s_Machine.processors; };
-        hooks.isInteractiveSession = [] { return IsInteractiveSession(); };
-        hooks.showStartupError = nullptr;
+        InstallPlatformServices(&m_Platform);
         ResetGfxDeviceCommandLine();
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         m_SavedSettings = GetPlayerSettingsPtr();
@@ -94,15 +99,15 @@ protected:
         ResetGfxDeviceCommandLine();
         SetGfxThreadingMode(kGfxThreadingModeDirect);
         GetGfxBackEndCreators() = m_SavedCreators;
-        GetGfxDeviceHooks() = m_SavedHooks;
+        InstallPlatformServices(nullptr);
         const char* program[] = {"player"};
         SetupArgv(1, program);
     }
 
     GfxBackEndCreators m_SavedCreators;
-    GfxDeviceHooks m_SavedHooks;
     PlayerSettings m_Settings; // in slot 0: the settings' Direct3D 11 choice
     PlayerSettings* m_SavedSettings = nullptr;
+    FakeMachinePlatform m_Platform;
 };
 
 TEST_P(GfxDeviceSelection, TriesBackEndsInOrderAndInstallsTheFirstThatStarts)

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Mono/MonoAssemblyLoading.h"
 #include "Runtime/Mono/MonoFunctions.h"
@@ -21,17 +22,23 @@ namespace ScriptingPluginTests
 {
 const char* const kPluginName = "KavriScriptTestPlugin";
 
-// The player's finder as far as these scripts need it: the one plug-in the data folder ships.
+// The platform's plug-in finder as far as these scripts need it: the one plug-in the data
+// folder ships.
 std::mutex s_AskedLock;
 std::set<std::string> s_Asked;
 
-const char* FindTestPlugin(const char* name)
+class TestPluginPlatform : public PlatformServices
 {
-    static const KavriStr s_PluginPath = AppendPathName(KAVRI_MONO_TEST_DATA, "Plugins/KavriScriptTestPlugin.so");
-    std::lock_guard<std::mutex> lock(s_AskedLock);
-    s_Asked.insert(name);
-    return std::string(name) == kPluginName ? s_PluginPath.c_str() : name;
-}
+public:
+    const char* FindNativePlugin(const char* name) override
+    {
+        static const KavriStr s_PluginPath = AppendPathName(KAVRI_MONO_TEST_DATA, "Plugins/KavriScriptTestPlugin.so");
+        std::lock_guard<std::mutex> lock(s_AskedLock);
+        s_Asked.insert(name);
+        return std::string(name) == kPluginName ? s_PluginPath.c_str() : nullptr;
+    }
+};
+TestPluginPlatform s_TestPluginPlatform;
 
 class ScriptingPlugins : public testing::Test
 {
@@ -39,14 +46,14 @@ protected:
     // The scripts load once, with the finder in place, as the player's would.
     static void SetUpTestSuite()
     {
-        SetNativePluginFinder(&FindTestPlugin);
+        InstallPlatformServices(&s_TestPluginPlatform);
         ConsoleCapture console;
         s_Loaded = LoadAssemblyFromPath("Managed/KavriPluginScripts.dll") != nullptr;
         s_LoadConsole = new std::string(console.Text());
     }
     static void TearDownTestSuite()
     {
-        SetNativePluginFinder(nullptr);
+        InstallPlatformServices(nullptr);
         delete s_LoadConsole;
         s_LoadConsole = nullptr;
     }

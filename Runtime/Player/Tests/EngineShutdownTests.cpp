@@ -1,6 +1,6 @@
 // The quit path: a script that cancels keeps the player running (and is asked again next time),
-// a forced quit cannot be cancelled, and the teardown leaves no object, manager or engine
-// thread behind. The teardown cleans up every class, so those cases run in a child process.
+// a forced quit cannot be cancelled, what it asks of the screen, and the teardown leaves no
+// object, manager or engine thread behind (the platform's cursors and screen manager included). The teardown cleans up every class, so those cases run in a child process.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -85,8 +85,15 @@ void RunGrantedQuit()
 {
     new PlayerWorld();
     new MessageScene(1);
+    new TracingScreen();
     SetFrameMayRun(true);
     CHILD_EXPECT(RequestPlayerQuit(true));
+    // The scripts hear of the quit; the cursor is shown, leaves the window and is unlocked, the
+    // focus goes (unlocking once more); the teardown destroys the cursors, then the screen manager.
+    CHILD_EXPECT((Trace() == std::vector<std::string>{"quit", "cursor shown", "cursor outside", "cursor lock 0",
+                                                      "cursor lock 0", "destroyCursors", "screen manager deleted"}));
+    // The screen is answered by the base again.
+    CHILD_EXPECT(dynamic_cast<TracingScreenManager*>(&GetScreenManager()) == nullptr);
     CHILD_EXPECT(IsPlayerQuitDone());
     CHILD_EXPECT(!GetFrameMayRun());
     CHILD_EXPECT(GetPlayerPauseState() == kPlayerPaused);

@@ -1,6 +1,6 @@
-// The frame: every module slot and every subsystem step in its place, the frame-rate limit's
-// arithmetic, the fixed-step counts, presentation timing, and the refusals (re-entry, lost
-// device).
+// The frame: every module slot, the platform's screenshot step and the screen's resolution
+// step in their places, the frame-rate limit's arithmetic, the fixed-step counts, presentation
+// timing, and the refusals (re-entry, lost device).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,70 +42,6 @@ void FillEverySlot(std::integer_sequence<int, Slots...>)
     gPlayerLoopCallbacks.physicsFirstFixedStep = &RecordTimeSlot<10>;
 }
 
-#define PLAYER_TEST_HOOK(name) \
-    void Hook_##name() { Trace().push_back(#name); }
-PLAYER_TEST_HOOK(proceduralMaterialsUpdate)
-PLAYER_TEST_HOOK(updateCursorInsideWindow)
-PLAYER_TEST_HOOK(webStreamsUpdate)
-PLAYER_TEST_HOOK(sceneFrameStart)
-PLAYER_TEST_HOOK(processInput)
-PLAYER_TEST_HOOK(audioFixedUpdate)
-PLAYER_TEST_HOOK(networkUpdate)
-PLAYER_TEST_HOOK(audioUpdate)
-PLAYER_TEST_HOOK(updateAllRenderers)
-PLAYER_TEST_HOOK(updateAllSkinnedMeshes)
-PLAYER_TEST_HOOK(audioPreRender)
-PLAYER_TEST_HOOK(renderOffscreenCameras)
-PLAYER_TEST_HOOK(renderCameras)
-PLAYER_TEST_HOOK(guiRepaint)
-PLAYER_TEST_HOOK(drawSoftwareCursor)
-PLAYER_TEST_HOOK(captureScreenshots)
-PLAYER_TEST_HOOK(sceneFrameEnd)
-PLAYER_TEST_HOOK(inputEndOfFrame)
-PLAYER_TEST_HOOK(processShaderUpdates)
-#undef PLAYER_TEST_HOOK
-
-void Hook_tempRenderTexturesGarbageCollect(int frames)
-{
-    Trace().push_back("tempRenderTexturesGarbageCollect " + std::to_string(frames));
-}
-bool Hook_guiDispatchEvents()
-{
-    Trace().push_back("guiDispatchEvents");
-    return true;
-}
-void Hook_sendMouseEvents(bool mouseUsed)
-{
-    Trace().push_back(std::string("sendMouseEvents ") + (mouseUsed ? "1" : "0"));
-}
-
-void FillEveryHook()
-{
-    PlayerHooks& hooks = GetPlayerHooks();
-    hooks.proceduralMaterialsUpdate = &Hook_proceduralMaterialsUpdate;
-    hooks.updateCursorInsideWindow = &Hook_updateCursorInsideWindow;
-    hooks.webStreamsUpdate = &Hook_webStreamsUpdate;
-    hooks.sceneFrameStart = &Hook_sceneFrameStart;
-    hooks.tempRenderTexturesGarbageCollect = &Hook_tempRenderTexturesGarbageCollect;
-    hooks.processInput = &Hook_processInput;
-    hooks.audioFixedUpdate = &Hook_audioFixedUpdate;
-    hooks.guiDispatchEvents = &Hook_guiDispatchEvents;
-    hooks.sendMouseEvents = &Hook_sendMouseEvents;
-    hooks.networkUpdate = &Hook_networkUpdate;
-    hooks.audioUpdate = &Hook_audioUpdate;
-    hooks.updateAllRenderers = &Hook_updateAllRenderers;
-    hooks.updateAllSkinnedMeshes = &Hook_updateAllSkinnedMeshes;
-    hooks.audioPreRender = &Hook_audioPreRender;
-    hooks.renderOffscreenCameras = &Hook_renderOffscreenCameras;
-    hooks.renderCameras = &Hook_renderCameras;
-    hooks.guiRepaint = &Hook_guiRepaint;
-    hooks.drawSoftwareCursor = &Hook_drawSoftwareCursor;
-    hooks.captureScreenshots = &Hook_captureScreenshots;
-    hooks.sceneFrameEnd = &Hook_sceneFrameEnd;
-    hooks.inputEndOfFrame = &Hook_inputEndOfFrame;
-    hooks.processShaderUpdates = &Hook_processShaderUpdates;
-}
-
 class PlayerLoopTest : public ::testing::Test
 {
 protected:
@@ -124,9 +60,9 @@ int CountOf(const std::string& entry)
 
 TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
 {
+    TracingScreen screen;
     m_World.InstallDevice();
     FillEverySlot(std::make_integer_sequence<int, 30>());
-    FillEveryHook();
     // The first frame after a reset takes one fixed step without moving the clocks and presents
     // at once; from the second on, each frame is presented at the start of the next one.
     m_World.Frame(0.0);
@@ -138,24 +74,19 @@ TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
     const std::vector<std::string> expected = {
         "frameStartFirst", "frameStartEarly",
         // preparation
-        "proceduralMaterialsUpdate", "nscreenUpdate", "updateCursorInsideWindow", "present", "webStreamsUpdate",
-        "sceneFrameStart", "tempRenderTexturesGarbageCollect 15", "textRenderingFrameStart", "canvasFrameStart",
-        "processInput",
+        "nscreenUpdate", "present", "textRenderingFrameStart", "canvasFrameStart",
         // the fixed step
-        "physicsFirstFixedStep", "audioFixedUpdate", "animatorFixedUpdate", "legacyAnimationUpdate",
-        "physicsFixedUpdate", "physics2DFixedUpdate", "animatorFixedUpdateLate",
-        "physicsInterpolate", "physics2DInterpolate",
-        // events and the update phase
-        "guiDispatchEvents", "sendMouseEvents 1", "navMeshUpdate", "windUpdate", "navMeshLateUpdate",
-        "animatorUpdate", "legacyAnimationUpdate", "animatorUpdateLate", "networkUpdate",
-        "particleSystemUpdate", "audioUpdate", "legacyParticlesUpdate", "physicsPreRender",
-        "particleSystemEndUpdate", "updateAllRenderers", "giUpdate", "updateAllSkinnedMeshes", "audioPreRender",
-        "canvasUpdate", "canvasLateUpdate", "canvasPrepareRender", "canvasSendWillRender",
+        "physicsFirstFixedStep", "animatorFixedUpdate", "legacyAnimationUpdate", "physicsFixedUpdate",
+        "physics2DFixedUpdate", "animatorFixedUpdateLate", "physicsInterpolate", "physics2DInterpolate",
+        // the update phase
+        "navMeshUpdate", "windUpdate", "navMeshLateUpdate", "animatorUpdate", "legacyAnimationUpdate",
+        "animatorUpdateLate", "particleSystemUpdate", "legacyParticlesUpdate", "physicsPreRender",
+        "particleSystemEndUpdate", "giUpdate", "canvasUpdate", "canvasLateUpdate", "canvasPrepareRender",
+        "canvasSendWillRender",
         // rendering: presented at the start of the next frame
-        "renderOffscreenCameras", "renderCameras", "canvasBeforeRender", "guiRepaint", "drawSoftwareCursor",
-        "captureScreenshots",
+        "canvasBeforeRender", "captureScreenshots",
         // end of frame
-        "sceneFrameEnd", "inputEndOfFrame", "processShaderUpdates"};
+        "applyRequestedResolution"};
     EXPECT_EQ(expected, Trace());
     // Slot 13 shares its function with slot 14 and is never called by the frame; slot 8 only
     // runs while time stands still.
@@ -164,15 +95,14 @@ TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
     EXPECT_TRUE(IsFramePendingPresent());
 }
 
-TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresentsNorTestsTheCursor)
+TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresents)
 {
+    TracingScreen screen;
     m_World.InstallDevice();
     FillEverySlot(std::make_integer_sequence<int, 30>());
-    FillEveryHook();
     for (int frame = 0; frame < 3; ++frame)
         m_World.Frame(0.02, true);
-    for (const char* absent : {"present", "renderCameras", "renderOffscreenCameras", "guiRepaint",
-                               "updateCursorInsideWindow", "canvasBeforeRender"})
+    for (const char* absent : {"present", "canvasBeforeRender"})
         EXPECT_EQ(0, CountOf(absent)) << absent;
     EXPECT_EQ(3, CountOf("captureScreenshots"));
     EXPECT_FALSE(IsFramePendingPresent());
@@ -181,12 +111,10 @@ TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresentsNorTestsTheCursor)
 TEST_F(PlayerLoopTest, WhenTheWorldDoesNotPlayOnlyThePlayingStepsAreLeftOut)
 {
     FillEverySlot(std::make_integer_sequence<int, 30>());
-    FillEveryHook();
     Kavri::IsWorldPlaying = false;
     m_World.Frame(0.0, true);
     m_World.Frame(0.1, true);
-    for (const char* absent : {"processInput", "physicsFixedUpdate", "physicsFirstFixedStep", "physicsInterpolate",
-                               "animatorUpdate", "networkUpdate", "sendMouseEvents 1"})
+    for (const char* absent : {"physicsFixedUpdate", "physicsFirstFixedStep", "physicsInterpolate", "animatorUpdate"})
         EXPECT_EQ(0, CountOf(absent)) << absent;
     EXPECT_EQ(2, CountOf("navMeshUpdate"));
     // The due fixed steps were consumed: the fixed clock caught up with the frame clock.
@@ -271,33 +199,25 @@ TEST_F(PlayerLoopTest, ADeviceWithoutRenderThreadPresentsEachFrameAtTheStartOfTh
     EXPECT_EQ(2, CountOf("present"));
 }
 
-bool WindowHidden()
-{
-    return false;
-}
-bool ResolutionChanged()
-{
-    return true;
-}
-
 TEST_F(PlayerLoopTest, AnInvisibleWindowKeepsItsFramePendingAndAResolutionChangePresentsAtOnce)
 {
+    TracingScreen screen;
     m_World.InstallDevice();
     m_World.Frame(0.0);
     m_World.Frame(0.02);
-    GetPlayerHooks().isWindowVisible = &WindowHidden;
+    screen.Screen().windowVisible = false;
     Trace().clear();
     m_World.Frame(0.02);
     m_World.Frame(0.02);
     EXPECT_EQ(0, CountOf("present"));
     EXPECT_TRUE(IsFramePendingPresent());
 
-    GetPlayerHooks().isWindowVisible = nullptr;
-    GetPlayerHooks().applyRequestedResolution = &ResolutionChanged;
+    screen.Screen().windowVisible = true;
+    screen.Screen().resolutionChanges = true;
     m_World.Frame(0.02); // presents the pending frame, then the change drops the new one
     EXPECT_EQ(1, CountOf("present"));
     EXPECT_FALSE(IsFramePendingPresent());
-    GetPlayerHooks().applyRequestedResolution = nullptr;
+    screen.Screen().resolutionChanges = false;
     m_World.Frame(0.02); // the frame after a change is presented as soon as it is rendered
     EXPECT_EQ(2, CountOf("present"));
     EXPECT_FALSE(IsFramePendingPresent());

@@ -1,5 +1,6 @@
 // The pause state and the application messages: which changes are refused, what each change
-// sends and in which order, the focus messages of old content, and running in the background.
+// sends and asks of the screen, in which order, the focus messages of old content, and running
+// in the background.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,32 +11,12 @@ using namespace PlayerTests;
 
 namespace
 {
-void AudioSetPaused(bool paused)
-{
-    Trace().push_back(paused ? "audio paused" : "audio resumed");
-}
-void SetIsFocused(bool focused)
-{
-    Trace().push_back(focused ? "screen focused" : "screen unfocused");
-}
-void ResetInputAxes()
-{
-    Trace().push_back("reset axes");
-}
-
 class PlayerPauseTest : public ::testing::Test
 {
 protected:
-    PlayerPauseTest()
-    {
-        PlayerHooks& hooks = GetPlayerHooks();
-        hooks.audioSetPaused = &AudioSetPaused;
-        hooks.setIsFocused = &SetIsFocused;
-        hooks.resetInputAxes = &ResetInputAxes;
-    }
-
     PlayerWorld m_World;
     MessageScene m_Scene;
+    TracingScreen m_Screen;
 };
 } // namespace
 
@@ -46,15 +27,17 @@ TEST_F(PlayerPauseTest, EachTransitionSendsItsMessagesInOrder)
         int request;
         int stateAfter;
         std::vector<std::string> trace;
+        bool focusedAfter;
     };
+    // Pausing takes the cursor out of the window, then the focus (which unlocks the cursor).
     const Step steps[] = {
-        {kPlayerRunning, kPlayerRunning, {}},               // no change, nothing sent
-        {kPlayerPausing, kPlayerPausing, {"audio paused"}}, // requested: no message yet
-        {kPlayerPaused, kPlayerPaused, {"audio paused", "screen unfocused", "pause true"}},
-        {kPlayerPausing, kPlayerPaused, {}}, // a request while paused is ignored
-        {kPlayerPaused, kPlayerPaused, {}},
-        {kPlayerRunning, kPlayerRunning, {"audio resumed", "reset axes", "pause false"}},
-        {kPlayerPaused, kPlayerPaused, {"audio paused", "screen unfocused", "pause true"}},
+        {kPlayerRunning, kPlayerRunning, {}, true}, // no change, nothing sent
+        {kPlayerPausing, kPlayerPausing, {}, true}, // requested: no message yet
+        {kPlayerPaused, kPlayerPaused, {"cursor outside", "cursor lock 0", "pause true"}, false},
+        {kPlayerPausing, kPlayerPaused, {}, false}, // a request while paused is ignored
+        {kPlayerPaused, kPlayerPaused, {}, false},
+        {kPlayerRunning, kPlayerRunning, {"pause false"}, false}, // the focus comes back with the window
+        {kPlayerPaused, kPlayerPaused, {"cursor outside", "cursor lock 0", "pause true"}, false},
     };
     for (const Step& step : steps)
     {
@@ -62,6 +45,7 @@ TEST_F(PlayerPauseTest, EachTransitionSendsItsMessagesInOrder)
         SetPlayerPause(step.request);
         EXPECT_EQ(step.stateAfter, GetPlayerPauseState()) << "request " << step.request;
         EXPECT_EQ(step.trace, Trace()) << "request " << step.request;
+        EXPECT_EQ(step.focusedAfter, GetScreenManager().IsFocused()) << "request " << step.request;
     }
 }
 
@@ -101,8 +85,7 @@ TEST_F(PlayerPauseTest, FocusMessagesReachOnlyContentNewerThan261f3)
         ResetPlayerPauseState();
         Trace().clear();
         SendApplicationFocus(false);
-        const std::vector<std::string> expected =
-            c.sent ? std::vector<std::string>{"reset axes", "focus false"} : std::vector<std::string>{"reset axes"};
+        const std::vector<std::string> expected = c.sent ? std::vector<std::string>{"focus false"} : std::vector<std::string>{};
         EXPECT_EQ(expected, Trace()) << c.version;
     }
 }
@@ -114,7 +97,7 @@ TEST_F(PlayerPauseTest, RunningInTheBackgroundResumesAPausedPlayerAtOnce)
     SetRunInBackground(true);
     EXPECT_TRUE(GetRunInBackground());
     EXPECT_EQ(kPlayerRunning, GetPlayerPauseState());
-    EXPECT_EQ((std::vector<std::string>{"audio resumed", "reset axes", "pause false"}), Trace());
+    EXPECT_EQ((std::vector<std::string>{"pause false"}), Trace());
 
     // Turning it off, or setting the same value again, changes no state.
     Trace().clear();
@@ -125,17 +108,9 @@ TEST_F(PlayerPauseTest, RunningInTheBackgroundResumesAPausedPlayerAtOnce)
     EXPECT_TRUE(Trace().empty());
 }
 
-namespace
-{
-bool ReportedUnfocused()
-{
-    return false;
-}
-} // namespace
-
 TEST_F(PlayerPauseTest, TheInitialMessagesTellThePauseStateThenTheReportedFocus)
 {
-    GetPlayerHooks().getReportedFocus = &ReportedUnfocused;
+    m_Screen.Screen().reportedFocus = false;
     SendInitialPauseAndFocus();
-    EXPECT_EQ((std::vector<std::string>{"pause false", "reset axes", "focus false"}), Trace());
+    EXPECT_EQ((std::vector<std::string>{"pause false", "focus false"}), Trace());
 }

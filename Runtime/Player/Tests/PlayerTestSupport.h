@@ -1,13 +1,15 @@
 #pragma once
 // Helpers of the frame, pause and quit tests: a trace of what the player called, in order; a
 // world with the managers the frame reads (a time manager on a clock the test moves, build and
-// player settings); active game objects whose transforms record the application messages; and
-// a null device that counts its presentations.
+// player settings); active game objects whose transforms record the application messages; a
+// null device that counts its presentations; and a platform whose screen manager and
+// screenshot step record what the player asks of them.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
@@ -18,12 +20,12 @@
 #include "Runtime/ObjectModel/Tests/MessageTestSupport.h"
 #include "Runtime/Player/Managers/BuildSettings.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
-#include "Runtime/Player/PlayerHooks.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerPause.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Player/ScreenManager.h"
 
 // For code that runs in a child process (the teardown cannot be undone in the test process):
 // ends the child with exit code 2 and the line of the first broken expectation.
@@ -94,7 +96,6 @@ public:
         SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
 
         Trace().clear();
-        m_SavedHooks = GetPlayerHooks();
         m_SavedCallbacks = gPlayerLoopCallbacks;
         ResetPlayerLoopState();
         ResetPlayerPauseState();
@@ -104,7 +105,6 @@ public:
     {
         if (IsGfxDevice())
             DestroyGfxDevice();
-        GetPlayerHooks() = m_SavedHooks;
         gPlayerLoopCallbacks = m_SavedCallbacks;
         ResetPlayerLoopState();
         ResetPlayerPauseState();
@@ -138,8 +138,70 @@ public:
 
 private:
     Object* m_Saved[ManagerContext::kManagerCount] = {};
-    PlayerHooks m_SavedHooks;
     PlayerLoopCallbacks m_SavedCallbacks;
+};
+
+// A screen manager that records in the trace the frame's resolution step
+// ("applyRequestedResolution") and what the pause and the quit path ask of the cursor ("cursor
+// outside", "cursor lock 0", "cursor shown"), and answers the frame's questions as the test
+// sets them.
+class TracingScreenManager : public ScreenManager
+{
+public:
+    ~TracingScreenManager() override { Trace().push_back("screen manager deleted"); }
+    bool ApplyRequestedResolution() override
+    {
+        Trace().push_back("applyRequestedResolution");
+        return resolutionChanges;
+    }
+    bool IsWindowVisible() const override { return windowVisible; }
+    bool GetReportedFocus() const override { return reportedFocus; }
+    void SetCursorInsideWindow(bool inside) override
+    {
+        Trace().push_back(inside ? "cursor inside" : "cursor outside");
+        m_CursorInsideWindow = inside;
+    }
+    void SetCursorLockMode(int mode) override { Trace().push_back("cursor lock " + std::to_string(mode)); }
+    void SetShowCursor(bool show) override { Trace().push_back(show ? "cursor shown" : "cursor hidden"); }
+
+    bool resolutionChanges = false; // ApplyRequestedResolution reports a change
+    bool windowVisible = true;
+    bool reportedFocus = true;
+};
+
+// The platform as far as the player's frame and teardown reach it: it makes the tracing screen
+// manager and records its screenshot step ("captureScreenshots") and the cursors' destruction
+// ("destroyCursors").
+class TracingPlatform : public PlatformServices
+{
+public:
+    ScreenManager* CreateScreenManager() override { return new TracingScreenManager; }
+    void CaptureScreenshotIfRequested() override { Trace().push_back("captureScreenshots"); }
+    void DestroyCursors() override { Trace().push_back("destroyCursors"); }
+};
+
+// For one test: the tracing platform installed and its screen manager taken the way engine
+// initialisation takes it; both gone afterwards.
+class TracingScreen
+{
+public:
+    TracingScreen()
+    {
+        InstallPlatformServices(&m_Platform);
+        CreateScreenManager();
+    }
+    ~TracingScreen()
+    {
+        DestroyScreenManager();
+        InstallPlatformServices(nullptr);
+    }
+    TracingScreen(const TracingScreen&) = delete;
+    TracingScreen& operator=(const TracingScreen&) = delete;
+
+    TracingScreenManager& Screen() { return static_cast<TracingScreenManager&>(GetScreenManager()); }
+
+private:
+    TracingPlatform m_Platform;
 };
 
 // Active game objects with a transform, whose transforms record "OnApplicationPause",

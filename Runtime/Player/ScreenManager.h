@@ -2,9 +2,15 @@
 // The screen manager: the one object that answers for the screen (size, full screen, refresh
 // rate, the resolutions on offer, the cursor's visibility and lock, the DPI) and holds the
 // resolution changes scripts request until the frame applies them, once per frame. This is the
-// platform-independent base with the request bookkeeping and neutral defaults; the player's
-// WindowsScreenManager drives the window and the display mode. Exactly one exists, reached
-// through GetScreenManager between CreateScreenManager and DestroyScreenManager.
+// platform-independent base with the request bookkeeping and neutral defaults; the platform's
+// screen manager (Platform/Windows: WindowsScreenManager) derives from it and drives the window
+// and the display mode.
+//
+// The frame, the pause and the quit path call it through GetScreenManager, which always
+// answers: with the platform's screen manager between CreateScreenManager (engine
+// initialisation without graphics) and DestroyScreenManager (engine shutdown), otherwise with a
+// base object, which stands for a screen that is absent (its own size and state, nothing shown).
+// Main thread only.
 #include <vector>
 
 struct Resolution
@@ -34,7 +40,8 @@ public:
     virtual void RequestResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
     // Applies the pending requests; false when there were none.
     virtual bool ApplyRequestedResolution();
-    virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) = 0;
+    // The base takes the size and full-screen state as its own and succeeds.
+    virtual bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate);
     virtual std::vector<Resolution> GetResolutions(int preferredRefreshRate);
     virtual Resolution QueryCurrentResolution() { return GetCurrentResolution(); }
     virtual Resolution GetCurrentResolution() { return Resolution{GetWidth(), GetHeight(), 0}; }
@@ -63,6 +70,8 @@ public:
     virtual void SetSizeFromFloats(float width, float height);
     // Bits: 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
     virtual void SetAllowedAutorotation(int bits, bool allow);
+    // Whether the screen's window shows (the frame presents only then); the base: it does.
+    virtual bool IsWindowVisible() const { return true; }
 
     // Requests full screen on or off when that differs from what is pending or current.
     void RequestFullscreen(bool fullscreen);
@@ -91,8 +100,10 @@ protected:
     int m_RequestedOrientation = 0;
 };
 
-// Builds the WindowsScreenManager (during engine initialisation without graphics).
+// Takes the platform's screen manager (PlatformServices::CreateScreenManager) during engine
+// initialisation without graphics; nothing when one exists already.
 void CreateScreenManager();
+// Deletes the platform's screen manager at engine shutdown; GetScreenManager then answers with
+// the base object again.
 void DestroyScreenManager();
 ScreenManager& GetScreenManager();
-ScreenManager* GetScreenManagerPtr();

@@ -1,10 +1,14 @@
-#include "Platform/Windows/ScreenManager.h"
-#include "Platform/Windows/WindowsScreenManager.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 
 namespace
 {
-ScreenManager* g_ScreenManager = nullptr;
-}
+// Answers while the platform has no screen manager (before engine initialisation, after its
+// shutdown, in programs without a platform).
+constinit ScreenManager s_AbsentScreen;
+// Never null, so the frame asks the screen without testing for one.
+ScreenManager* s_ScreenManager = &s_AbsentScreen;
+} // namespace
 
 void ScreenManager::RequestResolution(int width, int height, bool fullscreen, int preferredRefreshRate)
 {
@@ -22,6 +26,14 @@ bool ScreenManager::HasPendingRequest() const
 void ScreenManager::ClearRequests()
 {
     m_RequestedWidth = m_RequestedHeight = m_RequestedFullscreen = m_RequestedRefreshRate = -1;
+}
+
+bool ScreenManager::SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate)
+{
+    m_Width = width;
+    m_Height = height;
+    m_Fullscreen = fullscreen;
+    return true;
 }
 
 bool ScreenManager::ApplyRequestedResolution()
@@ -83,22 +95,22 @@ void ScreenManager::SetIsFocused(bool focused)
 
 void CreateScreenManager()
 {
-    if (g_ScreenManager == nullptr)
-        g_ScreenManager = new WindowsScreenManager;
+    if (s_ScreenManager != &s_AbsentScreen)
+        return;
+    if (ScreenManager* platformScreen = GetPlatformServices().CreateScreenManager())
+        s_ScreenManager = platformScreen;
 }
 
 void DestroyScreenManager()
 {
-    delete g_ScreenManager;
-    g_ScreenManager = nullptr;
+    ScreenManager* platformScreen = s_ScreenManager;
+    if (platformScreen == &s_AbsentScreen)
+        return;
+    s_ScreenManager = &s_AbsentScreen;
+    delete platformScreen;
 }
 
 ScreenManager& GetScreenManager()
 {
-    return *g_ScreenManager;
-}
-
-ScreenManager* GetScreenManagerPtr()
-{
-    return g_ScreenManager;
+    return *s_ScreenManager;
 }

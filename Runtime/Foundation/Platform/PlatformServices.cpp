@@ -1,0 +1,67 @@
+#include "Runtime/Foundation/Platform/PlatformServices.h"
+#include <atomic>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+
+namespace
+{
+// The base class's answers, for a process without a platform.
+class AbsentPlatform final : public PlatformServices
+{
+};
+
+constinit AbsentPlatform s_AbsentPlatform;
+// Read from any thread (plug-in names are resolved on the loading thread too).
+constinit std::atomic<PlatformServices*> s_Installed{&s_AbsentPlatform};
+} // namespace
+
+int PlatformServices::GetProcessorCount() const
+{
+    return 1;
+}
+
+bool PlatformServices::IsInteractiveSession() const
+{
+    return true;
+}
+
+int PlatformServices::GetPhysicalMemoryMB() const
+{
+    return 0;
+}
+
+void PlatformServices::AddErrorMessage(const char* text)
+{
+    ErrorString(text);
+}
+
+void PlatformServices::ShowAttachDebuggerPrompt()
+{
+}
+
+const char* PlatformServices::FindNativePlugin(const char* name)
+{
+    return nullptr;
+}
+
+ScreenManager* PlatformServices::CreateScreenManager()
+{
+    return nullptr;
+}
+
+void PlatformServices::DestroyCursors()
+{
+}
+
+void PlatformServices::CaptureScreenshotIfRequested()
+{
+}
+
+PlatformServices& GetPlatformServices()
+{
+    return *s_Installed.load(std::memory_order_acquire);
+}
+
+void InstallPlatformServices(PlatformServices* services)
+{
+    s_Installed.store(services != nullptr ? services : &s_AbsentPlatform, std::memory_order_release);
+}

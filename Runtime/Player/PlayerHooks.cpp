@@ -1,7 +1,0 @@
-#include "Runtime/Player/PlayerHooks.h"
-
-PlayerHooks& GetPlayerHooks()
-{
-    static PlayerHooks hooks = {};
-    return hooks;
-}
