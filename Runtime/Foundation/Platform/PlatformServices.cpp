@@ -1,6 +1,8 @@
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include <atomic>
+#include <cstdlib>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Utility/PathNameUtility.h"
 
 namespace
 {
@@ -27,6 +29,30 @@ bool PlatformServices::IsInteractiveSession() const
 int PlatformServices::GetPhysicalMemoryMB() const
 {
     return 0;
+}
+
+namespace
+{
+KavriStr EnvironmentFolder(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? KavriStr(value) : KavriStr();
+}
+} // namespace
+
+KavriStr PlatformServices::GetUserDataFolder() const
+{
+    const KavriStr folder = EnvironmentFolder("XDG_DATA_HOME");
+    if (!folder.empty())
+        return folder;
+    const KavriStr home = EnvironmentFolder("HOME");
+    return home.empty() ? KavriStr() : AppendPathName(home, ".local/share");
+}
+
+KavriStr PlatformServices::GetTemporaryFolder() const
+{
+    const KavriStr folder = EnvironmentFolder("TMPDIR");
+    return folder.empty() ? KavriStr("/tmp") : folder;
 }
 
 void PlatformServices::AddErrorMessage(const char* text)

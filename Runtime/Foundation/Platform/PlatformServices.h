@@ -1,6 +1,7 @@
 #pragma once
 // The one table through which the engine reaches the platform it runs on: what the machine
-// offers (processors, memory, whether someone sits in front of it), how start-up errors reach
+// offers (processors, memory, whether someone sits in front of it, the user's folders), how
+// start-up errors reach
 // the user, the debugger prompt, the native plug-ins scripts import, and the platform's side of
 // the screen (its screen manager, its cursors, screenshots).
 //
@@ -11,6 +12,8 @@
 //
 // The screen manager is the player's type (Runtime/Player/ScreenManager.h); this layer only
 // hands the platform's object to the player, which owns it.
+#include "Runtime/Foundation/Containers/KavriString.h"
+
 class ScreenManager;
 
 class PlatformServices
@@ -26,6 +29,12 @@ public:
     virtual bool IsInteractiveSession() const;
     // Installed memory in MB; without a platform 0 (unknown).
     virtual int GetPhysicalMemoryMB() const;
+    // The user's per-application data folder, the base of the games' persistent-data folders:
+    // $XDG_DATA_HOME, else $HOME/.local/share (only absolute values count); empty when neither
+    // is set.
+    virtual KavriStr GetUserDataFolder() const;
+    // The temporary folder: $TMPDIR when it is absolute, else /tmp.
+    virtual KavriStr GetTemporaryFolder() const;
 
     // --- Errors and debugging (main thread) ---
 

@@ -1,5 +1,6 @@
 #include "Runtime/Player/Managers/BuildSettings.h"
 #include <cstdio>
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -9,13 +10,14 @@
 
 namespace
 {
-PreloadedPluginLoader* s_PreloadedPluginLoader = nullptr;
-
+// The platform finds and loads each plug-in the settings name, in order.
 void LoadPreloadedPluginsAfterSettings()
 {
     const BuildSettings* settings = GetBuildSettingsPtr();
-    if (settings != nullptr && s_PreloadedPluginLoader != nullptr)
-        s_PreloadedPluginLoader(settings->preloadedPlugins);
+    if (settings == nullptr)
+        return;
+    for (const KavriStr& name : settings->preloadedPlugins)
+        GetPlatformServices().FindNativePlugin(name.c_str());
 }
 
 template<class Map>
@@ -127,9 +129,4 @@ BuildSettings& GetBuildSettings()
 BuildSettings* GetBuildSettingsPtr()
 {
     return static_cast<BuildSettings*>(GetManagerPtrFromContext(ManagerContext::kBuildSettings));
-}
-
-void SetPreloadedPluginLoader(PreloadedPluginLoader* loader)
-{
-    s_PreloadedPluginLoader = loader;
 }

@@ -58,8 +58,3 @@ public:
 // The manager of manager-context slot 10.
 BuildSettings& GetBuildSettings();
 BuildSettings* GetBuildSettingsPtr();
-
-// Loads the native plug-ins the build settings name, once the settings managers are loaded
-// (the platform layer installs it; null: none are loaded).
-typedef void PreloadedPluginLoader(const std::vector<KavriStr>& names);
-void SetPreloadedPluginLoader(PreloadedPluginLoader* loader);

@@ -1,11 +1,11 @@
 #include "Runtime/Player/Managers/UserFolders.h"
 #include <cerrno>
 #include <sys/stat.h>
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
 namespace
 {
@@ -84,10 +84,10 @@ KavriStr GetCompanyProductFolder(bool legacy)
 
 KavriStr GetPersistentDataPath()
 {
-    return GetOrCreateUserFolder(LocalFileSystemHandler::LocalDataFolder());
+    return GetOrCreateUserFolder(GetPlatformServices().GetUserDataFolder());
 }
 
 KavriStr GetTemporaryCachePath()
 {
-    return GetOrCreateUserFolder(LocalFileSystemHandler::TempFolder());
+    return GetOrCreateUserFolder(GetPlatformServices().GetTemporaryFolder());
 }

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
 #include "Runtime/Foundation/Utility/FileDescriptorIO.h"
@@ -102,12 +103,6 @@ std::string_view LastNameOf(const KavriStr& path)
 bool IsHiddenName(std::string_view name)
 {
     return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
-
-KavriStr EnvironmentFolder(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? KavriStr(value) : KavriStr();
 }
 
 // mkdir -p: true when the folder exists afterwards.
@@ -968,15 +963,10 @@ KavriStr LocalFileSystemHandler::NormalizeSlashes(const char* path)
 
 KavriStr LocalFileSystemHandler::LocalDataFolder()
 {
-    const KavriStr folder = EnvironmentFolder("XDG_DATA_HOME");
-    if (!folder.empty())
-        return folder;
-    const KavriStr home = EnvironmentFolder("HOME");
-    return home.empty() ? KavriStr() : AppendPathName(home, ".local/share");
+    return GetPlatformServices().GetUserDataFolder();
 }
 
 KavriStr LocalFileSystemHandler::TempFolder()
 {
-    const KavriStr folder = EnvironmentFolder("TMPDIR");
-    return folder.empty() ? KavriStr("/tmp") : folder;
+    return GetPlatformServices().GetTemporaryFolder();
 }

@@ -101,10 +101,9 @@ public:
     virtual int LastError();
     virtual KavriStr NormalizeSlashes(const char* path);
 
-    // The per-user data folder the persistent-data path is built on: $XDG_DATA_HOME, else
-    // $HOME/.local/share; empty when neither is set to an absolute path.
+    // The per-user data folder and the temporary folder, as the platform table answers them
+    // (PlatformServices::GetUserDataFolder, GetTemporaryFolder).
     static KavriStr LocalDataFolder();
-    // The temporary folder: $TMPDIR, else /tmp.
     static KavriStr TempFolder();
 
     // Runs a removal (or rename) up to five times while it fails with an error that may clear:

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
@@ -162,19 +163,33 @@ TEST_F(BuildSettingsTest, ADataFileBringsBackEveryFieldAndNamesTheSceneFiles)
     EXPECT_EQ(Hash128(9, 10), loaded->GetScriptHash(Hash128(7, 8)));
 }
 
-TEST_F(BuildSettingsTest, PreloadedPluginsAreLoadedOnceAfterTheSettings)
+namespace
 {
-    static std::vector<std::vector<KavriStr>> s_Loads;
-    s_Loads.clear();
-    SetPreloadedPluginLoader([](const std::vector<KavriStr>& names) { s_Loads.push_back(names); });
+// Records the plug-ins the platform is asked to find and load.
+class PluginRecordingPlatform : public PlatformServices
+{
+public:
+    const char* FindNativePlugin(const char* name) override
+    {
+        loads.push_back(name);
+        return nullptr;
+    }
+    std::vector<std::string> loads;
+};
+} // namespace
+
+TEST_F(BuildSettingsTest, PreloadedPluginsAreLoadedOnceAfterTheSettingsInOrder)
+{
+    PluginRecordingPlatform platform;
+    InstallPlatformServices(&platform);
     BuildSettings& first = Make({});
-    first.preloadedPlugins = {"Native"};
+    first.preloadedPlugins = {"Native", "Second"};
     Make({}); // another settings object must not register the loader again
     Object* saved = GetManagerPtrFromContext(ManagerContext::kBuildSettings);
     SetManagerPtrInContext(ManagerContext::kBuildSettings, &first);
 
     GlobalCallbacks::Get().afterSettingsLoaded.Invoke();
     SetManagerPtrInContext(ManagerContext::kBuildSettings, saved);
-    SetPreloadedPluginLoader(nullptr);
-    EXPECT_EQ((std::vector<std::vector<KavriStr>>{{"Native"}}), s_Loads);
+    InstallPlatformServices(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"Native", "Second"}), platform.loads);
 }
