@@ -16,7 +16,7 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <vector>
-#include "Platform/Windows/PlayerPrefs.h"
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"

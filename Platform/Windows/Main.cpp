@@ -1,5 +1,5 @@
 // Process entry point of the player: its whole life is PlayerWinMain.
-#include "Platform/Windows/PlayerWinMain.h"
+#include "Platform/Windows/Startup/PlayerWinMain.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // The configuration dialog's data: when it shows, the preferences created at first run, the
 // resolutions, quality levels and monitors offered and selected, and what "Play!" writes.
 #include <gtest/gtest.h>
-#include "Platform/Windows/ConfigurationDialog.h"
+#include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace

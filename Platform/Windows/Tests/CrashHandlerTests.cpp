@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Platform/Windows/CrashHandler.h"
-#include "Platform/Windows/CrashReporter.h"
-#include "Platform/Windows/StackWalker.h"
+#include "Platform/Windows/Crash/CrashHandler.h"
+#include "Platform/Windows/Crash/CrashReporter.h"
+#include "Platform/Windows/Crash/StackWalker.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"

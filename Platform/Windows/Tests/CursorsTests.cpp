@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "External/Win32/Cursor.h"
-#include "Platform/Windows/Cursors.h"
+#include "Platform/Windows/Screen/Cursors.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace

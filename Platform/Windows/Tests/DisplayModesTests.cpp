@@ -1,7 +1,7 @@
 // The mode list's order, the best mode for a request, the refresh rate for a mode and the
 // letterbox arithmetic, on fixed mode tables with no display.
 #include <gtest/gtest.h>
-#include "Platform/Windows/DisplayModes.h"
+#include "Platform/Windows/Screen/DisplayModes.h"
 
 namespace
 {

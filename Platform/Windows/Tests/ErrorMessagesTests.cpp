@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "External/Win32/WindowSystem.h"
-#include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace

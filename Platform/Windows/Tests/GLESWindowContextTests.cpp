@@ -5,7 +5,7 @@
 #include <GLES3/gl3.h>
 #include <string>
 #include <vector>
-#include "Platform/Windows/GLESWindowContext.h"
+#include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Tests/Support/ConsoleCapture.h"
 

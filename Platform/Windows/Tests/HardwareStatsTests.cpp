@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Platform/Windows/HardwareStats.h"
-#include "Platform/Windows/RegistryHelpers.h"
+#include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Services/RegistryHelpers.h"
 #include "Platform/Windows/Tests/LocalHttpServer.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Threads/ProcessorFeatures.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Platform/Windows/NScreen.h"
+#include "Platform/Windows/Screen/NScreen.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
-#include "Platform/Windows/NativePlugins.h"
+#include "Platform/Windows/Services/NativePlugins.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"

@@ -1,7 +1,7 @@
 // Opening a URL through the desktop's opener, with the URL as one argument.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include "Platform/Windows/OpenURL.h"
+#include "Platform/Windows/Services/OpenURL.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Tests/Support/ConsoleCapture.h"
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "External/Win32/Registry.h"
-#include "Platform/Windows/PlayerPrefs.h"
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/LogCapture.h"

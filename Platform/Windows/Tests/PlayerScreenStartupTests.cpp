@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Platform/Windows/HardwareStats.h"
-#include "Platform/Windows/PlayerGraphicsServices.h"
-#include "Platform/Windows/PlayerScreenStartup.h"
-#include "Platform/Windows/RegistryHelpers.h"
+#include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Startup/PlayerGraphicsServices.h"
+#include "Platform/Windows/Startup/PlayerScreenStartup.h"
+#include "Platform/Windows/Services/RegistryHelpers.h"
 #include "Platform/Windows/Tests/LocalHttpServer.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"

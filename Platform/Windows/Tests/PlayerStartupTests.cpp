@@ -6,10 +6,10 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-#include "Platform/Windows/ErrorMessages.h"
-#include "Platform/Windows/PlayerCommandLine.h"
-#include "Platform/Windows/PlayerDataFolder.h"
-#include "Platform/Windows/PlayerWinMain.h"
+#include "Platform/Windows/Crash/ErrorMessages.h"
+#include "Platform/Windows/Startup/PlayerCommandLine.h"
+#include "Platform/Windows/Startup/PlayerDataFolder.h"
+#include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/SdlWindowSystem.h"
-#include "Platform/Windows/GLESWindowContext.h"
+#include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 #include "Tests/Support/VirtualXServer.h"
 #include <GLES3/gl3.h>

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 #include "External/Win32/Cursor.h"
-#include "Platform/Windows/ErrorMessages.h"
+#include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Platform/Windows/Screenshot.h"
+#include "Platform/Windows/Screen/Screenshot.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

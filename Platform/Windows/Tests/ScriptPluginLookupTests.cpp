@@ -4,8 +4,8 @@
 // (The plug-in has no entry points, so the other plug-in tests' event counts stay their own.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include "Platform/Windows/NativePlugins.h"
-#include "Platform/Windows/WindowsPlatformServices.h"
+#include "Platform/Windows/Services/NativePlugins.h"
+#include "Platform/Windows/Startup/WindowsPlatformServices.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Mono/ScriptingPluginResolver.h"
 

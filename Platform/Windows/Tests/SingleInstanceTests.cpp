@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
-#include "Platform/Windows/SingleInstance.h"
+#include "Platform/Windows/Startup/SingleInstance.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 
 namespace

@@ -1,9 +1,9 @@
 // System information, the registry helpers and the device identifier.
 #include <gtest/gtest.h>
 #include "External/Win32/Registry.h"
-#include "Platform/Windows/Digest.h"
-#include "Platform/Windows/RegistryHelpers.h"
-#include "Platform/Windows/SystemInfo.h"
+#include "Platform/Windows/Crash/Digest.h"
+#include "Platform/Windows/Services/RegistryHelpers.h"
+#include "Platform/Windows/Services/SystemInfo.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 
 TEST(SystemInfo, MapsLocalesToLanguageNumbers)

@@ -3,7 +3,7 @@
 // candidate list is suppressed only in full screen.
 #include <gtest/gtest.h>
 #include "External/Win32/Imm.h"
-#include "Platform/Windows/TextInput.h"
+#include "Platform/Windows/Screen/TextInput.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
 
 namespace

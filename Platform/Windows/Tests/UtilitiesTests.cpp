@@ -2,11 +2,11 @@
 // and version information.
 #include <gtest/gtest.h>
 #include "External/Win32/WindowSystem.h"
-#include "Platform/Windows/Clipboard.h"
-#include "Platform/Windows/Digest.h"
-#include "Platform/Windows/ErrorText.h"
-#include "Platform/Windows/FileVersionInfo.h"
-#include "Platform/Windows/TextConversion.h"
+#include "Platform/Windows/Services/Clipboard.h"
+#include "Platform/Windows/Crash/Digest.h"
+#include "Platform/Windows/Crash/ErrorText.h"
+#include "Platform/Windows/Services/FileVersionInfo.h"
+#include "Platform/Windows/Services/TextConversion.h"
 #include "Runtime/Foundation/Threads/TimeSinceStartup.h"
 
 TEST(TextConversion, ConvertsBetweenUtf8AndUtf16)

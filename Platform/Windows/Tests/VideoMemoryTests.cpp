@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <cstdint>
 #include <cstring>
-#include "Platform/Windows/VideoMemory.h"
+#include "Platform/Windows/Screen/VideoMemory.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 
 TEST(VideoMemory, DriverVersionsComeFromTheGLVersionString)

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Platform/Windows/PlayerPrefs.h"
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"

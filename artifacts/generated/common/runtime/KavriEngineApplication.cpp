@@ -3,10 +3,10 @@
 // listeners.
 #include <csignal>
 #include <cstdlib>
-#include "Platform/Windows/OpenURL.h"
-#include "Platform/Windows/Screenshot.h"
-#include "Platform/Windows/SystemInfo.h"
-#include "Platform/Windows/UserAuthorization.h"
+#include "Platform/Windows/Services/OpenURL.h"
+#include "Platform/Windows/Screen/Screenshot.h"
+#include "Platform/Windows/Services/SystemInfo.h"
+#include "Platform/Windows/Services/UserAuthorization.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"

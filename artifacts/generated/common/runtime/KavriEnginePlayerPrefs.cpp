@@ -2,7 +2,7 @@
 // Keys and texts arrive as UTF-8 (null as ""). The store gathers changes until it is saved; each
 // set and delete is saved at once here, so a value survives even a player that does not shut
 // down cleanly, and a setter answers false when its value could not be made durable.
-#include "Platform/Windows/PlayerPrefs.h"
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 

@@ -1,0 +1,191 @@
+// The remote screen's shared block, its lock and the per-frame exchange.
+#include "Platform/Windows/Screen/NScreen.h"
+#include <errno.h>
+#include <fcntl.h>
+#include <semaphore.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
+#include <ctime>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Player/ScreenManager.h"
+
+namespace
+{
+// An object that another user owns, or that others may open, could be read or fed by them.
+bool IsPrivateToUser(int fd)
+{
+    struct stat info;
+    return fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+}
+
+int32_t Clamp(int32_t value, int32_t low, int32_t high)
+{
+    return value < low ? low : value > high ? high
+                                            : value;
+}
+} // namespace
+
+NScreenSharedMem::NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, bool isCreator)
+    : m_Name("/" + name), m_MappingSize(kNScreenHeaderSize + pixelAreaSize), m_IsCreator(isCreator)
+{
+}
+
+NScreenSharedMem::~NScreenSharedMem()
+{
+    Close();
+}
+
+bool NScreenSharedMem::Open()
+{
+    if (IsOpen())
+        return true;
+    m_Fd = shm_open(m_Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct stat info;
+    if (m_Fd < 0 || !IsPrivateToUser(m_Fd) || fstat(m_Fd, &info) != 0 ||
+        (static_cast<size_t>(info.st_size) < m_MappingSize && ftruncate(m_Fd, static_cast<off_t>(m_MappingSize)) != 0))
+    {
+        printf_console("NScreenSharedMem: Unable to create file mapping: %d, errno: %s\n", m_Fd,
+                       strerror(m_Fd < 0 ? errno : EACCES));
+        if (m_Fd >= 0)
+            close(m_Fd);
+        m_Fd = -1;
+        return false;
+    }
+    void* view = mmap(nullptr, m_MappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, 0);
+    const KavriStr lockName = m_Name + ".lock";
+    sem_t* semaphore = view != MAP_FAILED ? sem_open(lockName.c_str(), O_CREAT, 0600, 1) : SEM_FAILED;
+    if (view == MAP_FAILED || semaphore == SEM_FAILED)
+    {
+        printf_console("NScreenSharedMem: Unable to map view of file: %d, errno: %s\n", m_Fd, strerror(errno));
+        if (view != MAP_FAILED)
+            munmap(view, m_MappingSize);
+        close(m_Fd);
+        m_Fd = -1;
+        return false;
+    }
+    m_View = static_cast<uint8_t*>(view);
+    m_Semaphore = semaphore;
+    return true;
+}
+
+void NScreenSharedMem::Close()
+{
+    if (!IsOpen())
+        return;
+    sem_close(static_cast<sem_t*>(m_Semaphore));
+    munmap(m_View, m_MappingSize);
+    close(m_Fd);
+    if (m_IsCreator)
+    {
+        shm_unlink(m_Name.c_str());
+        sem_unlink((m_Name + ".lock").c_str());
+    }
+    m_Semaphore = nullptr;
+    m_View = nullptr;
+    m_Fd = -1;
+}
+
+bool NScreenSharedMem::Lock()
+{
+    if (!IsOpen())
+        return false;
+    timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += 2;
+    while (sem_timedwait(static_cast<sem_t*>(m_Semaphore), &deadline) != 0)
+    {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+void NScreenSharedMem::Unlock()
+{
+    if (IsOpen())
+        sem_post(static_cast<sem_t*>(m_Semaphore));
+}
+
+int32_t NScreenSharedMem::Read(int offset) const
+{
+    int32_t value;
+    memcpy(&value, m_View + offset, sizeof(value));
+    return value;
+}
+
+void NScreenSharedMem::Write(int offset, int32_t value)
+{
+    memcpy(m_View + offset, &value, sizeof(value));
+}
+
+bool NScreenConnection::Open(int id)
+{
+    Close();
+    if (id < 0)
+        return false;
+    m_Id = id;
+    m_Memory = new NScreenSharedMem(KavriStr("KavriRemoteGameNScreen") + std::to_string(id).c_str(), kNScreenPixelAreaSize, false);
+    if (!m_Memory->Open())
+    {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void NScreenConnection::Close()
+{
+    m_Id = -1;
+    delete m_Memory;
+    m_Memory = nullptr;
+}
+
+void NScreenConnection::Update()
+{
+    if (!IsOpen())
+        return;
+    NScreenSharedMem& block = *m_Memory;
+    ScreenManager& screen = GetScreenManager();
+    const int width = screen.GetWidth();
+    const int height = screen.GetHeight();
+    if (!block.Lock())
+        return;
+
+    // The wanted size is clamped so that its image fits the pixel area.
+    const int32_t maxPixels = kNScreenPixelAreaSize / 4;
+    const int32_t wantedWidth = Clamp(block.Read(NScreenOffsets::kWantedWidth), 1, maxPixels);
+    const int32_t wantedHeight = Clamp(block.Read(NScreenOffsets::kWantedHeight), 1, maxPixels / wantedWidth);
+    if (width != wantedWidth || height != wantedHeight)
+    {
+        screen.SetResolutionImmediate(wantedWidth, wantedHeight, false, 0);
+    }
+    else if (IsGfxDevice() && static_cast<int64_t>(width) * height <= maxPixels)
+    {
+        uint8_t* pixels = block.GetPixels();
+        if (GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels))
+        {
+            for (int64_t i = 0; i < static_cast<int64_t>(width) * height; ++i)
+                pixels[4 * i + 3] = 255;
+        }
+    }
+
+    // Input: InputManager::SetKeyState for the mouse button event (state 0 pressed, 1 released;
+    // key kNScreenFirstMouseButtonKey + the button, 0 to 6), then for each of the first
+    // kNScreenMaxKeyEvents key events of type 4 (down) or 5 (up); then the mouse position, and its
+    // delta since the previous frame, to the input manager.
+    block.Write(NScreenOffsets::kKeyCount, 0);
+
+    if (block.Read(NScreenOffsets::kResetRequest) != 0)
+    {
+        // Input: InputManager::ResetInput.
+        block.Write(NScreenOffsets::kMouseButtonState, 2);
+        block.Write(NScreenOffsets::kKeyCount, 0);
+        block.Write(NScreenOffsets::kResetRequest, 0);
+    }
+    // GUI: the GUI's mouse buttons follow the input (GUIManager's mouse-button update).
+    block.Unlock();
+}

@@ -1,0 +1,7 @@
+#include "Platform/Windows/Screen/ScreenSettings.h"
+
+ScreenSettings& GetScreenSettings()
+{
+    static ScreenSettings settings;
+    return settings;
+}

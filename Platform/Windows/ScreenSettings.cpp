@@ -1,7 +1,0 @@
-#include "Platform/Windows/ScreenSettings.h"
-
-ScreenSettings& GetScreenSettings()
-{
-    static ScreenSettings settings;
-    return settings;
-}

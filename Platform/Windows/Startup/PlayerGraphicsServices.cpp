@@ -1,0 +1,44 @@
+#include "Platform/Windows/Startup/PlayerGraphicsServices.h"
+#include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Screen/NScreenBridge.h"
+#include "Platform/Windows/Screen/WindowsScreenManager.h"
+#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+
+namespace
+{
+HardwareStatsUpload* s_StatsUpload = nullptr;
+}
+
+HardwareStatsGameInfo CollectHardwareStatsGameInfo()
+{
+    HardwareStatsGameInfo game;
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
+    {
+        game.submitAnalytics = settings->GetSubmitAnalytics();
+        game.companyName = settings->companyName;
+        game.productName = settings->productName;
+    }
+    if (const BuildSettings* build = GetBuildSettingsPtr())
+        game.buildVersion = build->m_Version;
+    if (const WindowsScreenManager* screen = GetWindowsScreenManagerPtr())
+    {
+        const DisplayModeList& modes = screen->GetSetup().modeList;
+        game.screenWidth = modes.desktopWidth;
+        game.screenHeight = modes.desktopHeight;
+    }
+    return game;
+}
+
+void StartPlayerGraphicsServices()
+{
+    if (s_StatsUpload == nullptr)
+        SendHardwareStatistics(s_StatsUpload, CollectHardwareStatsGameInfo());
+    NScreenInitialize();
+}
+
+void StopPlayerGraphicsServices()
+{
+    delete s_StatsUpload;
+    s_StatsUpload = nullptr;
+}
