@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/Mono/ScriptingPluginResolver.h"
 
 namespace
@@ -21,6 +22,9 @@ struct NativePlugin
 // freed by the start-up/clean-up registry.
 EngineMutex g_PathLock;
 std::vector<NativePlugin>* g_Plugins = nullptr;
+// The render-event functions of the table's plug-ins that have one, in load order: what the
+// device calls for a script's render event.
+std::vector<PluginRenderEventFunc>* g_RenderEvents = nullptr;
 std::map<KavriStr, KavriStr>* g_Paths = nullptr;
 KavriStr* g_DataFolder = nullptr;
 NativePluginDeviceHooks g_DeviceHooks;
@@ -28,6 +32,7 @@ NativePluginDeviceHooks g_DeviceHooks;
 void InitializeNativePlugins()
 {
     g_Plugins = new std::vector<NativePlugin>();
+    g_RenderEvents = new std::vector<PluginRenderEventFunc>();
     g_Paths = new std::map<KavriStr, KavriStr>();
     g_DataFolder = new KavriStr();
     // Libraries that scripts import by name are found, loaded and registered the same way.
@@ -37,10 +42,13 @@ void InitializeNativePlugins()
 void CleanupNativePlugins()
 {
     SetNativePluginFinder(nullptr);
+    GetGfxDeviceHooks().getPluginRenderEvents = nullptr;
     delete g_Plugins;
+    delete g_RenderEvents;
     delete g_Paths;
     delete g_DataFolder;
     g_Plugins = nullptr;
+    g_RenderEvents = nullptr;
     g_Paths = nullptr;
     g_DataFolder = nullptr;
 }
@@ -57,6 +65,12 @@ bool IsRegularFile(const KavriStr& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const PluginRenderEventFunc* GetPluginRenderEvents(int& outCount)
+{
+    outCount = g_RenderEvents != nullptr ? static_cast<int>(g_RenderEvents->size()) : 0;
+    return outCount > 0 ? g_RenderEvents->data() : nullptr;
 }
 
 void* CurrentDevice()
@@ -152,6 +166,12 @@ void RegisterNativePlugin(void* module, const NativePluginEntryPoints& entryPoin
             return;
     }
     g_Plugins->push_back(NativePlugin{module, entryPoints});
+    if (entryPoints.renderEvent != nullptr)
+    {
+        // From the first plug-in with render events on, the device's render events reach them.
+        g_RenderEvents->push_back(entryPoints.renderEvent);
+        GetGfxDeviceHooks().getPluginRenderEvents = &GetPluginRenderEvents;
+    }
     void* device = CurrentDevice();
     if (device != nullptr && entryPoints.setGraphicsDevice != nullptr)
     {
