@@ -106,9 +106,22 @@ void Drain(LivenessState& state)
     }
 }
 
+// A generic definition, or a class nested in one (which shares its open type parameters without
+// an arity mark of its own): its statics exist only per instantiation, and the runtime cannot
+// lay out a vtable for the open class.
+bool IsOpenGenericClass(MonoClass* klass)
+{
+    for (MonoClass* level = klass; level != nullptr; level = mono_class_get_nesting_type(level))
+    {
+        if (mono_class_is_generic(level))
+            return true;
+    }
+    return false;
+}
+
 void VisitStatics(LivenessState& state, MonoClass* klass)
 {
-    if (mono_class_is_generic(klass))
+    if (IsOpenGenericClass(klass))
         return;
     MonoVTable* vtable = nullptr;
     void* iterator = nullptr;

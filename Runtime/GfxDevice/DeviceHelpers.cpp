@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
@@ -139,15 +138,4 @@ void CheckTextureFormatNeedsDecompression(const GraphicsCaps& caps, int format, 
         outDecompress = (format >= 30 && format <= 36) || (format >= 45 && format <= 59);
     if (outDecompress)
         outCompressed = false;
-}
-
-void ApplyDeviceResetFlags(int flags)
-{
-    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    if ((flags & kDeviceResetReloadTextures) && hooks.reloadAllTextures)
-        hooks.reloadAllTextures();
-    if ((flags & kDeviceResetReloadShaders) && hooks.reloadAllShaders)
-        hooks.reloadAllShaders();
-    if ((flags & kDeviceResetReleaseRenderTextures) && hooks.releaseAllRenderTextures)
-        hooks.releaseAllRenderTextures();
 }

@@ -49,12 +49,5 @@ int ClampAntiAliasingToVideoMemory(const GraphicsCaps& caps, int width, int heig
 void CheckTextureFormatNeedsDecompression(const GraphicsCaps& caps, int format, int& inOutUsageMode, int uploadKind,
                                           bool& outCompressed, bool& outDecompress);
 
-// After a device change or reset: flag 4 reloads every texture, flag 2 every shader object and
-// flag 1 releases every render texture, in that order (through GfxDeviceHooks).
-enum DeviceResetFlags
-{
-    kDeviceResetReleaseRenderTextures = 1,
-    kDeviceResetReloadShaders = 2,
-    kDeviceResetReloadTextures = 4
-};
-void ApplyDeviceResetFlags(int flags);
+// Device resets: after a device change or reset, reload every texture, then every shader
+// object, then release every render texture (the texture and shader subsystems, once built).

@@ -8,7 +8,6 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -23,10 +22,8 @@ void DrawMeshWithWorld(GfxDevice& device, const ChannelAssigns& channels, const 
 {
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    Matrix4x4f cameraView;
-    if (hooks.getCurrentCameraViewMatrix && hooks.getCurrentCameraViewMatrix(cameraView))
-        device.SetViewMatrix(cameraView);
+    // Cameras: draw in the view of the camera that is rendering now, when one is (the camera
+    // subsystem, once built).
     device.SetWorldMatrixAndType(world, transformType);
 
     const uint32_t mask = channels.GetSourceMap();

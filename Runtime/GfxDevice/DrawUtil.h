@@ -68,9 +68,8 @@ struct SpriteRenderGeometry
 
 namespace DrawUtil
 {
-// With a world matrix (which may carry scale). Sub-mesh -1 draws every sub-mesh. While a
-// camera renders, its view matrix is used; the device's view and world matrices are as
-// before afterwards.
+// With a world matrix (which may carry scale), in the device's current view. Sub-mesh -1
+// draws every sub-mesh. The device's view and world matrices are as before afterwards.
 void DrawMesh(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, const Matrix4x4f& matrix,
               int subMesh);
 // With a position and rotation (no scale).

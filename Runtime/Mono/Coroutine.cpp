@@ -19,8 +19,6 @@ namespace
 // Resumes at the first run, in a later frame, of the delayed calls after Update or LateUpdate.
 const int kNextFrameMode = kDelayedCallNotThisFrame | kDelayedCallAfterUpdate;
 
-CoroutineWebRequestHooks s_WebRequestHooks = {};
-
 // The managed Coroutine object is finalized on the collector's thread: the hand-over of the
 // record between it and the main thread's last release is decided under this lock.
 EngineMutex& ManagedReferenceLock()
@@ -252,14 +250,8 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
     if (common->asyncOperation != nullptr && scripting_class_is_subclass_of(klass, common->asyncOperation) &&
         WaitForAsyncOperationFromCoroutine(*this, value))
         return;
-    if (s_WebRequestHooks.requestClass != nullptr && scripting_class_is_subclass_of(klass, s_WebRequestHooks.requestClass))
-    {
-        Retain();
-        if (s_WebRequestHooks.waitForRequest == nullptr ||
-            !s_WebRequestHooks.waitForRequest(value, &ResumeCoroutineCallback, owner, this, &ReleaseCoroutineCallback))
-            --refCount; // no native request: the coroutine stalls without a message
-        return;
-    }
+    // Web requests: a yielded request resumes the coroutine once it is done (the web-request
+    // module, once built). Until then it resumes next frame, as any other value does.
     ScheduleWait(0.0F, kNextFrameMode);
 }
 
@@ -349,9 +341,4 @@ MonoObject* CreateManagedCoroutine(Coroutine* coroutine)
     EngineMutex::AutoLock lock(ManagedReferenceLock());
     coroutine->hasManagedReference = true;
     return managed;
-}
-
-void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks* hooks)
-{
-    s_WebRequestHooks = hooks != nullptr ? *hooks : CoroutineWebRequestHooks{};
 }

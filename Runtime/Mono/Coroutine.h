@@ -1,8 +1,8 @@
 #pragma once
 // The native record of a running coroutine and its stepping: MoveNext on the managed
 // enumerator, then, from the yielded value, when to step again (next frame, after some game
-// seconds, at the next fixed step, at the end of the frame, when another coroutine finishes, when
-// a web request finishes). Every wait is a delayed call on the owner (or a completion callback)
+// seconds, at the next fixed step, at the end of the frame, when another coroutine or an
+// asynchronous operation finishes). Every wait is a delayed call on the owner (or a completion callback)
 // that holds one reference and gives it back through its clean-up, so a cancelled wait releases
 // the coroutine as a completed one does. Main thread only, except ReleaseManagedReference.
 #include <cstdint>
@@ -75,16 +75,3 @@ void ReleaseCoroutineCallback(void* coroutine);
 Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine);
 // A new managed Coroutine object that refers to the record (which is flagged as held by it).
 MonoObject* CreateManagedCoroutine(Coroutine* coroutine);
-
-// Web requests come from a module above this one: it tells which managed class a request is,
-// and waits for the request. waitForRequest calls resume(owner, coroutine) when the request is
-// done and cleanup(coroutine) exactly once afterwards (or when it is abandoned); it returns false
-// when the managed object has no native request, and then calls neither.
-struct CoroutineWebRequestHooks
-{
-    MonoClass* requestClass;
-    bool (*waitForRequest)(MonoObject* request, void (*resume)(Object* owner, void* coroutine), Object* owner, void* coroutine,
-                           void (*cleanup)(void* coroutine));
-};
-// The table is copied; null removes it (a yielded request then stalls its coroutine).
-void SetCoroutineWebRequestHooks(const CoroutineWebRequestHooks* hooks);

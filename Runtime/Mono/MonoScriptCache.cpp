@@ -14,7 +14,6 @@ namespace
 const uint32_t kKeySeed = 0xD00DD00Du;
 // "Script error" texts are script compile errors of the log.
 const int kScriptErrorMode = kScriptCompileError | kLog;
-RPCNameCallback s_RPCNameCallback = nullptr;
 
 const char* const kFixedSlotNames[kFixedMethodSlotCount] = {
     "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
@@ -270,25 +269,6 @@ int ClassifyScript(MonoClass* klass, const CommonScriptingClasses& common)
     return kScriptKindWrongBaseClass;
 }
 
-void ReportRemoteCallMethods(MonoClass* klass, const CommonScriptingClasses& common)
-{
-    if (s_RPCNameCallback == nullptr || common.rpc == nullptr)
-        return;
-    dynamic_array<ScriptingMethodMono> declared(kMemTempAlloc);
-    for (MonoClass* current = klass; current != nullptr; current = scripting_class_get_parent(current))
-    {
-        declared.resize(0);
-        scripting_class_get_methods(current, declared);
-        for (const ScriptingMethodMono& method : declared)
-        {
-            if (method.isInstance && scripting_method_has_attribute(method.method, common.rpc))
-                s_RPCNameCallback(scripting_method_get_name(method.method));
-        }
-        if (current == common.engineObject)
-            break;
-    }
-}
-
 KavriStr KeyText(MonoClass* klass)
 {
     if (klass == nullptr)
@@ -348,7 +328,8 @@ MonoScriptCache* GetOrCreateScriptCache(MonoClass* klass, const Object* contextO
     if (!IsValidScriptKind(cache->scriptType))
         return cache;
     MethodTableBuilder(*cache, common, manager, contextObject).Build();
-    ReportRemoteCallMethods(klass, common);
+    // Networking: report the names of the class's instance methods marked [RPC], up to the
+    // engine's Object class, to the remote-call registry (the network module, once built).
     cache->isStateMachineBehaviour =
         common.stateMachineBehaviour != nullptr && scripting_class_is_subclass_of(klass, common.stateMachineBehaviour);
     cache->sharedBetweenAnimators = common.sharedBetweenAnimatorsAttribute != nullptr &&
@@ -370,9 +351,4 @@ KavriStr GetScriptErrorMessage(int kind, const KavriStr& fullClassName)
         case kScriptKindMissing: return "The referenced script on this Behaviour is missing!";
         default: return KavriStr();
     }
-}
-
-void RegisterRPCNameCallback(RPCNameCallback callback)
-{
-    s_RPCNameCallback = callback;
 }

@@ -97,6 +97,3 @@ uint32_t GetScriptCacheKeyHash(const KavriStr& keyText);
 // The text users are given for an unusable script kind ("Unknown" for an empty name); empty for
 // the valid kinds.
 KavriStr GetScriptErrorMessage(int kind, const KavriStr& fullClassName);
-// The legacy network module's receiver of remote-call method names.
-typedef void (*RPCNameCallback)(const char* methodName);
-void RegisterRPCNameCallback(RPCNameCallback callback);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/EngineMutex.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFunctions.h"
@@ -222,6 +223,66 @@ void RunTeardownCallbacksHook(Object* object)
 {
     if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
         behaviour->WillUnloadScriptableObject();
+}
+
+// The managed side of the unused-asset collection: the runtime walks the managed heap from the
+// statics and from each script's instance and reports the engine objects it reaches (managed
+// objects of the engine's Object class) in batches; the collection gets the instance IDs their
+// wrappers carry, so an asset a script still references, serialized or not, stays loaded.
+struct ManagedLivenessWalk
+{
+    MonoLivenessState* state;
+    void (*reached)(const int32_t* instanceIDs, int count, void* userData);
+    void* userData;
+    dynamic_array<int32_t> instanceIDs;
+};
+
+void ReportReachedWrappers(MonoObject** objects, int count, void* userData)
+{
+    ManagedLivenessWalk& walk = *static_cast<ManagedLivenessWalk*>(userData);
+    walk.instanceIDs.resize_uninitialized(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        walk.instanceIDs[i] = GetInstanceIDFromScriptingWrapper(objects[i]);
+    walk.reached(walk.instanceIDs.data(), count, walk.userData);
+}
+
+void* LivenessBeginHook(int objectCount, void (*reached)(const int32_t*, int, void*), void* userData)
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoClass* engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+    if (engineObject == nullptr || reached == nullptr)
+        return nullptr;
+    ManagedLivenessWalk* walk = KAVRI_NEW(ManagedLivenessWalk, kMemMono)();
+    walk->reached = reached;
+    walk->userData = userData;
+    // Batches as large as the candidates: usually one report per root.
+    walk->state = scripting_liveness_calculation_begin(engineObject, static_cast<uint32_t>(std::max(objectCount, 1)),
+                                                       &ReportReachedWrappers, walk);
+    if (walk->state == nullptr)
+    {
+        KAVRI_DELETE(walk, kMemMono);
+        return nullptr;
+    }
+    return walk;
+}
+
+void LivenessFromStaticsHook(void* handle)
+{
+    scripting_liveness_calculation_from_statics(static_cast<ManagedLivenessWalk*>(handle)->state);
+}
+
+void LivenessFromBehaviourHook(Object* object, void* handle)
+{
+    MonoBehaviour* behaviour = AsMonoBehaviour(object);
+    if (MonoObject* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr)
+        scripting_liveness_calculation_from_root(instance, static_cast<ManagedLivenessWalk*>(handle)->state);
+}
+
+void LivenessEndHook(void* handle)
+{
+    ManagedLivenessWalk* walk = static_cast<ManagedLivenessWalk*>(handle);
+    scripting_liveness_calculation_end(walk->state);
+    KAVRI_DELETE(walk, kMemMono);
 }
 
 // The runtime answers null for text it cannot make a string of (bytes that are not UTF-8).
@@ -586,6 +647,10 @@ void InstallScriptingGlueHooks()
     SetScriptLoadingHooks(&loadingHooks);
 
     UnloadUnusedAssetsHooks unloadHooks = {};
+    unloadHooks.livenessBegin = &LivenessBeginHook;
+    unloadHooks.livenessFromStatics = &LivenessFromStaticsHook;
+    unloadHooks.livenessFromBehaviour = &LivenessFromBehaviourHook;
+    unloadHooks.livenessEnd = &LivenessEndHook;
     unloadHooks.getBehaviourScript = &GetBehaviourScriptHook;
     unloadHooks.runTeardownCallbacks = &RunTeardownCallbacksHook;
     SetUnloadUnusedAssetsHooks(&unloadHooks);

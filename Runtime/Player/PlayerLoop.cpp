@@ -323,11 +323,6 @@ void PresentIfDue(bool threaded)
     s_PresentNextFrameNow = false;
 }
 
-void PlayerSleep10ms()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 int GetTargetFrameRate()
 {
     return s_TargetFrameRate;

@@ -44,9 +44,6 @@ void PresentIfDue(bool threaded);
 bool EnsureDeviceValidForRendering();
 void PlayerEndRendering(bool present);
 
-// The preload manager's wait loop sleeps in these steps.
-void PlayerSleep10ms();
-
 // Frame state, for the main loop and tests.
 bool IsInsidePlayerLoop();
 bool IsFramePendingPresent();

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 namespace
@@ -22,22 +23,29 @@ struct NativePlugin
 // freed by the start-up/clean-up registry.
 EngineMutex g_PathLock;
 std::vector<NativePlugin>* g_Plugins = nullptr;
+// The render-event functions of the table's plug-ins that have one, in load order: what the
+// device calls for a script's render event.
+std::vector<PluginRenderEventFunc>* g_RenderEvents = nullptr;
 std::map<KavriStr, KavriStr>* g_Paths = nullptr;
 KavriStr* g_DataFolder = nullptr;
 
 void InitializeNativePlugins()
 {
     g_Plugins = new std::vector<NativePlugin>();
+    g_RenderEvents = new std::vector<PluginRenderEventFunc>();
     g_Paths = new std::map<KavriStr, KavriStr>();
     g_DataFolder = new KavriStr();
 }
 
 void CleanupNativePlugins()
 {
+    GetGfxDeviceHooks().getPluginRenderEvents = nullptr;
     delete g_Plugins;
+    delete g_RenderEvents;
     delete g_Paths;
     delete g_DataFolder;
     g_Plugins = nullptr;
+    g_RenderEvents = nullptr;
     g_Paths = nullptr;
     g_DataFolder = nullptr;
 }
@@ -54,6 +62,12 @@ bool IsRegularFile(const KavriStr& path)
 {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+const PluginRenderEventFunc* GetPluginRenderEvents(int& outCount)
+{
+    outCount = g_RenderEvents != nullptr ? static_cast<int>(g_RenderEvents->size()) : 0;
+    return outCount > 0 ? g_RenderEvents->data() : nullptr;
 }
 
 // The device's native object; null without a device or one with no native object.
@@ -145,6 +159,12 @@ void RegisterNativePlugin(void* module, const NativePluginEntryPoints& entryPoin
             return;
     }
     g_Plugins->push_back(NativePlugin{module, entryPoints});
+    if (entryPoints.renderEvent != nullptr)
+    {
+        // From the first plug-in with render events on, the device's render events reach them.
+        g_RenderEvents->push_back(entryPoints.renderEvent);
+        GetGfxDeviceHooks().getPluginRenderEvents = &GetPluginRenderEvents;
+    }
     void* device = CurrentNativeDevice();
     if (device != nullptr && entryPoints.setGraphicsDevice != nullptr)
         entryPoints.setGraphicsDevice(device, GetGfxDevice().GetRenderer(), 0);

@@ -5,6 +5,8 @@
 //   "KavriSetGraphicsDevice" (device pointer, int device type, int event): told of device events;
 //   "KavriRenderEvent" (int event ID): a script-issued render event, on the rendering thread;
 //   "KavriGetAudioEffectDefinitions" (out definitions) -> int: the plug-in's audio effects.
+// The render-event functions reach the graphics device through its hook table
+// (GfxDeviceHooks::getPluginRenderEvents), filled when the first plug-in with one registers.
 //
 // Plug-in names come from game data: a name that is empty or holds "/", "\" or ".." is
 // refused, and only files inside the "Plugins" folder are loaded, by absolute path, never

@@ -1,10 +1,12 @@
 // Native plug-ins loaded from a data folder's "Plugins" folder: entry points present and
-// absent, load order, device and render events, and names that must be refused.
+// absent, load order, device and render events (also through the graphics device's hook), and
+// names that must be refused.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include "Platform/Windows/Services/NativePlugins.h"
 #include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
@@ -81,6 +83,9 @@ TEST_F(NativePlugins, LoadsInOrderRegistersOnceAndCallsOnlyTheEntryPointsPresent
     CopyFile(KAVRI_TEST_PLUGIN_FULL, m_Data / "Plugins/Full.so");
     CopyFile(KAVRI_TEST_PLUGIN_BARE, m_Data / "Plugins/Bare.so");
     const int before = GetNativePluginCount();
+    int renderEventsBefore = 0;
+    if (GetGfxDeviceHooks().getPluginRenderEvents != nullptr)
+        GetGfxDeviceHooks().getPluginRenderEvents(renderEventsBefore);
 
     LoadPreloadedPlugins({"Bare", "Full", "Bare", "Missing", "../Plugins/Full"});
     ASSERT_EQ(GetNativePluginCount(), before + 2);
@@ -100,6 +105,16 @@ TEST_F(NativePlugins, LoadsInOrderRegistersOnceAndCallsOnlyTheEntryPointsPresent
     EXPECT_EQ(effect, 7);
     EXPECT_EQ(CallNativePluginAudioEffectDefinitions(GetNativePluginCount(), &effect), 0);
     EXPECT_EQ(CallNativePluginAudioEffectDefinitions(-1, &effect), 0);
+
+    // The device's render events reach the plug-ins that have a render-event entry point.
+    ASSERT_NE(GetGfxDeviceHooks().getPluginRenderEvents, nullptr);
+    int renderEvents = 0;
+    GetGfxDeviceHooks().getPluginRenderEvents(renderEvents);
+    EXPECT_EQ(renderEvents, renderEventsBefore + 1);
+    NullGfxDevice markerDevice;
+    markerDevice.InsertCustomMarker(9);
+    EXPECT_EQ(CallLog(full), "render(9);");
+    ClearCallLog(full);
 
     // Without a device, or with one that has no native object (the null device), render events
     // reach nobody; with one, each is wrapped by the device.

@@ -15,7 +15,6 @@ namespace
 // callback, a clean-log handler or an allocation failure while formatting) is dropped.
 thread_local bool t_InsideFormatter = false;
 
-std::atomic<StackTraceHook> g_StackTraceHook{nullptr};
 std::atomic<LogMessageCallback> g_LogMessageCallback{nullptr};
 std::atomic<bool> g_LogMessageCallbackThreaded{false};
 
@@ -132,26 +131,18 @@ LogType LogTypeFromMode(int mode)
 }
 
 void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
-                       int instanceID, int /*identifier*/, CppLogCallback /*callback*/)
+                       int /*instanceID*/, int /*identifier*/, CppLogCallback /*callback*/)
 {
     if (message == nullptr)
         message = "";
     if (file == nullptr)
         file = "";
 
-    KavriStr fullStackTrace;
-    KavriStr printedStackTrace;
-    StackTraceHook hook = g_StackTraceHook.load(std::memory_order_acquire);
-    if (hook == nullptr)
-    {
-        FormatAndPrint(message, fullStackTrace, printedStackTrace, errorNum, file, line, mode);
-        return;
-    }
-
-    // The hook may rewrite where the message is reported from.
-    KavriStr fileString(file);
-    hook(KavriStr(message), fullStackTrace, printedStackTrace, errorNum, fileString, line, mode, instanceID);
-    FormatAndPrint(message, fullStackTrace, printedStackTrace, errorNum, fileString.c_str(), line, mode);
+    // Scripts: fill the message's full and printed stack traces, and report it from the script's
+    // file and line (the scripting host, once it reports managed stack traces).
+    const KavriStr fullStackTrace;
+    const KavriStr printedStackTrace;
+    FormatAndPrint(message, fullStackTrace, printedStackTrace, errorNum, file, line, mode);
 }
 
 void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode,
@@ -164,11 +155,6 @@ void SetLogMessageCallback(LogMessageCallback callback, bool threaded)
 {
     g_LogMessageCallbackThreaded.store(threaded, std::memory_order_release);
     g_LogMessageCallback.store(callback, std::memory_order_release);
-}
-
-void SetStackTraceHook(StackTraceHook hook)
-{
-    g_StackTraceHook.store(hook, std::memory_order_release);
 }
 
 void AddCleanLogEntryHandler(CleanLogEntryHandler handler)

@@ -81,12 +81,6 @@ void printf_console_error(const char* format, ...) __attribute__((format(printf,
 typedef void (*LogMessageCallback)(const KavriStr& message, const KavriStr& stackTrace, int logType);
 void SetLogMessageCallback(LogMessageCallback callback, bool threaded);
 
-// Fills the full and printed stack traces of a message and may rewrite its file and line.
-// Installed during start-up on the main thread; null (the player's default) leaves traces empty.
-typedef void (*StackTraceHook)(const KavriStr& message, KavriStr& fullStackTrace, KavriStr& printedStackTrace,
-                               int errorNum, KavriStr& file, int& line, int mode, int instanceID);
-void SetStackTraceHook(StackTraceHook hook);
-
 // Handlers that receive every message without its file and line: (log type, format,
 // arguments), the format being "%s\n\n" with the message, or "%s (Error: %d)\n\n" with the
 // message and the error number. Called in registration order; register during start-up.

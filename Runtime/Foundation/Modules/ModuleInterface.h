@@ -12,7 +12,6 @@
 // also reached through a getter, is GetScriptingRand in Math/Random.h.
 
 class IAnimation;
-class IAnimationStateNetworkProvider;
 class IAudio;
 class IClusterRenderer;
 class IEnlighten;
@@ -28,9 +27,6 @@ class IUmbra;
 
 IAnimation* GetIAnimation();
 void SetIAnimation(IAnimation* animation);
-
-IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
-void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* provider);
 
 IAudio* GetIAudio();
 void SetIAudio(IAudio* audio);

@@ -87,7 +87,6 @@ protected:
     {
         SetConsoleCapture(nullptr, nullptr);
         SetLogMessageCallback(nullptr, false);
-        SetStackTraceHook(nullptr);
         RemoveCleanLogEntryHandler(RecordCleanEntry);
     }
 
@@ -194,24 +193,6 @@ TEST_F(Logging, CallsTheManagedCallbackOffTheMainThreadOnlyWhenThreaded)
         EXPECT_EQ(g_ManagedCalls.size(), threaded ? 1u : 0u);
         EXPECT_EQ(m_Console.records.size(), 1u); // printed either way
     }
-}
-
-TEST_F(Logging, StackTraceHookAddsThePrintedTraceAndMayMoveTheReportedSource)
-{
-    SetStackTraceHook([](const KavriStr&, KavriStr& full, KavriStr& printed, int, KavriStr& file, int& line, int, int) {
-        full = "Full.Trace()";
-        printed = "Printed.Trace()\n";
-        file = "Script.cs";
-        line = 42;
-    });
-    SetLogMessageCallback(RecordManagedCall, true);
-
-    DebugStringToFile("boom", 0, "native.cpp", 1, kScriptingError);
-
-    ASSERT_EQ(m_Console.records.size(), 1u);
-    EXPECT_EQ(m_Console.records[0].text, "boom\nPrinted.Trace()\n \n(Filename: Script.cs Line: 42)\n\n");
-    ASSERT_EQ(g_ManagedCalls.size(), 1u);
-    EXPECT_EQ(g_ManagedCalls[0].stackTrace, "Full.Trace()");
 }
 
 TEST_F(Logging, PrintfConsoleAndItsSiblingsWriteTheirTextAtTheirLogTypes)

@@ -23,7 +23,6 @@ struct Entry
 
 const Entry kEntries[] = {
     KAVRI_ENTRY(IAnimation, GetIAnimation, SetIAnimation),
-    KAVRI_ENTRY(IAnimationStateNetworkProvider, GetIAnimationStateNetworkProvider, SetIAnimationStateNetworkProvider),
     KAVRI_ENTRY(IAudio, GetIAudio, SetIAudio),
     KAVRI_ENTRY(IClusterRenderer, GetIClusterRenderer, SetIClusterRenderer),
     KAVRI_ENTRY(IEnlighten, GetIEnlighten, SetIEnlighten),

@@ -1,13 +1,11 @@
 // Device-side helpers: binding surfaces, clearing within a viewport or by a quad, the screen
-// quad, the anti-aliasing budget, the texture decompression decision and device resets.
+// quad, the anti-aliasing budget and the texture decompression decision.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/DeviceHelpers.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
@@ -233,41 +231,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextureDecompression,
                                          DecompressionCase{10, true, 2, 0, true, false}, // mode 2 falls to 0
                                          DecompressionCase{34, true, 0, 0, false, true}, // ETC family
                                          DecompressionCase{4, false, 0, 0, false, false}));
-}
-
-namespace
-{
-std::vector<char> s_ResetSteps;
-void ReloadTextures() { s_ResetSteps.push_back('t'); }
-void ReloadShaders() { s_ResetSteps.push_back('s'); }
-void ReleaseRenderTextures() { s_ResetSteps.push_back('r'); }
-
-struct ResetCase
-{
-    int flags;
-    const char* steps;
-};
-
-class ApplyDeviceResetFlagsCases : public testing::TestWithParam<ResetCase>
-{
-};
-
-TEST_P(ApplyDeviceResetFlagsCases, RedoOnlyWhatTheFlagsAskInOrder)
-{
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    hooks.reloadAllTextures = &ReloadTextures;
-    hooks.reloadAllShaders = &ReloadShaders;
-    hooks.releaseAllRenderTextures = &ReleaseRenderTextures;
-    s_ResetSteps.clear();
-    ApplyDeviceResetFlags(GetParam().flags);
-    hooks.reloadAllTextures = nullptr;
-    hooks.reloadAllShaders = nullptr;
-    hooks.releaseAllRenderTextures = nullptr;
-    EXPECT_EQ(std::string(s_ResetSteps.begin(), s_ResetSteps.end()), GetParam().steps) << "flags " << GetParam().flags;
-    ApplyDeviceResetFlags(7); // without the layers above nothing happens
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, ApplyDeviceResetFlagsCases,
-                         testing::Values(ResetCase{0, ""}, ResetCase{1, "r"}, ResetCase{2, "s"}, ResetCase{4, "t"},
-                                         ResetCase{7, "tsr"}, ResetCase{5, "tr"}, ResetCase{8, ""}));
 }

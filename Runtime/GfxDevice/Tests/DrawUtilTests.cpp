@@ -7,7 +7,6 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/GfxDevice/DrawUtil.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -150,27 +149,16 @@ TEST(DrawMeshBuffersRaw, TessellationStagesAskForPatches)
     }
 }
 
-bool s_CameraRendering = false;
-bool CameraView(Matrix4x4f& out)
-{
-    out.SetTranslate(Vector3f(0, 42, 0));
-    return s_CameraRendering;
-}
-
-TEST(DrawMesh, EverySubMeshDrawsWithTheCameraViewAndTheDeviceMatricesComeBack)
+TEST(DrawMesh, EverySubMeshDrawsWithTheWorldMatrixAndTheDeviceMatricesComeBack)
 {
     RangeRecordingDevice device;
     device.SetViewMatrix(Matrix4x4f().SetTranslate(Vector3f(0, 5, 0)));
     device.SetWorldMatrix(Translation(3.0f));
-    GetGfxDeviceHooks().getCurrentCameraViewMatrix = &CameraView;
-    s_CameraRendering = true;
     DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(3), Translation(7.0f), -1);
-    s_CameraRendering = false;
     DrawUtil::DrawMesh(device, ChannelAssigns(), FakeMesh(3), Vector3f(9, 0, 0), Quaternionf::identity(), 1);
-    GetGfxDeviceHooks().getCurrentCameraViewMatrix = nullptr;
 
     EXPECT_EQ(device.firstIndices, (std::vector<uint32_t>{0, 100, 200, 100}));
-    EXPECT_EQ(device.drawnWithView, (std::vector<float>{42, 42, 42, 5})) << "the camera's view only while it renders";
+    EXPECT_EQ(device.drawnWithView, (std::vector<float>{5, 5, 5, 5}));
     EXPECT_EQ(device.drawnWithWorld, (std::vector<float>{7, 7, 7, 9}));
     EXPECT_EQ(device.view.GetPosition().y, 5.0f);
     EXPECT_EQ(device.world.GetPosition().x, 3.0f) << "the world goes back after the view, which resets it";

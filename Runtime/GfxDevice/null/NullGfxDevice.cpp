@@ -3,7 +3,6 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 
 namespace
 {
@@ -76,10 +75,10 @@ const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&) { 
 const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&) { return &s_StencilState; }
 const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&) { return &s_RasterState; }
 
-void NullGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
+void NullGfxDevice::DestroySubProgram(Tintral::SubProgram*)
 {
-    if (GfxDeviceHooks& hooks = GetGfxDeviceHooks(); hooks.destroySubProgram)
-        hooks.destroySubProgram(subProgram);
+    // Shaders: release the variant's compiled program and delete the variant (the shader
+    // runtime that owns variants, once built).
 }
 
 namespace

@@ -1,13 +1,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
-
-namespace
-{
-GetScriptingDataRangeFunction* s_GetScriptingDataRange = nullptr;
-}
 
 void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags)
 {
@@ -15,18 +9,7 @@ void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flag
     const Object::RTTI* rtti = Object::ClassIDToRTTI(object.GetClassID());
     const size_t objectSize = rtti != nullptr && rtti->size > 0 ? size_t(rtti->size) : 0;
     ProxyTransfer transfer(tree, flags, &object, objectSize);
-
-    if (object.GetClassID() == ClassID(MonoBehaviour) && s_GetScriptingDataRange != nullptr)
-    {
-        void* start = nullptr;
-        size_t size = 0;
-        if (s_GetScriptingDataRange(object, start, size))
-            transfer.SetScriptingObject(start, size);
-    }
+    // Scripts: for a script component, field offsets of its managed data relative to that data
+    // (transfer.SetScriptingObject; the scripting host, once it gives the data's range).
     object.VirtualRedirectTransfer(transfer);
-}
-
-void SetScriptingDataRangeFunction(GetScriptingDataRangeFunction* function)
-{
-    s_GetScriptingDataRange = function;
 }

@@ -8,7 +8,6 @@
 
 struct MessageIdentifier;
 struct MessageData;
-struct GarbageCollectorThreadState;
 
 // Passed down when components leave the active state.
 enum DeactivateOperation
@@ -58,9 +57,6 @@ public:
 
     // Attached and the game object is active.
     bool IsActive() const;
-
-    // Unused-asset collection: marks the owning game object.
-    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const;
 
     // Components of the same game object.
     template<class T>

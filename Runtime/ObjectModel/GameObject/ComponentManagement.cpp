@@ -237,8 +237,7 @@ bool EqualsIgnoringAsciiCase(const char* a, const char* b)
     return *a == *b;
 }
 
-// The script-only steps of planning: validity, the one-instance restriction and the managed
-// requirements.
+// The script-only steps of planning: validity and the managed requirements.
 bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
                            ComponentsToAdd& pending, KavriStr* error)
 {
@@ -253,27 +252,9 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
         }
     }
 
-    ScriptingClassPtr disallowMultiple = s_ScriptingHooks.getDisallowMultipleClass != nullptr && scriptClass != nullptr
-                                             ? s_ScriptingHooks.getDisallowMultipleClass(scriptClass)
-                                             : nullptr;
-    if (disallowMultiple != nullptr)
-    {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        {
-            if (gameObject.GetComponentClassIDAtIndex(i) != ClassID(MonoBehaviour))
-                continue;
-            ScriptingClassPtr existing = ManagedClassOf(gameObject.GetComponentPtrAtIndex(i));
-            if (!IsScriptSubclass(existing, disallowMultiple))
-                continue;
-            if (existing == disallowMultiple)
-                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
-                                       scriptName, gameObject.GetName(), ScriptClassName(existing)));
-            else
-                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\nA GameObject can only contain one '%s' component",
-                                       scriptName, gameObject.GetName(), ScriptClassName(existing), ScriptClassName(disallowMultiple)));
-            return false;
-        }
-    }
+    // Scripts: refuse a second component on the game object of a class that carries, itself or
+    // through a base, the managed attribute DisallowMultipleComponent (the scripting host, once
+    // the attribute exists).
 
     dynamic_array<ScriptingClassPtr> requiredTypes(kMemTempAlloc);
     if (s_ScriptingHooks.getRequiredTypes != nullptr && scriptClass != nullptr)

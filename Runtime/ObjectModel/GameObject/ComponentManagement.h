@@ -99,8 +99,6 @@ struct ComponentScriptingHooks
     // -5 interface, -6 generic, other: not a MonoBehaviour.
     int (*getScriptValidity)(MonoScript* script);
     bool (*isEditorScript)(MonoScript* script);
-    // The class that forbids several instances of itself on one game object, or null.
-    ScriptingClassPtr (*getDisallowMultipleClass)(ScriptingClassPtr scriptClass);
     // The managed types the class requires (null entries are skipped).
     void (*getRequiredTypes)(ScriptingClassPtr scriptClass, dynamic_array<ScriptingClassPtr>& types);
     bool (*isSubclassOrSame)(ScriptingClassPtr klass, ScriptingClassPtr baseClass);

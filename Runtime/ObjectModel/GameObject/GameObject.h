@@ -24,7 +24,6 @@ struct MessageIdentifier;
 class MessageHandler;
 struct MessageData;
 class AwakeFromLoadQueue;
-struct GarbageCollectorThreadState;
 
 // A native message handler and the catch-all predicate: (receiver, message ID, data). The same
 // types as in Messages/MessageHandler.h.
@@ -191,9 +190,6 @@ public:
 
     // Sets the destruction flag and calls WillDestroyComponent on each component in order.
     void WillDestroyGameObject();
-
-    // Unused-asset collection: marks every component.
-    void MarkGameObjectAndComponentDependencies(GarbageCollectorThreadState& threadState) const;
 
     // --- Find by tag (active objects only) ---
     // The first active object with the tag, else null; tag 0 finds nothing.

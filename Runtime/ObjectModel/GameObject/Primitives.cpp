@@ -37,30 +37,22 @@ GameObject* CreatePrimitive(int type)
     const PrimitiveDescription& description = kPrimitives[type];
     GameObject& gameObject = CreateGameObject(description.name, "MeshFilter", description.colliderClass, "MeshRenderer", nullptr);
 
-    // A missing mesh leaves the filter empty (the resource table logs it).
-    Object* mesh = s_Services.getBuiltinMesh != nullptr ? s_Services.getBuiltinMesh(description.meshName) : nullptr;
-    Component* meshFilter = gameObject.QueryComponentImplementation(ClassID(MeshFilter));
-    if (meshFilter != nullptr && s_Services.setSharedMesh != nullptr)
-        s_Services.setSharedMesh(meshFilter, mesh != nullptr ? mesh->GetInstanceID() : 0);
+    // Meshes: give the mesh filter the shape's built-in mesh, or none when it is missing (the
+    // mesh subsystem, once built). The look-up loads the mesh; the resource table logs a
+    // missing one.
+    if (s_Services.getBuiltinMesh != nullptr)
+        s_Services.getBuiltinMesh(description.meshName);
 
-    if (type == kPrimitiveCapsule || type == kPrimitiveCylinder)
+    // Physics: the capsule collider of a capsule or cylinder is 2 units high (the 3D physics
+    // subsystem, once built). The sphere collider's defaults already fit its mesh; the box and
+    // mesh colliders fit the mesh just set.
+    if (type != kPrimitiveSphere && type != kPrimitiveCapsule && type != kPrimitiveCylinder)
     {
-        Component* capsule = gameObject.QueryComponentExactTypeImplementation(ClassID(CapsuleCollider));
-        if (capsule != nullptr && s_Services.setCapsuleColliderHeight != nullptr)
-            s_Services.setCapsuleColliderHeight(capsule, 2.0f);
-    }
-    else if (type != kPrimitiveSphere)
-    {
-        // The sphere collider's defaults already fit its mesh; the others fit the mesh just set.
         if (Component* collider = gameObject.QueryComponentImplementation(ClassID(Collider)))
             SmartResetObject(*collider);
     }
 
-    Component* renderer = gameObject.QueryComponentImplementation(ClassID(Renderer));
-    if (renderer != nullptr && s_Services.setMaterial != nullptr)
-    {
-        Object* material = s_Services.getDefaultDiffuseMaterial != nullptr ? s_Services.getDefaultDiffuseMaterial() : nullptr;
-        s_Services.setMaterial(renderer, material != nullptr ? material->GetInstanceID() : 0, 0);
-    }
+    // Materials: give the renderer the default diffuse material (the material subsystem, once
+    // built).
     return &gameObject;
 }

@@ -17,21 +17,12 @@ enum PrimitiveType
 // (nothing is created then).
 Kavri::GameObject* CreatePrimitive(int type);
 
-// What primitives need of meshes, materials and 3D physics; those subsystems install it. Every
-// entry may be null, and the step it serves is then skipped.
+// What primitives need of the layers above: the player installs it at start-up.
 struct PrimitiveServices
 {
-    // The built-in mesh of the name (null when there is none); the player fills it at start-up
-    // from the built-in resources.
+    // The built-in mesh of the name (null when there is none), from the built-in resources;
+    // null skips the look-up.
     Object* (*getBuiltinMesh)(const char* name);
-    // MeshFilter::SetSharedMesh (instance ID 0 for none).
-    void (*setSharedMesh)(Kavri::Component* meshFilter, int meshInstanceID);
-    // The capsule collider's height, through the 3D physics module.
-    void (*setCapsuleColliderHeight)(Kavri::Component* capsuleCollider, float height);
-    // Material::GetDefaultDiffuseMaterial (null when there is none).
-    Object* (*getDefaultDiffuseMaterial)();
-    // Renderer::SetMaterial (instance ID 0 for none).
-    void (*setMaterial)(Kavri::Component* renderer, int materialInstanceID, int index);
 };
 // Installs the services (copied); null removes them.
 void SetPrimitiveServices(const PrimitiveServices* services);

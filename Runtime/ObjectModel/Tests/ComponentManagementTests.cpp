@@ -224,22 +224,19 @@ struct FakeClass
     const char* name;
     const FakeClass* base;
     const FakeClass* required[2]; // the required types, null entries skipped
-    const FakeClass* disallowMultiple;
     int validity;
 };
 
-const FakeClass kMonoBehaviourClass = {"KavriEngine", "MonoBehaviour", nullptr, {}, nullptr, 0};
-const FakeClass kColliderType = {"KavriEngine", "Collider", nullptr, {}, nullptr, 0};
-const FakeClass kBoxColliderClass = {"KavriEngine", "BoxCollider", &kColliderType, {}, nullptr, 0};
-const FakeClass kRigidbodyType = {"KavriEngine", "Rigidbody", nullptr, {}, nullptr, 0};
-const FakeClass kHingeJointType = {"KavriEngine", "HingeJoint", nullptr, {}, nullptr, 0};
-const FakeClass kAbstractScript = {"", "Broken", &kMonoBehaviourClass, {}, nullptr, -4};
-const FakeClass kNeedsCollider = {"", "Mover", &kMonoBehaviourClass, {&kColliderType}, nullptr, 0};
-const FakeClass kSingleton = {"", "Director", &kMonoBehaviourClass, {}, nullptr, 0};
-const FakeClass kSingletonChild = {"", "SubDirector", &kSingleton, {}, &kSingleton, 0};
+const FakeClass kMonoBehaviourClass = {"KavriEngine", "MonoBehaviour", nullptr, {}, 0};
+const FakeClass kColliderType = {"KavriEngine", "Collider", nullptr, {}, 0};
+const FakeClass kBoxColliderClass = {"KavriEngine", "BoxCollider", &kColliderType, {}, 0};
+const FakeClass kRigidbodyType = {"KavriEngine", "Rigidbody", nullptr, {}, 0};
+const FakeClass kHingeJointType = {"KavriEngine", "HingeJoint", nullptr, {}, 0};
+const FakeClass kAbstractScript = {"", "Broken", &kMonoBehaviourClass, {}, -4};
+const FakeClass kNeedsCollider = {"", "Mover", &kMonoBehaviourClass, {&kColliderType}, 0};
 // Two scripts requiring a joint and the rigid body the joint itself requires, in both orders.
-const FakeClass kSwingJointFirst = {"", "Swing", &kMonoBehaviourClass, {&kHingeJointType, &kRigidbodyType}, nullptr, 0};
-const FakeClass kSwingBodyFirst = {"", "Sway", &kMonoBehaviourClass, {&kRigidbodyType, &kHingeJointType}, nullptr, 0};
+const FakeClass kSwingJointFirst = {"", "Swing", &kMonoBehaviourClass, {&kHingeJointType, &kRigidbodyType}, 0};
+const FakeClass kSwingBodyFirst = {"", "Sway", &kMonoBehaviourClass, {&kRigidbodyType, &kHingeJointType}, 0};
 
 ScriptingClassPtr AsClass(const FakeClass& klass)
 {
@@ -266,10 +263,6 @@ protected:
         ComponentScriptingHooks hooks = {};
         hooks.findScriptForClass = [](ScriptingClassPtr klass) { return reinterpret_cast<MonoScript*>(klass); };
         hooks.getScriptValidity = [](MonoScript* script) { return reinterpret_cast<const FakeClass*>(script)->validity; };
-        hooks.getDisallowMultipleClass = [](ScriptingClassPtr klass) {
-            const FakeClass* disallow = AsFake(klass).disallowMultiple;
-            return disallow != nullptr ? AsClass(*disallow) : nullptr;
-        };
         hooks.getRequiredTypes = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types) {
             for (const FakeClass* required : AsFake(klass).required)
                 types.push_back(required != nullptr ? AsClass(*required) : nullptr);
@@ -341,14 +334,5 @@ TEST_F(ScriptComponentManagement, AnEngineClassAScriptRequiresIsAddedOnceWhenAlr
                   Classes(gameObject));
         EXPECT_EQ(added, &gameObject.GetComponentAtIndex(3));
     }
-}
-
-TEST_F(ScriptComponentManagement, AScriptThatForbidsSeveralInstancesIsAddedOnce)
-{
-    GameObject& gameObject = Make("stage");
-    ASSERT_NE(nullptr, AddComponentsForType(gameObject, ClassID(MonoBehaviour), AsClass(kSingletonChild), nullptr));
-    KavriStr error;
-    EXPECT_EQ(nullptr, AddComponentsForType(gameObject, ClassID(MonoBehaviour), AsClass(kSingletonChild), &error));
-    EXPECT_EQ("Can't add 'SubDirector' to stage because a 'SubDirector' is already added to the game object!\nA GameObject can only contain one 'Director' component", error);
 }
 } // namespace

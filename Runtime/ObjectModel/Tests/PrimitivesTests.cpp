@@ -10,7 +10,7 @@ using Kavri::GameObject;
 
 namespace
 {
-// The service calls, "<call> <class of the component> <value>".
+// The built-in meshes asked for, "mesh <name>".
 std::vector<std::string>& PrimitiveCalls()
 {
     static std::vector<std::string> s_Calls;
@@ -25,14 +25,9 @@ protected:
         SceneFixture::SetUp();
         PrimitiveCalls().clear();
         PrimitiveServices services = {};
-        services.setSharedMesh = [](Component* filter, int mesh) {
-            PrimitiveCalls().push_back("mesh " + std::string(filter->GetClassName().c_str()) + " " + std::to_string(mesh));
-        };
-        services.setCapsuleColliderHeight = [](Component* collider, float height) {
-            PrimitiveCalls().push_back("height " + std::string(collider->GetClassName().c_str()) + " " + std::to_string(static_cast<int>(height)));
-        };
-        services.setMaterial = [](Component* renderer, int material, int index) {
-            PrimitiveCalls().push_back("material " + std::string(renderer->GetClassName().c_str()) + " " + std::to_string(material) + " " + std::to_string(index));
+        services.getBuiltinMesh = [](const char* name) -> Object* {
+            PrimitiveCalls().push_back("mesh " + std::string(name));
+            return nullptr;
         };
         SetPrimitiveServices(&services);
     }
@@ -58,15 +53,15 @@ TEST_F(Primitives, EachTypeGetsItsNameColliderAndSetUp)
         int type;
         const char* name;
         int colliderClass;
-        bool setsHeight;
+        const char* mesh;
     };
     const Case cases[] = {
-        {kPrimitiveSphere, "Sphere", ClassID(SphereCollider), false},
-        {kPrimitiveCapsule, "Capsule", ClassID(CapsuleCollider), true},
-        {kPrimitiveCylinder, "Cylinder", ClassID(CapsuleCollider), true},
-        {kPrimitiveCube, "Cube", ClassID(BoxCollider), false},
-        {kPrimitivePlane, "Plane", ClassID(MeshCollider), false},
-        {kPrimitiveQuad, "Quad", ClassID(MeshCollider), false},
+        {kPrimitiveSphere, "Sphere", ClassID(SphereCollider), "New-Sphere.fbx"},
+        {kPrimitiveCapsule, "Capsule", ClassID(CapsuleCollider), "New-Capsule.fbx"},
+        {kPrimitiveCylinder, "Cylinder", ClassID(CapsuleCollider), "New-Cylinder.fbx"},
+        {kPrimitiveCube, "Cube", ClassID(BoxCollider), "Cube.fbx"},
+        {kPrimitivePlane, "Plane", ClassID(MeshCollider), "New-Plane.fbx"},
+        {kPrimitiveQuad, "Quad", ClassID(MeshCollider), "Quad.fbx"},
     };
     for (const Case& c : cases)
     {
@@ -82,11 +77,7 @@ TEST_F(Primitives, EachTypeGetsItsNameColliderAndSetUp)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(expected[i], gameObject->GetComponentClassIDAtIndex(i));
 
-        std::vector<std::string> expectedCalls = {"mesh MeshFilter 0"};
-        if (c.setsHeight)
-            expectedCalls.push_back("height CapsuleCollider 2");
-        expectedCalls.push_back("material MeshRenderer 0 0");
-        EXPECT_EQ(expectedCalls, PrimitiveCalls());
+        EXPECT_EQ(std::vector<std::string>{std::string("mesh ") + c.mesh}, PrimitiveCalls());
     }
 }
 

@@ -55,19 +55,6 @@ struct ThreadedLoadProgress
         self.operation->SetProgress(self.progress);
     }
 };
-
-void IncrementProceduralLoads()
-{
-    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    if (hooks.proceduralIncrementRunningLoads != nullptr)
-        hooks.proceduralIncrementRunningLoads();
-}
-
-bool ProceduralMaterialsIdle()
-{
-    const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-    return hooks.proceduralIsIdle == nullptr || hooks.proceduralIsIdle();
-}
 }
 
 bool IsHeavyAssetClass(int classID)
@@ -85,8 +72,10 @@ bool IsAssetAwokenOnDemandClass(int classID)
 
 bool IntegrateQueuedObjects(IntegrationQueue& queue, int budgetMilliseconds)
 {
+    // Procedural materials: an empty queue is done only once they are idle too (the procedural
+    // material system, once built).
     if (queue.IsEmpty())
-        return ProceduralMaterialsIdle();
+        return true;
 
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager == nullptr)
@@ -171,7 +160,8 @@ void LoadLevelOperation::LevelObjectsToLoad(const KavriStr& levelPath, LoadingMo
 
 void LoadLevelOperation::Perform()
 {
-    IncrementProceduralLoads();
+    // Procedural materials: count this load as running (the procedural material system, once
+    // built); the asynchronous resource load does the same.
     PersistentManager& manager = GetPersistentManager();
 
     if (!m_SharedAssetsPath.empty())
@@ -188,10 +178,8 @@ void LoadLevelOperation::Perform()
         {
             for (const PPtr<Object>& asset : preloadData->m_Assets)
                 m_PreloadInstanceIDs.push_back(asset.GetInstanceID());
-            const PreloadManagerHooks& hooks = GetPreloadManagerHooks();
-            if (hooks.orderPreloadListForBundles != nullptr && !preloadData->m_Dependencies.empty())
-                hooks.orderPreloadListForBundles(preloadData->m_Dependencies.data(), preloadData->m_Dependencies.size(),
-                                                 m_PreloadInstanceIDs);
+            // Asset bundles: order the list for loading by the bundles the PreloadData depends
+            // on (the asset bundle system, once built).
         }
     }
 
@@ -323,7 +311,6 @@ ResourcesLoadAsyncOperation* ResourcesLoadAsyncOperation::LoadResourceAsync(cons
 
 void ResourcesLoadAsyncOperation::Perform()
 {
-    IncrementProceduralLoads();
     PersistentManager& manager = GetPersistentManager();
     ThreadedLoadProgress progress(*this, m_IntegrationQueue, static_cast<int>(m_InstanceIDs.size()));
     manager.Lock();

@@ -18,11 +18,6 @@ void SetPreloadManagerHooks(const PreloadManagerHooks* hooks)
     s_Hooks = hooks != nullptr ? *hooks : PreloadManagerHooks{};
 }
 
-const PreloadManagerHooks& GetPreloadManagerHooks()
-{
-    return s_Hooks;
-}
-
 int GetIntegrationBudgetMilliseconds(int threadPriority)
 {
     switch (threadPriority)
@@ -143,9 +138,8 @@ void PreloadManager::RunIntegrationStep(bool force)
         }
     }
 
-    if (s_Hooks.proceduralHasPendingWork != nullptr && s_Hooks.proceduralHasPendingWork() &&
-        s_Hooks.proceduralUpdate != nullptr)
-        s_Hooks.proceduralUpdate(force);
+    // Procedural materials: update them (forced when force is set) while they have work pending
+    // (the procedural material system, once built).
 
     PreloadManagerOperation* operation;
     {

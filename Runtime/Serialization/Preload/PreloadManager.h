@@ -66,25 +66,15 @@ private:
     std::atomic<float> m_Progress{0.0f};
 };
 
-// What the preload manager needs from subsystems that sit above it (the scripting host and the
-// procedural material system). Null entries mean "absent".
+// What the preload manager needs from the scripting host, which sits above it: the loading
+// thread joins the scripting domain. Null entries mean "absent".
 struct PreloadManagerHooks
 {
     void* (*getCurrentScriptingDomain)();
     void (*attachThreadToScriptingDomain)(void* domain);
     void (*detachThreadFromScriptingDomain)();
-    // Procedural materials: work pending, update (with force), idle, count a running load.
-    bool (*proceduralHasPendingWork)();
-    void (*proceduralUpdate)(bool force);
-    bool (*proceduralIsIdle)();
-    void (*proceduralIncrementRunningLoads)();
-    // Asset bundles: reorders a level's preload list for loading, given the bundle names the
-    // level's PreloadData depends on (loading thread).
-    void (*orderPreloadListForBundles)(const KavriStr* dependencies, size_t dependencyCount,
-                                       dynamic_array<int32_t>& instanceIDs);
 };
 void SetPreloadManagerHooks(const PreloadManagerHooks* hooks);
-const PreloadManagerHooks& GetPreloadManagerHooks();
 
 // The integration budget in milliseconds for a loading-thread priority (2, 4, 10, 50; 4 for any
 // other value).

@@ -191,24 +191,9 @@ TEST_F(PreloadLevelTest, LoadsThePreloadListOfTheSharedAssetsFirst)
     shared.AddObject(*other, 3);
     WriteFixture(shared, "sharedassets1.assets");
 
-    // The asset bundle code orders the list by the bundles it depends on.
-    static std::vector<std::string> s_OrderedFor;
-    static size_t s_ListLength;
-    s_OrderedFor.clear();
-    s_ListLength = 0;
-    PreloadManagerHooks hooks = {};
-    hooks.orderPreloadListForBundles = [](const KavriStr* names, size_t count, dynamic_array<int32_t>& ids) {
-        for (size_t i = 0; i < count; ++i)
-            s_OrderedFor.push_back(names[i].c_str());
-        s_ListLength = ids.size();
-    };
-    SetPreloadManagerHooks(&hooks);
     LoadLevelOperation* operation = QueueLoadLevelOperation("level1", "sharedassets1.assets", 1, kLoadAdditiveLevel, false);
     GetPreloadManager().CompleteAllOperations();
-    SetPreloadManagerHooks(nullptr);
     EXPECT_TRUE(operation->IsDone());
-    EXPECT_EQ(std::vector<std::string>{"bundle-a"}, s_OrderedFor);
-    EXPECT_EQ(1u, s_ListLength);
 
     // Listed first, then the rest of the shared file, then the level; all end up awoken once.
     auto* loadedPreload = dynamic_pptr_cast<PreloadData>(Object::IDToPointer(IDOf("sharedassets1.assets", 1)));

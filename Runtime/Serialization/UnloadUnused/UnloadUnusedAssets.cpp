@@ -131,8 +131,8 @@ void MarkObjectDependencies(int index, GarbageCollectorThreadState& threadState)
     const GarbageCollectorState::Entry entry = threadState.state->objects[index];
     Object* object = entry.object;
     const bool persistent = entry.persistent();
-    if (s_Hooks.markObjectDependencies != nullptr && s_Hooks.markObjectDependencies(object, persistent, threadState))
-        return;
+    // Classes with marking code of their own: mark what the object keeps alive directly instead
+    // of walking its fields (those classes' subsystems, once built).
 
     if (entry.classID() == ClassID(MonoBehaviour) && threadState.managedLivenessHandle != nullptr)
     {
@@ -177,11 +177,6 @@ void DestroyCollectedObjects(const dynamic_array<int32_t>& instanceIDs)
 {
     if (instanceIDs.empty())
         return;
-    if (s_Hooks.destroyObjects != nullptr)
-    {
-        s_Hooks.destroyObjects(instanceIDs.data(), static_cast<int>(instanceIDs.size()));
-        return;
-    }
     // Batch deletion: out of the table in batches under the object-creation lock, freed on the
     // batch-deletion thread. The objects stay mapped to their files, so objects from files are
     // read again on the next dereference.

@@ -33,12 +33,13 @@ bool IsFollowedClassForGarbageCollection(int classID);
 // Runs the whole collection on the main thread.
 void UnloadUnusedAssets(bool includeManagedObjects);
 
-// What the collection needs of the subsystems above it (scripting host, components with direct
-// marking code). Null entries take the generic path.
+// What the collection needs of the scripting host, which sits above it (InstallScriptingGlueHooks
+// fills every entry). Null entries take the generic path.
 struct UnloadUnusedAssetsHooks
 {
     // Managed liveness: begin (object count, callback receiving reached engine objects' instance
-    // IDs, user data) -> handle; from statics; from one behaviour's managed roots; end.
+    // IDs, user data) -> handle (null: the managed heap does not take part); from statics; from
+    // one behaviour's managed roots; end.
     void* (*livenessBegin)(int objectCount, void (*reached)(const int32_t* instanceIDs, int count, void* userData),
                            void* userData);
     void (*livenessFromStatics)(void* handle);
@@ -48,10 +49,5 @@ struct UnloadUnusedAssetsHooks
     int (*getBehaviourScript)(Object* behaviour);
     // Runs a behaviour's script teardown callbacks before it is destroyed.
     void (*runTeardownCallbacks)(Object* behaviour);
-    // Direct marking code of a class (exact class ID); null falls back to the generic walk.
-    // Returns true when it handled the object.
-    bool (*markObjectDependencies)(Object* object, bool persistent, GarbageCollectorThreadState& threadState);
-    // Destroys the collected objects; null uses the object model's batch deletion.
-    void (*destroyObjects)(const int32_t* instanceIDs, int count);
 };
 void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks* hooks);

@@ -157,6 +157,17 @@ namespace KavriTests
         private void OnDestroy() { Journal.Add("Settings.OnDestroy"); }
     }
 
+    // Holds engine objects where only the managed heap sees them: in a field the serializer
+    // leaves out and in a static.
+    public class AssetHolder : MonoBehaviour
+    {
+        [NonSerialized] public KavriEngine.Object held;
+        public static KavriEngine.Object s_Held;
+
+        public void Hold(KavriEngine.Object asset) { held = asset; }
+        public static void HoldStatic(KavriEngine.Object asset) { s_Held = asset; }
+    }
+
     // One Update call per component for the frame benchmark.
     public class Ticker : MonoBehaviour
     {

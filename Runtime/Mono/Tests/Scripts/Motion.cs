@@ -118,13 +118,6 @@ namespace KavriTests
             selfHandle = StartCoroutine(WaitsForItself());
         }
 
-        private IEnumerator Download(string request)
-        {
-            Log("Download waits");
-            yield return request;
-            Log("Download resumes");
-        }
-
         private IEnumerator Destroys()
         {
             yield return new WaitForSeconds(0.01f);
