@@ -43,6 +43,11 @@ void Append(dynamic_array<uint8_t>& array, const uint8_t* bytes, size_t size)
         memcpy(array.data() + at, bytes, size);
 }
 
+bool FitsInt32(int64_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 // Appends metadata values in the file's byte order.
 class MetadataWriter
 {
@@ -75,7 +80,7 @@ public:
             Write(identifier);
             return true;
         }
-        if (identifier < INT32_MIN || identifier > INT32_MAX)
+        if (!FitsInt32(identifier))
             return false;
         Write(int32_t(identifier));
         return true;
@@ -90,11 +95,6 @@ private:
     dynamic_array<uint8_t>& m_Output;
     bool m_Swap;
 };
-
-bool FitsInt32(int64_t value)
-{
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
 
 void WriteObjectData(Object& object, TransferInstructionFlags flags, dynamic_array<uint8_t>& output)
 {
@@ -224,12 +224,18 @@ int32_t SerializedFileWriter::AddExternal(std::string_view pathName, const GUID&
     return int32_t(m_Externals.size());
 }
 
-void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
+SerializedFileWriter::PendingObject& SerializedFileWriter::ResetObject(int64_t pathID)
 {
     PendingObject& pending = m_Objects[pathID];
     if (pending.rawTree != nullptr)
         KAVRI_DELETE(pending.rawTree, kMemTypeTree);
     pending = PendingObject();
+    return pending;
+}
+
+void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
+{
+    PendingObject& pending = ResetObject(pathID);
     pending.object = &object;
     pending.classID = object.GetClassID();
     pending.typeID = pending.classID;
@@ -240,10 +246,7 @@ void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
 void SerializedFileWriter::AddRawObject(int64_t pathID, int classID, const dynamic_array<uint8_t>& data, const TypeTree* tree,
                                         int16_t scriptTypeIndex, int32_t typeID)
 {
-    PendingObject& pending = m_Objects[pathID];
-    if (pending.rawTree != nullptr)
-        KAVRI_DELETE(pending.rawTree, kMemTypeTree);
-    pending = PendingObject();
+    PendingObject& pending = ResetObject(pathID);
     pending.classID = classID;
     pending.typeID = typeID == kTypeIDFromClassID ? classID : typeID;
     pending.scriptTypeIndex = scriptTypeIndex;
@@ -275,165 +278,233 @@ void SerializedFileWriter::SetTypeHash(int32_t typeID, const Hash128& typeHash, 
     m_TypeHashes[typeID] = TypeHashes{typeHash, scriptID};
 }
 
-bool SerializedFileWriter::Write(dynamic_array<uint8_t>& output, int version, SerializedFileEndianess endianess) const
+// One write of a whole file, in its phases: the objects' data with one type tree per type, the
+// metadata in the version's layout, then header, metadata and data put together.
+class SerializedFileWriter::FileBuilder
 {
-    if (version < kSerializedFileMinimumVersion || version > kSerializedFileCurrentVersion)
-        return Refuse(Format("version %d is not one the reader takes (2 to 14)", version));
-    const bool swap = endianess == kBigEndian;
-    const TransferInstructionFlags flags = m_TransferFlags | kInstanceIDRemapping;
-
-    // The objects' data, each at a multiple of 8 of the data area, and one tree per type.
-    struct WrittenObject
+public:
+    FileBuilder(const SerializedFileWriter& writer, int version, bool swap)
+        : m_Writer(writer), m_Version(version), m_Swap(swap), m_Flags(writer.m_TransferFlags | kInstanceIDRemapping),
+          m_Data(kMemTempAlloc), m_Metadata(kMemTempAlloc), m_Written(kMemTempAlloc)
     {
-        int64_t pathID;
-        size_t start;
-        size_t size;
-        const PendingObject* pending;
-    };
-    dynamic_array<uint8_t> data(kMemTempAlloc);
-    dynamic_array<uint8_t> bytes(kMemTempAlloc); // one object's data, storage reused
-    dynamic_array<WrittenObject> written(kMemTempAlloc);
-    written.reserve(m_Objects.size());
-    std::map<int32_t, TypeTree*> trees; // null: a type without tree
-    auto freeTrees = [&trees]() {
-        for (auto& [typeID, tree] : trees)
+    }
+    ~FileBuilder()
+    {
+        for (auto& [typeID, tree] : m_Trees)
         {
             if (tree != nullptr)
                 KAVRI_DELETE(tree, kMemTypeTree);
         }
-    };
-    {
-        Remapper remapper(m_InstanceIDMap);
-        for (const auto& [pathID, pending] : m_Objects)
-        {
-            if (version < 14 && !FitsInt32(pathID))
-            {
-                freeTrees();
-                return Refuse(Format("path ID %lld does not fit the 32 bits of version %d", (long long)pathID, version));
-            }
-            GrowTo(data, AlignUp(data.size(), 8));
-            const size_t start = data.size();
-            TypeTree* objectTree = nullptr;
-            // The tree is needed to swap the data, or to give a type seen for the first time its tree.
-            const bool needTree = swap || trees.find(pending.typeID) == trees.end();
-            if (pending.object != nullptr)
-            {
-                if (needTree)
-                {
-                    objectTree = KAVRI_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
-                    BuildTypeTree(*pending.object, *objectTree, flags);
-                }
-                bytes.resize(0);
-                WriteObjectData(*pending.object, flags, bytes);
-                if (swap && !SwapObjectData(*objectTree, bytes))
-                {
-                    KAVRI_DELETE(objectTree, kMemTypeTree);
-                    freeTrees();
-                    return Refuse(Format("the data of path ID %lld does not follow its type tree", (long long)pathID));
-                }
-                Append(data, bytes.data(), bytes.size());
-            }
-            else
-            {
-                Append(data, pending.rawData.data(), pending.rawData.size());
-                if (pending.rawTree != nullptr && needTree)
-                    objectTree = CloneTree(*pending.rawTree);
-            }
-            written.push_back(WrittenObject{pathID, start, data.size() - start, &pending});
-
-            // The first object of a type gives the type its tree.
-            auto type = trees.find(pending.typeID);
-            if (type == trees.end())
-                trees[pending.typeID] = objectTree;
-            else if (objectTree != nullptr)
-                KAVRI_DELETE(objectTree, kMemTypeTree);
-        }
     }
+    FileBuilder(const FileBuilder&) = delete;
+    FileBuilder& operator=(const FileBuilder&) = delete;
 
-    // Versions up to 8 put the objects after the header and count their starts from offset 0.
-    const size_t objectBase = version < 9 ? AlignUp(kSerializedFileHeaderSize, 8) : 0;
+    bool WriteObjects();
+    bool WriteMetadata();
+    bool Assemble(dynamic_array<uint8_t>& output) const;
 
-    dynamic_array<uint8_t> metadata(kMemTempAlloc);
-    MetadataWriter writer(metadata, swap);
-    if (version >= 7)
-        writer.WriteString(m_EngineVersion);
-    if (version >= 8)
-        writer.Write(int32_t(m_TargetPlatform));
-
-    if (version >= 13)
+private:
+    struct WrittenObject
     {
-        writer.Write(uint8_t(m_TypeTrees ? 1 : 0));
-        writer.Write(int32_t(trees.size()));
+        int64_t pathID;
+        size_t start; // in the data area
+        size_t size;
+        const PendingObject* pending;
+    };
+
+    bool AppendTransferredObject(int64_t pathID, Object& object, bool needTree, dynamic_array<uint8_t>& bytes,
+                                 TypeTree*& objectTree);
+    void AppendRawObject(const PendingObject& pending, bool needTree, TypeTree*& objectTree);
+    void KeepTypeTree(int32_t typeID, TypeTree* objectTree);
+
+    void WriteTypes(MetadataWriter& writer);
+    void WriteRootOnlyTree(int32_t typeID);
+    bool WriteObjectTable(MetadataWriter& writer);
+    bool WriteScriptTypes(MetadataWriter& writer);
+    void WriteExternals(MetadataWriter& writer);
+
+    bool PlaceMetadataBeforeData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const;
+    bool PlaceMetadataAfterData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const;
+    // Versions up to 8 put the objects after the header and count their starts from offset 0.
+    size_t ObjectBase() const { return m_Version < 9 ? AlignUp(kSerializedFileHeaderSize, 8) : 0; }
+
+    const SerializedFileWriter& m_Writer;
+    const int m_Version;
+    const bool m_Swap;
+    const TransferInstructionFlags m_Flags;
+    dynamic_array<uint8_t> m_Data; // the objects' data, each at a multiple of 8
+    dynamic_array<uint8_t> m_Metadata;
+    dynamic_array<WrittenObject> m_Written;
+    std::map<int32_t, TypeTree*> m_Trees; // owned; null: a type without tree
+};
+
+bool SerializedFileWriter::FileBuilder::WriteObjects()
+{
+    Remapper remapper(m_Writer.m_InstanceIDMap);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc); // one object's data, storage reused
+    m_Written.reserve(m_Writer.m_Objects.size());
+    for (const auto& [pathID, pending] : m_Writer.m_Objects)
+    {
+        if (m_Version < 14 && !FitsInt32(pathID))
+            return Refuse(Format("path ID %lld does not fit the 32 bits of version %d", (long long)pathID, m_Version));
+        GrowTo(m_Data, AlignUp(m_Data.size(), 8));
+        const size_t start = m_Data.size();
+        TypeTree* objectTree = nullptr;
+        // The tree is needed to swap the data, or to give a type seen for the first time its tree.
+        const bool needTree = m_Swap || m_Trees.find(pending.typeID) == m_Trees.end();
+        if (pending.object != nullptr)
+        {
+            if (!AppendTransferredObject(pathID, *pending.object, needTree, bytes, objectTree))
+                return false;
+        }
+        else
+        {
+            AppendRawObject(pending, needTree, objectTree);
+        }
+        m_Written.push_back(WrittenObject{pathID, start, m_Data.size() - start, &pending});
+        KeepTypeTree(pending.typeID, objectTree);
+    }
+    return true;
+}
+
+bool SerializedFileWriter::FileBuilder::AppendTransferredObject(int64_t pathID, Object& object, bool needTree,
+                                                                dynamic_array<uint8_t>& bytes, TypeTree*& objectTree)
+{
+    if (needTree)
+    {
+        objectTree = KAVRI_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        BuildTypeTree(object, *objectTree, m_Flags);
+    }
+    bytes.resize(0);
+    WriteObjectData(object, m_Flags, bytes);
+    if (m_Swap && !SwapObjectData(*objectTree, bytes))
+    {
+        KAVRI_DELETE(objectTree, kMemTypeTree);
+        return Refuse(Format("the data of path ID %lld does not follow its type tree", (long long)pathID));
+    }
+    Append(m_Data, bytes.data(), bytes.size());
+    return true;
+}
+
+void SerializedFileWriter::FileBuilder::AppendRawObject(const PendingObject& pending, bool needTree, TypeTree*& objectTree)
+{
+    Append(m_Data, pending.rawData.data(), pending.rawData.size());
+    if (pending.rawTree != nullptr && needTree)
+        objectTree = CloneTree(*pending.rawTree);
+}
+
+// The first object of a type gives the type its tree; the trees of later ones are dropped.
+void SerializedFileWriter::FileBuilder::KeepTypeTree(int32_t typeID, TypeTree* objectTree)
+{
+    auto type = m_Trees.find(typeID);
+    if (type == m_Trees.end())
+        m_Trees[typeID] = objectTree;
+    else if (objectTree != nullptr)
+        KAVRI_DELETE(objectTree, kMemTypeTree);
+}
+
+bool SerializedFileWriter::FileBuilder::WriteMetadata()
+{
+    MetadataWriter writer(m_Metadata, m_Swap);
+    if (m_Version >= 7)
+        writer.WriteString(m_Writer.m_EngineVersion);
+    if (m_Version >= 8)
+        writer.Write(int32_t(m_Writer.m_TargetPlatform));
+    WriteTypes(writer);
+    if (m_Version >= 7 && m_Version <= 13)
+        writer.Write(int32_t(0));
+    if (!WriteObjectTable(writer) || !WriteScriptTypes(writer))
+        return false;
+    WriteExternals(writer);
+    if (m_Version >= 5)
+        writer.WriteString(m_Writer.m_UserInformation);
+    return true;
+}
+
+void SerializedFileWriter::FileBuilder::WriteTypes(MetadataWriter& writer)
+{
+    const bool typeTrees = m_Writer.m_TypeTrees;
+    if (m_Version >= 13)
+    {
+        writer.Write(uint8_t(typeTrees ? 1 : 0));
+        writer.Write(int32_t(m_Trees.size()));
     }
     else
     {
-        writer.Write(int32_t(m_TypeTrees ? trees.size() : 0));
+        writer.Write(int32_t(typeTrees ? m_Trees.size() : 0));
     }
-    if (version >= 13 || m_TypeTrees)
+    if (m_Version < 13 && !typeTrees)
+        return;
+    for (const auto& [typeID, tree] : m_Trees)
     {
-        for (const auto& [typeID, tree] : trees)
+        writer.Write(typeID);
+        if (m_Version >= 13)
         {
-            writer.Write(typeID);
-            if (version >= 13)
-            {
-                auto hashes = m_TypeHashes.find(typeID);
-                const TypeHashes stored = hashes != m_TypeHashes.end() ? hashes->second : TypeHashes();
-                if (typeID < 0)
-                    writer.WriteHash(stored.scriptID);
-                writer.WriteHash(stored.typeHash);
-                if (!m_TypeTrees)
-                    continue;
-            }
-            if (tree != nullptr)
-            {
-                WriteTypeTree(*tree, metadata, version, swap);
-            }
-            else
-            {
-                // A raw object without a tree: a root node alone, which describes no fields.
-                TypeTree rootOnly(kMemTypeTree);
-                const KavriStr& className = Object::ClassIDToString(typeID);
-                rootOnly.m_Nodes[0].m_TypeStrOffset = rootOnly.InternString(className.empty() ? "Object" : className.c_str());
-                rootOnly.m_Nodes[0].m_NameStrOffset = rootOnly.InternString("Base");
-                WriteTypeTree(rootOnly, metadata, version, swap);
-            }
+            auto hashes = m_Writer.m_TypeHashes.find(typeID);
+            const TypeHashes stored = hashes != m_Writer.m_TypeHashes.end() ? hashes->second : TypeHashes();
+            if (typeID < 0)
+                writer.WriteHash(stored.scriptID);
+            writer.WriteHash(stored.typeHash);
+            if (!typeTrees)
+                continue;
         }
+        if (tree != nullptr)
+            WriteTypeTree(*tree, m_Metadata, m_Version, m_Swap);
+        else
+            WriteRootOnlyTree(typeID);
     }
-    freeTrees();
+}
 
-    if (version >= 7 && version <= 13)
-        writer.Write(int32_t(0));
+// A raw object without a tree: a root node alone, which describes no fields.
+void SerializedFileWriter::FileBuilder::WriteRootOnlyTree(int32_t typeID)
+{
+    TypeTree rootOnly(kMemTypeTree);
+    const KavriStr& className = Object::ClassIDToString(typeID);
+    rootOnly.m_Nodes[0].m_TypeStrOffset = rootOnly.InternString(className.empty() ? "Object" : className.c_str());
+    rootOnly.m_Nodes[0].m_NameStrOffset = rootOnly.InternString("Base");
+    WriteTypeTree(rootOnly, m_Metadata, m_Version, m_Swap);
+}
 
-    writer.Write(int32_t(written.size()));
-    for (const WrittenObject& object : written)
+bool SerializedFileWriter::FileBuilder::WriteObjectTable(MetadataWriter& writer)
+{
+    const size_t objectBase = ObjectBase();
+    writer.Write(int32_t(m_Written.size()));
+    for (const WrittenObject& object : m_Written)
     {
-        writer.WriteLocalIdentifier(version, object.pathID); // checked to fit above
+        writer.WriteLocalIdentifier(m_Version, object.pathID); // checked to fit by WriteObjects
         if (objectBase + object.start + object.size > size_t(INT32_MAX))
             return Refuse("the objects' data passes the format's 2 GB limit");
         writer.Write(int32_t(objectBase + object.start));
         writer.Write(int32_t(object.size));
         writer.Write(int32_t(object.pending->typeID));
         writer.Write(int16_t(object.pending->classID));
-        writer.Write(int16_t(version >= 11 ? object.pending->scriptTypeIndex : 0));
+        writer.Write(int16_t(m_Version >= 11 ? object.pending->scriptTypeIndex : 0));
     }
+    return true;
+}
 
-    if (version >= 11)
+bool SerializedFileWriter::FileBuilder::WriteScriptTypes(MetadataWriter& writer)
+{
+    if (m_Version < 11)
+        return true;
+    writer.Write(int32_t(m_Writer.m_ScriptTypes.size()));
+    for (const LocalSerializedObjectIdentifier& script : m_Writer.m_ScriptTypes)
     {
-        writer.Write(int32_t(m_ScriptTypes.size()));
-        for (const LocalSerializedObjectIdentifier& script : m_ScriptTypes)
-        {
-            writer.Write(script.localSerializedFileIndex);
-            if (!writer.WriteLocalIdentifier(version, script.localIdentifierInFile))
-                return Refuse("a script identifier does not fit the 32 bits of the version");
-        }
+        writer.Write(script.localSerializedFileIndex);
+        if (!writer.WriteLocalIdentifier(m_Version, script.localIdentifierInFile))
+            return Refuse("a script identifier does not fit the 32 bits of the version");
     }
+    return true;
+}
 
-    writer.Write(int32_t(m_Externals.size()));
-    for (const ExternalFileRef& external : m_Externals)
+void SerializedFileWriter::FileBuilder::WriteExternals(MetadataWriter& writer)
+{
+    writer.Write(int32_t(m_Writer.m_Externals.size()));
+    for (const ExternalFileRef& external : m_Writer.m_Externals)
     {
-        if (version >= 6)
+        if (m_Version >= 6)
             writer.WriteString(KavriStr());
-        if (version >= 5)
+        if (m_Version >= 5)
         {
             for (uint32_t word : external.guid.data)
                 writer.Write(word);
@@ -441,46 +512,64 @@ bool SerializedFileWriter::Write(dynamic_array<uint8_t>& output, int version, Se
         }
         writer.WriteString(external.pathName);
     }
-    if (version >= 5)
-        writer.WriteString(m_UserInformation);
+}
 
-    // Assemble header, metadata and data.
+bool SerializedFileWriter::FileBuilder::Assemble(dynamic_array<uint8_t>& output) const
+{
     SerializedFileHeader header;
-    header.version = version;
-    header.endianess = swap ? 1 : 0;
+    header.version = m_Version;
+    header.endianess = m_Swap ? 1 : 0;
     output.clear();
-    if (version >= 9)
-    {
-        const size_t dataOffset = AlignUp(kSerializedFileHeaderSize + metadata.size(), 16);
-        const size_t fileSize = dataOffset + data.size();
-        if (fileSize > size_t(UINT32_MAX))
-            return Refuse("the file passes the format's 4 GB limit");
-        header.metadataSize = uint32_t(metadata.size());
-        header.fileSize = uint32_t(fileSize);
-        header.dataOffset = uint32_t(dataOffset);
-        output.resize(fileSize, 0);
-        memcpy(output.data() + kSerializedFileHeaderSize, metadata.data(), metadata.size());
-        if (!data.empty())
-            memcpy(output.data() + dataOffset, data.data(), data.size());
-    }
-    else
-    {
-        const size_t metadataStart = objectBase + data.size();
-        const size_t fileSize = metadataStart + 1 + metadata.size();
-        if (fileSize > size_t(UINT32_MAX))
-            return Refuse("the file passes the format's 4 GB limit");
-        header.metadataSize = uint32_t(metadata.size() + 1);
-        header.fileSize = uint32_t(fileSize);
-        output.resize(fileSize, 0);
-        if (!data.empty())
-            memcpy(output.data() + objectBase, data.data(), data.size());
-        output[metadataStart] = swap ? 1 : 0;
-        memcpy(output.data() + metadataStart + 1, metadata.data(), metadata.size());
-    }
+    const bool placed = m_Version >= 9 ? PlaceMetadataBeforeData(header, output) : PlaceMetadataAfterData(header, output);
+    if (!placed)
+        return Refuse("the file passes the format's 4 GB limit");
     uint8_t headerBytes[kSerializedFileHeaderSize];
     WriteSerializedFileHeader(header, headerBytes);
     memcpy(output.data(), headerBytes, sizeof(headerBytes));
     return true;
+}
+
+// Versions 9 and later: header, metadata, then the data from a multiple of 16.
+bool SerializedFileWriter::FileBuilder::PlaceMetadataBeforeData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const
+{
+    const size_t dataOffset = AlignUp(kSerializedFileHeaderSize + m_Metadata.size(), 16);
+    const size_t fileSize = dataOffset + m_Data.size();
+    if (fileSize > size_t(UINT32_MAX))
+        return false;
+    header.metadataSize = uint32_t(m_Metadata.size());
+    header.fileSize = uint32_t(fileSize);
+    header.dataOffset = uint32_t(dataOffset);
+    output.resize(fileSize, 0);
+    memcpy(output.data() + kSerializedFileHeaderSize, m_Metadata.data(), m_Metadata.size());
+    if (!m_Data.empty())
+        memcpy(output.data() + dataOffset, m_Data.data(), m_Data.size());
+    return true;
+}
+
+// Earlier versions: header, data, then the endianness byte and the metadata.
+bool SerializedFileWriter::FileBuilder::PlaceMetadataAfterData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const
+{
+    const size_t objectBase = ObjectBase();
+    const size_t metadataStart = objectBase + m_Data.size();
+    const size_t fileSize = metadataStart + 1 + m_Metadata.size();
+    if (fileSize > size_t(UINT32_MAX))
+        return false;
+    header.metadataSize = uint32_t(m_Metadata.size() + 1);
+    header.fileSize = uint32_t(fileSize);
+    output.resize(fileSize, 0);
+    if (!m_Data.empty())
+        memcpy(output.data() + objectBase, m_Data.data(), m_Data.size());
+    output[metadataStart] = m_Swap ? 1 : 0;
+    memcpy(output.data() + metadataStart + 1, m_Metadata.data(), m_Metadata.size());
+    return true;
+}
+
+bool SerializedFileWriter::Write(dynamic_array<uint8_t>& output, int version, SerializedFileEndianess endianess) const
+{
+    if (version < kSerializedFileMinimumVersion || version > kSerializedFileCurrentVersion)
+        return Refuse(Format("version %d is not one the reader takes (2 to 14)", version));
+    FileBuilder builder(*this, version, endianess == kBigEndian);
+    return builder.WriteObjects() && builder.WriteMetadata() && builder.Assemble(output);
 }
 
 bool SerializedFileWriter::WriteToFile(std::string_view path, int version, SerializedFileEndianess endianess) const

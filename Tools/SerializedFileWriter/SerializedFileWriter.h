@@ -119,6 +119,10 @@ private:
         Hash128 scriptID;
     };
     class Remapper;
+    class FileBuilder;
+
+    // The path ID's entry, emptied for the object about to be added (an earlier raw tree freed).
+    PendingObject& ResetObject(int64_t pathID);
 
     std::map<int64_t, PendingObject> m_Objects;
     std::map<int32_t, LocalSerializedObjectIdentifier> m_InstanceIDMap;

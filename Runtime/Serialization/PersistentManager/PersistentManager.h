@@ -289,6 +289,20 @@ private:
     // Reads the scripts of the file's script components that are stored in other files and are
     // not in memory yet (the file's script types), before the file's own objects are read.
     void LoadExternalScriptTypesThreaded(int fileIndex, const SerializedFile& file);
+    // The phases of LoadFileCompletelyThreaded. The instance IDs of the listed objects: from a
+    // preallocated range when asked for and every identifier fits one (then true), else mapped
+    // one by one with the IDs of objects already loaded set to 0.
+    bool AssignFileInstanceIDs(const KavriStr& path, int fileIndex, const int64_t* localIdentifiers, int32_t* instanceIDs,
+                               int count, bool preallocateIDs);
+    // Produces, reads and completes the listed objects, a batch at a time.
+    void ReadFileObjectsInBatches(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
+                                  const int32_t* instanceIDs, int count, bool persistent, LoadProgress* progress);
+    // With the integration mutex held: the activation entries of one batch; batch[i] gets the
+    // object to read for the i-th identifier, null when there is none to read.
+    void ProduceBatchLocked(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers, const int32_t* instanceIDs,
+                            int size, Object** batch);
+    // Counts a read batch as progress, completes its entries and reports its objects.
+    void CompleteBatch(Object* const* batch, int size, LoadProgress* progress);
 
     dynamic_array<StreamEntry> m_Streams;
     std::vector<FileIndexRemap> m_GlobalToLocal;

@@ -30,6 +30,9 @@ private:
     int m_Saved;
 };
 
+// Objects a whole-file load produces, reads and completes together.
+constexpr int kLoadBatchSize = 64;
+
 // An object that was produced but never registered.
 void DeleteUnregisteredObject(Object* object)
 {
@@ -416,6 +419,19 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
         instanceIDs = ownInstanceIDs.data();
     }
 
+    const bool preallocated = AssignFileInstanceIDs(path, fileIndex, localIdentifiers, instanceIDs, count, preallocateIDs);
+    // Objects of a preallocated (level) file are scene objects: they do not become persistent.
+    const bool persistent = !preallocateIDs;
+    ReadFileObjectsInBatches(*file, fileIndex, localIdentifiers, instanceIDs, count, persistent, progress);
+    LoadRemainingActivationEntries();
+    if (preallocated)
+        m_Remapper->ClearPreallocatedIDs();
+    return 0;
+}
+
+bool PersistentManager::AssignFileInstanceIDs(const KavriStr& path, int fileIndex, const int64_t* localIdentifiers,
+                                              int32_t* instanceIDs, int count, bool preallocateIDs)
+{
     // A range is opened only when every identifier fits it: large 64-bit identifiers would
     // otherwise wrap the computed IDs onto those of other objects. Such files are mapped
     // object by object instead.
@@ -441,77 +457,80 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
         instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIdentifiers[i]));
     if (!preallocated)
         FilterNotLoadedInstanceIDs(instanceIDs, count);
+    return preallocated;
+}
 
-    // Objects of a preallocated (level) file are scene objects: they do not become persistent.
-    const bool persistent = !preallocateIDs;
+void PersistentManager::ReadFileObjectsInBatches(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
+                                                 const int32_t* instanceIDs, int count, bool persistent, LoadProgress* progress)
+{
     {
         // One growth up front instead of a rehash every time the map doubles.
         EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
         m_ActivationMap->Reserve(size_t(count));
     }
+    // Objects are produced, read and completed in batches, so that the integration mutex is
+    // taken twice per batch rather than twice per object. An object of a batch is produced
+    // before it is read and completed after, as one by one; the main thread only takes
+    // complete entries, so holding a batch's completion back a little changes nothing.
+    ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
+    Object* batch[kLoadBatchSize];
+    for (int begin = 0; begin < count; begin += kLoadBatchSize)
     {
-        // Objects are produced, read and completed in batches, so that the integration mutex is
-        // taken twice per batch rather than twice per object. An object of a batch is produced
-        // before it is read and completed after, as one by one; the main thread only takes
-        // complete entries, so holding a batch's completion back a little changes nothing.
-        ActiveReadFileScope scope(m_ActiveReadFileIndex, fileIndex);
-        enum
+        const int size = std::min(count - begin, kLoadBatchSize);
         {
-            kBatchSize = 64
-        };
-        Object* batch[kBatchSize];
-        for (int begin = 0; begin < count; begin += kBatchSize)
+            EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+            ProduceBatchLocked(file, fileIndex, localIdentifiers + begin, instanceIDs + begin, size, batch);
+        }
+        file.ReadObjects(localIdentifiers + begin, batch, size, kCreationFromLoadingThread, persistent);
+        CompleteBatch(batch, size, progress);
+    }
+}
+
+void PersistentManager::ProduceBatchLocked(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
+                                           const int32_t* instanceIDs, int size, Object** batch)
+{
+    int largestID = 0;
+    for (int i = 0; i < size; i++)
+    {
+        batch[i] = nullptr;
+        const int instanceID = instanceIDs[i];
+        if (instanceID == 0 || m_Streams[fileIndex].IsDestroyed(localIdentifiers[i]))
+            continue;
+        // A list given twice the same object reads it once, as one by one (the second time
+        // finds it complete). IDs usually rise through a batch, so only an ID not above the
+        // largest so far can be a repeat.
+        if (instanceID <= largestID && std::count(instanceIDs, instanceIDs + i, instanceID) != 0)
+            continue;
+        largestID = std::max(largestID, instanceID);
+        ActivationEntry* entry = CreateActivationEntryLocked(file, fileIndex, localIdentifiers[i], instanceID, true);
+        if (entry != nullptr && !entry->complete)
+            batch[i] = entry->object;
+    }
+}
+
+void PersistentManager::CompleteBatch(Object* const* batch, int size, LoadProgress* progress)
+{
+    if (progress != nullptr)
+    {
+        for (int i = 0; i < size; i++)
+            progress->ItemProcessed();
+    }
+    {
+        EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
+        for (int i = 0; i < size; i++)
         {
-            const int end = std::min(count, begin + int(kBatchSize));
-            {
-                EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
-                int largestID = 0;
-                for (int i = begin; i < end; i++)
-                {
-                    batch[i - begin] = nullptr;
-                    const int instanceID = instanceIDs[i];
-                    if (instanceID == 0 || m_Streams[fileIndex].IsDestroyed(localIdentifiers[i]))
-                        continue;
-                    // A list given twice the same object reads it once, as one by one (the
-                    // second time finds it complete). IDs usually rise through a batch, so
-                    // only an ID not above the largest so far can be a repeat.
-                    if (instanceID <= largestID && std::count(instanceIDs + begin, instanceIDs + i, instanceID) != 0)
-                        continue;
-                    largestID = std::max(largestID, instanceID);
-                    ActivationEntry* entry =
-                        CreateActivationEntryLocked(*file, fileIndex, localIdentifiers[i], instanceID, true);
-                    if (entry != nullptr && !entry->complete)
-                        batch[i - begin] = entry->object;
-                }
-            }
-            file->ReadObjects(localIdentifiers + begin, batch, end - begin, kCreationFromLoadingThread, persistent);
-            if (progress != nullptr)
-            {
-                for (int i = begin; i < end; i++)
-                    progress->ItemProcessed();
-            }
-            {
-                EngineMutex::AutoLock integrationLock(m_IntegrationMutex);
-                for (int i = begin; i < end; i++)
-                {
-                    if (batch[i - begin] != nullptr)
-                        CompleteActivationEntryLocked(*batch[i - begin]);
-                }
-            }
-            if (progress != nullptr && progress->callback != nullptr)
-            {
-                for (int i = begin; i < end; i++)
-                {
-                    if (batch[i - begin] != nullptr)
-                        progress->callback(batch[i - begin], progress->userData);
-                }
-            }
+            if (batch[i] != nullptr)
+                CompleteActivationEntryLocked(*batch[i]);
         }
     }
-    LoadRemainingActivationEntries();
-    if (preallocated)
-        m_Remapper->ClearPreallocatedIDs();
-    return 0;
+    if (progress != nullptr && progress->callback != nullptr)
+    {
+        for (int i = 0; i < size; i++)
+        {
+            if (batch[i] != nullptr)
+                progress->callback(batch[i], progress->userData);
+        }
+    }
 }
 
 int PersistentManager::LoadFileCompletely(const KavriStr& path)

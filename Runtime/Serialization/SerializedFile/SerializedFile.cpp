@@ -52,10 +52,12 @@ bool IsAcceptedBuildTarget(int32_t target)
     }
 }
 
-void ReportCorruptFile(const CacheReaderBase* cacher, const char* reason)
+// Reports the file corrupt, naming the reason; false, for the reader to return.
+bool RefuseCorruptFile(const CacheReaderBase* cacher, const char* reason)
 {
     ErrorString(Format("The serialized file '%s' is corrupted and can not be loaded: %s.",
                        cacher != nullptr ? cacher->GetSourceName() : "", reason));
+    return false;
 }
 } // namespace
 
@@ -172,18 +174,12 @@ bool SerializedFile::ReadHeaderAndMetadata()
     SerializedFileLayout layout;
     const char* error = nullptr;
     if (!ComputeSerializedFileLayout(header, available, layout, &error))
-    {
-        ReportCorruptFile(m_Cacher, error);
-        return false;
-    }
+        return RefuseCorruptFile(m_Cacher, error);
     uint8_t endianess = header.endianess;
     if (m_Version < 9 && !m_Cacher->ReadRange(&endianess, m_ReadOffset + layout.endianessOffset, 1))
         return false;
     if (endianess > 1)
-    {
-        ReportCorruptFile(m_Cacher, "its endianness is neither 0 nor 1");
-        return false;
-    }
+        return RefuseCorruptFile(m_Cacher, "its endianness is neither 0 nor 1");
     m_Endianess = endianess;
     m_DataOffset = layout.dataOffset;
 
@@ -193,18 +189,12 @@ bool SerializedFile::ReadHeaderAndMetadata()
     uint8_t lastMetadataByte;
     if (layout.metadataSize != 0 &&
         !m_Cacher->ReadRange(&lastMetadataByte, m_ReadOffset + layout.metadataOffset + layout.metadataSize - 1, 1))
-    {
-        ReportCorruptFile(m_Cacher, "the metadata lies past the end of the data");
-        return false;
-    }
+        return RefuseCorruptFile(m_Cacher, "the metadata lies past the end of the data");
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(layout.metadataSize);
     if (layout.metadataSize != 0 &&
         !m_Cacher->ReadRange(metadata.data(), m_ReadOffset + layout.metadataOffset, layout.metadataSize))
-    {
-        ReportCorruptFile(m_Cacher, "the metadata lies past the end of the data");
-        return false;
-    }
+        return RefuseCorruptFile(m_Cacher, "the metadata lies past the end of the data");
     if (!ParseMetadata(metadata.data(), metadata.size(), m_Endianess != 0, layout.objectsEnd))
         return false;
 
@@ -251,16 +241,10 @@ bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size
         // The object's bytes must lie inside the file's data.
         const int64_t start = int64_t(entry.byteStart) + int64_t(m_DataOffset);
         if (start < 0 || entry.byteSize < 0 || uint64_t(start) + uint64_t(entry.byteSize) > uint64_t(objectsEnd))
-        {
-            ReportCorruptFile(m_Cacher, Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
-            return false;
-        }
+            return RefuseCorruptFile(m_Cacher, Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
         // Objects are found by bisection: the table must be strictly ascending.
         if (&entry != m_Objects.begin() && (&entry)[-1].pathID >= entry.pathID)
-        {
-            ReportCorruptFile(m_Cacher, "its object table is not in ascending order of path IDs");
-            return false;
-        }
+            return RefuseCorruptFile(m_Cacher, "its object table is not in ascending order of path IDs");
     }
     return true;
 }
@@ -268,182 +252,213 @@ bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size
 bool SerializedFile::ParseMetadata(const uint8_t* data, size_t size, bool swap, size_t objectsEnd)
 {
     MetadataReader reader(data, size, swap);
-    const int version = m_Version;
-    auto corrupt = [this](const char* reason) {
-        ReportCorruptFile(m_Cacher, reason);
+    if (!ParseBuildTarget(reader) || !ParseTypeTable(reader, swap))
         return false;
-    };
-
-    // Engine version and build target.
-    if (version >= 7)
-        reader.ReadStringToEnd(m_EngineVersion);
-    if (version >= 8)
+    if (m_Version >= 7 && m_Version <= 13)
     {
-        int32_t target;
-        if (!reader.Read(target))
-            return corrupt("the metadata ends inside its build target");
-        if (!IsAcceptedBuildTarget(target))
-        {
-            ErrorString(Format("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-                               "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
-                               "File's Build target is: %d\n",
-                               target));
-            return false;
-        }
-        m_TargetPlatform = target;
+        int32_t skipped;
+        if (!reader.Read(skipped))
+            return RefuseCorruptFile(m_Cacher, "the metadata ends before its object table");
     }
+    if (!ParseObjects(reader, swap, objectsEnd) || !CheckEngineVersionWithoutTypeTrees() || !ParseScriptTypes(reader) ||
+        !ParseExternals(reader))
+        return false;
+    if (m_Version >= 5 && !reader.SkipString())
+        return RefuseCorruptFile(m_Cacher, "the metadata ends before its user information");
+    return true;
+}
 
-    // Type table.
+// The engine version and the build target.
+bool SerializedFile::ParseBuildTarget(MetadataReader& reader)
+{
+    if (m_Version >= 7)
+        reader.ReadStringToEnd(m_EngineVersion);
+    if (m_Version < 8)
+        return true;
+    int32_t target;
+    if (!reader.Read(target))
+        return RefuseCorruptFile(m_Cacher, "the metadata ends inside its build target");
+    if (!IsAcceptedBuildTarget(target))
+    {
+        ErrorString(Format("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
+                           "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                           "File's Build target is: %d\n",
+                           target));
+        return false;
+    }
+    m_TargetPlatform = target;
+    return true;
+}
+
+bool SerializedFile::ParseTypeTable(MetadataReader& reader, bool swap)
+{
     int32_t typeCount = 0;
-    if (version >= 13)
+    if (m_Version >= 13)
     {
         uint8_t present;
         if (!reader.Read(present) || !reader.Read(typeCount))
-            return corrupt("the metadata ends inside its type table");
+            return RefuseCorruptFile(m_Cacher, "the metadata ends inside its type table");
         m_HasTypeTrees = present != 0 ? 1 : 0;
     }
     else
     {
         if (!reader.Read(typeCount))
-            return corrupt("the metadata ends inside its type table");
+            return RefuseCorruptFile(m_Cacher, "the metadata ends inside its type table");
         m_HasTypeTrees = typeCount > 0 ? 1 : 0;
     }
     for (int32_t i = 0; i < typeCount; ++i)
     {
-        int32_t classID;
-        if (!reader.Read(classID))
-            return corrupt("the metadata ends inside its type table");
-        FileTypeEntry parsed;
-        if (version >= 13)
-        {
-            if (classID < 0 && !reader.ReadHash(parsed.scriptID))
-                return corrupt("the metadata ends inside its type table");
-            if (!reader.ReadHash(parsed.typeHash))
-                return corrupt("the metadata ends inside its type table");
-        }
-        if (version < 13 || m_HasTypeTrees)
-        {
-            TypeTree* tree = KAVRI_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
-            const uint8_t* position = reader.Position();
-            if (!ReadTypeTree(*tree, position, reader.End(), version, swap))
-            {
-                KAVRI_DELETE(tree, kMemTypeTree);
-                return corrupt("a type tree could not be read");
-            }
-            reader.SetPosition(position);
-            parsed.type = tree;
-        }
-        FileTypeEntry& entry = m_Types[classID];
-        if (entry.type != nullptr)
-            KAVRI_DELETE(entry.type, kMemTypeTree);
-        entry = parsed;
+        if (!ParseType(reader, swap))
+            return false;
     }
+    return true;
+}
 
-    if (version >= 7 && version <= 13)
+// One entry of the type table; a later entry of a class ID replaces an earlier one.
+bool SerializedFile::ParseType(MetadataReader& reader, bool swap)
+{
+    int32_t classID;
+    if (!reader.Read(classID))
+        return RefuseCorruptFile(m_Cacher, "the metadata ends inside its type table");
+    FileTypeEntry parsed;
+    if (m_Version >= 13)
     {
-        int32_t skipped;
-        if (!reader.Read(skipped))
-            return corrupt("the metadata ends before its object table");
+        if (classID < 0 && !reader.ReadHash(parsed.scriptID))
+            return RefuseCorruptFile(m_Cacher, "the metadata ends inside its type table");
+        if (!reader.ReadHash(parsed.typeHash))
+            return RefuseCorruptFile(m_Cacher, "the metadata ends inside its type table");
     }
+    if (m_Version < 13 || m_HasTypeTrees)
+    {
+        TypeTree* tree = KAVRI_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        const uint8_t* position = reader.Position();
+        if (!ReadTypeTree(*tree, position, reader.End(), m_Version, swap))
+        {
+            KAVRI_DELETE(tree, kMemTypeTree);
+            return RefuseCorruptFile(m_Cacher, "a type tree could not be read");
+        }
+        reader.SetPosition(position);
+        parsed.type = tree;
+    }
+    FileTypeEntry& entry = m_Types[classID];
+    if (entry.type != nullptr)
+        KAVRI_DELETE(entry.type, kMemTypeTree);
+    entry = parsed;
+    return true;
+}
 
-    // Object table.
+bool SerializedFile::ParseObjects(MetadataReader& reader, bool swap, size_t objectsEnd)
+{
     int32_t objectCount;
     if (!reader.Read(objectCount))
-        return corrupt("the metadata ends before its object table");
-    if (objectCount > 0)
+        return RefuseCorruptFile(m_Cacher, "the metadata ends before its object table");
+    if (objectCount <= 0)
+        return true;
+    // Version 14 pads the first entry's identifier to a multiple of 4; its 24-byte entries
+    // keep every later one aligned.
+    if (m_Version >= 14 && !reader.AlignFromStart(4))
+        return RefuseCorruptFile(m_Cacher, "the metadata ends inside its object table");
+    const size_t entrySize = m_Version >= 14 ? 24 : 20;
+    if (size_t(objectCount) > reader.Remaining() / entrySize)
+        return RefuseCorruptFile(m_Cacher, "its object count is larger than its metadata can hold");
+    m_Objects.resize_uninitialized(size_t(objectCount));
+    const uint8_t* position = reader.Position();
+    const bool parsed = swap ? ParseObjectTable<true>(position, m_Version, objectsEnd) : ParseObjectTable<false>(position, m_Version, objectsEnd);
+    if (!parsed)
     {
-        // Version 14 pads the first entry's identifier to a multiple of 4; its 24-byte entries
-        // keep every later one aligned.
-        if (version >= 14 && !reader.AlignFromStart(4))
-            return corrupt("the metadata ends inside its object table");
-        const size_t entrySize = version >= 14 ? 24 : 20;
-        if (size_t(objectCount) > reader.Remaining() / entrySize)
-            return corrupt("its object count is larger than its metadata can hold");
-        m_Objects.resize_uninitialized(size_t(objectCount));
-        const uint8_t* position = reader.Position();
-        const bool parsed = swap ? ParseObjectTable<true>(position, version, objectsEnd) : ParseObjectTable<false>(position, version, objectsEnd);
-        if (!parsed)
-        {
-            m_Objects.clear();
-            return false;
-        }
-        reader.SetPosition(position + size_t(objectCount) * entrySize);
+        m_Objects.clear();
+        return false;
     }
+    reader.SetPosition(position + size_t(objectCount) * entrySize);
+    return true;
+}
 
-    if (!m_Objects.empty() && !m_HasTypeTrees && !HasFlag(m_Options, kHideLoadedObjects))
+// Objects of a file without type trees are read as the running code lays them out, so the file
+// must come from this engine version (unless its objects stay hidden).
+bool SerializedFile::CheckEngineVersionWithoutTypeTrees() const
+{
+    if (m_Objects.empty() || m_HasTypeTrees || HasFlag(m_Options, kHideLoadedObjects))
+        return true;
+    const char* text = m_EngineVersion.c_str();
+    const char* lineFeed = strchr(text, '\n');
+    const bool accepted = lineFeed == nullptr ? m_EngineVersion == KAVRI_SERIALIZED_FILE_ENGINE_VERSION
+                                              : strcmp(lineFeed + 1, "2") == 0;
+    if (!accepted)
     {
-        const char* text = m_EngineVersion.c_str();
-        const char* lineFeed = strchr(text, '\n');
-        const bool accepted = lineFeed == nullptr ? m_EngineVersion == KAVRI_SERIALIZED_FILE_ENGINE_VERSION
-                                                  : strcmp(lineFeed + 1, "2") == 0;
-        if (!accepted)
-        {
-            ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: " KAVRI_SERIALIZED_FILE_ENGINE_VERSION ". Actual version: %s.",
-                               m_Cacher->GetSourceName(), text));
-            return false;
-        }
+        ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: " KAVRI_SERIALIZED_FILE_ENGINE_VERSION ". Actual version: %s.",
+                           m_Cacher->GetSourceName(), text));
+        return false;
     }
+    return true;
+}
 
-    // Script types.
-    if (version >= 11)
+// The script types (version 11 and later), then every object's script type index checked.
+bool SerializedFile::ParseScriptTypes(MetadataReader& reader)
+{
+    if (m_Version >= 11)
     {
         int32_t count;
         if (!reader.Read(count))
-            return corrupt("the metadata ends before its script types");
+            return RefuseCorruptFile(m_Cacher, "the metadata ends before its script types");
         if (count > 0)
         {
             if (size_t(count) > reader.Remaining() / 8)
-                return corrupt("its script type count is larger than its metadata can hold");
+                return RefuseCorruptFile(m_Cacher, "its script type count is larger than its metadata can hold");
             m_ScriptTypes.reserve(size_t(count));
         }
         for (int32_t i = 0; i < count; ++i)
         {
             LocalSerializedObjectIdentifier script;
-            if (!reader.Read(script.localSerializedFileIndex) || !reader.ReadLocalIdentifier(version, script.localIdentifierInFile))
-                return corrupt("the metadata ends inside its script types");
+            if (!reader.Read(script.localSerializedFileIndex) || !reader.ReadLocalIdentifier(m_Version, script.localIdentifierInFile))
+                return RefuseCorruptFile(m_Cacher, "the metadata ends inside its script types");
             m_ScriptTypes.push_back(script);
         }
     }
     for (const ObjectEntry& entry : m_Objects)
     {
         if (entry.scriptTypeIndex < -1 || entry.scriptTypeIndex >= int(m_ScriptTypes.size()))
-            return corrupt(Format("object %lld names a script type the file does not hold", (long long)entry.pathID).c_str());
+            return RefuseCorruptFile(m_Cacher, Format("object %lld names a script type the file does not hold", (long long)entry.pathID).c_str());
     }
+    return true;
+}
 
-    // Externals.
+bool SerializedFile::ParseExternals(MetadataReader& reader)
+{
     int32_t externalCount;
     if (!reader.Read(externalCount))
-        return corrupt("the metadata ends before its externals");
+        return RefuseCorruptFile(m_Cacher, "the metadata ends before its externals");
     if (externalCount > 0)
     {
-        const size_t minimumEntry = version >= 6 ? 22 : version >= 5 ? 21
-                                                                     : 1;
+        const size_t minimumEntry = m_Version >= 6 ? 22 : m_Version >= 5 ? 21
+                                                                         : 1;
         if (size_t(externalCount) > reader.Remaining() / minimumEntry)
-            return corrupt("its externals count is larger than its metadata can hold");
+            return RefuseCorruptFile(m_Cacher, "its externals count is larger than its metadata can hold");
         m_Externals.resize(size_t(externalCount));
     }
     for (int32_t i = 0; i < externalCount; ++i)
     {
-        ExternalFileRef& external = m_Externals[size_t(i)];
-        if (version >= 5)
-        {
-            if (version >= 6 && !reader.SkipString())
-                return corrupt("the metadata ends inside its externals");
-            for (uint32_t& word : external.guid.data)
-            {
-                if (!reader.Read(word))
-                    return corrupt("the metadata ends inside its externals");
-            }
-            if (!reader.Read(external.type))
-                return corrupt("the metadata ends inside its externals");
-        }
-        if (!reader.ReadString(external.pathName))
-            return corrupt("the metadata ends inside its externals");
+        if (!ParseExternal(reader, m_Externals[size_t(i)]))
+            return RefuseCorruptFile(m_Cacher, "the metadata ends inside its externals");
     }
-
-    if (version >= 5 && !reader.SkipString())
-        return corrupt("the metadata ends before its user information");
     return true;
+}
+
+// One external reference; false when the metadata ends inside it.
+bool SerializedFile::ParseExternal(MetadataReader& reader, ExternalFileRef& external) const
+{
+    if (m_Version >= 5)
+    {
+        if (m_Version >= 6 && !reader.SkipString())
+            return false;
+        for (uint32_t& word : external.guid.data)
+        {
+            if (!reader.Read(word))
+                return false;
+        }
+        if (!reader.Read(external.type))
+            return false;
+    }
+    return reader.ReadString(external.pathName);
 }
 
 bool SerializedFile::ExtractScriptTypes(bool swap)

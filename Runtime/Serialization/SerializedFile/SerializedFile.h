@@ -47,6 +47,7 @@
 class Object;
 class TypeTree;
 class CacheReaderBase;
+class MetadataReader;
 template<bool kSwap>
 class ObjectStreamer;
 
@@ -254,6 +255,16 @@ private:
 
     bool ReadHeaderAndMetadata();
     bool ParseMetadata(const uint8_t* metadata, size_t size, bool swap, size_t objectsEnd);
+    // The phases of ParseMetadata, in the order the metadata holds them; each is false (the
+    // reason reported) when the file is refused.
+    bool ParseBuildTarget(MetadataReader& reader);
+    bool ParseTypeTable(MetadataReader& reader, bool swap);
+    bool ParseType(MetadataReader& reader, bool swap);
+    bool ParseObjects(MetadataReader& reader, bool swap, size_t objectsEnd);
+    bool CheckEngineVersionWithoutTypeTrees() const;
+    bool ParseScriptTypes(MetadataReader& reader);
+    bool ParseExternals(MetadataReader& reader);
+    bool ParseExternal(MetadataReader& reader, ExternalFileRef& external) const;
     // Decodes m_Objects.size() entries starting at position, which the caller has checked lie
     // inside the metadata; false (reported) when an entry is out of place.
     template<bool kSwap>

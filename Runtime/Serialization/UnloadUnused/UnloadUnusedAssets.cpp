@@ -86,16 +86,19 @@ struct GarbageCollectorState
         indexOfInstanceID.set_deleted_key(-2);
     }
 
-    // Marks an entry as a root: its fields are visited in the marking loop when it is followed.
-    void MarkAsRoot(int index)
+    // Marks an entry not marked yet and, when its class is followed, queues it for a visit of its
+    // fields.
+    void Mark(int index, dynamic_array<int32_t>& toVisit)
     {
         Entry& entry = objects[index];
         if (entry.marked())
             return;
         entry.bits |= kMarkedBit;
         if (IsFollowedClassForGarbageCollection(entry.classID()))
-            roots.push_back(index);
+            toVisit.push_back(index);
     }
+    // Marks an entry as a root: its fields are visited in the marking loop when it is followed.
+    void MarkAsRoot(int index) { Mark(index, roots); }
 };
 
 namespace
@@ -225,103 +228,100 @@ void MarkInstanceIDDependency(int instanceID, GarbageCollectorThreadState& threa
         return;
     GarbageCollectorState& state = *threadState.state;
     IndexOfInstanceIDMap::const_iterator found = state.indexOfInstanceID.find(instanceID);
-    if (found == state.indexOfInstanceID.end())
-        return;
-    GarbageCollectorState::Entry& entry = state.objects[found->second];
-    if (entry.marked())
-        return;
-    entry.bits |= kMarkedBit;
-    if (IsFollowedClassForGarbageCollection(entry.classID()))
-        threadState.stack.push_back(found->second);
+    if (found != state.indexOfInstanceID.end())
+        state.Mark(found->second, threadState.stack);
 }
 
-void UnloadUnusedAssets(bool includeManagedObjects)
+namespace
 {
-    const TimeTicks totalStart = GetHighResolutionTicks();
-    GarbageCollectorState state;
-    state.includeManagedObjects = includeManagedObjects;
-    state.objectCountBefore = CountLiveObjects();
+// What the collection makes of a live object before marking.
+enum class LiveObjectRole
+{
+    kCandidate, // collected unless marked from a root
+    kRoot,      // kept, and its references mark what they reach
+    kSurvivor   // kept, and left out of the collection
+};
 
-    // FindLiveObjects: every live object, then roots chosen and what survives anyway dropped.
-    TimeTicks phaseStart = GetHighResolutionTicks();
-    if (const InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable())
+LiveObjectRole RoleOfLiveObject(const GarbageCollectorState::Entry& entry)
+{
+    const int classID = entry.classID();
+    const bool persistent = entry.persistent();
+    const bool dontUnload = (entry.bits & kDontUnloadBit) != 0;
+    // Scene objects are never collected; what their components reference is kept by the
+    // components, which are roots.
+    if (!persistent && (Object::IsDerivedFromClassID(classID, ClassID(GameObject)) ||
+                        Object::IsDerivedFromClassID(classID, ClassID(Transform))))
+        return LiveObjectRole::kSurvivor;
+    if (!persistent && classID == ClassID(MonoBehaviour))
     {
-        state.objects.reserve(table->size());
-        for (auto it = table->begin(); it != table->end(); ++it)
-        {
-            Object* object = it->second;
-            if (object == nullptr)
-                continue;
-            GarbageCollectorState::Entry entry;
-            entry.object = object;
-            entry.bits = static_cast<uint32_t>(object->GetClassID()) & kClassIDMask;
-            if (object->IsPersistent())
-                entry.bits |= kPersistentBit;
-            if (object->TestHideFlag(kDontUnloadUnusedAsset))
-                entry.bits |= kDontUnloadBit;
-            state.objects.push_back(entry);
-        }
+        Kavri::Component* component = dynamic_pptr_cast<Kavri::Component>(entry.object);
+        return (component != nullptr && component->GetGameObjectPtr() != nullptr) || dontUnload ? LiveObjectRole::kRoot
+                                                                                                : LiveObjectRole::kCandidate;
     }
+    if (!persistent && Object::IsDerivedFromClassID(classID, ClassID(Component)))
+        return LiveObjectRole::kRoot;
+    if (classID == ClassID(AssetBundle))
+        return LiveObjectRole::kSurvivor;
+    return dontUnload ? LiveObjectRole::kRoot : LiveObjectRole::kCandidate;
+}
+
+void CollectLiveObjects(GarbageCollectorState& state)
+{
+    const InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable();
+    if (table == nullptr)
+        return;
+    state.objects.reserve(table->size());
+    for (auto it = table->begin(); it != table->end(); ++it)
+    {
+        Object* object = it->second;
+        if (object == nullptr)
+            continue;
+        GarbageCollectorState::Entry entry;
+        entry.object = object;
+        entry.bits = static_cast<uint32_t>(object->GetClassID()) & kClassIDMask;
+        if (object->IsPersistent())
+            entry.bits |= kPersistentBit;
+        if (object->TestHideFlag(kDontUnloadUnusedAsset))
+            entry.bits |= kDontUnloadBit;
+        state.objects.push_back(entry);
+    }
+}
+
+// FindLiveObjects: every live object, then roots chosen and what survives anyway dropped.
+void FindLiveObjects(GarbageCollectorState& state)
+{
+    CollectLiveObjects(state);
     size_t count = state.objects.size();
     for (size_t i = 0; i < count;)
     {
-        const GarbageCollectorState::Entry entry = state.objects[i];
-        const int classID = entry.classID();
-        const bool persistent = entry.persistent();
-        const bool dontUnload = (entry.bits & kDontUnloadBit) != 0;
-        bool drop = false;
-        if (!persistent && (Object::IsDerivedFromClassID(classID, ClassID(GameObject)) ||
-                            Object::IsDerivedFromClassID(classID, ClassID(Transform))))
-        {
-            // Scene objects are never collected; what their components reference is kept by the
-            // components, which are roots.
-            drop = true;
-        }
-        else if (!persistent && classID == ClassID(MonoBehaviour))
-        {
-            Kavri::Component* component = dynamic_pptr_cast<Kavri::Component>(entry.object);
-            if ((component != nullptr && component->GetGameObjectPtr() != nullptr) || dontUnload)
-                state.MarkAsRoot(static_cast<int>(i));
-        }
-        else if (!persistent && Object::IsDerivedFromClassID(classID, ClassID(Component)))
-        {
-            state.MarkAsRoot(static_cast<int>(i));
-        }
-        else if (classID == ClassID(AssetBundle))
-        {
-            drop = true;
-        }
-        else if (dontUnload)
-        {
-            state.MarkAsRoot(static_cast<int>(i));
-        }
-
-        if (drop)
+        const LiveObjectRole role = RoleOfLiveObject(state.objects[i]);
+        if (role == LiveObjectRole::kSurvivor)
         {
             // Entries after i are not processed yet, so no root index refers to the moved one.
             state.objects[i] = state.objects[count - 1];
             --count;
+            continue;
         }
-        else
-        {
-            ++i;
-        }
+        if (role == LiveObjectRole::kRoot)
+            state.MarkAsRoot(static_cast<int>(i));
+        ++i;
     }
     state.objects.resize_uninitialized(count);
-    const float findLiveObjectsMs = TicksToMilliseconds(ElapsedHighResolutionTicks(phaseStart));
+}
 
-    // CreateObjectMapping: only the candidates (unmarked entries) can be found by ID.
-    phaseStart = GetHighResolutionTicks();
+// CreateObjectMapping: only the candidates (unmarked entries) can be found by ID.
+void CreateObjectMapping(GarbageCollectorState& state)
+{
     state.indexOfInstanceID.resize(state.objects.size() * 2);
     for (size_t i = 0; i < state.objects.size(); ++i)
     {
         if (!state.objects[i].marked())
             state.indexOfInstanceID[state.objects[i].object->GetInstanceID()] = static_cast<int32_t>(i);
     }
-    const float createObjectMappingMs = TicksToMilliseconds(ElapsedHighResolutionTicks(phaseStart));
+}
 
-    // MarkObjects.
-    phaseStart = GetHighResolutionTicks();
+void MarkManagersAsRoots(GarbageCollectorState& state)
+{
     for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
     {
         Object* manager = GetManagerPtrFromContext(slot);
@@ -331,21 +331,12 @@ void UnloadUnusedAssets(bool includeManagedObjects)
         if (found != state.indexOfInstanceID.end())
             state.MarkAsRoot(found->second);
     }
+}
 
-    GarbageCollectorThreadState threadState(state);
-    MarkIDFunctor markFunctor(threadState);
-    threadState.transfer.SetGenerateIDFunctor(&markFunctor);
-    threadState.stack.reserve(state.objects.size());
-    state.rootCursor.store(static_cast<int>(state.roots.size()));
-
-    if (includeManagedObjects && s_Hooks.livenessBegin != nullptr)
-    {
-        threadState.managedLivenessHandle =
-            s_Hooks.livenessBegin(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
-        if (threadState.managedLivenessHandle != nullptr && s_Hooks.livenessFromStatics != nullptr)
-            s_Hooks.livenessFromStatics(threadState.managedLivenessHandle);
-    }
-
+// Visits every root's fields and everything they reach, the managed statics' reach first.
+void MarkFromRoots(GarbageCollectorThreadState& threadState)
+{
+    GarbageCollectorState& state = *threadState.state;
     const TimeTicks markStart = GetHighResolutionTicks();
     DrainStack(threadState);
     for (;;)
@@ -358,16 +349,34 @@ void UnloadUnusedAssets(bool includeManagedObjects)
         DrainStack(threadState);
     }
     threadState.markingSeconds += static_cast<float>(TicksToNanoseconds(ElapsedHighResolutionTicks(markStart))) * 1e-9f;
+}
 
+// MarkObjects: the managers and the chosen roots, and with the managed heap what it reaches.
+void MarkObjects(GarbageCollectorState& state)
+{
+    MarkManagersAsRoots(state);
+
+    GarbageCollectorThreadState threadState(state);
+    MarkIDFunctor markFunctor(threadState);
+    threadState.transfer.SetGenerateIDFunctor(&markFunctor);
+    threadState.stack.reserve(state.objects.size());
+    state.rootCursor.store(static_cast<int>(state.roots.size()));
+
+    if (state.includeManagedObjects && s_Hooks.livenessBegin != nullptr)
+    {
+        threadState.managedLivenessHandle =
+            s_Hooks.livenessBegin(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
+        if (threadState.managedLivenessHandle != nullptr && s_Hooks.livenessFromStatics != nullptr)
+            s_Hooks.livenessFromStatics(threadState.managedLivenessHandle);
+    }
+    MarkFromRoots(threadState);
     if (threadState.managedLivenessHandle != nullptr && s_Hooks.livenessEnd != nullptr)
         s_Hooks.livenessEnd(threadState.managedLivenessHandle);
-    const float markObjectsMs = TicksToMilliseconds(ElapsedHighResolutionTicks(phaseStart));
+}
 
-    if (CountLiveObjects() != state.objectCountBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
-
-    // DeleteObjects.
-    phaseStart = GetHighResolutionTicks();
+// DeleteObjects: every unmarked entry, its behaviours' teardown callbacks run first.
+void DeleteObjects(GarbageCollectorState& state)
+{
     dynamic_array<int32_t> unused(kMemTempAlloc);
     dynamic_array<int32_t> behaviours(kMemTempAlloc);
     for (const GarbageCollectorState::Entry& entry : state.objects)
@@ -389,7 +398,30 @@ void UnloadUnusedAssets(bool includeManagedObjects)
     // The entries hold raw pointers that deletion invalidates; only IDs are used from here on.
     state.objects.clear();
     DestroyCollectedObjects(unused);
-    const float deleteObjectsMs = TicksToMilliseconds(ElapsedHighResolutionTicks(phaseStart));
+}
+
+// Runs one phase of the collection on the state; its time in milliseconds.
+float TimedPhase(void (*phase)(GarbageCollectorState&), GarbageCollectorState& state)
+{
+    const TimeTicks phaseStart = GetHighResolutionTicks();
+    phase(state);
+    return TicksToMilliseconds(ElapsedHighResolutionTicks(phaseStart));
+}
+} // namespace
+
+void UnloadUnusedAssets(bool includeManagedObjects)
+{
+    const TimeTicks totalStart = GetHighResolutionTicks();
+    GarbageCollectorState state;
+    state.includeManagedObjects = includeManagedObjects;
+    state.objectCountBefore = CountLiveObjects();
+
+    const float findLiveObjectsMs = TimedPhase(&FindLiveObjects, state);
+    const float createObjectMappingMs = TimedPhase(&CreateObjectMapping, state);
+    const float markObjectsMs = TimedPhase(&MarkObjects, state);
+    if (CountLiveObjects() != state.objectCountBefore)
+        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+    const float deleteObjectsMs = TimedPhase(&DeleteObjects, state);
 
     const int countAfter = CountLiveObjects();
     printf_console("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
