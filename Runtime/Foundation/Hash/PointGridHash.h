@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/Foundation/Containers/stl_allocator.h"
+#include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 
@@ -55,26 +55,8 @@ private:
     {
         size_t operator()(uint64_t key) const { return static_cast<size_t>(key ^ (key >> 32)); }
     };
-    // The labelled standard allocator with the older allocator members the table expects.
-    template<class T>
-    struct TableAllocator : stl_allocator<T, kMemParticlesId>
-    {
-        typedef T* pointer;
-        typedef const T* const_pointer;
-        typedef T& reference;
-        typedef const T& const_reference;
-        template<class U>
-        struct rebind
-        {
-            typedef TableAllocator<U> other;
-        };
-        TableAllocator() noexcept {}
-        template<class U>
-        TableAllocator(const TableAllocator<U>&) noexcept {}
-        size_t max_size() const noexcept { return static_cast<size_t>(-1) / sizeof(T); }
-    };
     typedef google::dense_hash_map<uint64_t, Record, KeyHasher, std::equal_to<uint64_t>,
-                                   TableAllocator<std::pair<const uint64_t, Record>>>
+                                   HashMapAllocator<std::pair<const uint64_t, Record>, kMemParticlesId>>
         Table;
 
     Table m_Table;

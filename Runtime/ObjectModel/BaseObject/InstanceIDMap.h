@@ -12,7 +12,7 @@
 #include <utility>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/Foundation/Containers/DenseHashMapRoom.h"
-#include "Runtime/Foundation/Containers/stl_allocator.h"
+#include "Runtime/Foundation/Containers/HashMapAllocator.h"
 
 class Object;
 
@@ -33,34 +33,8 @@ struct InstanceIDHashFunctor
     size_t operator()(int32_t instanceID) const { return HashInstanceID(static_cast<uint32_t>(instanceID)); }
 };
 
-// The engine's labelled allocator with the member types the hash table still expects.
-template<class T>
-class InstanceIDMapAllocator : public stl_allocator<T, kMemBaseObjectId>
-{
-public:
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    template<class U>
-    struct rebind
-    {
-        typedef InstanceIDMapAllocator<U> other;
-    };
-
-    InstanceIDMapAllocator() noexcept {}
-    template<class U>
-    InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
-
-    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U>
-    bool operator==(const InstanceIDMapAllocator<U>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const InstanceIDMapAllocator<U>&) const noexcept { return false; }
-};
-
 typedef google::dense_hash_map<int32_t, Object*, InstanceIDHashFunctor, std::equal_to<int32_t>,
-                               InstanceIDMapAllocator<std::pair<const int32_t, Object*>>>
+                               HashMapAllocator<std::pair<const int32_t, Object*>, kMemBaseObjectId>>
     InstanceIdToObjectPtrHashMapBase;
 
 class InstanceIdToObjectPtrHashMap : public InstanceIdToObjectPtrHashMapBase

@@ -5,34 +5,10 @@
 #include <functional>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/Foundation/Containers/DenseHashMapRoom.h"
+#include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
-
-template<class T>
-class ActivationMapAllocator : public stl_allocator<T, kMemSerializationId>
-{
-public:
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    template<class U>
-    struct rebind
-    {
-        typedef ActivationMapAllocator<U> other;
-    };
-
-    ActivationMapAllocator() noexcept {}
-    template<class U>
-    ActivationMapAllocator(const ActivationMapAllocator<U>&) noexcept {}
-
-    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U>
-    bool operator==(const ActivationMapAllocator<U>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const ActivationMapAllocator<U>&) const noexcept { return false; }
-};
 
 // The IDs that meet in the activation map are runs of consecutive even numbers (a file's objects
 // get base + 2 * local identifier, or the next free IDs one after another). Halved, they are
@@ -49,7 +25,7 @@ struct ActivationMapHashFunctor
 struct ActivationMap
 {
     typedef google::dense_hash_map<int32_t, ActivationEntry, ActivationMapHashFunctor, std::equal_to<int32_t>,
-                                   ActivationMapAllocator<std::pair<const int32_t, ActivationEntry>>>
+                                   HashMapAllocator<std::pair<const int32_t, ActivationEntry>, kMemSerializationId>>
         Map;
 
     ActivationMap()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Foundation/Allocators/MemoryPool.h"
+#include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Hash/ConsecutiveKeyHash.h"
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
@@ -118,11 +119,11 @@ private:
         IdentifierToInstanceIDMap;
     // Instance ID -> identifier needs no order, so it is hashed (mapped IDs are positive).
     typedef google::dense_hash_map<int32_t, SerializedObjectIdentifier, ActivationMapHashFunctor, std::equal_to<int32_t>,
-                                   ActivationMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>>>
+                                   HashMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId>>
         InstanceIDToIdentifierMap;
     typedef google::dense_hash_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHashFunctor,
                                    std::equal_to<SerializedObjectIdentifier>,
-                                   ActivationMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
+                                   HashMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId>>
         IdentifierIndex;
 
     MemoryPool m_Pool; // nodes of m_IdentifierToInstanceID

@@ -2,7 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/Foundation/Containers/stl_allocator.h"
+#include "Runtime/Foundation/Containers/HashMapAllocator.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
@@ -24,34 +24,8 @@ enum : uint32_t
     kDontUnloadBit = 1u << 31 // the object's hide flag 32
 };
 
-// The hash table's labelled allocator with the member types the library expects.
-template<class T>
-class TempMapAllocator : public stl_allocator<T, kMemTempAllocId>
-{
-public:
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    template<class U>
-    struct rebind
-    {
-        typedef TempMapAllocator<U> other;
-    };
-
-    TempMapAllocator() noexcept {}
-    template<class U>
-    TempMapAllocator(const TempMapAllocator<U>&) noexcept {}
-
-    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U>
-    bool operator==(const TempMapAllocator<U>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const TempMapAllocator<U>&) const noexcept { return false; }
-};
-
 typedef google::dense_hash_map<int32_t, int32_t, InstanceIDHashFunctor, std::equal_to<int32_t>,
-                               TempMapAllocator<std::pair<const int32_t, int32_t>>>
+                               HashMapAllocator<std::pair<const int32_t, int32_t>, kMemTempAllocId>>
     IndexOfInstanceIDMap;
 
 UnloadUnusedAssetsHooks s_Hooks = {};
