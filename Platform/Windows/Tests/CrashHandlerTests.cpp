@@ -19,7 +19,7 @@
 #include "Platform/Windows/Crash/StackWalker.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -9,10 +9,11 @@
 #include "Platform/Windows/Crash/HardwareStats.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
 #include "Platform/Windows/Tests/LocalHttpServer.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Threads/ProcessorFeatures.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/Foundation/Utility/StandaloneFlags.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

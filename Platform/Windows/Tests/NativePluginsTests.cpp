@@ -5,10 +5,10 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include "Platform/Windows/Services/NativePlugins.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

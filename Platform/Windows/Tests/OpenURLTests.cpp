@@ -1,9 +1,11 @@
 // Opening a URL through the desktop's opener, with the URL as one argument.
 #include <gtest/gtest.h>
+#include <fstream>
 #include <sys/stat.h>
 #include "Platform/Windows/Services/OpenURL.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -18,10 +18,11 @@
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 using namespace PlayerTests;
 

@@ -7,9 +7,10 @@
 #include <unistd.h>
 #include "External/Win32/Registry.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -11,10 +11,11 @@
 #include "Platform/Windows/Startup/PlayerDataFolder.h"
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

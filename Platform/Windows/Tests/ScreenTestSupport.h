@@ -13,10 +13,11 @@
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 inline MonitorRecord TestMonitor(const char* name, int left, int top, int width, int height, bool hasMonitor = true)
 {

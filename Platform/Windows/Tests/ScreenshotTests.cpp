@@ -7,11 +7,11 @@
 #include <vector>
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include "Platform/Windows/Services/NativePlugins.h"
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Mono/ScriptingPluginResolver.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 TEST(ScriptPluginLookup, ScriptLibraryNamesGoThroughThePlayersPluginLoader)
 {

@@ -6,7 +6,8 @@
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Startup/SingleInstance.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -4,7 +4,8 @@
 #include "Platform/Windows/Crash/Digest.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
 #include "Platform/Windows/Services/SystemInfo.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 TEST(SystemInfo, MapsLocalesToLanguageNumbers)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Platform/Windows/Screen/VideoMemory.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 TEST(VideoMemory, DriverVersionsComeFromTheGLVersionString)
 {

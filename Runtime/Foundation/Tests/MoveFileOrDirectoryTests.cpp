@@ -2,8 +2,8 @@
 
 #include <string>
 #include <sys/stat.h>
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/MoveFileOrDirectory.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

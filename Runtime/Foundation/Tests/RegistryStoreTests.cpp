@@ -6,7 +6,8 @@
 #include <thread>
 #include <vector>
 #include "External/Win32/Registry.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

@@ -2,8 +2,9 @@
 
 #include <string>
 #include "External/Win32/Registry.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/StandaloneFlags.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

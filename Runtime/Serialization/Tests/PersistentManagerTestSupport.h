@@ -6,7 +6,6 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
@@ -14,6 +13,7 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 // Class IDs no engine class uses.
 constexpr int kClassIDPersistentTestAsset = 283;

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <vector>
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
@@ -14,6 +13,7 @@
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/DefaultScriptingInputs.h"
 #include "Tools/GameBuilder/RunOnLoadMethods.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

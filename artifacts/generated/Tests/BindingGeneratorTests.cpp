@@ -3,12 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+#include "Tests/Support/TemporaryFolder.h"
 
 // scripts/generate-bindings.py on small source folders of its own: the tables it writes and the
 // faults in the lists it refuses.
@@ -17,27 +18,27 @@ namespace
 class BindingGenerator : public ::testing::Test
 {
 protected:
+    // A fresh folder each time (a case table starts each case afresh with TearDown and SetUp).
     void SetUp() override
     {
-        char pattern[] = "/tmp/kavri-bindings-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        m_Folder = pattern;
+        m_Folder = std::make_unique<TemporaryFolder>();
+        ASSERT_FALSE(m_Folder->Path().empty());
         Write("common/runtime/.keep", "");
         Write("common/modules/.keep", "");
     }
 
-    void TearDown() override { std::filesystem::remove_all(m_Folder); }
+    void TearDown() override { m_Folder.reset(); }
 
     void Write(const std::string& relative, const std::string& text)
     {
-        const std::string path = m_Folder + "/source/" + relative;
+        const std::string path = *m_Folder / ("source/" + relative);
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << text;
     }
 
     std::string Read(const std::string& relative) const
     {
-        std::ifstream stream(m_Folder + "/output/" + relative);
+        std::ifstream stream(*m_Folder / ("output/" + relative));
         std::stringstream text;
         text << stream.rdbuf();
         return text.str();
@@ -46,7 +47,7 @@ protected:
     // Exit code; output receives what it printed.
     int Generate(std::string& output)
     {
-        const std::string command = "python3 " KAVRI_BINDING_GENERATOR " '" + m_Folder + "/source' '" + m_Folder + "/output' 2>&1";
+        const std::string command = "python3 " KAVRI_BINDING_GENERATOR " '" + *m_Folder / "source" + "' '" + *m_Folder / "output" + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[1024];
         output.clear();
@@ -56,7 +57,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string m_Folder;
+    std::unique_ptr<TemporaryFolder> m_Folder;
 };
 } // namespace
 
@@ -82,10 +83,10 @@ TEST_F(BindingGenerator, WritesEachTableAndTheCoreListInOrder)
 
     // A second run with nothing changed leaves the files as they were, so nothing recompiles.
     struct stat before = {}, after = {};
-    ASSERT_EQ(0, stat((m_Folder + "/output/common/runtime/First.gen.cpp").c_str(), &before));
+    ASSERT_EQ(0, stat((*m_Folder / "output/common/runtime/First.gen.cpp").c_str(), &before));
     usleep(20000);
     ASSERT_EQ(0, Generate(output)) << output;
-    ASSERT_EQ(0, stat((m_Folder + "/output/common/runtime/First.gen.cpp").c_str(), &after));
+    ASSERT_EQ(0, stat((*m_Folder / "output/common/runtime/First.gen.cpp").c_str(), &after));
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
 }

@@ -9,7 +9,6 @@
 #include <vector>
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -24,6 +23,8 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 using BindingTests::RunManaged;
 using testing::HasSubstr;

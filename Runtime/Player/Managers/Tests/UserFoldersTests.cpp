@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/Managers/UserFolders.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 namespace
 {

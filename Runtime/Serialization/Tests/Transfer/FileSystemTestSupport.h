@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include "Runtime/Foundation/Tests/TemporaryFolder.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 inline std::string Str(const KavriStr& text)
 {

@@ -15,6 +15,7 @@
 #include "Runtime/Serialization/FileSystem/File.h"
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 
 namespace
 {

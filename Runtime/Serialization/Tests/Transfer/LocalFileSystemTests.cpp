@@ -12,6 +12,7 @@
 #include "Runtime/Serialization/FileSystem/FileAccessor.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 #include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
+#include "Tests/Support/ScopedEnvironmentVariable.h"
 
 namespace
 {
