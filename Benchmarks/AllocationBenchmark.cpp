@@ -43,8 +43,7 @@ bool OnMainThread(benchmark::State& state)
 }
 
 // One allocation and its free per iteration: the latency of the fast path.
-template<class Allocator>
-void AllocateAndFree(benchmark::State& state)
+template<class Allocator> void AllocateAndFree(benchmark::State& state)
 {
     if (!OnMainThread(state))
         return;
@@ -59,8 +58,7 @@ void AllocateAndFree(benchmark::State& state)
 }
 
 // 1000 blocks allocated, then freed in allocation order.
-template<class Allocator>
-void AllocateBatchThenFree(benchmark::State& state)
+template<class Allocator> void AllocateBatchThenFree(benchmark::State& state)
 {
     if (!OnMainThread(state))
         return;
@@ -83,8 +81,7 @@ void AllocateBatchThenFree(benchmark::State& state)
 
 // The main thread allocates batches of 1000 blocks; a second thread frees each batch while
 // the main thread fills the next one.
-template<class Allocator>
-void AllocateHereFreeOnAnotherThread(benchmark::State& state)
+template<class Allocator> void AllocateHereFreeOnAnotherThread(benchmark::State& state)
 {
     if (!OnMainThread(state))
         return;
@@ -165,7 +162,8 @@ static bool MallocIsTheSystemOne()
     const char* library = mallocAddress != nullptr && dladdr(mallocAddress, &info) != 0 ? info.dli_fname : "?";
     if (mimallocServed || strstr(library, "mimalloc") != nullptr)
     {
-        fprintf(stderr, "malloc resolves to %s (mimalloc's heap: %d): the glibc figures would be mimalloc's\n", library, int(mimallocServed));
+        fprintf(stderr, "malloc resolves to %s (mimalloc's heap: %d): the glibc figures would be mimalloc's\n", library,
+                int(mimallocServed));
         return false;
     }
     return true;

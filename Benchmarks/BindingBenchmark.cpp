@@ -32,10 +32,7 @@ MonoObject* s_NestedTransform = nullptr;
 MonoMethod* s_ReadTransform = nullptr;
 MonoMethod* s_ReadBare = nullptr;
 
-void BarePosition(MonoObject*, Vector3f& value)
-{
-    value = Vector3f(1.0f, 2.0f, 3.0f);
-}
+void BarePosition(MonoObject*, Vector3f& value) { value = Vector3f(1.0f, 2.0f, 3.0f); }
 
 void RunLoop(benchmark::State& state, MonoMethod* method, MonoObject* transform)
 {
@@ -54,22 +51,13 @@ void RunLoop(benchmark::State& state, MonoMethod* method, MonoObject* transform)
     state.SetItemsProcessed(state.iterations() * kReadsPerCall);
 }
 
-void TransformPosition(benchmark::State& state)
-{
-    RunLoop(state, s_ReadTransform, s_RootTransform);
-}
+void TransformPosition(benchmark::State& state) { RunLoop(state, s_ReadTransform, s_RootTransform); }
 BENCHMARK(TransformPosition)->Unit(benchmark::kMicrosecond);
 
-void TransformPositionNested(benchmark::State& state)
-{
-    RunLoop(state, s_ReadTransform, s_NestedTransform);
-}
+void TransformPositionNested(benchmark::State& state) { RunLoop(state, s_ReadTransform, s_NestedTransform); }
 BENCHMARK(TransformPositionNested)->Unit(benchmark::kMicrosecond);
 
-void BareInternalCall(benchmark::State& state)
-{
-    RunLoop(state, s_ReadBare, s_RootTransform);
-}
+void BareInternalCall(benchmark::State& state) { RunLoop(state, s_ReadBare, s_RootTransform); }
 BENCHMARK(BareInternalCall)->Unit(benchmark::kMicrosecond);
 
 Transform& MakeTransform(const char* name, Transform* parent)

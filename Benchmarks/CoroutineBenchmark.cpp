@@ -39,10 +39,7 @@ namespace
 const int kCoroutineCount = 10000;
 
 // The frame clock: the time manager makes each frame 1/60 s later and one count higher.
-void NextFrame()
-{
-    GetTimeManager().Update();
-}
+void NextFrame() { GetTimeManager().Update(); }
 
 void EngineCoroutineFrame(benchmark::State& state)
 {
@@ -60,7 +57,8 @@ BENCHMARK(EngineCoroutineFrame)->Unit(benchmark::kMicrosecond);
 
 void ManagedMoveNextLoop(benchmark::State& state)
 {
-    ScriptingInvocation step = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "StepEnumerators");
+    ScriptingInvocation step =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "StepEnumerators");
     for (auto _ : state)
         benchmark::DoNotOptimize(step.Invoke());
     state.SetItemsProcessed(state.iterations() * kCoroutineCount);
@@ -78,8 +76,8 @@ bool MakeCoroutines()
     if (forever == nullptr || CreateMonoScriptForClass(forever) == nullptr)
         return false;
     Kavri::GameObject& gameObject = CreateGameObject("Coroutines", "Transform", nullptr);
-    auto* script = static_cast<MonoBehaviour*>(
-        AddComponentsForType(gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(forever), nullptr));
+    auto* script = static_cast<MonoBehaviour*>(AddComponentsForType(
+        gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(forever), nullptr));
     if (script == nullptr || script->GetInstance() == nullptr)
         return false;
     for (int i = 0; i < kCoroutineCount; ++i)
@@ -87,10 +85,12 @@ bool MakeCoroutines()
         if (script->StartCoroutine("Run", nullptr) == nullptr)
             return false;
     }
-    ScriptingInvocation make = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "MakeEnumerators");
+    ScriptingInvocation make =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Forever", "MakeEnumerators");
     make.arguments.AddInt(kCoroutineCount);
     make.Invoke();
-    return make.exception == nullptr && GetDelayedCallManager().GetPendingCallCount() == static_cast<size_t>(kCoroutineCount);
+    return make.exception == nullptr &&
+           GetDelayedCallManager().GetPendingCallCount() == static_cast<size_t>(kCoroutineCount);
 }
 } // namespace
 

@@ -28,7 +28,8 @@ namespace
 {
 const int kQuadCount = 100000;
 const int kQuadsPerBatch = 4096;
-const uint32_t kChannelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+const uint32_t kChannelMask =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 
 struct QuadVertex // 24 bytes
 {
@@ -71,7 +72,8 @@ void BM_Batching_DynamicBatcher(benchmark::State& state)
         for (int first = 0; first < kQuadCount; first += kQuadsPerBatch)
         {
             const int count = std::min(kQuadsPerBatch, kQuadCount - first);
-            device->BeginDynamicBatching(channels, kChannelMask, sizeof(QuadVertex), nullptr, count * 4, count * 4, kPrimitiveQuads);
+            device->BeginDynamicBatching(channels, kChannelMask, sizeof(QuadVertex), nullptr, count * 4, count * 4,
+                                         kPrimitiveQuads);
             for (int q = first; q < first + count; ++q)
                 device->DynamicBatchVertices(quads.matrices[size_t(q)], quads.vertices, 4, quads.indices, 4, 0);
             device->EndDynamicBatching(0);
@@ -105,7 +107,8 @@ void BM_Batching_PlainLoop(benchmark::State& state)
                     const Vector3f p = m.MultiplyPoint3(Vector3f(v[k].position[0], v[k].position[1], v[k].position[2]));
                     std::memcpy(v[k].position, &p, 12);
                 }
-                const uint16_t pattern[6] = {base, uint16_t(base + 1), uint16_t(base + 2), base, uint16_t(base + 2), uint16_t(base + 3)};
+                const uint16_t pattern[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                             base, uint16_t(base + 2), uint16_t(base + 3)};
                 std::memcpy(i, pattern, sizeof(pattern));
                 v += 4;
                 i += 6;

@@ -46,7 +46,8 @@ GameObject& BuildPrefab(bool withBehaviours)
         if (i > 0)
         {
             Transform* parent = static_cast<Transform*>(nodes[(i - 1) / 10]->QueryComponentTransform());
-            static_cast<Transform*>(gameObject.QueryComponentTransform())->SetParent(parent, Transform::kNoNotifications);
+            static_cast<Transform*>(gameObject.QueryComponentTransform())
+                ->SetParent(parent, Transform::kNoNotifications);
         }
         nodes.push_back(&gameObject);
     }

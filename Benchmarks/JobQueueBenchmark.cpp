@@ -92,7 +92,8 @@ void RunJobQueueForEach(benchmark::State& state, JobQueue& queue)
     const int jobs = (kItems + work.grain - 1) / work.grain;
     for (auto _ : state)
     {
-        JobGroupID id = queue.ScheduleJobsForEach(ProcessJob, &work, jobs, nullptr, queue.GetAnyJobGroupID(), kNormalJobPriority);
+        JobGroupID id =
+            queue.ScheduleJobsForEach(ProcessJob, &work, jobs, nullptr, queue.GetAnyJobGroupID(), kNormalJobPriority);
         queue.WaitForJobGroup(id);
         benchmark::ClobberMemory();
     }
@@ -118,10 +119,7 @@ void BM_TbbParallelFor(benchmark::State& state)
 }
 BENCHMARK(BM_TbbParallelFor)->Apply(GrainArguments);
 
-void BM_JobQueueForEach(benchmark::State& state)
-{
-    RunJobQueueForEach(state, GetJobQueue());
-}
+void BM_JobQueueForEach(benchmark::State& state) { RunJobQueueForEach(state, GetJobQueue()); }
 BENCHMARK(BM_JobQueueForEach)->Apply(GrainArguments);
 
 void BM_TbbParallelFor_OneThread(benchmark::State& state)

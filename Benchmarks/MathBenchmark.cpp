@@ -17,10 +17,7 @@ namespace
 constexpr size_t kMatrixCount = 256;
 constexpr size_t kPointCount = 4096;
 
-float RandomFloat(std::mt19937& generator)
-{
-    return std::uniform_real_distribution<float>(-2.0f, 2.0f)(generator);
-}
+float RandomFloat(std::mt19937& generator) { return std::uniform_real_distribution<float>(-2.0f, 2.0f)(generator); }
 
 std::vector<Matrix4x4f> RandomMatrices(size_t count, unsigned seed)
 {
@@ -57,7 +54,8 @@ std::vector<Quaternionf> RandomRotations(size_t count, unsigned seed)
     std::mt19937 generator(seed);
     std::vector<Quaternionf> rotations(count);
     for (Quaternionf& q : rotations)
-        q = Normalize(Quaternionf(RandomFloat(generator), RandomFloat(generator), RandomFloat(generator), RandomFloat(generator)));
+        q = Normalize(Quaternionf(RandomFloat(generator), RandomFloat(generator), RandomFloat(generator),
+                                  RandomFloat(generator)));
     return rotations;
 }
 
@@ -146,7 +144,8 @@ struct RotationData
     std::vector<glm::quat> glmQ;
     std::vector<glm::vec3> glmV;
 
-    RotationData() : q(RandomRotations(kPointCount, 4)), v(RandomPoints(kPointCount, 5)), glmQ(kPointCount), glmV(kPointCount)
+    RotationData()
+        : q(RandomRotations(kPointCount, 4)), v(RandomPoints(kPointCount, 5)), glmQ(kPointCount), glmV(kPointCount)
     {
         for (size_t i = 0; i < kPointCount; ++i)
         {
@@ -274,7 +273,8 @@ void BM_TransformPoints3x4_Glm(benchmark::State& state)
 
 // The same loop as a function over arrays of any length and place, the shape the engine's
 // function has; the compiler can then no longer specialise the loop for one known size.
-__attribute__((noinline)) void GlmTransformPoints3x4(const glm::mat4& m, const glm::vec3* in, glm::vec3* out, size_t count)
+__attribute__((noinline)) void GlmTransformPoints3x4(const glm::mat4& m, const glm::vec3* in, glm::vec3* out,
+                                                     size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         out[i] = glm::vec3(m * glm::vec4(in[i], 1.0f));

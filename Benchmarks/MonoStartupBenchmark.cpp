@@ -38,16 +38,10 @@ void RunChild(benchmark::State& state, const char* program)
     }
 }
 
-void BareEmbedding(benchmark::State& state)
-{
-    RunChild(state, KAVRI_MONO_BARE_EMBEDDING);
-}
+void BareEmbedding(benchmark::State& state) { RunChild(state, KAVRI_MONO_BARE_EMBEDDING); }
 BENCHMARK(BareEmbedding)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void EngineStartup(benchmark::State& state)
-{
-    RunChild(state, KAVRI_MONO_STARTUP_PROBE);
-}
+void EngineStartup(benchmark::State& state) { RunChild(state, KAVRI_MONO_STARTUP_PROBE); }
 BENCHMARK(EngineStartup)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 

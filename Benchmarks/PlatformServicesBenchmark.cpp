@@ -34,10 +34,7 @@ const int kPreferenceCount = 10000;
 std::string s_Folder;
 std::string s_Source;
 
-std::string Target()
-{
-    return s_Folder + "/copy.bin";
-}
+std::string Target() { return s_Folder + "/copy.bin"; }
 
 bool CreateSource()
 {
@@ -70,10 +67,7 @@ int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
     return 0; // remove what can be removed
 }
 
-void RemoveTarget()
-{
-    unlink(Target().c_str());
-}
+void RemoveTarget() { unlink(Target().c_str()); }
 
 void BM_FileSystemCopy(benchmark::State& state)
 {
@@ -101,8 +95,8 @@ void BM_CpProcess(benchmark::State& state)
         state.ResumeTiming();
         pid_t child = -1;
         int status = 0;
-        if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0 || waitpid(child, &status, 0) < 0 ||
-            status != 0)
+        if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) != 0 ||
+            waitpid(child, &status, 0) < 0 || status != 0)
             state.SkipWithError("cp failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kCopySize));

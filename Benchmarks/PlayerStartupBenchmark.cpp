@@ -102,8 +102,9 @@ void StartEngineWithoutScene()
         time->SetClock(&RunningAheadClock);
         time->ResetTime(true);
         SetManagerPtrInContext(ManagerContext::kTimeManager, time);
-        for (const auto& [slot, classID] : {std::pair{int(ManagerContext::kBuildSettings), int(ClassID(BuildSettings))},
-                                            std::pair{int(ManagerContext::kPlayerSettings), int(ClassID(PlayerSettings))}})
+        for (const auto& [slot, classID] :
+             {std::pair{int(ManagerContext::kBuildSettings), int(ClassID(BuildSettings))},
+              std::pair{int(ManagerContext::kPlayerSettings), int(ClassID(PlayerSettings))}})
         {
             Object* manager = Object::Produce(classID);
             manager->AwakeFromLoad(kDefaultAwakeFromLoad);

@@ -48,8 +48,7 @@ public:
 
 size_t SceneBenchObject::s_AwakeCount = 0;
 
-template<class TransferFunction>
-void SceneBenchObject::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void SceneBenchObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Layer, "m_Layer");
@@ -131,8 +130,10 @@ void DestroyAll(const std::vector<int32_t>& ids)
 
 void ReportRates(benchmark::State& state)
 {
-    state.counters["objects/s"] = benchmark::Counter(double(kObjectCount) * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["MB/s"] = benchmark::Counter(double(s_FileSize) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["objects/s"] =
+        benchmark::Counter(double(kObjectCount) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(double(s_FileSize) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // The level path: preallocated scene IDs, every object moved into one awakening queue,
@@ -219,7 +220,8 @@ void BM_BaselineReadBytesAndConstruct(benchmark::State& state)
         }
         std::fclose(file);
         for (int i = 0; i < kObjectCount; i++)
-            objects[size_t(i)] = Object::Produce(ClassID(SceneBenchObject), 2 * (i + 1), kMemBaseObject, kCreationFromLoadingThread);
+            objects[size_t(i)] =
+                Object::Produce(ClassID(SceneBenchObject), 2 * (i + 1), kMemBaseObject, kCreationFromLoadingThread);
         benchmark::DoNotOptimize(objects.data());
 
         state.PauseTiming();

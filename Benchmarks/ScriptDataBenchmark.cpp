@@ -44,10 +44,7 @@ MonoObject* Instance(MonoArray* instances, size_t index)
     return *static_cast<MonoObject**>(scripting_array_element_ptr(instances, index, sizeof(void*)));
 }
 
-MonoArray* Instances()
-{
-    return reinterpret_cast<MonoArray*>(scripting_gchandle_get_target(s_Fixture->instances));
-}
+MonoArray* Instances() { return reinterpret_cast<MonoArray*>(scripting_gchandle_get_target(s_Fixture->instances)); }
 
 void WriteAll(dynamic_array<uint8_t>& bytes)
 {
@@ -94,7 +91,8 @@ void BareFieldSetValue(benchmark::State& state)
             FieldSetValue(instance, fields[3], const_cast<uint8_t*>(at + 12));
             int32_t length;
             memcpy(&length, at + 24, 4);
-            FieldSetValue(instance, fields[4], scripting_string_new_len(reinterpret_cast<const char*>(at + 28), uint32_t(length)));
+            FieldSetValue(instance, fields[4],
+                          scripting_string_new_len(reinterpret_cast<const char*>(at + 28), uint32_t(length)));
             at += 28 + ((length + 3) & ~3);
             FieldSetValue(instance, fields[5], const_cast<uint8_t*>(at));
             FieldSetValue(instance, fields[6], const_cast<uint8_t*>(at + 16));

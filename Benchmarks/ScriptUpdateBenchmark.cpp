@@ -61,7 +61,8 @@ void UnmanagedThunkLoop(benchmark::State& state)
     // Not part of the engine's bound functions: taken from the runtime library itself.
     void* runtime = dlopen("libmonosgen-2.0.so.1", RTLD_NOW | RTLD_NOLOAD);
     typedef void* (*GetThunk)(MonoMethod*);
-    GetThunk getThunk = runtime != nullptr ? reinterpret_cast<GetThunk>(dlsym(runtime, "mono_method_get_unmanaged_thunk")) : nullptr;
+    GetThunk getThunk =
+        runtime != nullptr ? reinterpret_cast<GetThunk>(dlsym(runtime, "mono_method_get_unmanaged_thunk")) : nullptr;
     if (getThunk == nullptr)
     {
         state.SkipWithError("mono_method_get_unmanaged_thunk is not available");
@@ -91,8 +92,8 @@ bool MakeScene()
     for (int i = 0; i < kComponentCount; ++i)
     {
         Kavri::GameObject& gameObject = CreateGameObject("Ticker", nullptr);
-        auto* script = static_cast<MonoBehaviour*>(
-            AddComponentsForType(gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(ticker), nullptr));
+        auto* script = static_cast<MonoBehaviour*>(AddComponentsForType(
+            gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(ticker), nullptr));
         if (script == nullptr || script->GetInstance() == nullptr)
             return false;
         s_Instances.push_back(script->GetInstance());

@@ -30,8 +30,7 @@
 namespace
 {
 // A small object as stored: 16 bytes, no padding.
-template<bool kPlain>
-struct Particle
+template<bool kPlain> struct Particle
 {
     float x, y, z;
     int32_t id;
@@ -39,8 +38,7 @@ struct Particle
     static const char* GetTypeString() { return "Particle"; }
     static constexpr bool MightContainPPtr() { return false; }
     static constexpr bool AllowTransferOptimization() { return kPlain; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -58,8 +56,7 @@ struct WideParticle
 
     static const char* GetTypeString() { return "Particle"; }
     static constexpr bool MightContainPPtr() { return false; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -69,14 +66,12 @@ struct WideParticle
     }
 };
 
-template<class Element>
-struct Cloud
+template<class Element> struct Cloud
 {
     dynamic_array<Element> particles;
 
     static const char* GetTypeString() { return "Cloud"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(particles, "m_Particles");
     }
@@ -84,8 +79,7 @@ struct Cloud
 
 const int64_t kObjectCount = 1 << 20; // 16 MB of stored particles
 
-template<class Element>
-Cloud<Element> MakeCloud()
+template<class Element> Cloud<Element> MakeCloud()
 {
     Cloud<Element> cloud;
     cloud.particles.resize(size_t(kObjectCount));
@@ -102,8 +96,7 @@ Cloud<Element> MakeCloud()
     return cloud;
 }
 
-template<class T>
-dynamic_array<uint8_t> Write(T& value)
+template<class T> dynamic_array<uint8_t> Write(T& value)
 {
     dynamic_array<uint8_t> bytes;
     ArrayCacheWriter writer(bytes);
@@ -114,8 +107,7 @@ dynamic_array<uint8_t> Write(T& value)
     return bytes;
 }
 
-template<class T>
-TypeTree Describe(T& value)
+template<class T> TypeTree Describe(T& value)
 {
     TypeTree tree;
     ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
@@ -152,8 +144,7 @@ void BM_Memcpy(benchmark::State& state)
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-template<bool kPlain>
-void BM_StreamedRead(benchmark::State& state)
+template<bool kPlain> void BM_StreamedRead(benchmark::State& state)
 {
     const dynamic_array<uint8_t>& bytes = StoredBytes();
     Cloud<Particle<kPlain>> cloud;
@@ -174,8 +165,7 @@ void BM_StreamedRead(benchmark::State& state)
 BENCHMARK(BM_StreamedRead<true>)->Name("StreamedRead/Plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedRead<false>)->Name("StreamedRead/FieldByField")->Unit(benchmark::kMillisecond);
 
-template<class StoredElement>
-void BM_SafeBinaryRead(benchmark::State& state)
+template<class StoredElement> void BM_SafeBinaryRead(benchmark::State& state)
 {
     Cloud<StoredElement> stored = MakeCloud<StoredElement>();
     const dynamic_array<uint8_t> bytes = Write(stored);

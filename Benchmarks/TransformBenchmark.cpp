@@ -83,7 +83,8 @@ Scene& GetScene()
         {
             Transform* t = NewTransform();
             const Vector3f p(random.Next() * 10.0f, random.Next() * 10.0f, random.Next() * 10.0f);
-            const Quaternionf q = NormalizeSafe(Quaternionf(random.Next(), random.Next(), random.Next(), random.Next() + 1.5f));
+            const Quaternionf q =
+                NormalizeSafe(Quaternionf(random.Next(), random.Next(), random.Next(), random.Next() + 1.5f));
             const Vector3f s = (scene.transforms.size() & 1) != 0 ? Vector3f(1.1f, 0.9f, 1.0f) : Vector3f::one;
             t->SetLocalTRS(p, q, s);
             if (father != nullptr)
@@ -215,7 +216,8 @@ Transform& MakeNode(Transform* parent)
 
 void BM_Reparent(benchmark::State& state)
 {
-    const Transform::SetParentOption options = state.range(0) != 0 ? Transform::kKeepWorldPose : Transform::kDefaultParentingOptions;
+    const Transform::SetParentOption options =
+        state.range(0) != 0 ? Transform::kKeepWorldPose : Transform::kDefaultParentingOptions;
     Transform& a = MakeNode(nullptr);
     Transform& b = MakeNode(&MakeNode(nullptr));
     Transform* moved = &MakeNode(&a);

@@ -38,12 +38,9 @@ bool IsReferenceType(MonoType* type)
         case MONO_TYPE_CLASS:
         case MONO_TYPE_OBJECT:
         case MONO_TYPE_SZARRAY:
-        case MONO_TYPE_ARRAY:
-            return true;
-        case MONO_TYPE_GENERICINST:
-            return !mono_class_is_valuetype(mono_class_from_mono_type(type));
-        default:
-            return false;
+        case MONO_TYPE_ARRAY: return true;
+        case MONO_TYPE_GENERICINST: return !mono_class_is_valuetype(mono_class_from_mono_type(type));
+        default: return false;
     }
 }
 
@@ -87,7 +84,8 @@ void WalkObject(LivenessState& state, MonoObject* object)
         void* iterator = nullptr;
         while (MonoClassField* field = mono_class_get_fields(level, &iterator))
         {
-            if ((mono_field_get_flags(field) & FIELD_ATTRIBUTE_STATIC) != 0 || !IsReferenceType(mono_field_get_type(field)))
+            if ((mono_field_get_flags(field) & FIELD_ATTRIBUTE_STATIC) != 0 ||
+                !IsReferenceType(mono_field_get_type(field)))
                 continue;
             MonoObject* value = nullptr;
             mono_field_get_value(object, field, &value);
@@ -181,10 +179,7 @@ KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_root(MonoObject* roo
     Flush(state);
 }
 
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(void* opaque)
-{
-    delete static_cast<LivenessState*>(opaque);
-}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(void* opaque) { delete static_cast<LivenessState*>(opaque); }
 
 // The lower-level steps of the calculation: the runtime keeps its world running during the
 // walk, so there is nothing to stop, allocate or finalise separately.
@@ -196,7 +191,4 @@ KAVRI_SHIM_EXPORT void* mono_kavri_liveness_allocate_struct(MonoClass* filter, u
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_stop_gc_world() {}
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_finalize(void*) {}
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_start_gc_world() {}
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_free_struct(void* opaque)
-{
-    mono_kavri_liveness_calculation_end(opaque);
-}
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_free_struct(void* opaque) { mono_kavri_liveness_calculation_end(opaque); }

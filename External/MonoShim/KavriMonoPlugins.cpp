@@ -39,7 +39,8 @@ void MapModuleReferences(MonoAssembly* assembly)
     const int count = references != nullptr ? mono_table_info_get_rows(references) : 0;
     for (int row = 0; row < count; ++row)
     {
-        const char* name = mono_metadata_string_heap(image, mono_metadata_decode_row_col(references, row, MONO_MODULEREF_NAME));
+        const char* name =
+            mono_metadata_string_heap(image, mono_metadata_decode_row_col(references, row, MONO_MODULEREF_NAME));
         if (name == nullptr || name[0] == '\0')
             continue;
         const char* target = callback(name);
@@ -50,15 +51,9 @@ void MapModuleReferences(MonoAssembly* assembly)
     }
 }
 
-void MapAfterLoad(MonoAssembly* assembly, void*)
-{
-    MapModuleReferences(assembly);
-}
+void MapAfterLoad(MonoAssembly* assembly, void*) { MapModuleReferences(assembly); }
 
-void MapLoadedAssembly(void* assembly, void*)
-{
-    MapModuleReferences(static_cast<MonoAssembly*>(assembly));
-}
+void MapLoadedAssembly(void* assembly, void*) { MapModuleReferences(static_cast<MonoAssembly*>(assembly)); }
 } // namespace
 
 KAVRI_SHIM_EXPORT void mono_set_find_plugin_callback(MonoFindPluginCallback callback)

@@ -51,10 +51,7 @@ KAVRI_SHIM_EXPORT void mono_verifier_set_mode(int) {}
 KAVRI_SHIM_EXPORT void mono_security_set_mode(int) {}
 KAVRI_SHIM_EXPORT void mono_kavri_socket_security_enabled_set(mono_bool) {}
 
-KAVRI_SHIM_EXPORT int mono_class_get_userdata_offset()
-{
-    return -1;
-}
+KAVRI_SHIM_EXPORT int mono_class_get_userdata_offset() { return -1; }
 
 KAVRI_SHIM_EXPORT void* mono_class_get_userdata(MonoClass* klass)
 {
@@ -70,10 +67,7 @@ KAVRI_SHIM_EXPORT void mono_class_set_userdata(MonoClass* klass, void* userdata)
 }
 
 // Structured exception handling does not exist here; unhandled exceptions go to the hook.
-KAVRI_SHIM_EXPORT int mono_kavri_seh_handler(void*)
-{
-    return 0;
-}
+KAVRI_SHIM_EXPORT int mono_kavri_seh_handler(void*) { return 0; }
 
 KAVRI_SHIM_EXPORT void mono_kavri_set_unhandled_exception_handler(MonoUnhandledExceptionFunc handler)
 {
@@ -94,10 +88,7 @@ KAVRI_SHIM_EXPORT mono_bool mono_class_is_generic(MonoClass* klass)
     return std::strchr(mono_class_get_name(klass), '`') != nullptr && !IsGenericInstanceType(klass);
 }
 
-KAVRI_SHIM_EXPORT mono_bool mono_class_is_inflated(MonoClass* klass)
-{
-    return IsGenericInstanceType(klass);
-}
+KAVRI_SHIM_EXPORT mono_bool mono_class_is_inflated(MonoClass* klass) { return IsGenericInstanceType(klass); }
 
 KAVRI_SHIM_EXPORT mono_bool kavri_mono_method_is_generic(MonoMethod* method)
 {
@@ -160,17 +151,8 @@ KAVRI_SHIM_EXPORT void mono_thread_push_appdomain_ref(MonoDomain*) {}
 KAVRI_SHIM_EXPORT void mono_thread_pop_appdomain_ref() {}
 
 // Loader errors now travel inside the failing call; there is no last error to fetch.
-KAVRI_SHIM_EXPORT void* mono_loader_get_last_error()
-{
-    return nullptr;
-}
+KAVRI_SHIM_EXPORT void* mono_loader_get_last_error() { return nullptr; }
 
-KAVRI_SHIM_EXPORT MonoException* mono_loader_error_prepare_exception(void*)
-{
-    return nullptr;
-}
+KAVRI_SHIM_EXPORT MonoException* mono_loader_error_prepare_exception(void*) { return nullptr; }
 
-KAVRI_SHIM_EXPORT void g_free(void* memory)
-{
-    mono_free(memory);
-}
+KAVRI_SHIM_EXPORT void g_free(void* memory) { mono_free(memory); }

@@ -266,8 +266,7 @@ inline size_t CutSize(const Control* c, const BlockHeader* b, size_t size, size_
 {
     if (align <= c->naturalAlign)
         return size;
-    const uintptr_t restPayload =
-        reinterpret_cast<uintptr_t>(b) + kPayloadOffset + size + kBlockOverhead;
+    const uintptr_t restPayload = reinterpret_cast<uintptr_t>(b) + kPayloadOffset + size + kBlockOverhead;
     const size_t pad = AlignUp(restPayload, align) - restPayload;
     return pad < kLeadingGapMin ? size + pad : size;
 }
@@ -378,8 +377,8 @@ tlsf_t tlsf_create_with_pool(void* mem, size_t bytes)
     }
     if (bytes < tlsf_pool_bytes_min() || bytes > tlsf_pool_bytes_max())
     {
-        std::printf("tlsf_create: Pool size must be between %u and %u bytes.\n",
-                    unsigned(tlsf_pool_bytes_min()), unsigned(tlsf_pool_bytes_max()));
+        std::printf("tlsf_create: Pool size must be between %u and %u bytes.\n", unsigned(tlsf_pool_bytes_min()),
+                    unsigned(tlsf_pool_bytes_max()));
         return nullptr;
     }
 

@@ -35,10 +35,7 @@ CursorState& State()
 HCURSOR const kArrow = reinterpret_cast<HCURSOR>(uintptr_t(1));
 }
 
-HCURSOR LoadArrowCursor()
-{
-    return kArrow;
-}
+HCURSOR LoadArrowCursor() { return kArrow; }
 
 HCURSOR CreateCursorFromRGBA(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY)
 {

@@ -19,7 +19,8 @@ struct HeadlessDisplays
 void ResetToDefault(HeadlessDisplays& displays)
 {
     displays.monitors = {MakeMonitorRecord("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, true)};
-    displays.modes = {{640, 480, 60, 32}, {800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 720, 60, 32}, {1280, 1024, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
+    displays.modes = {{640, 480, 60, 32},   {800, 600, 60, 32},  {1024, 768, 60, 32}, {1280, 720, 60, 32},
+                      {1280, 1024, 60, 32}, {1600, 900, 60, 32}, {1920, 1080, 60, 32}};
 }
 
 HeadlessDisplays& Headless()
@@ -46,8 +47,9 @@ bool HeadlessGetDisplayMode(const char* deviceName, int index, DisplayModeRecord
 {
     HeadlessDisplays& displays = Headless();
     std::lock_guard<std::mutex> guard(displays.lock);
-    auto monitor = std::find_if(displays.monitors.begin(), displays.monitors.end(),
-                                [deviceName](const MonitorRecord& m) { return std::strcmp(m.deviceName, deviceName) == 0; });
+    auto monitor =
+        std::find_if(displays.monitors.begin(), displays.monitors.end(),
+                     [deviceName](const MonitorRecord& m) { return std::strcmp(m.deviceName, deviceName) == 0; });
     if (monitor == displays.monitors.end())
         return false;
     if (index < 0)
@@ -81,7 +83,8 @@ std::vector<MonitorRecord> Monitors()
 bool GetMode(const char* deviceName, int index, DisplayModeRecord& mode)
 {
     const WindowSystemBackend& backend = GetWindowSystemBackend();
-    return (backend.getDisplayMode != nullptr ? backend.getDisplayMode : HeadlessGetDisplayMode)(deviceName, index, mode);
+    return (backend.getDisplayMode != nullptr ? backend.getDisplayMode : HeadlessGetDisplayMode)(deviceName, index,
+                                                                                                 mode);
 }
 
 // The output at the virtual screen's origin, else the first with a monitor.
@@ -114,7 +117,8 @@ bool EnumDisplaySettings(const char* deviceName, int modeIndex, DEVMODE& mode)
     DisplayModeRecord record{};
     if (!GetMode(deviceName, modeIndex < 0 ? -1 : modeIndex, record))
         return false;
-    mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (record.refreshRate > 0 ? uint32_t(DM_DISPLAYFREQUENCY) : 0u);
+    mode.dmFields =
+        DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (record.refreshRate > 0 ? uint32_t(DM_DISPLAYFREQUENCY) : 0u);
     mode.dmPelsWidth = record.width;
     mode.dmPelsHeight = record.height;
     mode.dmBitsPerPel = record.bitsPerPixel;
@@ -161,7 +165,12 @@ void EnumDisplayMonitors(MONITORENUMPROC callback, LPARAM parameter)
     {
         if (!monitor.hasMonitor)
             continue;
-        MONITORINFOEX info{monitor.left, monitor.top, monitor.left + monitor.width, monitor.top + monitor.height, &monitor == primary ? uint32_t(MONITORINFOF_PRIMARY) : 0u, {}};
+        MONITORINFOEX info{monitor.left,
+                           monitor.top,
+                           monitor.left + monitor.width,
+                           monitor.top + monitor.height,
+                           &monitor == primary ? uint32_t(MONITORINFOF_PRIMARY) : 0u,
+                           {}};
         std::memcpy(info.szDevice, monitor.deviceName, sizeof(info.szDevice));
         if (!callback(info, parameter))
             return;

@@ -98,4 +98,5 @@ MonitorRecord MakeMonitorRecord(const char* deviceName, int left, int top, int w
 
 // Replaces the headless display table: `monitorCount` outputs (any number; the engine keeps at
 // most eight) and the modes every monitor offers. Null or zero counts restore the default.
-void SetHeadlessDisplays(const MonitorRecord* monitors, int monitorCount, const DisplayModeRecord* modes, int modeCount);
+void SetHeadlessDisplays(const MonitorRecord* monitors, int monitorCount, const DisplayModeRecord* modes,
+                         int modeCount);

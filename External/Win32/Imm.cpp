@@ -26,10 +26,7 @@ ImmState& State()
     return *state;
 }
 
-uintptr_t Key(const void* handle)
-{
-    return reinterpret_cast<uintptr_t>(handle);
-}
+uintptr_t Key(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 // Called with the lock held.
 InputContext* Find(ImmState& state, HIMC context)
@@ -51,10 +48,7 @@ HIMC ImmGetContext(HWND window)
     return context.associated ? reinterpret_cast<HIMC>(window) : nullptr;
 }
 
-bool ImmReleaseContext(HWND, HIMC)
-{
-    return true;
-}
+bool ImmReleaseContext(HWND, HIMC) { return true; }
 
 bool ImmAssociateContextEx(HWND window, HIMC, uint32_t flags)
 {

@@ -105,7 +105,8 @@ uint32_t NowMilliseconds()
 {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000);
+    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
+                                 static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
 void Post(ThreadQueue& queue, const MSG& message)
@@ -201,10 +202,7 @@ void WaitForWake(ThreadQueue& queue)
     _exit(128 + g_CloseSignal.load());
 }
 
-void OnCloseRequestGraceOver(int)
-{
-    EndWithoutAnsweringTheCloseRequest();
-}
+void OnCloseRequestGraceOver(int) { EndWithoutAnsweringTheCloseRequest(); }
 
 void OnCloseSignal(int signalNumber)
 {
@@ -251,10 +249,7 @@ bool PostThreadMessage(uint64_t threadId, UINT message, WPARAM wParam, LPARAM lP
     return true;
 }
 
-uint64_t GetCurrentThreadQueueId()
-{
-    return CurrentQueue().thread;
-}
+uint64_t GetCurrentThreadQueueId() { return CurrentQueue().thread; }
 
 void PostQuitMessage(int exitCode)
 {
@@ -297,10 +292,7 @@ LRESULT DispatchMessage(const MSG& message)
     return procedure(message.hwnd, message.message, message.wParam, message.lParam);
 }
 
-bool TranslateMessage(const MSG&)
-{
-    return false;
-}
+bool TranslateMessage(const MSG&) { return false; }
 
 bool InstallCloseSignalHandlers()
 {
@@ -349,10 +341,7 @@ void UninstallCloseSignalHandlers()
     g_SignalsInstalled = false;
 }
 
-void SetCloseRequestWindow(HWND window)
-{
-    g_CloseWindow.store(window);
-}
+void SetCloseRequestWindow(HWND window) { g_CloseWindow.store(window); }
 
 void DestroyCurrentThreadQueue()
 {

@@ -35,10 +35,7 @@ const size_t kValueHeaderSize = 16;
 
 typedef RegistryNamedValue NamedValue;
 
-char FoldASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char FoldASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b)
 {
@@ -76,9 +73,10 @@ bool SplitKeyPath(const char* keyPath, std::vector<std::string>& components)
     for (;;)
     {
         const char* end = std::strchr(start, '\\');
-        std::string component = end != nullptr ? std::string(start, static_cast<size_t>(end - start)) : std::string(start);
-        if (component.empty() || component == "." || component == ".." ||
-            component.find('/') != std::string::npos || EqualsIgnoringCase(component, kValuesFileName))
+        std::string component =
+            end != nullptr ? std::string(start, static_cast<size_t>(end - start)) : std::string(start);
+        if (component.empty() || component == "." || component == ".." || component.find('/') != std::string::npos ||
+            EqualsIgnoringCase(component, kValuesFileName))
             return false;
         components.push_back(component);
         if (end == nullptr)
@@ -111,7 +109,8 @@ std::string FindComponentFolder(const std::string& parent, const std::string& co
     while (dirent* entry = readdir(directory))
     {
         std::string name(entry->d_name);
-        if (EqualsIgnoringCase(name, component.c_str()) && (best.empty() || name < best) && IsDirectory(parent + "/" + name))
+        if (EqualsIgnoringCase(name, component.c_str()) && (best.empty() || name < best) &&
+            IsDirectory(parent + "/" + name))
             best = name;
     }
     closedir(directory);
@@ -212,7 +211,8 @@ bool ParseCheckedValue(const std::string& in, size_t position, NamedValue& entry
     if (in.size() - body < static_cast<size_t>(nameLength) + dataLength)
         return false;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(in.data()) + body + nameLength;
-    if (ValueChecksum(in.data() + position, in.data() + body, nameLength, data, dataLength) != PeekU32(in, position + 12))
+    if (ValueChecksum(in.data() + position, in.data() + body, nameLength, data, dataLength) !=
+        PeekU32(in, position + 12))
         return false;
     entry.value.type = PeekU32(in, position);
     entry.name.assign(in, body, nameLength);
@@ -383,7 +383,8 @@ private:
 
 std::vector<NamedValue>::iterator FindValue(std::vector<NamedValue>& values, const char* name)
 {
-    return std::find_if(values.begin(), values.end(), [name](const NamedValue& entry) { return EqualsIgnoringCase(entry.name, name); });
+    return std::find_if(values.begin(), values.end(),
+                        [name](const NamedValue& entry) { return EqualsIgnoringCase(entry.name, name); });
 }
 
 int RemoveTreeEntry(const char* path, const struct stat*, int type, FTW*)
@@ -404,8 +405,8 @@ std::string RegistryRootFolder()
     struct passwd entry;
     struct passwd* found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr && found->pw_dir != nullptr &&
-        found->pw_dir[0] == '/')
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/')
         return std::string(found->pw_dir) + "/.config/kavri";
     return std::string();
 }

@@ -73,10 +73,7 @@ int SdlMessageBox(HWND owner, const char* text, const char* caption, UINT type)
     return SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0 ? IDOK : 0;
 }
 
-bool SdlSetClipboardText(const std::u16string& text)
-{
-    return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
-}
+bool SdlSetClipboardText(const std::u16string& text) { return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0; }
 
 bool SdlGetClipboardText(std::u16string& text)
 {
@@ -100,7 +97,8 @@ uint32_t WindowFlags(uint32_t style)
 
 bool SdlCreateWindow(HWND window, const char* title, int x, int y, int width, int height, uint32_t style)
 {
-    SDL_Window* sdlWindow = SDL_CreateWindow(title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, WindowFlags(style));
+    SDL_Window* sdlWindow =
+        SDL_CreateWindow(title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, WindowFlags(style));
     if (sdlWindow == nullptr)
     {
         std::fprintf(stderr, "SDL could not create a window: %s\n", SDL_GetError());
@@ -151,10 +149,7 @@ void SdlSetWindowTitle(HWND window, const char* title)
         SDL_SetWindowTitle(sdlWindow, title);
 }
 
-void DisplayName(int index, char (&name)[32])
-{
-    std::snprintf(name, sizeof(name), "\\\\.\\DISPLAY%d", index + 1);
-}
+void DisplayName(int index, char (&name)[32]) { std::snprintf(name, sizeof(name), "\\\\.\\DISPLAY%d", index + 1); }
 
 int SdlGetMonitors(MonitorRecord* records, int capacity)
 {
@@ -186,7 +181,8 @@ bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mod
             display = i;
     }
     SDL_DisplayMode sdlMode{};
-    if (display < 0 || (index < 0 ? SDL_GetDesktopDisplayMode(display, &sdlMode) : SDL_GetDisplayMode(display, index, &sdlMode)) != 0)
+    if (display < 0 ||
+        (index < 0 ? SDL_GetDesktopDisplayMode(display, &sdlMode) : SDL_GetDisplayMode(display, index, &sdlMode)) != 0)
         return false;
     mode = {sdlMode.w, sdlMode.h, sdlMode.refresh_rate, static_cast<int>(SDL_BITSPERPIXEL(sdlMode.format))};
     if (mode.bitsPerPixel == 24)
@@ -205,20 +201,14 @@ uintptr_t SdlCreateCursor(const uint8_t* rgba, int width, int height, int hotspo
     return reinterpret_cast<uintptr_t>(cursor);
 }
 
-void SdlDestroyCursor(uintptr_t cursor)
-{
-    SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor));
-}
+void SdlDestroyCursor(uintptr_t cursor) { SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor)); }
 
 void SdlSetCursor(uintptr_t cursor)
 {
     SDL_SetCursor(cursor != 0 ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
 }
 
-void SdlShowCursor(bool visible)
-{
-    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-}
+void SdlShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void SdlClipCursor(HWND window, const RECT* rect)
 {
@@ -237,15 +227,9 @@ void SdlClipCursor(HWND window, const RECT* rect)
     SDL_SetWindowMouseRect(sdlWindow, &local);
 }
 
-void SdlSetCursorPos(int x, int y)
-{
-    SDL_WarpMouseGlobal(x, y);
-}
+void SdlSetCursorPos(int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
-void SdlSetTextInput(HWND, bool enabled)
-{
-    enabled ? SDL_StartTextInput() : SDL_StopTextInput();
-}
+void SdlSetTextInput(HWND, bool enabled) { enabled ? SDL_StartTextInput() : SDL_StopTextInput(); }
 
 bool SdlGetNativeWindow(HWND window, void** nativeDisplay, uintptr_t* nativeWindow)
 {
@@ -293,7 +277,8 @@ void PostWindowEvent(HWND window, const SDL_WindowEvent& event)
     {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             NoteWindowResizedBySystem(window, event.data1, event.data2);
-            PostMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(event.data1), static_cast<uint16_t>(event.data2)));
+            PostMessage(window, WM_SIZE, SIZE_RESTORED,
+                        MAKELPARAM(static_cast<uint16_t>(event.data1), static_cast<uint16_t>(event.data2)));
             break;
         case SDL_WINDOWEVENT_MINIMIZED: PostMessage(window, WM_SIZE, SIZE_MINIMIZED, 0); break;
         case SDL_WINDOWEVENT_CLOSE: PostMessage(window, WM_CLOSE, 0, 0); break;
@@ -353,7 +338,9 @@ void SdlPumpEvents()
                 if (HWND window = HandleOf(event.motion.windowID))
                 {
                     PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
-                    PostMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
+                    PostMessage(
+                        window, WM_MOUSEMOVE, 0,
+                        MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -361,15 +348,19 @@ void SdlPumpEvents()
                 if (HWND window = HandleOf(event.button.windowID))
                 {
                     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-                    const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
-                                         : event.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
-                                                                                    : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
-                    PostMessage(window, message, 0, MAKELPARAM(static_cast<uint16_t>(event.button.x), static_cast<uint16_t>(event.button.y)));
+                    const UINT message =
+                        event.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
+                        : event.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
+                                                                   : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
+                    PostMessage(
+                        window, message, 0,
+                        MAKELPARAM(static_cast<uint16_t>(event.button.x), static_cast<uint16_t>(event.button.y)));
                 }
                 break;
             case SDL_MOUSEWHEEL:
                 if (HWND window = HandleOf(event.wheel.windowID))
-                    PostMessage(window, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<uint16_t>(event.wheel.y * 120)) << 16, 0);
+                    PostMessage(window, WM_MOUSEWHEEL,
+                                static_cast<WPARAM>(static_cast<uint16_t>(event.wheel.y * 120)) << 16, 0);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -397,10 +388,26 @@ void SdlPumpEvents()
     }
 }
 
-const WindowSystemBackend kSdl = {"sdl2", SdlMessageBox, SdlSetClipboardText, SdlGetClipboardText, SdlPumpEvents,
-                                  SdlCreateWindow, SdlDestroyWindow, SdlPlaceWindow, SdlShowWindow, SdlSetWindowStyle,
-                                  SdlSetWindowTitle, SdlGetMonitors, SdlGetDisplayMode, SdlCreateCursor, SdlDestroyCursor,
-                                  SdlSetCursor, SdlShowCursor, SdlClipCursor, SdlSetCursorPos, SdlSetTextInput,
+const WindowSystemBackend kSdl = {"sdl2",
+                                  SdlMessageBox,
+                                  SdlSetClipboardText,
+                                  SdlGetClipboardText,
+                                  SdlPumpEvents,
+                                  SdlCreateWindow,
+                                  SdlDestroyWindow,
+                                  SdlPlaceWindow,
+                                  SdlShowWindow,
+                                  SdlSetWindowStyle,
+                                  SdlSetWindowTitle,
+                                  SdlGetMonitors,
+                                  SdlGetDisplayMode,
+                                  SdlCreateCursor,
+                                  SdlDestroyCursor,
+                                  SdlSetCursor,
+                                  SdlShowCursor,
+                                  SdlClipCursor,
+                                  SdlSetCursorPos,
+                                  SdlSetTextInput,
                                   SdlGetNativeWindow};
 }
 

@@ -52,15 +52,9 @@ WindowTable& Table()
     return *table;
 }
 
-uintptr_t KeyOf(HWND window)
-{
-    return reinterpret_cast<uintptr_t>(window);
-}
+uintptr_t KeyOf(HWND window) { return reinterpret_cast<uintptr_t>(window); }
 
-HWND HandleOf(uintptr_t key)
-{
-    return reinterpret_cast<HWND>(key);
-}
+HWND HandleOf(uintptr_t key) { return reinterpret_cast<HWND>(key); }
 
 WindowRecord* Find(WindowTable& table, HWND window)
 {
@@ -89,10 +83,7 @@ void SendActivation(HWND window, UINT state)
 }
 }
 
-uint64_t CurrentThreadId()
-{
-    return static_cast<uint64_t>(gettid());
-}
+uint64_t CurrentThreadId() { return static_cast<uint64_t>(gettid()); }
 
 bool GetWindowOwnerAndProcedure(HWND window, uint64_t& ownerThread, WNDPROC& procedure)
 {
@@ -139,8 +130,8 @@ bool UnregisterClass(const char* className)
     return true;
 }
 
-HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
-                    int width, int height, HWND, void* createParams)
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y, int width,
+                    int height, HWND, void* createParams)
 {
     if (className == nullptr)
         return nullptr;
@@ -318,7 +309,8 @@ bool SetWindowSize(HWND window, int width, int height)
     }
     if (GetWindowSystemBackend().placeWindow != nullptr)
         GetWindowSystemBackend().placeWindow(window, x, y, width, height);
-    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+    SendMessage(window, WM_SIZE, SIZE_RESTORED,
+                MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
     return true;
 }
 
@@ -344,10 +336,7 @@ bool GetWindowRect(HWND window, RECT& rect)
     return true;
 }
 
-bool AdjustWindowRectEx(RECT&, uint32_t, bool, uint32_t)
-{
-    return true;
-}
+bool AdjustWindowRectEx(RECT&, uint32_t, bool, uint32_t) { return true; }
 
 bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT flags)
 {
@@ -384,7 +373,8 @@ bool SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
     else if ((flags & SWP_HIDEWINDOW) != 0)
         ShowWindow(window, SW_HIDE);
     if (resized)
-        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
+        SendMessage(window, WM_SIZE, SIZE_RESTORED,
+                    MAKELPARAM(static_cast<uint16_t>(width), static_cast<uint16_t>(height)));
     return true;
 }
 

@@ -82,8 +82,8 @@ bool UnregisterClass(const char* className);
 // Creates a top-level window of a registered class and sends it WM_CREATE with a CREATESTRUCT;
 // a procedure answering -1 refuses the creation (the window is destroyed, null is returned).
 // CW_USEDEFAULT sizes become 640 x 480 at (0, 0). The window starts hidden.
-HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y,
-                    int width, int height, HWND parent, void* createParams);
+HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y, int width,
+                    int height, HWND parent, void* createParams);
 // Sends WM_DESTROY, then forgets the window. False for an unknown handle.
 bool DestroyWindow(HWND window);
 bool IsWindow(HWND window);

@@ -19,10 +19,7 @@ ProcessClipboard& Clipboard()
     return *clipboard;
 }
 
-int HeadlessMessageBox(HWND, const char*, const char*, UINT)
-{
-    return 0;
-}
+int HeadlessMessageBox(HWND, const char*, const char*, UINT) { return 0; }
 
 bool HeadlessSetClipboardText(const std::u16string& text)
 {
@@ -41,7 +38,8 @@ bool HeadlessGetClipboardText(std::u16string& text)
     return clipboard.holdsText;
 }
 
-const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText, HeadlessGetClipboardText};
+const WindowSystemBackend kHeadless = {"headless", HeadlessMessageBox, HeadlessSetClipboardText,
+                                       HeadlessGetClipboardText};
 
 std::atomic<const WindowSystemBackend*> g_Backend{&kHeadless};
 }
@@ -51,25 +49,16 @@ void SetWindowSystemBackend(const WindowSystemBackend* backend)
     g_Backend.store(backend != nullptr ? backend : &kHeadless);
 }
 
-const WindowSystemBackend& GetWindowSystemBackend()
-{
-    return *g_Backend.load();
-}
+const WindowSystemBackend& GetWindowSystemBackend() { return *g_Backend.load(); }
 
-bool IsWindowSystemAvailable()
-{
-    return g_Backend.load() != &kHeadless;
-}
+bool IsWindowSystemAvailable() { return g_Backend.load() != &kHeadless; }
 
 int MessageBox(HWND owner, const char* utf8Text, const char* utf8Caption, UINT type)
 {
     return GetWindowSystemBackend().showMessageBox(owner, utf8Text, utf8Caption, type);
 }
 
-bool SetClipboardUnicodeText(const std::u16string& text)
-{
-    return GetWindowSystemBackend().setClipboardText(text);
-}
+bool SetClipboardUnicodeText(const std::u16string& text) { return GetWindowSystemBackend().setClipboardText(text); }
 
 bool GetClipboardUnicodeText(std::u16string& text)
 {

@@ -41,7 +41,8 @@ struct WindowSystemBackend
     void (*pumpEvents)() = nullptr;
     // The on-screen side of a window record; called by the window calls of Window.h after the
     // record has changed. Sizes are client sizes; positions are the window's top-left corner.
-    bool (*createWindow)(HWND window, const char* utf8Title, int x, int y, int width, int height, uint32_t style) = nullptr;
+    bool (*createWindow)(HWND window, const char* utf8Title, int x, int y, int width, int height,
+                         uint32_t style) = nullptr;
     void (*destroyWindow)(HWND window) = nullptr;
     void (*placeWindow)(HWND window, int x, int y, int width, int height) = nullptr;
     void (*showWindow)(HWND window, bool visible) = nullptr;

@@ -1,7 +1,4 @@
 // Process entry point of the player: its whole life is PlayerWinMain.
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 
-int main(int argc, char** argv)
-{
-    return PlayerWinMain(argc, argv);
-}
+int main(int argc, char** argv) { return PlayerWinMain(argc, argv); }

@@ -1,10 +1,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include <cstring>
 
-ChannelAssigns::ChannelAssigns() : m_TargetMap(0), m_SourceMap(0)
-{
-    std::memset(m_Channels, 0xFF, sizeof(m_Channels));
-}
+ChannelAssigns::ChannelAssigns() : m_TargetMap(0), m_SourceMap(0) { std::memset(m_Channels, 0xFF, sizeof(m_Channels)); }
 
 void ChannelAssigns::Bind(ShaderChannel source, int inputSlot)
 {

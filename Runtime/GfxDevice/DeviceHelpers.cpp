@@ -42,7 +42,8 @@ void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfa
 
 void SetApplyClearPassFunc(ApplyClearPassFunc function) { s_ApplyClearPass = function; }
 
-void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, const Tintral::ShaderPassContext* context)
+void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color,
+                 const Tintral::ShaderPassContext* context)
 {
     if (!s_ApplyClearPass)
         return;
@@ -91,7 +92,8 @@ bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorR
     return false;
 }
 
-void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width, float height)
+void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width,
+                             float height)
 {
     const float y0 = flipVertically ? height : 0.0f;
     const float y1 = flipVertically ? 0.0f : height;

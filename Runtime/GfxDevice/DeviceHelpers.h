@@ -23,13 +23,15 @@ void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfa
 // built-in clear shader and answers that pass's channel assignment; null when the shader is
 // missing or its active sub-shader does not have exactly 8 passes. Filled by the shader layer;
 // the pass context carries the enabled keywords and global properties (null = none).
-typedef const ChannelAssigns* (*ApplyClearPassFunc)(GfxDevice& device, int pass, const Tintral::ShaderPassContext* context);
+typedef const ChannelAssigns* (*ApplyClearPassFunc)(GfxDevice& device, int pass,
+                                                    const Tintral::ShaderPassContext* context);
 void SetApplyClearPassFunc(ApplyClearPassFunc function);
 
 // Clears by drawing a quad over the viewport with the clear shader's pass for the flags
 // (the pass decides what depth and stencil receive). Nothing without the clear shader.
 // Wireframe and the device's matrices are as before afterwards.
-void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, const Tintral::ShaderPassContext* context);
+void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color,
+                 const Tintral::ShaderPassContext* context);
 
 // The device clear when it honours the viewport or the viewport covers the whole target;
 // otherwise a clear quad. Returns true when the device clear was used.
@@ -38,7 +40,8 @@ bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorR
 
 // One quad through immediate mode covering (0, 0) to (width, height), texture coordinates
 // flipped vertically when asked.
-void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width, float height);
+void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width,
+                             float height);
 
 // The anti-aliasing sample count that fits the video-memory budget: a and c bytes per pixel
 // are multiplied by the samples, b bytes are not. 0 when no check applies or one sample fits.

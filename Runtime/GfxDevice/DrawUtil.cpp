@@ -42,16 +42,14 @@ void DrawMeshWithWorld(GfxDevice& device, const ChannelAssigns& channels, const 
     device.SetWorldMatrix(savedWorld);
 }
 
-uint8_t ToColorByte(float value)
-{
-    return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
-}
+uint8_t ToColorByte(float value) { return uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
 // Copies `count` vertices and indices into a dynamic-buffer chunk and draws them as
 // triangles; `writeVertices` fills the mapped vertex memory.
 template<typename WriteVertices>
-void DrawThroughDynamicVBO(GfxDevice& device, const ChannelAssigns& channels, uint32_t channelMask, uint32_t vertexCount,
-                           const uint16_t* indices, uint32_t indexCount, WriteVertices writeVertices)
+void DrawThroughDynamicVBO(GfxDevice& device, const ChannelAssigns& channels, uint32_t channelMask,
+                           uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                           WriteVertices writeVertices)
 {
     const uint32_t stride = GetVertexStride(channelMask);
     DynamicVBO& vbo = device.GetDynamicVBO();
@@ -109,7 +107,8 @@ void DrawMeshBuffersRaw(GfxDevice& device, const MeshBuffers& buffers, const Mes
     device.DrawBuffers(buffers.indexBuffer, buffers.streams, streamCount, &range, 1, buffers.vertexDecl, channels);
 }
 
-void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, uint32_t channelMask)
+void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh,
+                     uint32_t channelMask)
 {
     if (device.GetRenderer() != kGfxRendererOpenGL)
     {
@@ -119,8 +118,9 @@ void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const Me
     const MeshRawData raw = mesh.GetRawData();
     if (!raw.vertices || raw.vertexCount == 0 || (raw.indexCount > 0 && !raw.indices))
         return;
-    DrawThroughDynamicVBO(device, channels, channelMask, raw.vertexCount, raw.indices, raw.indexCount,
-                          [&raw](uint8_t* out, uint32_t stride) { std::memcpy(out, raw.vertices, size_t(raw.vertexCount) * stride); });
+    DrawThroughDynamicVBO(
+        device, channels, channelMask, raw.vertexCount, raw.indices, raw.indexCount,
+        [&raw](uint8_t* out, uint32_t stride) { std::memcpy(out, raw.vertices, size_t(raw.vertexCount) * stride); });
 }
 
 void DrawSpriteRaw(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderGeometry& sprite,
@@ -181,7 +181,8 @@ void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int vertexCoun
     }
 }
 
-void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argsOffset)
+void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments,
+                            uint32_t argsOffset)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     if (!caps.hasInstancing || !caps.hasIndirectDraw)

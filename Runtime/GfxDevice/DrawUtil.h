@@ -84,12 +84,14 @@ void DrawMeshBuffersRaw(GfxDevice& device, const MeshBuffers& buffers, const Mes
                         const ChannelAssigns& channels, int subMesh);
 // Sub-mesh 0 of a text mesh whose vertices hold the channels of `channelMask`. OpenGL draws
 // it from the CPU copy through the dynamic buffer.
-void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh, uint32_t channelMask);
+void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const MeshDrawSource& mesh,
+                     uint32_t channelMask);
 // The sprite's geometry through the dynamic buffer with one vertex colour.
 void DrawSpriteRaw(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderGeometry& sprite,
                    const ColorRGBAf& color);
 // Without vertex buffers. Instances (count 2 or more) need instancing support.
 void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int vertexCount, int instanceCount);
 // Draw arguments from a compute buffer (0 = no buffer); needs instancing and indirect draws.
-void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments, uint32_t argsOffset);
+void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments,
+                            uint32_t argsOffset);
 }

@@ -32,11 +32,23 @@ DynamicVBO::~DynamicVBO()
 size_t DynamicVBO::GetVertexCapacity() const { return m_VertexBuffer ? m_VertexBuffer->GetCapacity() : 0; }
 size_t DynamicVBO::GetIndexCapacity() const { return m_IndexBuffer ? m_IndexBuffer->GetCapacity() : 0; }
 
-void DynamicVBO::ResizeVertexStorage(size_t bytes) { m_Device.UpdateVertexBuffer(*m_VertexBuffer, m_Mode, bytes, nullptr); }
-void DynamicVBO::ResizeIndexStorage(size_t bytes) { m_Device.UpdateIndexBuffer(*m_IndexBuffer, m_Mode, bytes, nullptr); }
-void* DynamicVBO::MapVertices(size_t offset, size_t bytes) { return m_Device.BeginWriteVertices(*m_VertexBuffer, offset, bytes); }
+void DynamicVBO::ResizeVertexStorage(size_t bytes)
+{
+    m_Device.UpdateVertexBuffer(*m_VertexBuffer, m_Mode, bytes, nullptr);
+}
+void DynamicVBO::ResizeIndexStorage(size_t bytes)
+{
+    m_Device.UpdateIndexBuffer(*m_IndexBuffer, m_Mode, bytes, nullptr);
+}
+void* DynamicVBO::MapVertices(size_t offset, size_t bytes)
+{
+    return m_Device.BeginWriteVertices(*m_VertexBuffer, offset, bytes);
+}
 void DynamicVBO::UnmapVertices(size_t writtenBytes) { m_Device.EndWriteVertices(*m_VertexBuffer, writtenBytes); }
-void* DynamicVBO::MapIndices(size_t offset, size_t bytes) { return m_Device.BeginWriteIndices(*m_IndexBuffer, offset, bytes); }
+void* DynamicVBO::MapIndices(size_t offset, size_t bytes)
+{
+    return m_Device.BeginWriteIndices(*m_IndexBuffer, offset, bytes);
+}
 void DynamicVBO::UnmapIndices(size_t writtenBytes) { m_Device.EndWriteIndices(*m_IndexBuffer, writtenBytes); }
 
 namespace

@@ -80,12 +80,10 @@ void GfxDevice::SetLODFade(float fade)
     m_BuiltinParams.SetVector(kShaderVecLODFade, Vector4f(fade, quantized, 0.0f, 0.0f));
 }
 
-void GfxDevice::LogRecordingUnsupported()
-{
-    ErrorString("GfxDevice does not support recording");
-}
+void GfxDevice::LogRecordingUnsupported() { ErrorString("GfxDevice does not support recording"); }
 
-void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderPropertyBoundFloat&, const ShaderPropertySource&)
+void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderPropertyBoundFloat&,
+                                    const ShaderPropertySource&)
 {
     LogRecordingUnsupported();
 }
@@ -103,7 +101,8 @@ void GfxDevice::RecordSetColor(const ShaderPropertyBoundVector&, const ShaderPro
 }
 
 void GfxDevice::RecordEnableFog(int, const ShaderPropertyBoundFloat&, const ShaderPropertyBoundFloat&,
-                                const ShaderPropertyBoundFloat&, const ShaderPropertyBoundVector&, const ShaderPropertySource&)
+                                const ShaderPropertyBoundFloat&, const ShaderPropertyBoundVector&,
+                                const ShaderPropertySource&)
 {
     LogRecordingUnsupported();
 }
@@ -114,10 +113,7 @@ GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreation& 
     return hooks.createGpuProgram ? hooks.createGpuProgram(*this, source, output) : nullptr;
 }
 
-void GfxDevice::DestroyGpuProgram(GpuProgram* program)
-{
-    KAVRI_DELETE(program, kMemShader);
-}
+void GfxDevice::DestroyGpuProgram(GpuProgram* program) { KAVRI_DELETE(program, kMemShader); }
 
 bool GfxDevice::IsRenderTargetSizeSupported(int width, int height, int, int) const
 {
@@ -125,10 +121,7 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height, int, int) con
     return width <= maxSize && height <= maxSize;
 }
 
-TextureID GfxDevice::CreateTextureID()
-{
-    return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()
 {
@@ -140,10 +133,7 @@ void GfxDevice::RegisterNativeTexture(TextureID texture, void* nativeTexture)
     TextureIdMap::Update(texture, nativeTexture);
 }
 
-void GfxDevice::UnregisterNativeTexture(TextureID texture)
-{
-    TextureIdMap::Remove(texture);
-}
+void GfxDevice::UnregisterNativeTexture(TextureID texture) { TextureIdMap::Remove(texture); }
 
 intptr_t GfxDevice::GetNativeTextureID(TextureID texture)
 {
@@ -218,13 +208,15 @@ void GfxDevice::SetVertexLightParams(int index, const GfxVertexLight& light)
     const float rangeSquared = light.range * light.range;
     if (light.spotAngle > 0.0f)
     {
-        const Vector3f d = v.MultiplyVector3(Vector3f(light.spotDirection[0], light.spotDirection[1], light.spotDirection[2]));
+        const Vector3f d =
+            v.MultiplyVector3(Vector3f(light.spotDirection[0], light.spotDirection[1], light.spotDirection[2]));
         m_BuiltinParams.SetVector(kShaderVecSpotDirection0 + index, Vector4f(-d.x, -d.y, -d.z, 0.0f));
         const float halfAngle = light.spotAngle / 360.0f * 2.0f * 3.14159265358979f;
         const float cosOuter = std::cos(halfAngle * 0.5f);
         const float cosInner = std::cos(halfAngle * 0.25f);
         const float falloff = cosInner == cosOuter ? 1.0f : 1.0f / (cosInner - cosOuter);
-        m_BuiltinParams.SetVector(kShaderVecLightAtten0 + index, Vector4f(cosOuter, falloff, light.quadAtten, rangeSquared));
+        m_BuiltinParams.SetVector(kShaderVecLightAtten0 + index,
+                                  Vector4f(cosOuter, falloff, light.quadAtten, rangeSquared));
     }
     else
     {

@@ -119,9 +119,9 @@ public:
     virtual void SetMaterial(const GfxMaterialParams& params) {}
     virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
     virtual void SetColor(const float color[4]) {}
-    virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
-                                 const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
-                                 const ShaderPropertySource& properties);
+    virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start,
+                                 const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
+                                 const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
     virtual void EnableFog(const GfxFogParams& fog) {}
     virtual void DisableFog() {}
 
@@ -136,13 +136,16 @@ public:
     // Textures, combiners and programs.
     // A fixed-function combiner program for the pass's texture stages, with stage values from
     // the properties; null when the device cannot build it.
-    virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages, const ShaderPropertySource* properties,
-                                                          bool hasPrimaryColor, bool specular) = 0;
+    virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                          const ShaderPropertySource* properties, bool hasPrimaryColor,
+                                                          bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
     // Binds the combiners and their textures while no fragment program is active.
     virtual void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) {}
-    virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim, float bias) = 0;
-    virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap, int colorSpace) = 0;
+    virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                            float bias) = 0;
+    virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
+                                  bool hasMipMap, int colorSpace) = 0;
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
     // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
@@ -175,7 +178,9 @@ public:
     virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) { return nullptr; }
     virtual void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
                              const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
-                             const ChannelAssigns& channels) {}
+                             const ChannelAssigns& channels)
+    {
+    }
     virtual void DrawCustomIndexed(const uint16_t* indices, int indexCount, const VertexStreamSource* streams,
                                    int streamCount, int firstVertex, int vertexCount, VertexDeclaration* decl,
                                    const ChannelAssigns& channels);
@@ -186,7 +191,8 @@ public:
     virtual void EndAllSkinningJobs();
     virtual void AddStaticBatchStats(int primitives, int vertices, int objects);
     virtual void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
-                                      VertexDeclaration* decl, int maxVertices, int maxIndices, GfxPrimitiveType topology);
+                                      VertexDeclaration* decl, int maxVertices, int maxIndices,
+                                      GfxPrimitiveType topology);
     // Appends one mesh's vertices (the channels the batch asks for) transformed by the matrix;
     // quads become triangle pairs.
     virtual void DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, int firstVertex,
@@ -211,11 +217,14 @@ public:
     virtual void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) {}
     virtual void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) {}
     virtual void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
-                           int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) {}
+                           int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags)
+    {
+    }
 
     // Render surfaces.
-    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                         TextureDimension dim, int format, uint32_t flags) = 0;
+    virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                         int depth, TextureDimension dim, int format,
+                                                         uint32_t flags) = 0;
     virtual RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
                                                          TextureDimension dim, int depthFormat, uint32_t flags) = 0;
     virtual void DestroyRenderSurface(RenderSurfaceHandle& surface) = 0;
@@ -241,19 +250,25 @@ public:
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture);
     virtual void UnregisterNativeTexture(TextureID texture);
     virtual void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int colorSpace) = 0;
-    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                        int width, int height, int format, int colorSpace) = 0;
+                                 int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                                 int colorSpace) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                        int y, int width, int height, int format, int colorSpace) = 0;
     virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                    int format, int mipCount, uint32_t uploadFlags, int colorSpace) = 0;
     virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                                  int format, int mipCount, uint32_t uploadFlags) = 0;
     virtual void DeleteTexture(TextureID texture) = 0;
     // (1, 1): no sparse textures.
-    virtual SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
-                                                      int colorSpace) { return SparseTextureTileSize(); }
+    virtual SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format,
+                                                      int mipCount, int colorSpace)
+    {
+        return SparseTextureTileSize();
+    }
     virtual void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
-                                         int dataSize, int rowPitch) {}
+                                         int dataSize, int rowPitch)
+    {
+    }
 
     // Frames, presentation and device health.
     virtual bool IsThreaded() const = 0;
@@ -287,8 +302,10 @@ public:
     virtual bool EndRecording(GfxDisplayList** outList, const Tintral::ShaderPassContext& context) { return false; }
     virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
     // Reads the bound target's rectangle into the image at (destX, destY).
-    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX, int destY) = 0;
-    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) = 0;
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                               int destY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                                       int height) = 0;
     virtual void BeforeDrawCall() = 0;
     // Kept so that the client and the back-ends agree on the operations; nothing calls it.
     virtual void ReservedHook() {}
@@ -339,25 +356,37 @@ public:
     virtual void ClearRandomWriteTargets() {}
     virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t bytes) { return nullptr; }
     virtual void DestroyComputeProgram(ComputeProgramHandle& program) {}
-    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, ComputeConstantBufferHandle* outBuffers) {}
+    virtual void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
+                                              ComputeConstantBufferHandle* outBuffers)
+    {
+    }
     virtual void DestroyComputeConstantBuffers(unsigned count, ComputeConstantBufferHandle* buffers) {}
     virtual void CreateComputeBuffer(ComputeBufferID id, size_t count, size_t stride, uint32_t flags) {}
     virtual void DestroyComputeBuffer(ComputeBufferID id) {}
     // At most 16 buffers; `dirtyMask` has one bit per buffer whose data changed.
-    virtual void UpdateComputeConstantBuffers(unsigned count, const ComputeConstantBufferHandle* buffers, uint32_t dirtyMask,
-                                              uint32_t totalBytes, const uint8_t* data, const uint32_t* sizes,
-                                              const uint32_t* offsets, const int* bindPoints) {}
+    virtual void UpdateComputeConstantBuffers(unsigned count, const ComputeConstantBufferHandle* buffers,
+                                              uint32_t dirtyMask, uint32_t totalBytes, const uint8_t* data,
+                                              const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints)
+    {
+    }
     // Each count at most 16, as a compute dispatch passes them.
     virtual void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
                                         unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
                                         const ComputeBufferID* inputBuffers, const int* inputBindPoints,
                                         unsigned outputCount, const ComputeBufferID* outputBuffers,
-                                        const TextureID* outputTextures, const uint32_t* outputBindPoints) {}
+                                        const TextureID* outputTextures, const uint32_t* outputBindPoints)
+    {
+    }
     // The client reads the handle when the command is replayed; devices ignore it.
     virtual void ComputeHandleHook(ComputeProgramHandle* handle) {}
-    virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned groupsX, unsigned groupsY, unsigned groupsZ) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle program, unsigned groupsX, unsigned groupsY,
+                                        unsigned groupsZ)
+    {
+    }
     virtual void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) {}
-    virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t argsOffset) {}
+    virtual void DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle, uint32_t argsOffset)
+    {
+    }
 
     // Stereo, swap chain and displays.
     virtual void SetStereoTarget(int eye) {}

@@ -78,7 +78,8 @@ inline void TransformPoint(const float* m, const uint8_t* from, uint8_t* at)
 {
     float p[3];
     std::memcpy(p, from, 12);
-    const float out[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12], m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
+    const float out[3] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
+                          m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
                           m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]};
     std::memcpy(at, out, 12);
 }
@@ -147,7 +148,8 @@ DynamicBatchState s_Batch;
 }
 
 void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
-                                     VertexDeclaration* decl, int maxVertices, int maxIndices, GfxPrimitiveType topology)
+                                     VertexDeclaration* decl, int maxVertices, int maxIndices,
+                                     GfxPrimitiveType topology)
 {
     s_Batch.channels = channels;
     s_Batch.channelMask = channelMask;
@@ -163,8 +165,8 @@ void GfxDevice::BeginDynamicBatching(const ChannelAssigns& channels, uint32_t ch
     s_Batch.objectCount = 0;
     void* vertices = nullptr;
     s_Batch.chunkOk = GetDynamicVBO().GetChunk(stride, s_Batch.maxVertices, s_Batch.maxIndices,
-                                               topology == kPrimitiveQuads ? kPrimitiveTriangles : topology,
-                                               &vertices, &s_Batch.indices);
+                                               topology == kPrimitiveQuads ? kPrimitiveTriangles : topology, &vertices,
+                                               &s_Batch.indices);
     s_Batch.vertices = static_cast<uint8_t*>(vertices);
 }
 
@@ -180,7 +182,8 @@ bool BatchHasRoom(const DynamicBatchState& batch, int vertexCount, int indexCoun
 }
 
 // Appends the indices (each plus `indexBase`), then counts the vertices the caller wrote.
-void FinishAppend(DynamicBatchState& batch, const uint16_t* indices, int indexCount, uint16_t indexBase, int vertexCount)
+void FinishAppend(DynamicBatchState& batch, const uint16_t* indices, int indexCount, uint16_t indexBase,
+                  int vertexCount)
 {
     if (batch.indices)
         batch.indexCount += AppendBatchIndices(batch.indices + batch.indexCount, batch.indexCount, indices, indexCount,
@@ -238,8 +241,8 @@ void GfxDevice::DynamicBatchVertices(const Matrix4x4f& matrix, const void* verti
     const BatchLayout layout = batch.layout;
     const uint32_t stride = batch.stride;
     const uint32_t base = batch.vertexCount;
-    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(base) * stride, vertexCount,
-                           layout, stride);
+    TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(base) * stride,
+                           vertexCount, layout, stride);
     FinishAppend(batch, indices, indexCount, uint16_t(base), vertexCount);
 }
 

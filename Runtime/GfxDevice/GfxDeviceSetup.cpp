@@ -30,10 +30,7 @@ const char* const kNoDeviceError =
     "Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers for your\r\n"
     "graphics card and have not disabled 3D acceleration\r\nin display settings.";
 
-void ShowStartupError(const char* text)
-{
-    GetPlatformServices().AddErrorMessage(text);
-}
+void ShowStartupError(const char* text) { GetPlatformServices().AddErrorMessage(text); }
 
 // Renderers whose forced creation still goes through the client.
 bool IsClientRenderer(int renderer)
@@ -131,10 +128,7 @@ void SetRealGfxDevice(GfxDevice* device)
 
 void SetRealGfxDeviceThreadOwner() { s_RealGfxDeviceOwner = std::this_thread::get_id(); }
 
-bool IsRealGfxDeviceThreadOwner()
-{
-    return !s_RealGfxDevice || s_RealGfxDeviceOwner == std::this_thread::get_id();
-}
+bool IsRealGfxDeviceThreadOwner() { return !s_RealGfxDevice || s_RealGfxDeviceOwner == std::this_thread::get_id(); }
 
 void DestroyRealGfxDevice()
 {
@@ -171,8 +165,11 @@ void ParseGfxDeviceCommandLine()
         const char* option;
         GfxDeviceRenderer renderer;
     };
-    static const RendererSwitch kSwitches[] = {
-        {"force-d3d9", kGfxRendererD3D9}, {"force-opengl", kGfxRendererOpenGL}, {"force-d3d11", kGfxRendererD3D11}, {"force-gles20", kGfxRendererOpenGLES20}, {"force-gles30", kGfxRendererOpenGLES30}};
+    static const RendererSwitch kSwitches[] = {{"force-d3d9", kGfxRendererD3D9},
+                                               {"force-opengl", kGfxRendererOpenGL},
+                                               {"force-d3d11", kGfxRendererD3D11},
+                                               {"force-gles20", kGfxRendererOpenGLES20},
+                                               {"force-gles30", kGfxRendererOpenGLES30}};
     for (const RendererSwitch& entry : kSwitches)
         if (HasARGV(entry.option))
             s_ForcedRenderer = entry.renderer;
@@ -188,16 +185,11 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
     {
         case kGfxRendererOpenGL:
         case kGfxRendererOpenGLES20:
-        case kGfxRendererOpenGLES30:
-            return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
-        case kGfxRendererD3D9:
-            return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
-        case kGfxRendererD3D11:
-            return creators.createD3D11 ? creators.createD3D11() : nullptr;
-        case kGfxRendererNull:
-            return CreateNullGfxDevice();
-        default:
-            return nullptr;
+        case kGfxRendererOpenGLES30: return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
+        case kGfxRendererD3D9: return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
+        case kGfxRendererD3D11: return creators.createD3D11 ? creators.createD3D11() : nullptr;
+        case kGfxRendererNull: return CreateNullGfxDevice();
+        default: return nullptr;
     }
 }
 

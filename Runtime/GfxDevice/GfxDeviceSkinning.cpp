@@ -24,10 +24,7 @@ void EndSkinningEntry(GfxDevice& device, SkinningJobEntry& entry)
 }
 }
 
-VersionedHandle GfxDevice::AllocateSkinHandle()
-{
-    return m_SkinHandles->Allocate();
-}
+VersionedHandle GfxDevice::AllocateSkinHandle() { return m_SkinHandles->Allocate(); }
 
 void GfxDevice::BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, int count)
 {
@@ -44,7 +41,8 @@ void GfxDevice::BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, int co
             m_SkinJobCount = slot + 1;
         }
         SkinningJobEntry& entry = m_SkinJobs[slot];
-        void* mapped = info.vertexBuffer ? BeginWriteVertices(*info.vertexBuffer, info.byteOffset, info.byteSize) : nullptr;
+        void* mapped =
+            info.vertexBuffer ? BeginWriteVertices(*info.vertexBuffer, info.byteOffset, info.byteSize) : nullptr;
         if (mapped)
         {
             entry.buffer = info.vertexBuffer;

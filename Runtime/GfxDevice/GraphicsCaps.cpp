@@ -11,10 +11,7 @@ GraphicsCaps::GraphicsCaps()
     supportsRenderTextureFormat[9] = true;
 }
 
-void GraphicsCaps::ResetToDefaults()
-{
-    *this = GraphicsCaps();
-}
+void GraphicsCaps::ResetToDefaults() { *this = GraphicsCaps(); }
 
 void GraphicsCaps::ComputeDerivedCaps(int physicalMemoryMB)
 {

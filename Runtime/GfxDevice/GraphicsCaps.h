@@ -31,7 +31,7 @@ struct GraphicsCaps
     int32_t maxMRTs = 1; // simultaneous colour targets
 
     bool supportsRenderTextureFormat[kRenderTextureFormatCount] = {}; // formats 7 and 9 by default
-    bool hasNativeQuad = false;                                       // without it quads are drawn as indexed triangle pairs
+    bool hasNativeQuad = false; // without it quads are drawn as indexed triangle pairs
     bool hasIndirectDraw = false;
     bool hasInstancing = false;
     bool hasNonFullscreenClear = true; // the device clear honours the viewport

@@ -37,7 +37,8 @@ bool ImmediateModeCollector::Map()
     if (m_UseDynamicVBO)
     {
         void* vertices = nullptr;
-        if (!m_Device.GetDynamicVBO().GetChunk(sizeof(ImmediateVertex), kMaxBatchVertices, 0, m_Type, &vertices, nullptr))
+        if (!m_Device.GetDynamicVBO().GetChunk(sizeof(ImmediateVertex), kMaxBatchVertices, 0, m_Type, &vertices,
+                                               nullptr))
             return false;
         m_Write = static_cast<ImmediateVertex*>(vertices);
         return true;
@@ -134,7 +135,8 @@ void ImmediateModeCollector::End()
 void ImmediateModeCollector::Flush()
 {
     const int primitives = GetPrimitiveCount(m_Type, m_VertexCount);
-    VertexDeclaration* decl = m_Device.GetVertexDeclaration(VertexChannelsLayout::ForImmediateVertex(m_Channels.GetSourceMap()));
+    VertexDeclaration* decl =
+        m_Device.GetVertexDeclaration(VertexChannelsLayout::ForImmediateVertex(m_Channels.GetSourceMap()));
     if (m_UseDynamicVBO)
     {
         DynamicVBO& vbo = m_Device.GetDynamicVBO();

@@ -5,8 +5,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 
-template<class Base>
-class MemoryBuffer : public Base
+template<class Base> class MemoryBuffer : public Base
 {
 public:
     MemoryBuffer() : m_Storage(kMemGfxDevice) {}

@@ -19,15 +19,13 @@ uint32_t JenkinsHash(uint32_t a)
 }
 }
 
-TextureIdHashMap::TextureIdHashMap() : m_Buckets(nullptr), m_BucketCount(0), m_Elements(0), m_Tombstones(0), m_ShrinkPending(false)
+TextureIdHashMap::TextureIdHashMap()
+    : m_Buckets(nullptr), m_BucketCount(0), m_Elements(0), m_Tombstones(0), m_ShrinkPending(false)
 {
     Rebuild(kMinBuckets);
 }
 
-TextureIdHashMap::~TextureIdHashMap()
-{
-    KAVRI_FREE(kMemGfxDevice, m_Buckets);
-}
+TextureIdHashMap::~TextureIdHashMap() { KAVRI_FREE(kMemGfxDevice, m_Buckets); }
 
 size_t TextureIdHashMap::FindBucket(TextureID key) const
 {
@@ -151,8 +149,5 @@ void Remove(TextureID texture)
         s_Map->Remove(texture);
 }
 
-void* Find(TextureID texture)
-{
-    return s_Map ? s_Map->Find(texture) : nullptr;
-}
+void* Find(TextureID texture) { return s_Map ? s_Map->Find(texture) : nullptr; }
 }

@@ -19,7 +19,4 @@ uint32_t GetVertexChannelOffset(uint32_t channelMask, ShaderChannel channel)
     return offset;
 }
 
-uint32_t GetVertexStride(uint32_t channelMask)
-{
-    return GetVertexChannelOffset(channelMask, kShaderChannelCount);
-}
+uint32_t GetVertexStride(uint32_t channelMask) { return GetVertexChannelOffset(channelMask, kShaderChannelCount); }

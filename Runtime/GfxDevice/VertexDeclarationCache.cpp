@@ -31,8 +31,14 @@ VertexChannelsLayout VertexChannelsLayout::ForImmediateVertex(uint32_t channelMa
     {
         uint8_t offset, dimension;
     };
-    const Place places[kShaderChannelCount] = {
-        {uint8_t(offsetof(ImmediateVertex, position)), 3}, {uint8_t(offsetof(ImmediateVertex, normal)), 3}, {uint8_t(offsetof(ImmediateVertex, color)), 4}, {uint8_t(offsetof(ImmediateVertex, texCoords)), 3}, {uint8_t(offsetof(ImmediateVertex, texCoords) + 12), 3}, {uint8_t(offsetof(ImmediateVertex, texCoords) + 24), 3}, {uint8_t(offsetof(ImmediateVertex, texCoords) + 36), 3}, {0, 0}}; // no tangent
+    const Place places[kShaderChannelCount] = {{uint8_t(offsetof(ImmediateVertex, position)), 3},
+                                               {uint8_t(offsetof(ImmediateVertex, normal)), 3},
+                                               {uint8_t(offsetof(ImmediateVertex, color)), 4},
+                                               {uint8_t(offsetof(ImmediateVertex, texCoords)), 3},
+                                               {uint8_t(offsetof(ImmediateVertex, texCoords) + 12), 3},
+                                               {uint8_t(offsetof(ImmediateVertex, texCoords) + 24), 3},
+                                               {uint8_t(offsetof(ImmediateVertex, texCoords) + 36), 3},
+                                               {0, 0}}; // no tangent
     VertexChannelsLayout layout;
     for (int c = 0; c < kShaderChannelCount; ++c)
         if ((channelMask & (1u << c)) && places[c].dimension)

@@ -35,8 +35,11 @@ void EndWait(void* data)
 
 AsyncOperation** ManagedAsyncOperationSlot(MonoObject* object)
 {
-    MonoClassField* field = object != nullptr ? scripting_class_get_field_from_name(scripting_object_get_class(object), "m_Ptr") : nullptr;
-    return field != nullptr ? reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(object) + scripting_field_get_offset(field)) : nullptr;
+    MonoClassField* field =
+        object != nullptr ? scripting_class_get_field_from_name(scripting_object_get_class(object), "m_Ptr") : nullptr;
+    return field != nullptr
+               ? reinterpret_cast<AsyncOperation**>(reinterpret_cast<char*>(object) + scripting_field_get_offset(field))
+               : nullptr;
 }
 
 bool WaitForAsyncOperationFromCoroutine(Coroutine& coroutine, MonoObject* managedOperation)
@@ -48,7 +51,8 @@ bool WaitForAsyncOperationFromCoroutine(Coroutine& coroutine, MonoObject* manage
     // One completion callback per operation: a second waiter would replace the first one's.
     if (operation->HasCompletionCallback())
     {
-        ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.",
+        ErrorStringObject("This asynchronous operation is already being yielded from another coroutine. An "
+                          "asynchronous operation can only be yielded once.",
                           coroutine.owner != nullptr ? coroutine.owner->GetInstanceID() : 0);
         return false;
     }

@@ -20,7 +20,8 @@ public:
     explicit Filler(const MonoManager& manager) : m_Manager(manager) {}
 
     // A class that must exist; a missing one is logged.
-    MonoClass* Required(const char* name, const char* nameSpace = kEngineNamespace, const char* assembly = kEngine) const
+    MonoClass* Required(const char* name, const char* nameSpace = kEngineNamespace,
+                        const char* assembly = kEngine) const
     {
         MonoClass* klass = Find(name, nameSpace, assembly);
         if (klass == nullptr)
@@ -153,7 +154,8 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.iEnumeratorGetCurrent = f.Method("IEnumerator", "get_Current", kCollections, kCorlib);
     c.iDisposableDispose = f.Method("IDisposable", "Dispose", kSystem, kCorlib);
     c.getRequiredComponents = f.Method("AttributeHelperEngine", "GetRequiredComponents");
-    c.getParentTypeDisallowingMultipleInclusion = f.Method("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
+    c.getParentTypeDisallowingMultipleInclusion =
+        f.Method("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion");
     c.beginGUI = f.Method("GUIUtility", "BeginGUI");
     c.endGUI = f.Method("GUIUtility", "EndGUI");
     c.callGUIWindowDelegate = f.Method("GUI", "CallWindowDelegate");
@@ -202,7 +204,4 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.reflectionProbeBlendInfo = f.Required("ReflectionProbeBlendInfo", kRendering);
 }
 
-void ClearCommonScriptingClasses(CommonScriptingClasses& classes)
-{
-    classes = CommonScriptingClasses();
-}
+void ClearCommonScriptingClasses(CommonScriptingClasses& classes) { classes = CommonScriptingClasses(); }

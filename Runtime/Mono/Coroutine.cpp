@@ -55,8 +55,7 @@ struct FieldOffsetCache
     }
 };
 
-template<class T>
-T& FieldAt(MonoObject* object, uint32_t offset)
+template<class T> T& FieldAt(MonoObject* object, uint32_t offset)
 {
     return *reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
 }
@@ -64,10 +63,7 @@ T& FieldAt(MonoObject* object, uint32_t offset)
 FieldOffsetCache s_CoroutinePointer;
 FieldOffsetCache s_WaitSeconds;
 
-void FreeRecord(Coroutine* coroutine)
-{
-    KAVRI_DELETE(coroutine, kMemMono);
-}
+void FreeRecord(Coroutine* coroutine) { KAVRI_DELETE(coroutine, kMemMono); }
 } // namespace
 
 void Coroutine::Unlink()
@@ -208,7 +204,9 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
     }
     if (common->waitForSeconds != nullptr && scripting_class_is_subclass_of(klass, common->waitForSeconds))
     {
-        const float seconds = s_WaitSeconds.Measure(common->waitForSeconds, "m_Seconds") ? FieldAt<float>(value, s_WaitSeconds.offset) : 0.0F;
+        const float seconds = s_WaitSeconds.Measure(common->waitForSeconds, "m_Seconds")
+                                  ? FieldAt<float>(value, s_WaitSeconds.offset)
+                                  : 0.0F;
         ScheduleWait(seconds, kNextFrameMode);
         return;
     }
@@ -235,7 +233,8 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
             }
             else if (other->successor != nullptr)
             {
-                DebugStringToFile("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
+                DebugStringToFile("Another coroutine is already waiting for this coroutine!\nCurrently only one "
+                                  "coroutine can wait for another coroutine!",
                                   0, __FILE__, __LINE__, kLog, owner->GetInstanceID());
             }
             else
@@ -316,10 +315,7 @@ void ResumeCoroutineCallback(Object* owner, void* userData)
     coroutine->Resume();
 }
 
-void ReleaseCoroutineCallback(void* coroutine)
-{
-    Coroutine::Release(static_cast<Coroutine*>(coroutine));
-}
+void ReleaseCoroutineCallback(void* coroutine) { Coroutine::Release(static_cast<Coroutine*>(coroutine)); }
 
 Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine)
 {

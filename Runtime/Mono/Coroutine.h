@@ -52,7 +52,10 @@ struct Coroutine
     static void ReleaseManagedReference(Coroutine* coroutine);
 
     bool HasStartingMethodName(const char* name) const;
-    bool HasEnumerator(MonoObject* other) const { return enumerator != nullptr && other != nullptr && enumerator == other; }
+    bool HasEnumerator(MonoObject* other) const
+    {
+        return enumerator != nullptr && other != nullptr && enumerator == other;
+    }
 
 private:
     bool CallMoveNext();

@@ -1,10 +1,7 @@
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
-int32_t ICallString::Length() const
-{
-    return scripting_string_length(str);
-}
+int32_t ICallString::Length() const { return scripting_string_length(str); }
 
 KavriStr ICallString::AsUTF8() const
 {

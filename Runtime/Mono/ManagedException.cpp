@@ -25,10 +25,7 @@ KavriStr TakeRuntimeText(char* text)
     return result;
 }
 
-bool HasDriveLetter(const KavriStr& path)
-{
-    return path.size() >= 2 && path[1] == ':';
-}
+bool HasDriveLetter(const KavriStr& path) { return path.size() >= 2 && path[1] == ':'; }
 } // namespace
 
 bool IsCurrentThreadAttachedToScripting()
@@ -51,9 +48,10 @@ void ExtractManagedExceptionInfo(MonoObject* exception, ManagedExceptionInfo& in
     mono_runtime_invoke(classes->extractStringFromExceptionInternal.method, nullptr, arguments, &thrown);
     if (thrown != nullptr)
     {
-        ErrorString(Format("Couldn't extract exception string from exception (another exception of class '%s' was thrown "
-                           "while processing the stack trace)",
-                           mono_class_get_name(mono_object_get_class(thrown))));
+        ErrorString(
+            Format("Couldn't extract exception string from exception (another exception of class '%s' was thrown "
+                   "while processing the stack trace)",
+                   mono_class_get_name(mono_object_get_class(thrown))));
         return;
     }
     const KavriStr messageText = message != nullptr ? TakeRuntimeText(mono_string_to_utf8(message)) : KavriStr();

@@ -17,8 +17,8 @@ MonoAssembly* LoadAssemblyFromPath(const KavriStr& path)
         return nullptr;
     int status = 0;
     // The runtime copies the bytes, so they are freed with `bytes` on every path.
-    MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, &status, 0,
-                                                           absolute.c_str());
+    MonoImage* image = mono_image_open_from_data_with_name(bytes.data(), static_cast<uint32_t>(bytes.size()), 1,
+                                                           &status, 0, absolute.c_str());
     if (status != 0 || image == nullptr)
     {
         printf_console("Failed loading assembly %s\n", path.c_str());

@@ -32,10 +32,7 @@ MonoScript* AsScript(Object* object)
     return object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
 }
 
-MonoScript* LoadScript(const PPtr<MonoScript>& script)
-{
-    return AsScript(PPtrToObject(script.GetInstanceID()));
-}
+MonoScript* LoadScript(const PPtr<MonoScript>& script) { return AsScript(PPtrToObject(script.GetInstanceID())); }
 
 // While a file is read, a script asset is taken from memory or from the objects of the load in
 // progress (on the loading thread through the thread-safe lookup): loading it from there would
@@ -64,12 +61,14 @@ MonoScript* FindScriptAssetForClass(MonoClass* klass)
     const char* name = scripting_class_get_name(klass);
     if (!IsValidScriptKind(script->GetScriptType()))
     {
-        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
+        ErrorString(Format(
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
         return nullptr;
     }
     if (script->GetClass() == nullptr)
     {
-        ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", name));
+        ErrorString(
+            Format("Instance of %s couldn't be created. All script needs to successfully compile first!", name));
         return nullptr;
     }
     return script;
@@ -90,15 +89,12 @@ bool IsThreadReadyForScripting()
 }
 } // namespace
 
-int GetMonoBehaviourInConstructor()
-{
-    return t_MonoBehaviourInConstructor;
-}
+int GetMonoBehaviourInConstructor() { return t_MonoBehaviourInConstructor; }
 
 MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_ActiveCoroutines(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this),
-      m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_DidAwake(false), m_DidStart(false),
-      m_UseGUILayout(true), m_DidWillDestroy(false)
+    : Super(label, mode), m_ScriptCache(nullptr), m_Methods(nullptr), m_ActiveCoroutines(nullptr), m_UpdateNode(this),
+      m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this), m_DidAwake(false),
+      m_DidStart(false), m_UseGUILayout(true), m_DidWillDestroy(false)
 {
 }
 
@@ -145,8 +141,8 @@ void MonoBehaviour::SmartReset()
     MonoObject* instance = GetInstance();
     if (Kavri::IsWorldPlaying || instance == nullptr)
         return;
-    ScriptingInvocationNoArgs invocation(
-        scripting_method_find_by_name(GetClass(), "Reset", 0, kScriptingMethodInstanceOnly | kScriptingMethodWithoutArguments));
+    ScriptingInvocationNoArgs invocation(scripting_method_find_by_name(
+        GetClass(), "Reset", 0, kScriptingMethodInstanceOnly | kScriptingMethodWithoutArguments));
     if (!invocation.method.IsValid())
         return;
     invocation.object = instance;
@@ -154,10 +150,7 @@ void MonoBehaviour::SmartReset()
     invocation.Invoke();
 }
 
-MonoClass* MonoBehaviour::GetClass() const
-{
-    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
-}
+MonoClass* MonoBehaviour::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
 
 int MonoBehaviour::GetScriptType() const
 {
@@ -180,18 +173,13 @@ KavriStr MonoBehaviour::GetScriptFullClassName() const
     if (klass == nullptr)
         return KavriStr();
     const KavriStr nameSpace = scripting_class_get_namespace(klass);
-    return nameSpace.empty() ? KavriStr(scripting_class_get_name(klass)) : nameSpace + "." + scripting_class_get_name(klass);
+    return nameSpace.empty() ? KavriStr(scripting_class_get_name(klass))
+                             : nameSpace + "." + scripting_class_get_name(klass);
 }
 
-MonoObject* MonoBehaviour::GetInstance() const
-{
-    return reinterpret_cast<MonoObject*>(GetCachedScriptingObject());
-}
+MonoObject* MonoBehaviour::GetInstance() const { return reinterpret_cast<MonoObject*>(GetCachedScriptingObject()); }
 
-bool MonoBehaviour::IsInstanceAlive() const
-{
-    return GetCachedPtrFromScriptingWrapper(GetInstance()) != nullptr;
-}
+bool MonoBehaviour::IsInstanceAlive() const { return GetCachedPtrFromScriptingWrapper(GetInstance()) != nullptr; }
 
 bool MonoBehaviour::SetScript(const PPtr<MonoScript>& script, MonoObject* existingInstance)
 {
@@ -274,15 +262,17 @@ bool MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existingIn
     if (instance == nullptr)
     {
         if (Kavri::IsWorldPlaying)
-            WarningStringObject(Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
-                                GetInstanceID());
+            WarningStringObject(
+                Format("The script behaviour '%s' could not be instantiated!", GetScriptFullClassName().c_str()),
+                GetInstanceID());
         return false;
     }
     ConnectScriptingWrapperToObject(instance, this);
     const int previous = t_MonoBehaviourInConstructor;
     t_MonoBehaviourInConstructor = previous + 1;
     ScriptingInvocationNoArgs constructor(scripting_method_find_by_name(
-        m_ScriptCache->klass, ".ctor", 0, kScriptingMethodInstanceOnly | kScriptingMethodWithoutArguments | kScriptingMethodDeclaredOnly));
+        m_ScriptCache->klass, ".ctor", 0,
+        kScriptingMethodInstanceOnly | kScriptingMethodWithoutArguments | kScriptingMethodDeclaredOnly));
     if (constructor.method.IsValid())
     {
         constructor.object = instance;
@@ -313,8 +303,7 @@ int MonoBehaviour::GetExecutionOrder() const
     return script != nullptr ? script->GetExecutionOrder() : 0;
 }
 
-template<class TransferFunction>
-void MonoBehaviour::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(1);
@@ -350,7 +339,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     const KavriStr className = GetScriptClassName();
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
         transfer.OverrideRootTypeName(className.c_str());
-    TransferScriptInstance(transfer, instance, GetClass(), m_ScriptCache != nullptr ? &m_ScriptCache->serializationCache : nullptr);
+    TransferScriptInstance(transfer, instance, GetClass(),
+                           m_ScriptCache != nullptr ? &m_ScriptCache->serializationCache : nullptr);
 }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(MonoBehaviour)

@@ -127,8 +127,7 @@ private:
     bool CallMethodWithLogging(int slot);
     // Cancels the pending steps the predicate accepts, then ends the first listed coroutine it
     // accepts (every one with all).
-    template<class Matches>
-    void StopCoroutinesMatching(Matches matches, bool all);
+    template<class Matches> void StopCoroutinesMatching(Matches matches, bool all);
     // The component goes: its coroutines are unlisted and forget it (their pending steps are
     // dropped with it, which releases them).
     void DetachCoroutines();

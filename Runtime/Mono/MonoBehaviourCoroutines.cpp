@@ -44,10 +44,7 @@ int TypeCodeOfClass(MonoClass* klass)
     return type != nullptr ? scripting_type_get_type(type) : 0;
 }
 
-bool IsNumeric(int code)
-{
-    return code == kTypeInt32 || code == kTypeSingle || code == kTypeDouble;
-}
+bool IsNumeric(int code) { return code == kTypeInt32 || code == kTypeSingle || code == kTypeDouble; }
 
 double NumericValue(MonoObject* boxed, int code)
 {
@@ -114,16 +111,13 @@ bool FitArgument(ScriptingInvocation& invocation, MonoObject* argument, NumericS
                 return false;
             invocation.arguments.AddObject(argument);
             return true;
-        case kTypeObject:
-            invocation.arguments.AddObject(argument);
-            return true;
+        case kTypeObject: invocation.arguments.AddObject(argument); return true;
         default: return false;
     }
 }
 
 // Calls the match on each pending step's coroutine.
-template<class Matches>
-bool MatchPendingStep(void* callUserData, void* matchData)
+template<class Matches> bool MatchPendingStep(void* callUserData, void* matchData)
 {
     return (*static_cast<Matches*>(matchData))(static_cast<Coroutine*>(callUserData));
 }
@@ -141,7 +135,8 @@ bool MonoBehaviour::CallMethodByName(const char* name)
     MonoObject* instance = GetInstance();
     if (instance == nullptr || GetClass() == nullptr || name == nullptr)
         return false;
-    ScriptingInvocationNoArgs invocation(scripting_method_find_by_name(GetClass(), name, 0, kScriptingMethodWithoutArguments));
+    ScriptingInvocationNoArgs invocation(
+        scripting_method_find_by_name(GetClass(), name, 0, kScriptingMethodWithoutArguments));
     if (!invocation.method.IsValid())
         return false;
     invocation.object = invocation.method.isInstance ? instance : nullptr;
@@ -180,7 +175,8 @@ MonoObject* MonoBehaviour::CallMethod(const ScriptingMethodMono& method, MonoObj
     const KavriStr className = GetScriptClassName();
     const char* shape = argument != nullptr ? "Calling function %s with 1 parameter but the function requires %d."
                                             : "Calling function %s with no parameters but the function requires %d.";
-    ErrorStringObject(Format("Failed to call function %s of class %s\n", methodName, className.c_str()) + Format(shape, methodName, parameterCount),
+    ErrorStringObject(Format("Failed to call function %s of class %s\n", methodName, className.c_str()) +
+                          Format(shape, methodName, parameterCount),
                       GetInstanceID());
     return nullptr;
 }
@@ -212,15 +208,17 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, const Scriptin
 {
     const CommonScriptingClasses* common = CommonClasses();
     ScriptingMethodMono moveNext, current;
-    if (common != nullptr && enumerator != nullptr && common->iEnumeratorMoveNext.IsValid() && common->iEnumeratorGetCurrent.IsValid())
+    if (common != nullptr && enumerator != nullptr && common->iEnumeratorMoveNext.IsValid() &&
+        common->iEnumeratorGetCurrent.IsValid())
     {
         moveNext = scripting_method_get_virtual(enumerator, common->iEnumeratorMoveNext.method);
         current = scripting_method_get_virtual(enumerator, common->iEnumeratorGetCurrent.method);
     }
     if (!moveNext.IsValid() || !current.IsValid())
     {
-        const KavriStr text = method.IsValid() ? Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method.method))
-                                               : KavriStr("Coroutine couldn't be started!");
+        const KavriStr text =
+            method.IsValid() ? Format("Coroutine '%s' couldn't be started!", scripting_method_get_name(method.method))
+                             : KavriStr("Coroutine couldn't be started!");
         DebugStringToFile(text, 0, __FILE__, __LINE__, kLog, GetInstanceID());
         return nullptr;
     }
@@ -249,8 +247,9 @@ Coroutine* MonoBehaviour::StartCoroutine(const char* name, MonoObject* argument)
 {
     if (!IsActiveInHierarchy())
     {
-        ErrorStringObject(Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName()),
-                          GetInstanceID());
+        ErrorStringObject(
+            Format("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName()),
+            GetInstanceID());
         return nullptr;
     }
     ScriptingMethodMono method = FindMethod(name);
@@ -266,15 +265,16 @@ MonoObject* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator)
 {
     if (!IsActiveInHierarchy())
     {
-        ErrorStringObject(Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()), GetInstanceID());
+        ErrorStringObject(
+            Format("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()),
+            GetInstanceID());
         return nullptr;
     }
     Coroutine* coroutine = CreateCoroutine(enumerator, ScriptingMethodMono());
     return coroutine != nullptr ? CreateManagedCoroutine(coroutine) : nullptr;
 }
 
-template<class Matches>
-void MonoBehaviour::StopCoroutinesMatching(Matches matches, bool all)
+template<class Matches> void MonoBehaviour::StopCoroutinesMatching(Matches matches, bool all)
 {
     if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
         delayed->CancelCallDelayed(GetInstanceID(), &ResumeCoroutineCallback, &MatchPendingStep<Matches>, &matches);

@@ -18,10 +18,7 @@ char* CopyName(const char* name)
     return copy;
 }
 
-void FreeName(void* name)
-{
-    KAVRI_FREE(kMemMono, name);
-}
+void FreeName(void* name) { KAVRI_FREE(kMemMono, name); }
 
 void InvokeCallback(Object* object, void* name)
 {
@@ -36,17 +33,14 @@ bool NameMatches(void* callName, void* wanted)
 }
 } // namespace
 
-bool IsValidInvokeRepeatRate(float repeatRate)
-{
-    return repeatRate == 0.0F || repeatRate > kMinimumRepeatRate;
-}
+bool IsValidInvokeRepeatRate(float repeatRate) { return repeatRate == 0.0F || repeatRate > kMinimumRepeatRate; }
 
 bool InvokeDelayed(MonoBehaviour& behaviour, const char* name, float delay, float repeatRate)
 {
     if (!IsValidInvokeRepeatRate(repeatRate))
         return false;
-    CallDelayed(&InvokeCallback, behaviour.GetInstanceID(), delay, CopyName(name != nullptr ? name : ""), repeatRate, &FreeName,
-                kInvokeMode);
+    CallDelayed(&InvokeCallback, behaviour.GetInstanceID(), delay, CopyName(name != nullptr ? name : ""), repeatRate,
+                &FreeName, kInvokeMode);
     return true;
 }
 
@@ -59,5 +53,6 @@ void CancelInvoke(MonoBehaviour& behaviour, const char* name)
 bool IsInvoking(const MonoBehaviour& behaviour, const char* name)
 {
     DelayedCallManager* delayed = GetDelayedCallManagerPtr();
-    return delayed != nullptr && delayed->HasDelayedCall(behaviour.GetInstanceID(), &InvokeCallback, &NameMatches, const_cast<char*>(name));
+    return delayed != nullptr &&
+           delayed->HasDelayedCall(behaviour.GetInstanceID(), &InvokeCallback, &NameMatches, const_cast<char*>(name));
 }

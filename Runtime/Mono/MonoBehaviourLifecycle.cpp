@@ -18,10 +18,7 @@ namespace
 const float kDelayedStartDelay = -10.0F;
 const int kDelayedStartMode = kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallFrameStart;
 
-bool IsAlive(MonoObject* instance)
-{
-    return GetCachedPtrFromScriptingWrapper(instance) != nullptr;
-}
+bool IsAlive(MonoObject* instance) { return GetCachedPtrFromScriptingWrapper(instance) != nullptr; }
 } // namespace
 
 bool MonoBehaviour::IsTemplateStateMachineBehaviour() const
@@ -37,7 +34,8 @@ bool MonoBehaviour::IsScriptableObjectLike() const
         return false;
     if (m_ScriptCache->isStateMachineBehaviour)
         return m_ScriptCache->sharedBetweenAnimators || !IsPersistent();
-    return m_ScriptCache->scriptType == kScriptKindScriptableObject || m_ScriptCache->scriptType == kScriptKindScriptableObjectLike;
+    return m_ScriptCache->scriptType == kScriptKindScriptableObject ||
+           m_ScriptCache->scriptType == kScriptKindScriptableObjectLike;
 }
 
 bool MonoBehaviour::IsActiveInHierarchy() const
@@ -84,10 +82,7 @@ void MonoBehaviour::CallStart()
         CallMethodOrCoroutine(m_Methods[kSlotCoroutineStart]);
 }
 
-void MonoBehaviour::DelayedStartCall(Object* object, void*)
-{
-    static_cast<MonoBehaviour*>(object)->CallStart();
-}
+void MonoBehaviour::DelayedStartCall(Object* object, void*) { static_cast<MonoBehaviour*>(object)->CallStart(); }
 
 void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -152,7 +147,8 @@ void MonoBehaviour::AddToManager()
     if (m_Methods[kSlotCoroutineStart].IsValid() || m_Methods[kSlotCoroutineMain].IsValid())
     {
         if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
-            delayed->CallDelayed(&DelayedStartCall, GetInstanceID(), kDelayedStartDelay, nullptr, 0.0F, nullptr, kDelayedStartMode);
+            delayed->CallDelayed(&DelayedStartCall, GetInstanceID(), kDelayedStartDelay, nullptr, 0.0F, nullptr,
+                                 kDelayedStartMode);
     }
     if (AreBehaviourManagersCreated())
         AddBehaviourCallbacks();
@@ -193,20 +189,11 @@ void MonoBehaviour::CallFrameMethod(int slot)
         CallMethodIndex(slot);
 }
 
-void MonoBehaviour::Update()
-{
-    CallFrameMethod(kSlotUpdate);
-}
+void MonoBehaviour::Update() { CallFrameMethod(kSlotUpdate); }
 
-void MonoBehaviour::FixedUpdate()
-{
-    CallFrameMethod(kSlotFixedUpdate);
-}
+void MonoBehaviour::FixedUpdate() { CallFrameMethod(kSlotFixedUpdate); }
 
-void MonoBehaviour::LateUpdate()
-{
-    CallFrameMethod(kSlotLateUpdate);
-}
+void MonoBehaviour::LateUpdate() { CallFrameMethod(kSlotLateUpdate); }
 
 void MonoBehaviour::WillDestroyComponent()
 {
@@ -239,7 +226,8 @@ void MonoBehaviour::Deactivate(DeactivateOperation operation)
 bool MonoBehaviour::WillUnloadScriptableObject()
 {
     MonoObject* instance = GetInstance();
-    if (instance == nullptr || m_Methods == nullptr || !IsObjectAvailable(m_Script.GetInstanceID()) || !IsScriptableObjectLike())
+    if (instance == nullptr || m_Methods == nullptr || !IsObjectAvailable(m_Script.GetInstanceID()) ||
+        !IsScriptableObjectLike())
         return true;
     CallMethodWithLogging(kSlotOnDisable);
     if (IsAlive(instance))

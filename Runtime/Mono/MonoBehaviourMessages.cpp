@@ -30,7 +30,9 @@ struct SupportedMessageBit
     uint32_t bit;
 };
 const SupportedMessageBit kSupportedMessageBits[] = {
-    {"OnCollisionEnter", 2}, {"OnCollisionExit", 2}, {"OnCollisionStay", 1}, {"OnWillRenderObject", 0x10}, {"OnAnimatorMove", 0x40}, {"OnAnimatorIK", 0x80}, {"OnCollisionEnter2D", 0x100}, {"OnCollisionExit2D", 0x100}, {"OnCollisionStay2D", 0x100}};
+    {"OnCollisionEnter", 2},       {"OnCollisionExit", 2},       {"OnCollisionStay", 1},
+    {"OnWillRenderObject", 0x10},  {"OnAnimatorMove", 0x40},     {"OnAnimatorIK", 0x80},
+    {"OnCollisionEnter2D", 0x100}, {"OnCollisionExit2D", 0x100}, {"OnCollisionStay2D", 0x100}};
 
 // Adds the message's argument to the invocation; false when an object argument does not fit
 // the method's parameter (logged).
@@ -57,19 +59,18 @@ bool AddMessageArgument(ScriptingInvocation& invocation, const MessageData& data
                 MonoClass* actual = scripting_object_get_class(object);
                 if (expected != nullptr && !scripting_class_is_subclass_of(actual, expected))
                 {
-                    ErrorStringObject(Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
-                                             scripting_method_get_name(invocation.method.method), scripting_class_get_name(expected),
-                                             scripting_class_get_name(actual)),
-                                      instanceID);
+                    ErrorStringObject(
+                        Format("%s couldn't be called because the expected parameter %s doesn't match %s.",
+                               scripting_method_get_name(invocation.method.method), scripting_class_get_name(expected),
+                               scripting_class_get_name(actual)),
+                        instanceID);
                     return false;
                 }
             }
             invocation.arguments.AddObject(object);
             return true;
         }
-        default:
-            invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(data.GetObject()));
-            return true;
+        default: invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(data.GetObject())); return true;
     }
 }
 } // namespace
@@ -118,6 +119,4 @@ void MonoBehaviour::InitializeClass()
     Kavri::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleMessage, &CanHandleMessage);
 }
 
-void MonoBehaviour::CleanupClass()
-{
-}
+void MonoBehaviour::CleanupClass() {}

@@ -78,13 +78,13 @@ void InstallNativeLibraryCallbacks()
         return;
     s_Installed = true;
     mono_set_find_plugin_callback(&FindNativePluginForScripts);
-    mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback, nullptr);
+    mono_dl_fallback_register(&LoadNativeLibraryFallback, &GetNativeSymbolFallback, &CloseNativeLibraryFallback,
+                              nullptr);
 }
 
 } // namespace
 
-MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
-    : ScriptingManager(label, mode)
+MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode)
 {
     InstallNativeLibraryCallbacks();
     CleanupClassIDMaps();
@@ -124,10 +124,7 @@ dynamic_bitset MonoManager::GetAvailableDllAssemblyMask() const
     return mask;
 }
 
-KavriStr MonoManager::GetAssemblyPath(int index) const
-{
-    return AppendPathName("Managed", m_AssemblyNames[index]);
-}
+KavriStr MonoManager::GetAssemblyPath(int index) const { return AppendPathName("Managed", m_AssemblyNames[index]); }
 
 bool MonoManager::IsThisFileAnAssemblyThatCouldChange(const KavriStr& path) const
 {
@@ -251,7 +248,8 @@ MonoManager::AssemblyLoadFailure MonoManager::ReloadAssembly()
     if (BeginReloadAssembly() == kEngineAssemblyLoadFailed)
         return kEngineAssemblyLoadFailed;
     const AssemblyLoadFailure result = EndReloadAssembly(GetAvailableDllAssemblyMask());
-    const float seconds = static_cast<float>(static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9);
+    const float seconds =
+        static_cast<float>(static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9);
     printf_console("- Completed reload, in %6.3f seconds\n", seconds);
     return result;
 }
@@ -305,8 +303,7 @@ void MonoManager::RebuildCommonMonoClasses()
     invocation.Invoke();
 }
 
-template<class TransferFunction>
-void MonoManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void MonoManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
@@ -337,10 +334,7 @@ MonoManager* GetMonoManagerPtr()
     return static_cast<MonoManager*>(GetManagerPtrFromContext(ManagerContext::kMonoManager));
 }
 
-MonoManager& GetMonoManager()
-{
-    return *GetMonoManagerPtr();
-}
+MonoManager& GetMonoManager() { return *GetMonoManagerPtr(); }
 
 IMPLEMENT_REGISTER_CLASS(MonoManager)
 IMPLEMENT_OBJECT_SERIALIZE(MonoManager)

@@ -16,10 +16,7 @@ MonoScript::MonoScript(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
-MonoScript::~MonoScript()
-{
-    ReleaseScriptCache();
-}
+MonoScript::~MonoScript() { ReleaseScriptCache(); }
 
 void MonoScript::ReleaseScriptCache()
 {
@@ -42,12 +39,10 @@ void MonoScript::AwakeFromLoad(AwakeFromLoadMode mode)
         RebuildFromClass();
 }
 
-void MonoScript::AwakeFromLoadThreaded()
-{
-    RebuildFromClass();
-}
+void MonoScript::AwakeFromLoadThreaded() { RebuildFromClass(); }
 
-void MonoScript::Init(const KavriStr& className, const KavriStr& nameSpace, const KavriStr& assemblyName, bool isEditorScript)
+void MonoScript::Init(const KavriStr& className, const KavriStr& nameSpace, const KavriStr& assemblyName,
+                      bool isEditorScript)
 {
     m_ClassName = className;
     m_Namespace = nameSpace;
@@ -61,16 +56,14 @@ void MonoScript::Init(const KavriStr& className, const KavriStr& nameSpace, cons
 void MonoScript::RebuildFromClass()
 {
     MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass = manager != nullptr ? manager->GetMonoClassWithAssemblyName(m_ClassName, m_Namespace, m_AssemblyName) : nullptr;
+    MonoClass* klass =
+        manager != nullptr ? manager->GetMonoClassWithAssemblyName(m_ClassName, m_Namespace, m_AssemblyName) : nullptr;
     ReleaseScriptCache();
     m_ScriptCache = GetOrCreateScriptCache(klass, this);
     m_ScriptCache->Retain();
 }
 
-MonoClass* MonoScript::GetClass() const
-{
-    return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr;
-}
+MonoClass* MonoScript::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }
 
 int MonoScript::GetScriptType() const
 {
@@ -82,8 +75,7 @@ KavriStr MonoScript::GetScriptFullClassName() const
     return m_Namespace.empty() ? m_ClassName : m_Namespace + "." + m_ClassName;
 }
 
-template<class TransferFunction>
-void MonoScript::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void MonoScript::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);

@@ -15,12 +15,34 @@ const uint32_t kKeySeed = 0xD00DD00Du;
 // "Script error" texts are script compile errors of the log.
 const int kScriptErrorMode = kScriptCompileError | kLog;
 
-const char* const kFixedSlotNames[kFixedMethodSlotCount] = {
-    "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
-    "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
-    "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
-    "OnDidApplyAnimationProperties", "OnStateEnter", "OnStateExit", "OnStateUpdate", "OnStateMove", "OnStateIK",
-    "OnStateMachineEnter", "OnStateMachineExit"};
+const char* const kFixedSlotNames[kFixedMethodSlotCount] = {"Update",
+                                                            "LateUpdate",
+                                                            "FixedUpdate",
+                                                            "Awake",
+                                                            "Start",
+                                                            "Main",
+                                                            "OnRenderObject",
+                                                            "OnEnable",
+                                                            "OnDisable",
+                                                            "OnDisableINTERNAL",
+                                                            "Start",
+                                                            "Main",
+                                                            "OnRenderImage",
+                                                            "OnDrawGizmos",
+                                                            "OnGUI",
+                                                            "OnValidate",
+                                                            "OnSerializeNetworkView",
+                                                            "OnNetworkInstantiate",
+                                                            "OnDestroy",
+                                                            "OnAudioFilterRead",
+                                                            "OnDidApplyAnimationProperties",
+                                                            "OnStateEnter",
+                                                            "OnStateExit",
+                                                            "OnStateUpdate",
+                                                            "OnStateMove",
+                                                            "OnStateIK",
+                                                            "OnStateMachineEnter",
+                                                            "OnStateMachineExit"};
 
 typedef std::map<KavriStr, ScriptingMethodMono> MethodsByName;
 
@@ -111,26 +133,24 @@ private:
                 if (scripting_method_get_argument_count(m) == 1)
                     return CheckParameters(method, {m_Common.bitStream});
                 return CheckParameters(method, {m_Common.bitStream, m_Common.networkMessageInfo});
-            case kSlotRenderImage:
-                return CheckParameters(method, {m_Common.renderTexture, m_Common.renderTexture});
-            case kSlotNetworkInstantiate:
-                return CheckParameters(method, {m_Common.networkMessageInfo});
-            case kSlotAudioFilterRead:
-                return CheckParameters(method, {m_Common.floatSingleArray, m_Common.int32});
-            default:
-                break;
+            case kSlotRenderImage: return CheckParameters(method, {m_Common.renderTexture, m_Common.renderTexture});
+            case kSlotNetworkInstantiate: return CheckParameters(method, {m_Common.networkMessageInfo});
+            case kSlotAudioFilterRead: return CheckParameters(method, {m_Common.floatSingleArray, m_Common.int32});
+            default: break;
         }
         const char* name = kFixedSlotNames[slot];
         if (scripting_method_get_argument_count(m) != 0)
         {
-            ScriptError(Format("Script error (%s): %s() can not take parameters.", m_ClassName.c_str(), name), m_Context);
+            ScriptError(Format("Script error (%s): %s() can not take parameters.", m_ClassName.c_str(), name),
+                        m_Context);
             return ScriptingMethodMono();
         }
         const bool coroutine = m_Common.iEnumerator != nullptr && ReturnClass(m) == m_Common.iEnumerator;
         if (!coroutine || slot == kSlotCoroutineStart || slot == kSlotCoroutineMain)
             return method;
         if (slot != kSlotStart && slot != kSlotMain)
-            ScriptError(Format("Script error (%s): %s() can not be a coroutine.", m_ClassName.c_str(), name), m_Context);
+            ScriptError(Format("Script error (%s): %s() can not be a coroutine.", m_ClassName.c_str(), name),
+                        m_Context);
         return ScriptingMethodMono();
     }
 
@@ -142,8 +162,8 @@ private:
         for (MonoClass* current = m_Cache.klass; current != nullptr && current != m_Common.stateMachineBehaviour;
              current = scripting_class_get_parent(current))
         {
-            const ScriptingMethodMono method =
-                scripting_method_find_by_name(current, kFixedSlotNames[slot], kAnyArgumentCount, kScriptingMethodDeclaredOnly);
+            const ScriptingMethodMono method = scripting_method_find_by_name(
+                current, kFixedSlotNames[slot], kAnyArgumentCount, kScriptingMethodDeclaredOnly);
             if (!method.IsValid())
                 continue;
             if (slot >= kSlotStateMachineEnter)
@@ -164,7 +184,8 @@ private:
         const char* methodName = scripting_method_get_name(method.method);
         if (scripting_method_get_argument_count(method.method) != static_cast<int>(expected.size()))
         {
-            ScriptError(Format("Script error (%s): %s.\nThe function must have exactly %i parameters.\nThe function will be ignored.",
+            ScriptError(Format("Script error (%s): %s.\nThe function must have exactly %i parameters.\nThe function "
+                               "will be ignored.",
                                m_ClassName.c_str(), methodName, static_cast<int>(expected.size())),
                         m_Context);
             return ScriptingMethodMono();
@@ -173,7 +194,8 @@ private:
         for (MonoClass* klass : expected)
         {
             MonoClass* declared = ParameterClass(method.method, index++);
-            if (declared == m_Common.systemObject || (declared != nullptr && scripting_class_is_subclass_of(klass, declared)))
+            if (declared == m_Common.systemObject ||
+                (declared != nullptr && scripting_class_is_subclass_of(klass, declared)))
                 continue;
             KavriStr names;
             for (MonoClass* name : expected)
@@ -182,7 +204,8 @@ private:
                     names += " and ";
                 names += scripting_class_get_name(name);
             }
-            ScriptError(Format("Script error(%s): %s.\nThe function parameters have to be of type: %s.\nThe function will be ignored.",
+            ScriptError(Format("Script error(%s): %s.\nThe function parameters have to be of type: %s.\nThe function "
+                               "will be ignored.",
                                m_ClassName.c_str(), methodName, names.c_str()),
                         m_Context);
             return ScriptingMethodMono();
@@ -219,7 +242,8 @@ private:
             typeName = Object::ClassIDToString(code);
         else if (identifier.scriptParameterType != nullptr)
             typeName = identifier.scriptParameterType;
-        ScriptError(prefix + "This message parameter has to be of type: " + typeName + "\nThe message will be ignored.", m_Context);
+        ScriptError(prefix + "This message parameter has to be of type: " + typeName + "\nThe message will be ignored.",
+                    m_Context);
         return false;
     }
 
@@ -278,9 +302,7 @@ KavriStr KeyText(MonoClass* klass)
 }
 } // namespace
 
-MonoScriptCache::MonoScriptCache() : methods(kMemScriptManager)
-{
-}
+MonoScriptCache::MonoScriptCache() : methods(kMemScriptManager) {}
 
 void MonoScriptCache::Retain()
 {
@@ -343,11 +365,15 @@ KavriStr GetScriptErrorMessage(int kind, const KavriStr& fullClassName)
     switch (kind)
     {
         case kScriptKindNotInitialized: return Format("The class named '%s' is not yet initialized!", name);
-        case kScriptKindWrongBaseClass: return Format("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
+        case kScriptKindWrongBaseClass:
+            return Format("The class named '%s' is not derived from MonoBehaviour or ScriptableObject!", name);
         case kScriptKindClassNotFound: return Format("The class named '%s' does not exist!", name);
-        case kScriptKindAbstract: return Format("The class named '%s' is abstract. The script class can't be abstract!", name);
-        case kScriptKindInterface: return Format("The class named '%s' is an interface. The script can't be an interface!", name);
-        case kScriptKindGeneric: return Format("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
+        case kScriptKindAbstract:
+            return Format("The class named '%s' is abstract. The script class can't be abstract!", name);
+        case kScriptKindInterface:
+            return Format("The class named '%s' is an interface. The script can't be an interface!", name);
+        case kScriptKindGeneric:
+            return Format("The class named '%s' is generic. Generic MonoBehaviours are not supported!", name);
         case kScriptKindMissing: return "The referenced script on this Behaviour is missing!";
         default: return KavriStr();
     }

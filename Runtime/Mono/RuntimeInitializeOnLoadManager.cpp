@@ -9,8 +9,7 @@
 namespace
 {
 // The element at a stored index, or null when the index lies outside the table.
-template<class T>
-const T* StoredAt(const std::vector<T>& table, int32_t index)
+template<class T> const T* StoredAt(const std::vector<T>& table, int32_t index)
 {
     return index >= 0 && static_cast<size_t>(index) < table.size() ? &table[index] : nullptr;
 }
@@ -43,9 +42,10 @@ void RuntimeInitializeOnLoadManager::ExecuteMethods(std::vector<int32_t> order, 
         const ClassInfo* klass = StoredAt(m_ClassInfos, method->m_ClassIndex);
         if (klass == nullptr)
         {
-            WarningStringObject(Format("Run-on-load method '%s' names class %d, outside the %zu stored classes; skipped",
-                                       method->m_MethodName.c_str(), method->m_ClassIndex, m_ClassInfos.size()),
-                                GetInstanceID());
+            WarningStringObject(
+                Format("Run-on-load method '%s' names class %d, outside the %zu stored classes; skipped",
+                       method->m_MethodName.c_str(), method->m_ClassIndex, m_ClassInfos.size()),
+                GetInstanceID());
             continue;
         }
         const KavriStr* assembly = StoredAt(m_AssemblyNames, klass->m_AssemblyNameIndex);
@@ -80,8 +80,7 @@ void RuntimeInitializeOnLoadManager::ExecuteMethods(std::vector<int32_t> order, 
     }
 }
 
-template<class TransferFunction>
-void RuntimeInitializeOnLoadManager::ClassInfo::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void RuntimeInitializeOnLoadManager::ClassInfo::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_AssemblyNameIndex, "m_AssemblyNameIndex");
     transfer.Transfer(m_NamespaceIndex, "m_NamespaceIndex");
@@ -105,8 +104,7 @@ void RuntimeInitializeOnLoadManager::ClassMethodInfo::Transfer(TransferFunction&
     transfer.Align();
 }
 
-template<class TransferFunction>
-void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void RuntimeInitializeOnLoadManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_AssemblyNames, "m_AssemblyNames");

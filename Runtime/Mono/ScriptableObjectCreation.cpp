@@ -10,10 +10,7 @@
 
 namespace
 {
-MonoBehaviour& ProduceScriptObject()
-{
-    return *static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour)));
-}
+MonoBehaviour& ProduceScriptObject() { return *static_cast<MonoBehaviour*>(Object::Produce(ClassID(MonoBehaviour))); }
 
 MonoObject* ResetAndAwake(MonoBehaviour& behaviour)
 {
@@ -30,7 +27,8 @@ MonoObject* CreateScriptableObjectByName(const char* className)
 {
     const char* name = className != nullptr ? className : "";
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script = manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(name)) : nullptr;
+    MonoScript* script =
+        manager != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(name)) : nullptr;
     if (script == nullptr)
     {
         ErrorString(Format("Instance of %s couldn't be created because there is no script with that name.", name));
@@ -38,12 +36,14 @@ MonoObject* CreateScriptableObjectByName(const char* className)
     }
     if (script->GetScriptType() != kScriptKindScriptableObject)
     {
-        ErrorString(Format("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
+        ErrorString(Format(
+            "Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name));
         return nullptr;
     }
     if (script->GetClass() == nullptr)
     {
-        ErrorString(Format("Instance of %s couldn't be created. All script needs to successfully compile first!", name));
+        ErrorString(
+            Format("Instance of %s couldn't be created. All script needs to successfully compile first!", name));
         return nullptr;
     }
     MonoBehaviour& behaviour = ProduceScriptObject();
@@ -69,8 +69,9 @@ void CreateScriptableObjectForManagedNew(MonoObject* managedObject)
     const char* nameSpace = scripting_class_get_namespace(klass);
     const char* name = scripting_class_get_name(klass);
     const bool hasNamespace = nameSpace != nullptr && nameSpace[0] != '\0';
-    WarningString(Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
-                         hasNamespace ? nameSpace : "", hasNamespace ? "." : "", name, name));
+    WarningString(
+        Format("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+               hasNamespace ? nameSpace : "", hasNamespace ? "." : "", name, name));
     MonoBehaviour& behaviour = ProduceScriptObject();
     behaviour.SetClass(klass, managedObject);
     ResetAndAwake(behaviour);

@@ -64,7 +64,9 @@ Kavri::GameObject& ScriptingCreateGameObject(const char* name)
 MonoObject* ScriptingAddComponentByName(Kavri::GameObject& gameObject, const char* className)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoScript* script = manager != nullptr && className != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className)) : nullptr;
+    MonoScript* script = manager != nullptr && className != nullptr
+                             ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className))
+                             : nullptr;
     if (MonoClass* klass = script != nullptr ? script->GetClass() : nullptr)
         PrepareRequiredScripts(*manager, klass);
     const int gameObjectID = gameObject.GetInstanceID();
@@ -97,7 +99,8 @@ MonoObject* ScriptingAddComponentWithType(Kavri::GameObject& gameObject, MonoObj
         classID = Object::StringToClassID(scripting_class_get_name(klass));
         if (classID == -1)
         {
-            WarningString(Format("AddComponent asking for \"%s\" which is not a Kavri engine type.", scripting_class_get_name(klass)));
+            WarningString(Format("AddComponent asking for \"%s\" which is not a Kavri engine type.",
+                                 scripting_class_get_name(klass)));
             return nullptr;
         }
     }

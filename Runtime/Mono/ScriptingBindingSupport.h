@@ -7,8 +7,7 @@
 
 // The native self of an instance call; a null or destroyed self raises
 // System.NullReferenceException with an empty message.
-template<class T>
-T& ScriptingSelf(MonoObject* self)
+template<class T> T& ScriptingSelf(MonoObject* self)
 {
     void* native = GetCachedPtrFromScriptingWrapper(self);
     if (native == nullptr)
@@ -17,8 +16,7 @@ T& ScriptingSelf(MonoObject* self)
 }
 
 // The native object of an engine-object argument; null for a null or destroyed one.
-template<class T>
-T* ScriptingObjectArgument(MonoObject* argument)
+template<class T> T* ScriptingObjectArgument(MonoObject* argument)
 {
     return static_cast<T*>(GetCachedPtrFromScriptingWrapper(argument));
 }

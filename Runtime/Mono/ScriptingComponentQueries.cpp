@@ -55,8 +55,7 @@ Kavri::GameObject* ParentGameObject(Kavri::GameObject& gameObject)
 }
 
 // Visits the game objects of the query in order until visit returns false.
-template<class Visit>
-void WalkGameObjects(const ScriptingComponentQuery& query, Visit visit)
+template<class Visit> void WalkGameObjects(const ScriptingComponentQuery& query, Visit visit)
 {
     if (query.direction != kQueryDownwards && query.direction != kQueryUpwards)
         return;
@@ -67,7 +66,8 @@ void WalkGameObjects(const ScriptingComponentQuery& query, Visit visit)
     }
     if (query.direction == kQueryUpwards)
     {
-        for (Kavri::GameObject* gameObject = query.gameObject; gameObject != nullptr; gameObject = ParentGameObject(*gameObject))
+        for (Kavri::GameObject* gameObject = query.gameObject; gameObject != nullptr;
+             gameObject = ParentGameObject(*gameObject))
         {
             if (!visit(*gameObject))
                 return;
@@ -133,13 +133,15 @@ MonoObject* GetComponentsOfType(const ScriptingComponentQuery& query)
     if (query.returnFirst)
         return first != nullptr ? Scripting::ScriptingWrapperFor(first) : nullptr;
     ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoClass* elementClass = query.arrayOfSearchType || manager == nullptr ? searched : manager->GetCommonClasses().component;
+    MonoClass* elementClass =
+        query.arrayOfSearchType || manager == nullptr ? searched : manager->GetCommonClasses().component;
     if (query.resultList != nullptr)
     {
         FillManagedListWithObjects(query.resultList, elementClass, matches.data(), static_cast<int>(matches.size()));
         return nullptr;
     }
-    return reinterpret_cast<MonoObject*>(CreateScriptingArrayFromObjects(matches.data(), static_cast<int>(matches.size()), elementClass));
+    return reinterpret_cast<MonoObject*>(
+        CreateScriptingArrayFromObjects(matches.data(), static_cast<int>(matches.size()), elementClass));
 }
 
 MonoObject* GetComponentFastPath(Kavri::GameObject& gameObject, MonoObject* systemType)
@@ -192,7 +194,8 @@ bool FillManagedListWithObjects(MonoObject* list, MonoClass* elementClass, Objec
     {
         for (uintptr_t i = 0; i < capacity; ++i)
         {
-            MonoObject* value = i < static_cast<uintptr_t>(count) ? Scripting::ScriptingWrapperFor(objects[i]) : nullptr;
+            MonoObject* value =
+                i < static_cast<uintptr_t>(count) ? Scripting::ScriptingWrapperFor(objects[i]) : nullptr;
             StoreReference(scripting_array_element_ptr(items, i, sizeof(MonoObject*)), value);
         }
     }

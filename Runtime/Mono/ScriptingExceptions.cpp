@@ -51,35 +51,20 @@ MonoException* MakeException(const char* nameSpace, const char* className, const
     return exception;
 }
 
-void RaiseNullExceptionObject(MonoObject*)
-{
-    Raise(MakeException("System", "NullReferenceException", ""));
-}
+void RaiseNullExceptionObject(MonoObject*) { Raise(MakeException("System", "NullReferenceException", "")); }
 
 #define KAVRI_RAISE_FORMATTED(nameSpace, className) \
     va_list arguments; \
     va_start(arguments, format); \
     RaiseFormatted(nameSpace, className, format, arguments);
 
-void RaiseNullException(const char* format, ...)
-{
-    KAVRI_RAISE_FORMATTED("System", "NullReferenceException")
-}
+void RaiseNullException(const char* format, ...) { KAVRI_RAISE_FORMATTED("System", "NullReferenceException") }
 
-void RaiseArgumentException(const char* format, ...)
-{
-    KAVRI_RAISE_FORMATTED("System", "ArgumentException")
-}
+void RaiseArgumentException(const char* format, ...) { KAVRI_RAISE_FORMATTED("System", "ArgumentException") }
 
-void RaiseOutOfRangeException(const char* format, ...)
-{
-    KAVRI_RAISE_FORMATTED("System", "IndexOutOfRangeException")
-}
+void RaiseOutOfRangeException(const char* format, ...) { KAVRI_RAISE_FORMATTED("System", "IndexOutOfRangeException") }
 
-void RaiseFormattedException(const char* format, ...)
-{
-    KAVRI_RAISE_FORMATTED(kEngineNamespace, kEngineExceptionName)
-}
+void RaiseFormattedException(const char* format, ...) { KAVRI_RAISE_FORMATTED(kEngineNamespace, kEngineExceptionName) }
 
 void RaiseIfNull(const void* pointer)
 {
@@ -88,7 +73,4 @@ void RaiseIfNull(const void* pointer)
 }
 } // namespace Scripting
 
-void RaiseSecurityException(const char* format, ...)
-{
-    KAVRI_RAISE_FORMATTED("System.Security", "SecurityException")
-}
+void RaiseSecurityException(const char* format, ...) { KAVRI_RAISE_FORMATTED("System.Security", "SecurityException") }

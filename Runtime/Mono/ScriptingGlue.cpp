@@ -29,8 +29,7 @@ namespace
 uint32_t s_InstanceIDOffset = 0;
 uint32_t s_CachedPtrOffset = 0;
 
-template<class T>
-T* FieldAt(MonoObject* object, uint32_t offset)
+template<class T> T* FieldAt(MonoObject* object, uint32_t offset)
 {
     return reinterpret_cast<T*>(reinterpret_cast<char*>(object) + offset);
 }
@@ -52,19 +51,14 @@ ScriptingGCHandle NewStrongHandle(ScriptingObjectPtr object)
     return scripting_gchandle_new(reinterpret_cast<MonoObject*>(object));
 }
 
-MonoClass* AsMonoClass(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<MonoClass*>(klass);
-}
+MonoClass* AsMonoClass(ScriptingClassPtr klass) { return reinterpret_cast<MonoClass*>(klass); }
 
-ScriptingClassPtr AsScriptingClass(MonoClass* klass)
-{
-    return reinterpret_cast<ScriptingClassPtr>(klass);
-}
+ScriptingClassPtr AsScriptingClass(MonoClass* klass) { return reinterpret_cast<ScriptingClassPtr>(klass); }
 
 MonoBehaviour* AsMonoBehaviour(Object* object)
 {
-    return object != nullptr && object->GetClassID() == ClassID(MonoBehaviour) ? static_cast<MonoBehaviour*>(object) : nullptr;
+    return object != nullptr && object->GetClassID() == ClassID(MonoBehaviour) ? static_cast<MonoBehaviour*>(object)
+                                                                               : nullptr;
 }
 
 // --- Attached threads ---
@@ -99,7 +93,9 @@ MonoScript* FindScriptForClassHook(ScriptingClassPtr klass)
 MonoScript* FindScriptByClassNameHook(const char* className)
 {
     ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr && className != nullptr ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className)) : nullptr;
+    return manager != nullptr && className != nullptr
+               ? manager->GetMonoScriptManager().FindRuntimeScript(KavriStr(className))
+               : nullptr;
 }
 
 ScriptingClassPtr GetScriptClassHook(MonoScript* script)
@@ -122,10 +118,7 @@ int GetScriptValidityHook(MonoScript* script)
     }
 }
 
-bool IsEditorScriptHook(MonoScript* script)
-{
-    return script != nullptr && script->IsEditorScript();
-}
+bool IsEditorScriptHook(MonoScript* script) { return script != nullptr && script->IsEditorScript(); }
 
 void GetRequiredTypesHook(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types)
 {
@@ -141,7 +134,8 @@ void GetRequiredTypesHook(ScriptingClassPtr klass, dynamic_array<ScriptingClassP
 
 bool IsSubclassOrSameHook(ScriptingClassPtr klass, ScriptingClassPtr baseClass)
 {
-    return klass != nullptr && baseClass != nullptr && scripting_class_is_subclass_of(AsMonoClass(klass), AsMonoClass(baseClass));
+    return klass != nullptr && baseClass != nullptr &&
+           scripting_class_is_subclass_of(AsMonoClass(klass), AsMonoClass(baseClass));
 }
 
 const char* GetClassNameHook(ScriptingClassPtr klass)
@@ -291,7 +285,8 @@ bool CanMakeManagedStringHook(const char* text, size_t length)
     MonoDomain* domain = MonoApi::mono_domain_get();
     if (domain == nullptr)
         return true;
-    return length <= UINT32_MAX && MonoApi::mono_string_new_len(domain, text, static_cast<unsigned int>(length)) != nullptr;
+    return length <= UINT32_MAX &&
+           MonoApi::mono_string_new_len(domain, text, static_cast<unsigned int>(length)) != nullptr;
 }
 
 // The scene test of FindObjectsOfType (mode 1).
@@ -327,20 +322,24 @@ void DisableBehaviours(Kavri::GameObject& gameObject)
 
 void UpdateEngineObjectFieldOffsets(MonoClass* engineObjectClass)
 {
-    MonoClassField* instanceID = engineObjectClass != nullptr ? scripting_class_get_field_from_name(engineObjectClass, "m_InstanceID") : nullptr;
-    MonoClassField* cachedPtr = engineObjectClass != nullptr ? scripting_class_get_field_from_name(engineObjectClass, "m_CachedPtr") : nullptr;
+    MonoClassField* instanceID =
+        engineObjectClass != nullptr ? scripting_class_get_field_from_name(engineObjectClass, "m_InstanceID") : nullptr;
+    MonoClassField* cachedPtr =
+        engineObjectClass != nullptr ? scripting_class_get_field_from_name(engineObjectClass, "m_CachedPtr") : nullptr;
     s_InstanceIDOffset = instanceID != nullptr ? scripting_field_get_offset(instanceID) : 0;
     s_CachedPtrOffset = cachedPtr != nullptr ? scripting_field_get_offset(cachedPtr) : 0;
 }
 
 void* GetCachedPtrFromScriptingWrapper(MonoObject* managedObject)
 {
-    return managedObject != nullptr && s_CachedPtrOffset != 0 ? *FieldAt<void*>(managedObject, s_CachedPtrOffset) : nullptr;
+    return managedObject != nullptr && s_CachedPtrOffset != 0 ? *FieldAt<void*>(managedObject, s_CachedPtrOffset)
+                                                              : nullptr;
 }
 
 int GetInstanceIDFromScriptingWrapper(MonoObject* managedObject)
 {
-    return managedObject != nullptr && s_InstanceIDOffset != 0 ? *FieldAt<int32_t>(managedObject, s_InstanceIDOffset) : 0;
+    return managedObject != nullptr && s_InstanceIDOffset != 0 ? *FieldAt<int32_t>(managedObject, s_InstanceIDOffset)
+                                                               : 0;
 }
 
 MonoObject* ConnectScriptingWrapperToObject(MonoObject* managedObject, Object* object)
@@ -420,8 +419,9 @@ int ScriptingClassToClassID(MonoClass* klass)
         const int classID = Object::StringToClassID(name);
         if (classID < 0)
             continue;
-        const bool scriptClass = (common.monoBehaviour != nullptr && scripting_class_is_subclass_of(current, common.monoBehaviour)) ||
-                                 (common.scriptableObject != nullptr && scripting_class_is_subclass_of(current, common.scriptableObject));
+        const bool scriptClass =
+            (common.monoBehaviour != nullptr && scripting_class_is_subclass_of(current, common.monoBehaviour)) ||
+            (common.scriptableObject != nullptr && scripting_class_is_subclass_of(current, common.scriptableObject));
         if (scriptClass == Object::IsDerivedFromClassID(classID, ClassID(MonoBehaviour)))
             return classID;
     }

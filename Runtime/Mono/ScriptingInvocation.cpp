@@ -5,10 +5,7 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 
-ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethodMono& method)
-    : method(method)
-{
-}
+ScriptingInvocationNoArgs::ScriptingInvocationNoArgs(const ScriptingMethodMono& method) : method(method) {}
 
 MonoObject* ScriptingInvocationNoArgs::InvokeWithArguments(void** argumentPointers, MonoObject** exceptionOut)
 {
@@ -79,10 +76,7 @@ bool ScriptingInvocationNoArgs::Check()
     return true;
 }
 
-ScriptingInvocation::ScriptingInvocation(const ScriptingMethodMono& method)
-    : ScriptingInvocationNoArgs(method)
-{
-}
+ScriptingInvocation::ScriptingInvocation(const ScriptingMethodMono& method) : ScriptingInvocationNoArgs(method) {}
 
 ScriptingInvocation ScriptingInvocation::CreateForNamedMethod(const char* assemblyName, const char* nameSpace,
                                                               const char* className, const char* methodName)

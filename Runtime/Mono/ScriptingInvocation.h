@@ -51,8 +51,8 @@ public:
 
     // The named class's method of any argument count; empty when the class or method is
     // missing (the assembly is one of the scripting manager's, or one the runtime loaded).
-    static ScriptingInvocation CreateForNamedMethod(const char* assemblyName, const char* nameSpace, const char* className,
-                                                    const char* methodName);
+    static ScriptingInvocation CreateForNamedMethod(const char* assemblyName, const char* nameSpace,
+                                                    const char* className, const char* methodName);
     static ScriptingInvocation CreateForClassMethod(MonoClass* klass, const char* methodName);
 
     // Also the argument list against the method's parameters (nothing logged for it).

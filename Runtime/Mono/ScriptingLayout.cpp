@@ -11,8 +11,7 @@ namespace
 // Probe objects are scanned this far for the values they were made with.
 const size_t kScanLimit = 64;
 
-template<typename T>
-T ReadAt(const void* object, size_t offset)
+template<typename T> T ReadAt(const void* object, size_t offset)
 {
     T value;
     std::memcpy(&value, static_cast<const char*>(object) + offset, sizeof(T));
@@ -62,7 +61,8 @@ ScriptingLayout Measure()
     if (shortArray == nullptr || longArray == nullptr)
         return layout;
     layout.arrayLength = FindPointerSized(shortArray, 37);
-    layout.arrayElements = static_cast<size_t>(mono_array_addr_with_size(shortArray, 4, 0) - reinterpret_cast<char*>(shortArray));
+    layout.arrayElements =
+        static_cast<size_t>(mono_array_addr_with_size(shortArray, 4, 0) - reinterpret_cast<char*>(shortArray));
 
     MonoType* type = mono_class_get_type(int32Class);
     MonoReflectionType* typeObject = mono_type_get_object(domain, type);

@@ -13,8 +13,7 @@ void MonoScriptManager::RegisterRuntimeScript(MonoScript& script)
     m_Scripts.insert(PPtr<Object>(script.GetInstanceID()));
 }
 
-template<class Matches>
-MonoScript* MonoScriptManager::Find(const Matches& matches)
+template<class Matches> MonoScript* MonoScriptManager::Find(const Matches& matches)
 {
     for (Scripts::iterator it = m_Scripts.begin(); it != m_Scripts.end();)
     {
@@ -25,7 +24,9 @@ MonoScript* MonoScriptManager::Find(const Matches& matches)
             continue;
         }
         Object* object = PPtrToObject(instanceID);
-        MonoScript* script = object != nullptr && object->IsDerivedFrom(ClassID(MonoScript)) ? static_cast<MonoScript*>(object) : nullptr;
+        MonoScript* script = object != nullptr && object->IsDerivedFrom(ClassID(MonoScript))
+                                 ? static_cast<MonoScript*>(object)
+                                 : nullptr;
         if (script != nullptr && matches(*script))
             return script;
         ++it;
@@ -45,17 +46,11 @@ MonoScript* MonoScriptManager::FindRuntimeScript(const KavriStr& className)
 
 // --- ScriptingManager ---
 
-ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode)
-{
-}
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
 
 ScriptingManager::~ScriptingManager() = default;
 
-bool ScriptingManager::IsTrustedToken(const KavriStr&)
-{
-    return false;
-}
+bool ScriptingManager::IsTrustedToken(const KavriStr&) { return false; }
 
 void ScriptingManager::ClearClassTables()
 {
@@ -115,12 +110,12 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
             scripting_class_set_class_id(own[classID], classID, Object::IsClassIDSealed(classID));
         }
     }
-    std::stable_sort(m_MonoClassToClassID.begin(), m_MonoClassToClassID.end(),
-                     [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
+    std::stable_sort(
+        m_MonoClassToClassID.begin(), m_MonoClassToClassID.end(),
+        [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) { return a.first < b.first; });
     m_MonoClassToClassID.erase(std::unique(m_MonoClassToClassID.begin(), m_MonoClassToClassID.end(),
-                                           [](const std::pair<MonoClass*, int>& a, const std::pair<MonoClass*, int>& b) {
-                                               return a.first == b.first;
-                                           }),
+                                           [](const std::pair<MonoClass*, int>& a,
+                                              const std::pair<MonoClass*, int>& b) { return a.first == b.first; }),
                                m_MonoClassToClassID.end());
 }
 
@@ -133,8 +128,9 @@ MonoClass* ScriptingManager::ClassIDToScriptingClass(int classID) const
 
 int ScriptingManager::ClassIDForScriptingClass(MonoClass* klass) const
 {
-    const auto found = std::lower_bound(m_MonoClassToClassID.begin(), m_MonoClassToClassID.end(), klass,
-                                        [](const std::pair<MonoClass*, int>& pair, MonoClass* value) { return pair.first < value; });
+    const auto found =
+        std::lower_bound(m_MonoClassToClassID.begin(), m_MonoClassToClassID.end(), klass,
+                         [](const std::pair<MonoClass*, int>& pair, MonoClass* value) { return pair.first < value; });
     return found != m_MonoClassToClassID.end() && found->first == klass ? found->second : -1;
 }
 
@@ -185,7 +181,4 @@ ScriptingManager* GetScriptingManagerPtr()
     return static_cast<ScriptingManager*>(GetManagerPtrFromContext(ManagerContext::kMonoManager));
 }
 
-ScriptingManager& GetScriptingManager()
-{
-    return *GetScriptingManagerPtr();
-}
+ScriptingManager& GetScriptingManager() { return *GetScriptingManagerPtr(); }

@@ -38,8 +38,7 @@ public:
     const Scripts& GetScripts() const { return m_Scripts; }
 
 private:
-    template<class Matches>
-    MonoScript* Find(const Matches& matches);
+    template<class Matches> MonoScript* Find(const Matches& matches);
 
     Scripts m_Scripts;
 };

@@ -47,7 +47,8 @@ ScriptingMethodMono scripting_method_from_runtime(MonoMethod* method)
     return result;
 }
 
-ScriptingMethodMono scripting_method_find_by_name(MonoClass* klass, const char* name, int argumentCount, int searchFlags)
+ScriptingMethodMono scripting_method_find_by_name(MonoClass* klass, const char* name, int argumentCount,
+                                                  int searchFlags)
 {
     for (MonoClass* level = klass; level != nullptr; level = mono_class_get_parent(level))
     {
@@ -81,15 +82,9 @@ ScriptingMethodMono scripting_method_get_virtual(MonoObject* object, MonoMethod*
     return scripting_method_from_runtime(mono_object_get_virtual_method(object, method));
 }
 
-bool scripting_method_is_instance(const ScriptingMethodMono& method)
-{
-    return method.isInstance;
-}
+bool scripting_method_is_instance(const ScriptingMethodMono& method) { return method.isInstance; }
 
-const char* scripting_method_get_name(MonoMethod* method)
-{
-    return mono_method_get_name(method);
-}
+const char* scripting_method_get_name(MonoMethod* method) { return mono_method_get_name(method); }
 
 int scripting_method_get_argument_count(MonoMethod* method)
 {

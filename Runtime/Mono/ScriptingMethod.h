@@ -35,7 +35,8 @@ const int kAnyArgumentCount = -1;
 // Null gives the empty handle; a method whose signature cannot be loaded is logged (the
 // loader's exception) and gives the empty handle.
 ScriptingMethodMono scripting_method_from_runtime(MonoMethod* method);
-ScriptingMethodMono scripting_method_find_by_name(MonoClass* klass, const char* name, int argumentCount, int searchFlags);
+ScriptingMethodMono scripting_method_find_by_name(MonoClass* klass, const char* name, int argumentCount,
+                                                  int searchFlags);
 ScriptingMethodMono scripting_method_find_any(MonoClass* klass, const char* name, int argumentCount);
 // The method a virtual call of method on object reaches.
 ScriptingMethodMono scripting_method_get_virtual(MonoObject* object, MonoMethod* method);

@@ -83,10 +83,7 @@ std::vector<std::string> ReadProcessArguments()
 // for such a thread to reach a safepoint, which never comes: the collection hangs. Signal-based
 // (preemptive) suspension stops a thread wherever it is, so the runtime is told to use it before
 // it starts, whatever the environment asked for.
-void SelectPreemptiveThreadSuspension()
-{
-    setenv("MONO_THREADS_SUSPEND", "preemptive", 1);
-}
+void SelectPreemptiveThreadSuspension() { setenv("MONO_THREADS_SUSPEND", "preemptive", 1); }
 
 KavriStr ChooseNativeLibraryFolder(const KavriStr& monoFolder)
 {
@@ -152,12 +149,6 @@ bool LoadScriptingRuntimeFromDataFolder(const KavriStr& dataFolder)
                                 AppendPathName(monoFolder, kScriptingRuntimeLibraryName));
 }
 
-void UnloadScriptingRuntime()
-{
-    CloseModule();
-}
+void UnloadScriptingRuntime() { CloseModule(); }
 
-const KavriStr& GetScriptingRuntimeErrorText()
-{
-    return s_ErrorText;
-}
+const KavriStr& GetScriptingRuntimeErrorText() { return s_ErrorText; }

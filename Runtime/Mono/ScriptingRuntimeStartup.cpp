@@ -111,10 +111,7 @@ void ShutdownScriptingRuntime()
     s_Started = false;
 }
 
-bool IsScriptingRuntimeStarted()
-{
-    return s_Started;
-}
+bool IsScriptingRuntimeStarted() { return s_Started; }
 
 const ScriptingSearchPaths& GetAbsoluteScriptingSearchPaths()
 {
@@ -122,17 +119,8 @@ const ScriptingSearchPaths& GetAbsoluteScriptingSearchPaths()
     return s_AbsoluteSearchPaths != nullptr ? *s_AbsoluteSearchPaths : s_Empty;
 }
 
-const KavriStr& GetNativeLibraryFolder()
-{
-    return s_NativeLibraryFolder;
-}
+const KavriStr& GetNativeLibraryFolder() { return s_NativeLibraryFolder; }
 
-void SetNativeLibraryFolder(const KavriStr& folder)
-{
-    s_NativeLibraryFolder = folder;
-}
+void SetNativeLibraryFolder(const KavriStr& folder) { s_NativeLibraryFolder = folder; }
 
-void SetRegisterScriptingBindingsFunction(RegisterScriptingBindingsFunction function)
-{
-    s_RegisterBindings = function;
-}
+void SetRegisterScriptingBindingsFunction(RegisterScriptingBindingsFunction function) { s_RegisterBindings = function; }

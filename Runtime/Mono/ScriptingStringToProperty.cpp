@@ -15,7 +15,8 @@ Tintral::FastPropertyName ScriptingStringToProperty(ICallString name)
         return property;
     const int32_t length = name.Length();
     char buffer[kStackNameLimit];
-    if (length < kStackNameLimit && CopyAsciiUtf16(buffer, scripting_string_chars(name.str), static_cast<size_t>(length)))
+    if (length < kStackNameLimit &&
+        CopyAsciiUtf16(buffer, scripting_string_chars(name.str), static_cast<size_t>(length)))
     {
         buffer[length] = '\0';
         property.Init(buffer);

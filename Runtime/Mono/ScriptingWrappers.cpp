@@ -23,10 +23,7 @@ bool HasAttribute(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
     return found;
 }
 
-MonoString* EmptyWhenNull(MonoString* text)
-{
-    return text != nullptr ? text : mono_string_new_wrapper("");
-}
+MonoString* EmptyWhenNull(MonoString* text) { return text != nullptr ? text : mono_string_new_wrapper(""); }
 
 MonoArray* NewArrayOfRank(MonoClass* elementClass, uint32_t rank, uintptr_t* lengths)
 {
@@ -39,7 +36,10 @@ MonoObject* scripting_object_new(MonoClass* klass) { return mono_object_new(mono
 MonoClass* scripting_object_get_class(MonoObject* object) { return mono_object_get_class(object); }
 const char* scripting_class_get_name(MonoClass* klass) { return mono_class_get_name(klass); }
 const char* scripting_class_get_namespace(MonoClass* klass) { return mono_class_get_namespace(klass); }
-const char* scripting_class_get_image_name(MonoClass* klass) { return mono_image_get_name(mono_class_get_image(klass)); }
+const char* scripting_class_get_image_name(MonoClass* klass)
+{
+    return mono_image_get_name(mono_class_get_image(klass));
+}
 MonoImage* scripting_class_get_image(MonoClass* klass) { return mono_class_get_image(klass); }
 MonoClass* scripting_class_get_parent(MonoClass* klass) { return mono_class_get_parent(klass); }
 MonoType* scripting_class_get_type(MonoClass* klass) { return mono_class_get_type(klass); }
@@ -51,7 +51,10 @@ bool scripting_class_is_interface(MonoClass* klass) { return mono_kavri_class_is
 bool scripting_class_is_generic(MonoClass* klass) { return mono_class_is_generic(klass) != 0; }
 bool scripting_class_is_enum(MonoClass* klass) { return mono_class_is_enum(klass) != 0; }
 MonoType* scripting_class_enum_basetype(MonoClass* klass) { return mono_class_enum_basetype(klass); }
-bool scripting_class_is_subclass_of(MonoClass* klass, MonoClass* parent) { return mono_class_is_subclass_of(klass, parent, 1) != 0; }
+bool scripting_class_is_subclass_of(MonoClass* klass, MonoClass* parent)
+{
+    return mono_class_is_subclass_of(klass, parent, 1) != 0;
+}
 
 bool scripting_class_has_attribute(MonoClass* klass, MonoClass* attributeClass)
 {
@@ -98,7 +101,10 @@ MonoImage* scripting_get_corlib() { return mono_get_corlib(); }
 MonoClass* scripting_type_get_class(MonoType* type) { return mono_type_get_class(type); }
 int scripting_type_get_type(MonoType* type) { return mono_type_get_type(type); }
 MonoClass* scripting_class_from_type(MonoType* type) { return mono_class_from_mono_type(type); }
-MonoClass* scripting_field_get_class(MonoClassField* field) { return mono_class_from_mono_type(mono_field_get_type(field)); }
+MonoClass* scripting_field_get_class(MonoClassField* field)
+{
+    return mono_class_from_mono_type(mono_field_get_type(field));
+}
 const char* scripting_field_get_name(MonoClassField* field) { return mono_field_get_name(field); }
 MonoType* scripting_field_get_type(MonoClassField* field) { return mono_field_get_type(field); }
 uint32_t scripting_field_get_flags(MonoClassField* field) { return mono_field_get_flags(field); }
@@ -111,10 +117,7 @@ bool scripting_field_has_attribute(MonoClassField* field, MonoClass* attributeCl
     return HasAttribute(mono_custom_attrs_from_field(mono_field_get_parent(field), field), attributeClass);
 }
 
-bool scripting_flags_is_public(uint32_t flags)
-{
-    return (flags & kFieldAccessMask) == kFieldPublic;
-}
+bool scripting_flags_is_public(uint32_t flags) { return (flags & kFieldAccessMask) == kFieldPublic; }
 
 MonoString* scripting_string_new(const char* text) { return EmptyWhenNull(mono_string_new_wrapper(text)); }
 
@@ -124,7 +127,10 @@ MonoString* scripting_string_new_len(const char* text, unsigned int length)
 }
 
 MonoString* scripting_string_new_utf16(const uint16_t* text) { return EmptyWhenNull(mono_string_from_utf16(text)); }
-MonoString* scripting_string_new_str(const KavriStr& text) { return EmptyWhenNull(mono_string_new_wrapper(text.c_str())); }
+MonoString* scripting_string_new_str(const KavriStr& text)
+{
+    return EmptyWhenNull(mono_string_new_wrapper(text.c_str()));
+}
 
 int32_t scripting_string_length(MonoString* text)
 {
@@ -176,10 +182,7 @@ bool CopyAsciiUtf16(char* destination, const uint16_t* text, size_t count)
     return true;
 }
 
-void ConvertBackslashesToSlashes(KavriStr& text)
-{
-    ConvertBackslashesToSlashes(text.data());
-}
+void ConvertBackslashesToSlashes(KavriStr& text) { ConvertBackslashesToSlashes(text.data()); }
 
 uintptr_t mono_array_length_safe_wrapper(MonoArray* array)
 {
@@ -212,9 +215,15 @@ MonoArray* scripting_array_new_3d(MonoClass* elementClass, uintptr_t length0, ui
     return NewArrayOfRank(elementClass, 3, lengths);
 }
 
-MonoClass* scripting_array_class_get(MonoClass* elementClass, uint32_t rank) { return mono_array_class_get(elementClass, rank); }
+MonoClass* scripting_array_class_get(MonoClass* elementClass, uint32_t rank)
+{
+    return mono_array_class_get(elementClass, rank);
+}
 int32_t scripting_array_element_size(MonoClass* arrayClass) { return mono_array_element_size(arrayClass); }
-int32_t scripting_class_array_element_size(MonoClass* elementClass) { return mono_class_array_element_size(elementClass); }
+int32_t scripting_class_array_element_size(MonoClass* elementClass)
+{
+    return mono_class_array_element_size(elementClass);
+}
 
 MonoDomain* scripting_domain_get() { return mono_domain_get(); }
 MonoThread* scripting_thread_current() { return mono_thread_current(); }
@@ -232,6 +241,12 @@ MonoLivenessState* scripting_liveness_calculation_begin(MonoClass* filter, uint3
     return mono_kavri_liveness_calculation_begin(filter, maximumCount, report, userData);
 }
 
-void scripting_liveness_calculation_from_statics(MonoLivenessState* state) { mono_kavri_liveness_calculation_from_statics(state); }
-void scripting_liveness_calculation_from_root(MonoObject* root, MonoLivenessState* state) { mono_kavri_liveness_calculation_from_root(root, state); }
+void scripting_liveness_calculation_from_statics(MonoLivenessState* state)
+{
+    mono_kavri_liveness_calculation_from_statics(state);
+}
+void scripting_liveness_calculation_from_root(MonoObject* root, MonoLivenessState* state)
+{
+    mono_kavri_liveness_calculation_from_root(root, state);
+}
 void scripting_liveness_calculation_end(MonoLivenessState* state) { mono_kavri_liveness_calculation_end(state); }

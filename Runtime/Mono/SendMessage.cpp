@@ -9,7 +9,8 @@ namespace
 Kavri::GameObject* GameObjectWithID(int instanceID)
 {
     Object* object = Object::IDToPointer(instanceID);
-    return object != nullptr && object->IsDerivedFrom(ClassID(GameObject)) ? static_cast<Kavri::GameObject*>(object) : nullptr;
+    return object != nullptr && object->IsDerivedFrom(ClassID(GameObject)) ? static_cast<Kavri::GameObject*>(object)
+                                                                           : nullptr;
 }
 
 // Calls the script components of one game object; gone is set when a call destroyed it.

@@ -9,10 +9,7 @@ namespace
 {
 const size_t kHeaderSize = 4;
 
-uint32_t* HeaderOf(const char* text)
-{
-    return reinterpret_cast<uint32_t*>(const_cast<char*>(text) - kHeaderSize);
-}
+uint32_t* HeaderOf(const char* text) { return reinterpret_cast<uint32_t*>(const_cast<char*>(text) - kHeaderSize); }
 
 // A new block holding the text's first length bytes and a NUL, its count at 1.
 const char* AllocateBlock(const char* text, size_t length, MemLabelId label)
@@ -39,14 +36,9 @@ bool TryAddHolder(const char* text)
 }
 } // namespace
 
-ConstantString::ConstantString() : m_Buffer(CommonString::Empty())
-{
-}
+ConstantString::ConstantString() : m_Buffer(CommonString::Empty()) {}
 
-bool ConstantString::IsCommonString() const
-{
-    return m_Buffer != nullptr && CommonString::Contains(m_Buffer);
-}
+bool ConstantString::IsCommonString() const { return m_Buffer != nullptr && CommonString::Contains(m_Buffer); }
 
 void ConstantString::AssignText(const char* text, MemLabelId label)
 {

@@ -3,10 +3,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 
-Object* PPtrToObjectDontLoad(int instanceID)
-{
-    return Object::IDToPointer(instanceID);
-}
+Object* PPtrToObjectDontLoad(int instanceID) { return Object::IDToPointer(instanceID); }
 
 Object* ReadObjectFromPersistentManager(int instanceID)
 {

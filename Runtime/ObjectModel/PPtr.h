@@ -36,8 +36,7 @@ inline Object* CheckPointerClass(Object* object, int classID)
     return object == nullptr || object->IsDerivedFrom(classID) ? object : ReportPointerClassMismatch(object, classID);
 }
 
-template<class T>
-class PPtr
+template<class T> class PPtr
 {
 public:
     typedef T value_type;
@@ -47,7 +46,9 @@ public:
     PPtr(const T* object) : m_InstanceID(object != nullptr ? object->GetInstanceID() : 0) {}
     // A pointer to a derived class converts to a pointer to its base.
     template<class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    PPtr(const PPtr<U>& other) : m_InstanceID(other.GetInstanceID()) {}
+    PPtr(const PPtr<U>& other) : m_InstanceID(other.GetInstanceID())
+    {
+    }
 
     int GetInstanceID() const { return m_InstanceID; }
     void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
@@ -63,11 +64,7 @@ public:
     // The type name in type trees: "PPtr<" + class name + ">".
     static const char* GetTypeString() { return T::GetPPtrTypeString(); }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferPPtr(m_InstanceID, transfer);
-    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(m_InstanceID, transfer); }
 
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
     friend bool operator!=(const PPtr& a, const PPtr& b) { return a.m_InstanceID != b.m_InstanceID; }
@@ -79,8 +76,7 @@ private:
     int32_t m_InstanceID;
 };
 
-template<class T>
-class ImmediatePtr
+template<class T> class ImmediatePtr
 {
 public:
     typedef T value_type;
@@ -108,8 +104,7 @@ public:
     // Stored like a PPtr. A reader resolves the stored ID at once (on the loading thread through
     // the persistent manager's thread-safe lookup); the pointer remapping maps the ID through its
     // functor and, when it writes the result back, points at the new ID's object.
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         int32_t instanceID = GetInstanceID();
         TransferPPtr(instanceID, transfer);

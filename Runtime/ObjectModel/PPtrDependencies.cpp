@@ -15,7 +15,9 @@ class CollectPPtrDependenciesFunctor : public GenerateIDFunctor
 {
 public:
     CollectPPtrDependenciesFunctor(PPtrDependencySet& collected, TransferMetaFlags mask)
-        : m_Collected(collected), m_Mask(mask) {}
+        : m_Collected(collected), m_Mask(mask)
+    {
+    }
 
     int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags metaFlags) override
     {

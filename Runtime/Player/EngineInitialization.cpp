@@ -25,15 +25,9 @@ const char kBuildRevision[] = "6b3f0a9d24c1";
 
 bool s_EngineInitialized = false;
 
-void* CurrentScriptingDomain()
-{
-    return IsScriptingRuntimeStarted() ? scripting_domain_get() : nullptr;
-}
+void* CurrentScriptingDomain() { return IsScriptingRuntimeStarted() ? scripting_domain_get() : nullptr; }
 
-void AttachLoadingThread(void* domain)
-{
-    scripting_thread_attach(static_cast<MonoDomain*>(domain));
-}
+void AttachLoadingThread(void* domain) { scripting_thread_attach(static_cast<MonoDomain*>(domain)); }
 
 void DetachLoadingThread()
 {
@@ -124,8 +118,7 @@ void PlayerLoadFirstScene()
     ResetLevelState(0);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     RegisterLoadedManagers(queue);
-    LoadLevelOperation* operation =
-        QueueLoadLevelOperation("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
+    LoadLevelOperation* operation = QueueLoadLevelOperation("mainData", "sharedassets0.assets", 0, kLoadMainData, true);
     GetPreloadManager().CompleteAllOperations();
     if (operation != nullptr)
         operation->Release();

@@ -42,10 +42,7 @@ dynamic_array<int> LiveObjectIDs(int classID)
     return ids;
 }
 
-bool IsGameManager(const Object& object)
-{
-    return object.IsDerivedFrom(ClassID(GameManager));
-}
+bool IsGameManager(const Object& object) { return object.IsDerivedFrom(ClassID(GameManager)); }
 
 void DestroyGameObjects(bool keepSurvivors)
 {
@@ -113,35 +110,17 @@ bool AttemptQuit(bool force)
 }
 } // namespace
 
-void SetPlayerQuitRequested(bool requested)
-{
-    s_QuitRequested = requested;
-}
+void SetPlayerQuitRequested(bool requested) { s_QuitRequested = requested; }
 
-bool IsPlayerQuitRequested()
-{
-    return s_QuitRequested;
-}
+bool IsPlayerQuitRequested() { return s_QuitRequested; }
 
-bool GetFrameMayRun()
-{
-    return s_FrameMayRun;
-}
+bool GetFrameMayRun() { return s_FrameMayRun; }
 
-void SetFrameMayRun(bool mayRun)
-{
-    s_FrameMayRun = mayRun;
-}
+void SetFrameMayRun(bool mayRun) { s_FrameMayRun = mayRun; }
 
-bool IsPlayerQuitDone()
-{
-    return s_QuitDone;
-}
+bool IsPlayerQuitDone() { return s_QuitDone; }
 
-bool IsEngineShutDown()
-{
-    return s_EngineShutDown;
-}
+bool IsEngineShutDown() { return s_EngineShutDown; }
 
 bool PlayerPrepareQuit(bool force)
 {

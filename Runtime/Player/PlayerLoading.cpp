@@ -34,18 +34,12 @@ KavriStr Fail(const char* message)
     return KavriStr(message);
 }
 
-void LevelLoadedFromOperation(LoadLevelOperation& operation)
-{
-    HandleLevelLoaded(operation);
-}
+void LevelLoadedFromOperation(LoadLevelOperation& operation) { HandleLevelLoaded(operation); }
 }
 
 namespace
 {
-Object* GetBuiltinMesh(const char* name)
-{
-    return GetBuiltinResourceManager().GetResource(ClassID(Mesh), name);
-}
+Object* GetBuiltinMesh(const char* name) { return GetBuiltinResourceManager().GetResource(ClassID(Mesh), name); }
 }
 
 bool InitializeEngineNoGraphics()
@@ -90,8 +84,7 @@ KavriStr PlayerInitEngineNoGraphics(const KavriStr& dataFolder)
         manager = CreatePersistentManager(2);
     manager->SetPathRemap("library/kavri default resources",
                           AppendPathName(dataFolder, "Resources/kavri default resources"));
-    manager->SetPathRemap("Resources/kavri_builtin_extra",
-                          AppendPathName(dataFolder, "Resources/kavri_builtin_extra"));
+    manager->SetPathRemap("Resources/kavri_builtin_extra", AppendPathName(dataFolder, "Resources/kavri_builtin_extra"));
 
     if (!InitializeEngineNoGraphics())
         return Fail("The engine could not be initialised.");
@@ -137,17 +130,11 @@ void HandleLevelLoaded(int levelIndex, const KavriStr& levelPath, AwakeFromLoadQ
     switch (mode)
     {
         case kLoadAdditiveLevel:
-        case kLoadAdditiveLevelAsync:
-            PlayerIntegrateAdditiveLevel(levelPath, queue, mode);
-            break;
-        case kLoadMainData:
-            PlayerIntegrateFirstScene(queue);
-            break;
+        case kLoadAdditiveLevelAsync: PlayerIntegrateAdditiveLevel(levelPath, queue, mode); break;
+        case kLoadMainData: PlayerIntegrateFirstScene(queue); break;
         case kLoadLevel:
         case kLoadFirstLevel:
-        default:
-            PlayerIntegrateLoadedLevel(levelIndex, levelPath, queue);
-            break;
+        default: PlayerIntegrateLoadedLevel(levelIndex, levelPath, queue); break;
     }
 }
 

@@ -32,10 +32,7 @@ inline void Call(PlayerLoopCallback callback)
         callback();
 }
 
-GfxDevice* CurrentDevice()
-{
-    return IsGfxDevice() ? &GetGfxDevice() : nullptr;
-}
+GfxDevice* CurrentDevice() { return IsGfxDevice() ? &GetGfxDevice() : nullptr; }
 
 bool IsDeviceValid()
 {
@@ -206,7 +203,8 @@ void ApplyTargetFrameRate()
     const bool windowed = !screen.IsFullscreen();
     const bool d3d9 = IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9;
     const int refreshRate = screen.GetCurrentResolution().refreshRate;
-    const FrameRateLimit limit = ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
+    const FrameRateLimit limit =
+        ComputeFrameRateLimit(s_TargetFrameRate, vSync, refreshRate, deviceLimit, windowed && d3d9);
     if (limit.waitForRate)
         time->WaitForTargetFrameRate(limit.rate);
     time->Update();
@@ -323,25 +321,13 @@ void PresentIfDue(bool threaded)
     s_PresentNextFrameNow = false;
 }
 
-int GetTargetFrameRate()
-{
-    return s_TargetFrameRate;
-}
+int GetTargetFrameRate() { return s_TargetFrameRate; }
 
-void SetTargetFrameRate(int rate)
-{
-    s_TargetFrameRate = rate;
-}
+void SetTargetFrameRate(int rate) { s_TargetFrameRate = rate; }
 
-bool IsInsidePlayerLoop()
-{
-    return s_InsideFrame;
-}
+bool IsInsidePlayerLoop() { return s_InsideFrame; }
 
-bool IsFramePendingPresent()
-{
-    return s_FramePendingPresent;
-}
+bool IsFramePendingPresent() { return s_FramePendingPresent; }
 
 void ResetPlayerLoopState()
 {

@@ -31,15 +31,9 @@ void ResumeOrPauseSubsystems(bool paused)
 }
 } // namespace
 
-int GetPlayerPauseState()
-{
-    return s_PauseState;
-}
+int GetPlayerPauseState() { return s_PauseState; }
 
-void SetPlayerPauseStateForQuit(int state)
-{
-    s_PauseState = state;
-}
+void SetPlayerPauseStateForQuit(int state) { s_PauseState = state; }
 
 void SetPlayerPause(int state)
 {

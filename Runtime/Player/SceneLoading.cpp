@@ -207,10 +207,7 @@ bool PlayerLoadLevel(const KavriStr& name, int index, bool additive)
     return true;
 }
 
-int GetLoadedLevelIndex()
-{
-    return s_LevelState.levelIndex;
-}
+int GetLoadedLevelIndex() { return s_LevelState.levelIndex; }
 
 KavriStr GetLoadedLevelName()
 {
@@ -222,10 +219,7 @@ KavriStr GetLoadedLevelName()
     return s_LevelState.loadedFromBundle ? s_LevelState.bundleLevelName : KavriStr();
 }
 
-KavriStr GetLoadedLevelPath()
-{
-    return s_LevelState.levelPath;
-}
+KavriStr GetLoadedLevelPath() { return s_LevelState.levelPath; }
 
 bool IsLoadingLevel()
 {
@@ -274,7 +268,8 @@ void UnloadTime()
     }
     DestroyLevelGameManagers();
     GlobalCallbacks::Get().afterSceneUnloaded.Invoke();
-    const float milliseconds = static_cast<float>(TicksToNanoseconds(GetHighResolutionTicks() - start)) * 1e-9F * 1000.0F;
+    const float milliseconds =
+        static_cast<float>(TicksToNanoseconds(GetHighResolutionTicks() - start)) * 1e-9F * 1000.0F;
     printf_console("UnloadTime: %f ms\n", milliseconds);
 }
 

@@ -19,8 +19,7 @@ class Object;
 // Chooses the files of a scene given by name (index -1) or by index. Logs "Level '<name>'
 // (<index>) couldn't be loaded because it has not been added to the build settings..." and
 // returns false when the scene is unknown or its file is missing from the data folder.
-bool PlayerGetLevelFiles(const KavriStr& name, int index, KavriStr& path, KavriStr& sharedAssetsPath,
-                         int& levelIndex);
+bool PlayerGetLevelFiles(const KavriStr& name, int index, KavriStr& path, KavriStr& sharedAssetsPath, int& levelIndex);
 // Whether a loaded scene asset bundle holds the scene.
 bool IsStreamedLevelAvailable(const KavriStr& name);
 

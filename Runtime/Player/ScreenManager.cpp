@@ -20,7 +20,8 @@ void ScreenManager::RequestResolution(int width, int height, bool fullscreen, in
 
 bool ScreenManager::HasPendingRequest() const
 {
-    return m_RequestedWidth != -1 || m_RequestedHeight != -1 || m_RequestedFullscreen != -1 || m_RequestedRefreshRate != -1;
+    return m_RequestedWidth != -1 || m_RequestedHeight != -1 || m_RequestedFullscreen != -1 ||
+           m_RequestedRefreshRate != -1;
 }
 
 void ScreenManager::ClearRequests()
@@ -49,10 +50,7 @@ bool ScreenManager::ApplyRequestedResolution()
     return true;
 }
 
-std::vector<Resolution> ScreenManager::GetResolutions(int)
-{
-    return {};
-}
+std::vector<Resolution> ScreenManager::GetResolutions(int) { return {}; }
 
 void ScreenManager::SetCursorInsideWindow(bool inside)
 {
@@ -110,7 +108,4 @@ void DestroyScreenManager()
     delete platformScreen;
 }
 
-ScreenManager& GetScreenManager()
-{
-    return *s_ScreenManager;
-}
+ScreenManager& GetScreenManager() { return *s_ScreenManager; }

@@ -94,15 +94,9 @@ uint32_t HashText(const char* text, size_t length)
     return hash;
 }
 
-uint32_t HashText(const char* text)
-{
-    return HashText(text, strlen(text));
-}
+uint32_t HashText(const char* text) { return HashText(text, strlen(text)); }
 
-const char* FindInterned(const char* text)
-{
-    return FindInterned(text, strlen(text));
-}
+const char* FindInterned(const char* text) { return FindInterned(text, strlen(text)); }
 
 const char* FindInterned(const char* text, size_t length)
 {

@@ -175,10 +175,7 @@ inline bool Contains(const char* text)
 }
 
 // The text at an offset of the buffer, or null when the offset lies outside it.
-inline const char* GetText(uint32_t offset)
-{
-    return offset < kBufferSize ? kBuffer + offset : nullptr;
-}
+inline const char* GetText(uint32_t offset) { return offset < kBufferSize ? kBuffer + offset : nullptr; }
 
 // The shared empty text (the buffer's last byte).
 inline const char* Empty() { return kBuffer + kOffsets.offsets[kIndex_Empty]; }

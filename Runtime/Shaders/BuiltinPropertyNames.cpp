@@ -2,12 +2,8 @@
 
 // Primary names in built-in index order (the device's built-in value block follows them).
 extern const char* const kBuiltinObjectMatrixNames[] = {
-    "glstate_matrix_mvp",
-    "glstate_matrix_modelview0",
-    "_Object2World",
-    "_World2Object",
-    "glstate_matrix_transpose_modelview0",
-    "glstate_matrix_invtrans_modelview0",
+    "glstate_matrix_mvp", "glstate_matrix_modelview0",           "_Object2World",
+    "_World2Object",      "glstate_matrix_transpose_modelview0", "glstate_matrix_invtrans_modelview0",
     "_glesNormalMatrix",
 };
 extern const char* const kBuiltinVectorNames[] = {
@@ -193,22 +189,14 @@ extern const char* const kBuiltinVectorNames[] = {
     "_glesLightColor7",
 };
 extern const char* const kBuiltinMatrixNames[] = {
-    "kavri_MatrixV",
-    "glstate_matrix_projection",
-    "kavri_MatrixVP",
-    "_WorldToCamera",
-    "_CameraToWorld",
-    "_World2Shadow",
-    "_World2Shadow1",
-    "_World2Shadow2",
-    "_World2Shadow3",
-    "_Projector",
-    "_ProjectorDistance",
-    "_ProjectorClip",
-    "_GUIClipTextureMatrix",
-    "_LightMatrix0",
-    "kavri_CameraProjection",
-    "kavri_CameraInvProjection",
+    "kavri_MatrixV",          "glstate_matrix_projection",
+    "kavri_MatrixVP",         "_WorldToCamera",
+    "_CameraToWorld",         "_World2Shadow",
+    "_World2Shadow1",         "_World2Shadow2",
+    "_World2Shadow3",         "_Projector",
+    "_ProjectorDistance",     "_ProjectorClip",
+    "_GUIClipTextureMatrix",  "_LightMatrix0",
+    "kavri_CameraProjection", "kavri_CameraInvProjection",
 };
 extern const char* const kBuiltinTextureNames[] = {
     "white",
@@ -244,8 +232,16 @@ const int kBuiltinTextureNameCount = int(sizeof(kBuiltinTextureNames) / sizeof(k
 
 // Extra names that intern to a built-in index; the name read back is the primary one.
 const BuiltinNameAlias kBuiltinVectorAliases[] = {
-    {"glstate_light0_diffuse", 0}, {"glstate_light1_diffuse", 1}, {"glstate_light2_diffuse", 2}, {"glstate_light3_diffuse", 3}, {"glstate_light0_position", 8}, {"glstate_light1_position", 9}, {"glstate_light2_position", 10}, {"glstate_light3_position", 11}, {"glstate_light0_attenuation", 24}, {"glstate_light1_attenuation", 25}, {"glstate_light2_attenuation", 26}, {"glstate_light3_attenuation", 27}, {"glstate_light0_spotDirection", 16}, {"glstate_light1_spotDirection", 17}, {"glstate_light2_spotDirection", 18}, {"glstate_light3_spotDirection", 19}};
-const BuiltinNameAlias kBuiltinMatrixAliases[] = {
-    {"kavri_World2Shadow", 5}, {"kavri_World2Shadow0", 5}, {"kavri_World2Shadow1", 6}, {"kavri_World2Shadow2", 7}, {"kavri_World2Shadow3", 8}};
+    {"glstate_light0_diffuse", 0},        {"glstate_light1_diffuse", 1},        {"glstate_light2_diffuse", 2},
+    {"glstate_light3_diffuse", 3},        {"glstate_light0_position", 8},       {"glstate_light1_position", 9},
+    {"glstate_light2_position", 10},      {"glstate_light3_position", 11},      {"glstate_light0_attenuation", 24},
+    {"glstate_light1_attenuation", 25},   {"glstate_light2_attenuation", 26},   {"glstate_light3_attenuation", 27},
+    {"glstate_light0_spotDirection", 16}, {"glstate_light1_spotDirection", 17}, {"glstate_light2_spotDirection", 18},
+    {"glstate_light3_spotDirection", 19}};
+const BuiltinNameAlias kBuiltinMatrixAliases[] = {{"kavri_World2Shadow", 5},
+                                                  {"kavri_World2Shadow0", 5},
+                                                  {"kavri_World2Shadow1", 6},
+                                                  {"kavri_World2Shadow2", 7},
+                                                  {"kavri_World2Shadow3", 8}};
 const int kBuiltinVectorAliasCount = int(sizeof(kBuiltinVectorAliases) / sizeof(kBuiltinVectorAliases[0]));
 const int kBuiltinMatrixAliasCount = int(sizeof(kBuiltinMatrixAliases) / sizeof(kBuiltinMatrixAliases[0]));

@@ -17,8 +17,8 @@ Tintral::FastPropertyName NameOf(int32_t index)
 }
 }
 
-void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name, ShaderPropertyFound found,
-                 const void* source, uint32_t offset)
+void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
+                 ShaderPropertyFound found, const void* source, uint32_t offset)
 {
     if (found == kPropertyFoundInSheet || found == kPropertyUnnamed)
         return; // the recording's own values: replayed as recorded
@@ -72,6 +72,7 @@ bool RecordTexturePatch(Tintral::FastPropertyName name, TextureDimension dimensi
         std::memcpy(scaleOffset, st.GetPtr(), sizeof(float) * 4);
     }
     if (found != kPropertyFoundInSheet)
-        patches.textures.push_back(GpuProgramPatchInfo::Patch{name, nullptr, OffsetFrom(start, destination), int32_t(dimension)});
+        patches.textures.push_back(
+            GpuProgramPatchInfo::Patch{name, nullptr, OffsetFrom(start, destination), int32_t(dimension)});
     return true;
 }

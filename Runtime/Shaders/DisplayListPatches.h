@@ -12,8 +12,8 @@
 
 // Appends the patch a value found at `found` needs (none for the sheet's own or unnamed
 // values); `offset` is where the value went, counted from the start of the recorded bytes.
-void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name, ShaderPropertyFound found,
-                 const void* source, uint32_t offset);
+void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
+                 ShaderPropertyFound found, const void* source, uint32_t offset);
 
 // Writes the float at `destination` and notes its patch.
 void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination, const uint8_t* start,

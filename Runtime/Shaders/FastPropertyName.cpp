@@ -15,7 +15,8 @@ struct NameLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-typedef std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId>> NameMap;
+typedef std::map<const char*, int32_t, NameLess, stl_allocator<std::pair<const char* const, int32_t>, kMemShaderId>>
+    NameMap;
 
 // A built-in lookup list: primary names then aliases, sorted by name.
 struct BuiltinList
@@ -33,9 +34,10 @@ struct BuiltinList
     }
     bool Find(const char* name, int& outIndex) const
     {
-        const BuiltinNameAlias* found = std::lower_bound(
-            entries.begin(), entries.end(), name,
-            [](const BuiltinNameAlias& entry, const char* key) { return std::strcmp(entry.name, key) < 0; });
+        const BuiltinNameAlias* found =
+            std::lower_bound(entries.begin(), entries.end(), name, [](const BuiltinNameAlias& entry, const char* key) {
+                return std::strcmp(entry.name, key) < 0;
+            });
         if (found == entries.end() || std::strcmp(found->name, name) != 0)
             return false;
         outIndex = found->index;
@@ -60,8 +62,10 @@ PropertyNameState& GetState()
     {
         s_State = KAVRI_NEW(PropertyNameState, kMemShader)();
         s_State->objectMatrices.Build(kBuiltinObjectMatrixNames, kBuiltinObjectMatrixNameCount, nullptr, 0);
-        s_State->vectors.Build(kBuiltinVectorNames, kBuiltinVectorNameCount, kBuiltinVectorAliases, kBuiltinVectorAliasCount);
-        s_State->matrices.Build(kBuiltinMatrixNames, kBuiltinMatrixNameCount, kBuiltinMatrixAliases, kBuiltinMatrixAliasCount);
+        s_State->vectors.Build(kBuiltinVectorNames, kBuiltinVectorNameCount, kBuiltinVectorAliases,
+                               kBuiltinVectorAliasCount);
+        s_State->matrices.Build(kBuiltinMatrixNames, kBuiltinMatrixNameCount, kBuiltinMatrixAliases,
+                                kBuiltinMatrixAliasCount);
         s_State->textures.Build(kBuiltinTextureNames, kBuiltinTextureNameCount, nullptr, 0);
     }
     return *s_State;
@@ -121,10 +125,7 @@ const char* FastPropertyName::GetName() const
     return name ? name : "<noninit>";
 }
 
-uint32_t FastPropertyName::HashName(const char* name)
-{
-    return ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu;
-}
+uint32_t FastPropertyName::HashName(const char* name) { return ComputeCRC32(name, std::strlen(name)) & 0x0FFFFFFFu; }
 
 void FastPropertyName::InitFromHash(uint32_t hash)
 {
@@ -142,10 +143,16 @@ bool FindBuiltinVector(const char* name, int& outIndex) { return GetState().vect
 bool FindBuiltinMatrix(const char* name, int& outIndex) { return GetState().matrices.Find(name, outIndex); }
 bool FindBuiltinTexture(const char* name, int& outIndex) { return GetState().textures.Find(name, outIndex); }
 
-const char* GetBuiltinObjectMatrixName(int index) { return NameOrNull(kBuiltinObjectMatrixNames, kBuiltinObjectMatrixNameCount, index); }
+const char* GetBuiltinObjectMatrixName(int index)
+{
+    return NameOrNull(kBuiltinObjectMatrixNames, kBuiltinObjectMatrixNameCount, index);
+}
 const char* GetBuiltinVectorName(int index) { return NameOrNull(kBuiltinVectorNames, kBuiltinVectorNameCount, index); }
 const char* GetBuiltinMatrixName(int index) { return NameOrNull(kBuiltinMatrixNames, kBuiltinMatrixNameCount, index); }
-const char* GetBuiltinTextureName(int index) { return NameOrNull(kBuiltinTextureNames, kBuiltinTextureNameCount, index); }
+const char* GetBuiltinTextureName(int index)
+{
+    return NameOrNull(kBuiltinTextureNames, kBuiltinTextureNameCount, index);
+}
 
 void CleanupFastPropertyNames()
 {

@@ -13,10 +13,7 @@ Tintral::FastPropertyName NameOf(int32_t index)
     return name;
 }
 
-void StoreVector(const Vector4f& v, float out[4])
-{
-    std::memcpy(out, v.GetPtr(), sizeof(float) * 4);
-}
+void StoreVector(const Vector4f& v, float out[4]) { std::memcpy(out, v.GetPtr(), sizeof(float) * 4); }
 }
 
 float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const ShaderPropertySource& properties)
@@ -63,9 +60,10 @@ void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
     device.SetColor(value);
 }
 
-void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
-                         const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
-                         const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties)
+void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient,
+                         const ShaderPropertyBoundVector& diffuse, const ShaderPropertyBoundVector& specular,
+                         const ShaderPropertyBoundVector& emission, const ShaderPropertyBoundFloat& shininess,
+                         const ShaderPropertySource& properties)
 {
     if (device.IsRecording())
     {
@@ -81,9 +79,9 @@ void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& amb
     device.SetMaterial(params);
 }
 
-void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
-                       const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
-                       const ShaderPropertySource& properties)
+void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start,
+                       const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
+                       const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties)
 {
     if (device.IsRecording())
     {

@@ -16,10 +16,12 @@ Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const Sh
 
 void SetBlendStateOrRecord(GfxDevice& device, const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
                            const ShaderPropertySource& properties);
-void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
-void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
-                         const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
-                         const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties);
-void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
-                       const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
-                       const ShaderPropertySource& properties);
+void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
+                      const ShaderPropertySource& properties);
+void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient,
+                         const ShaderPropertyBoundVector& diffuse, const ShaderPropertyBoundVector& specular,
+                         const ShaderPropertyBoundVector& emission, const ShaderPropertyBoundFloat& shininess,
+                         const ShaderPropertySource& properties);
+void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start,
+                       const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
+                       const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);

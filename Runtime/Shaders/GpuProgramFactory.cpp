@@ -39,48 +39,47 @@ ProgramFamily ClassifyProgram(const char* source)
         ProgramFamily family;
     };
     // Longer prefixes first where one begins another ("!!GLES3" / "!!GLES", "vs_4_0_level_9" / "vs_4_0").
-    static const Prefix kPrefixes[] = {
-        {"!!error", kFamilyError},
-        {"!!GLSL", kFamilyGLSL},
-        {"!!GLES3", kFamilyGLES3},
-        {"!!GLES", kFamilyGLES},
-        {"vs_2_0", kFamilyD3D9},
-        {"vs_3_0", kFamilyD3D9},
-        {"ps_2_0", kFamilyD3D9},
-        {"ps_3_0", kFamilyD3D9},
-        {"vs_4_0_level_9", kFamilyD3D11Level9},
-        {"ps_4_0_level_9", kFamilyD3D11Level9},
-        {"vs_dx11", kFamilyD3D11},
-        {"vs_4_0", kFamilyD3D11},
-        {"vs_5_0", kFamilyD3D11},
-        {"ps_dx11", kFamilyD3D11},
-        {"ps_4_0", kFamilyD3D11},
-        {"ps_5_0", kFamilyD3D11},
-        {"gs_4_0", kFamilyD3D11},
-        {"gs_5_0", kFamilyD3D11},
-        {"hs_5_0", kFamilyD3D11},
-        {"ds_5_0", kFamilyD3D11},
-        {"vs_360", kFamilyOtherPlatform},
-        {"ps_360", kFamilyOtherPlatform},
-        {"sce_vp_rsx", kFamilyOtherPlatform},
-        {"sce_fp_rsx", kFamilyOtherPlatform},
-        {"agal_vs", kFamilyOtherPlatform},
-        {"agal_ps", kFamilyOtherPlatform},
-        {"sce_vp_psp2", kFamilyOtherPlatform},
-        {"sce_fp_psp2", kFamilyOtherPlatform},
-        {"sce_vp_psm", kFamilyOtherPlatform},
-        {"sce_fp_psm", kFamilyOtherPlatform},
-        {"sce_vs", kFamilyOtherPlatform},
-        {"sce_ps", kFamilyOtherPlatform},
-        {"sce_hs", kFamilyOtherPlatform},
-        {"sce_ds", kFamilyOtherPlatform},
-        {"sce_gs", kFamilyOtherPlatform},
-        {"metal_vs", kFamilyOtherPlatform},
-        {"metal_fs", kFamilyOtherPlatform},
-        {"!!ARBvp1.0", kFamilyARB},
-        {"3.0-!!ARBvp1.0", kFamilyARB},
-        {"!!ARBfp1.0", kFamilyARB},
-        {"3.0-!!ARBfp1.0", kFamilyARB}};
+    static const Prefix kPrefixes[] = {{"!!error", kFamilyError},
+                                       {"!!GLSL", kFamilyGLSL},
+                                       {"!!GLES3", kFamilyGLES3},
+                                       {"!!GLES", kFamilyGLES},
+                                       {"vs_2_0", kFamilyD3D9},
+                                       {"vs_3_0", kFamilyD3D9},
+                                       {"ps_2_0", kFamilyD3D9},
+                                       {"ps_3_0", kFamilyD3D9},
+                                       {"vs_4_0_level_9", kFamilyD3D11Level9},
+                                       {"ps_4_0_level_9", kFamilyD3D11Level9},
+                                       {"vs_dx11", kFamilyD3D11},
+                                       {"vs_4_0", kFamilyD3D11},
+                                       {"vs_5_0", kFamilyD3D11},
+                                       {"ps_dx11", kFamilyD3D11},
+                                       {"ps_4_0", kFamilyD3D11},
+                                       {"ps_5_0", kFamilyD3D11},
+                                       {"gs_4_0", kFamilyD3D11},
+                                       {"gs_5_0", kFamilyD3D11},
+                                       {"hs_5_0", kFamilyD3D11},
+                                       {"ds_5_0", kFamilyD3D11},
+                                       {"vs_360", kFamilyOtherPlatform},
+                                       {"ps_360", kFamilyOtherPlatform},
+                                       {"sce_vp_rsx", kFamilyOtherPlatform},
+                                       {"sce_fp_rsx", kFamilyOtherPlatform},
+                                       {"agal_vs", kFamilyOtherPlatform},
+                                       {"agal_ps", kFamilyOtherPlatform},
+                                       {"sce_vp_psp2", kFamilyOtherPlatform},
+                                       {"sce_fp_psp2", kFamilyOtherPlatform},
+                                       {"sce_vp_psm", kFamilyOtherPlatform},
+                                       {"sce_fp_psm", kFamilyOtherPlatform},
+                                       {"sce_vs", kFamilyOtherPlatform},
+                                       {"sce_ps", kFamilyOtherPlatform},
+                                       {"sce_hs", kFamilyOtherPlatform},
+                                       {"sce_ds", kFamilyOtherPlatform},
+                                       {"sce_gs", kFamilyOtherPlatform},
+                                       {"metal_vs", kFamilyOtherPlatform},
+                                       {"metal_fs", kFamilyOtherPlatform},
+                                       {"!!ARBvp1.0", kFamilyARB},
+                                       {"3.0-!!ARBvp1.0", kFamilyARB},
+                                       {"!!ARBfp1.0", kFamilyARB},
+                                       {"3.0-!!ARBfp1.0", kFamilyARB}};
     for (const Prefix& prefix : kPrefixes)
         if (StartsWith(source, prefix.text))
             return prefix.family;
@@ -123,18 +122,17 @@ GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, i
     switch (family)
     {
         case kFamilyUnknown:
-        case kFamilyError:
-            return kGpuProgramUsable;
-        case kFamilyOtherPlatform:
-            return kGpuProgramOtherRenderer;
-        case kFamilyARB:
-            return renderer == kGfxRendererOpenGL ? kGpuProgramObsoleteOpenGL : kGpuProgramOtherRenderer;
+        case kFamilyError: return kGpuProgramUsable;
+        case kFamilyOtherPlatform: return kGpuProgramOtherRenderer;
+        case kFamilyARB: return renderer == kGfxRendererOpenGL ? kGpuProgramObsoleteOpenGL : kGpuProgramOtherRenderer;
         default:
-            return FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel) ? kGpuProgramUsable : kGpuProgramOtherRenderer;
+            return FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel) ? kGpuProgramUsable
+                                                                              : kGpuProgramOtherRenderer;
     }
 }
 
-GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel, GpuProgramCreation& output)
+GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel,
+                                        GpuProgramCreation& output)
 {
     if (!source || !*source)
     {
@@ -163,15 +161,9 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
         {
             case kFamilyGLSL:
             case kFamilyGLES3:
-            case kFamilyGLES:
-                program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr;
-                break;
-            case kFamilyD3D9:
-                program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr;
-                break;
-            default:
-                program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr;
-                break;
+            case kFamilyGLES: program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr; break;
+            case kFamilyD3D9: program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr; break;
+            default: program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr; break;
         }
     }
     return program ? program : KAVRI_NEW(PlaceholderGpuProgram, kMemShader)();
@@ -234,7 +226,7 @@ bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* e
 
 ShaderChannel ShaderChannelFromName(const KavriStr& name)
 {
-    static const char* const kNames[kShaderChannelCount] = {"VERTEX", "NORMAL", "COLOR", "TEXCOORD",
+    static const char* const kNames[kShaderChannelCount] = {"VERTEX",    "NORMAL",    "COLOR",     "TEXCOORD",
                                                             "TEXCOORD1", "TEXCOORD2", "TEXCOORD3", "TANGENT"};
     KavriStr upper(name);
     for (char& c : upper)
@@ -246,7 +238,4 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
     return kShaderChannelNone;
 }
 
-void InitializeShaderLayer()
-{
-    GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
-}
+void InitializeShaderLayer() { GetGfxDeviceHooks().createGpuProgram = &CreateForDevice; }

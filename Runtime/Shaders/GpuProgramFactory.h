@@ -40,7 +40,8 @@ GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, i
 
 // The factory behind GfxDevice::CreateGpuProgram. Null for "!!error" texts (printed), empty
 // texts and unknown prefixes (logged).
-GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel, GpuProgramCreation& output);
+GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel,
+                                        GpuProgramCreation& output);
 
 // The contents of every "#ifdef <name>" block (nested "#if" blocks counted), concatenated;
 // the text outside them goes to rest when given.

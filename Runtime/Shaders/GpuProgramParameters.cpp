@@ -54,7 +54,8 @@ void GpuProgramParameters::AddValueParam(const char* name, int registerIndex, in
                                          bool isFloat, int constantBuffer, ShaderPropertyNameSet* names)
 {
     const Tintral::FastPropertyName property = InternAndCollect(name, 16, names);
-    ListFor(constantBuffer).push_back(ValueParameter{property, registerIndex, arraySize, rows, cols, 0, isFloat, false});
+    ListFor(constantBuffer)
+        .push_back(ValueParameter{property, registerIndex, arraySize, rows, cols, 0, isFloat, false});
     m_ValuesSize += 16;
     m_Status = kStatusChanged;
 }
@@ -77,7 +78,8 @@ void GpuProgramParameters::AddTextureParam(const char* name, int unit, ShaderPro
     m_Status = kStatusChanged;
 }
 
-void GpuProgramParameters::AddBufferParam(int bindIndex, int word2, const char* name, int word3, ShaderPropertyNameSet* names)
+void GpuProgramParameters::AddBufferParam(int bindIndex, int word2, const char* name, int word3,
+                                          ShaderPropertyNameSet* names)
 {
     m_Buffers.push_back(BufferParameter{InternAndCollect(name, 12, names), bindIndex, word2, word3});
     m_ValuesSize += 12;

@@ -98,7 +98,8 @@ public:
 
     void AddValueParam(const char* name, int registerIndex, int arraySize, int rows, int cols, bool isFloat,
                        int constantBuffer, ShaderPropertyNameSet* names);
-    void AddMatrixParam(const char* name, int registerIndex, int rows, int cols, int constantBuffer, ShaderPropertyNameSet* names);
+    void AddMatrixParam(const char* name, int registerIndex, int rows, int cols, int constantBuffer,
+                        ShaderPropertyNameSet* names);
     void AddTextureParam(const char* name, int unit, ShaderPropertyNameSet* names);
     void AddBufferParam(int bindIndex, int word2, const char* name, int word3, ShaderPropertyNameSet* names);
     // Names constant buffer number `index` (value parameters refer to it by number).

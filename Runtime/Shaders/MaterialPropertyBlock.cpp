@@ -31,7 +31,8 @@ uint32_t MaterialPropertyBlock::GetZeroHash()
     return s_ZeroHash;
 }
 
-MaterialPropertyBlock::MaterialPropertyBlock(MemLabelId label) : m_Properties(label), m_Buffer(label), m_Hash(GetZeroHash())
+MaterialPropertyBlock::MaterialPropertyBlock(MemLabelId label)
+    : m_Properties(label), m_Buffer(label), m_Hash(GetZeroHash())
 {
 }
 
@@ -66,7 +67,8 @@ void MaterialPropertyBlock::Clear()
     m_Hash = GetZeroHash();
 }
 
-void MaterialPropertyBlock::AddProperty(Tintral::FastPropertyName name, const float* values, int rows, int cols, int arraySize)
+void MaterialPropertyBlock::AddProperty(Tintral::FastPropertyName name, const float* values, int rows, int cols,
+                                        int arraySize)
 {
     const size_t offset = m_Buffer.size();
     const size_t count = size_t(rows) * size_t(cols) * size_t(arraySize);
@@ -84,9 +86,18 @@ void MaterialPropertyBlock::AddProperty(Tintral::FastPropertyName name, const fl
     std::memcpy(m_Buffer.data() + offset, values, count * sizeof(float));
 }
 
-void MaterialPropertyBlock::AddPropertyFloat(Tintral::FastPropertyName name, float value) { AddProperty(name, &value, 1, 1, 1); }
-void MaterialPropertyBlock::AddPropertyVector(Tintral::FastPropertyName name, const Vector4f& value) { AddProperty(name, value.GetPtr(), 1, 4, 1); }
-void MaterialPropertyBlock::AddPropertyMatrix(Tintral::FastPropertyName name, const Matrix4x4f& value) { AddProperty(name, value.GetPtr(), 4, 4, 1); }
+void MaterialPropertyBlock::AddPropertyFloat(Tintral::FastPropertyName name, float value)
+{
+    AddProperty(name, &value, 1, 1, 1);
+}
+void MaterialPropertyBlock::AddPropertyVector(Tintral::FastPropertyName name, const Vector4f& value)
+{
+    AddProperty(name, value.GetPtr(), 1, 4, 1);
+}
+void MaterialPropertyBlock::AddPropertyMatrix(Tintral::FastPropertyName name, const Matrix4x4f& value)
+{
+    AddProperty(name, value.GetPtr(), 4, 4, 1);
+}
 
 void MaterialPropertyBlock::AddPropertyColor(Tintral::FastPropertyName name, const ColorRGBAf& value)
 {
@@ -185,7 +196,8 @@ void MaterialPropertyBlock::ReplacePropertyMatrix(Tintral::FastPropertyName name
     ReplaceValues(name, value.GetPtr(), 4, 4, kWholeRecord, -1);
 }
 
-void MaterialPropertyBlock::ReplacePropertyTexture(Tintral::FastPropertyName name, TextureDimension dim, TextureID texture)
+void MaterialPropertyBlock::ReplacePropertyTexture(Tintral::FastPropertyName name, TextureDimension dim,
+                                                   TextureID texture)
 {
     const float slot = TextureIDAsFloat(texture);
     ReplaceValues(name, &slot, 1, 1, kWholeRecord, int(dim));
@@ -196,7 +208,8 @@ void MaterialPropertyBlock::ReplacePropertyFloat(Tintral::FastPropertyName name,
     ReplacePartialFloatProperty(name, value, 1, 0);
 }
 
-void MaterialPropertyBlock::ReplacePartialFloatProperty(Tintral::FastPropertyName name, float value, int cols, int component)
+void MaterialPropertyBlock::ReplacePartialFloatProperty(Tintral::FastPropertyName name, float value, int cols,
+                                                        int component)
 {
     // An out-of-range component would write past the record.
     if (cols < 1 || cols > 4 || component < 0 || component >= cols)
@@ -207,7 +220,8 @@ void MaterialPropertyBlock::ReplacePartialFloatProperty(Tintral::FastPropertyNam
     ReplaceValues(name, &value, 1, cols, component, -1);
 }
 
-void MaterialPropertyBlock::ReplacePartialFloatColorProperty(Tintral::FastPropertyName name, float value, int cols, int component)
+void MaterialPropertyBlock::ReplacePartialFloatColorProperty(Tintral::FastPropertyName name, float value, int cols,
+                                                             int component)
 {
     ReplacePartialFloatProperty(name, IsLinearColorSpace() ? GammaToLinearSpace(value) : value, cols, component);
 }

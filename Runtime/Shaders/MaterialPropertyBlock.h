@@ -84,7 +84,8 @@ public:
 
 private:
     Property* FindFirst(Tintral::FastPropertyName name);
-    void ReplaceValues(Tintral::FastPropertyName name, const float* values, int rows, int cols, int component, int texDim);
+    void ReplaceValues(Tintral::FastPropertyName name, const float* values, int rows, int cols, int component,
+                       int texDim);
 
     dynamic_array<Property> m_Properties;
     dynamic_array<float> m_Buffer;

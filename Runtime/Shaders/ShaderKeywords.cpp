@@ -15,16 +15,39 @@ struct KeywordLess
     // Byte-wise over unsigned characters, as strcmp.
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
-typedef std::map<const char*, int, KeywordLess, stl_allocator<std::pair<const char* const, int>, kMemShaderId>> KeywordMap;
+typedef std::map<const char*, int, KeywordLess, stl_allocator<std::pair<const char* const, int>, kMemShaderId>>
+    KeywordMap;
 
 KeywordMap* s_Keywords = nullptr;
 
-const char* const kFixedKeywords[] = {
-    "SPOT", "DIRECTIONAL", "DIRECTIONAL_COOKIE", "POINT", "POINT_COOKIE", "SHADOWS_OFF", "SHADOWS_DEPTH",
-    "SHADOWS_SCREEN", "SHADOWS_CUBE", "SHADOWS_SOFT", "SHADOWS_SPLIT_SPHERES", "SHADOWS_NATIVE",
-    "SHADOWS_SINGLE_CASCADE", "LIGHTMAP_OFF", "LIGHTMAP_ON", "DIRLIGHTMAP_OFF", "DIRLIGHTMAP_COMBINED",
-    "DIRLIGHTMAP_SEPARATE", "DYNAMICLIGHTMAP_OFF", "DYNAMICLIGHTMAP_ON", "FOG_LINEAR", "FOG_EXP", "FOG_EXP2",
-    "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "KAVRI_HDR_ON", "LOD_FADE_PERCENTAGE", "LOD_FADE_CROSSFADE"};
+const char* const kFixedKeywords[] = {"SPOT",
+                                      "DIRECTIONAL",
+                                      "DIRECTIONAL_COOKIE",
+                                      "POINT",
+                                      "POINT_COOKIE",
+                                      "SHADOWS_OFF",
+                                      "SHADOWS_DEPTH",
+                                      "SHADOWS_SCREEN",
+                                      "SHADOWS_CUBE",
+                                      "SHADOWS_SOFT",
+                                      "SHADOWS_SPLIT_SPHERES",
+                                      "SHADOWS_NATIVE",
+                                      "SHADOWS_SINGLE_CASCADE",
+                                      "LIGHTMAP_OFF",
+                                      "LIGHTMAP_ON",
+                                      "DIRLIGHTMAP_OFF",
+                                      "DIRLIGHTMAP_COMBINED",
+                                      "DIRLIGHTMAP_SEPARATE",
+                                      "DYNAMICLIGHTMAP_OFF",
+                                      "DYNAMICLIGHTMAP_ON",
+                                      "FOG_LINEAR",
+                                      "FOG_EXP",
+                                      "FOG_EXP2",
+                                      "VERTEXLIGHT_ON",
+                                      "SOFTPARTICLES_ON",
+                                      "KAVRI_HDR_ON",
+                                      "LOD_FADE_PERCENTAGE",
+                                      "LOD_FADE_CROSSFADE"};
 
 void JoinNames(const std::vector<KavriStr>& names, KavriStr& outText)
 {
@@ -170,7 +193,4 @@ ShaderKeywordScope::ShaderKeywordScope(Tintral::ShaderPassContext& context, cons
         context.keywords.words[i] |= extra.words[i];
 }
 
-ShaderKeywordScope::~ShaderKeywordScope()
-{
-    m_Context.keywords = m_Saved;
-}
+ShaderKeywordScope::~ShaderKeywordScope() { m_Context.keywords = m_Saved; }

@@ -36,7 +36,8 @@ public:
     virtual const Vector4f* FindVector(Tintral::FastPropertyName name, ShaderPropertyFound& outFound) const = 0;
     virtual const Matrix4x4f* FindMatrix(Tintral::FastPropertyName name, ShaderPropertyFound& outFound) const = 0;
     // False when no texture environment binds the name.
-    virtual bool FindTexture(Tintral::FastPropertyName name, TextureBinding& outBinding, ShaderPropertyFound& outFound) const = 0;
+    virtual bool FindTexture(Tintral::FastPropertyName name, TextureBinding& outBinding,
+                             ShaderPropertyFound& outFound) const = 0;
     // The scale (already times the texture's own UV scale) and offset of the texture bound to
     // the name, as (scale x, scale y, offset x, offset y). Sources without them answer (1, 1, 0, 0).
     virtual Vector4f GetTextureScaleOffset(Tintral::FastPropertyName name) const;

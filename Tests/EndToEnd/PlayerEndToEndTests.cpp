@@ -25,7 +25,8 @@ protected:
     void SetUp() override
     {
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_Folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(test->name()) + "-" + std::to_string(getpid()));
+        m_Folder =
+            fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(test->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(m_Folder);
         m_Player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, m_Folder.string(), "Orbit");
         ASSERT_FALSE(m_Player.empty());
@@ -108,13 +109,13 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
     const std::string output = player.Output();
     // The scripts log through Debug.Log, with the log binding as the entry's source; the almanac
     // is a text asset among the game's resources.
-    for (const char* line : {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
-                             "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
-                             "in scene 'Rest': the last scene is done, quitting",
-                             "read 'Almanac': 103 bytes, 2 lines", "almanac: Orbit almanac",
-                             "SceneDirector", "OnDisable after", "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
-        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n"
-                                                        << output;
+    for (const char* line :
+         {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
+          "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
+          "in scene 'Rest': the last scene is done, quitting", "read 'Almanac': 103 bytes, 2 lines",
+          "almanac: Orbit almanac", "SceneDirector", "OnDisable after",
+          "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;
 }
@@ -130,28 +131,33 @@ TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScripts
     // A single load by name, an additive one by index, an asynchronous single load, an
     // asynchronous additive one; additive levels keep the level index and name and get no
     // "OnLevelWasLoaded".
-    const char* const kInOrder[] = {
-        "[Levels] First: Start in level 0 'Start'", "[Levels] First: load Middle",
-        "[Levels] Second: Awake", "[Levels] Second: OnLevelWasLoaded 1",
-        "[Levels] Second: Start in level 1 'Middle'", "[Levels] Second: additiveIndex 2",
-        "[Levels] Third: Awake", "[Levels] Third: Start in level 1 'Middle'",
-        "[Levels] Third: async End", "[Levels] Fourth: Awake",
-        "[Levels] Fourth: OnLevelWasLoaded 3", "[Levels] Fourth: Start in level 3 'End'",
-        "[Levels] Fourth: additiveAsync Tail", "[Levels] Fifth: Awake",
-        "[Levels] Fifth: Start in level 3 'End'", "[Levels] Fifth: quit"};
+    const char* const kInOrder[] = {"[Levels] First: Start in level 0 'Start'",
+                                    "[Levels] First: load Middle",
+                                    "[Levels] Second: Awake",
+                                    "[Levels] Second: OnLevelWasLoaded 1",
+                                    "[Levels] Second: Start in level 1 'Middle'",
+                                    "[Levels] Second: additiveIndex 2",
+                                    "[Levels] Third: Awake",
+                                    "[Levels] Third: Start in level 1 'Middle'",
+                                    "[Levels] Third: async End",
+                                    "[Levels] Fourth: Awake",
+                                    "[Levels] Fourth: OnLevelWasLoaded 3",
+                                    "[Levels] Fourth: Start in level 3 'End'",
+                                    "[Levels] Fourth: additiveAsync Tail",
+                                    "[Levels] Fifth: Awake",
+                                    "[Levels] Fifth: Start in level 3 'End'",
+                                    "[Levels] Fifth: quit"};
     size_t at = 0;
     for (const char* line : kInOrder)
     {
         const size_t found = output.find(line, at);
-        ASSERT_NE(std::string::npos, found) << line << "\n"
-                                            << output;
+        ASSERT_NE(std::string::npos, found) << line << "\n" << output;
         at = found;
     }
     EXPECT_NE(std::string::npos, output.find("[Levels] Fourth: done additiveAsync Tail")) << output;
     for (const char* absent : {"Third: OnLevelWasLoaded", "Fifth: OnLevelWasLoaded", "First: OnLevelWasLoaded",
                                "script on this Behaviour is missing", "Exception", "couldn't be loaded"})
-        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n"
-                                                          << output;
+        EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
 }
 
 TEST_F(PlayerEndToEndTest, ACloseRequestEndsAPlayerStuckInAScript)
@@ -191,7 +197,8 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 // read, so damaged "mainData" files are tried in otherwise complete folders.
 const StartupFault kStartupFaults[] = {
     {"no data folder", false, [](const fs::path&) {}, "There should be 'Orbit_Data'\r\nfolder next to the executable"},
-    {"an empty data folder", false, [](const fs::path& data) { fs::create_directories(data); }, "Data folder not found"},
+    {"an empty data folder", false, [](const fs::path& data) { fs::create_directories(data); },
+     "Data folder not found"},
     {"a data folder without mainData", true, [](const fs::path& data) { fs::remove(data / "mainData"); },
      "Data folder not found"},
     {"a data folder without its runtime", true, [](const fs::path& data) { fs::remove_all(data / "Mono"); },

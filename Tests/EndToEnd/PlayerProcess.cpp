@@ -60,7 +60,8 @@ bool PlayerProcess::ReadSome(std::chrono::steady_clock::time_point deadline)
 {
     if (m_Pipe < 0)
         return false;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd entry = {m_Pipe, POLLIN, 0};
     const int ready = poll(&entry, 1, int(std::max<int64_t>(0, left.count())));
     if (ready <= 0)

@@ -32,12 +32,14 @@ protected:
         if (!VirtualXServer::Available())
             GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
         const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_Folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(test->name()) + "-" + std::to_string(getpid()));
+        m_Folder =
+            fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(test->name()) + "-" + std::to_string(getpid()));
         fs::remove_all(m_Folder);
         m_Player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, m_Folder.string(), "Orbit");
         ASSERT_FALSE(m_Player.empty());
         std::string output;
-        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_END_TO_END_GAME, (m_Folder / "Orbit_Data").string(), output))
+        ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_END_TO_END_GAME,
+                                  (m_Folder / "Orbit_Data").string(), output))
             << output;
         m_Server = std::make_unique<VirtualXServer>(kScreenWidth, kScreenHeight);
         ASSERT_TRUE(m_Server->Started());
@@ -140,15 +142,15 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
     const Case cases[] = {
         {{"-screen-width", "800", "-screen-height", "600"}, {240, 212, 800, 600}},
         {{"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"}, {320, 272, 640, 480}},
-        {{"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "1"}, {0, 0, kScreenWidth, kScreenHeight}},
+        {{"-screen-width", "800", "-screen-height", "600", "-screen-fullscreen", "1"},
+         {0, 0, kScreenWidth, kScreenHeight}},
     };
     for (const Case& c : cases)
     {
         PlayerProcess player;
         StartPlayer(player, c.arguments);
         const VirtualXServer::Geometry seen = WaitForWindow(c.expected);
-        EXPECT_EQ(seen, c.expected) << seen << "\n"
-                                    << player.Output();
+        EXPECT_EQ(seen, c.expected) << seen << "\n" << player.Output();
         EXPECT_TRUE(m_Server->IsWindowShown(kWindowTitle));
         player.Signal(SIGTERM);
         EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();

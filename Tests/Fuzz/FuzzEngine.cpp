@@ -16,10 +16,7 @@
 
 // Damaged inputs are expected to ask for impossible sizes: the allocator answers null, as the
 // system's does, instead of stopping the process.
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1:detect_leaks=0";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:detect_leaks=0"; }
 
 namespace KavriFuzz
 {

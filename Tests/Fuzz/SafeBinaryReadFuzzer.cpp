@@ -17,8 +17,8 @@ namespace
 {
 // Classes whose transfer bodies cover the field kinds: strings, arrays, maps, pointers, math
 // types, nested structures.
-const int kClasses[] = {ClassID(GameObject), ClassID(Transform), ClassID(RectTransform), ClassID(PlayerSettings),
-                        ClassID(TagManager), ClassID(TimeManager), ClassID(QualitySettings), ClassID(PreloadData),
+const int kClasses[] = {ClassID(GameObject),    ClassID(Transform),   ClassID(RectTransform),   ClassID(PlayerSettings),
+                        ClassID(TagManager),    ClassID(TimeManager), ClassID(QualitySettings), ClassID(PreloadData),
                         ClassID(BuildSettings), ClassID(InputManager)};
 }
 

@@ -28,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             PlayerLoadGlobalManagers("mainData");
         SetCurrentDirectoryPath(folder);
         SetHandleLevelLoadedFunction(&HandleLevelLoaded);
-        LoadLevelOperation* operation =
-            QueueLoadLevelOperation("level0", "sharedassets0.assets", 0, kLoadLevel, false);
+        LoadLevelOperation* operation = QueueLoadLevelOperation("level0", "sharedassets0.assets", 0, kLoadLevel, false);
         GetPreloadManager().CompleteAllOperations();
         operation->Release();
         UnloadFileObjects("level0");

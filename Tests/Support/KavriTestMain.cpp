@@ -11,16 +11,10 @@
 // Tests ask for impossible sizes to see the out-of-memory paths; under a sanitizer the system
 // allocator must answer those with null, as the real one does, instead of stopping the process.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 #if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_options()
-{
-    return "allocator_may_return_null=1";
-}
+extern "C" const char* __tsan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 int main(int argc, char** argv)

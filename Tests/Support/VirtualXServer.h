@@ -32,7 +32,8 @@ public:
             return;
         const std::string fd = std::to_string(numberPipe[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        const char* arguments[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+        const char* arguments[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                                   screen.c_str(), "-nolisten",  "tcp",      nullptr};
         if (posix_spawn(&m_Server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
             m_Server = 0;
         close(numberPipe[1]);
@@ -89,14 +90,15 @@ public:
     Geometry WindowGeometry(const std::string& title) const
     {
         const std::string report = RunCommand("xwininfo -display " + Display() + " -name " + title);
-        return {Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"), Field(report, "Width:"),
-                Field(report, "Height:")};
+        return {Field(report, "Absolute upper-left X:"), Field(report, "Absolute upper-left Y:"),
+                Field(report, "Width:"), Field(report, "Height:")};
     }
 
     // Whether a window of that title exists and is mapped (shown).
     bool IsWindowShown(const std::string& title) const
     {
-        return RunCommand("xwininfo -display " + Display() + " -name " + title).find("Map State: IsViewable") != std::string::npos;
+        return RunCommand("xwininfo -display " + Display() + " -name " + title).find("Map State: IsViewable") !=
+               std::string::npos;
     }
 
 private:

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
     const KavriStr managedFolder = DeleteLastPathNameComponent(assemblyPath);
     if (GetLastPathNameComponent(managedFolder) != "Managed")
     {
-        std::fprintf(stderr, "kavri-binding-test-host: '%s' is not inside a data folder's \"Managed\" folder\n", argv[1]);
+        std::fprintf(stderr, "kavri-binding-test-host: '%s' is not inside a data folder's \"Managed\" folder\n",
+                     argv[1]);
         return kCannotRun;
     }
     const KavriStr dataFolder = DeleteLastPathNameComponent(managedFolder);

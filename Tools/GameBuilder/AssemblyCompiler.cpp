@@ -21,11 +21,11 @@ bool CopyInto(const std::string& source, const fs::path& folder, std::string& er
 }
 } // namespace
 
-bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std::string>& sources, const std::string& output,
-                           std::string& error)
+bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std::string>& sources,
+                           const std::string& output, std::string& error)
 {
-    std::vector<std::string> arguments = {inputs.compiler, "-nologo", "-target:library", "-debug",
-                                          "-r:" + inputs.engineAssembly, "-out:" + output};
+    std::vector<std::string> arguments = {
+        inputs.compiler, "-nologo", "-target:library", "-debug", "-r:" + inputs.engineAssembly, "-out:" + output};
     for (const std::string& source : sources)
     {
         // Absolute paths start with "/", so no source can be taken for one of the compiler's options.
@@ -71,8 +71,8 @@ bool WriteRuntimeConfig(const fs::path& mono, std::string& error)
 }
 } // namespace
 
-bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string>& sources, const std::string& assemblyName,
-                    const std::string& dataFolder, std::string& error)
+bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string>& sources,
+                    const std::string& assemblyName, const std::string& dataFolder, std::string& error)
 {
     const fs::path managed = fs::path(dataFolder) / "Managed";
     const fs::path mono = fs::path(dataFolder) / "Mono";
@@ -87,7 +87,8 @@ bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string
     }
     if (!fs::is_regular_file(inputs.engineAssembly))
     {
-        error = "the engine assembly '" + inputs.engineAssembly + "' does not exist (build the KavriEngineAssembly target)";
+        error =
+            "the engine assembly '" + inputs.engineAssembly + "' does not exist (build the KavriEngineAssembly target)";
         return false;
     }
     if (!fs::is_regular_file(inputs.monoShim))

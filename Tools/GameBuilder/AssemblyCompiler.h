@@ -7,20 +7,20 @@
 
 struct ScriptingInputs
 {
-    std::string compiler;         // the C# compiler (mcs); searched on PATH when it has no "/"
-    std::string engineAssembly;   // KavriEngine.dll (its ".mdb" symbols and ".xml" documentation are copied when present)
-    std::string monoShim;         // libkavrimono.so
-    std::string runtime;          // the system's managed runtime (mono); searched on PATH likewise
+    std::string compiler;       // the C# compiler (mcs); searched on PATH when it has no "/"
+    std::string engineAssembly; // KavriEngine.dll (its ".mdb" symbols and ".xml" documentation are copied when present)
+    std::string monoShim;       // libkavrimono.so
+    std::string runtime;        // the system's managed runtime (mono); searched on PATH likewise
     std::string runOnLoadScanner; // kavri-run-on-load-scanner.exe
 };
 
 // Runs the compiler on the sources (absolute paths) with a reference to the engine assembly,
 // writing output. The compiler runs without a shell, with the sources as separate arguments.
 // On failure error holds the compiler's own output.
-bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std::string>& sources, const std::string& output,
-                           std::string& error);
+bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std::string>& sources,
+                           const std::string& output, std::string& error);
 
 // Creates "Managed" and "Mono" in the data folder: copies the engine assembly and the shim, and
 // compiles the sources (none: no script assembly) into Managed/<assemblyName>.
-bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string>& sources, const std::string& assemblyName,
-                    const std::string& dataFolder, std::string& error);
+bool StageScripting(const ScriptingInputs& inputs, const std::vector<std::string>& sources,
+                    const std::string& assemblyName, const std::string& dataFolder, std::string& error);

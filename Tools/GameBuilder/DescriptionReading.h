@@ -63,7 +63,8 @@ inline void CheckKeys(const json& object, const Place& place, std::initializer_l
     }
 }
 
-inline std::string ReadString(const json& object, const char* key, const Place& place, bool required, const std::string& fallback = std::string())
+inline std::string ReadString(const json& object, const char* key, const Place& place, bool required,
+                              const std::string& fallback = std::string())
 {
     const json* value = Find(object, key);
     if (value == nullptr)
@@ -87,7 +88,8 @@ inline bool ReadBool(const json& object, const char* key, const Place& place, bo
     return value->get<bool>();
 }
 
-inline int64_t ReadInteger(const json& object, const char* key, const Place& place, int64_t fallback, int64_t minimum, int64_t maximum)
+inline int64_t ReadInteger(const json& object, const char* key, const Place& place, int64_t fallback, int64_t minimum,
+                           int64_t maximum)
 {
     const json* value = Find(object, key);
     if (value == nullptr)
@@ -95,13 +97,15 @@ inline int64_t ReadInteger(const json& object, const char* key, const Place& pla
     const std::string range = "must be an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
     if (!value->is_number_integer())
         place.FailField(key, range);
-    const int64_t number = value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : value->get<int64_t>();
+    const int64_t number =
+        value->is_number_unsigned() && value->get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX : value->get<int64_t>();
     if (number < minimum || number > maximum)
         place.FailField(key, range);
     return number;
 }
 
-inline float ReadFloat(const json& object, const char* key, const Place& place, float fallback, double minimum, double maximum)
+inline float ReadFloat(const json& object, const char* key, const Place& place, float fallback, double minimum,
+                       double maximum)
 {
     const json* value = Find(object, key);
     if (value == nullptr)

@@ -16,7 +16,8 @@ struct ScriptFieldValue;
 struct ScriptStyleValue
 {
     std::string name;
-    float textColors[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+    float textColors[8][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1},
+                              {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
     int32_t offsets[4][4] = {}; // border, margin, padding, overflow: left, right, top, bottom
     int32_t fontSize = 0;
     int32_t fontStyle = 0;

@@ -24,20 +24,24 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
                "forceSingleInstance", "resizableWindow", "displayResolutionDialog", "renderingPath", "colorSpace",
                "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version"});
     out.defaultScreenWidth = int(ReadInteger(settings, "defaultScreenWidth", place, out.defaultScreenWidth, 1, 65535));
-    out.defaultScreenHeight = int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
+    out.defaultScreenHeight =
+        int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
     out.defaultIsFullScreen = ReadBool(settings, "defaultIsFullScreen", place, out.defaultIsFullScreen);
     out.runInBackground = ReadBool(settings, "runInBackground", place, out.runInBackground);
     out.usePlayerLog = ReadBool(settings, "usePlayerLog", place, out.usePlayerLog);
     out.forceSingleInstance = ReadBool(settings, "forceSingleInstance", place, out.forceSingleInstance);
     out.resizableWindow = ReadBool(settings, "resizableWindow", place, out.resizableWindow);
-    out.displayResolutionDialog = int(ReadInteger(settings, "displayResolutionDialog", place, out.displayResolutionDialog, 0, 2));
+    out.displayResolutionDialog =
+        int(ReadInteger(settings, "displayResolutionDialog", place, out.displayResolutionDialog, 0, 2));
     out.renderingPath = int(ReadInteger(settings, "renderingPath", place, out.renderingPath, 0, 3));
-    const std::string colorSpace = ReadString(settings, "colorSpace", place, false, out.colorSpace == 0 ? "gamma" : "linear");
+    const std::string colorSpace =
+        ReadString(settings, "colorSpace", place, false, out.colorSpace == 0 ? "gamma" : "linear");
     if (colorSpace != "gamma" && colorSpace != "linear")
         place.FailField("colorSpace", "must be \"gamma\" or \"linear\"");
     out.colorSpace = colorSpace == "linear" ? 1 : 0;
     out.fixedTimestep = ReadFloat(settings, "fixedTimestep", place, out.fixedTimestep, 0.0001, 10);
-    out.maximumAllowedTimestep = ReadFloat(settings, "maximumAllowedTimestep", place, out.maximumAllowedTimestep, 0.0001, 10);
+    out.maximumAllowedTimestep =
+        ReadFloat(settings, "maximumAllowedTimestep", place, out.maximumAllowedTimestep, 0.0001, 10);
     out.timeScale = ReadFloat(settings, "timeScale", place, out.timeScale, 0, 100);
     out.isDebugBuild = ReadBool(settings, "isDebugBuild", place, out.isDebugBuild);
     out.version = ReadString(settings, "version", place, false, out.version);
@@ -80,11 +84,12 @@ void ReadTransform(const json& component, const Place& place, GameObjectDescript
         ReadNumbers(*value, "scale", place, object.scale, 3);
 }
 
-void ReadGameObject(const json& given, const GameDescription& game, const SceneDescription& scene, const Place& scenePlace,
-                    GameObjectDescription& object)
+void ReadGameObject(const json& given, const GameDescription& game, const SceneDescription& scene,
+                    const Place& scenePlace, GameObjectDescription& object)
 {
     RequireObject(given, scenePlace, "every entry of 'objects'");
-    object.name = ReadString(given, "name", scenePlace.Inside("object #" + std::to_string(scene.objects.size() + 1)), true);
+    object.name =
+        ReadString(given, "name", scenePlace.Inside("object #" + std::to_string(scene.objects.size() + 1)), true);
     const Place place = scenePlace.Inside("object '" + object.name + "'");
     CheckKeys(given, place, {"name", "layer", "tag", "active", "parent", "components"});
     object.layer = uint32_t(ReadInteger(given, "layer", place, 0, 0, 31));
@@ -104,7 +109,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             if (scene.objects[i].name != parentName)
                 continue;
             if (found >= 0)
-                place.FailField("parent", "names '" + parentName + "', which more than one object of the scene is called");
+                place.FailField("parent",
+                                "names '" + parentName + "', which more than one object of the scene is called");
             found = int(i);
         }
         if (found < 0)
@@ -121,7 +127,9 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
         {
             if (!component.is_object())
                 place.FailField("components", "must hold objects");
-            const std::string type = ReadString(component, "type", place.Inside("component #" + std::to_string(object.scripts.size() + sawTransform + 1)), true);
+            const std::string type = ReadString(
+                component, "type",
+                place.Inside("component #" + std::to_string(object.scripts.size() + sawTransform + 1)), true);
             if (type == "Transform")
             {
                 const Place componentPlace = place.Inside("component Transform");
@@ -134,7 +142,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             {
                 ScriptComponentDescription script;
                 const json* className = Find(component, "class");
-                const std::string label = className != nullptr && className->is_string() ? className->get<std::string>() : "Script";
+                const std::string label =
+                    className != nullptr && className->is_string() ? className->get<std::string>() : "Script";
                 ReadScriptComponent(component, place.Inside("component " + label), script);
                 object.scripts.push_back(script);
             }
@@ -148,7 +157,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
 
 // A reference names exactly one object of its own scene (the objects of other scenes are not
 // loaded with it).
-void CheckReferences(const ScriptValue& value, const std::string& field, const SceneDescription& scene, const Place& place)
+void CheckReferences(const ScriptValue& value, const std::string& field, const SceneDescription& scene,
+                     const Place& place)
 {
     if ((value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform) && !value.text.empty())
     {
@@ -157,7 +167,8 @@ void CheckReferences(const ScriptValue& value, const std::string& field, const S
             matches += object.name == value.text ? 1 : 0;
         if (matches != 1)
             place.FailField(field, "names '" + value.text + "', which " +
-                                       (matches == 0 ? "is not an object of the scene" : "more than one object of the scene is called"));
+                                       (matches == 0 ? "is not an object of the scene"
+                                                     : "more than one object of the scene is called"));
     }
     for (const ScriptFieldValue& member : value.fields)
         CheckReferences(member.value, field + "." + member.name, scene, place);
@@ -192,7 +203,8 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     {
         for (const ScriptComponentDescription& script : object.scripts)
         {
-            const Place componentPlace = place.Inside("object '" + object.name + "'").Inside("component " + script.FullClassName());
+            const Place componentPlace =
+                place.Inside("object '" + object.name + "'").Inside("component " + script.FullClassName());
             for (const ScriptFieldValue& field : script.fields)
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
@@ -243,7 +255,8 @@ void ReadTextAssets(const json& assets, GameDescription& game)
         if (asset.file.empty())
             place.FailField("file", "must name the text file");
         if (!IsResourcePath(asset.path))
-            place.FailField("path", "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
+            place.FailField("path",
+                            "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
         for (const TextAssetDescription& other : game.textAssets)
         {
             if (StringToLower(other.path) == StringToLower(asset.path))
@@ -308,7 +321,8 @@ bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& gam
     {
         TextAssetDescription& asset = game.textAssets[i];
         const fs::path file = (folder / asset.file).lexically_normal();
-        const std::string place = descriptionPath + ": text asset #" + std::to_string(i + 1) + ": field 'file' names '" + asset.file + "', which ";
+        const std::string place = descriptionPath + ": text asset #" + std::to_string(i + 1) +
+                                  ": field 'file' names '" + asset.file + "', which ";
         std::error_code failure;
         if (!fs::is_regular_file(file, failure))
         {
@@ -336,13 +350,8 @@ bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& gam
 int TagNumberForName(const GameDescription& game, const std::string& tag)
 {
     static const std::pair<const char*, int> kBuiltin[] = {
-        {"Untagged", 0},
-        {"Respawn", 1},
-        {"Finish", 2},
-        {"EditorOnly", 3},
-        {"MainCamera", 5},
-        {"Player", 6},
-        {"GameController", 7},
+        {"Untagged", 0},   {"Respawn", 1}, {"Finish", 2},         {"EditorOnly", 3},
+        {"MainCamera", 5}, {"Player", 6},  {"GameController", 7},
     };
     for (const auto& [name, number] : kBuiltin)
     {
@@ -357,7 +366,8 @@ int TagNumberForName(const GameDescription& game, const std::string& tag)
     return -1;
 }
 
-bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game, std::string& error)
+bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game,
+                         std::string& error)
 {
     game = GameDescription();
     json root;

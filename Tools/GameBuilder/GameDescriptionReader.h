@@ -9,7 +9,8 @@
 
 // Parses the text of a description; fileLabel names it in messages. On failure returns false and
 // sets error (one line, no trailing newline).
-bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game, std::string& error);
+bool ReadGameDescription(const std::string& text, const std::string& fileLabel, GameDescription& game,
+                         std::string& error);
 
 // Reads the file at path (named by that path in messages).
 bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std::string& error);

@@ -6,7 +6,8 @@
 
 namespace
 {
-void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<std::string>& values, uint32_t metaFlags = 0)
+void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<std::string>& values,
+                  uint32_t metaFlags = 0)
 {
     out.Array(
         "vector", name, values.size(),
@@ -14,10 +15,7 @@ void StringVector(ObjectDataBuilder& out, const char* name, const std::vector<st
 }
 } // namespace
 
-std::string ScenePathInBuildSettings(const std::string& sceneName)
-{
-    return "Assets/" + sceneName + ".scene";
-}
+std::string ScenePathInBuildSettings(const std::string& sceneName) { return "Assets/" + sceneName + ".scene"; }
 
 void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
 {
@@ -54,9 +52,9 @@ void WritePlayerSettings(const GameDescription& game, ObjectDataBuilder& out)
     out.Int("androidShowActivityIndicatorOnLoading", -1);
     out.Int("iosAppInBackgroundBehavior", 0);
     out.Int("displayResolutionDialog", s.displayResolutionDialog);
-    for (const char* autorotation : {"allowedAutorotateToPortrait", "allowedAutorotateToPortraitUpsideDown",
-                                     "allowedAutorotateToLandscapeRight", "allowedAutorotateToLandscapeLeft",
-                                     "useOSAutorotation", "use32BitDisplayBuffer"})
+    for (const char* autorotation :
+         {"allowedAutorotateToPortrait", "allowedAutorotateToPortraitUpsideDown", "allowedAutorotateToLandscapeRight",
+          "allowedAutorotateToLandscapeLeft", "useOSAutorotation", "use32BitDisplayBuffer"})
         out.Bool(autorotation, true);
     out.Bool("disableDepthAndStencilBuffers", false);
     out.Align();
@@ -153,7 +151,8 @@ void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out)
     });
 }
 
-void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies, ObjectDataBuilder& out)
+void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies,
+                      ObjectDataBuilder& out)
 {
     out.Version(2);
     out.Array("set", "m_Scripts", scriptPathIDs.size(),
@@ -198,7 +197,8 @@ void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDa
     for (const auto& [name, order] : {std::make_pair("m_KavriMethodExecutionOrders", &tables.engineOrder),
                                       std::make_pair("m_MethodExecutionOrders", &tables.gameOrder)})
     {
-        out.Array("vector", name, order->size(), [&](size_t i) { out.Int("data", i < order->size() ? (*order)[i] : 0); });
+        out.Array("vector", name, order->size(),
+                  [&](size_t i) { out.Int("data", i < order->size() ? (*order)[i] : 0); });
     }
     out.Align();
 }

@@ -17,7 +17,8 @@ void WriteBuildSettings(const GameSettings& settings, const std::vector<std::str
 void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);
 // scriptPathIDs: the script assets' path IDs in "mainData"; assemblies: by assembly index
 // ("KavriEngine.dll", "", then the game's).
-void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies, ObjectDataBuilder& out);
+void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies,
+                      ObjectDataBuilder& out);
 void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out);
 
 // The path a scene is listed under in the build settings.

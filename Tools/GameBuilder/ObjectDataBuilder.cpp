@@ -59,10 +59,7 @@ void ObjectDataBuilder::Begin(const char* type, const char* name, uint32_t metaF
     OpenNode(type, name, metaFlags, false);
 }
 
-void ObjectDataBuilder::End()
-{
-    CloseNode();
-}
+void ObjectDataBuilder::End() { CloseNode(); }
 
 void ObjectDataBuilder::Version(int16_t version)
 {
@@ -160,7 +157,8 @@ void ObjectDataBuilder::String(const char* name, const std::string& value, uint3
     CloseNode();
 }
 
-void ObjectDataBuilder::PPtr(const char* className, const char* name, int32_t fileID, int64_t pathID, uint32_t metaFlags)
+void ObjectDataBuilder::PPtr(const char* className, const char* name, int32_t fileID, int64_t pathID,
+                             uint32_t metaFlags)
 {
     const std::string type = std::string("PPtr<") + className + ">";
     OpenNode(type.c_str(), name, metaFlags, false);
@@ -214,8 +212,8 @@ void ObjectDataBuilder::Hash128Zero(const char* name)
     CloseNode();
 }
 
-void ObjectDataBuilder::Array(const char* type, const char* name, size_t count, const std::function<void(size_t)>& writeElement,
-                              uint32_t metaFlags)
+void ObjectDataBuilder::Array(const char* type, const char* name, size_t count,
+                              const std::function<void(size_t)>& writeElement, uint32_t metaFlags)
 {
     OpenNode(type, name, metaFlags, false);
     OpenNode("Array", "Array", kNoTransferFlags, true);

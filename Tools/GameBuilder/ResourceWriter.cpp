@@ -13,10 +13,7 @@ namespace
 constexpr uint32_t kScriptTextFlags = 0x4000001;
 
 // The path ID of the i-th text asset in the resources file.
-int64_t TextAssetPathID(size_t index)
-{
-    return int64_t(index) + 1;
-}
+int64_t TextAssetPathID(size_t index) { return int64_t(index) + 1; }
 
 // The resource path's last part.
 std::string TextAssetName(const TextAssetDescription& asset)
@@ -52,7 +49,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
     });
 }
 
-void WriteTextAssetFields(const std::string& name, const std::string& text, const std::string& pathName, ObjectDataBuilder& out)
+void WriteTextAssetFields(const std::string& name, const std::string& text, const std::string& pathName,
+                          ObjectDataBuilder& out)
 {
     out.String("m_Name", name, kMetaInnerField);
     out.String("m_Script", text, kScriptTextFlags);

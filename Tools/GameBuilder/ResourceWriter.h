@@ -19,7 +19,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
 
 // A text asset's fields (the start of a script asset's too): its name, the text and the path of
 // its source file.
-void WriteTextAssetFields(const std::string& name, const std::string& text, const std::string& pathName, ObjectDataBuilder& out);
+void WriteTextAssetFields(const std::string& name, const std::string& text, const std::string& pathName,
+                          ObjectDataBuilder& out);
 
 // The text assets at path IDs 1, 2, ... in the description's order.
 void WriteTextAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -40,12 +40,14 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID, ObjectDataBuilder& out)
+void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
+                     ObjectDataBuilder& out)
 {
     out.Version(4);
     const size_t componentCount = 1 + object.scripts.size();
     out.Array(
-        "vector", "m_Component", componentCount, [&](size_t i) {
+        "vector", "m_Component", componentCount,
+        [&](size_t i) {
             const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
             out.Begin("pair", "data");
             out.Int("first", isTransform ? kClassIDTransform : kClassIDMonoBehaviour);
@@ -167,7 +169,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             auto tableIndex = types.tableIndex.find(script.FullClassName());
             if (tableIndex == types.tableIndex.end())
             {
-                const int16_t added = file.AddScriptType(LocalSerializedObjectIdentifier{scriptsFileIndex, asset.pathID});
+                const int16_t added =
+                    file.AddScriptType(LocalSerializedObjectIdentifier{scriptsFileIndex, asset.pathID});
                 tableIndex = types.tableIndex.emplace(script.FullClassName(), added).first;
             }
             ObjectDataBuilder out("MonoBehaviour");

@@ -74,7 +74,8 @@ double ReadNumber(const json& value, const std::string& what, const Place& place
     return value.get<double>();
 }
 
-void ReadNumberList(const json& value, const std::string& what, const Place& place, size_t count, std::vector<double>& out)
+void ReadNumberList(const json& value, const std::string& what, const Place& place, size_t count,
+                    std::vector<double>& out)
 {
     const std::string rule = "must be an array of " + std::to_string(count) + " numbers";
     if (!value.is_array() || value.size() != count)
@@ -103,14 +104,15 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
 {
     if (!value.is_object())
         place.FailField(what, "must be an object of style settings");
-    static const char* const kStates[8] = {"normal", "hover", "active", "focused",
+    static const char* const kStates[8] = {"normal",   "hover",   "active",   "focused",
                                            "onNormal", "onHover", "onActive", "onFocused"};
     static const char* const kOffsets[4] = {"border", "margin", "padding", "overflow"};
     const Place inside = place.Inside("field '" + what + "'");
-    CheckKeys(value, inside,
-              {"name", "normal", "hover", "active", "focused", "onNormal", "onHover", "onActive", "onFocused", "border",
-               "margin", "padding", "overflow", "fontSize", "fontStyle", "alignment", "wordWrap", "richText", "clipping",
-               "imagePosition", "contentOffset", "fixedWidth", "fixedHeight", "stretchWidth", "stretchHeight"});
+    CheckKeys(value, inside, {"name",          "normal",     "hover",       "active",       "focused",
+                              "onNormal",      "onHover",    "onActive",    "onFocused",    "border",
+                              "margin",        "padding",    "overflow",    "fontSize",     "fontStyle",
+                              "alignment",     "wordWrap",   "richText",    "clipping",     "imagePosition",
+                              "contentOffset", "fixedWidth", "fixedHeight", "stretchWidth", "stretchHeight"});
     style.name = ReadString(value, "name", inside, false);
     for (int i = 0; i < 8; ++i)
     {
@@ -130,7 +132,8 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
             if (!offset->is_array() || offset->size() != 4)
                 inside.FailField(kOffsets[i], "must be [left, right, top, bottom]");
             for (int edge = 0; edge < 4; ++edge)
-                style.offsets[i][edge] = int32_t(ReadWhole((*offset)[size_t(edge)], kOffsets[i], inside, INT32_MIN, INT32_MAX));
+                style.offsets[i][edge] =
+                    int32_t(ReadWhole((*offset)[size_t(edge)], kOffsets[i], inside, INT32_MIN, INT32_MAX));
         }
     }
     style.fontSize = int32_t(ReadInteger(value, "fontSize", inside, 0, 0, INT32_MAX));
@@ -149,7 +152,8 @@ void ReadStyle(const json& value, const std::string& what, const Place& place, S
 }
 
 // A value of a named kind (not an array, not a class).
-void ReadKindValue(const KindInfo& info, const json& value, const std::string& what, const Place& place, ScriptValue& out)
+void ReadKindValue(const KindInfo& info, const json& value, const std::string& what, const Place& place,
+                   ScriptValue& out)
 {
     out.kind = info.kind;
     switch (info.kind)
@@ -198,7 +202,9 @@ void ReadKindValue(const KindInfo& info, const json& value, const std::string& w
         case ScriptValue::kAnimationCurve:
         {
             if (!value.is_object())
-                place.FailField(what, "must be {\"keys\": [[time, value, inSlope, outSlope], ...], \"preWrapMode\", \"postWrapMode\"}");
+                place.FailField(
+                    what,
+                    "must be {\"keys\": [[time, value, inSlope, outSlope], ...], \"preWrapMode\", \"postWrapMode\"}");
             const Place inside = place.Inside("field '" + what + "'");
             CheckKeys(value, inside, {"keys", "preWrapMode", "postWrapMode"});
             ReadKeys(Find(value, "keys"), "keys", inside, 4, 100000, out.numbers);
@@ -209,7 +215,8 @@ void ReadKindValue(const KindInfo& info, const json& value, const std::string& w
         case ScriptValue::kGradient:
         {
             if (!value.is_object())
-                place.FailField(what, "must be {\"colorKeys\": [[r, g, b, time], ...], \"alphaKeys\": [[alpha, time], ...]}");
+                place.FailField(what,
+                                "must be {\"colorKeys\": [[r, g, b, time], ...], \"alphaKeys\": [[alpha, time], ...]}");
             const Place inside = place.Inside("field '" + what + "'");
             CheckKeys(value, inside, {"colorKeys", "alphaKeys"});
             ReadKeys(Find(value, "colorKeys"), "colorKeys", inside, 4, 8, out.colorKeys);
@@ -270,7 +277,8 @@ bool SameLayout(const ScriptValue& a, const ScriptValue& b)
     return true;
 }
 
-void ReadTypedValue(const std::string& type, const json& value, const std::string& what, const Place& place, ScriptValue& out)
+void ReadTypedValue(const std::string& type, const json& value, const std::string& what, const Place& place,
+                    ScriptValue& out)
 {
     const bool isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
     const std::string single = isArray ? type.substr(0, type.size() - 2) : type;
@@ -306,7 +314,8 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
         ScriptValue element;
         readOne(value[i], what + "[" + std::to_string(i) + "]", element);
         if (!out.elements.empty() && !SameLayout(out.elements[0], element))
-            place.FailField(what + "[" + std::to_string(i) + "]", "must give the same fields in the same order as element 0");
+            place.FailField(what + "[" + std::to_string(i) + "]",
+                            "must give the same fields in the same order as element 0");
         out.elements.push_back(std::move(element));
     }
 }
@@ -335,7 +344,8 @@ void ReadField(const std::string& name, const json& given, const Place& place, S
     else if (given.is_array() && (given.size() == 2 || given.size() == 3))
         ReadTypedValue(given.size() == 2 ? "Vector2" : "Vector3", given, name, place, out);
     else
-        place.FailField(name, "must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}");
+        place.FailField(
+            name, "must be a number, true or false, a string, an array of 2 or 3 numbers, or {\"type\", \"value\"}");
 }
 } // namespace
 

@@ -62,7 +62,8 @@ void WriteCurve(const ScriptValue& value, const char* name, ObjectDataBuilder& o
     out.Version(2);
     const size_t keyCount = value.numbers.size() / 4;
     out.Array(
-        "vector", "m_Curve", keyCount, [&](size_t i) {
+        "vector", "m_Curve", keyCount,
+        [&](size_t i) {
             const size_t key = i < keyCount ? i : 0;
             static const char* const kNames[] = {"time", "value", "inSlope", "outSlope"};
             out.Begin("Keyframe", "data");
@@ -85,7 +86,8 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
     for (size_t i = 0; i + 3 < value.colorKeys.size(); i += 4)
     {
         const std::vector<double>& k = value.colorKeys;
-        colorKeys.push_back(GradientNEW::ColorKey{ColorRGBAf(float(k[i]), float(k[i + 1]), float(k[i + 2]), 1.0f), float(k[i + 3])});
+        colorKeys.push_back(
+            GradientNEW::ColorKey{ColorRGBAf(float(k[i]), float(k[i + 1]), float(k[i + 2]), 1.0f), float(k[i + 3])});
     }
     std::vector<GradientNEW::AlphaKey> alphaKeys;
     for (size_t i = 0; i + 1 < value.alphaKeys.size(); i += 2)
@@ -115,7 +117,7 @@ void WriteGradient(const ScriptValue& value, const char* name, ObjectDataBuilder
 
 void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuilder& out)
 {
-    static const char* const kStates[8] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+    static const char* const kStates[8] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                            "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     static const char* const kOffsets[4] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     out.Begin("GUIStyle", name);
@@ -147,7 +149,8 @@ void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuild
     out.End();
 }
 
-void WriteReference(const ScriptValue& value, const char* name, const SceneObjectPathIDs& objects, ObjectDataBuilder& out)
+void WriteReference(const ScriptValue& value, const char* name, const SceneObjectPathIDs& objects,
+                    ObjectDataBuilder& out)
 {
     const auto found = value.text.empty() ? objects.end() : objects.find(value.text);
     const int64_t gameObject = found == objects.end() ? 0 : found->second;
@@ -301,7 +304,10 @@ std::string ScriptValueLayout(const ScriptValue& value)
     }
     else if (value.kind == ScriptValue::kArray)
     {
-        layout += "[" + (value.elements.empty() ? ScriptValueLayout(DefaultElement(value)) : ScriptValueLayout(value.elements[0])) + "]";
+        layout +=
+            "[" +
+            (value.elements.empty() ? ScriptValueLayout(DefaultElement(value)) : ScriptValueLayout(value.elements[0])) +
+            "]";
     }
     return layout;
 }

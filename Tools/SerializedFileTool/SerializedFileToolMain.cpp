@@ -16,9 +16,8 @@ namespace
 {
 int Usage()
 {
-    fprintf(stderr,
-            "usage: kavri-serialized-file dump <file>\n"
-            "       kavri-serialized-file write-sample <out> [--version N] [--big-endian]\n");
+    fprintf(stderr, "usage: kavri-serialized-file dump <file>\n"
+                    "       kavri-serialized-file write-sample <out> [--version N] [--big-endian]\n");
     return 2;
 }
 

@@ -15,7 +15,8 @@ namespace
 {
 KavriStr HashText(const Hash128& hash)
 {
-    return Format("%08x%08x%08x%08x", hash.hashData.u32[0], hash.hashData.u32[1], hash.hashData.u32[2], hash.hashData.u32[3]);
+    return Format("%08x%08x%08x%08x", hash.hashData.u32[0], hash.hashData.u32[1], hash.hashData.u32[2],
+                  hash.hashData.u32[3]);
 }
 
 KavriStr ClassText(int classID)
@@ -34,8 +35,9 @@ KavriStr DumpTypeTree(const TypeTree& tree, const char* indent)
         text += indent;
         for (int d = 0; d < node->m_Depth; ++d)
             text += "  ";
-        text += Format("%s %s size=%d version=%d index=%d flags=0x%x%s\n", node.Type(), node.Name(), int(node->m_ByteSize),
-                       int(node->m_Version), int(node->m_Index), unsigned(node->m_MetaFlag), node->m_IsArray ? " array" : "");
+        text += Format("%s %s size=%d version=%d index=%d flags=0x%x%s\n", node.Type(), node.Name(),
+                       int(node->m_ByteSize), int(node->m_Version), int(node->m_Index), unsigned(node->m_MetaFlag),
+                       node->m_IsArray ? " array" : "");
     }
     return text;
 }
@@ -59,7 +61,8 @@ KavriStr DumpSerializedFile(const SerializedFile& file)
             text += " hash " + HashText(entry.typeHash);
         if (entry.scriptID.IsValid())
             text += " script " + HashText(entry.scriptID);
-        text += entry.type != nullptr ? Format(" tree %zu nodes\n", entry.type->GetNodeCount()) : KavriStr(" no tree\n");
+        text +=
+            entry.type != nullptr ? Format(" tree %zu nodes\n", entry.type->GetNodeCount()) : KavriStr(" no tree\n");
         if (entry.type != nullptr)
             text += DumpTypeTree(*entry.type, "    ");
     }
@@ -76,7 +79,8 @@ KavriStr DumpSerializedFile(const SerializedFile& file)
     const SerializedFile::ScriptTypes& scripts = file.GetScriptTypes();
     text += Format("script types: %zu\n", scripts.size());
     for (size_t i = 0; i < scripts.size(); ++i)
-        text += Format("  [%zu] file %d path %" PRId64 "\n", i, int(scripts[i].localSerializedFileIndex), scripts[i].localIdentifierInFile);
+        text += Format("  [%zu] file %d path %" PRId64 "\n", i, int(scripts[i].localSerializedFileIndex),
+                       scripts[i].localIdentifierInFile);
 
     const ExternalFileRefArray& externals = file.GetExternals();
     text += Format("externals: %zu\n", externals.size());
@@ -92,16 +96,18 @@ KavriStr DumpSerializedFile(const SerializedFile& file)
 bool DumpSerializedFileAtPath(std::string_view path, KavriStr& text)
 {
     SerializedFile* file = KAVRI_NEW(SerializedFile, kMemSerialization)();
-    const bool ok = file->Init(KavriStr(path), ResourceImageGroup(), kSerializedFileBlockSize, 0, kNoTransferInstructionFlags);
-    text = ok ? DumpSerializedFile(*file) : KavriStr("the reader refused the file: missing, not a serialized file of versions 2 to 14, or damaged (see the log)\n");
+    const bool ok =
+        file->Init(KavriStr(path), ResourceImageGroup(), kSerializedFileBlockSize, 0, kNoTransferInstructionFlags);
+    text = ok ? DumpSerializedFile(*file)
+              : KavriStr("the reader refused the file: missing, not a serialized file of versions 2 to 14, or damaged "
+                         "(see the log)\n");
     file->Release();
     return ok;
 }
 
 namespace
 {
-template<class T>
-T* ProduceSample(const char* name)
+template<class T> T* ProduceSample(const char* name)
 {
     T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
     if (object != nullptr)
@@ -127,7 +133,8 @@ bool WriteSampleSerializedFile(std::string_view path, int version, bool bigEndia
         writer.AddObject(*material, 3);
         ok = writer.WriteToFile(path, version, bigEndian ? kBigEndian : kLittleEndian);
     }
-    for (Object* object : {static_cast<Object*>(gameObject), static_cast<Object*>(mesh), static_cast<Object*>(material)})
+    for (Object* object :
+         {static_cast<Object*>(gameObject), static_cast<Object*>(mesh), static_cast<Object*>(material)})
     {
         if (object != nullptr)
             DestroySingleObject(object);

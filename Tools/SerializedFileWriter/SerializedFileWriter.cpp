@@ -17,10 +17,7 @@
 
 namespace
 {
-size_t AlignUp(size_t value, size_t alignment)
-{
-    return (value + alignment - 1) / alignment * alignment;
-}
+size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 // Sets the array's size to newSize (new bytes zero), growing its storage geometrically:
 // dynamic_array's resize reserves exactly, which for a file of many objects would move the
@@ -43,10 +40,7 @@ void Append(dynamic_array<uint8_t>& array, const uint8_t* bytes, size_t size)
         memcpy(array.data() + at, bytes, size);
 }
 
-bool FitsInt32(int64_t value)
-{
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
+bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 // Appends metadata values in the file's byte order.
 class MetadataWriter
@@ -54,8 +48,7 @@ class MetadataWriter
 public:
     MetadataWriter(dynamic_array<uint8_t>& output, bool swap) : m_Output(output), m_Swap(swap) {}
 
-    template<class T>
-    void Write(T value)
+    template<class T> void Write(T value)
     {
         if (m_Swap)
             SwapEndianBytes(value);
@@ -86,10 +79,7 @@ public:
         return true;
     }
     // Zero bytes up to the next multiple of 4 from the metadata's first byte.
-    void AlignFromStart()
-    {
-        GrowTo(m_Output, AlignUp(m_Output.size(), 4));
-    }
+    void AlignFromStart() { GrowTo(m_Output, AlignUp(m_Output.size(), 4)); }
 
 private:
     dynamic_array<uint8_t>& m_Output;
@@ -185,12 +175,14 @@ public:
     }
     ~Remapper() { SetSerializedObjectIdentifierRemapper(m_Previous); }
 
-    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                     LocalSerializedObjectIdentifier& identifier) override
     {
         auto found = m_Map.find(instanceID);
         identifier = found != m_Map.end() && instanceID != 0 ? found->second : LocalSerializedObjectIdentifier();
     }
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&, int32_t& instanceID) override
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier&,
+                                                     int32_t& instanceID) override
     {
         instanceID = 0;
     }
@@ -201,7 +193,8 @@ private:
 };
 
 SerializedFileWriter::SerializedFileWriter()
-    : m_ScriptTypes(kMemDynamicArray), m_EngineVersion(KAVRI_SERIALIZED_FILE_ENGINE_VERSION), m_TargetPlatform(5), m_TypeTrees(true), m_TransferFlags(kNoTransferInstructionFlags)
+    : m_ScriptTypes(kMemDynamicArray), m_EngineVersion(KAVRI_SERIALIZED_FILE_ENGINE_VERSION), m_TargetPlatform(5),
+      m_TypeTrees(true), m_TransferFlags(kNoTransferInstructionFlags)
 {
 }
 
@@ -243,8 +236,8 @@ void SerializedFileWriter::AddObject(Object& object, int64_t pathID)
         m_InstanceIDMap[object.GetInstanceID()] = LocalSerializedObjectIdentifier{0, pathID};
 }
 
-void SerializedFileWriter::AddRawObject(int64_t pathID, int classID, const dynamic_array<uint8_t>& data, const TypeTree* tree,
-                                        int16_t scriptTypeIndex, int32_t typeID)
+void SerializedFileWriter::AddRawObject(int64_t pathID, int classID, const dynamic_array<uint8_t>& data,
+                                        const TypeTree* tree, int16_t scriptTypeIndex, int32_t typeID)
 {
     PendingObject& pending = ResetObject(pathID);
     pending.classID = classID;
@@ -386,7 +379,8 @@ bool SerializedFileWriter::FileBuilder::AppendTransferredObject(int64_t pathID, 
     return true;
 }
 
-void SerializedFileWriter::FileBuilder::AppendRawObject(const PendingObject& pending, bool needTree, TypeTree*& objectTree)
+void SerializedFileWriter::FileBuilder::AppendRawObject(const PendingObject& pending, bool needTree,
+                                                        TypeTree*& objectTree)
 {
     Append(m_Data, pending.rawData.data(), pending.rawData.size());
     if (pending.rawTree != nullptr && needTree)
@@ -520,7 +514,8 @@ bool SerializedFileWriter::FileBuilder::Assemble(dynamic_array<uint8_t>& output)
     header.version = m_Version;
     header.endianess = m_Swap ? 1 : 0;
     output.clear();
-    const bool placed = m_Version >= 9 ? PlaceMetadataBeforeData(header, output) : PlaceMetadataAfterData(header, output);
+    const bool placed =
+        m_Version >= 9 ? PlaceMetadataBeforeData(header, output) : PlaceMetadataAfterData(header, output);
     if (!placed)
         return Refuse("the file passes the format's 4 GB limit");
     uint8_t headerBytes[kSerializedFileHeaderSize];
@@ -530,7 +525,8 @@ bool SerializedFileWriter::FileBuilder::Assemble(dynamic_array<uint8_t>& output)
 }
 
 // Versions 9 and later: header, metadata, then the data from a multiple of 16.
-bool SerializedFileWriter::FileBuilder::PlaceMetadataBeforeData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const
+bool SerializedFileWriter::FileBuilder::PlaceMetadataBeforeData(SerializedFileHeader& header,
+                                                                dynamic_array<uint8_t>& output) const
 {
     const size_t dataOffset = AlignUp(kSerializedFileHeaderSize + m_Metadata.size(), 16);
     const size_t fileSize = dataOffset + m_Data.size();
@@ -547,7 +543,8 @@ bool SerializedFileWriter::FileBuilder::PlaceMetadataBeforeData(SerializedFileHe
 }
 
 // Earlier versions: header, data, then the endianness byte and the metadata.
-bool SerializedFileWriter::FileBuilder::PlaceMetadataAfterData(SerializedFileHeader& header, dynamic_array<uint8_t>& output) const
+bool SerializedFileWriter::FileBuilder::PlaceMetadataAfterData(SerializedFileHeader& header,
+                                                               dynamic_array<uint8_t>& output) const
 {
     const size_t objectBase = ObjectBase();
     const size_t metadataStart = objectBase + m_Data.size();

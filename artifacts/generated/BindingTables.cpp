@@ -8,7 +8,4 @@ void RegisterBindingTable(const BindingTable& table)
         MonoApi::mono_add_internal_call(table.names[i], table.functions[i]);
 }
 
-void InstallScriptingBindings()
-{
-    SetRegisterScriptingBindingsFunction(&RegisterAllInternalCalls);
-}
+void InstallScriptingBindings() { SetRegisterScriptingBindingsFunction(&RegisterAllInternalCalls); }

@@ -65,7 +65,8 @@ KavriStr ManagedToString(MonoObject* object)
     if (object == nullptr)
         return "null";
     MonoClass* klass = scripting_object_get_class(object);
-    if (scripting_class_get_image(klass) == scripting_get_corlib() && std::strcmp(scripting_class_get_namespace(klass), "System") == 0 &&
+    if (scripting_class_get_image(klass) == scripting_get_corlib() &&
+        std::strcmp(scripting_class_get_namespace(klass), "System") == 0 &&
         std::strcmp(scripting_class_get_name(klass), "String") == 0)
         return scripting_cpp_string_for(reinterpret_cast<MonoString*>(object));
     ScriptingMethodMono toString = scripting_method_find_any(klass, "ToString", 0);
@@ -183,7 +184,8 @@ ManagedTestOutcome RunManagedTestMethod(const char* methodName)
         outcome.text = KavriStr("'") + methodName + "' is not a method name of the form Namespace.Class::Method";
         return outcome;
     }
-    MonoClass* klass = s_Environment.manager->GetMonoClassWithAssemblyName(className, nameSpace, s_Environment.testAssembly);
+    MonoClass* klass =
+        s_Environment.manager->GetMonoClassWithAssemblyName(className, nameSpace, s_Environment.testAssembly);
     if (klass == nullptr)
     {
         outcome.text = "No class '" + className + "' in namespace '" + nameSpace + "' of " + s_Environment.testAssembly;

@@ -36,6 +36,7 @@ bool SetManagedObjectField(MonoObject* object, const char* fieldName, MonoObject
         return false;
     // Through the collector's write barrier, as for any reference stored into a managed object.
     typedef void (*StoreFunction)(void* slot, MonoObject* value);
-    reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(reinterpret_cast<char*>(object) + offset, value);
+    reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(reinterpret_cast<char*>(object) + offset,
+                                                                             value);
     return true;
 }

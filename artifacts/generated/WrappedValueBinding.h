@@ -17,8 +17,7 @@ struct CommonScriptingClasses;
 // Writes the address of the native record into the managed object.
 void SetWrappedValuePointer(MonoObject* self, void* native);
 
-template<class T>
-T& WrappedValueSelf(MonoObject* self)
+template<class T> T& WrappedValueSelf(MonoObject* self)
 {
     void* native = GetWrappedNativeValue(self);
     if (native == nullptr)
@@ -27,15 +26,10 @@ T& WrappedValueSelf(MonoObject* self)
 }
 
 // A new default record; an address held before is not looked at.
-template<class T>
-void InitWrappedValue(MonoObject* self)
-{
-    SetWrappedValuePointer(self, KAVRI_NEW(T, kMemMono)());
-}
+template<class T> void InitWrappedValue(MonoObject* self) { SetWrappedValuePointer(self, KAVRI_NEW(T, kMemMono)()); }
 
 // Frees the record and clears the address; nothing for a null object or record.
-template<class T>
-void CleanupWrappedValue(MonoObject* self)
+template<class T> void CleanupWrappedValue(MonoObject* self)
 {
     T* native = static_cast<T*>(GetWrappedNativeValue(self));
     if (native == nullptr)
@@ -53,11 +47,11 @@ const CommonScriptingClasses* WrappedValueClasses();
 MonoArray* NewManagedValueArray(MonoClass* elementClass, const void* values, size_t count, size_t elementSize);
 
 // The plain values of a managed array, copied out; none for null.
-template<class T>
-std::vector<T> CopyManagedValues(MonoArray* array)
+template<class T> std::vector<T> CopyManagedValues(MonoArray* array)
 {
     std::vector<T> values(mono_array_length_safe_wrapper(array));
     if (!values.empty())
-        memcpy(static_cast<void*>(values.data()), scripting_array_element_ptr(array, 0, sizeof(T)), values.size() * sizeof(T));
+        memcpy(static_cast<void*>(values.data()), scripting_array_element_ptr(array, 0, sizeof(T)),
+               values.size() * sizeof(T));
     return values;
 }

@@ -39,10 +39,7 @@ public:
 
     tlsf_t Get() const { return m_Tlsf; }
     // Usable bytes of the single free block of an empty pool.
-    size_t Capacity() const
-    {
-        return ((m_Bytes - tlsf_size()) & ~(tlsf_align_size() - 1)) - tlsf_pool_overhead();
-    }
+    size_t Capacity() const { return ((m_Bytes - tlsf_size()) & ~(tlsf_align_size() - 1)) - tlsf_pool_overhead(); }
     bool Contains(const void* p) const
     {
         return static_cast<const char*>(p) >= m_Mem && static_cast<const char*>(p) < m_Mem + m_Bytes;
@@ -211,12 +208,9 @@ TEST(Tlsf, FreeingInAnyOrderCoalescesBackToOneBlock)
         const char* name;
         int order[8];
     } cases[] = {
-        {"forward", {0, 1, 2, 3, 4, 5, 6, 7}},
-        {"backward", {7, 6, 5, 4, 3, 2, 1, 0}},
-        {"even then odd", {0, 2, 4, 6, 1, 3, 5, 7}},
-        {"odd then even", {1, 3, 5, 7, 0, 2, 4, 6}},
-        {"middle outwards", {3, 4, 2, 5, 1, 6, 0, 7}},
-        {"outside inwards", {0, 7, 1, 6, 2, 5, 3, 4}},
+        {"forward", {0, 1, 2, 3, 4, 5, 6, 7}},         {"backward", {7, 6, 5, 4, 3, 2, 1, 0}},
+        {"even then odd", {0, 2, 4, 6, 1, 3, 5, 7}},   {"odd then even", {1, 3, 5, 7, 0, 2, 4, 6}},
+        {"middle outwards", {3, 4, 2, 5, 1, 6, 0, 7}}, {"outside inwards", {0, 7, 1, 6, 2, 5, 3, 4}},
     };
     for (const auto& c : cases)
     {
@@ -472,12 +466,10 @@ TEST(Tlsf, ChecksReportCorruption)
         void (*corrupt)(void* a, void* b, void* c);
     } cases[] = {
         {"write into a freed block", [](void*, void* b, void*) { std::memset(b, 0x5A, 2 * sizeof(void*)); }},
-        {"overrun into the next block", [](void* a, void*, void*) {
-             std::memset(a, 0xFF, tlsf_block_size(a) + sizeof(void*));
-         }},
-        {"overrun into the free tail", [](void*, void*, void* c) {
-             std::memset(c, 0x00, tlsf_block_size(c) + sizeof(void*));
-         }},
+        {"overrun into the next block",
+         [](void* a, void*, void*) { std::memset(a, 0xFF, tlsf_block_size(a) + sizeof(void*)); }},
+        {"overrun into the free tail",
+         [](void*, void*, void* c) { std::memset(c, 0x00, tlsf_block_size(c) + sizeof(void*)); }},
     };
     for (const auto& c : cases)
     {

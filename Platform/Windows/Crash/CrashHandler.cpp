@@ -89,7 +89,8 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* ucontext)
     const int index = SignalIndex(signalNumber);
     const uint64_t pc = static_cast<uint64_t>(static_cast<ucontext_t*>(ucontext)->uc_mcontext.gregs[REG_RIP]);
     // Faults in script code are the runtime's own business (null references and the like).
-    if (signalNumber != SIGABRT && index >= 0 && IsManagedCodeAddress(pc) && ChainToPrevious(index, signalNumber, info, ucontext))
+    if (signalNumber != SIGABRT && index >= 0 && IsManagedCodeAddress(pc) &&
+        ChainToPrevious(index, signalNumber, info, ucontext))
         return;
 
     const pthread_t self = pthread_self();

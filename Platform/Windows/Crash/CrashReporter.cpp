@@ -25,11 +25,29 @@ kavri::CrashReporter* s_Sink = &s_DefaultSink;
 std::atomic<CrashReporting*> s_Installed{nullptr};
 std::atomic<bool> s_ReportInProgress{false};
 
-const char* const kModulesWithoutReport[] = {
-    "iexplore.exe", "firefox.exe", "Flash9.ocx", "ntdll.dll", "Explorer.EXE", "QuickTimeH264.qtx",
-    "wmnetmgr.dll", "RPCRT4.dll", "mshtml.dll", "ieframe.dll", "dirapi.dll", "mswsock.dll",
-    "ole32.dll", "Download.dll", "WebHelper.dll", "AcroIEHelper.dll", "Shockwave 3d Asset.x32", "Flash9b.ocx",
-    "Flash9c.ocx", "Flash9d.ocx", "Flash9e.ocx", "Flash9f.ocx", "Flash9g.ocx"};
+const char* const kModulesWithoutReport[] = {"iexplore.exe",
+                                             "firefox.exe",
+                                             "Flash9.ocx",
+                                             "ntdll.dll",
+                                             "Explorer.EXE",
+                                             "QuickTimeH264.qtx",
+                                             "wmnetmgr.dll",
+                                             "RPCRT4.dll",
+                                             "mshtml.dll",
+                                             "ieframe.dll",
+                                             "dirapi.dll",
+                                             "mswsock.dll",
+                                             "ole32.dll",
+                                             "Download.dll",
+                                             "WebHelper.dll",
+                                             "AcroIEHelper.dll",
+                                             "Shockwave 3d Asset.x32",
+                                             "Flash9b.ocx",
+                                             "Flash9c.ocx",
+                                             "Flash9d.ocx",
+                                             "Flash9e.ocx",
+                                             "Flash9f.ocx",
+                                             "Flash9g.ocx"};
 
 // The report writer: pieces of at most 1024 characters gathered in 8 KiB and written out
 // whenever more than 7168 bytes wait, so a piece always fits. The buffer is not on the stack:
@@ -72,10 +90,7 @@ private:
     int m_Fill = 0;
 };
 
-uint64_t ToMB(uint64_t bytes)
-{
-    return (bytes + 1048575) / 1048576;
-}
+uint64_t ToMB(uint64_t bytes) { return (bytes + 1048575) / 1048576; }
 
 const char* BaseName(const char* path)
 {
@@ -163,8 +178,10 @@ void WriteMemoryStatus(ReportWriter& writer)
         used = strtoull(statm, nullptr, 10) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const int load = total != 0 ? static_cast<int>((total - freeRam) * 100 / total) : 0;
     writer.Print("%d%% memory in use.\r\n", load);
-    writer.Print("%llu MB physical memory [%llu MB free].\r\n", (unsigned long long)ToMB(total), (unsigned long long)ToMB(freeRam));
-    writer.Print("%llu MB paging file [%llu MB free].\r\n", (unsigned long long)ToMB(swapTotal), (unsigned long long)ToMB(swapFree));
+    writer.Print("%llu MB physical memory [%llu MB free].\r\n", (unsigned long long)ToMB(total),
+                 (unsigned long long)ToMB(freeRam));
+    writer.Print("%llu MB paging file [%llu MB free].\r\n", (unsigned long long)ToMB(swapTotal),
+                 (unsigned long long)ToMB(swapFree));
     writer.Print("%llu MB user address space [%llu MB free].\r\n", (unsigned long long)ToMB(addressSpace),
                  (unsigned long long)ToMB(addressSpace - used));
 }
@@ -233,7 +250,8 @@ int WriteModule(struct dl_phdr_info* info, size_t, void* data)
     ReportWriter& w = *state.writer;
     w.Print("Module %d\r\n", ++state.number);
     w.Print("%s\r\n", path);
-    w.Print("Image Base: 0x%016llx  Image Size: 0x%08llx\r\n", (unsigned long long)info->dlpi_addr, (unsigned long long)size);
+    w.Print("Image Base: 0x%016llx  Image Size: 0x%08llx\r\n", (unsigned long long)info->dlpi_addr,
+            (unsigned long long)size);
     w.Print("File Size:  %-10lld  File Time:  %s\r\n", (long long)fileStat.st_size, fileTime);
     // ELF images carry no version resource: the fields stay empty and zero.
     w.Print("Version:\r\n");
@@ -246,23 +264,14 @@ int WriteModule(struct dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
-void FormatNow(char* out, int size)
-{
-    FormatCrashTimeStamp(static_cast<int64_t>(time(nullptr)), out, size);
-}
+void FormatNow(char* out, int size) { FormatCrashTimeStamp(static_cast<int64_t>(time(nullptr)), out, size); }
 } // namespace
 
 namespace kavri
 {
-void SetCrashReportSink(CrashReporter* sink)
-{
-    s_Sink = sink != nullptr ? sink : &s_DefaultSink;
-}
+void SetCrashReportSink(CrashReporter* sink) { s_Sink = sink != nullptr ? sink : &s_DefaultSink; }
 
-CrashReporter& GetCrashReportSink()
-{
-    return *s_Sink;
-}
+CrashReporter& GetCrashReportSink() { return *s_Sink; }
 } // namespace kavri
 
 void FormatCrashTimeStamp(int64_t unixSeconds, char* out, int outSize)
@@ -287,7 +296,8 @@ CrashExceptionKind DescribeCrashSignal(int signalNumber, int signalCode, uint64_
     {
         case SIGSEGV:
         {
-            const uint64_t distance = faultAddress > stackPointer ? faultAddress - stackPointer : stackPointer - faultAddress;
+            const uint64_t distance =
+                faultAddress > stackPointer ? faultAddress - stackPointer : stackPointer - faultAddress;
             if (faultAddress != 0 && distance < 65536)
                 return {0xC00000FD, "a Stack Overflow"};
             return {0xC0000005, "an Access Violation"};
@@ -312,8 +322,7 @@ CrashExceptionKind DescribeCrashSignal(int signalNumber, int signalCode, uint64_
                 case FPE_FLTSUB: return {0xC000008C, "a Array Bounds Exceeded"};
                 default: return {0xC0000090, "a Float Invalid Operation"};
             }
-        case SIGTRAP:
-            return {0x80000003, "a Breakpoint"};
+        case SIGTRAP: return {0x80000003, "a Breakpoint"};
         default:
             // An abort has no exception code of its own.
             return {0x40000015, "an Unknown exception type"};
@@ -405,10 +414,7 @@ CrashReporting::CrashReporting(const char* appName, const char* info, const char
     m_ErrorLogPath = m_FolderPath + "error.log";
 }
 
-CrashReporting::~CrashReporting()
-{
-    Uninstall();
-}
+CrashReporting::~CrashReporting() { Uninstall(); }
 
 void CrashReporting::SetCrashCallback(CrashCallback callback, bool noDialogs)
 {
@@ -430,10 +436,7 @@ void CrashReporting::Uninstall()
     s_Installed.compare_exchange_strong(expected, nullptr);
 }
 
-bool CrashReporting::IsInstalled() const
-{
-    return s_Installed.load() == this;
-}
+bool CrashReporting::IsInstalled() const { return s_Installed.load() == this; }
 
 void CrashReporting::AddAttachment(const char* path, const char* description)
 {
@@ -484,13 +487,15 @@ int CrashReporting::HandleCrash(int signalNumber, const siginfo_t* info, void* u
     fchmod(fd, 0600);
     sink.AddFile("Error log", m_ErrorLogPath.c_str());
 
-    const CrashExceptionKind kind = DescribeCrashSignal(signalNumber, info != nullptr ? info->si_code : 0,
-                                                        info != nullptr ? reinterpret_cast<uint64_t>(info->si_addr) : 0, sp);
+    const CrashExceptionKind kind =
+        DescribeCrashSignal(signalNumber, info != nullptr ? info->si_code : 0,
+                            info != nullptr ? reinterpret_cast<uint64_t>(info->si_addr) : 0, sp);
     {
         ReportWriter writer(fd);
         writer.Print("%s [version: %s]\r\n\r\n", m_AppName.c_str(), m_Info.c_str());
-        writer.Print("%s caused %s (0x%08x)\r\n  in module %s at %04x:%016llx.\r\n\r\n", module, kind.description, kind.code,
-                     module, static_cast<unsigned>(machine.gregs[REG_CSGSFS] & 0xffff), (unsigned long long)pc);
+        writer.Print("%s caused %s (0x%08x)\r\n  in module %s at %04x:%016llx.\r\n\r\n", module, kind.description,
+                     kind.code, module, static_cast<unsigned>(machine.gregs[REG_CSGSFS] & 0xffff),
+                     (unsigned long long)pc);
         char now[32];
         FormatNow(now, sizeof(now));
         writer.Print("Error occurred at %s.\r\n", now);
@@ -530,17 +535,15 @@ int CrashReporting::HandleCrash(int signalNumber, const siginfo_t* info, void* u
     if (!m_NoDialogs)
     {
         char text[2048];
-        snprintf(text, sizeof(text),
-                 "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be great if "
-                 "you'd send it to the developer of the game!",
-                 m_FolderName.c_str());
+        snprintf(
+            text, sizeof(text),
+            "The game crashed.\nThe crash report folder named \"%s\" next to game executable.\nIt would be great if "
+            "you'd send it to the developer of the game!",
+            m_FolderName.c_str());
         MessageBox(nullptr, text, "Oops!", MB_OK);
     }
     s_ReportInProgress.store(false);
     return 1;
 }
 
-CrashReporting* GetInstalledCrashReporting()
-{
-    return s_Installed.load();
-}
+CrashReporting* GetInstalledCrashReporting() { return s_Installed.load(); }

@@ -92,12 +92,6 @@ void CrashPrint(int fd, const char* format, ...)
     WriteAll(fd, line, length < static_cast<int>(sizeof(line)) ? static_cast<size_t>(length) : sizeof(line) - 1);
 }
 
-void CrashWriteText(int fd, const char* text)
-{
-    WriteAll(fd, text, strlen(text));
-}
+void CrashWriteText(int fd, const char* text) { WriteAll(fd, text, strlen(text)); }
 
-void CrashWriteBytes(int fd, const char* data, size_t length)
-{
-    WriteAll(fd, data, length);
-}
+void CrashWriteBytes(int fd, const char* data, size_t length) { WriteAll(fd, data, length); }

@@ -25,7 +25,4 @@ bool ComputeDigest(const void* data, size_t length, bool useMD5, uint8_t* out)
     return ok;
 }
 
-bool ComputeMD5(const void* data, size_t length, uint8_t* out)
-{
-    return ComputeDigest(data, length, true, out);
-}
+bool ComputeMD5(const void* data, size_t length, uint8_t* out) { return ComputeDigest(data, length, true, out); }

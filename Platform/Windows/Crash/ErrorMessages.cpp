@@ -59,15 +59,9 @@ void ClearAccumulatedErrorText()
     ErrorText().clear();
 }
 
-void SetDialogsSuppressed(bool suppressed)
-{
-    g_DialogsSuppressed.store(suppressed);
-}
+void SetDialogsSuppressed(bool suppressed) { g_DialogsSuppressed.store(suppressed); }
 
-bool AreDialogsSuppressed()
-{
-    return g_DialogsSuppressed.load();
-}
+bool AreDialogsSuppressed() { return g_DialogsSuppressed.load(); }
 
 bool ShowErrorDialog(const char* message)
 {

@@ -16,10 +16,7 @@ KavriStr GetSystemErrorMessage(int code)
 
 namespace
 {
-bool IsDigit(char16_t c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // A printf specification of flags, width and one conversion letter, all ASCII.
 bool FormatNumber(const KavriStr& specification, uint64_t value, KavriStr16& out)
@@ -42,11 +39,8 @@ bool FormatNumber(const KavriStr& specification, uint64_t value, KavriStr16& out
             length = std::snprintf(buffer, sizeof(buffer), format.c_str(), static_cast<unsigned long long>(value));
             break;
         case 'd':
-        case 'i':
-            length = std::snprintf(buffer, sizeof(buffer), format.c_str(), static_cast<long long>(value));
-            break;
-        default:
-            return false;
+        case 'i': length = std::snprintf(buffer, sizeof(buffer), format.c_str(), static_cast<long long>(value)); break;
+        default: return false;
     }
     if (length < 0 || static_cast<size_t>(length) >= sizeof(buffer))
         return false;

@@ -21,15 +21,9 @@ const char* const kSettingsKey = "Software\\Kavri\\KavriStandalone";
 const char* const kEngineVersion = "5.0.0f4";
 const int kWindowsStandalonePlatform = 2;
 
-bool NeedsEscape(unsigned char c)
-{
-    return c < 32 || c > 126 || strchr("&;:<>=?\"'/\\!#%+@", c) != nullptr;
-}
+bool NeedsEscape(unsigned char c) { return c < 32 || c > 126 || strchr("&;:<>=?\"'/\\!#%+@", c) != nullptr; }
 
-size_t CollectNothing(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
+size_t CollectNothing(char*, size_t size, size_t count, void*) { return size * count; }
 } // namespace
 
 struct HardwareStatsUpload::State
@@ -130,7 +124,18 @@ uint32_t ComputeHardwareStatsFlags(const ProcessorFeatures& f, bool nativeDepthT
     {
         uint8_t has;
         uint32_t bit;
-    } bits[] = {{f.hasSSE2, 0x80}, {f.hasSSE3, 0x1000}, {f.hasSSSE3, 0x2000}, {f.hasSSE41, 0x100}, {f.hasSSE42, 0x200}, {f.hasAVX, 0x400}, {f.hasAVX2, 0x4000}, {f.hasAVX512F, 0x8000}, {f.hasF16C, 0x10000}, {f.hasFMA, 0x20000}, {nativeDepthTextures, 0x1000000}, {nativeShadowMaps, 0x2000000}};
+    } bits[] = {{f.hasSSE2, 0x80},
+                {f.hasSSE3, 0x1000},
+                {f.hasSSSE3, 0x2000},
+                {f.hasSSE41, 0x100},
+                {f.hasSSE42, 0x200},
+                {f.hasAVX, 0x400},
+                {f.hasAVX2, 0x4000},
+                {f.hasAVX512F, 0x8000},
+                {f.hasF16C, 0x10000},
+                {f.hasFMA, 0x20000},
+                {nativeDepthTextures, 0x1000000},
+                {nativeShadowMaps, 0x2000000}};
     for (const auto& bit : bits)
     {
         if (bit.has)

@@ -77,7 +77,8 @@ void Demangle(const char* name, char* out)
 
 bool ManagedRuntimeUp()
 {
-    return IsScriptingRuntimeStarted() && MonoApi::mono_jit_info_table_find != nullptr && MonoApi::mono_domain_get != nullptr;
+    return IsScriptingRuntimeStarted() && MonoApi::mono_jit_info_table_find != nullptr &&
+           MonoApi::mono_domain_get != nullptr;
 }
 
 MonoJitInfo* FindJitInfo(void* domain, uint64_t pc)
@@ -122,7 +123,8 @@ int PrintModule(struct dl_phdr_info* info, size_t, void* data)
         if (header.p_type == PT_LOAD && header.p_vaddr + header.p_memsz > size)
             size = header.p_vaddr + header.p_memsz;
     }
-    const char* image = info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' ? info->dlpi_name : "(main executable)";
+    const char* image =
+        info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' ? info->dlpi_name : "(main executable)";
     // Symbols come from each image's own ELF tables, loaded by the dynamic linker: "exported".
     CrashPrint(context.fd, "%s:%s (%p), size: %llu (result: %d), SymType: '%s', PDB: '%s'\n", image, BaseName(image),
                reinterpret_cast<void*>(info->dlpi_addr), static_cast<unsigned long long>(size), 0, "-exported-", image);
@@ -168,16 +170,14 @@ void CrashStackWalker::PrepareManagedLookup()
     void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr)
         return;
-    s_JitInfoGetCodeStart = reinterpret_cast<JitInfoGetCodeStartFunction>(dlsym(library, "mono_jit_info_get_code_start"));
+    s_JitInfoGetCodeStart =
+        reinterpret_cast<JitInfoGetCodeStartFunction>(dlsym(library, "mono_jit_info_get_code_start"));
     s_JitInfoGetMethod = reinterpret_cast<JitInfoGetMethodFunction>(dlsym(library, "mono_jit_info_get_method"));
     // The handle only proves the library is loaded; the runtime keeps it loaded.
     dlclose(library);
 }
 
-void CrashStackWalker::Output(const char* text)
-{
-    CrashWriteText(m_Fd, text);
-}
+void CrashStackWalker::Output(const char* text) { CrashWriteText(m_Fd, text); }
 
 void CrashStackWalker::LoadModules()
 {
@@ -283,7 +283,8 @@ int CrashStackWalker::ShowCallstack(void* signalContext)
     }
     if (status != 0)
     {
-        CrashPrint(m_Fd, "  ERROR: %s, GetLastError: '%s' (Address: %p)\n", "unw_init_local", unw_strerror(status), nullptr);
+        CrashPrint(m_Fd, "  ERROR: %s, GetLastError: '%s' (Address: %p)\n", "unw_init_local", unw_strerror(status),
+                   nullptr);
         return 0;
     }
 

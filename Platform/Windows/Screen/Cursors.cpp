@@ -35,15 +35,9 @@ CursorManager& Cursors()
 
 // A software cursor's texture is taken to exist while it has an instance ID: the cursor code
 // does not look the object up.
-bool TextureExists(int instanceID)
-{
-    return instanceID != 0;
-}
+bool TextureExists(int instanceID) { return instanceID != 0; }
 
-bool MouseOverGameArea()
-{
-    return GetScreenManager().GetCursorInsideWindow();
-}
+bool MouseOverGameArea() { return GetScreenManager().GetCursorInsideWindow(); }
 
 // Nearest-pixel scaling of the texture into the cursor's size.
 std::vector<uint8_t> ScaleToCursor(const CursorTexture& texture, int width, int height)
@@ -63,10 +57,7 @@ std::vector<uint8_t> ScaleToCursor(const CursorTexture& texture, int width, int 
 }
 }
 
-bool CompareApproximately(float a, float b, float epsilon)
-{
-    return std::fabs(a - b) <= epsilon;
-}
+bool CompareApproximately(float a, float b, float epsilon) { return std::fabs(a - b) <= epsilon; }
 
 HCURSOR CreateCursorFromPixels(const uint8_t* rgba, int width, int height, float hotspotX, float hotspotY)
 {
@@ -158,10 +149,7 @@ bool HandleCursorMessage(UINT message)
     return message == WM_SETCURSOR;
 }
 
-int GetCurrentCursorTexture()
-{
-    return Cursors().currentCursor.softwareTexture;
-}
+int GetCurrentCursorTexture() { return Cursors().currentCursor.softwareTexture; }
 
 void GetCurrentCursorHotspot(float& x, float& y)
 {
@@ -169,10 +157,7 @@ void GetCurrentCursorHotspot(float& x, float& y)
     y = Cursors().currentCursor.hotspotY;
 }
 
-const CursorEntry& GetCurrentCursor()
-{
-    return Cursors().currentCursor;
-}
+const CursorEntry& GetCurrentCursor() { return Cursors().currentCursor; }
 
 void DestroyCursors()
 {

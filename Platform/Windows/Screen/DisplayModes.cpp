@@ -42,7 +42,8 @@ int FindBestModeIndex(const DisplayModeList& list, int width, int height, bool f
     {
         const int w = list.modes[i].width;
         const int h = list.modes[i].height;
-        long long penalty = std::llabs(static_cast<long long>(width) - w) + std::llabs(static_cast<long long>(height) - h);
+        long long penalty =
+            std::llabs(static_cast<long long>(width) - w) + std::llabs(static_cast<long long>(height) - h);
         if (!fullscreen)
         {
             if (!(w < list.desktopWidth && h < list.desktopHeight))
@@ -80,7 +81,9 @@ int ChooseRefreshRate(const DisplayModeList& list, int index, int preferredRefre
     for (int rate : rates) // ascending, so the lower rate keeps a tie
     {
         const bool atEveryDepth = std::all_of(depths.begin(), depths.end(), [&](int depth) {
-            return std::any_of(mode.variants.begin(), mode.variants.end(), [&](const DisplayModeVariant& v) { return v.refreshRate == rate && v.bitsPerPixel == depth; });
+            return std::any_of(mode.variants.begin(), mode.variants.end(), [&](const DisplayModeVariant& v) {
+                return v.refreshRate == rate && v.bitsPerPixel == depth;
+            });
         });
         const long long distance = std::llabs(preferred - rate);
         if (atEveryDepth && distance < chosenDistance)

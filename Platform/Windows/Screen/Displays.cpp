@@ -59,7 +59,10 @@ bool EnumerateDisplays()
 
     if (!GetScreenSettings().multiDisplay)
     {
-        std::stable_sort(g_Displays.entries, g_Displays.entries + g_Displays.count, [](const DisplayInfo& a, const DisplayInfo& b) { return a.left != b.left ? a.left < b.left : a.top < b.top; });
+        std::stable_sort(g_Displays.entries, g_Displays.entries + g_Displays.count,
+                         [](const DisplayInfo& a, const DisplayInfo& b) {
+                             return a.left != b.left ? a.left < b.left : a.top < b.top;
+                         });
         // An output without a monitor also reads (0, 0); it is never the primary display.
         for (int i = 0; i < g_Displays.count; ++i)
         {
@@ -78,15 +81,9 @@ bool EnumerateDisplays()
     return true;
 }
 
-int GetDisplayCount()
-{
-    return g_Displays.count;
-}
+int GetDisplayCount() { return g_Displays.count; }
 
-int GetPrimaryDisplayIndex()
-{
-    return g_Displays.primary;
-}
+int GetPrimaryDisplayIndex() { return g_Displays.primary; }
 
 const DisplayInfo* GetDisplayInfo(int index)
 {
@@ -178,7 +175,4 @@ int RelativeMouseAt(int x, int y, int& relativeX, int& relativeY)
     return 0;
 }
 
-int GetActivatedDisplayCount()
-{
-    return g_Displays.activated;
-}
+int GetActivatedDisplayCount() { return g_Displays.activated; }

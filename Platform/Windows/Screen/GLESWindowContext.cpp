@@ -23,8 +23,7 @@ namespace
 const EGLEntryPoints* g_EntryPoints = nullptr;
 EGLEntryPoints g_Loaded{};
 
-template<typename Function>
-void Resolve(void* library, const char* name, Function& slot)
+template<typename Function> void Resolve(void* library, const char* name, Function& slot)
 {
     slot = reinterpret_cast<Function>(dlsym(library, name));
     if (slot != nullptr)
@@ -77,15 +76,9 @@ void* OpenDisplay(const EGLEntryPoints& egl, HWND window, uintptr_t& nativeWindo
 }
 }
 
-const EGLEntryPoints* GetEGLEntryPoints()
-{
-    return g_EntryPoints;
-}
+const EGLEntryPoints* GetEGLEntryPoints() { return g_EntryPoints; }
 
-void SetEGLEntryPoints(const EGLEntryPoints* entryPoints)
-{
-    g_EntryPoints = entryPoints;
-}
+void SetEGLEntryPoints(const EGLEntryPoints* entryPoints) { g_EntryPoints = entryPoints; }
 
 bool GLESLoadLibraries()
 {
@@ -143,15 +136,13 @@ bool GLESCreateWindowContext(int majorVersion)
     }
     KeepGraphicsDriverLoaded();
     egl->eglBindAPI(EGL_OPENGL_ES_API);
-    const int32_t attributes[] = {EGL_LEVEL, 0,
-                                  EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT,
-                                  EGL_RENDERABLE_TYPE, majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
-                                  // Mesa marks every config natively renderable, so asking
-                                  // for "not" would match none.
-                                  EGL_NATIVE_RENDERABLE, EGL_DONT_CARE,
-                                  EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1,
-                                  EGL_SAMPLES, GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0,
-                                  EGL_NONE};
+    const int32_t attributes[] = {
+        EGL_LEVEL, 0, EGL_SURFACE_TYPE, nativeWindow != 0 ? EGL_WINDOW_BIT : EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+        majorVersion == 2 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES3_BIT,
+        // Mesa marks every config natively renderable, so asking
+        // for "not" would match none.
+        EGL_NATIVE_RENDERABLE, EGL_DONT_CARE, EGL_DEPTH_SIZE, 16, EGL_ALPHA_SIZE, 1, EGL_STENCIL_SIZE, 1, EGL_SAMPLES,
+        GetScreenSettings().antiAliasing > 1 ? GetScreenSettings().antiAliasing : 0, EGL_NONE};
     int32_t count = 0;
     if (!egl->eglChooseConfig(gEGLDisplay, attributes, &gEGLConfig, 1, &count) || count < 1)
     {
@@ -167,7 +158,8 @@ bool GLESCreateWindowContext(int majorVersion)
     {
         RECT client{};
         GetClientRect(window, client);
-        const int32_t size[] = {EGL_WIDTH, client.right > 0 ? client.right : 1, EGL_HEIGHT, client.bottom > 0 ? client.bottom : 1, EGL_NONE};
+        const int32_t size[] = {EGL_WIDTH, client.right > 0 ? client.right : 1, EGL_HEIGHT,
+                                client.bottom > 0 ? client.bottom : 1, EGL_NONE};
         gEGLSurface = egl->eglCreatePbufferSurface(gEGLDisplay, gEGLConfig, size);
     }
     if (gEGLSurface == nullptr)

@@ -22,11 +22,7 @@ bool IsPrivateToUser(int fd)
     return fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-int32_t Clamp(int32_t value, int32_t low, int32_t high)
-{
-    return value < low ? low : value > high ? high
-                                            : value;
-}
+int32_t Clamp(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 } // namespace
 
 NScreenSharedMem::NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, bool isCreator)
@@ -34,10 +30,7 @@ NScreenSharedMem::NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, b
 {
 }
 
-NScreenSharedMem::~NScreenSharedMem()
-{
-    Close();
-}
+NScreenSharedMem::~NScreenSharedMem() { Close(); }
 
 bool NScreenSharedMem::Open()
 {
@@ -117,10 +110,7 @@ int32_t NScreenSharedMem::Read(int offset) const
     return value;
 }
 
-void NScreenSharedMem::Write(int offset, int32_t value)
-{
-    memcpy(m_View + offset, &value, sizeof(value));
-}
+void NScreenSharedMem::Write(int offset, int32_t value) { memcpy(m_View + offset, &value, sizeof(value)); }
 
 bool NScreenConnection::Open(int id)
 {
@@ -128,7 +118,8 @@ bool NScreenConnection::Open(int id)
     if (id < 0)
         return false;
     m_Id = id;
-    m_Memory = new NScreenSharedMem(KavriStr("KavriRemoteGameNScreen") + std::to_string(id).c_str(), kNScreenPixelAreaSize, false);
+    m_Memory = new NScreenSharedMem(KavriStr("KavriRemoteGameNScreen") + std::to_string(id).c_str(),
+                                    kNScreenPixelAreaSize, false);
     if (!m_Memory->Open())
     {
         Close();

@@ -22,15 +22,9 @@ NScreenBridge* Bridge()
 }
 }
 
-NScreenBridge::NScreenBridge(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
-{
-}
+NScreenBridge::NScreenBridge(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template<class TransferFunction>
-void NScreenBridge::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
+template<class TransferFunction> void NScreenBridge::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 IMPLEMENT_REGISTER_CLASS(NScreenBridge)
 IMPLEMENT_OBJECT_SERIALIZE(NScreenBridge)

@@ -31,8 +31,7 @@ unsigned g_ScreenFramebuffer = 0;
 
 const GLenum kInternalFormats[] = {GL_RGBA8, GL_SRGB8_ALPHA8, GL_DEPTH_COMPONENT24};
 
-template<typename Function>
-bool Resolve(GLProcLookup lookup, const char* name, Function& slot)
+template<typename Function> bool Resolve(GLProcLookup lookup, const char* name, Function& slot)
 {
     slot = reinterpret_cast<Function>(lookup(name));
     return slot != nullptr;
@@ -58,21 +57,17 @@ bool LoadOffscreenGLFunctions(GLProcLookup lookup)
                Resolve(lookup, "glBlitFramebuffer", g_GL.blitFramebuffer) &&
                Resolve(lookup, "glDeleteFramebuffers", g_GL.deleteFramebuffers) &&
                Resolve(lookup, "glDeleteRenderbuffers", g_GL.deleteRenderbuffers) &&
-               Resolve(lookup, "glGenTextures", g_GL.genTextures) && Resolve(lookup, "glDeleteTextures", g_GL.deleteTextures) &&
-               Resolve(lookup, "glBindTexture", g_GL.bindTexture) && Resolve(lookup, "glTexParameteri", g_GL.texParameteri) &&
+               Resolve(lookup, "glGenTextures", g_GL.genTextures) &&
+               Resolve(lookup, "glDeleteTextures", g_GL.deleteTextures) &&
+               Resolve(lookup, "glBindTexture", g_GL.bindTexture) &&
+               Resolve(lookup, "glTexParameteri", g_GL.texParameteri) &&
                Resolve(lookup, "glTexImage2D", g_GL.texImage2D) && Resolve(lookup, "glGetIntegerv", g_GL.getIntegerv);
     return g_Loaded;
 }
 
-bool AreOffscreenGLFunctionsLoaded()
-{
-    return g_Loaded;
-}
+bool AreOffscreenGLFunctionsLoaded() { return g_Loaded; }
 
-unsigned GetScreenFramebuffer()
-{
-    return g_ScreenFramebuffer;
-}
+unsigned GetScreenFramebuffer() { return g_ScreenFramebuffer; }
 
 void ScreenOffscreenBuffer::Create(int width, int height, bool linearColorSpace)
 {

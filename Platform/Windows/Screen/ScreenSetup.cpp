@@ -26,10 +26,7 @@ bool UsesLinearColorSpace()
 }
 }
 
-bool DeviceSupportsStereo()
-{
-    return false;
-}
+bool DeviceSupportsStereo() { return false; }
 
 ScreenSetup::ScreenSetup()
 {
@@ -75,7 +72,8 @@ void ScreenSetup::EnumerateModes()
 {
     if (modesEnumerated || !IsGfxDevice())
         return;
-    const AspectRatioFilter filter = GetScreenSettings().hasPlayerSettings ? GetScreenSettings().aspectRatioFilter : nullptr;
+    const AspectRatioFilter filter =
+        GetScreenSettings().hasPlayerSettings ? GetScreenSettings().aspectRatioFilter : nullptr;
     DEVMODE mode;
     for (int index = 0; EnumDisplaySettings(nullptr, index, mode); ++index)
     {
@@ -149,7 +147,8 @@ void ScreenSetup::UpdateWindowStyle(bool isFullscreen)
 
 void ScreenSetup::SetWindowPlacement(int width, int height, bool isFullscreen, bool useDesktopRect)
 {
-    const RectT<int> area = useDesktopRect ? RectT<int>(0, 0, modeList.desktopWidth, modeList.desktopHeight) : GetTargetMonitorRect();
+    const RectT<int> area =
+        useDesktopRect ? RectT<int>(0, 0, modeList.desktopWidth, modeList.desktopHeight) : GetTargetMonitorRect();
     RECT outer = isFullscreen && !useDesktopRect ? RECT{0, 0, area.width, area.height} : RECT{0, 0, width, height};
     AdjustWindowRectEx(outer, static_cast<uint32_t>(GetWindowLongPtr(window, GWL_STYLE)), false, 0);
     const int outerWidth = outer.right - outer.left;
@@ -166,17 +165,18 @@ void ScreenSetup::SetWindowPlacement(int width, int height, bool isFullscreen, b
         y = virtualY + (virtualHeight - outerHeight) / 2;
     }
     const ScreenSettings& settings = GetScreenSettings();
-    HWND order = !isFullscreen ? HWND_NOTOPMOST : settings.visibleInBackground ? HWND_TOP
-                                                                               : HWND_TOPMOST;
+    HWND order = !isFullscreen ? HWND_NOTOPMOST : settings.visibleInBackground ? HWND_TOP : HWND_TOPMOST;
     const UINT flags = SWP_NOCOPYBITS | SWP_NOACTIVATE | (settings.remoteScreen ? SWP_HIDEWINDOW : SWP_SHOWWINDOW);
     if (isFullscreen && IsIconic(window))
         ShowWindow(window, SW_SHOWNORMAL);
     SetWindowPos(window, order, x, y, outerWidth, outerHeight, flags);
 }
 
-void ScreenSetup::ApplyWindowMode(bool wasFullscreen, bool isFullscreen, bool useDesktopRect, int width, int height, uint32_t flags)
+void ScreenSetup::ApplyWindowMode(bool wasFullscreen, bool isFullscreen, bool useDesktopRect, int width, int height,
+                                  uint32_t flags)
 {
-    if (isFullscreen == wasFullscreen && width == currentWidth && height == currentHeight && (flags & kWindowModeForce) == 0)
+    if (isFullscreen == wasFullscreen && width == currentWidth && height == currentHeight &&
+        (flags & kWindowModeForce) == 0)
         return;
     if (!isFullscreen)
     {
@@ -209,9 +209,9 @@ bool ScreenSetup::SetWindowedSize(int width, int height)
     return true;
 }
 
-bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, int& height, bool isFullscreen, bool exclusive,
-                                bool isStereo, int preferredRefreshRate, const RectT<int>& monitor, bool wasFullscreen,
-                                int surfaceParams[4])
+bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, int& height, bool isFullscreen,
+                                bool exclusive, bool isStereo, int preferredRefreshRate, const RectT<int>& monitor,
+                                bool wasFullscreen, int surfaceParams[4])
 {
     const bool haveMode = index >= 0 && index < static_cast<int>(modeList.modes.size());
     if (!exclusive)
@@ -260,7 +260,8 @@ bool ScreenSetup::SwitchAttempt(ScreenSwitchPath path, int index, int& width, in
                 const DisplayMode& mode = modeList.modes[index];
                 const int rate = ChooseRefreshRate(index, preferredRefreshRate);
                 DEVMODE test;
-                test.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (rate != 0 ? uint32_t(DM_DISPLAYFREQUENCY) : 0u);
+                test.dmFields =
+                    DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | (rate != 0 ? uint32_t(DM_DISPLAYFREQUENCY) : 0u);
                 test.dmPelsWidth = mode.width;
                 test.dmPelsHeight = mode.height;
                 test.dmBitsPerPel = 32;

@@ -76,7 +76,8 @@ struct ScreenSetup
     uint32_t WindowedStyle() const;
     void UpdateWindowStyle(bool isFullscreen);
     void SetWindowPlacement(int width, int height, bool isFullscreen, bool useDesktopRect);
-    void ApplyWindowMode(bool wasFullscreen, bool isFullscreen, bool useDesktopRect, int width, int height, uint32_t flags);
+    void ApplyWindowMode(bool wasFullscreen, bool isFullscreen, bool useDesktopRect, int width, int height,
+                         uint32_t flags);
     // The OpenGL ES paths: the window takes the size (clamped to the virtual screen).
     bool SetWindowedSize(int width, int height);
 

@@ -54,8 +54,8 @@ bool ReadBack(int x, int y, int width, int height, uint8_t* rgba)
 
 void WriteRows(png_structp png, png_infop info, const ScreenshotImage& image)
 {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
     for (int y = image.height - 1; y >= 0; --y)
@@ -78,8 +78,7 @@ void RequestScreenshot(const char* path, int superSize)
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path != nullptr ? path : "", error);
     s_PendingPath = error ? KavriStr(path != nullptr ? path : "") : KavriStr(absolute.c_str());
-    s_PendingSuperSize = superSize < 0 ? 0 : superSize > 16 ? 16
-                                                            : superSize;
+    s_PendingSuperSize = superSize < 0 ? 0 : superSize > 16 ? 16 : superSize;
 }
 
 bool CaptureScreen(int superSize, ScreenshotImage& image)
@@ -164,7 +163,4 @@ void CaptureScreenshotIfRequested()
     s_PendingPath.clear();
 }
 
-void WaitForScreenshotThread()
-{
-    s_Thread.WaitForExit();
-}
+void WaitForScreenshotThread() { s_Thread.WaitForExit(); }

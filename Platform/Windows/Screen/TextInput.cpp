@@ -33,10 +33,7 @@ void SetImeInputState(ImeInputState* state)
     g_PendingHighSurrogate = 0;
 }
 
-ImeInputState* GetImeInputState()
-{
-    return g_Input;
-}
+ImeInputState* GetImeInputState() { return g_Input; }
 
 void AppendUtf16CharToInput(char16_t unit)
 {
@@ -76,15 +73,14 @@ bool HandleImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
             result = 0;
             handled = true;
             break;
-        case WM_IME_ENDCOMPOSITION:
-            g_Input->compositionString.clear();
-            break;
+        case WM_IME_ENDCOMPOSITION: g_Input->compositionString.clear(); break;
         case WM_IME_COMPOSITION:
         {
             std::u16string text;
             ImmGetCompositionString(context, GCS_COMPSTR, text);
             g_Input->compositionString = Utf16ToUtf8(text);
-            if ((static_cast<uint32_t>(lParam) & GCS_RESULTSTR) != 0 && ImmGetCompositionString(context, GCS_RESULTSTR, text))
+            if ((static_cast<uint32_t>(lParam) & GCS_RESULTSTR) != 0 &&
+                ImmGetCompositionString(context, GCS_RESULTSTR, text))
             {
                 for (char16_t unit : text)
                     AppendUtf16CharToInput(unit);
@@ -133,8 +129,7 @@ bool HandleImeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, L
                 handled = true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (context != nullptr)
         ImmReleaseContext(window, context);

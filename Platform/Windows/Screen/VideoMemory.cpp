@@ -100,8 +100,8 @@ bool ParseDisplayDriverVersion(const char* glVersion, KavriStr* driverName, uint
             continue;
         unsigned parts[4] = {0, 0, 0, 0};
         const int found = sscanf(at + strlen(driver), " %u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
-        if (found < 2 || parts[0] == 0 || parts[1] == 0 || parts[0] > 0xFFFF || parts[1] > 0xFFFF || parts[2] > 0xFFFF ||
-            parts[3] > 0xFFFF)
+        if (found < 2 || parts[0] == 0 || parts[1] == 0 || parts[0] > 0xFFFF || parts[1] > 0xFFFF ||
+            parts[2] > 0xFFFF || parts[3] > 0xFFFF)
             return false;
         if (driverName != nullptr)
             *driverName = driver;

@@ -15,10 +15,7 @@
 
 namespace
 {
-GfxDeviceRenderer CurrentRenderer()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNone;
-}
+GfxDeviceRenderer CurrentRenderer() { return IsGfxDevice() ? GetGfxDevice().GetRenderer() : kGfxRendererNone; }
 
 // The OpenGL window path also serves the null device (the only one that starts until the
 // OpenGL device arrives): the main window is placed, styled and letterboxed the same way, with
@@ -36,15 +33,9 @@ bool UsesGLWindowPath(GfxDeviceRenderer renderer, HWND window)
 }
 }
 
-WindowsScreenManager* GetWindowsScreenManagerPtr()
-{
-    return dynamic_cast<WindowsScreenManager*>(&GetScreenManager());
-}
+WindowsScreenManager* GetWindowsScreenManagerPtr() { return dynamic_cast<WindowsScreenManager*>(&GetScreenManager()); }
 
-WindowsScreenManager& GetWindowsScreenManager()
-{
-    return *GetWindowsScreenManagerPtr();
-}
+WindowsScreenManager& GetWindowsScreenManager() { return *GetWindowsScreenManagerPtr(); }
 
 bool WindowsScreenManager::IsWindowVisible() const
 {
@@ -95,9 +86,10 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
         device.AcquireThreadOwnership();
         device.ResetDynamicResources();
         const bool d3d9 = renderer == kGfxRendererD3D9;
-        const bool exclusive = fullscreen && (d3d9 ? settings.d3d9FullscreenMode != 1 : settings.d3d11FullscreenMode == 0);
-        const bool switched = m_Setup.SwitchResolution(d3d9 ? kScreenSwitchD3D9 : kScreenSwitchD3D11, width, height, fullscreen,
-                                                       exclusive, stereo, refreshRate, params);
+        const bool exclusive =
+            fullscreen && (d3d9 ? settings.d3d9FullscreenMode != 1 : settings.d3d11FullscreenMode == 0);
+        const bool switched = m_Setup.SwitchResolution(d3d9 ? kScreenSwitchD3D9 : kScreenSwitchD3D11, width, height,
+                                                       fullscreen, exclusive, stereo, refreshRate, params);
         device.ReleaseThreadOwnership();
         if (!switched)
             SwitchFailed(d3d9 ? "Screen: could not switch resolution (%ix%i fs=%i hz=%i)"
@@ -109,11 +101,13 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
         const bool realDevice = renderer == kGfxRendererOpenGL;
         if (realDevice)
             GetGfxDevice().AcquireThreadOwnership();
-        const bool switched = m_Setup.SwitchResolution(kScreenSwitchOpenGL, width, height, fullscreen, false, stereo, refreshRate, params);
+        const bool switched = m_Setup.SwitchResolution(kScreenSwitchOpenGL, width, height, fullscreen, false, stereo,
+                                                       refreshRate, params);
         if (realDevice)
             GetGfxDevice().ReleaseThreadOwnership();
         if (!switched)
-            SwitchFailed("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullscreen, refreshRate);
+            SwitchFailed("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullscreen,
+                         refreshRate);
         if (realDevice)
         {
             GetGfxDevice().FinishRendering();
@@ -164,7 +158,8 @@ std::vector<Resolution> WindowsScreenManager::GetResolutions(int preferredRefres
     for (size_t i = 0; i < m_Setup.modeList.modes.size(); ++i)
     {
         const DisplayMode& mode = m_Setup.modeList.modes[i];
-        resolutions.push_back({mode.width, mode.height, m_Setup.ChooseRefreshRate(static_cast<int>(i), preferredRefreshRate)});
+        resolutions.push_back(
+            {mode.width, mode.height, m_Setup.ChooseRefreshRate(static_cast<int>(i), preferredRefreshRate)});
     }
     return resolutions;
 }
@@ -280,11 +275,12 @@ bool WindowsScreenManager::ApplyStartupResolution()
     const ScreenSettings& settings = GetScreenSettings();
     int width = PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", settings.defaultScreenWidth);
     int height = PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", settings.defaultScreenHeight);
-    const bool fullscreen = PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0) != 0;
+    const bool fullscreen =
+        PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0) != 0;
     if (width < 1 || height < 1)
     {
-        printf_console_warning("Ignoring the stored resolution %ix%i; using %ix%i\n", width, height, settings.defaultScreenWidth,
-                               settings.defaultScreenHeight);
+        printf_console_warning("Ignoring the stored resolution %ix%i; using %ix%i\n", width, height,
+                               settings.defaultScreenWidth, settings.defaultScreenHeight);
         width = settings.defaultScreenWidth;
         height = settings.defaultScreenHeight;
     }

@@ -9,15 +9,9 @@ FileVersionInfo::FileVersionInfo(const char16_t* path)
     // No version block exists in an ELF file: the information stays invalid.
 }
 
-FileVersionInfo::~FileVersionInfo()
-{
-    Destroy();
-}
+FileVersionInfo::~FileVersionInfo() { Destroy(); }
 
-void FileVersionInfo::GetFileVersion(uint16_t out[4]) const
-{
-    std::memcpy(out, m_FileVersion, sizeof(m_FileVersion));
-}
+void FileVersionInfo::GetFileVersion(uint16_t out[4]) const { std::memcpy(out, m_FileVersion, sizeof(m_FileVersion)); }
 
 void FileVersionInfo::GetProductVersion(uint16_t out[4]) const
 {
@@ -35,22 +29,13 @@ int FileVersionInfo::CopyField(const char* field, char* buffer, size_t size) con
     return 1;
 }
 
-int FileVersionInfo::GetCompanyName(char* buffer, size_t size) const
-{
-    return CopyField(m_CompanyName, buffer, size);
-}
+int FileVersionInfo::GetCompanyName(char* buffer, size_t size) const { return CopyField(m_CompanyName, buffer, size); }
 
-int FileVersionInfo::GetProductName(char* buffer, size_t size) const
-{
-    return CopyField(m_ProductName, buffer, size);
-}
+int FileVersionInfo::GetProductName(char* buffer, size_t size) const { return CopyField(m_ProductName, buffer, size); }
 
 int FileVersionInfo::GetFileDescription(char* buffer, size_t size) const
 {
     return CopyField(m_FileDescription, buffer, size);
 }
 
-void FileVersionInfo::Destroy()
-{
-    m_Valid = false;
-}
+void FileVersionInfo::Destroy() { m_Valid = false; }

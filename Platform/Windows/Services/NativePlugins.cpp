@@ -71,10 +71,7 @@ const PluginRenderEventFunc* GetPluginRenderEvents(int& outCount)
 }
 
 // The device's native object; null without a device or one with no native object.
-void* CurrentNativeDevice()
-{
-    return IsGfxDevice() ? GetGfxDevice().GetNativeGfxDevice() : nullptr;
-}
+void* CurrentNativeDevice() { return IsGfxDevice() ? GetGfxDevice().GetNativeGfxDevice() : nullptr; }
 }
 
 void SetNativePluginDataFolder(const KavriStr& dataFolder)
@@ -86,8 +83,8 @@ void SetNativePluginDataFolder(const KavriStr& dataFolder)
 
 bool IsAcceptableNativePluginName(const char* name)
 {
-    return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr &&
-           std::strstr(name, "..") == nullptr;
+    return name != nullptr && name[0] != '\0' && std::strchr(name, '/') == nullptr &&
+           std::strchr(name, '\\') == nullptr && std::strstr(name, "..") == nullptr;
 }
 
 KavriStr FindNativePluginPath(const KavriStr& dataFolder, const char* name)
@@ -196,16 +193,14 @@ void PluginsRenderEvent(int eventId)
     }
 }
 
-int GetNativePluginCount()
-{
-    return g_Plugins != nullptr ? static_cast<int>(g_Plugins->size()) : 0;
-}
+int GetNativePluginCount() { return g_Plugins != nullptr ? static_cast<int>(g_Plugins->size()) : 0; }
 
 int CallNativePluginAudioEffectDefinitions(int index, void* definitions)
 {
     if (g_Plugins == nullptr || index < 0 || index >= static_cast<int>(g_Plugins->size()))
         return 0;
     const NativePlugin& plugin = (*g_Plugins)[static_cast<size_t>(index)];
-    return plugin.entryPoints.getAudioEffectDefinitions != nullptr ? plugin.entryPoints.getAudioEffectDefinitions(definitions)
-                                                                   : 0;
+    return plugin.entryPoints.getAudioEffectDefinitions != nullptr
+               ? plugin.entryPoints.getAudioEffectDefinitions(definitions)
+               : 0;
 }

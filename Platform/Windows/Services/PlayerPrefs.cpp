@@ -156,10 +156,7 @@ bool SetPreference(const KavriStr& key, uint32_t type, const void* data, size_t 
     return true;
 }
 
-bool IsNumberType(uint32_t type)
-{
-    return type == kRegistryBinary || type == kRegistryDword;
-}
+bool IsNumberType(uint32_t type) { return type == kRegistryBinary || type == kRegistryDword; }
 
 void PutLittleEndian(uint8_t* out, uint64_t value, int bytes)
 {

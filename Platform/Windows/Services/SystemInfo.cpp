@@ -45,14 +45,16 @@ struct LanguageNumber
     int number;
 };
 
-const LanguageNumber kLanguages[] = {
-    {"af", 0}, {"ar", 1}, {"eu", 2}, {"be", 3}, {"bg", 4}, {"ca", 5}, {"zh", 6}, {"cs", 7}, {"da", 8}, {"nl", 9}, {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19}, {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"no", 26}, {"nb", 26}, {"nn", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"hr", 31}, {"sr", 31}, {"bs", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39}};
+const LanguageNumber kLanguages[] = {{"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},
+                                     {"cs", 7},  {"da", 8},  {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13},
+                                     {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17}, {"iw", 17}, {"hu", 18}, {"is", 19},
+                                     {"id", 20}, {"in", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25},
+                                     {"no", 26}, {"nb", 26}, {"nn", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30},
+                                     {"hr", 31}, {"sr", 31}, {"bs", 31}, {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35},
+                                     {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39}};
 const int kUnknownLanguage = 42;
 
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The value of the first "key : value" line of a /proc-style file whose key matches.
 KavriStr ReadProcField(const char* path, const char* key)
@@ -142,10 +144,7 @@ int GetProcessorCount()
     return count > 0 ? static_cast<int>(count) : 1;
 }
 
-int PhysicalMemoryBytesToMB(uint64_t bytes)
-{
-    return static_cast<int>((bytes + 1048575) / 1048576);
-}
+int PhysicalMemoryBytesToMB(uint64_t bytes) { return static_cast<int>((bytes + 1048575) / 1048576); }
 
 int GetPhysicalMemoryMB()
 {
@@ -271,9 +270,9 @@ KavriStr GetOperatingSystem()
         return "unknown operating system version";
     KavriStr16 name, servicePack;
     ConvertUtf8ToWide(version.name.data(), version.name.size(), name);
-    const KavriStr16 text = FormatMessageString(u"%1!s! %2!s! (%3!u!.%4!u!.%5!u!)%6!s!",
-                                                {name.c_str(), servicePack.c_str(), version.major, version.minor,
-                                                 version.build & 0xFFFF, u""});
+    const KavriStr16 text =
+        FormatMessageString(u"%1!s! %2!s! (%3!u!.%4!u!.%5!u!)%6!s!", {name.c_str(), servicePack.c_str(), version.major,
+                                                                      version.minor, version.build & 0xFFFF, u""});
     KavriStr utf8;
     ConvertUTF16toUTF8(text.data(), text.size(), utf8);
     return utf8;

@@ -29,7 +29,8 @@ LRESULT BatchModeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     {
         case WM_CREATE:
         {
-            BatchModeWindow* object = static_cast<BatchModeWindow*>(reinterpret_cast<CREATESTRUCT*>(lParam)->createParams);
+            BatchModeWindow* object =
+                static_cast<BatchModeWindow*>(reinterpret_cast<CREATESTRUCT*>(lParam)->createParams);
             if (object == nullptr)
             {
                 AddErrorMessage("Failed to initialize batch mode window: %s", GetSystemErrorMessage(EINVAL).c_str());
@@ -59,8 +60,7 @@ LRESULT BatchModeWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             SetWindowLongPtr(window, GWLP_USERDATA, 0);
             return 0;
         }
-        default:
-            return DefWindowProc(window, message, wParam, lParam);
+        default: return DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -126,7 +126,4 @@ void DestroyBatchModeWindow(BatchModeWindow* object)
     UnregisterBatchModeWindowClass();
 }
 
-int GetBatchModeWindowClassCount()
-{
-    return s_ClassCount;
-}
+int GetBatchModeWindowClassCount() { return s_ClassCount; }

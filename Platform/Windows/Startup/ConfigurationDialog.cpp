@@ -67,27 +67,30 @@ ConfigurationDialogData PrepareConfigurationDialog()
     data.qualityNames = settings.qualityLevelNames;
     data.selectedQuality = PlayerPrefsGetIntRegistry("KavriGraphicsQuality", settings.qualityLevel);
     if (data.selectedQuality < 0 || data.selectedQuality >= static_cast<int>(data.qualityNames.size()))
-        data.selectedQuality = std::clamp(settings.qualityLevel, 0, std::max(static_cast<int>(data.qualityNames.size()) - 1, 0));
+        data.selectedQuality =
+            std::clamp(settings.qualityLevel, 0, std::max(static_cast<int>(data.qualityNames.size()) - 1, 0));
 
     const int displays = GetDisplayCount();
     for (int i = 1; i <= displays; ++i)
     {
-        const char* suffix = displays >= 2 && i == 1 ? " (Left)" : displays >= 2 && i == displays ? " (Right)"
-                                                                                                  : "";
+        const char* suffix = displays >= 2 && i == 1 ? " (Left)" : displays >= 2 && i == displays ? " (Right)" : "";
         char name[48];
         std::snprintf(name, sizeof(name), "Display %i%s", i, suffix);
         data.monitorNames.push_back(KavriStr(name));
     }
     if (displays > 0)
     {
-        const int wanted = settings.monitorIndex >= 0 ? settings.monitorIndex : PlayerPrefsGetIntRegistry("KavriSelectMonitor", 0);
+        const int wanted =
+            settings.monitorIndex >= 0 ? settings.monitorIndex : PlayerPrefsGetIntRegistry("KavriSelectMonitor", 0);
         data.selectedMonitor = std::clamp(wanted, 0, displays - 1);
     }
     // Exclusive full screen on Direct3D 9 stays on the primary monitor.
-    data.monitorChoiceEnabled = !(IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9 && settings.d3d9FullscreenMode == 0);
+    data.monitorChoiceEnabled =
+        !(IsGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererD3D9 && settings.d3d9FullscreenMode == 0);
     settings.monitorIndex = -1;
 
-    data.windowed = PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0) == 0;
+    data.windowed =
+        PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0) == 0;
     data.stereoShown = DeviceSupportsStereo() && settings.stereoscopic3D;
     data.stereoChecked = data.stereoShown && PlayerPrefsGetIntRegistry("Screenmanager Stereo 3D", 1) != 0;
     return data;
@@ -102,7 +105,8 @@ void WriteConfigurationChoices(const ConfigurationDialogData& data)
     }
     const int levels = static_cast<int>(data.qualityNames.size());
     const bool qualityValid = data.selectedQuality >= 0 && data.selectedQuality < levels;
-    PlayerPrefsSetIntRegistry("KavriGraphicsQuality", qualityValid ? data.selectedQuality : GetScreenSettings().qualityLevel);
+    PlayerPrefsSetIntRegistry("KavriGraphicsQuality",
+                              qualityValid ? data.selectedQuality : GetScreenSettings().qualityLevel);
     PlayerPrefsSetIntRegistry("Screenmanager Is Fullscreen mode", data.windowed ? 0 : 1);
     if (DeviceSupportsStereo())
         PlayerPrefsSetIntRegistry("Screenmanager Stereo 3D", data.stereoChecked ? 1 : 0);

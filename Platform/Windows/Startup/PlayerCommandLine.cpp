@@ -127,10 +127,7 @@ SingleInstance& GetSingleInstanceGuard()
     return *guard;
 }
 
-SingleInstance* GetSingleInstanceGuardPtr()
-{
-    return SingleInstanceGuard().get();
-}
+SingleInstance* GetSingleInstanceGuardPtr() { return SingleInstanceGuard().get(); }
 
 LRESULT AnswerSingleInstanceMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -9,10 +9,7 @@
 
 namespace
 {
-bool HoldsMainData(const KavriStr& folder)
-{
-    return IsFileCreated(AppendPathName(folder, "mainData"));
-}
+bool HoldsMainData(const KavriStr& folder) { return IsFileCreated(AppendPathName(folder, "mainData")); }
 } // namespace
 
 KavriStr FindDataFolder(const KavriStr& applicationPath)

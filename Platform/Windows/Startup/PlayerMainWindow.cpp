@@ -27,10 +27,7 @@ const uint32_t kExtendedStyleNoActivate = 0x08000000;
 // lParam bit 30 of a key message: the key was already down (auto-repeat).
 const LPARAM kKeyRepeatBit = 1 << 30;
 
-ScreenManager* Screen()
-{
-    return GetWindowsScreenManagerPtr();
-}
+ScreenManager* Screen() { return GetWindowsScreenManagerPtr(); }
 
 void OnActivate(HWND window, WPARAM wParam)
 {
@@ -114,7 +111,8 @@ LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             break;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED)
-                OnMainWindowResized(window, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));
+                OnMainWindowResized(window, LOWORD(static_cast<uintptr_t>(lParam)),
+                                    HIWORD(static_cast<uintptr_t>(lParam)));
             break;
         case WM_EXITSIZEMOVE:
         {
@@ -123,20 +121,14 @@ LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 OnMainWindowResized(window, client.right - client.left, client.bottom - client.top);
             break;
         }
-        case WM_ACTIVATE:
-            OnActivate(window, wParam);
-            break;
+        case WM_ACTIVATE: OnActivate(window, wParam); break;
         case WM_PAINT:
             if (GetFrameMayRun() && GetPlayerPauseState() == kPlayerPaused)
                 RepaintPausedFrame();
             return 0;
-        case WM_CLOSE:
-            OnClose(window);
-            return 0;
-        case WM_WINDOWPOSCHANGING:
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
+        case WM_CLOSE: OnClose(window); return 0;
+        case WM_WINDOWPOSCHANGING: return 0;
+        case WM_ERASEBKGND: return 1;
         case WM_SYSKEYDOWN:
             if (wParam == kVirtualKeyReturn)
             {
@@ -152,8 +144,7 @@ LRESULT PlayerMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
                 return 0;
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return CommonTail(window, message, wParam, lParam);
 }
@@ -177,10 +168,7 @@ HWND CreateMainWindow()
     return window;
 }
 
-PlayerWindowState& GetPlayerWindowState()
-{
-    return s_State;
-}
+PlayerWindowState& GetPlayerWindowState() { return s_State; }
 
 void OnMainWindowResized(HWND window, int width, int height)
 {

@@ -39,7 +39,10 @@ bool IsAspectRatioOffered(const AspectRatios& offered, int width, int height)
     {
         double ratio;
         bool offered;
-    } kNamed[] = {{4.0 / 3.0, offered.fourThree}, {5.0 / 4.0, offered.fiveFour}, {16.0 / 10.0, offered.sixteenTen}, {16.0 / 9.0, offered.sixteenNine}};
+    } kNamed[] = {{4.0 / 3.0, offered.fourThree},
+                  {5.0 / 4.0, offered.fiveFour},
+                  {16.0 / 10.0, offered.sixteenTen},
+                  {16.0 / 9.0, offered.sixteenNine}};
     for (const auto& named : kNamed)
     {
         if (std::fabs(ratio - named.ratio) <= named.ratio * 0.01)
@@ -75,16 +78,13 @@ void ApplyPlayerSettingsToScreen(const PlayerSettings* settings)
     screen.aspectRatioFilter = &OfferedByCurrentSettings;
 }
 
-void StopPlayerScreen()
-{
-    UninstallSdlWindowSystem();
-}
+void StopPlayerScreen() { UninstallSdlWindowSystem(); }
 
 bool ChooseNullDeviceWithoutDrawingBackEnd()
 {
     const GfxBackEndCreators& creators = GetGfxBackEndCreators();
-    if (GetForcedGfxRenderer() != kGfxRendererNone || creators.createOpenGL != nullptr || creators.createD3D9 != nullptr ||
-        creators.createD3D11 != nullptr || creators.createClient != nullptr)
+    if (GetForcedGfxRenderer() != kGfxRendererNone || creators.createOpenGL != nullptr ||
+        creators.createD3D9 != nullptr || creators.createD3D11 != nullptr || creators.createClient != nullptr)
         return false;
     printf_console("No drawing back-end is built into this player: the null device runs the game, and its window "
                    "shows nothing drawn\n");

@@ -25,10 +25,7 @@ const char kActivateRequestByte = 'A';
 const int kAnswerTimeoutMilliseconds = 200;
 const size_t kBaseNameLength = 30;
 
-bool IsAsciiLetterOrDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsAsciiLetterOrDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 KavriStr ReplaceOtherCharacters(const char* text)
 {
@@ -129,10 +126,7 @@ sockaddr_un SocketAddress(const KavriStr& path)
     return address;
 }
 
-KavriStr IdentityAnswer(const KavriStr& name)
-{
-    return "KAVRI-PLAYER:" + name + "\n";
-}
+KavriStr IdentityAnswer(const KavriStr& name) { return "KAVRI-PLAYER:" + name + "\n"; }
 }
 
 SingleInstance::SingleInstance(const char* name)
@@ -191,7 +185,8 @@ bool SingleInstance::IsAnotherInstanceRunning()
         const sockaddr_un address = SocketAddress(m_SocketPath);
         m_StopListening = eventfd(0, EFD_CLOEXEC);
         if (m_Listener >= 0 && m_StopListening >= 0 &&
-            bind(m_Listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 && listen(m_Listener, 4) == 0)
+            bind(m_Listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+            listen(m_Listener, 4) == 0)
             m_ListenerThread = std::thread([this]() { Listen(); });
         return false;
     }
@@ -222,10 +217,7 @@ int SingleInstance::ConnectToOther() const
     return connection;
 }
 
-void SingleInstance::SetMainWindow(HWND window)
-{
-    m_Window.store(window);
-}
+void SingleInstance::SetMainWindow(HWND window) { m_Window.store(window); }
 
 LRESULT SingleInstance::AnswerIdentityMessage(HWND window, UINT message, WPARAM wParam, LPARAM)
 {

@@ -19,50 +19,23 @@ namespace
 constinit WindowsPlatformServices s_PlatformServices;
 } // namespace
 
-int WindowsPlatformServices::GetProcessorCount() const
-{
-    return GetLogicalProcessorCount();
-}
+int WindowsPlatformServices::GetProcessorCount() const { return GetLogicalProcessorCount(); }
 
-bool WindowsPlatformServices::IsInteractiveSession() const
-{
-    return ::IsInteractiveSession();
-}
+bool WindowsPlatformServices::IsInteractiveSession() const { return ::IsInteractiveSession(); }
 
-int WindowsPlatformServices::GetPhysicalMemoryMB() const
-{
-    return systeminfo::GetPhysicalMemoryMB();
-}
+int WindowsPlatformServices::GetPhysicalMemoryMB() const { return systeminfo::GetPhysicalMemoryMB(); }
 
-void WindowsPlatformServices::AddErrorMessage(const char* text)
-{
-    ::AddErrorMessage("%s", text);
-}
+void WindowsPlatformServices::AddErrorMessage(const char* text) { ::AddErrorMessage("%s", text); }
 
-void WindowsPlatformServices::ShowAttachDebuggerPrompt()
-{
-    ::ShowAttachDebuggerPrompt();
-}
+void WindowsPlatformServices::ShowAttachDebuggerPrompt() { ::ShowAttachDebuggerPrompt(); }
 
-const char* WindowsPlatformServices::FindNativePlugin(const char* name)
-{
-    return FindAndLoadNativePlugin(name);
-}
+const char* WindowsPlatformServices::FindNativePlugin(const char* name) { return FindAndLoadNativePlugin(name); }
 
-ScreenManager* WindowsPlatformServices::CreateScreenManager()
-{
-    return new WindowsScreenManager;
-}
+ScreenManager* WindowsPlatformServices::CreateScreenManager() { return new WindowsScreenManager; }
 
-void WindowsPlatformServices::DestroyCursors()
-{
-    ::DestroyCursors();
-}
+void WindowsPlatformServices::DestroyCursors() { ::DestroyCursors(); }
 
-void WindowsPlatformServices::CaptureScreenshotIfRequested()
-{
-    ::CaptureScreenshotIfRequested();
-}
+void WindowsPlatformServices::CaptureScreenshotIfRequested() { ::CaptureScreenshotIfRequested(); }
 
 void ShowAttachDebuggerPrompt()
 {

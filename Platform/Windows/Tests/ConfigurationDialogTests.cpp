@@ -28,14 +28,16 @@ TEST(ConfigurationDialogChoice, ShownAlwaysWithOneAndWithTwoOnlyOnAModifierOrThe
         int setting;
         bool modifier, option, shown;
     };
-    const Case cases[] = {{0, true, true, false}, {1, false, false, true}, {2, false, false, false}, {2, true, false, true}, {2, false, true, true}, {3, true, true, false}};
+    const Case cases[] = {{0, true, true, false}, {1, false, false, true}, {2, false, false, false},
+                          {2, true, false, true}, {2, false, true, true},  {3, true, true, false}};
     for (const Case& c : cases)
         EXPECT_EQ(ShouldShowConfigurationDialog(c.setting, c.modifier, c.option), c.shown) << c.setting;
 }
 
 TEST_F(ConfigurationDialogTest, FirstRunPreferencesComeFromTheDefaults)
 {
-    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", -1920, 0, 1920, 1080)}, {});
+    UseMonitors(
+        {TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", -1920, 0, 1920, 1080)}, {});
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 800);
     CreateMissingConfigurationPreferences();
     EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 800); // kept

@@ -40,21 +40,12 @@ __attribute__((noinline, no_sanitize("undefined"))) void CrashTestWriteThroughNu
     *target = 42;
 }
 
-__attribute__((noinline)) void CrashTestAbort()
-{
-    abort();
-}
+__attribute__((noinline)) void CrashTestAbort() { abort(); }
 
 // The internal call behind CrashScripts.CrashNatively.
-__attribute__((noinline)) void CrashTestInternalCall()
-{
-    CrashTestWriteThroughNull(nullptr);
-}
+__attribute__((noinline)) void CrashTestInternalCall() { CrashTestWriteThroughNull(nullptr); }
 
-void CrashInsideCallback(const char*)
-{
-    CrashTestWriteThroughNull(nullptr);
-}
+void CrashInsideCallback(const char*) { CrashTestWriteThroughNull(nullptr); }
 
 // Starts the runtime from the test data folder, with reinstall puts the crash handler in front
 // of the runtime's handlers again (else the runtime chains to it), and calls a static method of
@@ -65,7 +56,8 @@ int CallCrashScript(const char* method, bool reinstall)
         return -1;
     if (reinstall)
         InstallCrashHandler();
-    MonoApi::mono_add_internal_call("CrashScripts::CrashNatively", reinterpret_cast<const void*>(&CrashTestInternalCall));
+    MonoApi::mono_add_internal_call("CrashScripts::CrashNatively",
+                                    reinterpret_cast<const void*>(&CrashTestInternalCall));
     typedef MonoAssembly* (*OpenFunction)(MonoDomain*, const char*);
     typedef MonoMethod* (*FindMethodFunction)(MonoClass*, const char*, int);
     MonoAssembly* assembly = reinterpret_cast<OpenFunction>(MonoApi::mono_domain_assembly_open)(
@@ -74,7 +66,9 @@ int CallCrashScript(const char* method, bool reinstall)
         return -1;
     MonoClass* scripts = MonoApi::mono_class_from_name(MonoApi::mono_assembly_get_image(assembly), "", "CrashScripts");
     MonoMethod* function =
-        scripts != nullptr ? reinterpret_cast<FindMethodFunction>(MonoApi::mono_class_get_method_from_name)(scripts, method, 0) : nullptr;
+        scripts != nullptr
+            ? reinterpret_cast<FindMethodFunction>(MonoApi::mono_class_get_method_from_name)(scripts, method, 0)
+            : nullptr;
     if (function == nullptr)
         return -1;
     MonoObject* exception = nullptr;
@@ -193,11 +187,12 @@ TEST_P(CrashInChild, WritesTheTraceBetweenTheMarkersAndAReportFolderThenDiesByTh
 
 INSTANTIATE_TEST_SUITE_P(
     CrashHandler, CrashInChild,
-    ::testing::Values(CrashCase{"NullWrite", [] { CrashTestWriteThroughNull(nullptr); }, SIGSEGV, "CrashTestWriteThroughNull",
-                                "caused an Access Violation (0xc0000005)"},
-                      CrashCase{"NullWriteLocation", [] { CrashTestWriteThroughNull(nullptr); }, SIGSEGV,
-                                "CrashTestWriteThroughNull", "Write to location 0000000000000000 caused an access violation.\r\n"},
-                      CrashCase{"Abort", [] { CrashTestAbort(); }, SIGABRT, "CrashTestAbort", "caused an Unknown exception type"}),
+    ::testing::Values(
+        CrashCase{"NullWrite", [] { CrashTestWriteThroughNull(nullptr); }, SIGSEGV, "CrashTestWriteThroughNull",
+                  "caused an Access Violation (0xc0000005)"},
+        CrashCase{"NullWriteLocation", [] { CrashTestWriteThroughNull(nullptr); }, SIGSEGV, "CrashTestWriteThroughNull",
+                  "Write to location 0000000000000000 caused an access violation.\r\n"},
+        CrashCase{"Abort", [] { CrashTestAbort(); }, SIGABRT, "CrashTestAbort", "caused an Unknown exception type"}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 TEST(CrashHandler, ACrashInsideTheHandlingPrintsOneLineAndStillEndsTheProcess)
@@ -223,8 +218,8 @@ TEST_P(CrashWithManagedRuntime, ACrashBelowAManagedMethodShowsItsFrameFromTheRun
 {
     TemporaryFolder folder;
     const bool reinstall = GetParam();
-    const ChildResult result =
-        RunCrashingChild(folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
+    const ChildResult result = RunCrashingChild(
+        folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
     ASSERT_EQ(result.terminatingSignal, SIGSEGV) << result.log;
     const std::string trace = TraceOf(result.log);
     EXPECT_NE(trace.find("CrashTestWriteThroughNull"), std::string::npos) << trace;
@@ -238,7 +233,8 @@ TEST_P(CrashWithManagedRuntime, AManagedNullReferenceStaysAnOrdinaryManagedExcep
 {
     TemporaryFolder folder;
     const bool reinstall = GetParam();
-    const ChildResult result = RunCrashingChild(folder, [reinstall] { _exit(CallCrashScript("CatchNullReference", reinstall)); });
+    const ChildResult result =
+        RunCrashingChild(folder, [reinstall] { _exit(CallCrashScript("CatchNullReference", reinstall)); });
     EXPECT_EQ(result.terminatingSignal, 0);
     EXPECT_EQ(result.exitCode, 42) << result.log;
     EXPECT_EQ(result.log.find("Crash!!!"), std::string::npos);
@@ -247,7 +243,8 @@ TEST_P(CrashWithManagedRuntime, AManagedNullReferenceStaysAnOrdinaryManagedExcep
 
 INSTANTIATE_TEST_SUITE_P(CrashHandler, CrashWithManagedRuntime, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "InstalledAgainAfterTheRuntime" : "InstalledBeforeTheRuntimeOnly");
+                             return std::string(info.param ? "InstalledAgainAfterTheRuntime"
+                                                           : "InstalledBeforeTheRuntimeOnly");
                          });
 
 TEST(CrashHandler, ANormalExitWritesNoReport)
@@ -287,7 +284,8 @@ TEST(CrashReporter, TheStackDumpStopsAtEightKilobytesOrAtTheFirstUnreadableWord)
 {
     const long page = sysconf(_SC_PAGESIZE);
     // Three readable pages with a fourth that cannot be read.
-    auto* memory = static_cast<uint8_t*>(mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* memory =
+        static_cast<uint8_t*>(mmap(nullptr, 4 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(memory, MAP_FAILED);
     ASSERT_EQ(mprotect(memory + 3 * page, page, PROT_NONE), 0);
     TemporaryFolder folder;
@@ -364,7 +362,8 @@ TEST(StackWalker, ACorruptFrameChainEndsWithinTheFrameCap)
     {
         uint64_t sp, bp, ip;
     } cases[] = {
-        {reinterpret_cast<uint64_t>(frames.data()), reinterpret_cast<uint64_t>(frames.data()), reinterpret_cast<uint64_t>(frames.data())},
+        {reinterpret_cast<uint64_t>(frames.data()), reinterpret_cast<uint64_t>(frames.data()),
+         reinterpret_cast<uint64_t>(frames.data())},
         {reinterpret_cast<uint64_t>(frames.data()), 0x10, code},
     };
     frames[0] = reinterpret_cast<uint64_t>(frames.data());

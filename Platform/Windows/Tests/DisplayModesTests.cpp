@@ -16,20 +16,19 @@ DisplayModeList ListOf(std::initializer_list<std::pair<int, int>> sizes, int des
     return list;
 }
 
-bool OnlyWide(int width, int height)
-{
-    return width * 9 == height * 16;
-}
+bool OnlyWide(int width, int height) { return width * 9 == height * 16; }
 }
 
 TEST(DisplayModes, LandscapeAndSquareModesListBeforePortraitOnesEachByWidthThenHeight)
 {
-    DisplayModeList list = ListOf({{1080, 1920}, {1280, 1024}, {800, 600}, {1280, 720}, {768, 1024}, {1024, 1024}}, 1920, 1080);
+    DisplayModeList list =
+        ListOf({{1080, 1920}, {1280, 1024}, {800, 600}, {1280, 720}, {768, 1024}, {1024, 1024}}, 1920, 1080);
     SortDisplayModes(list);
     std::vector<std::pair<int, int>> order;
     for (const DisplayMode& mode : list.modes)
         order.emplace_back(mode.width, mode.height);
-    const std::vector<std::pair<int, int>> expected = {{800, 600}, {1024, 1024}, {1280, 720}, {1280, 1024}, {768, 1024}, {1080, 1920}};
+    const std::vector<std::pair<int, int>> expected = {{800, 600},   {1024, 1024}, {1280, 720},
+                                                       {1280, 1024}, {768, 1024},  {1080, 1920}};
     EXPECT_EQ(order, expected);
 }
 
@@ -52,7 +51,8 @@ TEST(DisplayModes, BestModePenalisesWhatDoesNotFitAndPortraitModes)
         int expectedWidth, expectedHeight;
     };
     // Desktop 1920 x 1080.
-    const DisplayModeList list = ListOf({{800, 600}, {1280, 720}, {1600, 900}, {1920, 1080}, {1920, 1200}, {600, 800}}, 1920, 1080);
+    const DisplayModeList list =
+        ListOf({{800, 600}, {1280, 720}, {1600, 900}, {1920, 1080}, {1920, 1200}, {600, 800}}, 1920, 1080);
     const Case cases[] = {
         // Windowed, every mode at least as large as the desktop costs 1048576: the largest mode
         // strictly inside the desktop nearest the request wins.
@@ -93,8 +93,7 @@ TEST(DisplayModes, RefreshRateIsTheNearestOfferedAtEveryDepthLowerOnATie)
         {60, 50}, // 50 and 70 are equally far: the lower stays
         {75, 70}, // 75 exists only at 16 bits
         {0, 50},  // 0 means the desktop's 60
-        {200, 144},
-        {-100, 50},
+        {200, 144}, {-100, 50},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseRefreshRate(list, 0, c.preferred), c.expected) << "preferred " << c.preferred;

@@ -82,7 +82,8 @@ TEST_F(DisplaysTest, ActivatingDisplayZeroMakesTheMainWindowBorderlessAtItsSizeO
 TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftCorner)
 {
     GetScreenSettings().multiDisplay = true; // keep the order: display 1 is made active by hand
-    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", 1920, 0, 1280, 720)}, {});
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080), TestMonitor("\\\\.\\DISPLAY2", 1920, 0, 1280, 720)},
+                {});
     const_cast<DisplayInfo*>(GetDisplayInfo(1))->active = true;
     struct Case
     {
@@ -91,10 +92,8 @@ TEST_F(DisplaysTest, TheDisplayUnderTheMouseAnswersCoordinatesFromItsBottomLeftC
     };
     // y grows upward from the bottom of display 0 (1080 high); display 1 spans y 360 .. 1079.
     const Case cases[] = {
-        {100, 100, 0, 100, 100},
-        {2000, 400, 1, 80, 40},
-        {1919, 1079, 0, 1919, 1079},
-        {2000, 100, 0, -1, -1}, // below display 1: nothing, outputs untouched
+        {100, 100, 0, 100, 100},     {2000, 400, 1, 80, 40},
+        {1919, 1079, 0, 1919, 1079}, {2000, 100, 0, -1, -1}, // below display 1: nothing, outputs untouched
         {5000, 500, 0, -1, -1},
     };
     for (const Case& c : cases)

@@ -19,15 +19,9 @@ int RecordingMessageBox(HWND, const char* text, const char* caption, UINT)
     return IDOK;
 }
 
-bool NoClipboardText(std::u16string&)
-{
-    return false;
-}
+bool NoClipboardText(std::u16string&) { return false; }
 
-bool IgnoreClipboardText(const std::u16string&)
-{
-    return true;
-}
+bool IgnoreClipboardText(const std::u16string&) { return true; }
 
 const WindowSystemBackend kRecordingBackend = {"recording", RecordingMessageBox, IgnoreClipboardText, NoClipboardText};
 

@@ -87,9 +87,10 @@ struct RecordingEGL
     static uint32_t BindAPI(uint32_t) { return 1; }
     static void* GetProcAddress(const char*) { return nullptr; }
 
-    static constexpr EGLEntryPoints kTable = {GetDisplay, GetPlatformDisplay, Initialize, ChooseConfig, CreateWindowSurface,
-                                              CreatePbufferSurface, CreateContext, MakeCurrent, DestroyContext, DestroySurface,
-                                              Terminate, SwapBuffers, BindAPI, GetProcAddress};
+    static constexpr EGLEntryPoints kTable = {
+        GetDisplay,    GetPlatformDisplay, Initialize,     ChooseConfig,   CreateWindowSurface, CreatePbufferSurface,
+        CreateContext, MakeCurrent,        DestroyContext, DestroySurface, Terminate,           SwapBuffers,
+        BindAPI,       GetProcAddress};
 };
 
 class GLESContextTest : public ScreenTest
@@ -140,10 +141,7 @@ struct GLCalls
     }
 };
 
-void* LookUpGL(const char* name)
-{
-    return GetEGLEntryPoints()->eglGetProcAddress(name);
-}
+void* LookUpGL(const char* name) { return GetEGLEntryPoints()->eglGetProcAddress(name); }
 
 const std::vector<uint8_t> kBlue = {0, 0, 255, 255};
 const std::vector<uint8_t> kGreen = {0, 255, 0, 255};
@@ -193,7 +191,8 @@ TEST_F(GLESContextTest, APartialBringUpIsInvalidAndItsTeardownStillTerminatesThe
     RecordingEGL::calls.clear();
     RecordingEGL::handles.clear();
     GLESDestroyContext();
-    const std::vector<std::string> expected = {"eglMakeCurrent", "eglDestroyContext", "eglDestroySurface", "eglTerminate"};
+    const std::vector<std::string> expected = {"eglMakeCurrent", "eglDestroyContext", "eglDestroySurface",
+                                               "eglTerminate"};
     EXPECT_EQ(RecordingEGL::calls, expected);
     EXPECT_EQ(RecordingEGL::handles, (std::vector<void*>{nullptr, nullptr, nullptr}));
     EXPECT_EQ(gEGLDisplay, nullptr);

@@ -89,10 +89,11 @@ TEST(HardwareStats, TheFormHoldsEveryFieldInOrderWithTheSaltedDigest)
 {
     const HardwareStatsReport report = FixedReport();
     EXPECT_EQ(ComputeHardwareStatsHash(kDefaultHardwareStatsSalt, report), "c15c5ecfca111ff20027a901d93aa06e");
-    EXPECT_EQ(BuildHardwareStatsForm(report, kDefaultHardwareStatsSalt),
-              "os=Linux+(6.1.0)&cpu=Intel(R)+Core+i7&gfxname=llvmpipe+%26+co&gfxvendor=Mesa%2fX.Org&gfxversion=OpenGL+4.5"
-              "&gfxdriver=23.1&cpucount=8&ram=16384&vram=64&screen=1920+x+1080&platform=2&flags=192"
-              "&hash=c15c5ecfca111ff20027a901d93aa06e&appId=Acme.Space+Game&kavri=5.0.0f4&build=5.0.0f4");
+    EXPECT_EQ(
+        BuildHardwareStatsForm(report, kDefaultHardwareStatsSalt),
+        "os=Linux+(6.1.0)&cpu=Intel(R)+Core+i7&gfxname=llvmpipe+%26+co&gfxvendor=Mesa%2fX.Org&gfxversion=OpenGL+4.5"
+        "&gfxdriver=23.1&cpucount=8&ram=16384&vram=64&screen=1920+x+1080&platform=2&flags=192"
+        "&hash=c15c5ecfca111ff20027a901d93aa06e&appId=Acme.Space+Game&kavri=5.0.0f4&build=5.0.0f4");
     // Another salt, another digest: the endpoint accepts only its own.
     EXPECT_NE(ComputeHardwareStatsHash("another-salt-of-28-characters", report), "c15c5ecfca111ff20027a901d93aa06e");
 }
@@ -102,8 +103,9 @@ TEST(HardwareStats, FlagsFollowTheProcessorAndTheDevice)
     ProcessorFeatures none = {};
     EXPECT_EQ(ComputeHardwareStatsFlags(none, false, false), 0x40u);
     ProcessorFeatures all = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    EXPECT_EQ(ComputeHardwareStatsFlags(all, true, true), 0x40u | 0x80 | 0x1000 | 0x2000 | 0x100 | 0x200 | 0x400 | 0x4000 |
-                                                              0x8000 | 0x10000 | 0x20000 | 0x1000000 | 0x2000000);
+    EXPECT_EQ(ComputeHardwareStatsFlags(all, true, true), 0x40u | 0x80 | 0x1000 | 0x2000 | 0x100 | 0x200 | 0x400 |
+                                                              0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x1000000 |
+                                                              0x2000000);
 }
 
 TEST(HardwareStats, OnlyHttpsEndpointsOrTheLocalTestServerAreAccepted)
@@ -132,7 +134,8 @@ TEST_F(HardwareStatsSending, PostsTheFormOnceToTheConfiguredEndpoint)
     const std::string requestFile = m_Folder / "request.txt";
     LocalHttpServer server(requestFile);
     ASSERT_GT(server.Port(), 0);
-    ASSERT_TRUE(SetRegistryStringValue(kSettingsKey, "StatsEndpoint", ("http://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str()));
+    ASSERT_TRUE(SetRegistryStringValue(kSettingsKey, "StatsEndpoint",
+                                       ("http://127.0.0.1:" + std::to_string(server.Port()) + "/").c_str()));
 
     HardwareStatsUpload* upload = nullptr;
     SendHardwareStatistics(upload, Game());
@@ -143,7 +146,8 @@ TEST_F(HardwareStatsSending, PostsTheFormOnceToTheConfiguredEndpoint)
 
     const std::string request = TemporaryFolder::ReadFile(requestFile);
     EXPECT_EQ(request.rfind("/HWStats.cgi\napplication/x-www-form-urlencoded\nos=", 0), 0u) << request;
-    for (const char* part : {"&screen=1920+x+1080&platform=2&flags=", "&appId=Acme+%26+Co.Space%2fGame&kavri=5.0.0f4&build=1.2.3"})
+    for (const char* part :
+         {"&screen=1920+x+1080&platform=2&flags=", "&appId=Acme+%26+Co.Space%2fGame&kavri=5.0.0f4&build=1.2.3"})
         EXPECT_NE(request.find(part), std::string::npos) << part;
 
     // The flag is set: a second start sends nothing.

@@ -39,7 +39,8 @@ public:
         {
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
-            execlp("python3", "python3", "-c", kLocalHttpServerScript, requestFile.c_str(), static_cast<char*>(nullptr));
+            execlp("python3", "python3", "-c", kLocalHttpServerScript, requestFile.c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeFds[1]);

@@ -114,7 +114,10 @@ protected:
         DestroyScreenManager();
         InstallPlatformServices(nullptr);
     }
-    std::vector<RemoteViewedScreen::Switch>& Switches() { return static_cast<RemoteViewedScreen&>(GetScreenManager()).switches; }
+    std::vector<RemoteViewedScreen::Switch>& Switches()
+    {
+        return static_cast<RemoteViewedScreen&>(GetScreenManager()).switches;
+    }
 
     RemoteViewedPlatform m_Platform;
     NumberedPixelsDevice m_Device;

@@ -144,7 +144,8 @@ TEST_F(NativePlugins, APluginLoadedWhileADeviceExistsIsToldOfItAtOnce)
     void* late = dlopen(expectedPath.c_str(), RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(late, nullptr);
     char expected[96];
-    std::snprintf(expected, sizeof(expected), "device(%p,%d,0);", static_cast<void*>(&device.native), int(kGfxRendererD3D11));
+    std::snprintf(expected, sizeof(expected), "device(%p,%d,0);", static_cast<void*>(&device.native),
+                  int(kGfxRendererD3D11));
     EXPECT_EQ(CallLog(late), expected);
     // Only absolute paths are ever handed to the loader.
     EXPECT_EQ(LoadNativePluginLibrary("Late.so"), nullptr);

@@ -28,10 +28,7 @@ using namespace PlayerTests;
 
 namespace
 {
-void RecordFrame()
-{
-    Trace().push_back("frame");
-}
+void RecordFrame() { Trace().push_back("frame"); }
 
 int s_FramesBeforeQuit = 0;
 void QuitAfterFrames()
@@ -118,10 +115,7 @@ TEST_F(PlayerMainLoopTest, APlayerRunningInTheBackgroundKeepsRunningFrames)
 
 namespace
 {
-void CancelEveryQuit()
-{
-    SetPlayerQuitRequested(false);
-}
+void CancelEveryQuit() { SetPlayerQuitRequested(false); }
 } // namespace
 
 TEST_F(PlayerMainLoopTest, AQuitRequestThatAScriptCancelsLetsFramesRunOn)
@@ -154,12 +148,9 @@ TEST_F(PlayerMainLoopTest, TheProcedureAnswersSystemCommandsAndBackgroundErasing
         LRESULT expected;
     };
     const Case cases[] = {
-        {WM_SYSCOMMAND, SC_KEYMENU, 0},
-        {WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, 0},
-        {WM_SYSCOMMAND, SC_MONITORPOWER, 0},
-        {WM_ERASEBKGND, 0, 1},
-        {WM_WINDOWPOSCHANGING, 0, 0},
-        {WM_PAINT, 0, 0},
+        {WM_SYSCOMMAND, SC_KEYMENU, 0},      {WM_SYSCOMMAND, SC_SCREENSAVE | 0x3, 0},
+        {WM_SYSCOMMAND, SC_MONITORPOWER, 0}, {WM_ERASEBKGND, 0, 1},
+        {WM_WINDOWPOSCHANGING, 0, 0},        {WM_PAINT, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, SendMessage(m_Window, c.message, c.wParam, 0)) << std::hex << c.message;
@@ -224,12 +215,8 @@ TEST(PlayerMainLoop, TouchSynthesisedMouseInputIsRecognisedByItsMark)
         bool dropped;
     };
     const Case cases[] = {
-        {WM_LBUTTONDOWN, 0xFF515700, true},
-        {WM_MOUSEMOVE, 0xFF5157AB, true},
-        {WM_MOUSEWHEEL, 0xFF515701, true},
-        {WM_LBUTTONDOWN, 0xFF515600, false},
-        {WM_LBUTTONDOWN, 0, false},
-        {WM_KEYDOWN, 0xFF515700, false},
+        {WM_LBUTTONDOWN, 0xFF515700, true},  {WM_MOUSEMOVE, 0xFF5157AB, true}, {WM_MOUSEWHEEL, 0xFF515701, true},
+        {WM_LBUTTONDOWN, 0xFF515600, false}, {WM_LBUTTONDOWN, 0, false},       {WM_KEYDOWN, 0xFF515700, false},
     };
     for (const Case& c : cases)
     {

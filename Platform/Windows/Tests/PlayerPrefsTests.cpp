@@ -77,15 +77,9 @@ TEST(PlayerPrefsNames, RefusesCompanyAndProductNamesThatWouldLeaveTheStore)
         bool accepted;
     };
     const Case cases[] = {
-        {"Company", "Product", true},
-        {"", "Product", false},
-        {"Company", "", false},
-        {".", "Product", false},
-        {"Company", "..", false},
-        {"Com/pany", "Product", false},
-        {"Company", "Pro\\duct", false},
-        {"Société", "Jeu été", true},
-        {"..x", "Product", true},
+        {"Company", "Product", true},    {"", "Product", false},       {"Company", "", false},
+        {".", "Product", false},         {"Company", "..", false},     {"Com/pany", "Product", false},
+        {"Company", "Pro\\duct", false}, {"Société", "Jeu été", true}, {"..x", "Product", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!PlayerPrefsKeyPath(c.company, c.product).empty(), c.accepted) << c.company << " / " << c.product;
@@ -186,7 +180,8 @@ TEST_F(PlayerPrefs, RefusedNamesWriteNothingAndDeleteAllTouchesNoOtherGame)
     ASSERT_TRUE(PlayerPrefsSetIntRegistry("kept", 1));
     ASSERT_TRUE(PlayerPrefsSaveRegistry());
 
-    const char* refused[][2] = {{"", "Other Game"}, {"Other Company", ""}, {"..", "x"}, {"Other Company", "../Other Company"}};
+    const char* refused[][2] = {
+        {"", "Other Game"}, {"Other Company", ""}, {"..", "x"}, {"Other Company", "../Other Company"}};
     for (const auto& names : refused)
     {
         UseNames(names[0], names[1]);

@@ -43,13 +43,10 @@ TEST(PlayerScreenSettings, AspectRatiosAreTheFourNamedShapesOrOthers)
         bool fourThree, sixteenNine, others;
         bool offered;
     } cases[] = {
-        {1024, 768, true, false, false, true}, {1024, 768, false, true, true, false}, // 4:3 exactly
-        {1920, 1080, false, true, false, true},
-        {1366, 768, false, true, false, true}, // 16:9 within 1%
-        {1920, 1080, true, false, true, false},
-        {2560, 1080, false, false, true, true}, // another shape
-        {2560, 1080, true, true, false, false},
-        {0, 768, true, true, true, false}, // no shape at all
+        {1024, 768, true, false, false, true},  {1024, 768, false, true, true, false},  // 4:3 exactly
+        {1920, 1080, false, true, false, true}, {1366, 768, false, true, false, true},  // 16:9 within 1%
+        {1920, 1080, true, false, true, false}, {2560, 1080, false, false, true, true}, // another shape
+        {2560, 1080, true, true, false, false}, {0, 768, true, true, true, false},      // no shape at all
     };
     for (const auto& c : cases)
     {
@@ -153,7 +150,6 @@ TEST_F(PlayerScreenStartup, GraphicsStartupSendsTheGamesReportOnlyWhenInteractiv
         }
         EXPECT_EQ(request.rfind("/HWStats.cgi\n", 0), 0u) << request;
         for (const char* part : {"&screen=1920+x+1080&", "&appId=Kavri+Tests.Screen+Game&", "&build=0.0.0"})
-            EXPECT_NE(request.find(part), std::string::npos) << part << "\n"
-                                                             << request;
+            EXPECT_NE(request.find(part), std::string::npos) << part << "\n" << request;
     }
 }

@@ -58,10 +58,7 @@ private:
     bool m_Created;
 };
 
-void MakeFolder(const std::string& path)
-{
-    mkdir(path.c_str(), 0700);
-}
+void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0700); }
 
 void MakeDataFolder(const std::string& path)
 {
@@ -189,8 +186,10 @@ TEST(PlayerCommandLine, EachOptionSetsItsValueWithinItsRange)
         {{"-no-dialogs"}, values([](PlayerStartupValues& v) { v.noDialogs = true; })},
         {{"-silent-crashes"}, values([](PlayerStartupValues& v) { v.noDialogs = true; })},
         {{"-batchmode"}, values([](PlayerStartupValues& v) { v.batchMode = true; })},
-        {{"-SCREEN-WIDTH", "1024", "-screen-height", "768"},
-         values([](PlayerStartupValues& v) { v.screenWidthOverride = 1024; v.screenHeightOverride = 768; })},
+        {{"-SCREEN-WIDTH", "1024", "-screen-height", "768"}, values([](PlayerStartupValues& v) {
+             v.screenWidthOverride = 1024;
+             v.screenHeightOverride = 768;
+         })},
     };
     for (const Case& c : cases)
     {

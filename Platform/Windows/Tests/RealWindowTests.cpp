@@ -21,15 +21,9 @@ namespace
 {
 const char* const kTitle = "KavriRealWindowTest";
 
-bool Installed(const char* program)
-{
-    return access(program, X_OK) == 0;
-}
+bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
-std::string RunCommand(const std::string& command)
-{
-    return VirtualXServer::RunCommand(command);
-}
+std::string RunCommand(const std::string& command) { return VirtualXServer::RunCommand(command); }
 
 using Geometry = VirtualXServer::Geometry;
 
@@ -152,9 +146,11 @@ TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
     screen.SetResolutionImmediate(1024, 768, true, 0);
     ASSERT_EQ(WaitForGeometry({0, 0, 1920, 1080}), (Geometry{0, 0, 1920, 1080}));
     ASSERT_TRUE(GLESCreateWindowContext(3));
-    ASSERT_TRUE(LoadOffscreenGLFunctions([](const char* name) { return GetEGLEntryPoints()->eglGetProcAddress(name); }));
+    ASSERT_TRUE(
+        LoadOffscreenGLFunctions([](const char* name) { return GetEGLEntryPoints()->eglGetProcAddress(name); }));
     screen.GetSetup().offscreen.Create(1024, 768, false);
-    auto clearColor = reinterpret_cast<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>(GetEGLEntryPoints()->eglGetProcAddress("glClearColor"));
+    auto clearColor = reinterpret_cast<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>(
+        GetEGLEntryPoints()->eglGetProcAddress("glClearColor"));
     auto clear = reinterpret_cast<void (*)(GLbitfield)>(GetEGLEntryPoints()->eglGetProcAddress("glClear"));
     auto bind = reinterpret_cast<void (*)(GLenum, GLuint)>(GetEGLEntryPoints()->eglGetProcAddress("glBindFramebuffer"));
     bind(GL_FRAMEBUFFER, 0);
@@ -169,7 +165,8 @@ TEST_F(RealWindowTest, AScreenshotShowsTheLetterboxedGameBetweenTheBars)
     const std::string shot = m_Folder.Path() + "/screen.png";
     RunCommand("import -display " + m_Server->Display() + " -window root " + shot);
     auto colourAt = [&](int x, int y) {
-        return RunCommand("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-");
+        return RunCommand("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                          " -depth 8 txt:-");
     };
     EXPECT_NE(colourAt(100, 540).find("#0000FF"), std::string::npos) << colourAt(100, 540);
     EXPECT_NE(colourAt(960, 540).find("#00FF00"), std::string::npos) << colourAt(960, 540);

@@ -123,7 +123,8 @@ TEST_F(ScreenManagerTest, AFailedExclusiveSwitchWalksDownTheModesThenDropsStereo
     StartScreen();
     ScreenSetup& setup = GetWindowsScreenManager().GetSetup();
     setup.modesEnumerated = true;
-    setup.modeList.modes = {{800, 600, {{60, 32}}}, {1024, 768, {{60, 32}}}, {1280, 720, {{60, 32}}}, {1920, 1080, {{60, 32}}}};
+    setup.modeList.modes = {
+        {800, 600, {{60, 32}}}, {1024, 768, {{60, 32}}}, {1280, 720, {{60, 32}}}, {1920, 1080, {{60, 32}}}};
     int params[4] = {};
 
     // Down the list from the mode asked for to the first the display accepts.

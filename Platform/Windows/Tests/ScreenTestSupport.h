@@ -53,7 +53,8 @@ protected:
 
     void UseMonitors(const std::vector<MonitorRecord>& monitors, const std::vector<DisplayModeRecord>& modes)
     {
-        SetHeadlessDisplays(monitors.data(), static_cast<int>(monitors.size()), modes.data(), static_cast<int>(modes.size()));
+        SetHeadlessDisplays(monitors.data(), static_cast<int>(monitors.size()), modes.data(),
+                            static_cast<int>(modes.size()));
         EnumerateDisplays();
     }
 
@@ -65,7 +66,8 @@ protected:
         windowClass.procedure = DefWindowProc;
         windowClass.className = "KavriScreenTest";
         RegisterClass(windowClass);
-        m_Window = CreateWindowEx(0, "KavriScreenTest", "Screen", kFixedWindowStyle, 0, 0, width, height, nullptr, nullptr);
+        m_Window =
+            CreateWindowEx(0, "KavriScreenTest", "Screen", kFixedWindowStyle, 0, 0, width, height, nullptr, nullptr);
         CreateScreenManager();
         GetWindowsScreenManager().SetWindow(m_Window);
         return GetWindowsScreenManager();

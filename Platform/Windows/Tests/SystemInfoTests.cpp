@@ -15,21 +15,9 @@ TEST(SystemInfo, MapsLocalesToLanguageNumbers)
         int number;
     };
     const Case cases[] = {
-        {"zh_TW.UTF-8", 6},
-        {"zh_CN", 6},
-        {"sr_RS@latin", 31},
-        {"hr_HR", 31},
-        {"el_GR.UTF-8", 16},
-        {"rm_CH", 42},
-        {"en_US.UTF-8", 10},
-        {"de", 15},
-        {"pt_BR", 28},
-        {"nb_NO", 26},
-        {"af_ZA", 0},
-        {"C", 42},
-        {"POSIX", 42},
-        {"", 42},
-        {"fil_PH", 42},
+        {"zh_TW.UTF-8", 6}, {"zh_CN", 6},        {"sr_RS@latin", 31}, {"hr_HR", 31}, {"el_GR.UTF-8", 16},
+        {"rm_CH", 42},      {"en_US.UTF-8", 10}, {"de", 15},          {"pt_BR", 28}, {"nb_NO", 26},
+        {"af_ZA", 0},       {"C", 42},           {"POSIX", 42},       {"", 42},      {"fil_PH", 42},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SystemLanguageFromLocale(c.locale), c.number) << c.locale;
@@ -64,7 +52,8 @@ TEST(SystemInfo, DescribesTheOperatingSystem)
     EXPECT_EQ(GetWindowsVersionNumber(), int(version.major * 100 + version.minor * 10));
     const KavriStr text = GetOperatingSystem();
     EXPECT_EQ(text.find(version.name), 0u) << text;
-    EXPECT_NE(text.find("(" + std::to_string(version.major) + "." + std::to_string(version.minor) + "."), KavriStr::npos);
+    EXPECT_NE(text.find("(" + std::to_string(version.major) + "." + std::to_string(version.minor) + "."),
+              KavriStr::npos);
 }
 
 TEST(SystemInfo, DeviceIdentifierHashesTheMachineIdElseAStoredGuid)

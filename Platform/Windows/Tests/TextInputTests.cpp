@@ -47,8 +47,9 @@ TEST_F(TextInputTest, CompositionFollowsEachMessageAndTheResultReachesTheInputSt
 
 TEST_F(TextInputTest, SurrogatePairsArriveUnitByUnitAndLoneHalvesAreDropped)
 {
-    ImmSystemSetComposition(m_Window, u"", u"a\U0001F600b\xDC00"
-                                           u"c");
+    ImmSystemSetComposition(m_Window, u"",
+                            u"a\U0001F600b\xDC00"
+                            u"c");
     Send(WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
     EXPECT_EQ(m_Input.inputString, "a\xF0\x9F\x98\x80"
                                    "bc");

@@ -27,7 +27,8 @@ TEST(VideoMemory, DriverVersionsComeFromTheGLVersionString)
     {
         KavriStr driver;
         uint32_t version[2] = {0, 0};
-        EXPECT_EQ(ParseDisplayDriverVersion(c.glVersion, &driver, version), c.found) << (c.glVersion ? c.glVersion : "null");
+        EXPECT_EQ(ParseDisplayDriverVersion(c.glVersion, &driver, version), c.found)
+            << (c.glVersion ? c.glVersion : "null");
         if (!c.found)
             continue;
         EXPECT_EQ(driver, c.driver);
@@ -79,7 +80,8 @@ public:
         auto createContext = reinterpret_cast<CreateContext>(dlsym(m_EGL, "eglCreateContext"));
         auto makeCurrent = reinterpret_cast<MakeCurrent>(dlsym(m_EGL, "eglMakeCurrent"));
         m_MakeCurrent = makeCurrent;
-        if (getDisplay == nullptr || initialize == nullptr || bindAPI == nullptr || createContext == nullptr || makeCurrent == nullptr)
+        if (getDisplay == nullptr || initialize == nullptr || bindAPI == nullptr || createContext == nullptr ||
+            makeCurrent == nullptr)
             return;
         const unsigned kPlatformSurfacelessMESA = 0x31DD, kOpenGLESAPI = 0x30A0;
         m_Display = getDisplay(kPlatformSurfacelessMESA, nullptr, nullptr);

@@ -7,7 +7,8 @@ std::atomic<uint32_t> s_NextAllocatorIdentifier{0};
 }
 
 BaseAllocator::BaseAllocator(const char* name)
-    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed)), m_NumAllocations(0), m_UsedBytes(0), m_ReservedBytes(0), m_PeakUsedBytes(0), m_BookKeepingBytes(0)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1, std::memory_order_relaxed)),
+      m_NumAllocations(0), m_UsedBytes(0), m_ReservedBytes(0), m_PeakUsedBytes(0), m_BookKeepingBytes(0)
 {
 }
 

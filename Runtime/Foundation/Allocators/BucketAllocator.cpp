@@ -33,12 +33,17 @@ inline uintptr_t LoadBatchWord(AtomicNode* head)
 
 inline void StoreBatchWord(AtomicNode* head, AtomicNode* rest, int length)
 {
-    __atomic_store_n(&head->data[0], reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(rest) | uintptr_t(length - 1)), __ATOMIC_RELAXED);
+    __atomic_store_n(&head->data[0], reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(rest) | uintptr_t(length - 1)),
+                     __ATOMIC_RELAXED);
 }
 }
 
-BucketAllocator::BucketAllocator(const char* name, size_t granularity, int sizeClassCount, size_t regionSize, int maxRegions)
-    : BaseAllocator(name), m_GranularityShift(Log2(granularity)), m_MaxBlockSize(0), m_RegionSize(regionSize), m_MaxRegions(maxRegions < kMaxRegions ? maxRegions : int(kMaxRegions)), m_SizeClassCount(sizeClassCount < kMaxSizeClasses ? sizeClassCount : int(kMaxSizeClasses)), m_UseThreadCaches(false), m_RegionCount(0)
+BucketAllocator::BucketAllocator(const char* name, size_t granularity, int sizeClassCount, size_t regionSize,
+                                 int maxRegions)
+    : BaseAllocator(name), m_GranularityShift(Log2(granularity)), m_MaxBlockSize(0), m_RegionSize(regionSize),
+      m_MaxRegions(maxRegions < kMaxRegions ? maxRegions : int(kMaxRegions)),
+      m_SizeClassCount(sizeClassCount < kMaxSizeClasses ? sizeClassCount : int(kMaxSizeClasses)),
+      m_UseThreadCaches(false), m_RegionCount(0)
       // The offset starts at the region size, so the first growth adds region 0.
       ,
       m_CarveCursor(uint64_t(regionSize)), m_Regions(), m_Caches(nullptr)
@@ -168,7 +173,8 @@ void BucketAllocator::DeallocateCachedSlow(void* pointer, size_t index)
 
 void BucketAllocator::RegisterCache(ThreadCache& cache)
 {
-    pthread_once(&s_ThreadExitKeyOnce, [] { pthread_key_create(&s_ThreadExitKey, &BucketAllocator::FlushCacheAtThreadExit); });
+    pthread_once(&s_ThreadExitKeyOnce,
+                 [] { pthread_key_create(&s_ThreadExitKey, &BucketAllocator::FlushCacheAtThreadExit); });
     std::lock_guard<std::mutex> lock(s_CacheRegistryMutex);
     cache.owner = this;
     cache.previous = nullptr;
@@ -305,7 +311,8 @@ bool BucketAllocator::AddRegion(uint64_t observedCursor)
     Region& region = m_Regions[count];
     region.start = memory;
     region.end = memory + m_RegionSize;
-    region.alignedStart = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(memory) + kBlockSize - 1) & ~uintptr_t(kBlockSize - 1));
+    region.alignedStart =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(memory) + kBlockSize - 1) & ~uintptr_t(kBlockSize - 1));
     m_RegionCount.store(count + 1, std::memory_order_release);
     // The first aligned 16 KB slot stays unused, as the cursor's offset starts past it.
     m_CarveCursor.store(uint64_t(count) | kBlockSize, std::memory_order_release);

@@ -109,7 +109,10 @@ private:
     };
 
     static AtomicNode* LoadLink(AtomicNode* node) { return __atomic_load_n(&node->_next, __ATOMIC_RELAXED); }
-    static void StoreLink(AtomicNode* node, AtomicNode* next) { __atomic_store_n(&node->_next, next, __ATOMIC_RELAXED); }
+    static void StoreLink(AtomicNode* node, AtomicNode* next)
+    {
+        __atomic_store_n(&node->_next, next, __ATOMIC_RELAXED);
+    }
     static void AddCount(std::atomic<int32_t>& count, int32_t delta)
     {
         count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);

@@ -16,15 +16,14 @@ std::mutex s_DelayedFreeQueueCreationMutex;
 const size_t kMinimumDelayedFreeCapacity = 128;
 }
 
-DualThreadAllocator::DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
-    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_MainAllocator(mainAllocator), m_ThreadAllocator(threadAllocator), m_DelayedFreeQueue(nullptr)
+DualThreadAllocator::DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator,
+                                         DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator)
+    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_MainAllocator(mainAllocator),
+      m_ThreadAllocator(threadAllocator), m_DelayedFreeQueue(nullptr)
 {
 }
 
-DualThreadAllocator::~DualThreadAllocator()
-{
-    DestroyDelayedFreeQueue();
-}
+DualThreadAllocator::~DualThreadAllocator() { DestroyDelayedFreeQueue(); }
 
 DynamicHeapAllocator* DualThreadAllocator::GetCurrentHeap(bool mainThread) const
 {
@@ -81,7 +80,8 @@ bool DualThreadAllocator::TryDeallocate(void* pointer)
 void DualThreadAllocator::Deallocate(void* pointer)
 {
     if (!TryDeallocate(pointer))
-        DebugStringToFile("DualThreadAllocator: freeing a pointer this allocator does not own; ignored", 0, __FILE__, __LINE__, kError);
+        DebugStringToFile("DualThreadAllocator: freeing a pointer this allocator does not own; ignored", 0, __FILE__,
+                          __LINE__, kError);
 }
 
 void DualThreadAllocator::QueueDelayedFree(void* pointer)
@@ -106,12 +106,15 @@ void DualThreadAllocator::QueueDelayedFree(void* pointer)
     EngineMutex::AutoLock lock(queue->mutex);
     if (queue->count == queue->capacity)
     {
-        size_t capacity = queue->capacity * 2 < kMinimumDelayedFreeCapacity ? kMinimumDelayedFreeCapacity : queue->capacity * 2;
-        void** entries = static_cast<void**>(m_ThreadAllocator->Reallocate(queue->entries, capacity * sizeof(void*), 16));
+        size_t capacity =
+            queue->capacity * 2 < kMinimumDelayedFreeCapacity ? kMinimumDelayedFreeCapacity : queue->capacity * 2;
+        void** entries =
+            static_cast<void**>(m_ThreadAllocator->Reallocate(queue->entries, capacity * sizeof(void*), 16));
         if (entries == nullptr)
         {
             // Nowhere to remember the block: leaking it is the only safe choice.
-            DebugStringToFile("DualThreadAllocator: out of memory for the delayed-free queue; block leaked", 0, __FILE__, __LINE__, kError);
+            DebugStringToFile("DualThreadAllocator: out of memory for the delayed-free queue; block leaked", 0,
+                              __FILE__, __LINE__, kError);
             return;
         }
         queue->entries = entries;
@@ -131,7 +134,8 @@ void DualThreadAllocator::ProcessDelayedFrees()
     for (size_t i = 0; i < queue->count; ++i)
     {
         if (!m_MainAllocator->TryDeallocate(queue->entries[i]))
-            DebugStringToFile("DualThreadAllocator: a queued block is no longer owned by the main heap; ignored", 0, __FILE__, __LINE__, kError);
+            DebugStringToFile("DualThreadAllocator: a queued block is no longer owned by the main heap; ignored", 0,
+                              __FILE__, __LINE__, kError);
     }
     queue->count = 0;
 }

@@ -15,7 +15,8 @@ class DynamicHeapAllocator;
 class DualThreadAllocator : public BaseAllocator
 {
 public:
-    DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator, DynamicHeapAllocator* mainAllocator, DynamicHeapAllocator* threadAllocator);
+    DualThreadAllocator(const char* name, BucketAllocator* bucketAllocator, DynamicHeapAllocator* mainAllocator,
+                        DynamicHeapAllocator* threadAllocator);
     ~DualThreadAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;

@@ -10,15 +10,9 @@
 
 namespace
 {
-inline size_t RoundUp(size_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
+inline size_t RoundUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
-inline size_t NormalizeAlignment(int alignment)
-{
-    return alignment < 16 ? 16 : size_t(alignment);
-}
+inline size_t NormalizeAlignment(int alignment) { return alignment < 16 ? 16 : size_t(alignment); }
 
 // Bytes in front of the pool's control structure: the pool record, kept 16-byte aligned.
 const size_t kPoolRecordSpace = 64;
@@ -28,8 +22,10 @@ const size_t kMinimumPoolSize = 16 * 1024;
 const size_t kLargeHeaderSize = 8;
 }
 
-DynamicHeapAllocator::DynamicHeapAllocator(size_t poolIncrement, size_t smallBlockLimit, bool useLocking, BucketAllocator* bucketAllocator, const char* name)
-    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_SmallBlockLimit(smallBlockLimit), m_UseLocking(useLocking), m_PoolIncrement(poolIncrement)
+DynamicHeapAllocator::DynamicHeapAllocator(size_t poolIncrement, size_t smallBlockLimit, bool useLocking,
+                                           BucketAllocator* bucketAllocator, const char* name)
+    : BaseAllocator(name), m_BucketAllocator(bucketAllocator), m_SmallBlockLimit(smallBlockLimit),
+      m_UseLocking(useLocking), m_PoolIncrement(poolIncrement)
 {
 }
 
@@ -200,7 +196,8 @@ void* DynamicHeapAllocator::AllocateLarge(size_t size, size_t alignment)
         OptionalLock structureLock(m_Mutex, !m_UseLocking);
         try
         {
-            m_LargeAllocations.emplace(reinterpret_cast<uintptr_t>(user), LargeAllocation{memory, user, systemSize, size});
+            m_LargeAllocations.emplace(reinterpret_cast<uintptr_t>(user),
+                                       LargeAllocation{memory, user, systemSize, size});
             recorded = true;
         }
         catch (const std::bad_alloc&)
@@ -313,7 +310,8 @@ bool DynamicHeapAllocator::TryDeallocate(void* pointer)
 void DynamicHeapAllocator::Deallocate(void* pointer)
 {
     if (!TryDeallocate(pointer))
-        DebugStringToFile("DynamicHeapAllocator: freeing a pointer this heap does not own; ignored", 0, __FILE__, __LINE__, kError);
+        DebugStringToFile("DynamicHeapAllocator: freeing a pointer this heap does not own; ignored", 0, __FILE__,
+                          __LINE__, kError);
 }
 
 void* DynamicHeapAllocator::Reallocate(void* pointer, size_t size, int alignment)
@@ -426,12 +424,14 @@ bool DynamicHeapAllocator::CheckIntegrity()
         {
             size_t liveBlocks = 0;
             tlsf_walk_pool(
-                tlsf_get_pool(pool->tlsf), [](void*, size_t, int used, void* user) {
+                tlsf_get_pool(pool->tlsf),
+                [](void*, size_t, int used, void* user) {
                     if (used)
                         ++*static_cast<size_t*>(user);
                 },
                 &liveBlocks);
-            consistent = consistent && tlsf_check(pool->tlsf) == 0 && tlsf_check_pool(tlsf_get_pool(pool->tlsf)) == 0 && liveBlocks == pool->liveBlocks;
+            consistent = consistent && tlsf_check(pool->tlsf) == 0 && tlsf_check_pool(tlsf_get_pool(pool->tlsf)) == 0 &&
+                         liveBlocks == pool->liveBlocks;
         }
     }
     return consistent;

@@ -25,7 +25,8 @@ class BucketAllocator;
 class DynamicHeapAllocator : public BaseAllocator
 {
 public:
-    DynamicHeapAllocator(size_t poolIncrement, size_t smallBlockLimit, bool useLocking, BucketAllocator* bucketAllocator, const char* name);
+    DynamicHeapAllocator(size_t poolIncrement, size_t smallBlockLimit, bool useLocking,
+                         BucketAllocator* bucketAllocator, const char* name);
     ~DynamicHeapAllocator() override;
 
     void* Allocate(size_t size, int alignment) override;

@@ -18,10 +18,7 @@ inline void* ReadNext(const void* block)
     return next;
 }
 
-inline void WriteNext(void* block, void* next)
-{
-    memcpy(block, &next, sizeof(next));
-}
+inline void WriteNext(void* block, void* next) { memcpy(block, &next, sizeof(next)); }
 
 dynamic_array<MemoryPool*>* s_StaticPools = nullptr;
 
@@ -35,7 +32,8 @@ RegisterRuntimeInitializeAndCleanup s_MemoryPoolCallbacks(MemoryPool::StaticInit
 }
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabelId label, int alignment)
-    : m_Bubbles(label), m_FreeHead(nullptr), m_AllowGrowth(true), m_Alignment(alignment > 0 ? uint32_t(alignment) : 16u), m_Label(label)
+    : m_Bubbles(label), m_FreeHead(nullptr), m_AllowGrowth(true),
+      m_Alignment(alignment > 0 ? uint32_t(alignment) : 16u), m_Label(label)
 {
     m_BlockSize = blockSize < int(sizeof(void*)) ? uint32_t(sizeof(void*)) : uint32_t(blockSize);
     const uint32_t requested = bubbleSize > 0 ? uint32_t(bubbleSize) : 0u;
@@ -48,14 +46,12 @@ MemoryPool::MemoryPool(bool, const char*, int blockSize, int bubbleSize, MemLabe
     m_BlocksPerBubble = m_BubbleSize / m_BlockSize;
 }
 
-MemoryPool::~MemoryPool()
-{
-    DeallocateAll();
-}
+MemoryPool::~MemoryPool() { DeallocateAll(); }
 
 bool MemoryPool::AddBubble()
 {
-    char* bubble = static_cast<char*>(malloc_internal(m_BubbleSize, m_Alignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
+    char* bubble = static_cast<char*>(
+        malloc_internal(m_BubbleSize, m_Alignment, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
     if (bubble == nullptr)
         return false;
     m_Bubbles.push_back(bubble);
@@ -109,10 +105,7 @@ void MemoryPool::DeallocateAll()
     m_FreeHead = nullptr;
 }
 
-void MemoryPool::Reset()
-{
-    m_FreeHead = nullptr;
-}
+void MemoryPool::Reset() { m_FreeHead = nullptr; }
 
 void MemoryPool::PreallocateMemory(size_t bytes)
 {
@@ -143,10 +136,7 @@ void MemoryPool::RegisterStaticMemoryPool(MemoryPool* pool)
     pools.push_back(pool);
 }
 
-void MemoryPool::StaticInitialize()
-{
-    CreateStaticPoolRegistry();
-}
+void MemoryPool::StaticInitialize() { CreateStaticPoolRegistry(); }
 
 void MemoryPool::StaticDestroy()
 {
@@ -158,7 +148,4 @@ void MemoryPool::StaticDestroy()
     s_StaticPools = nullptr;
 }
 
-size_t MemoryPool::GetStaticMemoryPoolCount()
-{
-    return s_StaticPools != nullptr ? s_StaticPools->size() : 0;
-}
+size_t MemoryPool::GetStaticMemoryPoolCount() { return s_StaticPools != nullptr ? s_StaticPools->size() : 0; }

@@ -15,8 +15,8 @@ public:
     // threadCheck and name are accepted for callers' documentation only. The block size is at
     // least a pointer (a free block holds the free list's next pointer); the bubble size is
     // rounded up to a multiple of 4096. No memory is taken here.
-    MemoryPool(bool threadCheck, const char* name, int blockSize, int bubbleSize,
-               MemLabelId label = kMemPoolAlloc, int alignment = 16);
+    MemoryPool(bool threadCheck, const char* name, int blockSize, int bubbleSize, MemLabelId label = kMemPoolAlloc,
+               int alignment = 16);
     ~MemoryPool();
 
     MemoryPool(const MemoryPool&) = delete;

@@ -10,10 +10,7 @@ namespace
 const size_t kMinimumAlignment = 16;
 const size_t kOneMegabyte = 1024 * 1024;
 
-inline size_t AlignUp(size_t value, size_t alignment)
-{
-    return (value + alignment - 1) & ~(alignment - 1);
-}
+inline size_t AlignUp(size_t value, size_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 inline char* AlignUp(char* pointer, size_t alignment)
 {
@@ -28,10 +25,7 @@ inline size_t EffectiveAlignment(int alignment)
     return value < kMinimumAlignment ? kMinimumAlignment : AlignUp(value, kMinimumAlignment);
 }
 
-inline BaseAllocator* GetOverflowAllocator()
-{
-    return GetMemoryManager().GetAllocator(kMemTempJobAlloc);
-}
+inline BaseAllocator* GetOverflowAllocator() { return GetMemoryManager().GetAllocator(kMemTempJobAlloc); }
 }
 
 StackAllocator::StackAllocator(size_t blockSize, const char* name)
@@ -40,10 +34,7 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
     AllocateBlock(blockSize);
 }
 
-StackAllocator::~StackAllocator()
-{
-    FreeBlock();
-}
+StackAllocator::~StackAllocator() { FreeBlock(); }
 
 void StackAllocator::AllocateBlock(size_t size)
 {
@@ -150,10 +141,7 @@ bool StackAllocator::TryDeallocate(void* pointer)
     return true;
 }
 
-void StackAllocator::Deallocate(void* pointer)
-{
-    TryDeallocate(pointer);
-}
+void StackAllocator::Deallocate(void* pointer) { TryDeallocate(pointer); }
 
 void* StackAllocator::Reallocate(void* pointer, size_t size, int alignment)
 {

@@ -42,10 +42,7 @@ public:
     // that figure reached since the last growth.
     uint64_t GetOverflowBytes() const { return m_OverflowBytes; }
     uint64_t GetOverflowPeak() const { return m_OverflowPeak; }
-    bool IsInBlock(const void* pointer) const
-    {
-        return pointer >= m_Block && pointer < m_Block + m_BlockSize;
-    }
+    bool IsInBlock(const void* pointer) const { return pointer >= m_Block && pointer < m_Block + m_BlockSize; }
 
     // The block sizes maintenance grows to: the first power of two not below the need, but
     // past 1 MB in steps of 1 MB.

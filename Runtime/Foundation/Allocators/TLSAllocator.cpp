@@ -28,8 +28,7 @@ struct TableLockInitializer
 } s_TableLockInitializer;
 }
 
-TLSAllocator::TLSAllocator(const char* name)
-    : BaseAllocator(name)
+TLSAllocator::TLSAllocator(const char* name) : BaseAllocator(name)
 {
     for (std::atomic<StackAllocator*>& entry : m_Threads)
         entry.store(nullptr, std::memory_order_relaxed);
@@ -37,20 +36,11 @@ TLSAllocator::TLSAllocator(const char* name)
         ErrorString("Only one instance of the TLS allocator is allowed because of TLS implementation");
 }
 
-TLSAllocator::~TLSAllocator()
-{
-    s_InstanceCount.fetch_sub(1, std::memory_order_relaxed);
-}
+TLSAllocator::~TLSAllocator() { s_InstanceCount.fetch_sub(1, std::memory_order_relaxed); }
 
-StackAllocator* TLSAllocator::GetCurrentAllocator() const
-{
-    return t_CurrentAllocator;
-}
+StackAllocator* TLSAllocator::GetCurrentAllocator() const { return t_CurrentAllocator; }
 
-bool TLSAllocator::IsAssigned() const
-{
-    return t_CurrentAllocator != nullptr;
-}
+bool TLSAllocator::IsAssigned() const { return t_CurrentAllocator != nullptr; }
 
 void* TLSAllocator::Allocate(size_t size, int alignment)
 {
@@ -100,15 +90,9 @@ size_t TLSAllocator::SumOverThreads(size_t (BaseAllocator::*query)() const) cons
     return total;
 }
 
-size_t TLSAllocator::GetAllocatedMemorySize() const
-{
-    return SumOverThreads(&BaseAllocator::GetAllocatedMemorySize);
-}
+size_t TLSAllocator::GetAllocatedMemorySize() const { return SumOverThreads(&BaseAllocator::GetAllocatedMemorySize); }
 
-size_t TLSAllocator::GetReservedMemorySize() const
-{
-    return SumOverThreads(&BaseAllocator::GetReservedMemorySize);
-}
+size_t TLSAllocator::GetReservedMemorySize() const { return SumOverThreads(&BaseAllocator::GetReservedMemorySize); }
 
 size_t TLSAllocator::GetBookKeepingMemorySize() const
 {

@@ -17,7 +17,8 @@ static_assert(sizeof(AllocationHeader) == TempJobAllocator::kHeaderSize, "header
 
 inline AllocationHeader* HeaderOf(const void* pointer)
 {
-    return reinterpret_cast<AllocationHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) - sizeof(AllocationHeader));
+    return reinterpret_cast<AllocationHeader*>(const_cast<char*>(static_cast<const char*>(pointer)) -
+                                               sizeof(AllocationHeader));
 }
 
 const uint32_t kOverflowBit = 1;
@@ -25,7 +26,8 @@ const int kDistanceShift = 9;
 }
 
 TempJobAllocator::TempJobAllocator(size_t blockSize, int maxBlocks, const char* name)
-    : BaseAllocator(name), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowAllocations(0), m_BlockSize(blockSize), m_MaxBlocks(maxBlocks < kMaxBlocks ? maxBlocks : int(kMaxBlocks))
+    : BaseAllocator(name), m_CurrentBlock(-1), m_BlockCount(0), m_OverflowAllocations(0), m_BlockSize(blockSize),
+      m_MaxBlocks(maxBlocks < kMaxBlocks ? maxBlocks : int(kMaxBlocks))
 {
 }
 
@@ -38,7 +40,8 @@ TempJobAllocator::~TempJobAllocator()
 
 void* TempJobAllocator::WriteHeader(char* base, size_t size, size_t alignment, uint32_t info)
 {
-    uintptr_t user = (reinterpret_cast<uintptr_t>(base) + sizeof(AllocationHeader) + alignment - 1) & ~uintptr_t(alignment - 1);
+    uintptr_t user =
+        (reinterpret_cast<uintptr_t>(base) + sizeof(AllocationHeader) + alignment - 1) & ~uintptr_t(alignment - 1);
     AllocationHeader* header = HeaderOf(reinterpret_cast<void*>(user));
     header->size = size;
     header->info = (uint32_t(user - reinterpret_cast<uintptr_t>(base)) << kDistanceShift) | info;
@@ -76,7 +79,8 @@ void* TempJobAllocator::Allocate(size_t size, int alignment)
             {
                 size_t used = block.usedBytes.fetch_add(space);
                 if (used + space <= m_BlockSize)
-                    return WriteHeader(block.memory.load(std::memory_order_relaxed) + used, size, align, uint32_t(current) * 2);
+                    return WriteHeader(block.memory.load(std::memory_order_relaxed) + used, size, align,
+                                       uint32_t(current) * 2);
             }
             // Full (or no longer current): let go of it and move the allocator to a new block.
             if (block.liveAllocations.fetch_sub(1) == 1 && m_CurrentBlock.load() < 0)
@@ -129,7 +133,8 @@ bool TempJobAllocator::TakeNewBlockLocked(int currentIndex)
 void* TempJobAllocator::AllocateOverflow(size_t space, size_t size, size_t alignment)
 {
     // Quietly: a failure is reported once, by the request that reached this allocator.
-    char* base = static_cast<char*>(GetMemoryManager().Allocate(space, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char* base = static_cast<char*>(GetMemoryManager().Allocate(
+        space, 16, kMemTempOverflow, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
     if (base == nullptr)
         return nullptr;
     m_OverflowAllocations.fetch_add(1);
@@ -149,7 +154,9 @@ void TempJobAllocator::Deallocate(void* pointer)
     AllocationHeader* header = HeaderOf(pointer);
     if (header->tag != kLiveTag)
     {
-        DebugStringToFile("TempJobAllocator: freeing a block that is not live (freed twice, or not from this allocator); ignored", 0, __FILE__, __LINE__, kError);
+        DebugStringToFile(
+            "TempJobAllocator: freeing a block that is not live (freed twice, or not from this allocator); ignored", 0,
+            __FILE__, __LINE__, kError);
         return;
     }
     header->tag = kFreedTag;
@@ -218,15 +225,9 @@ bool TempJobAllocator::IsLiveOverflowAllocation(const void* pointer)
     return HasLiveOverflowHeader(pointer);
 }
 
-bool TempJobAllocator::Contains(const void* pointer)
-{
-    return IsInBlock(pointer) || IsLiveOverflowAllocation(pointer);
-}
+bool TempJobAllocator::Contains(const void* pointer) { return IsInBlock(pointer) || IsLiveOverflowAllocation(pointer); }
 
-size_t TempJobAllocator::GetPointerSize(void* pointer)
-{
-    return size_t(HeaderOf(pointer)->size);
-}
+size_t TempJobAllocator::GetPointerSize(void* pointer) { return size_t(HeaderOf(pointer)->size); }
 
 void* TempJobAllocator::Reallocate(void* pointer, size_t size, int alignment)
 {

@@ -17,8 +17,7 @@
 #include <utility>
 #include <vector>
 
-template<class Map>
-void ReserveDenseHashMap(Map& map, size_t& erasedSinceCleared, size_t incoming)
+template<class Map> void ReserveDenseHashMap(Map& map, size_t& erasedSinceCleared, size_t incoming)
 {
     const size_t limit = size_t(float(map.bucket_count()) * map.max_load_factor());
     if (map.size() + erasedSinceCleared + incoming <= limit)
@@ -26,7 +25,8 @@ void ReserveDenseHashMap(Map& map, size_t& erasedSinceCleared, size_t incoming)
     if (erasedSinceCleared != 0)
     {
         typedef std::pair<typename Map::key_type, typename Map::data_type> Entry;
-        typedef typename std::allocator_traits<typename Map::allocator_type>::template rebind_alloc<Entry> EntryAllocator;
+        typedef typename std::allocator_traits<typename Map::allocator_type>::template rebind_alloc<Entry>
+            EntryAllocator;
         std::vector<Entry, EntryAllocator> live(map.begin(), map.end());
         map.clear_no_resize();
         map.insert(live.begin(), live.end());
@@ -37,8 +37,7 @@ void ReserveDenseHashMap(Map& map, size_t& erasedSinceCleared, size_t incoming)
 }
 
 // Empties the table, keeping its buckets.
-template<class Map>
-void ClearDenseHashMap(Map& map, size_t& erasedSinceCleared)
+template<class Map> void ClearDenseHashMap(Map& map, size_t& erasedSinceCleared)
 {
     map.clear_no_resize();
     erasedSinceCleared = 0;

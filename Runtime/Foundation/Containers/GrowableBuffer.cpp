@@ -4,14 +4,12 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 
 GrowableBuffer::GrowableBuffer(size_t initialCapacity, size_t growthStep)
-    : m_Data(static_cast<uint8_t*>(KAVRI_MALLOC_ALIGNED(kMemUtility, initialCapacity, kAlignment))), m_Capacity(initialCapacity), m_Size(0), m_GrowthStep(growthStep)
+    : m_Data(static_cast<uint8_t*>(KAVRI_MALLOC_ALIGNED(kMemUtility, initialCapacity, kAlignment))),
+      m_Capacity(initialCapacity), m_Size(0), m_GrowthStep(growthStep)
 {
 }
 
-GrowableBuffer::~GrowableBuffer()
-{
-    KAVRI_FREE(kMemUtility, m_Data);
-}
+GrowableBuffer::~GrowableBuffer() { KAVRI_FREE(kMemUtility, m_Data); }
 
 void GrowableBuffer::Resize(size_t start, size_t end)
 {

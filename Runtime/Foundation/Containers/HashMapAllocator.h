@@ -6,27 +6,22 @@
 #include <cstddef>
 #include "Runtime/Foundation/Containers/stl_allocator.h"
 
-template<class T, MemLabelIdentifier Label>
-class HashMapAllocator : public stl_allocator<T, Label>
+template<class T, MemLabelIdentifier Label> class HashMapAllocator : public stl_allocator<T, Label>
 {
 public:
     typedef T* pointer;
     typedef const T* const_pointer;
     typedef T& reference;
     typedef const T& const_reference;
-    template<class U>
-    struct rebind
+    template<class U> struct rebind
     {
         typedef HashMapAllocator<U, Label> other;
     };
 
     HashMapAllocator() noexcept {}
-    template<class U>
-    HashMapAllocator(const HashMapAllocator<U, Label>&) noexcept {}
+    template<class U> HashMapAllocator(const HashMapAllocator<U, Label>&) noexcept {}
 
     size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-    template<class U>
-    bool operator==(const HashMapAllocator<U, Label>&) const noexcept { return true; }
-    template<class U>
-    bool operator!=(const HashMapAllocator<U, Label>&) const noexcept { return false; }
+    template<class U> bool operator==(const HashMapAllocator<U, Label>&) const noexcept { return true; }
+    template<class U> bool operator!=(const HashMapAllocator<U, Label>&) const noexcept { return false; }
 };

@@ -49,16 +49,14 @@ public:
     ListElement* GetNext() const { return m_Next; }
 
 private:
-    template<class T>
-    friend class List;
+    template<class T> friend class List;
 
     ListElement* m_Prev; // null while in no list
     ListElement* m_Next; // null while in no list
 };
 
 // A node that an object holds as a member, pointing back at its owner.
-template<class T>
-class ListNode : public ListElement
+template<class T> class ListNode : public ListElement
 {
 public:
     explicit ListNode(T* data = nullptr) : m_Data(data) {}
@@ -76,12 +74,10 @@ private:
 };
 
 // A list of T, where T derives from ListElement (typically ListNode<Owner>).
-template<class T>
-class List
+template<class T> class List
 {
 public:
-    template<class Value>
-    class Iterator
+    template<class Value> class Iterator
     {
     public:
         typedef std::bidirectional_iterator_tag iterator_category;
@@ -92,8 +88,7 @@ public:
 
         Iterator() : m_Node(nullptr) {}
         explicit Iterator(ListElement* node) : m_Node(node) {}
-        template<class Other>
-        Iterator(const Iterator<Other>& other) : m_Node(other.m_Node) {}
+        template<class Other> Iterator(const Iterator<Other>& other) : m_Node(other.m_Node) {}
 
         Value& operator*() const { return static_cast<Value&>(*m_Node); }
         Value* operator->() const { return static_cast<Value*>(m_Node); }
@@ -123,8 +118,7 @@ public:
         bool operator!=(const Iterator& other) const { return m_Node != other.m_Node; }
 
     private:
-        template<class>
-        friend class Iterator;
+        template<class> friend class Iterator;
         friend class List;
         ListElement* m_Node;
     };

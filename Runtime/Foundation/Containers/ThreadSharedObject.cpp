@@ -1,8 +1,6 @@
 #include "Runtime/Foundation/Containers/ThreadSharedObject.h"
 
-ThreadSharedObject::~ThreadSharedObject()
-{
-}
+ThreadSharedObject::~ThreadSharedObject() {}
 
 void ThreadSharedObject::Release() const
 {

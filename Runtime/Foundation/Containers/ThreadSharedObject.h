@@ -25,8 +25,7 @@ public:
 
     // Allocates a T (derived from this class) under label and constructs it with
     // (label, args...).
-    template<class T, class... Args>
-    static T* Create(MemLabelId label, Args&&... args)
+    template<class T, class... Args> static T* Create(MemLabelId label, Args&&... args)
     {
         return KAVRI_NEW(T, label)(label, std::forward<Args>(args)...);
     }
@@ -42,8 +41,7 @@ private:
 
 // Holds one reference to a ThreadSharedObject (or a class derived from it). Destroying or
 // releasing the holder releases the reference and clears the holder.
-template<class T>
-class ThreadSharedObjectPtr
+template<class T> class ThreadSharedObjectPtr
 {
 public:
     ThreadSharedObjectPtr() : m_Object(nullptr) {}
@@ -54,7 +52,10 @@ public:
         if (m_Object != nullptr)
             m_Object->AddRef();
     }
-    ThreadSharedObjectPtr(ThreadSharedObjectPtr&& other) noexcept : m_Object(other.m_Object) { other.m_Object = nullptr; }
+    ThreadSharedObjectPtr(ThreadSharedObjectPtr&& other) noexcept : m_Object(other.m_Object)
+    {
+        other.m_Object = nullptr;
+    }
     ~ThreadSharedObjectPtr() { Release(); }
 
     ThreadSharedObjectPtr& operator=(const ThreadSharedObjectPtr& other)

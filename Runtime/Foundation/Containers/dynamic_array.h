@@ -25,8 +25,7 @@
 // storage can be made for it, and going on would write past the array.
 [[noreturn]] void DynamicArrayCountOverflow(size_t count);
 
-template<class T, size_t Align = alignof(T)>
-class dynamic_array
+template<class T, size_t Align = alignof(T)> class dynamic_array
 {
     static_assert((Align & (Align - 1)) == 0, "dynamic_array alignment must be a power of two");
 
@@ -61,10 +60,7 @@ public:
     }
 
     // Same label; storage reserved to exactly the source's size.
-    dynamic_array(const dynamic_array& other) : dynamic_array(other.m_Label)
-    {
-        assign(other.begin(), other.end());
-    }
+    dynamic_array(const dynamic_array& other) : dynamic_array(other.m_Label) { assign(other.begin(), other.end()); }
     dynamic_array(const dynamic_array& other, MemLabelId label) : dynamic_array(label)
     {
         assign(other.begin(), other.end());
@@ -236,8 +232,7 @@ public:
         }
         ++m_Size;
     }
-    template<class... Args>
-    T& emplace_back(Args&&... args)
+    template<class... Args> T& emplace_back(Args&&... args)
     {
         if (m_Size == capacity())
         {
@@ -300,7 +295,8 @@ public:
     template<class InputIt, class = std::enable_if_t<!std::is_integral_v<InputIt>>>
     void assign(InputIt first, InputIt last)
     {
-        if constexpr (std::is_base_of_v<std::forward_iterator_tag, typename std::iterator_traits<InputIt>::iterator_category>)
+        if constexpr (std::is_base_of_v<std::forward_iterator_tag,
+                                        typename std::iterator_traits<InputIt>::iterator_category>)
         {
             const size_t count = size_t(std::distance(first, last));
             if constexpr (std::is_convertible_v<InputIt, const T*>)
@@ -381,8 +377,7 @@ public:
     }
 
 private:
-    template<class InputIt>
-    dynamic_array(InputIt first, InputIt last, MemLabelId label) : dynamic_array(label)
+    template<class InputIt> dynamic_array(InputIt first, InputIt last, MemLabelId label) : dynamic_array(label)
     {
         reserve(size_t(std::distance(first, last)));
         for (; first != last; ++first)
@@ -393,8 +388,8 @@ private:
 
     static T* allocate_storage(size_t count, MemLabelId label)
     {
-        return static_cast<T*>(malloc_internal(count * sizeof(T), storage_alignment(), label, kAllocateOptionNone,
-                                               __FILE__, __LINE__));
+        return static_cast<T*>(
+            malloc_internal(count * sizeof(T), storage_alignment(), label, kAllocateOptionNone, __FILE__, __LINE__));
     }
 
     void deallocate()
@@ -442,8 +437,7 @@ private:
             reserve(current <= kMaxSize / 2 ? current * 2 : size_t(kMaxSize));
     }
 
-    template<class Construct>
-    void resize_with(size_t count, Construct construct)
+    template<class Construct> void resize_with(size_t count, Construct construct)
     {
         if (count > kMaxSize)
             DynamicArrayCountOverflow(count);
@@ -500,8 +494,7 @@ private:
     uint32_t m_Capacity; // bits 0-30: elements the storage holds; bit 31: not owned
 };
 
-template<class T, size_t Align>
-inline void swap(dynamic_array<T, Align>& a, dynamic_array<T, Align>& b) noexcept
+template<class T, size_t Align> inline void swap(dynamic_array<T, Align>& a, dynamic_array<T, Align>& b) noexcept
 {
     a.swap(b);
 }

@@ -8,22 +8,14 @@ namespace
 const size_t kBlockAlignment = 4;
 }
 
-dynamic_bitset::dynamic_bitset(MemLabelId label)
-    : m_Label(label), m_Blocks(nullptr), m_Size(0), m_NumBlocks(0)
-{
-}
+dynamic_bitset::dynamic_bitset(MemLabelId label) : m_Label(label), m_Blocks(nullptr), m_Size(0), m_NumBlocks(0) {}
 
-dynamic_bitset::dynamic_bitset(size_t bits, bool value, MemLabelId label)
-    : dynamic_bitset(label)
+dynamic_bitset::dynamic_bitset(size_t bits, bool value, MemLabelId label) : dynamic_bitset(label)
 {
     resize(bits, value);
 }
 
-dynamic_bitset::dynamic_bitset(const dynamic_bitset& other)
-    : dynamic_bitset(other.m_Label)
-{
-    *this = other;
-}
+dynamic_bitset::dynamic_bitset(const dynamic_bitset& other) : dynamic_bitset(other.m_Label) { *this = other; }
 
 dynamic_bitset::dynamic_bitset(dynamic_bitset&& other) noexcept
     : m_Label(other.m_Label), m_Blocks(other.m_Blocks), m_Size(other.m_Size), m_NumBlocks(other.m_NumBlocks)
@@ -33,10 +25,7 @@ dynamic_bitset::dynamic_bitset(dynamic_bitset&& other) noexcept
     other.m_NumBlocks = 0;
 }
 
-dynamic_bitset::~dynamic_bitset()
-{
-    free_alloc_internal(m_Blocks, m_Label);
-}
+dynamic_bitset::~dynamic_bitset() { free_alloc_internal(m_Blocks, m_Label); }
 
 dynamic_bitset& dynamic_bitset::operator=(const dynamic_bitset& other)
 {
@@ -47,7 +36,8 @@ dynamic_bitset& dynamic_bitset::operator=(const dynamic_bitset& other)
         free_alloc_internal(m_Blocks, m_Label);
         m_Blocks = nullptr;
         if (other.m_NumBlocks != 0)
-            m_Blocks = static_cast<block_type*>(KAVRI_MALLOC_ALIGNED(m_Label, other.m_NumBlocks * sizeof(block_type), kBlockAlignment));
+            m_Blocks = static_cast<block_type*>(
+                KAVRI_MALLOC_ALIGNED(m_Label, other.m_NumBlocks * sizeof(block_type), kBlockAlignment));
         m_NumBlocks = other.m_NumBlocks;
     }
     if (m_NumBlocks != 0)
@@ -88,7 +78,8 @@ void dynamic_bitset::resize(size_t bits, bool value)
     }
 
     const size_t numBlocks = BlocksFor(bits);
-    block_type* blocks = static_cast<block_type*>(KAVRI_MALLOC_ALIGNED(m_Label, numBlocks * sizeof(block_type), kBlockAlignment));
+    block_type* blocks =
+        static_cast<block_type*>(KAVRI_MALLOC_ALIGNED(m_Label, numBlocks * sizeof(block_type), kBlockAlignment));
     const block_type fill = value ? ~block_type(0) : block_type(0);
     if (bits < m_Size)
     {
@@ -151,5 +142,6 @@ bool dynamic_bitset::any() const
 
 bool dynamic_bitset::operator==(const dynamic_bitset& other) const
 {
-    return m_Size == other.m_Size && (m_NumBlocks == 0 || memcmp(m_Blocks, other.m_Blocks, m_NumBlocks * sizeof(block_type)) == 0);
+    return m_Size == other.m_Size &&
+           (m_NumBlocks == 0 || memcmp(m_Blocks, other.m_Blocks, m_NumBlocks * sizeof(block_type)) == 0);
 }

@@ -43,9 +43,8 @@ uint32_t UpdateWithTables(uint32_t crc, const uint8_t* p, size_t length)
         uint64_t word;
         std::memcpy(&word, p, 8);
         word ^= crc;
-        crc = s_Tables[7][word & 0xFF] ^ s_Tables[6][(word >> 8) & 0xFF] ^
-              s_Tables[5][(word >> 16) & 0xFF] ^ s_Tables[4][(word >> 24) & 0xFF] ^
-              s_Tables[3][(word >> 32) & 0xFF] ^ s_Tables[2][(word >> 40) & 0xFF] ^
+        crc = s_Tables[7][word & 0xFF] ^ s_Tables[6][(word >> 8) & 0xFF] ^ s_Tables[5][(word >> 16) & 0xFF] ^
+              s_Tables[4][(word >> 24) & 0xFF] ^ s_Tables[3][(word >> 32) & 0xFF] ^ s_Tables[2][(word >> 40) & 0xFF] ^
               s_Tables[1][(word >> 48) & 0xFF] ^ s_Tables[0][word >> 56];
         p += 8;
         length -= 8;
@@ -170,10 +169,7 @@ uint32_t CRC32Update(uint32_t crc, const void* data, size_t length)
     return UpdateWithTables(crc, p, length);
 }
 
-uint32_t ComputeCRC32(const void* data, size_t length)
-{
-    return CRC32Finish(CRC32Update(kCRC32Start, data, length));
-}
+uint32_t ComputeCRC32(const void* data, size_t length) { return CRC32Finish(CRC32Update(kCRC32Start, data, length)); }
 
 uint32_t ComputeCRC32(const char* text)
 {

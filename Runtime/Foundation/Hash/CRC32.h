@@ -29,7 +29,4 @@ uint32_t ComputeCRC32(const void* data, size_t length);
 uint32_t CRC32Update(uint32_t crc, const void* data, size_t length);
 
 // Turns a running value into the checksum.
-inline uint32_t CRC32Finish(uint32_t crc)
-{
-    return crc ^ 0xFFFFFFFFu;
-}
+inline uint32_t CRC32Finish(uint32_t crc) { return crc ^ 0xFFFFFFFFu; }

@@ -81,9 +81,7 @@ uint64_t MurmurHash64A(const void* data, int32_t length, uint64_t seed)
         case 4: h ^= static_cast<uint64_t>(p[3]) << 24; [[fallthrough]];
         case 3: h ^= static_cast<uint64_t>(p[2]) << 16; [[fallthrough]];
         case 2: h ^= static_cast<uint64_t>(p[1]) << 8; [[fallthrough]];
-        case 1:
-            h ^= static_cast<uint64_t>(p[0]);
-            h *= m;
+        case 1: h ^= static_cast<uint64_t>(p[0]); h *= m;
     }
 
     h ^= h >> r;

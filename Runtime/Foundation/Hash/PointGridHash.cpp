@@ -40,8 +40,7 @@ uint64_t PointGridHash(const Vector3f& point, const Vector3f& normal, float cell
     return h ^ DominantAxisCode(normal);
 }
 
-PointGridHashMap::PointGridHashMap()
-    : m_HasReservedRecord{false, false}
+PointGridHashMap::PointGridHashMap() : m_HasReservedRecord{false, false}
 {
     m_Table.set_empty_key(kEmptyKey);
     m_Table.set_deleted_key(kDeletedKey);
@@ -70,7 +69,8 @@ const PointGridHashMap::Record* PointGridHashMap::LookupKey(uint64_t key) const
     return it != m_Table.end() ? &it->second : nullptr;
 }
 
-bool PointGridHashMap::Insert(const Vector3f& point, const Vector3f& normal, const Vector4f& value, void* pointer, int32_t integer, float cellSize)
+bool PointGridHashMap::Insert(const Vector3f& point, const Vector3f& normal, const Vector4f& value, void* pointer,
+                              int32_t integer, float cellSize)
 {
     Record record;
     record.value = value;
@@ -80,7 +80,8 @@ bool PointGridHashMap::Insert(const Vector3f& point, const Vector3f& normal, con
     return true;
 }
 
-bool PointGridHashMap::Lookup(const Vector3f& point, const Vector3f& normal, Vector4f& value, void*& pointer, int32_t& integer, float cellSize) const
+bool PointGridHashMap::Lookup(const Vector3f& point, const Vector3f& normal, Vector4f& value, void*& pointer,
+                              int32_t& integer, float cellSize) const
 {
     const Record* record = LookupKey(PointGridHash(point, normal, cellSize));
     if (record == nullptr)

@@ -33,9 +33,11 @@ public:
 
     // Stores the record under PointGridHash(point, normal, cellSize), replacing any record the
     // key had. Always true.
-    bool Insert(const Vector3f& point, const Vector3f& normal, const Vector4f& value, void* pointer, int32_t integer, float cellSize);
+    bool Insert(const Vector3f& point, const Vector3f& normal, const Vector4f& value, void* pointer, int32_t integer,
+                float cellSize);
     // True and the record when the key is present; the outputs are untouched otherwise.
-    bool Lookup(const Vector3f& point, const Vector3f& normal, Vector4f& value, void*& pointer, int32_t& integer, float cellSize) const;
+    bool Lookup(const Vector3f& point, const Vector3f& normal, Vector4f& value, void*& pointer, int32_t& integer,
+                float cellSize) const;
 
     // The same with a key computed by the caller. Every 64-bit key works, the two values the
     // table reserves for its own use included.

@@ -12,10 +12,7 @@ constexpr size_t kBlockSize = kStateWords * 8; // 96 bytes consumed per long-for
 constexpr size_t kShortLimit = 2 * kBlockSize; // inputs below 192 bytes take the short form
 constexpr uint64_t kSpookyConstant = 0xdeadbeefdeadbeefull;
 
-inline uint64_t Rot64(uint64_t x, int k)
-{
-    return std::rotl(x, k);
-}
+inline uint64_t Rot64(uint64_t x, int k) { return std::rotl(x, k); }
 
 inline uint64_t Load64(const uint8_t* p)
 {
@@ -155,20 +152,14 @@ void ShortHash(const uint8_t* p, size_t length, uint64_t* hash1, uint64_t* hash2
         case 11: d += static_cast<uint64_t>(p[10]) << 16; [[fallthrough]];
         case 10: d += static_cast<uint64_t>(p[9]) << 8; [[fallthrough]];
         case 9: d += static_cast<uint64_t>(p[8]); [[fallthrough]];
-        case 8:
-            c += Load64(p);
-            break;
+        case 8: c += Load64(p); break;
         case 7: c += static_cast<uint64_t>(p[6]) << 48; [[fallthrough]];
         case 6: c += static_cast<uint64_t>(p[5]) << 40; [[fallthrough]];
         case 5: c += static_cast<uint64_t>(p[4]) << 32; [[fallthrough]];
-        case 4:
-            c += Load32(p);
-            break;
+        case 4: c += Load32(p); break;
         case 3: c += static_cast<uint64_t>(p[2]) << 16; [[fallthrough]];
         case 2: c += static_cast<uint64_t>(p[1]) << 8; [[fallthrough]];
-        case 1:
-            c += static_cast<uint64_t>(p[0]);
-            break;
+        case 1: c += static_cast<uint64_t>(p[0]); break;
         case 0:
             c += kSpookyConstant;
             d += kSpookyConstant;

@@ -10,10 +10,7 @@ JobBatchDispatcher::JobBatchDispatcher(int flags, int maximumPending)
     Init(flags, maximumPending);
 }
 
-JobBatchDispatcher::~JobBatchDispatcher()
-{
-    Flush();
-}
+JobBatchDispatcher::~JobBatchDispatcher() { Flush(); }
 
 void JobBatchDispatcher::Init(int flags, int maximumPending)
 {
@@ -43,7 +40,8 @@ void JobBatchDispatcher::ScheduleJob(JobGroupID& id, JobFunc* function, void* us
         return;
     }
 
-    JobGroup* group = queue->CreateJobBatch(function, userData, dependency.IsValid() ? dependency : m_DefaultDependency, m_Last);
+    JobGroup* group =
+        queue->CreateJobBatch(function, userData, dependency.IsValid() ? dependency : m_DefaultDependency, m_Last);
     if (m_First == nullptr)
         m_First = group;
     m_Last = group;

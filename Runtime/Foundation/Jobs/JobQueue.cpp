@@ -92,7 +92,8 @@ public:
     JobGroup* nextAllocated; // every group the queue ever made, for destruction
 
     JobGroup()
-        : head{nullptr, 0}, count(0), lastJob(nullptr), fillCursor(nullptr), completion(nullptr), completionData(nullptr), node(nullptr), nextAllocated(nullptr)
+        : head{nullptr, 0}, count(0), lastJob(nullptr), fillCursor(nullptr), completion(nullptr),
+          completionData(nullptr), node(nullptr), nextAllocated(nullptr)
     {
     }
 
@@ -109,8 +110,14 @@ public:
 namespace
 {
 // A handle's version against the group's current generation.
-inline bool IsScheduledVersion(uint32_t version, uint64_t generation) { return version == static_cast<uint32_t>(generation + 2); }
-inline bool IsRunningVersion(uint32_t version, uint64_t generation) { return version == static_cast<uint32_t>(generation + 1); }
+inline bool IsScheduledVersion(uint32_t version, uint64_t generation)
+{
+    return version == static_cast<uint32_t>(generation + 2);
+}
+inline bool IsRunningVersion(uint32_t version, uint64_t generation)
+{
+    return version == static_cast<uint32_t>(generation + 1);
+}
 inline bool IsGroupHandle(const JobGroupID& id) { return id.group != nullptr && (id.version & 1) == 0; }
 
 std::atomic<JobQueue*> s_JobQueue{nullptr};
@@ -120,7 +127,8 @@ std::atomic<JobQueue*> s_JobQueue{nullptr};
 // Construction and destruction
 
 JobQueue::JobQueue(int threadCount, int firstProcessor, int flags, const char* threadName)
-    : m_AllGroups(nullptr), m_JobChunks(nullptr), m_DefaultGroup(nullptr), m_ThreadCount(0), m_Threads(nullptr), m_Semaphore(nullptr), m_SleepingWorkers(0), m_Quit(false), m_Flags(flags)
+    : m_AllGroups(nullptr), m_JobChunks(nullptr), m_DefaultGroup(nullptr), m_ThreadCount(0), m_Threads(nullptr),
+      m_Semaphore(nullptr), m_SleepingWorkers(0), m_Quit(false), m_Flags(flags)
 {
     std::memset(m_ThreadName, 0, sizeof(m_ThreadName));
     std::strncpy(m_ThreadName, threadName != nullptr ? threadName : "", sizeof(m_ThreadName) - 1);
@@ -242,11 +250,13 @@ JobInfo* JobQueue::AllocateJobs(int count, JobInfo** last)
         if (node == nullptr)
         {
             // A new block: keep one job, hand the rest to the pool.
-            JobChunk* chunk = static_cast<JobChunk*>(KAVRI_MALLOC_ALIGNED(kMemThread, sizeof(JobChunk) + sizeof(JobInfo) * kJobsPerChunk, 64));
+            JobChunk* chunk = static_cast<JobChunk*>(
+                KAVRI_MALLOC_ALIGNED(kMemThread, sizeof(JobChunk) + sizeof(JobInfo) * kJobsPerChunk, 64));
             JobChunk* top = m_JobChunks.load(std::memory_order_relaxed);
             do
                 chunk->next = top;
-            while (!m_JobChunks.compare_exchange_weak(top, chunk, std::memory_order_release, std::memory_order_relaxed));
+            while (
+                !m_JobChunks.compare_exchange_weak(top, chunk, std::memory_order_release, std::memory_order_relaxed));
 
             JobInfo* jobs = chunk->Jobs();
             for (int j = 0; j < kJobsPerChunk; ++j)
@@ -301,7 +311,8 @@ JobGroup* JobQueue::CreateGroupWithJobs(int jobCount, JobGroupID dependency)
         group->dependency = JobGroupID();
     else
         group->dependency = dependency;
-    group->count.store(static_cast<uint32_t>(jobCount) | (jobCount > 0 ? kCompletionPendingBit : 0) | kHeldBit, std::memory_order_relaxed);
+    group->count.store(static_cast<uint32_t>(jobCount) | (jobCount > 0 ? kCompletionPendingBit : 0) | kHeldBit,
+                       std::memory_order_relaxed);
     // The generation carries on from the group's previous use, so old handles stay finished.
     group->SetHead(first, group->Generation());
     return group;
@@ -371,7 +382,8 @@ void JobQueue::FillForEach(JobGroup* group, JobForEachFunc* function, void* user
     group->completionData = userData;
 }
 
-JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency)
+JobGroup* JobQueue::CreateJobsForEach(JobForEachFunc* function, void* userData, int count,
+                                      JobCompletionFunc* completion, JobGroupID dependency)
 {
     // A for-each over no items still owes its completion: one job without a body carries it,
     // so it runs after the dependency like any other.
@@ -397,7 +409,8 @@ JobGroup* JobQueue::CreateJobBatch(JobFunc* function, void* userData, JobGroupID
     return group;
 }
 
-JobGroup* JobQueue::CreateForEachJobBatch(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, JobGroup* previous)
+JobGroup* JobQueue::CreateForEachJobBatch(JobForEachFunc* function, void* userData, int count,
+                                          JobCompletionFunc* completion, JobGroupID dependency, JobGroup* previous)
 {
     JobGroup* group = CreateJobsForEach(function, userData, count, completion, dependency);
     if (group != nullptr)
@@ -486,7 +499,9 @@ JobGroupID JobQueue::ScheduleJob(JobFunc* function, void* userData, JobGroupID d
     return ScheduleGroup(group, priority);
 }
 
-JobGroupID JobQueue::ScheduleJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, JobQueuePriority priority)
+JobGroupID JobQueue::ScheduleJobsForEach(JobForEachFunc* function, void* userData, int count,
+                                         JobCompletionFunc* completion, JobGroupID dependency,
+                                         JobQueuePriority priority)
 {
     return ScheduleGroup(CreateJobsForEach(function, userData, count, completion, dependency), priority);
 }
@@ -574,7 +589,8 @@ bool JobQueue::Exec(JobInfo* job, uint64_t finishingGeneration, uint32_t amount)
 
 bool JobQueue::Steal(JobGroup* group, JobInfo* first, uint64_t generation, uint32_t amount, bool* completed)
 {
-    if (!AtomicCompareExchangePointerCounter(&group->head, AtomicPointerCounter{first, generation}, AtomicPointerCounter{nullptr, generation + 1}))
+    if (!AtomicCompareExchangePointerCounter(&group->head, AtomicPointerCounter{first, generation},
+                                             AtomicPointerCounter{nullptr, generation + 1}))
         return false;
     // The rest go where every thread can help; this thread runs the first.
     if (JobInfo* second = first->Next())
@@ -671,7 +687,8 @@ void JobQueue::Cleanup()
         const AtomicPointerCounter head = AtomicLoadPointerCounter(&group->head);
         JobInfo* first = static_cast<JobInfo*>(head.pointer);
         bool moved = false;
-        if (first != nullptr && AtomicCompareExchangePointerCounter(&group->head, head, AtomicPointerCounter{nullptr, head.counter + 1}))
+        if (first != nullptr &&
+            AtomicCompareExchangePointerCounter(&group->head, head, AtomicPointerCounter{nullptr, head.counter + 1}))
         {
             m_HighPriorityStack.PushAll(&first->node, &group->lastJob->node);
             moved = true;
@@ -742,10 +759,7 @@ bool JobQueue::HasJobGroupCompleted(JobGroupID id) const
 // ---------------------------------------------------------------------------------------------
 // Workers
 
-bool JobQueue::HasQueuedWork() const
-{
-    return !m_HighPriorityStack.IsEmpty() || !m_GroupQueue.IsEmpty();
-}
+bool JobQueue::HasQueuedWork() const { return !m_HighPriorityStack.IsEmpty() || !m_GroupQueue.IsEmpty(); }
 
 void* JobQueue::WorkLoopEntry(void* queue)
 {
@@ -799,17 +813,11 @@ int GetLogicalProcessorCount()
     return online > 0 ? static_cast<int>(online) : 1;
 }
 
-JobQueue& GetJobQueue()
-{
-    return *s_JobQueue.load(std::memory_order_acquire);
-}
+JobQueue& GetJobQueue() { return *s_JobQueue.load(std::memory_order_acquire); }
 
 namespace JobQueueInternal
 {
-JobQueue* GetJobQueuePointer()
-{
-    return s_JobQueue.load(std::memory_order_acquire);
-}
+JobQueue* GetJobQueuePointer() { return s_JobQueue.load(std::memory_order_acquire); }
 }
 
 void CreateJobQueue(int threadCount)
@@ -818,7 +826,8 @@ void CreateJobQueue(int threadCount)
         return;
     if (threadCount < 0)
         threadCount = std::min(GetLogicalProcessorCount() - 1, static_cast<int>(JobQueue::kMaxWorkerThreads));
-    s_JobQueue.store(KAVRI_NEW(JobQueue, kMemThread)(threadCount, -1, kJobQueueFlagsDefault, "KavriWorker"), std::memory_order_release);
+    s_JobQueue.store(KAVRI_NEW(JobQueue, kMemThread)(threadCount, -1, kJobQueueFlagsDefault, "KavriWorker"),
+                     std::memory_order_release);
 }
 
 void DestroyJobQueue()

@@ -41,7 +41,8 @@ public:
 
     // Starts threadCount workers (clamped to 0 .. kMaxWorkerThreads) named threadName (copied;
     // the kernel keeps 15 bytes). The processor is not used on this platform.
-    JobQueue(int threadCount, int firstProcessor = -1, int flags = kJobQueueFlagsNone, const char* threadName = "KavriWorker");
+    JobQueue(int threadCount, int firstProcessor = -1, int flags = kJobQueueFlagsNone,
+             const char* threadName = "KavriWorker");
     // Wakes and joins every worker, runs whatever work is still queued on the calling thread
     // (nothing scheduled is dropped), then frees every group, node and job.
     ~JobQueue();
@@ -60,11 +61,13 @@ public:
     bool CreateJob(JobGroup* group, JobFunc* function, void* userData);
     // A group of count jobs calling function(userData, i) for i in 0 .. count-1, and then
     // completion(userData) once. A count of 0 gives a group without jobs (completion never runs).
-    JobGroup* CreateJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency);
+    JobGroup* CreateJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion,
+                                JobGroupID dependency);
     // Groups of a batch are linked into a chain (after previous, when not null) and scheduled
     // together with ScheduleGroups. Their handle (GetJobGroupID) may be waited for at once.
     JobGroup* CreateJobBatch(JobFunc* function, void* userData, JobGroupID dependency, JobGroup* previous);
-    JobGroup* CreateForEachJobBatch(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, JobGroup* previous);
+    JobGroup* CreateForEachJobBatch(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion,
+                                    JobGroupID dependency, JobGroup* previous);
     void LinkBatchedJob(JobGroup* group, JobGroup* previous);
     // The handle the group has (or will have) when scheduled; null for a group without jobs.
     JobGroupID GetJobGroupID(JobGroup* group) const;
@@ -74,7 +77,8 @@ public:
     // Enqueues a chain of batched groups first .. last at once.
     void ScheduleGroups(JobGroup* first, JobGroup* last);
     JobGroupID ScheduleJob(JobFunc* function, void* userData, JobGroupID dependency, JobQueuePriority priority);
-    JobGroupID ScheduleJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, JobQueuePriority priority);
+    JobGroupID ScheduleJobsForEach(JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion,
+                                   JobGroupID dependency, JobQueuePriority priority);
 
     // Returns once the group has finished; runs the group's jobs meanwhile.
     void WaitForJobGroup(JobGroupID id);

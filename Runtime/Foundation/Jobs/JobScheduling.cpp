@@ -32,10 +32,7 @@ void WaitForListAndFree(JobGroupList* list)
     KAVRI_FREE(kMemTempJobAlloc, list);
 }
 
-void WaitForJobGroupListJob(void* list)
-{
-    WaitForListAndFree(static_cast<JobGroupList*>(list));
-}
+void WaitForJobGroupListJob(void* list) { WaitForListAndFree(static_cast<JobGroupList*>(list)); }
 
 JobGroupID ChooseDependency(const JobQueue& queue, JobGroupID dependency, int flags)
 {
@@ -111,12 +108,14 @@ void ScheduleJobMultipleDepends(JobGroupID& id, const JobFuncAndData* jobs, int 
     id = queue->ScheduleGroup(group, ChoosePriority(flags));
 }
 
-void ScheduleJobForEach(JobGroupID& id, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, int flags)
+void ScheduleJobForEach(JobGroupID& id, JobForEachFunc* function, void* userData, int count,
+                        JobCompletionFunc* completion, int flags)
 {
     ScheduleJobForEachDepends(id, function, userData, count, completion, JobGroupID(), flags);
 }
 
-void ScheduleJobForEachDepends(JobGroupID& id, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, int flags)
+void ScheduleJobForEachDepends(JobGroupID& id, JobForEachFunc* function, void* userData, int count,
+                               JobCompletionFunc* completion, JobGroupID dependency, int flags)
 {
     SyncJobGroup(id);
     JobQueue* queue = JobQueueInternal::GetJobQueuePointer();
@@ -128,7 +127,8 @@ void ScheduleJobForEachDepends(JobGroupID& id, JobForEachFunc* function, void* u
             completion(userData);
         return;
     }
-    id = queue->ScheduleJobsForEach(function, userData, count, completion, ChooseDependency(*queue, dependency, flags), ChoosePriority(flags));
+    id = queue->ScheduleJobsForEach(function, userData, count, completion, ChooseDependency(*queue, dependency, flags),
+                                    ChoosePriority(flags));
 }
 
 JobGroupList* CreateJobGroupList(JobGroupID& id, int capacity)
@@ -144,7 +144,8 @@ JobGroupList* CreateJobGroupList(JobGroupID& id, int capacity)
     return list;
 }
 
-void ScheduleJobForEachIntoList(JobGroupList* list, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, int flags)
+void ScheduleJobForEachIntoList(JobGroupList* list, JobForEachFunc* function, void* userData, int count,
+                                JobCompletionFunc* completion, JobGroupID dependency, int flags)
 {
     JobGroupID id;
     ScheduleJobForEachDepends(id, function, userData, count, completion, dependency, flags);
@@ -171,7 +172,4 @@ void ScheduleWaitForJobGroupList(JobGroupID& id, int flags)
     ScheduleJobDepends(id, WaitForJobGroupListJob, list, JobGroupID(), flags);
 }
 
-int GetJobGroupListCount(const JobGroupList* list)
-{
-    return list != nullptr ? list->count : 0;
-}
+int GetJobGroupListCount(const JobGroupList* list) { return list != nullptr ? list->count : 0; }

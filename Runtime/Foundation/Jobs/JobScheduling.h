@@ -16,17 +16,22 @@
 void SyncJobGroup(JobGroupID& id);
 
 void ScheduleJob(JobGroupID& id, JobFunc* function, void* userData, int flags = kJobScheduleNormal);
-void ScheduleJobDepends(JobGroupID& id, JobFunc* function, void* userData, JobGroupID dependency, int flags = kJobScheduleNormal);
+void ScheduleJobDepends(JobGroupID& id, JobFunc* function, void* userData, JobGroupID dependency,
+                        int flags = kJobScheduleNormal);
 
 // One group of count independent jobs. With a count of 0 nothing happens and the handle is
 // left as it was.
-void ScheduleJobGroupNoDependency(JobGroupID& id, const JobFuncAndData* jobs, int count, int flags = kJobScheduleNormal);
-void ScheduleJobMultipleDepends(JobGroupID& id, const JobFuncAndData* jobs, int count, JobGroupID dependency, int flags = kJobScheduleNormal);
+void ScheduleJobGroupNoDependency(JobGroupID& id, const JobFuncAndData* jobs, int count,
+                                  int flags = kJobScheduleNormal);
+void ScheduleJobMultipleDepends(JobGroupID& id, const JobFuncAndData* jobs, int count, JobGroupID dependency,
+                                int flags = kJobScheduleNormal);
 
 // function(userData, i) for every i in 0 .. count-1, in any order and on any threads, then
 // completion(userData) once, after the last (also for a count of 0).
-void ScheduleJobForEach(JobGroupID& id, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, int flags = kJobScheduleNormal);
-void ScheduleJobForEachDepends(JobGroupID& id, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, int flags = kJobScheduleNormal);
+void ScheduleJobForEach(JobGroupID& id, JobForEachFunc* function, void* userData, int count,
+                        JobCompletionFunc* completion, int flags = kJobScheduleNormal);
+void ScheduleJobForEachDepends(JobGroupID& id, JobForEachFunc* function, void* userData, int count,
+                               JobCompletionFunc* completion, JobGroupID dependency, int flags = kJobScheduleNormal);
 
 // Job group lists: several for-each groups that one handle finally stands for.
 //
@@ -41,7 +46,8 @@ struct JobGroupList;
 JobGroupList* CreateJobGroupList(JobGroupID& id, int capacity);
 // Schedules a for-each group and appends its handle. A full list logs an error and the group
 // is waited for at once, so no work is lost.
-void ScheduleJobForEachIntoList(JobGroupList* list, JobForEachFunc* function, void* userData, int count, JobCompletionFunc* completion, JobGroupID dependency, int flags = kJobScheduleNormal);
+void ScheduleJobForEachIntoList(JobGroupList* list, JobForEachFunc* function, void* userData, int count,
+                                JobCompletionFunc* completion, JobGroupID dependency, int flags = kJobScheduleNormal);
 // Replaces the list held by the handle with one job that waits for every listed group in turn
 // and then frees the list. Logs an error when the handle holds no list.
 void ScheduleWaitForJobGroupList(JobGroupID& id, int flags = kJobScheduleNormal);

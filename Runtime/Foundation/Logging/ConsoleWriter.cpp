@@ -185,10 +185,7 @@ KAVRI_DEFINE_CONSOLE_PRINTER(printf_console_error, LogType_Error)
 
 #undef KAVRI_DEFINE_CONSOLE_PRINTER
 
-void SetPlayerLogOption(PlayerLogOption option)
-{
-    g_PlayerLogOption.store(option, std::memory_order_release);
-}
+void SetPlayerLogOption(PlayerLogOption option) { g_PlayerLogOption.store(option, std::memory_order_release); }
 
 KavriStr SetLogFilePath(const KavriStr& path)
 {

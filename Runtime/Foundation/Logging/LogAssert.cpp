@@ -121,7 +121,8 @@ LogType LogTypeFromMode(int mode)
 {
     if (mode & kScriptingException)
         return LogType_Exception;
-    if (mode & (kGraphCompileError | kStickyError | kScriptCompileError | kScriptingError | kImportError | kFatal | kError))
+    if (mode &
+        (kGraphCompileError | kStickyError | kScriptCompileError | kScriptingError | kImportError | kFatal | kError))
         return LogType_Error;
     if (mode & kAssert)
         return LogType_Assert;
@@ -130,8 +131,8 @@ LogType LogTypeFromMode(int mode)
     return LogType_Log;
 }
 
-void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
-                       int /*instanceID*/, int /*identifier*/, CppLogCallback /*callback*/)
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int /*instanceID*/,
+                       int /*identifier*/, CppLogCallback /*callback*/)
 {
     if (message == nullptr)
         message = "";
@@ -145,8 +146,8 @@ void DebugStringToFile(const char* message, int errorNum, const char* file, int 
     FormatAndPrint(message, fullStackTrace, printedStackTrace, errorNum, file, line, mode);
 }
 
-void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode,
-                       int instanceID, int identifier, CppLogCallback callback)
+void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode, int instanceID,
+                       int identifier, CppLogCallback callback)
 {
     DebugStringToFile(message.c_str(), errorNum, file, line, mode, instanceID, identifier, callback);
 }
@@ -187,6 +188,7 @@ void SetCleanedLogFile(FILE* stream)
     std::lock_guard<std::mutex> lock(g_CleanLogHandlersMutex);
     if (g_CleanLogHandlers == nullptr)
         g_CleanLogHandlers = new std::vector<CleanLogEntryHandler>();
-    if (std::find(g_CleanLogHandlers->begin(), g_CleanLogHandlers->end(), &PrintCleanedLogEntry) == g_CleanLogHandlers->end())
+    if (std::find(g_CleanLogHandlers->begin(), g_CleanLogHandlers->end(), &PrintCleanedLogEntry) ==
+        g_CleanLogHandlers->end())
         g_CleanLogHandlers->push_back(&PrintCleanedLogEntry);
 }

@@ -57,10 +57,10 @@ typedef void (*CppLogCallback)(const CppLogEntry&);
 // message, error number (0 for none), source file, line, mode bits, the instance ID of the
 // object the message concerns (0 for none). The identifier and the callback are accepted for
 // call compatibility and not used.
-void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode,
-                       int instanceID = 0, int identifier = 0, CppLogCallback callback = nullptr);
-void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode,
-                       int instanceID = 0, int identifier = 0, CppLogCallback callback = nullptr);
+void DebugStringToFile(const char* message, int errorNum, const char* file, int line, int mode, int instanceID = 0,
+                       int identifier = 0, CppLogCallback callback = nullptr);
+void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode, int instanceID = 0,
+                       int identifier = 0, CppLogCallback callback = nullptr);
 
 // Prints a message only the first time this (message, mode, instance ID) is seen while the
 // printed-once set exists (from start-up to shutdown); outside that window it prints every
@@ -95,6 +95,7 @@ void SetCleanedLogFile(FILE* stream);
 #define ErrorString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kError)
 #define ErrorStringObject(message, instanceID) DebugStringToFile(message, 0, __FILE__, __LINE__, kError, instanceID)
 #define WarningString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptingWarning)
-#define WarningStringObject(message, instanceID) DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptingWarning, instanceID)
+#define WarningStringObject(message, instanceID) \
+    DebugStringToFile(message, 0, __FILE__, __LINE__, kScriptingWarning, instanceID)
 #define LogString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kLog)
 #define AssertString(message) DebugStringToFile(message, 0, __FILE__, __LINE__, kAssert)

@@ -39,7 +39,8 @@ typedef std::set<PrintedOnceKey, PrintedOnceKeyLess, stl_allocator<PrintedOnceKe
 constinit std::mutex g_PrintedOnceMutex;
 PrintedOnceSet* g_PrintedOnce = nullptr; // exists from start-up to shutdown
 
-RegisterRuntimeInitializeAndCleanup s_PrintedOnceRegistration(InitializePrintedOnceMessages, CleanupPrintedOnceMessages, 0);
+RegisterRuntimeInitializeAndCleanup s_PrintedOnceRegistration(InitializePrintedOnceMessages, CleanupPrintedOnceMessages,
+                                                              0);
 }
 
 void InitializePrintedOnceMessages()
@@ -69,7 +70,8 @@ void DebugStringToFileOnce(const char* message, int mode, int instanceID)
         message = "";
     {
         std::lock_guard<std::mutex> lock(g_PrintedOnceMutex);
-        if (g_PrintedOnce != nullptr && !g_PrintedOnce->insert(PrintedOnceKey{UtilityString(message), mode, instanceID}).second)
+        if (g_PrintedOnce != nullptr &&
+            !g_PrintedOnce->insert(PrintedOnceKey{UtilityString(message), mode, instanceID}).second)
             return;
     }
     // Printed outside the lock: the message may lead to further logging.

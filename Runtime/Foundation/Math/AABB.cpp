@@ -20,10 +20,7 @@ AABB RotateBox(const Matrix3x3f& r, const Vector3f& center, const Vector3f& exte
 }
 }
 
-AABB::AABB(const MinMaxAABB& box)
-{
-    FromMinMaxAABB(box);
-}
+AABB::AABB(const MinMaxAABB& box) { FromMinMaxAABB(box); }
 
 void AABB::FromMinMaxAABB(const MinMaxAABB& box)
 {
@@ -116,7 +113,8 @@ void TransformAABBPositionRotation(const AABB& box, const Vector3f& position, co
     out = RotateBox(r, box.m_Center, box.m_Extent, position);
 }
 
-void InverseTransformAABBPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out)
+void InverseTransformAABBPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                          AABB& out)
 {
     Matrix3x3f r;
     QuaternionToMatrix(Conjugate(rotation), r);

@@ -119,4 +119,5 @@ void TransformAABBSlow(const AABB& box, const Matrix4x4f& m, AABB& out);
 void TransformAABBPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
 // The reverse: box from the parent space into the local space: centre = R⁻¹·(c - position),
 // extent = |R⁻¹|·e, with R⁻¹ the rotation of the conjugate quaternion. out may be box.
-void InverseTransformAABBPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation, AABB& out);
+void InverseTransformAABBPositionRotation(const AABB& box, const Vector3f& position, const Quaternionf& rotation,
+                                          AABB& out);

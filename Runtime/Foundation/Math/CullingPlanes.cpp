@@ -108,7 +108,8 @@ bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* lanes, int pa
     {
         for (int lane = 0; lane < 4; ++lane)
         {
-            const Plane plane(lanes[group][lane], lanes[group + 1][lane], lanes[group + 2][lane], lanes[group + 3][lane]);
+            const Plane plane(lanes[group][lane], lanes[group + 1][lane], lanes[group + 2][lane],
+                              lanes[group + 3][lane]);
             if (IsBoxOutsidePlane(box, plane))
                 return false;
         }

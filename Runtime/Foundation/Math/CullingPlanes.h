@@ -44,10 +44,7 @@ bool IntersectAABBPlaneBoundsMasked(const AABB& box, const Plane* planes, uint32
 // count <= 0.
 int PrepareOptimizedPlanes(const Plane* planes, int count, Vector4f* outLanes);
 // Number of vectors PrepareOptimizedPlanes writes for count planes (one per padded plane).
-inline int PreparedPlaneLaneCount(int count)
-{
-    return count <= 0 ? 0 : ((count - 1) / 4 + 1) * 4;
-}
+inline int PreparedPlaneLaneCount(int count) { return count <= 0 ? 0 : ((count - 1) / 4 + 1) * 4; }
 // The culling test over prepared planes; paddedCount is what PrepareOptimizedPlanes returned.
 // Same answers as the plane-by-plane tests.
 bool IntersectAABBOptimizedPlanes(const AABB& box, const Vector4f* lanes, int paddedCount);

@@ -19,10 +19,7 @@ inline float Rad2Deg(float radians) { return radians * kRad2Deg; }
 inline float Abs(float v) { return std::fabs(v); }
 inline float Sqr(float v) { return v * v; }
 
-inline float Clamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // 0 below 0, 1 above 1, else the value (NaN passes through).
 inline float Clamp01(float v)
@@ -37,10 +34,7 @@ inline float Clamp01(float v)
 inline float Lerp(float from, float to, float t) { return from + (to - from) * t; }
 
 // |a - b| <= epsilon.
-inline bool CompareApproximately(float a, float b, float epsilon = 1e-5f)
-{
-    return std::fabs(a - b) <= epsilon;
-}
+inline bool CompareApproximately(float a, float b, float epsilon = 1e-5f) { return std::fabs(a - b) <= epsilon; }
 
 inline bool IsFinite(float v) { return std::isfinite(v); }
 

@@ -12,12 +12,7 @@ const float kRayLength = 1e30f;
 
 // The faces of the frustum over its corner indices, each wound the same way round the solid.
 const int kFrustumFaces[6][4] = {
-    {0, 1, 2, 3},
-    {7, 6, 5, 4},
-    {0, 3, 7, 4},
-    {1, 5, 6, 2},
-    {4, 5, 1, 0},
-    {6, 7, 3, 2},
+    {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2},
 };
 
 // Each list holds up to this many vertices over all its faces; the convex solid a frustum cut
@@ -37,7 +32,10 @@ struct FaceList
         faceCount = 0;
         vertexCount = 0;
     }
-    bool HasRoomFor(int vertices) const { return faceCount < kMaxFaces && vertexCount + vertices <= kFaceListVertexCapacity; }
+    bool HasRoomFor(int vertices) const
+    {
+        return faceCount < kMaxFaces && vertexCount + vertices <= kFaceListVertexCapacity;
+    }
 };
 
 // One Liang-Barsky side: false when the side rules out every t in [tNear, tFar].
@@ -84,18 +82,14 @@ bool CalculateRayExitPoint(const Vector3f& origin, const Vector3f& direction, co
     return true;
 }
 
-void CalculateFocusedLightHull(const Vector3f frustumCorners[8], const Vector3f& lightDirection, const MinMaxAABB& sceneBounds,
-                               dynamic_array<Vector3f>& outPoints)
+void CalculateFocusedLightHull(const Vector3f frustumCorners[8], const Vector3f& lightDirection,
+                               const MinMaxAABB& sceneBounds, dynamic_array<Vector3f>& outPoints)
 {
     const Vector3f& lo = sceneBounds.m_Min;
     const Vector3f& hi = sceneBounds.m_Max;
     const Plane planes[6] = {
-        Plane(0.0f, 1.0f, 0.0f, -lo.y),
-        Plane(0.0f, -1.0f, 0.0f, hi.y),
-        Plane(1.0f, 0.0f, 0.0f, -lo.x),
-        Plane(-1.0f, 0.0f, 0.0f, hi.x),
-        Plane(0.0f, 0.0f, 1.0f, -lo.z),
-        Plane(0.0f, 0.0f, -1.0f, hi.z),
+        Plane(0.0f, 1.0f, 0.0f, -lo.y), Plane(0.0f, -1.0f, 0.0f, hi.y), Plane(1.0f, 0.0f, 0.0f, -lo.x),
+        Plane(-1.0f, 0.0f, 0.0f, hi.x), Plane(0.0f, 0.0f, 1.0f, -lo.z), Plane(0.0f, 0.0f, -1.0f, hi.z),
     };
 
     // Two face lists used in turn as source and destination (about 3 KB each): no allocation
@@ -128,7 +122,8 @@ void CalculateFocusedLightHull(const Vector3f frustumCorners[8], const Vector3f&
             {
                 int clippedCount = 0;
                 Vector3f* out = destination->vertices + destination->vertexCount;
-                if (ClipPolygonAgainstPlane(count, faceVertices, planes[p], clippedCount, out, crossingCount, crossings) &&
+                if (ClipPolygonAgainstPlane(count, faceVertices, planes[p], clippedCount, out, crossingCount,
+                                            crossings) &&
                     clippedCount <= kMaxPolygonVertexCount)
                 {
                     destination->counts[destination->faceCount++] = static_cast<uint8_t>(clippedCount);

@@ -12,7 +12,8 @@ class MinMaxAABB;
 // that crosses the box also reports its exit point, not its entry point. Fails when the ray
 // misses the box or points away from it; a ray parallel to a pair of sides (within 1e-10) fails
 // when it lies outside them. A zero direction inside the box gives the origin.
-bool CalculateRayExitPoint(const Vector3f& origin, const Vector3f& direction, const MinMaxAABB& box, Vector3f& outPoint);
+bool CalculateRayExitPoint(const Vector3f& origin, const Vector3f& direction, const MinMaxAABB& box,
+                           Vector3f& outPoint);
 
 // Appends to outPoints the part of the frustum (eight corners in frustum order, see Frustum.h)
 // that lies inside the scene bounds, together with its extrusion towards the light up to the
@@ -24,5 +25,5 @@ bool CalculateRayExitPoint(const Vector3f& origin, const Vector3f& direction, co
 //    each followed by CalculateRayExitPoint from it along -lightDirection when that succeeds.
 // Nothing is appended when the frustum lies wholly outside the bounds. The array grows once,
 // for all the points (two per remaining face vertex at most).
-void CalculateFocusedLightHull(const Vector3f frustumCorners[8], const Vector3f& lightDirection, const MinMaxAABB& sceneBounds,
-                               dynamic_array<Vector3f>& outPoints);
+void CalculateFocusedLightHull(const Vector3f frustumCorners[8], const Vector3f& lightDirection,
+                               const MinMaxAABB& sceneBounds, dynamic_array<Vector3f>& outPoints);

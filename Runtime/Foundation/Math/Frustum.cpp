@@ -6,14 +6,8 @@
 namespace
 {
 const Vector3f kNormalizedCorners[kFrustumCornerCount] = {
-    {-1.0f, -1.0f, -1.0f},
-    {1.0f, -1.0f, -1.0f},
-    {1.0f, 1.0f, -1.0f},
-    {-1.0f, 1.0f, -1.0f},
-    {-1.0f, -1.0f, 1.0f},
-    {1.0f, -1.0f, 1.0f},
-    {1.0f, 1.0f, 1.0f},
-    {-1.0f, 1.0f, 1.0f},
+    {-1.0f, -1.0f, -1.0f}, {1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, -1.0f}, {-1.0f, 1.0f, -1.0f},
+    {-1.0f, -1.0f, 1.0f},  {1.0f, -1.0f, 1.0f},  {1.0f, 1.0f, 1.0f},  {-1.0f, 1.0f, 1.0f},
 };
 
 // Sphere around the average of the points reaching the furthest one; the answer for four
@@ -53,7 +47,8 @@ void GetFrustumPoints(const Matrix4x4f& clipToWorld, Vector3f outPoints[kFrustum
         clipToWorld.PerspectiveMultiplyPoint3(kNormalizedCorners[i], outPoints[i]);
 }
 
-void InterpolateFrustumPoints(const Vector3f corners[kFrustumCornerCount], float a, float b, Vector3f outPoints[kFrustumCornerCount])
+void InterpolateFrustumPoints(const Vector3f corners[kFrustumCornerCount], float a, float b,
+                              Vector3f outPoints[kFrustumCornerCount])
 {
     for (int i = 0; i < 4; ++i)
     {
@@ -62,7 +57,8 @@ void InterpolateFrustumPoints(const Vector3f corners[kFrustumCornerCount], float
     }
 }
 
-void CalculateFrustumSliceBoundingSphere(const Vector3f points[kFrustumCornerCount], Vector3f& outCenter, float& outRadius)
+void CalculateFrustumSliceBoundingSphere(const Vector3f points[kFrustumCornerCount], Vector3f& outCenter,
+                                         float& outRadius)
 {
     const Vector3f quad[4] = {points[0], points[3], points[5], points[7]};
 

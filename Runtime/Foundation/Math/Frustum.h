@@ -23,13 +23,15 @@ void GetFrustumPoints(const Matrix4x4f& clipToWorld, Vector3f outPoints[kFrustum
 // The slice of the frustum between the fractions a and b of the way from its near face to its
 // far face (a = 0, b = 1 gives the frustum itself), in frustum corner order. out may not alias
 // corners.
-void InterpolateFrustumPoints(const Vector3f corners[kFrustumCornerCount], float a, float b, Vector3f outPoints[kFrustumCornerCount]);
+void InterpolateFrustumPoints(const Vector3f corners[kFrustumCornerCount], float a, float b,
+                              Vector3f outPoints[kFrustumCornerCount]);
 
 // A sphere around a frustum slice, from corners 0, 3, 5 and 7: the sphere whose diameter is
 // the far face's diagonal 5-7 when it holds 0 and 3, else the sphere whose diameter is the near
 // face's edge 0-3 when it holds 5 and 7, else the sphere through all four. The other four
 // corners are not tested.
-void CalculateFrustumSliceBoundingSphere(const Vector3f points[kFrustumCornerCount], Vector3f& outCenter, float& outRadius);
+void CalculateFrustumSliceBoundingSphere(const Vector3f points[kFrustumCornerCount], Vector3f& outCenter,
+                                         float& outRadius);
 
 // The sphere through four points (Cramer's rule on the sphere equation). Four coplanar points
 // have no such sphere: they, and points so nearly coplanar that the sphere leaves float range,

@@ -4,10 +4,7 @@ namespace
 {
 // Counts are bytes in the file format and may exceed the key arrays when read; every loop over
 // the keys goes through this.
-inline int UsableKeyCount(uint8_t count)
-{
-    return count < GradientNEW::kMaxKeys ? count : GradientNEW::kMaxKeys;
-}
+inline int UsableKeyCount(uint8_t count) { return count < GradientNEW::kMaxKeys ? count : GradientNEW::kMaxKeys; }
 
 inline int ClampSetterCount(int count)
 {
@@ -45,8 +42,7 @@ bool FindInterval(const uint16_t* times, int count, uint32_t u, int& index, uint
 
 // Stable sort of the first count times by neighbour exchange; swapKeys moves the key bytes
 // that belong to the time along with it.
-template<class SwapKeys>
-void SortKeysByTime(uint16_t* times, int count, SwapKeys swapKeys)
+template<class SwapKeys> void SortKeysByTime(uint16_t* times, int count, SwapKeys swapKeys)
 {
     for (int i = 1; i < count; ++i)
     {
@@ -94,7 +90,8 @@ ColorRGBA32 GradientNEW::Evaluate(float t) const
         const uint32_t c1 = m_Keys[i].GetUInt32();
         const uint32_t redBlue0 = c0 & 0x00FF00FFu;
         const uint32_t redBlue = (redBlue0 + ((((c1 & 0x00FF00FFu) - redBlue0) * f) >> 8)) & 0x00FF00FFu;
-        const uint32_t greenAlpha = ((c0 & 0xFF00FF00u) + (((c1 >> 8) & 0x00FF00FFu) - ((c0 & 0xFF00FF00u) >> 8)) * f) & 0xFF00FF00u;
+        const uint32_t greenAlpha =
+            ((c0 & 0xFF00FF00u) + (((c1 >> 8) & 0x00FF00FFu) - ((c0 & 0xFF00FF00u) >> 8)) * f) & 0xFF00FF00u;
         result = redBlue | greenAlpha;
     }
 

@@ -44,7 +44,8 @@ bool SphereInLocalSpaceReachesBox(const AABB& box, const Matrix4x4f& m, Transfor
         s = 1.0f / Magnitude(m.GetAxisX());
     const Vector3f relative = sphere.m_Center - m.GetPosition();
     const float ss = s * s;
-    const Vector3f local(Dot(m.GetAxisX(), relative) * ss, Dot(m.GetAxisY(), relative) * ss, Dot(m.GetAxisZ(), relative) * ss);
+    const Vector3f local(Dot(m.GetAxisX(), relative) * ss, Dot(m.GetAxisY(), relative) * ss,
+                         Dot(m.GetAxisZ(), relative) * ss);
     const float radius = sphere.m_Radius * s;
     return CalculateSqrDistancePointAABB(local, box) < radius * radius;
 }
@@ -67,8 +68,8 @@ bool SphereReachesScaledBox(const AABB& box, const Matrix4x4f& m, const Sphere& 
         if (lengths[i] > 0.0f)
             axes[i] /= lengths[i];
     }
-    const float largestDot = std::max({std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[0], axes[2])),
-                                       std::fabs(Dot(axes[1], axes[2]))});
+    const float largestDot = std::max(
+        {std::fabs(Dot(axes[0], axes[1])), std::fabs(Dot(axes[0], axes[2])), std::fabs(Dot(axes[1], axes[2]))});
 
     if (largestDot > kSkewTolerance)
     {
@@ -177,7 +178,8 @@ bool IntersectAABBSphere(const AABB& box, const Sphere& sphere)
     return CalculateSqrDistancePointAABB(sphere.m_Center, box) < sphere.m_Radius * sphere.m_Radius;
 }
 
-bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, TransformType transformType, const Sphere& worldSphere)
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, TransformType transformType,
+                                    const Sphere& worldSphere)
 {
     if (transformType & kScaleNonUniform)
         return SphereReachesScaledBox(localBox, localToWorld, worldSphere);

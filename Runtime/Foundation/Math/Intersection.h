@@ -38,7 +38,8 @@ bool IntersectAABBSphere(const AABB& box, const Sphere& sphere);
 // is brought into the box's space (uniform scale undone by 1/|first column|); with it, the
 // sphere is tested against the separating axes of the transformed box (exact for orthogonal
 // axes, a conservative test for skewed ones).
-bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, TransformType transformType, const Sphere& worldSphere);
+bool IntersectTransformedAABBSphere(const AABB& localBox, const Matrix4x4f& localToWorld, TransformType transformType,
+                                    const Sphere& worldSphere);
 
 // Triangles -------------------------------------------------------------------------------------
 
@@ -51,10 +52,7 @@ float TriangleArea3D(const Vector3f& a, const Vector3f& b, const Vector3f& c);
 Vector3f BarycentricCoordinates3D(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& point);
 
 // floor(x + 0.5): halves round up (-0.5 -> 0, 0.5 -> 1, 2.5 -> 3).
-inline float RoundToNearest(float x)
-{
-    return std::floor(x + 0.5f);
-}
+inline float RoundToNearest(float x) { return std::floor(x + 0.5f); }
 
 // Rays and segments -----------------------------------------------------------------------------
 

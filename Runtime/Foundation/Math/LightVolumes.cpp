@@ -6,7 +6,8 @@
 #include "Runtime/Foundation/Math/Plane.h"
 #include "Runtime/Foundation/Math/PolygonClipping.h"
 
-void GetSpotLightPyramidPoints(float range, float cotanHalfSpotAngle, const Matrix4x4f& lightToWorld, Vector3f outPoints[5])
+void GetSpotLightPyramidPoints(float range, float cotanHalfSpotAngle, const Matrix4x4f& lightToWorld,
+                               Vector3f outPoints[5])
 {
     const float h = range / cotanHalfSpotAngle;
     outPoints[0] = lightToWorld.GetPosition();

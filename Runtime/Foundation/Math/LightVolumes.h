@@ -12,7 +12,8 @@ class Plane;
 // 4 the base corners (-h, -h, range), (h, -h, range), (h, h, range), (-h, h, range) transformed
 // as points, with h = range / cotanHalfSpotAngle the base's half-size. cotanHalfSpotAngle is
 // expected to be positive (a spot angle below 180 degrees).
-void GetSpotLightPyramidPoints(float range, float cotanHalfSpotAngle, const Matrix4x4f& lightToWorld, Vector3f outPoints[5]);
+void GetSpotLightPyramidPoints(float range, float cotanHalfSpotAngle, const Matrix4x4f& lightToWorld,
+                               Vector3f outPoints[5]);
 
 // The normalized-device rectangle covered by a light volume's faces. Each polygon (counts as in
 // PolygonClipping.h, at most 255 vertices each) is clipped against the plane (the camera's near

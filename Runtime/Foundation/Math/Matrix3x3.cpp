@@ -2,10 +2,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include <utility>
 
-Matrix3x3f::Matrix3x3f(const Matrix4x4f& m)
-{
-    *this = m;
-}
+Matrix3x3f::Matrix3x3f(const Matrix4x4f& m) { *this = m; }
 
 Matrix3x3f& Matrix3x3f::operator=(const Matrix4x4f& m)
 {
@@ -70,22 +67,17 @@ Matrix3x3f& Matrix3x3f::operator*=(float f)
     return *this;
 }
 
-Matrix3x3f& Matrix3x3f::operator/=(float f)
-{
-    return *this *= 1.0f / f;
-}
+Matrix3x3f& Matrix3x3f::operator/=(float f) { return *this *= 1.0f / f; }
 
 namespace
 {
 // out = lhs·rhs of two column-major 3x3 arrays; rhs is addressed with its own column stride so
 // that the upper part of a 4x4 can be used directly.
-template<int kRhsStride>
-void Multiply3x3(const float* lhs, const float* rhs, float* out)
+template<int kRhsStride> void Multiply3x3(const float* lhs, const float* rhs, float* out)
 {
     for (int column = 0; column < 3; ++column)
         for (int row = 0; row < 3; ++row)
-            out[row + column * 3] = lhs[row] * rhs[column * kRhsStride] +
-                                    lhs[row + 3] * rhs[column * kRhsStride + 1] +
+            out[row + column * 3] = lhs[row] * rhs[column * kRhsStride] + lhs[row + 3] * rhs[column * kRhsStride + 1] +
                                     lhs[row + 6] * rhs[column * kRhsStride + 2];
 }
 }

@@ -16,10 +16,11 @@ public:
     // The identity.
     constexpr Matrix3x3f() : m_Data{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
     // Arguments row by row: m00, m01, m02, m10, m11, m12, m20, m21, m22.
-    constexpr Matrix3x3f(float m00, float m01, float m02,
-                         float m10, float m11, float m12,
-                         float m20, float m21, float m22)
-        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22} {}
+    constexpr Matrix3x3f(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                         float m22)
+        : m_Data{m00, m10, m20, m01, m11, m21, m02, m12, m22}
+    {
+    }
     // The upper 3x3 part.
     explicit Matrix3x3f(const Matrix4x4f& m);
     Matrix3x3f& operator=(const Matrix4x4f& m);
@@ -28,7 +29,10 @@ public:
     const float& Get(int row, int column) const { return m_Data[row + column * 3]; }
     float& operator[](int index) { return m_Data[index]; }
     const float& operator[](int index) const { return m_Data[index]; }
-    Vector3f GetColumn(int column) const { return Vector3f(m_Data[column * 3], m_Data[column * 3 + 1], m_Data[column * 3 + 2]); }
+    Vector3f GetColumn(int column) const
+    {
+        return Vector3f(m_Data[column * 3], m_Data[column * 3 + 1], m_Data[column * 3 + 2]);
+    }
     float* GetPtr() { return m_Data; }
     const float* GetPtr() const { return m_Data; }
 

@@ -4,15 +4,9 @@
 #include <utility>
 #include <xmmintrin.h>
 
-Matrix4x4f::Matrix4x4f(const float data[16])
-{
-    std::memcpy(m_Data, data, sizeof(m_Data));
-}
+Matrix4x4f::Matrix4x4f(const float data[16]) { std::memcpy(m_Data, data, sizeof(m_Data)); }
 
-Matrix4x4f::Matrix4x4f(const Matrix3x3f& m)
-{
-    *this = m;
-}
+Matrix4x4f::Matrix4x4f(const Matrix3x3f& m) { *this = m; }
 
 Matrix4x4f& Matrix4x4f::operator=(const Matrix3x3f& m)
 {
@@ -213,7 +207,7 @@ bool Matrix4x4f::Invert_General3D(const Matrix4x4f& in, Matrix4x4f& out)
     // The positive and negative terms are summed apart, then combined.
     float positive = 0.0f;
     float negative = 0.0f;
-    const float terms[6] = {m00 * m11 * m22, m10 * m21 * m02, m20 * m01 * m12,
+    const float terms[6] = {m00 * m11 * m22,  m10 * m21 * m02,  m20 * m01 * m12,
                             -m20 * m11 * m02, -m10 * m01 * m22, -m00 * m21 * m12};
     for (float term : terms)
     {
@@ -282,7 +276,8 @@ Matrix4x4f& Matrix4x4f::SetBasisTransposed(const Vector3f& inX, const Vector3f& 
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& inX, const Vector3f& inY, const Vector3f& inZ)
+Matrix4x4f& Matrix4x4f::SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& inX, const Vector3f& inY,
+                                                       const Vector3f& inZ)
 {
     SetColumn(0, Vector4f(inX, 0.0f));
     SetColumn(1, Vector4f(inY, 0.0f));
@@ -381,7 +376,8 @@ Matrix4x4f& Matrix4x4f::SetFrustum(float left, float right, float bottom, float 
     return *this;
 }
 
-Matrix4x4f& Matrix4x4f::SetPerspective(float left, float right, float top, float bottom, float nearPlane, float farPlane)
+Matrix4x4f& Matrix4x4f::SetPerspective(float left, float right, float top, float bottom, float nearPlane,
+                                       float farPlane)
 {
     return SetFrustum(left, right, bottom, top, nearPlane, farPlane);
 }
@@ -477,10 +473,8 @@ void MultiplyMatrices4x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4
     {
         for (int row = 0; row < 4; ++row)
         {
-            out.Get(row, column) = lhs.Get(row, 0) * rhs.Get(0, column) +
-                                   lhs.Get(row, 1) * rhs.Get(1, column) +
-                                   lhs.Get(row, 2) * rhs.Get(2, column) +
-                                   lhs.Get(row, 3) * rhs.Get(3, column);
+            out.Get(row, column) = lhs.Get(row, 0) * rhs.Get(0, column) + lhs.Get(row, 1) * rhs.Get(1, column) +
+                                   lhs.Get(row, 2) * rhs.Get(2, column) + lhs.Get(row, 3) * rhs.Get(3, column);
         }
     }
 }
@@ -512,14 +506,11 @@ void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4
     {
         for (int column = 0; column < 3; ++column)
         {
-            out.Get(row, column) = lhs.Get(row, 0) * rhs.Get(0, column) +
-                                   lhs.Get(row, 1) * rhs.Get(1, column) +
+            out.Get(row, column) = lhs.Get(row, 0) * rhs.Get(0, column) + lhs.Get(row, 1) * rhs.Get(1, column) +
                                    lhs.Get(row, 2) * rhs.Get(2, column);
         }
-        out.Get(row, 3) = lhs.Get(row, 0) * rhs.Get(0, 3) +
-                          lhs.Get(row, 1) * rhs.Get(1, 3) +
-                          lhs.Get(row, 2) * rhs.Get(2, 3) +
-                          lhs.Get(row, 3);
+        out.Get(row, 3) = lhs.Get(row, 0) * rhs.Get(0, 3) + lhs.Get(row, 1) * rhs.Get(1, 3) +
+                          lhs.Get(row, 2) * rhs.Get(2, 3) + lhs.Get(row, 3);
     }
     out.Get(3, 0) = 0.0f;
     out.Get(3, 1) = 0.0f;
@@ -527,7 +518,8 @@ void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4
     out.Get(3, 3) = 1.0f;
 }
 
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count)
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    size_t count)
 {
     // base·a[i] stays in registers; the result equals two MultiplyMatrices4x4SSE calls.
     __m128 baseColumns[4];
@@ -564,8 +556,7 @@ namespace
 // per coordinate (5 shuffles), combined with the broadcast matrix elements in the order of
 // MultiplyPoint3 (so the results match it exactly), and turned back (6 shuffles). All four are
 // loaded before any store, which keeps in-place use correct.
-template<bool kTranslate>
-inline void TransformFourPacked(const __m128 (&m)[12], const float* in, float* out)
+template<bool kTranslate> inline void TransformFourPacked(const __m128 (&m)[12], const float* in, float* out)
 {
     const __m128 a = _mm_loadu_ps(in);     // x0 y0 z0 x1
     const __m128 b = _mm_loadu_ps(in + 4); // y1 z1 x2 y2
@@ -595,8 +586,7 @@ inline void TransformFourPacked(const __m128 (&m)[12], const float* in, float* o
     _mm_storeu_ps(out + 8, _mm_shuffle_ps(zx, yz, _MM_SHUFFLE(3, 1, 3, 1))); // z2 x3 y3 z3
 }
 
-template<bool kTranslate>
-inline void TransformOne(const Matrix4x4f& m, const float* in, float* out)
+template<bool kTranslate> inline void TransformOne(const Matrix4x4f& m, const float* in, float* out)
 {
     const float x = in[0], y = in[1], z = in[2];
     const float* d = m.m_Data;
@@ -618,11 +608,9 @@ template<bool kTranslate>
 void TransformPackedPoints(const Matrix4x4f& matrix, const Vector3f* in, Vector3f* out, size_t count)
 {
     const float* d = matrix.m_Data;
-    const __m128 m[12] = {
-        _mm_set1_ps(d[0]), _mm_set1_ps(d[1]), _mm_set1_ps(d[2]),
-        _mm_set1_ps(d[4]), _mm_set1_ps(d[5]), _mm_set1_ps(d[6]),
-        _mm_set1_ps(d[8]), _mm_set1_ps(d[9]), _mm_set1_ps(d[10]),
-        _mm_set1_ps(d[12]), _mm_set1_ps(d[13]), _mm_set1_ps(d[14])};
+    const __m128 m[12] = {_mm_set1_ps(d[0]),  _mm_set1_ps(d[1]),  _mm_set1_ps(d[2]),  _mm_set1_ps(d[4]),
+                          _mm_set1_ps(d[5]),  _mm_set1_ps(d[6]),  _mm_set1_ps(d[8]),  _mm_set1_ps(d[9]),
+                          _mm_set1_ps(d[10]), _mm_set1_ps(d[12]), _mm_set1_ps(d[13]), _mm_set1_ps(d[14])};
 
     const float* src = reinterpret_cast<const float*>(in);
     float* dst = reinterpret_cast<float*>(out);
@@ -637,7 +625,8 @@ void TransformPackedPoints(const Matrix4x4f& matrix, const Vector3f* in, Vector3
 // the order of MultiplyPoint3. Exactly 12 bytes are read and written, so neighbouring vertex
 // data is untouched and the last element may end the buffer.
 template<bool kTranslate>
-inline void TransformOneStrided(const __m128& c0, const __m128& c1, const __m128& c2, const __m128& c3, const float* in, float* out)
+inline void TransformOneStrided(const __m128& c0, const __m128& c1, const __m128& c2, const __m128& c3, const float* in,
+                                float* out)
 {
     __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, _mm_load1_ps(in)), _mm_mul_ps(c1, _mm_load1_ps(in + 1))),
                           _mm_mul_ps(c2, _mm_load1_ps(in + 2)));
@@ -648,7 +637,8 @@ inline void TransformOneStrided(const __m128& c0, const __m128& c1, const __m128
 }
 
 template<bool kTranslate>
-void TransformStridedPoints(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, size_t count)
+void TransformStridedPoints(const Matrix4x4f& matrix, const Vector3f* in, size_t inStride, Vector3f* out,
+                            size_t outStride, size_t count)
 {
     const __m128 c0 = _mm_loadu_ps(matrix.m_Data);
     const __m128 c1 = _mm_loadu_ps(matrix.m_Data + 4);
@@ -661,16 +651,21 @@ void TransformStridedPoints(const Matrix4x4f& matrix, const Vector3f* in, size_t
     // equal strides).
     for (; i + 4 <= count; i += 4)
     {
-        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src), reinterpret_cast<float*>(dst));
-        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + inStride), reinterpret_cast<float*>(dst + outStride));
-        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + 2 * inStride), reinterpret_cast<float*>(dst + 2 * outStride));
-        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + 3 * inStride), reinterpret_cast<float*>(dst + 3 * outStride));
+        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src),
+                                        reinterpret_cast<float*>(dst));
+        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + inStride),
+                                        reinterpret_cast<float*>(dst + outStride));
+        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + 2 * inStride),
+                                        reinterpret_cast<float*>(dst + 2 * outStride));
+        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src + 3 * inStride),
+                                        reinterpret_cast<float*>(dst + 3 * outStride));
         src += 4 * inStride;
         dst += 4 * outStride;
     }
     for (; i < count; ++i)
     {
-        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src), reinterpret_cast<float*>(dst));
+        TransformOneStrided<kTranslate>(c0, c1, c2, c3, reinterpret_cast<const float*>(src),
+                                        reinterpret_cast<float*>(dst));
         src += inStride;
         dst += outStride;
     }
@@ -682,7 +677,8 @@ void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, 
     TransformPackedPoints<false>(m, in, out, count);
 }
 
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, size_t count)
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count)
 {
     TransformStridedPoints<false>(m, in, inStride, out, outStride, count);
 }
@@ -692,7 +688,8 @@ void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, 
     TransformPackedPoints<true>(m, in, out, count);
 }
 
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, size_t count)
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count)
 {
     TransformStridedPoints<true>(m, in, inStride, out, outStride, count);
 }

@@ -35,7 +35,9 @@ public:
 
     // The identity.
     constexpr Matrix4x4f()
-        : m_Data{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f} {}
+        : m_Data{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}
+    {
+    }
     // Copies 16 floats in storage (column-major) order.
     explicit Matrix4x4f(const float data[16]);
     // Upper 3x3 from m, translation 0, bottom row (0, 0, 0, 1).
@@ -92,7 +94,10 @@ public:
     static const char* GetTypeString() { return "Matrix4x4f"; }
 
     // True when the bottom row is not exactly (0, 0, 0, 1).
-    bool IsPerspective() const { return m_Data[3] != 0.0f || m_Data[7] != 0.0f || m_Data[11] != 0.0f || m_Data[15] != 1.0f; }
+    bool IsPerspective() const
+    {
+        return m_Data[3] != 0.0f || m_Data[7] != 0.0f || m_Data[11] != 0.0f || m_Data[15] != 1.0f;
+    }
     // Every element within tolerance of the identity's.
     bool IsIdentity(float tolerance = Vector3f::epsilon) const;
 
@@ -116,7 +121,8 @@ public:
     // Rows 0, 1, 2 of the 3x3 part are x, y, z; translation 0.
     Matrix4x4f& SetBasisTransposed(const Vector3f& inX, const Vector3f& inY, const Vector3f& inZ);
     // Columns x, y, z, p.
-    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& inX, const Vector3f& inY, const Vector3f& inZ);
+    Matrix4x4f& SetPositionAndOrthoNormalBasis(const Vector3f& p, const Vector3f& inX, const Vector3f& inY,
+                                               const Vector3f& inZ);
     // diag(s.x, s.y, s.z, 1).
     Matrix4x4f& SetScale(const Vector3f& s);
     // Identity with translation t.
@@ -208,7 +214,8 @@ inline void MultiplyMatrices4x4SSE(const Matrix4x4f& lhs, const Matrix4x4f& rhs,
 // row is (0, 0, 0, 1). out must be neither input.
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
 // out[i] = base·a[i]·b[i].
-void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out, size_t count);
+void MultiplyMatrixArrayWithBase4x4(const Matrix4x4f& base, const Matrix4x4f* a, const Matrix4x4f* b, Matrix4x4f* out,
+                                    size_t count);
 // Copies the 16 floats as four 16-byte blocks.
 inline void CopyMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out)
 {
@@ -227,10 +234,12 @@ void TransposeMatrix4x4(const Matrix4x4f& in, Matrix4x4f& out);
 // out[i] = upper 3x3 of m times in[i]. out may be in.
 void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count);
 // The same over strided arrays (strides in bytes), e.g. positions inside interleaved vertices.
-void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, size_t count);
+void TransformPoints3x3(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count);
 // out[i] = upper three rows of m·(in[i], 1). out may be in.
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, size_t count);
-void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride, size_t count);
+void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, size_t inStride, Vector3f* out, size_t outStride,
+                        size_t count);
 
 // All 16 elements within tolerance.
 bool MatricesNearlyEqual(const Matrix4x4f& a, const Matrix4x4f& b, float tolerance = Vector3f::epsilon);

@@ -4,15 +4,11 @@
 
 namespace
 {
-inline bool IsOutside(const Plane& plane, const Vector3f& v)
-{
-    return plane.GetDistanceToPoint(v) < 0.0f;
-}
+inline bool IsOutside(const Plane& plane, const Vector3f& v) { return plane.GetDistanceToPoint(v) < 0.0f; }
 }
 
-bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane,
-                             int& outVertexCount, Vector3f* outVertices,
-                             uint8_t& crossingCount, Vector3f* crossingPoints)
+bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, int& outVertexCount,
+                             Vector3f* outVertices, uint8_t& crossingCount, Vector3f* crossingPoints)
 {
     if (vertexCount < 3)
     {

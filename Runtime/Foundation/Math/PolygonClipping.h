@@ -31,6 +31,5 @@ enum
 //   crossingCount + 2 × vertexCount points, capped at 255; a list of kMaxCrossingPointCount
 //   points always suffices.
 // Returns true when any vertex remains (outVertexCount > 0).
-bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane,
-                             int& outVertexCount, Vector3f* outVertices,
-                             uint8_t& crossingCount, Vector3f* crossingPoints);
+bool ClipPolygonAgainstPlane(int vertexCount, const Vector3f* vertices, const Plane& plane, int& outVertexCount,
+                             Vector3f* outVertices, uint8_t& crossingCount, Vector3f* crossingPoints);

@@ -13,8 +13,7 @@ namespace
 {
 // The rotation matrix of q written into a column-major array with the given column stride
 // (3 for a 3x3, 4 for a 4x4).
-template<int kStride>
-void WriteRotation(const Quaternionf& q, float* m)
+template<int kStride> void WriteRotation(const Quaternionf& q, float* m)
 {
     const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
     const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
@@ -36,9 +35,8 @@ void WriteRotation(const Quaternionf& q, float* m)
 
 // Shoemake's method: the largest of w, x, y, z is derived from the diagonal first, which keeps
 // the square root away from zero.
-Quaternionf RotationToQuaternion(float m00, float m01, float m02,
-                                 float m10, float m11, float m12,
-                                 float m20, float m21, float m22)
+Quaternionf RotationToQuaternion(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
+                                 float m22)
 {
     Quaternionf q;
     const float trace = m00 + m11 + m22;
@@ -84,10 +82,7 @@ float WrapAngle(float angle)
 }
 }
 
-void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& m)
-{
-    WriteRotation<3>(q, m.m_Data);
-}
+void QuaternionToMatrix(const Quaternionf& q, Matrix3x3f& m) { WriteRotation<3>(q, m.m_Data); }
 
 void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& m)
 {
@@ -103,16 +98,14 @@ void QuaternionToMatrix4x4(const Quaternionf& q, Matrix4x4f& m)
 
 void MatrixToQuaternion(const Matrix3x3f& m, Quaternionf& q)
 {
-    q = RotationToQuaternion(m.Get(0, 0), m.Get(0, 1), m.Get(0, 2),
-                             m.Get(1, 0), m.Get(1, 1), m.Get(1, 2),
-                             m.Get(2, 0), m.Get(2, 1), m.Get(2, 2));
+    q = RotationToQuaternion(m.Get(0, 0), m.Get(0, 1), m.Get(0, 2), m.Get(1, 0), m.Get(1, 1), m.Get(1, 2), m.Get(2, 0),
+                             m.Get(2, 1), m.Get(2, 2));
 }
 
 void MatrixToQuaternion(const Matrix4x4f& m, Quaternionf& q)
 {
-    q = RotationToQuaternion(m.Get(0, 0), m.Get(0, 1), m.Get(0, 2),
-                             m.Get(1, 0), m.Get(1, 1), m.Get(1, 2),
-                             m.Get(2, 0), m.Get(2, 1), m.Get(2, 2));
+    q = RotationToQuaternion(m.Get(0, 0), m.Get(0, 1), m.Get(0, 2), m.Get(1, 0), m.Get(1, 1), m.Get(1, 2), m.Get(2, 0),
+                             m.Get(2, 1), m.Get(2, 2));
 }
 
 Quaternionf EulerToQuaternion(const Vector3f& euler)
@@ -123,10 +116,7 @@ Quaternionf EulerToQuaternion(const Vector3f& euler)
 
     // qy·qx, then times qz: z is applied first, then x, then y.
     const Quaternionf yx(cy * sx, cx * sy, -sx * sy, cy * cx);
-    return Quaternionf(yx.x * cz + yx.y * sz,
-                       yx.y * cz - yx.x * sz,
-                       yx.w * sz + yx.z * cz,
-                       yx.w * cz - yx.z * sz);
+    return Quaternionf(yx.x * cz + yx.y * sz, yx.y * cz - yx.x * sz, yx.w * sz + yx.z * cz, yx.w * cz - yx.z * sz);
 }
 
 Vector3f RotationMatrixToEuler(const Matrix3x3f& matrix)
@@ -136,8 +126,7 @@ Vector3f RotationMatrixToEuler(const Matrix3x3f& matrix)
     {
         if (m12 > -0.999f)
         {
-            return Vector3f(WrapAngle(std::asin(-m12)),
-                            WrapAngle(std::atan2(matrix.Get(0, 2), matrix.Get(2, 2))),
+            return Vector3f(WrapAngle(std::asin(-m12)), WrapAngle(std::atan2(matrix.Get(0, 2), matrix.Get(2, 2))),
                             WrapAngle(std::atan2(matrix.Get(1, 0), matrix.Get(1, 1))));
         }
         // Looking straight up or down, only the sum of the y and z rotations is defined: it

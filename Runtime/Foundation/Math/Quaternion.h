@@ -88,11 +88,8 @@ static_assert(sizeof(Quaternionf) == 16, "Quaternionf is four packed floats");
 // Hamilton product a·b: the rotation that applies b first, then a.
 inline Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
 {
-    return Quaternionf(
-        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-        a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
-        a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x,
-        a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
+                       a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
 inline Quaternionf& Quaternionf::operator*=(const Quaternionf& q)
@@ -101,8 +98,14 @@ inline Quaternionf& Quaternionf::operator*=(const Quaternionf& q)
     return *this;
 }
 
-inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+}
+inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+}
 inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
 inline Quaternionf operator*(float s, const Quaternionf& q) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
 inline Quaternionf operator/(const Quaternionf& q, float s) { return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s); }
@@ -135,10 +138,9 @@ inline Vector3f RotateVectorByQuat(const Quaternionf& q, const Vector3f& v)
     const float xx2 = q.x * x2, yy2 = q.y * y2, zz2 = q.z * z2;
     const float xy2 = q.x * y2, xz2 = q.x * z2, yz2 = q.y * z2;
     const float wx2 = q.w * x2, wy2 = q.w * y2, wz2 = q.w * z2;
-    return Vector3f(
-        (1.0f - (yy2 + zz2)) * v.x + (xy2 - wz2) * v.y + (xz2 + wy2) * v.z,
-        (xy2 + wz2) * v.x + (1.0f - (xx2 + zz2)) * v.y + (yz2 - wx2) * v.z,
-        (xz2 - wy2) * v.x + (yz2 + wx2) * v.y + (1.0f - (xx2 + yy2)) * v.z);
+    return Vector3f((1.0f - (yy2 + zz2)) * v.x + (xy2 - wz2) * v.y + (xz2 + wy2) * v.z,
+                    (xy2 + wz2) * v.x + (1.0f - (xx2 + zz2)) * v.y + (yz2 - wx2) * v.z,
+                    (xz2 - wy2) * v.x + (yz2 + wx2) * v.y + (1.0f - (xx2 + yy2)) * v.z);
 }
 inline Vector3f operator*(const Quaternionf& q, const Vector3f& v) { return RotateVectorByQuat(q, v); }
 

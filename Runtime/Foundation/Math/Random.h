@@ -33,10 +33,7 @@ public:
     }
 
     // The low 23 bits scaled by 1/(2^23 - 1), so that 0 and 1 both occur.
-    static float GetFloatFromInt(uint32_t value)
-    {
-        return static_cast<float>(value & 0x7FFFFFu) * kInverseMaxMantissa;
-    }
+    static float GetFloatFromInt(uint32_t value) { return static_cast<float>(value & 0x7FFFFFu) * kInverseMaxMantissa; }
     // Bits 15 to 22.
     static uint8_t GetByteFromInt(uint32_t value) { return static_cast<uint8_t>(value >> 15); }
 

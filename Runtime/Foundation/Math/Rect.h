@@ -5,8 +5,7 @@
 #include <type_traits>
 #include "Runtime/Foundation/Math/Vector2.h"
 
-template<typename T>
-class RectT
+template<typename T> class RectT
 {
 public:
     T x, y, width, height;

@@ -32,21 +32,19 @@ constexpr double kSqrtPi = Sqrt(kPi);
 
 // k0..k8, computed in double precision and rounded to single precision: 1/(2√π),
 // ∓√3/(3√π) (signs -, +, -), ±√15/(8√π) (+, -), √5/(16√π), -√15/(8√π), √15/(16√π).
-inline constexpr float kSHNormalization[9] = {
-    static_cast<float>(1.0 / (2.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(-SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(-SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(-SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(SHDetail::Sqrt(5.0) / (16.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(-SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
-    static_cast<float>(SHDetail::Sqrt(15.0) / (16.0 * SHDetail::kSqrtPi))};
+inline constexpr float kSHNormalization[9] = {static_cast<float>(1.0 / (2.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(-SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(-SHDetail::Sqrt(3.0) / (3.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(-SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(SHDetail::Sqrt(5.0) / (16.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(-SHDetail::Sqrt(15.0) / (8.0 * SHDetail::kSqrtPi)),
+                                              static_cast<float>(SHDetail::Sqrt(15.0) / (16.0 * SHDetail::kSqrtPi))};
 
 // The constant factors of the nine real basis functions listed above.
-inline constexpr float kSHBasisConstants[9] = {
-    0.282094806f, 0.488602519f, 0.488602519f, 0.488602519f, 1.09254849f,
-    1.09254849f, 0.946174681f, 1.09254849f, 0.546274245f};
+inline constexpr float kSHBasisConstants[9] = {0.282094806f, 0.488602519f, 0.488602519f, 0.488602519f, 1.09254849f,
+                                               1.09254849f,  0.946174681f, 1.09254849f,  0.546274245f};
 
 // The nine basis functions of a unit direction, each times its basis constant.
 void EvaluateSHBasis(const Vector3f& direction, float out[9]);

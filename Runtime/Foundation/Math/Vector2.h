@@ -89,8 +89,14 @@ inline Vector2f NormalizeSafe(const Vector2f& v, const Vector2f& fallback = Vect
     return mag > 1e-5f ? v / mag : fallback;
 }
 inline Vector2f Lerp(const Vector2f& from, const Vector2f& to, float t) { return from + (to - from) * t; }
-inline Vector2f Min(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y); }
-inline Vector2f Max(const Vector2f& a, const Vector2f& b) { return Vector2f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y); }
+inline Vector2f Min(const Vector2f& a, const Vector2f& b)
+{
+    return Vector2f(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y);
+}
+inline Vector2f Max(const Vector2f& a, const Vector2f& b)
+{
+    return Vector2f(a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y);
+}
 inline Vector2f Abs(const Vector2f& v) { return Vector2f(std::fabs(v.x), std::fabs(v.y)); }
 // True when the two points are at most maxDistance apart.
 inline bool CompareApproximately(const Vector2f& a, const Vector2f& b, float maxDistance = 1e-5f)

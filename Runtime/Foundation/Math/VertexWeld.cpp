@@ -120,7 +120,8 @@ bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<BoneInflu
     return true;
 }
 
-bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap)
+bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
+                     dynamic_array<uint16_t>& remap)
 {
     dynamic_array<BoneInfluence, 16> noInfluences;
     return WeldVertexArray(positions, noInfluences, indices, remap);

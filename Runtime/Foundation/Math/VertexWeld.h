@@ -26,4 +26,5 @@ struct BoneInfluence
 // 65536; influences of another count than the positions, or more vertices, weld nothing.
 bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<BoneInfluence, 16>& boneInfluences,
                      dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap);
-bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices, dynamic_array<uint16_t>& remap);
+bool WeldVertexArray(dynamic_array<Vector3f>& positions, dynamic_array<uint16_t>& indices,
+                     dynamic_array<uint16_t>& remap);

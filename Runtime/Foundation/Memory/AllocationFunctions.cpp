@@ -13,7 +13,8 @@ void* malloc_internal(size_t size, size_t alignment, MemLabelId label, int optio
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
-void* calloc_internal(size_t count, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* calloc_internal(size_t count, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                      int line)
 {
     size_t bytes;
     // count * size beyond the address space: ask for the largest size, which fails (and is
@@ -26,15 +27,13 @@ void* calloc_internal(size_t count, size_t size, size_t alignment, MemLabelId la
     return pointer;
 }
 
-void* realloc_internal(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* realloc_internal(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                       int line)
 {
     return GetMemoryManager().Reallocate(pointer, size, alignment, label, options, file, line);
 }
 
-void free_alloc_internal(void* pointer, MemLabelId label)
-{
-    GetMemoryManager().Deallocate(pointer, label);
-}
+void free_alloc_internal(void* pointer, MemLabelId label) { GetMemoryManager().Deallocate(pointer, label); }
 
 void* operator new(size_t size, MemLabelId label, bool, size_t alignment, const char* file, int line)
 {
@@ -54,7 +53,8 @@ const size_t kNewAlignment = 16;
 
 inline void* OverloadedNew(size_t size, size_t alignment, const char* text)
 {
-    void* pointer = GetMemoryManager().Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, kAllocateOptionNone, text, 0);
+    void* pointer =
+        GetMemoryManager().Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, kAllocateOptionNone, text, 0);
     // The manager has already reported the failure; a throwing new must not return null.
     if (pointer == nullptr)
         throw std::bad_alloc();
@@ -71,20 +71,35 @@ inline size_t NewAlignment(std::align_val_t alignment)
     return size_t(alignment) < kNewAlignment ? kNewAlignment : size_t(alignment);
 }
 
-inline void OverloadedDelete(void* pointer) noexcept
-{
-    GetMemoryManager().Deallocate(pointer, kMemNewDelete);
-}
+inline void OverloadedDelete(void* pointer) noexcept { GetMemoryManager().Deallocate(pointer, kMemNewDelete); }
 }
 
 void* operator new(size_t size) { return OverloadedNew(size, kNewAlignment, "Overloaded New"); }
 void* operator new[](size_t size) { return OverloadedNew(size, kNewAlignment, "Overloaded New[]"); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New"); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New[]"); }
-void* operator new(size_t size, std::align_val_t alignment) { return OverloadedNew(size, NewAlignment(alignment), "Overloaded New"); }
-void* operator new[](size_t size, std::align_val_t alignment) { return OverloadedNew(size, NewAlignment(alignment), "Overloaded New[]"); }
-void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New"); }
-void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New[]"); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New");
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return OverloadedNewNoThrow(size, kNewAlignment, "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return OverloadedNew(size, NewAlignment(alignment), "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return OverloadedNew(size, NewAlignment(alignment), "Overloaded New[]");
+}
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New");
+}
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return OverloadedNewNoThrow(size, NewAlignment(alignment), "Overloaded New[]");
+}
 
 void operator delete(void* pointer) noexcept { OverloadedDelete(pointer); }
 void operator delete[](void* pointer) noexcept { OverloadedDelete(pointer); }

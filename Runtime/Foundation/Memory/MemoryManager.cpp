@@ -25,8 +25,7 @@ const size_t MB = 1024 * 1024;
 
 // The manager and every built-in allocator live here, so the manager can be built during
 // static initialisation without the heap. One fixed slot per object; the arena is never freed.
-template<class T>
-struct alignas(64) ArenaSlot
+template<class T> struct alignas(64) ArenaSlot
 {
     unsigned char bytes[sizeof(T)];
     T* Get() { return reinterpret_cast<T*>(bytes); }
@@ -117,18 +116,13 @@ const int kTempJobMaxBlocks = 64;
 // Labels, ownership and accounting work as in other builds.
 const bool kSystemBlocksOnly = KAVRI_SYSTEM_BLOCKS_ONLY != 0;
 
-inline size_t HeapPoolIncrement(size_t increment)
-{
-    return kSystemBlocksOnly ? 0 : increment;
-}
+inline size_t HeapPoolIncrement(size_t increment) { return kSystemBlocksOnly ? 0 : increment; }
 
-inline size_t RoundAlignment(size_t alignment)
-{
-    return (alignment + 15) & ~size_t(15);
-}
+inline size_t RoundAlignment(size_t alignment) { return (alignment + 15) & ~size_t(15); }
 
 // Appends formatted text to buffer (capacity bytes, zero-terminated); returns the new length.
-size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...) __attribute__((format(printf, 4, 5)));
+size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
 {
     if (length + 1 >= capacity)
@@ -163,9 +157,12 @@ MemoryManager* CreateMemoryManager()
 }
 
 MemoryManager::MemoryManager()
-    : m_NumAllocators(0), m_IsInitialized(false), m_IsActive(false), m_FrameTempAllocator(nullptr), m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_TempJobAllocator(nullptr), m_Allocators(), m_MainAllocators(), m_ThreadAllocators(), m_CustomAllocators()
+    : m_NumAllocators(0), m_IsInitialized(false), m_IsActive(false), m_FrameTempAllocator(nullptr),
+      m_BucketAllocator(nullptr), m_FallbackAllocator(nullptr), m_TempJobAllocator(nullptr), m_Allocators(),
+      m_MainAllocators(), m_ThreadAllocators(), m_CustomAllocators()
 {
-    m_FallbackAllocator = new (s_Arena.fallback.Get()) DynamicHeapAllocator(HeapPoolIncrement(1 * MB), 0, true, nullptr, "ALLOC_FALLBACK");
+    m_FallbackAllocator = new (s_Arena.fallback.Get())
+        DynamicHeapAllocator(HeapPoolIncrement(1 * MB), 0, true, nullptr, "ALLOC_FALLBACK");
     for (LabelInfo& info : m_Labels)
     {
         info.allocator = m_FallbackAllocator;
@@ -187,10 +184,10 @@ void MemoryManager::InitializeMainThreadAllocators()
     for (int i = 0; i < kDualAllocatorCount; ++i)
     {
         const DualAllocatorSetup& setup = kDualAllocatorSetups[i];
-        DynamicHeapAllocator* mainHeap = new (s_Arena.mainHeaps[i].Get())
-            DynamicHeapAllocator(HeapPoolIncrement(setup.mainPoolIncrement), setup.mainSmallBlockLimit, false, nullptr, setup.mainName);
-        DynamicHeapAllocator* threadHeap = new (s_Arena.threadHeaps[i].Get())
-            DynamicHeapAllocator(HeapPoolIncrement(setup.threadPoolIncrement), setup.threadSmallBlockLimit, true, nullptr, setup.threadName);
+        DynamicHeapAllocator* mainHeap = new (s_Arena.mainHeaps[i].Get()) DynamicHeapAllocator(
+            HeapPoolIncrement(setup.mainPoolIncrement), setup.mainSmallBlockLimit, false, nullptr, setup.mainName);
+        DynamicHeapAllocator* threadHeap = new (s_Arena.threadHeaps[i].Get()) DynamicHeapAllocator(
+            HeapPoolIncrement(setup.threadPoolIncrement), setup.threadSmallBlockLimit, true, nullptr, setup.threadName);
         fronts[i] = new (s_Arena.fronts[i].Get()) DualThreadAllocator(setup.name, frontBucket, mainHeap, threadHeap);
     }
 
@@ -220,7 +217,8 @@ void MemoryManager::InitializeMainThreadAllocators()
     m_Labels[kMemTempAllocId].front = nullptr;
     m_Labels[kMemTempAllocId].flags = kLabelFlagTemporary;
 
-    m_TempJobAllocator = new (s_Arena.tempJob.Get()) TempJobAllocator(256 * KB, kSystemBlocksOnly ? 0 : kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
+    m_TempJobAllocator = new (s_Arena.tempJob.Get())
+        TempJobAllocator(256 * KB, kSystemBlocksOnly ? 0 : kTempJobMaxBlocks, "ALLOC_TEMP_JOB");
     addToList(m_TempJobAllocator, nullptr, nullptr);
     m_Labels[kMemTempJobAllocId].allocator = m_TempJobAllocator;
     m_Labels[kMemTempJobAllocId].front = nullptr;
@@ -290,7 +288,8 @@ void MemoryManager::ShutdownMainThreadAllocators()
 
 bool MemoryManager::IsTempLabel(MemLabelId label) const
 {
-    return label.identifier >= 0 && label.identifier < kMemLabelCount && (m_Labels[label.identifier].flags & kLabelFlagTemporary) != 0;
+    return label.identifier >= 0 && label.identifier < kMemLabelCount &&
+           (m_Labels[label.identifier].flags & kLabelFlagTemporary) != 0;
 }
 
 BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelIdentifier identifier) const
@@ -303,35 +302,17 @@ BaseAllocator* MemoryManager::GetAllocatorForLabel(MemLabelIdentifier identifier
     return nullptr;
 }
 
-BaseAllocator* MemoryManager::GetAllocator(MemLabelId label)
-{
-    return GetAllocatorForLabel(label.identifier);
-}
+BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) { return GetAllocatorForLabel(label.identifier); }
 
-BaseAllocator* MemoryManager::GetFallbackAllocator() const
-{
-    return m_FallbackAllocator;
-}
+BaseAllocator* MemoryManager::GetFallbackAllocator() const { return m_FallbackAllocator; }
 
-BaseAllocator* MemoryManager::GetBucketAllocator() const
-{
-    return m_BucketAllocator;
-}
+BaseAllocator* MemoryManager::GetBucketAllocator() const { return m_BucketAllocator; }
 
-BaseAllocator* MemoryManager::GetFrameTempAllocator() const
-{
-    return m_FrameTempAllocator;
-}
+BaseAllocator* MemoryManager::GetFrameTempAllocator() const { return m_FrameTempAllocator; }
 
-BaseAllocator* MemoryManager::GetMainAllocatorAtIndex(int index) const
-{
-    return m_MainAllocators[index];
-}
+BaseAllocator* MemoryManager::GetMainAllocatorAtIndex(int index) const { return m_MainAllocators[index]; }
 
-BaseAllocator* MemoryManager::GetThreadAllocatorAtIndex(int index) const
-{
-    return m_ThreadAllocators[index];
-}
+BaseAllocator* MemoryManager::GetThreadAllocatorAtIndex(int index) const { return m_ThreadAllocators[index]; }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
@@ -349,7 +330,8 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
         // bucket allocator is out of room, from the front's heap without asking it again;
         // unless the front has frees for the main thread to release first.
         DualThreadAllocator* front = m_Labels[identifier].front;
-        if (!kSystemBlocksOnly && front != nullptr && size <= kBucketBlockLimit && alignment == 16 && !front->HasPendingDelayedFrees())
+        if (!kSystemBlocksOnly && front != nullptr && size <= kBucketBlockLimit && alignment == 16 &&
+            !front->HasPendingDelayedFrees())
         {
             void* block = m_BucketAllocator->AllocateBlock(size, 16);
             if (block == nullptr)
@@ -371,7 +353,8 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, i
     return block;
 }
 
-void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, int options,
+                                const char* file, int line)
 {
     if (pointer == nullptr)
         return Allocate(size, alignment, label, options, file, line);
@@ -413,7 +396,8 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
     BaseAllocator* owner = FindAllocatorForPointer(pointer);
     if (owner == nullptr)
     {
-        DebugStringToFile("Reallocating a pointer that no allocator owns", 0, file != nullptr ? file : "", line, kError);
+        DebugStringToFile("Reallocating a pointer that no allocator owns", 0, file != nullptr ? file : "", line,
+                          kError);
         return nullptr;
     }
     size_t oldSize = owner->GetPointerSize(pointer);
@@ -476,7 +460,8 @@ BaseAllocator* MemoryManager::FindAllocatorForPointer(const void* pointer)
         return nullptr;
     // Overflow blocks of the temporary job allocator lie inside blocks of the overflow label's
     // allocator (which comes first in the list); they must be found as the job allocator's.
-    if (m_TempJobAllocator != nullptr && m_TempJobAllocator->GetOverflowAllocationCount() != 0 && m_TempJobAllocator->Contains(pointer))
+    if (m_TempJobAllocator != nullptr && m_TempJobAllocator->GetOverflowAllocationCount() != 0 &&
+        m_TempJobAllocator->Contains(pointer))
         return m_TempJobAllocator;
     for (int i = 0; i < m_NumAllocators; ++i)
     {
@@ -626,10 +611,7 @@ size_t MemoryManager::GetTotalUnusedReservedMemory()
     return reserved > allocated ? reserved - allocated : 0;
 }
 
-size_t MemoryManager::GetRegisteredSystemMemory()
-{
-    return GetSystemMemoryInUse();
-}
+size_t MemoryManager::GetRegisteredSystemMemory() { return GetSystemMemoryInUse(); }
 
 size_t MemoryManager::GetMemoryOverview(char* buffer, size_t capacity, size_t length)
 {
@@ -658,7 +640,8 @@ void MemoryManager::OutOfMemoryError(size_t size, size_t alignment, MemLabelId l
     length = AppendFormat(text, sizeof(text), length, "Could not allocate memory: System out of memory!\n");
     length = AppendFormat(text, sizeof(text), length, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n",
                           size, int(alignment), GetMemoryLabelName(label.identifier));
-    length = AppendFormat(text, sizeof(text), length, "Allocation happend at: Line:%d in %s\n", line, file != nullptr ? file : "");
+    length = AppendFormat(text, sizeof(text), length, "Allocation happend at: Line:%d in %s\n", line,
+                          file != nullptr ? file : "");
     GetMemoryOverview(text, sizeof(text), length);
     printf_console("%s", text);
     DebugStringToFile(text, 0, "", 0, kError | kFatal | kReportFailure);

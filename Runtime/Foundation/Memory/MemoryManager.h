@@ -36,8 +36,10 @@ public:
     // Requests. The alignment is rounded up to a multiple of 16 and a size of 0 allocates
     // 1 byte. Bit 0 of options (kAllocateOptionReturnNullIfOutOfMemory) suppresses the
     // out-of-memory report.
-    void* Allocate(size_t size, size_t alignment, MemLabelId label, int options = 0, const char* file = "", int line = 0);
-    void* Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, int options = 0, const char* file = "", int line = 0);
+    void* Allocate(size_t size, size_t alignment, MemLabelId label, int options = 0, const char* file = "",
+                   int line = 0);
+    void* Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, int options = 0,
+                     const char* file = "", int line = 0);
     void Deallocate(void* pointer, MemLabelId label);
     // For a pointer whose label is not at hand: frees it through its owner.
     void Deallocate(void* pointer);

@@ -43,7 +43,4 @@ void SystemAlignedFree(void* pointer)
     free(pointer);
 }
 
-size_t GetSystemMemoryInUse()
-{
-    return s_SystemMemoryInUse.load(std::memory_order_relaxed);
-}
+size_t GetSystemMemoryInUse() { return s_SystemMemoryInUse.load(std::memory_order_relaxed); }

@@ -6,14 +6,12 @@
 #include <new>
 #include "Runtime/Foundation/Memory/SystemMemory.h"
 
-template<class T>
-struct SystemMemoryAllocator
+template<class T> struct SystemMemoryAllocator
 {
     typedef T value_type;
 
     SystemMemoryAllocator() = default;
-    template<class U>
-    SystemMemoryAllocator(const SystemMemoryAllocator<U>&) {}
+    template<class U> SystemMemoryAllocator(const SystemMemoryAllocator<U>&) {}
 
     T* allocate(size_t count)
     {
@@ -25,6 +23,5 @@ struct SystemMemoryAllocator
     }
     void deallocate(T* pointer, size_t) { SystemAlignedFree(pointer); }
 
-    template<class U>
-    bool operator==(const SystemMemoryAllocator<U>&) const { return true; }
+    template<class U> bool operator==(const SystemMemoryAllocator<U>&) const { return true; }
 };

@@ -16,20 +16,11 @@ constinit AbsentPlatform s_AbsentPlatform;
 constinit std::atomic<PlatformServices*> s_Installed{&s_AbsentPlatform};
 } // namespace
 
-int PlatformServices::GetProcessorCount() const
-{
-    return 1;
-}
+int PlatformServices::GetProcessorCount() const { return 1; }
 
-bool PlatformServices::IsInteractiveSession() const
-{
-    return true;
-}
+bool PlatformServices::IsInteractiveSession() const { return true; }
 
-int PlatformServices::GetPhysicalMemoryMB() const
-{
-    return 0;
-}
+int PlatformServices::GetPhysicalMemoryMB() const { return 0; }
 
 namespace
 {
@@ -55,37 +46,19 @@ KavriStr PlatformServices::GetTemporaryFolder() const
     return folder.empty() ? KavriStr("/tmp") : folder;
 }
 
-void PlatformServices::AddErrorMessage(const char* text)
-{
-    ErrorString(text);
-}
+void PlatformServices::AddErrorMessage(const char* text) { ErrorString(text); }
 
-void PlatformServices::ShowAttachDebuggerPrompt()
-{
-}
+void PlatformServices::ShowAttachDebuggerPrompt() {}
 
-const char* PlatformServices::FindNativePlugin(const char* name)
-{
-    return nullptr;
-}
+const char* PlatformServices::FindNativePlugin(const char* name) { return nullptr; }
 
-ScreenManager* PlatformServices::CreateScreenManager()
-{
-    return nullptr;
-}
+ScreenManager* PlatformServices::CreateScreenManager() { return nullptr; }
 
-void PlatformServices::DestroyCursors()
-{
-}
+void PlatformServices::DestroyCursors() {}
 
-void PlatformServices::CaptureScreenshotIfRequested()
-{
-}
+void PlatformServices::CaptureScreenshotIfRequested() {}
 
-PlatformServices& GetPlatformServices()
-{
-    return *s_Installed.load(std::memory_order_acquire);
-}
+PlatformServices& GetPlatformServices() { return *s_Installed.load(std::memory_order_acquire); }
 
 void InstallPlatformServices(PlatformServices* services)
 {

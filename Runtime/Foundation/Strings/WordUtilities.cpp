@@ -22,10 +22,7 @@ KavriStr Append(const KavriStr& a, const char* b)
     return result;
 }
 
-bool BeginsWith(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool BeginsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 bool BeginsWithCaseInsensitive(const char* text, const char* prefix)
 {
@@ -94,10 +91,7 @@ int StringToInt(const char* text)
 
 namespace
 {
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }
 
 float SimpleStringToFloat(const char* text, int* consumedLength)

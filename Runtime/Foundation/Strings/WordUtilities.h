@@ -25,7 +25,8 @@ inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<c
 
 // A copy with A-Z replaced by a-z; every other byte unchanged.
 template<class Allocator>
-std::basic_string<char, std::char_traits<char>, Allocator> StringToLower(const std::basic_string<char, std::char_traits<char>, Allocator>& text)
+std::basic_string<char, std::char_traits<char>, Allocator> StringToLower(
+    const std::basic_string<char, std::char_traits<char>, Allocator>& text)
 {
     std::basic_string<char, std::char_traits<char>, Allocator> result(text);
     for (char& c : result)

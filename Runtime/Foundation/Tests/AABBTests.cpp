@@ -107,14 +107,7 @@ TEST(AABB, CornerOrdersOfTheTwoForms)
     Vector3f corners[8];
     box.GetCorners(corners);
     const Vector3f indexBitOrder[8] = {
-        {9, 18, 27},
-        {11, 18, 27},
-        {9, 22, 27},
-        {11, 22, 27},
-        {9, 18, 33},
-        {11, 18, 33},
-        {9, 22, 33},
-        {11, 22, 33},
+        {9, 18, 27}, {11, 18, 27}, {9, 22, 27}, {11, 22, 27}, {9, 18, 33}, {11, 18, 33}, {9, 22, 33}, {11, 22, 33},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], indexBitOrder[i]) << "corner " << i;
@@ -122,14 +115,7 @@ TEST(AABB, CornerOrdersOfTheTwoForms)
     // Min/max: a ring round the min-z face, then round the max-z face.
     MinMaxAABB(box).GetCorners(corners);
     const Vector3f ringOrder[8] = {
-        {9, 18, 27},
-        {11, 18, 27},
-        {11, 22, 27},
-        {9, 22, 27},
-        {9, 18, 33},
-        {11, 18, 33},
-        {11, 22, 33},
-        {9, 22, 33},
+        {9, 18, 27}, {11, 18, 27}, {11, 22, 27}, {9, 22, 27}, {9, 18, 33}, {11, 18, 33}, {11, 22, 33}, {9, 22, 33},
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(corners[i], ringOrder[i]) << "corner " << i;

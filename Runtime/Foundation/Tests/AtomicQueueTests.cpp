@@ -20,15 +20,9 @@ AtomicNode* NewNode(uintptr_t payload0, uintptr_t payload1 = 0)
     return node;
 }
 
-void FreeNode(AtomicNode* node)
-{
-    KAVRI_FREE(kMemThread, node);
-}
+void FreeNode(AtomicNode* node) { KAVRI_FREE(kMemThread, node); }
 
-uintptr_t Payload(const AtomicNode* node, int word = 0)
-{
-    return reinterpret_cast<uintptr_t>(node->data[word]);
-}
+uintptr_t Payload(const AtomicNode* node, int word = 0) { return reinterpret_cast<uintptr_t>(node->data[word]); }
 }
 
 TEST(AtomicQueue, ReturnsPayloadsInTheOrderTheyWereEnqueuedAndNullWhenOnlyTheDummyIsLeft)

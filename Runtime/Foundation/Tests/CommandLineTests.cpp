@@ -35,13 +35,8 @@ TEST_F(CommandLine, MatchesOptionsByDashAndNameWithoutRegardToCase)
         bool matches;
     };
     const Case cases[] = {
-        {"-batchmode", true},
-        {"-BatchMode", true},
-        {"-BATCHMODE", true},
-        {"batchmode", false},
-        {"--batchmode", false},
-        {"-batchmodes", false},
-        {"-batch", false},
+        {"-batchmode", true},   {"-BatchMode", true},   {"-BATCHMODE", true}, {"batchmode", false},
+        {"--batchmode", false}, {"-batchmodes", false}, {"-batch", false},
     };
     for (const Case& c : cases)
     {

@@ -23,8 +23,7 @@ protected:
     DynamicHeapAllocator threadHeap{1 * kMB, 1024, true, nullptr, "TEST_THREAD"};
     DualThreadAllocator front{"TEST_DUAL", &bucket, &mainHeap, &threadHeap};
 
-    template<class Function>
-    static void OnWorker(Function function)
+    template<class Function> static void OnWorker(Function function)
     {
         std::thread worker(function);
         worker.join();

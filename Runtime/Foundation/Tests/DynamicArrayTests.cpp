@@ -28,8 +28,7 @@ struct Tracked
 };
 int Tracked::s_Live = 0;
 
-template<class Array>
-std::vector<int> Values(const Array& array)
+template<class Array> std::vector<int> Values(const Array& array)
 {
     std::vector<int> values;
     for (const auto& element : array)
@@ -176,13 +175,20 @@ TEST(DynamicArray, InsertEraseAndAssignEditInPlace)
         {"insert at end", [](dynamic_array<int>& a) { a.insert(a.end(), 9); }, {1, 2, 3, 4, 9}},
         {"insert count", [](dynamic_array<int>& a) { a.insert(a.begin() + 2, 3, 0); }, {1, 2, 0, 0, 0, 3, 4}},
         {"insert own element", [](dynamic_array<int>& a) { a.insert(a.begin(), 2, a[3]); }, {4, 4, 1, 2, 3, 4}},
-        {"insert own range", [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin(), a.end()); }, {1, 1, 2, 3, 4, 2, 3, 4}},
+        {"insert own range",
+         [](dynamic_array<int>& a) { a.insert(a.begin() + 1, a.begin(), a.end()); },
+         {1, 1, 2, 3, 4, 2, 3, 4}},
         {"erase one", [](dynamic_array<int>& a) { EXPECT_EQ(3, *a.erase(a.begin() + 1)); }, {1, 3, 4}},
         {"erase range", [](dynamic_array<int>& a) { a.erase(a.begin() + 1, a.begin() + 3); }, {1, 4}},
         {"erase empty range", [](dynamic_array<int>& a) { a.erase(a.begin(), a.begin()); }, {1, 2, 3, 4}},
         {"assign own tail", [](dynamic_array<int>& a) { a.assign(a.begin() + 2, a.end()); }, {3, 4}},
         {"assign count", [](dynamic_array<int>& a) { a.assign(3, a[1]); }, {2, 2, 2}},
-        {"push own element", [](dynamic_array<int>& a) { a.push_back(a[0]); a.push_back(a[4]); }, {1, 2, 3, 4, 1, 1}},
+        {"push own element",
+         [](dynamic_array<int>& a) {
+             a.push_back(a[0]);
+             a.push_back(a[4]);
+         },
+         {1, 2, 3, 4, 1, 1}},
         {"pop back", [](dynamic_array<int>& a) { a.pop_back(); }, {1, 2, 3}},
         {"emplace back", [](dynamic_array<int>& a) { EXPECT_EQ(5, a.emplace_back(5)); }, {1, 2, 3, 4, 5}},
     };
@@ -244,16 +250,14 @@ TEST(DynamicArray, ElementLifetimesBalance)
 namespace
 {
 // One record per row of the engine's element-size table that differs in layout.
-template<size_t Size, size_t Alignment>
-struct alignas(Alignment) Record
+template<size_t Size, size_t Alignment> struct alignas(Alignment) Record
 {
     unsigned char bytes[Size];
     explicit operator int() const { return bytes[0]; }
 };
 }
 
-template<class Array>
-class DynamicArrayElement : public testing::Test
+template<class Array> class DynamicArrayElement : public testing::Test
 {
 };
 

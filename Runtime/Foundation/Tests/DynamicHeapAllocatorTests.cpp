@@ -47,18 +47,12 @@ TEST(DynamicHeapAllocator, RoundsPoolRequestsToTheAlignmentThenToAThirtySecondOf
         size_t size, alignment, expected;
     };
     const Case cases[] = {
-        {0, 16, 16},
-        {1, 16, 16},
-        {32, 16, 32},
-        {33, 16, 48},
-        {100, 16, 112},
-        {1025, 16, 1056},
-        {4097, 16, 4224},
-        {1000, 64, 1024},
-        {70000, 16, 71680},
+        {0, 16, 16},      {1, 16, 16},      {32, 16, 32},     {33, 16, 48},       {100, 16, 112},
+        {1025, 16, 1056}, {4097, 16, 4224}, {1000, 64, 1024}, {70000, 16, 71680},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, DynamicHeapAllocator::RoundPoolRequestSize(c.size, c.alignment)) << c.size << " aligned " << c.alignment;
+        EXPECT_EQ(c.expected, DynamicHeapAllocator::RoundPoolRequestSize(c.size, c.alignment))
+            << c.size << " aligned " << c.alignment;
 }
 
 TEST_F(DynamicHeapAllocatorTest, ServesEveryAlignmentFromPoolsAndLargeBlocks)
@@ -112,11 +106,8 @@ TEST_F(DynamicHeapAllocatorTest, OnlyRequestsBelowAQuarterOfThePoolIncrementCrea
         int largeBlocks;
     };
     const Case cases[] = {
-        {100, 1, 0},
-        {256 * kKB - 1, 1, 0},
-        {256 * kKB, 0, 1}, // a quarter of the 1 MB increment
-        {1 * kMB, 0, 1},
-        {5 * kMB, 0, 1},
+        {100, 1, 0},     {256 * kKB - 1, 1, 0}, {256 * kKB, 0, 1}, // a quarter of the 1 MB increment
+        {1 * kMB, 0, 1}, {5 * kMB, 0, 1},
     };
     for (const Case& c : cases)
     {

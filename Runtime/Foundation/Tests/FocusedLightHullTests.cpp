@@ -10,10 +10,7 @@ using MathTest::Near;
 namespace
 {
 // The corners of the box from lo to hi in frustum order (near face at lo.z first).
-void BoxFrustum(const Vector3f& lo, const Vector3f& hi, Vector3f corners[8])
-{
-    MinMaxAABB(lo, hi).GetCorners(corners);
-}
+void BoxFrustum(const Vector3f& lo, const Vector3f& hi, Vector3f corners[8]) { MinMaxAABB(lo, hi).GetCorners(corners); }
 
 bool Within(const Vector3f& p, const Vector3f& lo, const Vector3f& hi, float tolerance = 1e-5f)
 {
@@ -124,7 +121,8 @@ TEST(FocusedLightHull, FrustumCutByTheScene)
         auto near = [](const Vector3f& target) {
             return [target](const Vector3f& p) { return SqrMagnitude(p - target) < 1e-10f; };
         };
-        EXPECT_TRUE(std::any_of(points.begin(), points.end(), near(corner))) << corner.x << " " << corner.y << " " << corner.z;
+        EXPECT_TRUE(std::any_of(points.begin(), points.end(), near(corner)))
+            << corner.x << " " << corner.y << " " << corner.z;
         const Vector3f shadow(corner.x, 2, corner.z);
         EXPECT_TRUE(std::any_of(points.begin(), points.end(), near(shadow))) << corner.x << " " << corner.z;
     }

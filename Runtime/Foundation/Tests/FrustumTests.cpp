@@ -44,8 +44,28 @@ TEST(Frustum, CornersComeNearFaceFirstInRingOrder)
     };
     const Case cases[] = {
         // The inverse of an orthographic projection gives a box.
-        {"orthographic", ortho, {{-2, -1, -0.5f}, {4, -1, -0.5f}, {4, 3, -0.5f}, {-2, 3, -0.5f}, {-2, -1, -10}, {4, -1, -10}, {4, 3, -10}, {-2, 3, -10}}, 1e-5f},
-        {"perspective", perspective, {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}, {-100, -100, -100}, {100, -100, -100}, {100, 100, -100}, {-100, 100, -100}}, 1e-2f},
+        {"orthographic",
+         ortho,
+         {{-2, -1, -0.5f},
+          {4, -1, -0.5f},
+          {4, 3, -0.5f},
+          {-2, 3, -0.5f},
+          {-2, -1, -10},
+          {4, -1, -10},
+          {4, 3, -10},
+          {-2, 3, -10}},
+         1e-5f},
+        {"perspective",
+         perspective,
+         {{-1, -1, -1},
+          {1, -1, -1},
+          {1, 1, -1},
+          {-1, 1, -1},
+          {-100, -100, -100},
+          {100, -100, -100},
+          {100, 100, -100},
+          {-100, 100, -100}},
+         1e-2f},
     };
     for (const Case& c : cases)
     {
@@ -94,14 +114,8 @@ TEST(Frustum, EachCornerLiesOnItsThreePlanes)
     GetFrustumPoints(Inverse(viewProjection), corners);
 
     const bool positive[8][3] = {
-        {false, false, false},
-        {true, false, false},
-        {true, true, false},
-        {false, true, false},
-        {false, false, true},
-        {true, false, true},
-        {true, true, true},
-        {false, true, true},
+        {false, false, false}, {true, false, false}, {true, true, false}, {false, true, false},
+        {false, false, true},  {true, false, true},  {true, true, true},  {false, true, true},
     };
     for (int i = 0; i < 8; ++i)
     {
@@ -129,14 +143,8 @@ TEST(Frustum, InterpolatedSlices)
     // Near at 0.2 and far at 0.6 of the way from z = -0.5 to z = -10.
     InterpolateFrustumPoints(corners, 0.2f, 0.6f, slice);
     const Vector3f expected[8] = {
-        {-2, -1, -2.4f},
-        {4, -1, -2.4f},
-        {4, 3, -2.4f},
-        {-2, 3, -2.4f},
-        {-2, -1, -6.2f},
-        {4, -1, -6.2f},
-        {4, 3, -6.2f},
-        {-2, 3, -6.2f},
+        {-2, -1, -2.4f}, {4, -1, -2.4f}, {4, 3, -2.4f}, {-2, 3, -2.4f},
+        {-2, -1, -6.2f}, {4, -1, -6.2f}, {4, 3, -6.2f}, {-2, 3, -6.2f},
     };
     EXPECT_TRUE(NearPoints(slice, expected, 8, 1e-5f));
 }
@@ -154,7 +162,13 @@ TEST(Frustum, SliceBoundingSphereTriesTwoDiametersThenTheCircumsphere)
     };
     const Case cases[] = {
         // A wide far face: its diagonal 5-7 is the diameter.
-        {"far diagonal", {-1, -1, -1}, {-1, 1, -1}, {100, -100, -100}, {-100, 100, -100}, {0, 0, -100}, std::sqrt(20000.0f)},
+        {"far diagonal",
+         {-1, -1, -1},
+         {-1, 1, -1},
+         {100, -100, -100},
+         {-100, 100, -100},
+         {0, 0, -100},
+         std::sqrt(20000.0f)},
         // A wide near face: its edge 0-3 is the diameter.
         {"near edge", {-10, -10, 0}, {-10, 10, 0}, {-9, -1, -1}, {-11, 1, -1}, {-10, 0, 0}, 10},
         // Neither holds the other two: the sphere through all four, centre (1, 2, 3), radius 5.

@@ -51,8 +51,7 @@ TEST(Gradient, EvaluateInterpolatesColourAndAlphaInFixedPoint)
     // u = t·65535 rounded; f = ((u << 16) / 65535) >> 8; a channel moves by (c1 - c0)·f >> 8
     // with the shift rounding towards minus infinity.
     const Case cases[] = {
-        {-0.5f, ColorRGBA32(255, 0, 0, 0)},
-        {0.0f, ColorRGBA32(255, 0, 0, 0)},
+        {-0.5f, ColorRGBA32(255, 0, 0, 0)},    {0.0f, ColorRGBA32(255, 0, 0, 0)},
         {0.25f, ColorRGBA32(191, 0, 63, 63)},  // f = 64
         {0.5f, ColorRGBA32(127, 0, 127, 127)}, // f = 128
         {1.0f, ColorRGBA32(0, 0, 255, 255)},   // f = 256
@@ -88,7 +87,8 @@ TEST(Gradient, KeysAreSortedStablyAndASharedTimeEvaluatesToTheFirstKey)
 
     ASSERT_EQ(gradient.m_NumColorKeys, 4);
     const uint16_t times[] = {0, 32768, 32768, 65535};
-    const ColorRGBA32 order[] = {ColorRGBA32(0, 0, 0, 0), ColorRGBA32(255, 0, 0, 0), ColorRGBA32(0, 255, 0, 0), ColorRGBA32(255, 255, 255, 0)};
+    const ColorRGBA32 order[] = {ColorRGBA32(0, 0, 0, 0), ColorRGBA32(255, 0, 0, 0), ColorRGBA32(0, 255, 0, 0),
+                                 ColorRGBA32(255, 255, 255, 0)};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(gradient.m_ColorTimes[i], times[i]) << i;

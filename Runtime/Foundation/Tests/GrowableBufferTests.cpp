@@ -18,10 +18,7 @@ void AppendRecord(GrowableBuffer& buffer, const std::vector<uint8_t>& record)
     buffer.SetSize(end);
 }
 
-bool IsAligned(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p) % GrowableBuffer::kAlignment == 0;
-}
+bool IsAligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % GrowableBuffer::kAlignment == 0; }
 } // namespace
 
 TEST(GrowableBuffer, StartsEmptyWithItsInitialCapacity)

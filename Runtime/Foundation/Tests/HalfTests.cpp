@@ -33,7 +33,8 @@ double ExpectedHalfValue(uint16_t h)
     if (exponent == 0)
         return sign * std::ldexp(mantissa, -24);
     if (exponent == 31)
-        return mantissa == 0 ? sign * std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+        return mantissa == 0 ? sign * std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::quiet_NaN();
     return sign * std::ldexp(1024 + mantissa, exponent - 25);
 }
 }

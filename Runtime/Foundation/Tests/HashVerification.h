@@ -9,8 +9,7 @@
 #include <vector>
 
 // hash(key, length, seed, out) writes `hashBytes` bytes to out.
-template<class HashFunction>
-uint32_t ComputeHashVerificationValue(size_t hashBytes, HashFunction hash)
+template<class HashFunction> uint32_t ComputeHashVerificationValue(size_t hashBytes, HashFunction hash)
 {
     uint8_t key[256] = {};
     std::vector<uint8_t> hashes(hashBytes * 256);

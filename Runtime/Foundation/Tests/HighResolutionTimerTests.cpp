@@ -24,10 +24,17 @@ TEST_P(TickConversion, IsExactAndDoesNotOverflowForLongSpans)
     EXPECT_EQ(testCase.nanoseconds, TicksToNanoseconds(testCase.ticks, testCase.frequency));
 }
 
-INSTANTIATE_TEST_SUITE_P(HighResolutionTimer, TickConversion, testing::Values(TickConversionCase{1000000000ULL, 1000000000ULL, 1000000000ULL}, TickConversionCase{10000000ULL, 10000000ULL, 1000000000ULL}, TickConversionCase{3579545ULL, 3579545ULL, 1000000000ULL}, TickConversionCase{1ULL, 3ULL, 333333333ULL}, // rounded down
-                                                                              TickConversionCase{0ULL, 10000000ULL, 0ULL}, TickConversionCase{10000000ULL * 86400 * 365, 10000000ULL, 31536000000000000ULL},                                                                                                         // a year at 10 MHz
-                                                                              TickConversionCase{30000000000ULL, 1000000000ULL, 30000000000ULL},                                                                                                                                                                     // 30 s at 1 GHz
-                                                                              TickConversionCase{(1ULL << 62) + 7, 1000000000ULL, (1ULL << 62) + 7}));
+INSTANTIATE_TEST_SUITE_P(HighResolutionTimer, TickConversion,
+                         testing::Values(TickConversionCase{1000000000ULL, 1000000000ULL, 1000000000ULL},
+                                         TickConversionCase{10000000ULL, 10000000ULL, 1000000000ULL},
+                                         TickConversionCase{3579545ULL, 3579545ULL, 1000000000ULL},
+                                         TickConversionCase{1ULL, 3ULL, 333333333ULL}, // rounded down
+                                         TickConversionCase{0ULL, 10000000ULL, 0ULL},
+                                         TickConversionCase{10000000ULL * 86400 * 365, 10000000ULL,
+                                                            31536000000000000ULL}, // a year at 10 MHz
+                                         TickConversionCase{30000000000ULL, 1000000000ULL,
+                                                            30000000000ULL}, // 30 s at 1 GHz
+                                         TickConversionCase{(1ULL << 62) + 7, 1000000000ULL, (1ULL << 62) + 7}));
 
 TEST(HighResolutionTimer, TheFrequencyConvertsToOneSecond)
 {

@@ -8,14 +8,12 @@ namespace
 // Every callback appends a short tag, so a test reads the order of calls as a string.
 std::string g_Calls;
 
-template<char Tag>
-void Initialize()
+template<char Tag> void Initialize()
 {
     g_Calls += 'I';
     g_Calls += Tag;
 }
-template<char Tag>
-void Cleanup()
+template<char Tag> void Cleanup()
 {
     g_Calls += 'C';
     g_Calls += Tag;

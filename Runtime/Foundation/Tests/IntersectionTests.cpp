@@ -50,12 +50,8 @@ TEST(Intersection, ContainmentIncludesTheFaces)
         bool contained;
     };
     const PointCase points[] = {
-        {{0, 0, 0}, true},
-        {{1, 0, 0}, true},
-        {{-1, -1, 1}, true},
-        {{1.0001f, 0, 0}, false},
-        {{0, -1.0001f, 0}, false},
-        {{0, 0, 2}, false},
+        {{0, 0, 0}, true},        {{1, 0, 0}, true},         {{-1, -1, 1}, true},
+        {{1.0001f, 0, 0}, false}, {{0, -1.0001f, 0}, false}, {{0, 0, 2}, false},
     };
     for (const PointCase& c : points)
         EXPECT_EQ(kUnitBox.ContainsPoint(c.point), c.contained) << c.point.x << " " << c.point.y << " " << c.point.z;
@@ -189,10 +185,8 @@ TEST(Intersection, TriangleAreaAndBarycentricCoordinates)
         Vector3f a, b, c;
     };
     const Triangle triangles[] = {
-        {"facing z", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}},
-        {"facing -z", {0, 0, 0}, {0, 2, 0}, {2, 0, 0}},
-        {"facing y", {0, 5, 0}, {2, 5, 0}, {0, 5, 2}},
-        {"facing x", {3, 0, 0}, {3, 2, 0}, {3, 0, 2}},
+        {"facing z", {0, 0, 0}, {2, 0, 0}, {0, 2, 0}}, {"facing -z", {0, 0, 0}, {0, 2, 0}, {2, 0, 0}},
+        {"facing y", {0, 5, 0}, {2, 5, 0}, {0, 5, 2}}, {"facing x", {3, 0, 0}, {3, 2, 0}, {3, 0, 2}},
         {"slanted", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
     };
     for (const Triangle& t : triangles)
@@ -210,7 +204,8 @@ TEST(Intersection, TriangleAreaAndBarycentricCoordinates)
     }
 
     // A degenerate triangle puts all the weight on its first vertex.
-    EXPECT_EQ(BarycentricCoordinates3D(Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(0, 0, 0)), Vector3f(1, 0, 0));
+    EXPECT_EQ(BarycentricCoordinates3D(Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(1, 1, 1), Vector3f(0, 0, 0)),
+              Vector3f(1, 0, 0));
 }
 
 TEST(Intersection, RoundToNearestRoundsHalvesUp)

@@ -9,10 +9,7 @@
 
 namespace
 {
-void Increment(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
+void Increment(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }
 
 struct Ordered
 {
@@ -38,7 +35,9 @@ protected:
     void TearDown() override { DestroyJobQueue(); }
 };
 INSTANTIATE_TEST_SUITE_P(JobBatchDispatcher, JobBatchDispatcherWithWorkers, testing::Values(0, 4),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Workers";
+                         });
 
 TEST_P(JobBatchDispatcherWithWorkers, MaximumPendingFollowsTheInitValue)
 {

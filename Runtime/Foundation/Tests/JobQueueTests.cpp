@@ -15,10 +15,7 @@
 
 namespace
 {
-void IncrementCounter(void* counter)
-{
-    static_cast<std::atomic<int>*>(counter)->fetch_add(1);
-}
+void IncrementCounter(void* counter) { static_cast<std::atomic<int>*>(counter)->fetch_add(1); }
 
 // A job that blocks until the test opens the gate.
 struct Gate
@@ -106,7 +103,9 @@ protected:
     JobQueue queue{GetParam()};
 };
 INSTANTIATE_TEST_SUITE_P(JobQueue, JobQueueWithWorkers, testing::Values(0, 1, 6),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Workers";
+                         });
 
 TEST_P(JobQueueWithWorkers, ForEachCallsEveryIndexOnceAndTheCompletionOnceAfterTheLast)
 {
@@ -116,7 +115,8 @@ TEST_P(JobQueueWithWorkers, ForEachCallsEveryIndexOnceAndTheCompletionOnceAfterT
         for (int count : {1, 10, 500, 3333}) // large groups travel in runs of jobs
         {
             ForEachRecord record(count);
-            JobGroupID id = queue.ScheduleJobsForEach(RecordIndex, &record, count, RecordCompletion, queue.GetAnyJobGroupID(), priority);
+            JobGroupID id = queue.ScheduleJobsForEach(RecordIndex, &record, count, RecordCompletion,
+                                                      queue.GetAnyJobGroupID(), priority);
             queue.WaitForJobGroup(id);
             EXPECT_TRUE(queue.HasJobGroupCompleted(id));
             ExpectEveryIndexOnceThenOneCompletion(record);
@@ -243,7 +243,8 @@ TEST_P(JobQueueWithWorkers, BatchedGroupsCanBeWaitedForBeforeAndAfterTheChainIsS
     JobGroup* second = queue.CreateJobBatch(IncrementCounter, &counters[1], queue.GetJobGroupID(first), first);
     JobGroup* forEach = queue.CreateForEachJobBatch(RecordIndex, &record, 20, RecordCompletion, JobGroupID(), second);
     JobGroup* last = queue.CreateJobBatch(IncrementCounter, &counters[2], JobGroupID(), forEach);
-    const JobGroupID ids[4] = {queue.GetJobGroupID(first), queue.GetJobGroupID(second), queue.GetJobGroupID(forEach), queue.GetJobGroupID(last)};
+    const JobGroupID ids[4] = {queue.GetJobGroupID(first), queue.GetJobGroupID(second), queue.GetJobGroupID(forEach),
+                               queue.GetJobGroupID(last)};
     for (const JobGroupID& id : ids)
         EXPECT_FALSE(queue.HasJobGroupCompleted(id));
 
@@ -276,7 +277,9 @@ struct NestedWork
 void ScheduleAndWaitInside(void* data)
 {
     NestedWork* work = static_cast<NestedWork*>(data);
-    JobGroupID inner = work->queue->ScheduleJobsForEach(RecordIndex, work->record, static_cast<int>(work->record->hits.size()), RecordCompletion, JobGroupID(), kNormalJobPriority);
+    JobGroupID inner =
+        work->queue->ScheduleJobsForEach(RecordIndex, work->record, static_cast<int>(work->record->hits.size()),
+                                         RecordCompletion, JobGroupID(), kNormalJobPriority);
     work->queue->WaitForJobGroup(inner);
 }
 }
@@ -312,7 +315,8 @@ TEST_P(JobQueueWithWorkers, SeveralThreadsScheduleAndWaitAtOnceWithoutLosingWork
             {
                 const JobQueuePriority priority = (round + t) % 3 == 0 ? kHighJobPriority : kNormalJobPriority;
                 ForEachRecord record(4);
-                JobGroupID forEach = queue.ScheduleJobsForEach(RecordIndex, &record, 4, RecordCompletion, previous, priority);
+                JobGroupID forEach =
+                    queue.ScheduleJobsForEach(RecordIndex, &record, 4, RecordCompletion, previous, priority);
                 previous = queue.ScheduleJob(IncrementCounter, &counter, forEach, kNormalJobPriority);
                 queue.WaitForJobGroup(forEach);
                 ExpectEveryIndexOnceThenOneCompletion(record);
@@ -346,7 +350,8 @@ TEST(JobQueue, WithoutWorkersExecuteOneJobRunsQueuedJobsOneAtATime)
     EXPECT_FALSE(queue.ExecuteOneJob());
     std::atomic<int> counter{0};
     JobGroupID a = queue.ScheduleJob(IncrementCounter, &counter, JobGroupID(), kNormalJobPriority);
-    JobGroupID b = queue.ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 2, nullptr, JobGroupID(), kHighJobPriority);
+    JobGroupID b = queue.ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 2, nullptr,
+                                             JobGroupID(), kHighJobPriority);
     EXPECT_EQ(0, counter.load());
     EXPECT_TRUE(queue.ExecuteOneJob());
     EXPECT_TRUE(queue.ExecuteOneJob());
@@ -362,7 +367,8 @@ TEST(JobQueue, WorkersAreNamedAndPickUpJobsNobodyWaitsFor)
     JobQueue queue(2, -1, kJobQueueFlagsDefault, "KavriWorker");
     EXPECT_EQ(kJobQueueFlagsDefault, queue.GetFlags());
     std::string name;
-    JobGroupID id = queue.ScheduleJob([](void* out) { *static_cast<std::string*>(out) = CurrentThreadName(); }, &name, JobGroupID(), kNormalJobPriority);
+    JobGroupID id = queue.ScheduleJob([](void* out) { *static_cast<std::string*>(out) = CurrentThreadName(); }, &name,
+                                      JobGroupID(), kNormalJobPriority);
     // Only polled: the calling thread must not run the job itself.
     for (int i = 0; i < 10000 && !queue.HasJobGroupCompleted(id); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -378,7 +384,8 @@ TEST(JobQueue, DestroyingTheQueueWakesAndJoinsSleepingWorkers)
         std::atomic<int> counter{0};
         auto queue = std::make_unique<JobQueue>(workers);
         EXPECT_EQ(std::min(workers, static_cast<int>(JobQueue::kMaxWorkerThreads)), queue->GetThreadCount());
-        queue->WaitForJobGroup(queue->ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 32, nullptr, JobGroupID(), kNormalJobPriority));
+        queue->WaitForJobGroup(queue->ScheduleJobsForEach([](void* c, unsigned) { IncrementCounter(c); }, &counter, 32,
+                                                          nullptr, JobGroupID(), kNormalJobPriority));
         std::this_thread::sleep_for(std::chrono::milliseconds(20)); // long past the spinning
         queue.reset();
         EXPECT_EQ(32, counter.load());
@@ -394,8 +401,9 @@ protected:
     void SetUp() override { CreateJobQueue(GetParam()); }
     void TearDown() override { DestroyJobQueue(); }
 };
-INSTANTIATE_TEST_SUITE_P(JobQueue, JobScheduling, testing::Values(0, 3),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "Workers"; });
+INSTANTIATE_TEST_SUITE_P(JobQueue, JobScheduling, testing::Values(0, 3), [](const testing::TestParamInfo<int>& info) {
+    return std::to_string(info.param) + "Workers";
+});
 
 TEST_P(JobScheduling, TheProcessWideQueueHasTheRequestedWorkers)
 {
@@ -446,7 +454,8 @@ TEST_P(JobScheduling, DependentJobsRunInOrder)
 TEST_P(JobScheduling, GroupsOfJobsRunEachJobAndNoJobsLeaveTheHandleAlone)
 {
     std::atomic<int> counters[3] = {};
-    const JobFuncAndData jobs[3] = {{IncrementCounter, &counters[0]}, {IncrementCounter, &counters[1]}, {IncrementCounter, &counters[2]}};
+    const JobFuncAndData jobs[3] = {
+        {IncrementCounter, &counters[0]}, {IncrementCounter, &counters[1]}, {IncrementCounter, &counters[2]}};
     JobGroupID id;
     ScheduleJobGroupNoDependency(id, jobs, 3);
     const JobGroupID held = id;
@@ -484,7 +493,8 @@ TEST_P(JobScheduling, AJobGroupListEndsInOneJobThatWaitsForEveryListedGroup)
     JobGroupID all;
     JobGroupList* list = CreateJobGroupList(all, 3);
     for (ForEachRecord& record : records)
-        ScheduleJobForEachIntoList(list, RecordIndex, &record, static_cast<int>(record.hits.size()), RecordCompletion, before);
+        ScheduleJobForEachIntoList(list, RecordIndex, &record, static_cast<int>(record.hits.size()), RecordCompletion,
+                                   before);
     EXPECT_EQ(3, GetJobGroupListCount(list));
     ScheduleWaitForJobGroupList(all);
     ASSERT_TRUE(all.IsValid());
@@ -502,7 +512,8 @@ TEST_P(JobScheduling, AJobGroupListHandleCanBeSyncedAndAFullListLosesNoWork)
     JobGroupList* list = CreateJobGroupList(all, 1);
     LogCapture log;
     for (ForEachRecord& record : records)
-        ScheduleJobForEachIntoList(list, RecordIndex, &record, static_cast<int>(record.hits.size()), RecordCompletion, JobGroupID());
+        ScheduleJobForEachIntoList(list, RecordIndex, &record, static_cast<int>(record.hits.size()), RecordCompletion,
+                                   JobGroupID());
     EXPECT_NE(std::string::npos, log.Text().find("job group list is full"));
     EXPECT_EQ(1, GetJobGroupListCount(list));
     // Synced directly: waits for the listed groups and frees the list.

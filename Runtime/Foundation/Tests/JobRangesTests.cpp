@@ -30,7 +30,8 @@ TEST(JobRanges, RangeCountFollowsWorkersItemsAndMinimumAndRangesCoverEveryItemOn
     {
         JobRange ranges[kMaxJobRanges];
         const int count = SplitIntoJobRanges(ranges, c.items, c.minimum, c.workers);
-        SCOPED_TRACE(testing::Message() << c.items << " items, minimum " << c.minimum << ", " << c.workers << " workers");
+        SCOPED_TRACE(testing::Message() << c.items << " items, minimum " << c.minimum << ", " << c.workers
+                                        << " workers");
         ASSERT_EQ(c.ranges, count);
         int next = 0;
         for (int i = 0; i < count; ++i)

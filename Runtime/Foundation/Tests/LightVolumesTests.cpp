@@ -38,8 +38,9 @@ struct Faces
 Faces Cube(const Vector3f& c, float h)
 {
     Faces f;
-    const Vector3f p[8] = {c + Vector3f(-h, -h, -h), c + Vector3f(h, -h, -h), c + Vector3f(h, h, -h), c + Vector3f(-h, h, -h),
-                           c + Vector3f(-h, -h, h), c + Vector3f(h, -h, h), c + Vector3f(h, h, h), c + Vector3f(-h, h, h)};
+    const Vector3f p[8] = {c + Vector3f(-h, -h, -h), c + Vector3f(h, -h, -h), c + Vector3f(h, h, -h),
+                           c + Vector3f(-h, h, -h),  c + Vector3f(-h, -h, h), c + Vector3f(h, -h, h),
+                           c + Vector3f(h, h, h),    c + Vector3f(-h, h, h)};
     f.Add({p[0], p[1], p[2], p[3]});
     f.Add({p[7], p[6], p[5], p[4]});
     f.Add({p[0], p[3], p[7], p[4]});
@@ -52,8 +53,8 @@ Faces Cube(const Vector3f& c, float h)
 MinMaxAABB ScreenRect(const Faces& faces, const Camera& camera)
 {
     MinMaxAABB bounds;
-    CalculateClippedPolygonsScreenRect(faces.vertices.data(), faces.counts.data(), int(faces.counts.size()), camera.nearPlane,
-                                       camera.worldToClip, bounds);
+    CalculateClippedPolygonsScreenRect(faces.vertices.data(), faces.counts.data(), int(faces.counts.size()),
+                                       camera.nearPlane, camera.worldToClip, bounds);
     return bounds;
 }
 }
@@ -145,7 +146,8 @@ TEST(LightVolumes, ScreenRectOfASpotPyramidGrowsTheCallersBox)
 
     // The caller's box is grown, not reset.
     MinMaxAABB grown(Vector3f(0.7f, 0.7f, 0), Vector3f(0.8f, 0.8f, 0));
-    CalculateClippedPolygonsScreenRect(pyramid.vertices.data(), pyramid.counts.data(), 5, camera.nearPlane, camera.worldToClip, grown);
+    CalculateClippedPolygonsScreenRect(pyramid.vertices.data(), pyramid.counts.data(), 5, camera.nearPlane,
+                                       camera.worldToClip, grown);
     EXPECT_TRUE(Near(grown.m_Min, Vector3f(-0.5f, -0.5f, 0), 1e-6f));
     EXPECT_TRUE(Near(grown.m_Max, Vector3f(0.8f, 0.8f, rect.m_Max.z), 1e-6f));
 }

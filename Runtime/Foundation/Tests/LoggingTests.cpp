@@ -205,8 +205,11 @@ TEST_F(Logging, PrintfConsoleAndItsSiblingsWriteTheirTextAtTheirLogTypes)
     printf_console_error("error\n");
 
     ASSERT_EQ(m_Console.records.size(), 5u);
-    const std::pair<LogType, const char*> expected[] = {
-        {LogType_Plain, "plain 1\n"}, {LogType_Log, "log x\n"}, {LogType_Warning, "warning\n"}, {LogType_Assert, "assert\n"}, {LogType_Error, "error\n"}};
+    const std::pair<LogType, const char*> expected[] = {{LogType_Plain, "plain 1\n"},
+                                                        {LogType_Log, "log x\n"},
+                                                        {LogType_Warning, "warning\n"},
+                                                        {LogType_Assert, "assert\n"},
+                                                        {LogType_Error, "error\n"}};
     for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_EQ(m_Console.records[i].printer, expected[i].first);
@@ -459,7 +462,8 @@ TEST_F(LogFile, OpensTheLogWithTheDesktopOpenerPassingThePathAsOneArgument)
     // A stand-in opener that records how it was called.
     const std::string record = m_Folder / "opener-arguments.txt";
     const std::string opener = m_Folder / "xdg-open";
-    TemporaryFolder::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" + record + "\"\n");
+    TemporaryFolder::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"" +
+                                           record + "\"\n");
     chmod(opener.c_str(), 0755);
     ScopedEnvironmentVariable path("PATH", (m_Folder.Path() + ":" + std::getenv("PATH")).c_str());
 

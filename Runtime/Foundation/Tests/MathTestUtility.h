@@ -27,7 +27,8 @@ inline std::string Describe(const float* values, int count, int columns = 0)
     return s.str();
 }
 
-inline testing::AssertionResult NearArrays(const float* actual, const float* expected, int count, float tolerance, int columns = 0)
+inline testing::AssertionResult NearArrays(const float* actual, const float* expected, int count, float tolerance,
+                                           int columns = 0)
 {
     for (int i = 0; i < count; ++i)
     {
@@ -52,7 +53,8 @@ inline testing::AssertionResult Near(const Quaternionf& actual, const Quaternion
 }
 
 // q and -q describe the same rotation.
-inline testing::AssertionResult SameRotation(const Quaternionf& actual, const Quaternionf& expected, float tolerance = 1e-6f)
+inline testing::AssertionResult SameRotation(const Quaternionf& actual, const Quaternionf& expected,
+                                             float tolerance = 1e-6f)
 {
     if (Dot(actual, expected) < 0.0f)
         return NearArrays((-actual).GetPtr(), expected.GetPtr(), 4, tolerance);

@@ -9,9 +9,7 @@ using MathTest::Near;
 
 TEST(Matrix3x3, LayoutIsColumnMajorAndConstructorTakesRows)
 {
-    const Matrix3x3f m(1, 2, 3,
-                       4, 5, 6,
-                       7, 8, 9);
+    const Matrix3x3f m(1, 2, 3, 4, 5, 6, 7, 8, 9);
     EXPECT_EQ(m.Get(0, 1), 2.0f);
     EXPECT_EQ(m.Get(2, 0), 7.0f);
     EXPECT_EQ(m[1], 4.0f); // row 1, column 0

@@ -30,7 +30,8 @@ Matrix4x4f TRS(const Vector3f& t, const Quaternionf& q, const Vector3f& s)
 
 const Matrix4x4f kZero = FromRows({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
 // A general matrix with no zero element, not affine.
-const Matrix4x4f kGeneral = FromRows({{2, -1, 0.5f, 3}, {1, 4, -2, 0.25f}, {-3, 0.5f, 1, 2}, {0.1f, 0.2f, -0.3f, 1.5f}});
+const Matrix4x4f kGeneral =
+    FromRows({{2, -1, 0.5f, 3}, {1, 4, -2, 0.25f}, {-3, 0.5f, 1, 2}, {0.1f, 0.2f, -0.3f, 1.5f}});
 }
 
 TEST(Matrix4x4, LayoutAndAccessors)
@@ -87,13 +88,8 @@ TEST(Matrix4x4, IsPerspectiveComparesTheBottomRowExactly)
         bool perspective;
     };
     const Case cases[] = {
-        {0, 5.0f, false},
-        {12, 5.0f, false}, // scale or translation: still affine
-        {3, 1e-30f, true},
-        {7, -1.0f, true},
-        {11, -1.0f, true},
-        {15, 0.0f, true},
-        {15, 1.0000001f, true},
+        {0, 5.0f, false},  {12, 5.0f, false}, // scale or translation: still affine
+        {3, 1e-30f, true}, {7, -1.0f, true},  {11, -1.0f, true}, {15, 0.0f, true}, {15, 1.0000001f, true},
     };
     for (const Case& c : cases)
     {
@@ -113,14 +109,46 @@ TEST(Matrix4x4, ProjectionBuilders)
         float nearPlane, farPlane; // for perspective cases: depth maps to -1 and +1
     };
     const Case cases[] = {
-        {"frustum symmetric", [](Matrix4x4f& m) { m.SetFrustum(-1, 1, -1, 1, 1, 3); }, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
-        {"frustum off-centre", [](Matrix4x4f& m) { m.SetFrustum(-2, 4, -1, 2, 0.5f, 10); }, {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
-        {"perspective edges, top before bottom", [](Matrix4x4f& m) { m.SetPerspective(-2, 4, 2, -1, 0.5f, 10); }, {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}}, 0.5f, 10},
-        {"perspective 90 degrees", [](Matrix4x4f& m) { m.SetPerspective(90, 2, 1, 100); }, {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101 / 99.0f, -200 / 99.0f}, {0, 0, -1, 0}}, 1, 100},
-        {"perspective 60 degrees", [](Matrix4x4f& m) { m.SetPerspective(60, 1, 0.3f, 1000); }, {{1.7320508f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -1000.3f / 999.7f, -600 / 999.7f}, {0, 0, -1, 0}}, 0.3f, 1000},
-        {"perspective cotangent", [](Matrix4x4f& m) { m.SetPerspectiveCotan(2, 1, 3); }, {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}}, 1, 3},
-        {"ortho unit cube", [](Matrix4x4f& m) { m.SetOrtho(-1, 1, -1, 1, -1, 1); }, {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}, 0, 0},
-        {"ortho pixels, y down", [](Matrix4x4f& m) { m.SetOrtho(0, 800, 600, 0, 0.1f, 100); }, {{0.0025f, 0, 0, -1}, {0, -2 / 600.0f, 0, 1}, {0, 0, -2 / 99.9f, -100.1f / 99.9f}, {0, 0, 0, 1}}, 0, 0},
+        {"frustum symmetric",
+         [](Matrix4x4f& m) { m.SetFrustum(-1, 1, -1, 1, 1, 3); },
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}},
+         1,
+         3},
+        {"frustum off-centre",
+         [](Matrix4x4f& m) { m.SetFrustum(-2, 4, -1, 2, 0.5f, 10); },
+         {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}},
+         0.5f,
+         10},
+        {"perspective edges, top before bottom",
+         [](Matrix4x4f& m) { m.SetPerspective(-2, 4, 2, -1, 0.5f, 10); },
+         {{1 / 6.0f, 0, 1 / 3.0f, 0}, {0, 1 / 3.0f, 1 / 3.0f, 0}, {0, 0, -10.5f / 9.5f, -10 / 9.5f}, {0, 0, -1, 0}},
+         0.5f,
+         10},
+        {"perspective 90 degrees",
+         [](Matrix4x4f& m) { m.SetPerspective(90, 2, 1, 100); },
+         {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -101 / 99.0f, -200 / 99.0f}, {0, 0, -1, 0}},
+         1,
+         100},
+        {"perspective 60 degrees",
+         [](Matrix4x4f& m) { m.SetPerspective(60, 1, 0.3f, 1000); },
+         {{1.7320508f, 0, 0, 0}, {0, 1.7320508f, 0, 0}, {0, 0, -1000.3f / 999.7f, -600 / 999.7f}, {0, 0, -1, 0}},
+         0.3f,
+         1000},
+        {"perspective cotangent",
+         [](Matrix4x4f& m) { m.SetPerspectiveCotan(2, 1, 3); },
+         {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, -2, -3}, {0, 0, -1, 0}},
+         1,
+         3},
+        {"ortho unit cube",
+         [](Matrix4x4f& m) { m.SetOrtho(-1, 1, -1, 1, -1, 1); },
+         {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}},
+         0,
+         0},
+        {"ortho pixels, y down",
+         [](Matrix4x4f& m) { m.SetOrtho(0, 800, 600, 0, 0.1f, 100); },
+         {{0.0025f, 0, 0, -1}, {0, -2 / 600.0f, 0, 1}, {0, 0, -2 / 99.9f, -100.1f / 99.9f}, {0, 0, 0, 1}},
+         0,
+         0},
     };
     for (const Case& c : cases)
     {
@@ -183,13 +211,11 @@ TEST(Matrix4x4, ProductOrderAndTheTwoKernelsAgree)
     EXPECT_EQ(Product(scale, translate).MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(4, 9, 16));
 
     const Matrix4x4f perspective = Matrix4x4f().SetPerspective(70, 1.3f, 0.2f, 500);
-    const Matrix4x4f rotation = TRS(Vector3f(-3, 0.5f, 9), EulerToQuaternion(Vector3f(1.1f, -0.4f, 2.0f)), Vector3f(0.5f, 1.5f, -2));
+    const Matrix4x4f rotation =
+        TRS(Vector3f(-3, 0.5f, 9), EulerToQuaternion(Vector3f(1.1f, -0.4f, 2.0f)), Vector3f(0.5f, 1.5f, -2));
     const Matrix4x4f pairs[][2] = {
-        {translate, scale},
-        {perspective, rotation},
-        {rotation, perspective},
-        {kGeneral, rotation},
-        {kGeneral, kGeneral},
+        {translate, scale},   {perspective, rotation}, {rotation, perspective},
+        {kGeneral, rotation}, {kGeneral, kGeneral},
     };
     for (const auto& pair : pairs)
     {
@@ -218,7 +244,8 @@ TEST(Matrix4x4, ProductOrderAndTheTwoKernelsAgree)
 TEST(Matrix4x4, AffineProductAndArrayWithBase)
 {
     const Matrix4x4f a = TRS(Vector3f(1, -2, 3), EulerToQuaternion(Vector3f(0.3f, 0.2f, 0.1f)), Vector3f(1, 2, 3));
-    const Matrix4x4f b = TRS(Vector3f(-5, 0, 2), EulerToQuaternion(Vector3f(2.0f, 1.0f, 0.5f)), Vector3f(0.5f, 0.5f, 2));
+    const Matrix4x4f b =
+        TRS(Vector3f(-5, 0, 2), EulerToQuaternion(Vector3f(2.0f, 1.0f, 0.5f)), Vector3f(0.5f, 0.5f, 2));
     Matrix4x4f affine;
     MultiplyMatrices3x4(a, b, affine);
     EXPECT_TRUE(Near(affine, Product(a, b), 2e-6f));
@@ -262,8 +289,10 @@ TEST(Matrix4x4, TransformBuilders)
     EXPECT_TRUE(Near(translated, Product(kGeneral, translate), 1e-6f));
 
     const Vector3f x(1, 2, 3), y(4, 5, 6), z(7, 8, 9), p(10, 11, 12);
-    EXPECT_TRUE(Near(Matrix4x4f().SetBasis(x, y, z), FromRows({{1, 4, 7, 0}, {2, 5, 8, 0}, {3, 6, 9, 0}, {0, 0, 0, 1}}), 0.0f));
-    EXPECT_TRUE(Near(Matrix4x4f().SetBasisTransposed(x, y, z), FromRows({{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 0, 1}}), 0.0f));
+    EXPECT_TRUE(
+        Near(Matrix4x4f().SetBasis(x, y, z), FromRows({{1, 4, 7, 0}, {2, 5, 8, 0}, {3, 6, 9, 0}, {0, 0, 0, 1}}), 0.0f));
+    EXPECT_TRUE(Near(Matrix4x4f().SetBasisTransposed(x, y, z),
+                     FromRows({{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {0, 0, 0, 1}}), 0.0f));
     EXPECT_TRUE(Near(Matrix4x4f().SetPositionAndOrthoNormalBasis(p, x, y, z),
                      FromRows({{1, 4, 7, 10}, {2, 5, 8, 11}, {3, 6, 9, 12}, {0, 0, 0, 1}}), 0.0f));
 
@@ -397,7 +426,8 @@ TEST(Matrix4x4, DeterminantIsAccumulatedInDouble)
 
 TEST(Matrix4x4, TransformPointArrays)
 {
-    const Matrix4x4f m = TRS(Vector3f(1, -2, 3), EulerToQuaternion(Vector3f(0.3f, 1.2f, -0.7f)), Vector3f(2, 0.5f, -1.5f));
+    const Matrix4x4f m =
+        TRS(Vector3f(1, -2, 3), EulerToQuaternion(Vector3f(0.3f, 1.2f, -0.7f)), Vector3f(2, 0.5f, -1.5f));
     std::vector<Vector3f> points;
     for (int i = 0; i < 11; ++i)
         points.push_back(Vector3f(0.5f * i, 1.0f - i, 0.25f * i * i));

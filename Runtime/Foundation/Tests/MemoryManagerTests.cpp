@@ -28,10 +28,7 @@ namespace
 // temporary job allocator, which passes it on as a system block of its own.
 const char* const kTempBlockOwner = KAVRI_SYSTEM_BLOCKS_ONLY ? "ALLOC_TEMP_JOB" : "ALLOC_TEMP_THREAD";
 
-MemoryManager& Manager()
-{
-    return GetMemoryManager();
-}
+MemoryManager& Manager() { return GetMemoryManager(); }
 
 const char* OwnerName(const void* pointer)
 {
@@ -65,8 +62,7 @@ size_t MainThreadStackBlockSize()
     return static_cast<TLSAllocator*>(Manager().GetFrameTempAllocator())->GetCurrentAllocator()->GetBlockSize();
 }
 
-template<class Function>
-void OnWorker(Function function)
+template<class Function> void OnWorker(Function function)
 {
     std::thread worker(function);
     worker.join();
@@ -99,7 +95,8 @@ TEST(MemoryManager, BuildsTheAllocatorsInListOrderAndRoutesEachLabel)
     MemoryManager& manager = Manager();
     EXPECT_TRUE(manager.IsInitialized());
     EXPECT_TRUE(manager.IsActive());
-    const char* const listOrder[] = {"ALLOC_DEFAULT", "ALLOC_TEMP_JOB", "ALLOC_GFX", "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE", "ALLOC_PROFILER"};
+    const char* const listOrder[] = {"ALLOC_DEFAULT",      "ALLOC_TEMP_JOB", "ALLOC_GFX",
+                                     "ALLOC_CACHEOBJECTS", "ALLOC_TYPETREE", "ALLOC_PROFILER"};
     ASSERT_EQ(6, manager.GetAllocatorCount());
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(listOrder[i], manager.GetAllocatorAtIndex(i)->GetName());
@@ -196,9 +193,11 @@ TEST(MemoryManager, CallocZeroFillsAndRefusesOverflowingCounts)
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ(0, block[i]);
     KAVRI_FREE(kMemDefault, block);
-    EXPECT_EQ(nullptr, calloc_internal(SIZE_MAX / 2, 4, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    EXPECT_EQ(nullptr, calloc_internal(SIZE_MAX / 2, 4, 16, kMemDefault, kAllocateOptionReturnNullIfOutOfMemory,
+                                       __FILE__, __LINE__));
     for (MemLabelId label : {kMemDefault, kMemTempAlloc, kMemTempJobAlloc, kMemThread})
-        EXPECT_EQ(nullptr, malloc_internal(SIZE_MAX - 8, 16, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+        EXPECT_EQ(nullptr,
+                  malloc_internal(SIZE_MAX - 8, 16, label, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
 }
 
 TEST(MemoryManager, ReallocateAllocatesFreesAndMovesBetweenAllocators)
@@ -358,7 +357,8 @@ TEST(MemoryManager, ReportsAFailedAllocationWithTheMemoryOverview)
     const std::string& text = log.Text();
     char expected[256];
     snprintf(expected, sizeof(expected),
-             "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with 16 alignment. MemoryLabel: Texture\n"
+             "Could not allocate memory: System out of memory!\nTrying to allocate: %zuB with 16 alignment. "
+             "MemoryLabel: Texture\n"
              "Allocation happend at: Line:%d in Texture.cpp\nMemory overview\n\n[ ALLOC_DEFAULT ] used: ",
              huge, line);
     EXPECT_NE(std::string::npos, text.find(expected)) << text;
@@ -390,7 +390,8 @@ TEST(MemoryManager, TotalsFollowAllocations)
     void* block = KAVRI_MALLOC(kMemTexture, 2 * kMB);
     EXPECT_GE(manager.GetTotalAllocatedMemory(), allocated + 2 * kMB);
     EXPECT_GE(manager.GetTotalReservedMemory(), manager.GetTotalAllocatedMemory());
-    EXPECT_EQ(manager.GetTotalReservedMemory() - manager.GetTotalAllocatedMemory(), manager.GetTotalUnusedReservedMemory());
+    EXPECT_EQ(manager.GetTotalReservedMemory() - manager.GetTotalAllocatedMemory(),
+              manager.GetTotalUnusedReservedMemory());
     KAVRI_FREE(kMemTexture, block);
     EXPECT_EQ(allocated, manager.GetTotalAllocatedMemory());
     EXPECT_GT(MemoryManager::GetRegisteredSystemMemory(), 0u);

@@ -87,7 +87,8 @@ TEST(MemoryPool, RequestsLargerThanTheBlockAreRefused)
     MemoryPool pool(false, "test", 32, 4096);
     LogCapture log;
     EXPECT_EQ(nullptr, pool.Allocate(33));
-    EXPECT_NE(std::string::npos, log.Text().find("requested larger amount than block size! requested: 33, blocksize: 32"));
+    EXPECT_NE(std::string::npos,
+              log.Text().find("requested larger amount than block size! requested: 33, blocksize: 32"));
     EXPECT_EQ(0u, pool.GetBubbleCount());
     EXPECT_NE(nullptr, pool.Allocate(32));
     EXPECT_NE(nullptr, pool.Allocate(0));

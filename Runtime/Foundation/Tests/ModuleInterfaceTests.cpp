@@ -108,7 +108,8 @@ TEST(ModuleInterface, BatchBoxEnclosesEveryStartAndEndPoint)
     EXPECT_EQ(Vector3f(0, -2, 0), box.GetMin());
     EXPECT_EQ(Vector3f(1, 0, 3), box.GetMax());
 
-    const BatchedRaycast two[] = {{0, Vector3f(0, 0, 0), Vector3f(1, -2, 3)}, {1, Vector3f(-4, 5, 1), Vector3f(2, 2, 2)}};
+    const BatchedRaycast two[] = {{0, Vector3f(0, 0, 0), Vector3f(1, -2, 3)},
+                                  {1, Vector3f(-4, 5, 1), Vector3f(2, 2, 2)}};
     const MinMaxAABB both = IRaycast::ComputeBatchAABB(two, 2);
     EXPECT_EQ(Vector3f(-4, -2, 0), both.GetMin());
     EXPECT_EQ(Vector3f(2, 5, 3), both.GetMax());

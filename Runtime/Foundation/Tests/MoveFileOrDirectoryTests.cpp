@@ -72,7 +72,8 @@ TEST_F(MoveFileOrDirectoryTest, MovingOntoItselfSucceeds)
 TEST_F(MoveFileOrDirectoryTest, CopiesFilesAcrossFileSystems)
 {
     struct stat shared, temporary;
-    if (stat("/dev/shm", &shared) != 0 || stat(m_Folder.Path().c_str(), &temporary) != 0 || shared.st_dev == temporary.st_dev)
+    if (stat("/dev/shm", &shared) != 0 || stat(m_Folder.Path().c_str(), &temporary) != 0 ||
+        shared.st_dev == temporary.st_dev)
         GTEST_SKIP() << "needs /dev/shm on a file system of its own";
     const std::string target = "/dev/shm/kavri-move-" + std::to_string(getpid()) + ".txt";
 

@@ -6,16 +6,18 @@
 
 TEST(MurmurHash, MatchesThePublishedVerificationValues)
 {
-    const uint32_t murmur2A = ComputeHashVerificationValue(4, [](const void* key, int length, uint32_t seed, void* out) {
-        const uint32_t h = MurmurHash2A(key, static_cast<size_t>(length), seed);
-        std::memcpy(out, &h, 4);
-    });
+    const uint32_t murmur2A =
+        ComputeHashVerificationValue(4, [](const void* key, int length, uint32_t seed, void* out) {
+            const uint32_t h = MurmurHash2A(key, static_cast<size_t>(length), seed);
+            std::memcpy(out, &h, 4);
+        });
     EXPECT_EQ(0x7FBD4396u, murmur2A);
 
-    const uint32_t murmur64A = ComputeHashVerificationValue(8, [](const void* key, int length, uint32_t seed, void* out) {
-        const uint64_t h = MurmurHash64A(key, length, seed);
-        std::memcpy(out, &h, 8);
-    });
+    const uint32_t murmur64A =
+        ComputeHashVerificationValue(8, [](const void* key, int length, uint32_t seed, void* out) {
+            const uint64_t h = MurmurHash64A(key, length, seed);
+            std::memcpy(out, &h, 8);
+        });
     EXPECT_EQ(0x1F0D3804u, murmur64A);
 }
 
@@ -62,7 +64,8 @@ TEST(MurmurHash, MurmurHash64AOfKnownTexts)
         {"Hello, world!", 0x123456789ABCDEF0ull, 0x8BB325BD71F696CDull},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.hash, MurmurHash64A(c.text, static_cast<int32_t>(std::strlen(c.text)), c.seed)) << '"' << c.text << '"';
+        EXPECT_EQ(c.hash, MurmurHash64A(c.text, static_cast<int32_t>(std::strlen(c.text)), c.seed))
+            << '"' << c.text << '"';
 }
 
 TEST(MurmurHash, HashesDoNotDependOnAlignment)

@@ -41,7 +41,8 @@ TEST(Noise, KnownValues)
 
 TEST(Noise, IsMirroredAboutBothAxesAndRepeatsEvery256)
 {
-    const float points[][2] = {{0.5f, 0.5f}, {3.25f, 10.75f}, {100.125f, 7.5f}, {0.375f, 200.875f}, {42.0625f, 0.3125f}};
+    const float points[][2] = {
+        {0.5f, 0.5f}, {3.25f, 10.75f}, {100.125f, 7.5f}, {0.375f, 200.875f}, {42.0625f, 0.3125f}};
     for (const auto& p : points)
     {
         const float x = p[0];

@@ -47,24 +47,16 @@ TEST(PathName, AppendPathNameJoinsWithExactlyOneSeparator)
 TEST(PathName, ExtensionsAreFoundAddedAndRemoved)
 {
     const One get[] = {
-        {"x.tar.gz", "gz"},
-        {"dir.d/file", ""},
-        {"file", ""},
-        {"a/b.txt", "txt"},
-        {"file.", ""},
-        {".hidden", "hidden"},
-        {"", ""},
+        {"x.tar.gz", "gz"}, {"dir.d/file", ""},    {"file", ""}, {"a/b.txt", "txt"},
+        {"file.", ""},      {".hidden", "hidden"}, {"", ""},
     };
     for (const One& c : get)
         EXPECT_EQ(c.out, GetPathNameExtension(c.in)) << c.in;
 
     const One remove[] = {
-        {"x.tar.gz", "x.tar"},
-        {"dir.d/file", "dir.d/file"},
-        {"file", "file"},
-        {"a/b.txt", "a/b"},
-        {"file.", "file"},
-        {"", ""},
+        {"x.tar.gz", "x.tar"}, {"dir.d/file", "dir.d/file"},
+        {"file", "file"},      {"a/b.txt", "a/b"},
+        {"file.", "file"},     {"", ""},
     };
     for (const One& c : remove)
         EXPECT_EQ(c.out, DeletePathNameExtension(c.in)) << c.in;
@@ -119,10 +111,7 @@ TEST(PathName, SplitStringSkipsEmptyParts)
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"/a//b/", '/', {"a", "b"}},
-        {"a/b/c", '/', {"a", "b", "c"}},
-        {"///", '/', {}},
-        {"", '/', {}},
+        {"/a//b/", '/', {"a", "b"}}, {"a/b/c", '/', {"a", "b", "c"}}, {"///", '/', {}}, {"", '/', {}},
         {"x;y", ';', {"x", "y"}},
     };
     for (const Case& c : cases)
@@ -153,7 +142,8 @@ TEST(PathName, SkipPathPrefixSkipsThePrefixAndFollowingSeparators)
         {"abc", "", true, "abc"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(c.rest, SkipPathPrefix(c.path, c.prefix, std::strlen(c.prefix), c.anchored)) << c.path << " / " << c.prefix;
+        EXPECT_STREQ(c.rest, SkipPathPrefix(c.path, c.prefix, std::strlen(c.prefix), c.anchored))
+            << c.path << " / " << c.prefix;
 }
 
 TEST(PathName, IsPathUnderFolderComparesWithoutCaseAtComponentBoundaries)

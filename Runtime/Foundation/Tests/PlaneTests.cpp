@@ -20,12 +20,7 @@ testing::AssertionResult NearPlane(const Plane& actual, const Plane& expected, f
 
 // The six planes of the cube from (-1, -1, -1) to (1, 1, 1), facing inward, in frustum order.
 const Plane kCubePlanes[6] = {
-    Plane(1, 0, 0, 1),
-    Plane(-1, 0, 0, 1),
-    Plane(0, 1, 0, 1),
-    Plane(0, -1, 0, 1),
-    Plane(0, 0, 1, 1),
-    Plane(0, 0, -1, 1),
+    Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1),
 };
 
 // Runs every form of the culling test on the six planes and checks they agree.
@@ -122,12 +117,7 @@ TEST(CullingPlanes, CountsAndMasksChooseThePlanes)
         bool visible;
     };
     const MaskCase masks[] = {
-        {0x00, true},
-        {0x1b, true},
-        {0x04, false},
-        {0x20, false},
-        {0x24, false},
-        {0x3f, false},
+        {0x00, true}, {0x1b, true}, {0x04, false}, {0x20, false}, {0x24, false}, {0x3f, false},
     };
     for (const MaskCase& c : masks)
         EXPECT_EQ(IntersectAABBPlaneBoundsMasked(belowAndBeyond, kCubePlanes, c.mask), c.visible) << c.mask;
@@ -188,7 +178,8 @@ TEST(CullingPlanes, PreparedPlanesGiveThePlaneByPlaneAnswers)
         int visible = 0;
         for (int i = 0; i < 2000; ++i)
         {
-            const Vector3f center(random.GetSignedFloat() * 60, random.GetSignedFloat() * 60, random.GetSignedFloat() * 60);
+            const Vector3f center(random.GetSignedFloat() * 60, random.GetSignedFloat() * 60,
+                                  random.GetSignedFloat() * 60);
             const Vector3f extent(random.GetFloat() * 5, random.GetFloat() * 5, random.GetFloat() * 5);
             const AABB box(center, extent);
             const bool expected = IntersectAABBPlaneBounds(box, planes, planeCount);
@@ -235,10 +226,22 @@ TEST(CullingPlanes, PlanesOfProjectionMatrices)
         float tolerance;
     };
     const Case cases[] = {
-        {"identity: the unit cube", Matrix4x4f::identity, {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1), Plane(0, 0, -1, 1)}, 0},
+        {"identity: the unit cube",
+         Matrix4x4f::identity,
+         {Plane(1, 0, 0, 1), Plane(-1, 0, 0, 1), Plane(0, 1, 0, 1), Plane(0, -1, 0, 1), Plane(0, 0, 1, 1),
+          Plane(0, 0, -1, 1)},
+         0},
         // Looking down -z with a 90 degree field of view: side planes through the eye at 45 degrees.
-        {"perspective", perspective, {Plane(h, 0, -h, 0), Plane(-h, 0, -h, 0), Plane(0, h, -h, 0), Plane(0, -h, -h, 0), Plane(0, 0, -1, -1), Plane(0, 0, 1, 100)}, 1e-3f},
-        {"orthographic", ortho, {Plane(1, 0, 0, 2), Plane(-1, 0, 0, 4), Plane(0, 1, 0, 1), Plane(0, -1, 0, 3), Plane(0, 0, -1, -0.5f), Plane(0, 0, 1, 10)}, 1e-5f},
+        {"perspective",
+         perspective,
+         {Plane(h, 0, -h, 0), Plane(-h, 0, -h, 0), Plane(0, h, -h, 0), Plane(0, -h, -h, 0), Plane(0, 0, -1, -1),
+          Plane(0, 0, 1, 100)},
+         1e-3f},
+        {"orthographic",
+         ortho,
+         {Plane(1, 0, 0, 2), Plane(-1, 0, 0, 4), Plane(0, 1, 0, 1), Plane(0, -1, 0, 3), Plane(0, 0, -1, -0.5f),
+          Plane(0, 0, 1, 10)},
+         1e-5f},
     };
     for (const Case& c : cases)
     {

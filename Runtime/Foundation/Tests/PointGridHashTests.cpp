@@ -32,8 +32,10 @@ TEST(PointGridHash, KeyIsTheSeededHashOfTheCellCoordinates)
 TEST(PointGridHash, CellsAreFourTimesAsTallAlongY)
 {
     const float cell = 2.0f;
-    EXPECT_NE(PointGridHash(Vector3f(0.5f * cell, 0, 0), kPlusX, cell), PointGridHash(Vector3f(1.5f * cell, 0, 0), kPlusX, cell));
-    EXPECT_NE(PointGridHash(Vector3f(0, 0, 0.5f * cell), kPlusX, cell), PointGridHash(Vector3f(0, 0, 1.5f * cell), kPlusX, cell));
+    EXPECT_NE(PointGridHash(Vector3f(0.5f * cell, 0, 0), kPlusX, cell),
+              PointGridHash(Vector3f(1.5f * cell, 0, 0), kPlusX, cell));
+    EXPECT_NE(PointGridHash(Vector3f(0, 0, 0.5f * cell), kPlusX, cell),
+              PointGridHash(Vector3f(0, 0, 1.5f * cell), kPlusX, cell));
     EXPECT_EQ(PointGridHash(Vector3f(0, 0, 0), kPlusX, cell), PointGridHash(Vector3f(0, 3.9f * cell, 0), kPlusX, cell));
     EXPECT_NE(PointGridHash(Vector3f(0, 0, 0), kPlusX, cell), PointGridHash(Vector3f(0, 4.1f * cell, 0), kPlusX, cell));
 }
@@ -60,7 +62,8 @@ TEST(PointGridHash, DominantNormalAxisIsXoredIntoTheLowBits)
     const Vector3f point(3.25f, -7.5f, 11.0f);
     const uint64_t base = PointGridHash(point, kPlusX, 0.5f);
     for (const Case& c : cases)
-        EXPECT_EQ(c.code, PointGridHash(point, c.normal, 0.5f) ^ base) << c.normal.x << ", " << c.normal.y << ", " << c.normal.z;
+        EXPECT_EQ(c.code, PointGridHash(point, c.normal, 0.5f) ^ base)
+            << c.normal.x << ", " << c.normal.y << ", " << c.normal.z;
 }
 
 TEST(PointGridHash, UnrepresentableCoordinatesQuantiseToTheLowestCell)

@@ -39,14 +39,34 @@ TEST(PolygonClipping, ClipsAgainstOnePlane)
         // Each edge emits its end vertex, so the output starts at vertex 1.
         {"wholly inside", kSquare, Plane(1, 0, 0, 1), {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {}},
         {"wholly outside", kSquare, Plane(1, 0, 0, -5), {}, {}},
-        {"one corner cut off: a pentagon", kSquare, Plane(-1, -1, 0, 3), {{2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {{2, 1, 0}, {1, 2, 0}}},
-        {"cut in half", kSquare, Plane(-1, 0, 0, 1), {{1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {{1, 0, 0}, {1, 2, 0}}},
+        {"one corner cut off: a pentagon",
+         kSquare,
+         Plane(-1, -1, 0, 3),
+         {{2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}},
+         {{2, 1, 0}, {1, 2, 0}}},
+        {"cut in half",
+         kSquare,
+         Plane(-1, 0, 0, 1),
+         {{1, 0, 0}, {1, 2, 0}, {0, 2, 0}, {0, 0, 0}},
+         {{1, 0, 0}, {1, 2, 0}}},
         {"an edge on the plane stays", kSquare, Plane(-1, 0, 0, 2), {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}}, {}},
         // The diagonal's end points are inside; the crossings repeat them.
-        {"cut along a diagonal", kSquare, Plane(1, -1, 0, 0), {{2, 0, 0}, {2, 2, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}}, {{2, 2, 0}, {0, 0, 0}}},
+        {"cut along a diagonal",
+         kSquare,
+         Plane(1, -1, 0, 0),
+         {{2, 0, 0}, {2, 2, 0}, {2, 2, 0}, {0, 0, 0}, {0, 0, 0}},
+         {{2, 2, 0}, {0, 0, 0}}},
         // Only a vertex on the plane survives: a polygon collapsed to that point.
-        {"touching at a vertex", {{0, 0, 0}, {-1, 1, 0}, {-1, -1, 0}}, Plane(1, 0, 0, 0), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}},
-        {"a triangle straddling", {{-1, 0, 5}, {1, 0, 5}, {0, 3, 5}}, Plane(0, -1, 0, 1.5f), {{1, 0, 5}, {0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}, {-1, 0, 5}}, {{0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}}},
+        {"touching at a vertex",
+         {{0, 0, 0}, {-1, 1, 0}, {-1, -1, 0}},
+         Plane(1, 0, 0, 0),
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {0, 0, 0}}},
+        {"a triangle straddling",
+         {{-1, 0, 5}, {1, 0, 5}, {0, 3, 5}},
+         Plane(0, -1, 0, 1.5f),
+         {{1, 0, 5}, {0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}, {-1, 0, 5}},
+         {{0.5f, 1.5f, 5}, {-0.5f, 1.5f, 5}}},
         {"two vertices are no polygon", {{0, 0, 0}, {1, 0, 0}}, Plane(1, 0, 0, 1), {}, {}},
         {"no vertices", {}, Plane(1, 0, 0, 1), {}, {}},
     };
@@ -56,7 +76,8 @@ TEST(PolygonClipping, ClipsAgainstOnePlane)
         Vector3f crossings[kMaxCrossingPointCount];
         int outCount = -1;
         uint8_t crossingCount = 0;
-        const bool kept = ClipPolygonAgainstPlane(int(c.polygon.size()), c.polygon.data(), c.plane, outCount, out, crossingCount, crossings);
+        const bool kept = ClipPolygonAgainstPlane(int(c.polygon.size()), c.polygon.data(), c.plane, outCount, out,
+                                                  crossingCount, crossings);
         EXPECT_EQ(kept, !c.kept.empty()) << c.name;
         EXPECT_TRUE(SamePoints(out, outCount, c.kept)) << c.name;
         EXPECT_TRUE(SamePoints(crossings, crossingCount, c.crossings)) << c.name;
@@ -103,7 +124,8 @@ TEST(PolygonClipping, LargestPolygonFitsItsDocumentedBuffer)
     Vector3f crossings[kMaxCrossingPointCount];
     int outCount = 0;
     uint8_t crossingCount = 0;
-    EXPECT_TRUE(ClipPolygonAgainstPlane(kMaxPolygonVertexCount, polygon.data(), Plane(0, 1, 0, 0.001f), outCount, out.data(), crossingCount, crossings));
+    EXPECT_TRUE(ClipPolygonAgainstPlane(kMaxPolygonVertexCount, polygon.data(), Plane(0, 1, 0, 0.001f), outCount,
+                                        out.data(), crossingCount, crossings));
     EXPECT_EQ(crossingCount, 2);
     EXPECT_GT(outCount, kMaxPolygonVertexCount / 2);
     EXPECT_LE(outCount, kMaxPolygonVertexCount + 1);
@@ -111,6 +133,7 @@ TEST(PolygonClipping, LargestPolygonFitsItsDocumentedBuffer)
         EXPECT_GE(out[i].y, -0.001f - 1e-6f) << i;
 
     // Unclipped, it comes back whole.
-    EXPECT_TRUE(ClipPolygonAgainstPlane(kMaxPolygonVertexCount, polygon.data(), Plane(0, 0, 1, 1), outCount, out.data(), crossingCount, crossings));
+    EXPECT_TRUE(ClipPolygonAgainstPlane(kMaxPolygonVertexCount, polygon.data(), Plane(0, 0, 1, 1), outCount, out.data(),
+                                        crossingCount, crossings));
     EXPECT_EQ(outCount, kMaxPolygonVertexCount);
 }

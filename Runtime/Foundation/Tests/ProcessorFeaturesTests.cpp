@@ -14,8 +14,8 @@ const uint64_t kSSEState = 0x2, kAVXState = 0x4, kX87State = 0x1;
 // The flags in declaration order: SSE SSE2 SSE3 SSSE3 SSE4.1 SSE4.2 AVX AVX2 AVX512F FMA F16C.
 std::string Describe(const ProcessorFeatures& f)
 {
-    const uint8_t flags[] = {f.hasSSE, f.hasSSE2, f.hasSSE3, f.hasSSSE3, f.hasSSE41, f.hasSSE42,
-                             f.hasAVX, f.hasAVX2, f.hasAVX512F, f.hasFMA, f.hasF16C};
+    const uint8_t flags[] = {f.hasSSE, f.hasSSE2, f.hasSSE3,    f.hasSSSE3, f.hasSSE41, f.hasSSE42,
+                             f.hasAVX, f.hasAVX2, f.hasAVX512F, f.hasFMA,   f.hasF16C};
     std::string text;
     for (uint8_t flag : flags)
         text += flag ? '1' : '0';
@@ -30,10 +30,7 @@ struct ProcessorDecodeCase
     const char* expected; // as Describe
 };
 
-void PrintTo(const ProcessorDecodeCase& testCase, std::ostream* out)
-{
-    *out << testCase.what;
-}
+void PrintTo(const ProcessorDecodeCase& testCase, std::ostream* out) { *out << testCase.what; }
 
 class ProcessorDecode : public testing::TestWithParam<ProcessorDecodeCase>
 {
@@ -45,7 +42,25 @@ TEST_P(ProcessorDecode, SetsExactlyTheFlagsTheRegistersReport)
     EXPECT_EQ(testCase.expected, Describe(DecodeProcessorFeatures(testCase.registers))) << testCase.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(ProcessorFeatures, ProcessorDecode, testing::Values(ProcessorDecodeCase{"no feature leaf", {0, ~0u, ~0u, ~0u, ~0ull}, "00000000000"}, ProcessorDecodeCase{"SSE and SSE2", {1, 0, kSSE | kSSE2, 0, 0}, "11000000000"}, ProcessorDecodeCase{"leaf 1 ECX sets", {1, kSSE3 | kSSSE3 | kSSE41 | kSSE42 | kFMA | kF16C, 0, 0, 0}, "00111100011"}, ProcessorDecodeCase{"AVX without OSXSAVE", {7, kAVX, 0, kAVX2 | kAVX512F, 0}, "00000000000"}, ProcessorDecodeCase{"AVX, system saves SSE state only", {7, kAVX | kOSXSAVE, 0, kAVX2, kX87State | kSSEState}, "00000000000"}, ProcessorDecodeCase{"AVX, system saves AVX state only", {7, kAVX | kOSXSAVE, 0, kAVX2, kAVXState}, "00000000000"}, ProcessorDecodeCase{"AVX usable with leaf 7", {7, kAVX | kOSXSAVE, 0, kAVX2 | kAVX512F, kX87State | kSSEState | kAVXState}, "00000011100"}, ProcessorDecodeCase{"AVX usable without leaf 7", {6, kAVX | kOSXSAVE, 0, kAVX2 | kAVX512F, kSSEState | kAVXState}, "00000010000"}));
+INSTANTIATE_TEST_SUITE_P(
+    ProcessorFeatures, ProcessorDecode,
+    testing::Values(ProcessorDecodeCase{"no feature leaf", {0, ~0u, ~0u, ~0u, ~0ull}, "00000000000"},
+                    ProcessorDecodeCase{"SSE and SSE2", {1, 0, kSSE | kSSE2, 0, 0}, "11000000000"},
+                    ProcessorDecodeCase{"leaf 1 ECX sets",
+                                        {1, kSSE3 | kSSSE3 | kSSE41 | kSSE42 | kFMA | kF16C, 0, 0, 0},
+                                        "00111100011"},
+                    ProcessorDecodeCase{"AVX without OSXSAVE", {7, kAVX, 0, kAVX2 | kAVX512F, 0}, "00000000000"},
+                    ProcessorDecodeCase{"AVX, system saves SSE state only",
+                                        {7, kAVX | kOSXSAVE, 0, kAVX2, kX87State | kSSEState},
+                                        "00000000000"},
+                    ProcessorDecodeCase{
+                        "AVX, system saves AVX state only", {7, kAVX | kOSXSAVE, 0, kAVX2, kAVXState}, "00000000000"},
+                    ProcessorDecodeCase{"AVX usable with leaf 7",
+                                        {7, kAVX | kOSXSAVE, 0, kAVX2 | kAVX512F, kX87State | kSSEState | kAVXState},
+                                        "00000011100"},
+                    ProcessorDecodeCase{"AVX usable without leaf 7",
+                                        {6, kAVX | kOSXSAVE, 0, kAVX2 | kAVX512F, kSSEState | kAVXState},
+                                        "00000010000"}));
 
 TEST(ProcessorFeatures, TheProcessWideFlagsMatchAProbeOfThisProcessor)
 {

@@ -248,7 +248,8 @@ TEST(Quaternion, LookRotation)
     for (const Case& c : cases)
     {
         Matrix3x3f m = marker;
-        EXPECT_EQ(LookBasisToMatrix(c.view, c.up, m), c.result) << "view " << c.view.x << "," << c.view.y << "," << c.view.z;
+        EXPECT_EQ(LookBasisToMatrix(c.view, c.up, m), c.result)
+            << "view " << c.view.x << "," << c.view.y << "," << c.view.z;
         EXPECT_TRUE(Near(m, c.expected, 1e-6f)) << "view " << c.view.x << "," << c.view.y << "," << c.view.z;
 
         const Quaternionf untouched(0.1f, 0.2f, 0.3f, 0.4f);
@@ -268,11 +269,9 @@ TEST(Quaternion, FromToQuaternionChecked)
         Vector3f from, to;
     };
     const Case cases[] = {
-        {{1, 0, 0}, {0, 1, 0}},
-        {{2, 0, 0}, {0, 0, 3}},  // lengths do not matter
-        {{1, 0, 0}, {-4, 0, 0}}, // opposite
-        {{0, 1, 0}, {0, -1, 0}},
-        {{0.3f, -0.2f, 0.9f}, {-0.5f, 0.5f, 0.1f}},
+        {{1, 0, 0}, {0, 1, 0}},  {{2, 0, 0}, {0, 0, 3}}, // lengths do not matter
+        {{1, 0, 0}, {-4, 0, 0}},                         // opposite
+        {{0, 1, 0}, {0, -1, 0}}, {{0.3f, -0.2f, 0.9f}, {-0.5f, 0.5f, 0.1f}},
         {{1, 1, 1}, {1, 1, 1}},
     };
     for (const Case& c : cases)

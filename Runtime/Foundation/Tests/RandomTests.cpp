@@ -137,7 +137,4 @@ TEST(Random, RangedIntWithEqualBoundsDoesNotDraw)
     EXPECT_EQ(rand.w, before.w);
 }
 
-TEST(Random, ScriptingGeneratorIsOneSharedInstance)
-{
-    EXPECT_EQ(&GetScriptingRand(), &GetScriptingRand());
-}
+TEST(Random, ScriptingGeneratorIsOneSharedInstance) { EXPECT_EQ(&GetScriptingRand(), &GetScriptingRand()); }

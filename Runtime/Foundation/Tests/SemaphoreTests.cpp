@@ -44,8 +44,12 @@ TEST_P(SemaphoreCount, NeverCountsPastItsMaximum)
     EXPECT_EQ(testCase.available, TakeAll(semaphore));
 }
 
-INSTANTIATE_TEST_SUITE_P(Semaphore, SemaphoreCount, testing::Values(SemaphoreCountCase{0, 3, {2, 2, 1, 1}, {true, false, true, false}, 3}, SemaphoreCountCase{0, 256, {256, 1}, {true, false}, 256}, SemaphoreCountCase{1, 2, {0, -1, 1}, {false, false, true}, 2}, SemaphoreCountCase{5, 2, {}, {}, 2}, // initial count clamped to the maximum
-                                                                    SemaphoreCountCase{-1, 0, {1, 1}, {true, false}, 1}));                                                                                                                                                                               // maximum at least 1
+INSTANTIATE_TEST_SUITE_P(Semaphore, SemaphoreCount,
+                         testing::Values(SemaphoreCountCase{0, 3, {2, 2, 1, 1}, {true, false, true, false}, 3},
+                                         SemaphoreCountCase{0, 256, {256, 1}, {true, false}, 256},
+                                         SemaphoreCountCase{1, 2, {0, -1, 1}, {false, false, true}, 2},
+                                         SemaphoreCountCase{5, 2, {}, {}, 2}, // initial count clamped to the maximum
+                                         SemaphoreCountCase{-1, 0, {1, 1}, {true, false}, 1})); // maximum at least 1
 
 TEST(Semaphore, AWaiterSleepsUntilSignalledAndEachSignalWakesOneWaiter)
 {

@@ -70,7 +70,7 @@ SphericalHarmonicsL2 Zero()
 
 TEST(SphericalHarmonics, NormalizationConstantsHaveTheirValuesAndSigns)
 {
-    const float expected[9] = {0.282094777f, -0.325735003f, 0.325735003f, -0.325735003f, 0.273137093f,
+    const float expected[9] = {0.282094777f,  -0.325735003f, 0.325735003f,  -0.325735003f, 0.273137093f,
                                -0.273137093f, 0.0788478926f, -0.273137093f, 0.136568546f};
     for (int i = 0; i < 9; ++i)
         EXPECT_FLOAT_EQ(kSHNormalization[i], expected[i]) << i;
@@ -106,16 +106,8 @@ TEST(SphericalHarmonics, SquareOfSingleBasisFunctionsGivesTheKnownCouplings)
         float coupling;
     };
     const Case cases[] = {
-        {0, 0, 0.282094806f},
-        {1, 0, 0.282094806f},
-        {1, 6, -0.126156628f},
-        {1, 8, -0.218509689f},
-        {3, 8, 0.218509689f},
-        {2, 6, 0.252313256f},
-        {6, 6, 0.180223748f},
-        {5, 6, 0.0901118740f},
-        {4, 6, -0.180223748f},
-        {1, 2, 0.0f},
+        {0, 0, 0.282094806f}, {1, 0, 0.282094806f}, {1, 6, -0.126156628f}, {1, 8, -0.218509689f}, {3, 8, 0.218509689f},
+        {2, 6, 0.252313256f}, {6, 6, 0.180223748f}, {5, 6, 0.0901118740f}, {4, 6, -0.180223748f}, {1, 2, 0.0f},
     };
     for (const Case& c : cases)
     {

@@ -21,22 +21,8 @@ TEST(SpookyHash, ShortInputsMatchThePublishedTestValues)
     // The algorithm's own test: bytes i + 128, seed 0, the low 32 bits of the first word, for
     // the lengths 0 to 15.
     const uint32_t expected[16] = {
-        0x6bf50919,
-        0x70de1d26,
-        0xa2b37298,
-        0x35bc5fbf,
-        0x8223b279,
-        0x5bcb315e,
-        0x53fe88a1,
-        0xf9f1a233,
-        0xee193982,
-        0x54f86f29,
-        0xc8772d36,
-        0x9ed60886,
-        0x5f23d1da,
-        0x1ed9f474,
-        0xf2ef0c89,
-        0x83ec01f9,
+        0x6bf50919, 0x70de1d26, 0xa2b37298, 0x35bc5fbf, 0x8223b279, 0x5bcb315e, 0x53fe88a1, 0xf9f1a233,
+        0xee193982, 0x54f86f29, 0xc8772d36, 0x9ed60886, 0x5f23d1da, 0x1ed9f474, 0xf2ef0c89, 0x83ec01f9,
     };
     uint8_t bytes[16];
     for (int i = 0; i < 16; ++i)
@@ -70,20 +56,13 @@ TEST(SpookyHash, KnownValuesAroundTheFormBoundaries)
         uint64_t h2;
     };
     const Case cases[] = {
-        {0, 0x9650bc819f542799ull, 0xf0d126948b81e07full},
-        {1, 0x6ade68f26e400c16ull, 0x457ddd82c25dc1aaull},
-        {15, 0x360014c17ab22875ull, 0xd95ceaf8ff2bde85ull},
-        {16, 0x2791c3e8eb1cee78ull, 0xb0f05056d78e2769ull},
-        {31, 0x3704407225c88fbfull, 0x6767d93025c3fd92ull},
-        {32, 0xf9464044804c82e2ull, 0x3c5cef32d10607aeull},
-        {100, 0x2dbbf41837f368b7ull, 0x2e3ee4db9f9cf5b9ull},
-        {191, 0x2b384eaed405d0ccull, 0x5448a02b3b5169ebull},
-        {192, 0x1ab0f7a71b553f7dull, 0x7a88093acaba1f8eull},
-        {193, 0xb6622d3b8739037eull, 0xd5d457611858f34bull},
-        {287, 0xb12f917a864b0c67ull, 0xf538cadd13c0b9b2ull},
-        {288, 0x254c2ab568e7f970ull, 0xdfc441d8fd14ed08ull},
-        {1000, 0x068bfbf73929f31dull, 0xa62e6c179a74bc2cull},
-        {1200, 0xbfa19c7db1619977ull, 0x31ee18e2e179f0ecull},
+        {0, 0x9650bc819f542799ull, 0xf0d126948b81e07full},    {1, 0x6ade68f26e400c16ull, 0x457ddd82c25dc1aaull},
+        {15, 0x360014c17ab22875ull, 0xd95ceaf8ff2bde85ull},   {16, 0x2791c3e8eb1cee78ull, 0xb0f05056d78e2769ull},
+        {31, 0x3704407225c88fbfull, 0x6767d93025c3fd92ull},   {32, 0xf9464044804c82e2ull, 0x3c5cef32d10607aeull},
+        {100, 0x2dbbf41837f368b7ull, 0x2e3ee4db9f9cf5b9ull},  {191, 0x2b384eaed405d0ccull, 0x5448a02b3b5169ebull},
+        {192, 0x1ab0f7a71b553f7dull, 0x7a88093acaba1f8eull},  {193, 0xb6622d3b8739037eull, 0xd5d457611858f34bull},
+        {287, 0xb12f917a864b0c67ull, 0xf538cadd13c0b9b2ull},  {288, 0x254c2ab568e7f970ull, 0xdfc441d8fd14ed08ull},
+        {1000, 0x068bfbf73929f31dull, 0xa62e6c179a74bc2cull}, {1200, 0xbfa19c7db1619977ull, 0x31ee18e2e179f0ecull},
     };
     const std::vector<uint8_t> bytes = PatternBytes(1200);
     for (const Case& c : cases)

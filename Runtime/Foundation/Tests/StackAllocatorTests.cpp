@@ -198,7 +198,8 @@ TEST(StackAllocator, GrownBlockSizeDoublesUpToOneMegabyteThenStepsByOneMegabyte)
         {4 * kMB, 1, 5 * kMB},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, StackAllocator::ComputeGrownBlockSize(c.blockSize, c.peak)) << c.blockSize << " + " << c.peak;
+        EXPECT_EQ(c.expected, StackAllocator::ComputeGrownBlockSize(c.blockSize, c.peak))
+            << c.blockSize << " + " << c.peak;
 }
 
 TEST_F(StackAllocatorTest, MaintenanceGrowsAnEmptyStackThatOverflowed)

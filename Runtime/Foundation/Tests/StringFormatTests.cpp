@@ -30,12 +30,9 @@ TEST(StringFormat, FloatToStringNamesTheSpecialValues)
     };
     const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {infinity, "%f", "Infinity"},
-        {infinity, "%.3g", "Infinity"},
-        {-infinity, "%f", "-Infinity"},
-        {std::numeric_limits<float>::quiet_NaN(), "%f", "NaN"},
-        {1.5f, "%f", "1.500000"},
-        {0.1f, "%.9g", "0.100000001"}, // widened from float, not rounded back to 0.1
+        {infinity, "%f", "Infinity"},   {infinity, "%.3g", "Infinity"},
+        {-infinity, "%f", "-Infinity"}, {std::numeric_limits<float>::quiet_NaN(), "%f", "NaN"},
+        {1.5f, "%f", "1.500000"},       {0.1f, "%.9g", "0.100000001"}, // widened from float, not rounded back to 0.1
         {-2.25f, "%g", "-2.25"},
     };
     for (const Case& c : cases)

@@ -18,8 +18,7 @@ namespace
 {
 // The thread slot is process-wide and the main thread's is taken by the memory manager's own
 // front, so these tests work on threads of their own, which start without a stack allocator.
-template<class Function>
-void RunOnNewThread(Function function)
+template<class Function> void RunOnNewThread(Function function)
 {
     std::thread thread(function);
     thread.join();
@@ -149,6 +148,7 @@ TEST(TLSAllocator, ASecondInstanceIsReportedButStillWorks)
     ASSERT_NE(nullptr, GetMemoryManager().GetFrameTempAllocator()) << "the memory manager's front is the first";
     LogCapture log;
     TLSAllocator second("ALLOC_TEMP_THREAD");
-    EXPECT_NE(std::string::npos, log.Text().find("Only one instance of the TLS allocator is allowed because of TLS implementation"));
+    EXPECT_NE(std::string::npos,
+              log.Text().find("Only one instance of the TLS allocator is allowed because of TLS implementation"));
     EXPECT_TRUE(second.IsAssigned()); // the thread slot is shared: the main thread's stack
 }

@@ -77,10 +77,7 @@ private:
 std::mutex ErrorCapture::s_Mutex;
 std::vector<std::string> ErrorCapture::s_Messages;
 
-int CurrentNice()
-{
-    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-}
+int CurrentNice() { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); }
 
 int ExpectedNice(ThreadPriority priority)
 {
@@ -125,8 +122,12 @@ TEST_P(ThreadStart, RunsTheEntryOnANamedThreadAndWaitForExitClearsRunning)
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
 }
 
-INSTANTIATE_TEST_SUITE_P(Thread, ThreadStart, testing::Values(ThreadStartCase{"KavriWorker", "KavriWorker", 0}, ThreadStartCase{"AsyncReadManager", "AsyncReadManage", 0}, ThreadStartCase{"BatchDeleteObjects", "BatchDeleteObje", 1}, // raised to the minimum stack
-                                                              ThreadStartCase{"KavriPreload", "KavriPreload", 256 * 1024}));
+INSTANTIATE_TEST_SUITE_P(Thread, ThreadStart,
+                         testing::Values(ThreadStartCase{"KavriWorker", "KavriWorker", 0},
+                                         ThreadStartCase{"AsyncReadManager", "AsyncReadManage", 0},
+                                         ThreadStartCase{"BatchDeleteObjects", "BatchDeleteObje",
+                                                         1}, // raised to the minimum stack
+                                         ThreadStartCase{"KavriPreload", "KavriPreload", 256 * 1024}));
 
 TEST(Thread, WaitForExitWithQuitStopsAThreadThatPollsTheQuitFlag)
 {

@@ -83,10 +83,7 @@ namespace
 std::atomic<int> s_WriterSleeps{0};
 std::atomic<int> s_WriterWakes{0};
 
-void CountWriterWaits(bool sleeping)
-{
-    ++(sleeping ? s_WriterSleeps : s_WriterWakes);
-}
+void CountWriterWaits(bool sleeping) { ++(sleeping ? s_WriterSleeps : s_WriterWakes); }
 }
 
 TEST(ThreadedStreamBuffer, AWriterFarAheadSleepsUntilTheReaderReleasesData)
@@ -168,10 +165,12 @@ TEST_P(ThreadedStreamBufferGrowth, GrowsByTheLargerOfTheItemAndTheStepAndKeepsTh
     EXPECT_EQ(testCase.expectedSize, stream.GetBufferSize());
 }
 
-INSTANTIATE_TEST_SUITE_P(ThreadedStreamBuffer, ThreadedStreamBufferGrowth, testing::Values(GrowthCase{1000, 0, 20000, 1, 21000},    // one step of the item's size
-                                                                                           GrowthCase{1000, 1000, 100, 1, 9192},    // a small item grows by the 8,192-byte step
-                                                                                           GrowthCase{1000, 998, 20000, 16, 21008}, // alignment padding past the old end is covered too
-                                                                                           GrowthCase{0, 0, 4, 1, 8192}));
+INSTANTIATE_TEST_SUITE_P(
+    ThreadedStreamBuffer, ThreadedStreamBufferGrowth,
+    testing::Values(GrowthCase{1000, 0, 20000, 1, 21000},    // one step of the item's size
+                    GrowthCase{1000, 1000, 100, 1, 9192},    // a small item grows by the 8,192-byte step
+                    GrowthCase{1000, 998, 20000, 16, 21008}, // alignment padding past the old end is covered too
+                    GrowthCase{0, 0, 4, 1, 8192}));
 
 TEST(ThreadedStreamBuffer, GrowableStreamsAreReadBackAfterTheyAreSubmitted)
 {

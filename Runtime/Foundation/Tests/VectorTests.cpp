@@ -207,7 +207,8 @@ TEST(Vector, NormalizeByLargestComponent)
     for (const Case& c : cases)
     {
         float inverseLength = -1.0f;
-        EXPECT_TRUE(Near(NormalizeByLargestComponent(c.v, inverseLength), c.expected, 1e-6f)) << c.v.x << "," << c.v.y << "," << c.v.z;
+        EXPECT_TRUE(Near(NormalizeByLargestComponent(c.v, inverseLength), c.expected, 1e-6f))
+            << c.v.x << "," << c.v.y << "," << c.v.z;
         EXPECT_NEAR(inverseLength, c.inverseLength, std::fabs(c.inverseLength) * 1e-6f);
     }
 }
@@ -220,15 +221,10 @@ TEST(FloatConversion, RoundingToIntegers)
         int roundf, round;
     };
     const Case cases[] = {
-        {0.5f, 1, 1},
-        {2.49f, 2, 2},
-        {2.5f, 3, 3},
-        {254.5f, 255, 255},
-        {0.49f, 0, 0},
-        {-0.5f, 0, 0},
-        {-1.5f, -1, -1},     // floor of an exact integer sum
-        {-1.7f, -2, -1},     // RoundToInt truncates a negative sum toward zero
-        {0.49999997f, 0, 1}, // the sum rounds to 1.0 in single precision
+        {0.5f, 1, 1},        {2.49f, 2, 2}, {2.5f, 3, 3},    {254.5f, 255, 255},
+        {0.49f, 0, 0},       {-0.5f, 0, 0}, {-1.5f, -1, -1}, // floor of an exact integer sum
+        {-1.7f, -2, -1},                                     // RoundToInt truncates a negative sum toward zero
+        {0.49999997f, 0, 1},                                 // the sum rounds to 1.0 in single precision
     };
     for (const Case& c : cases)
     {

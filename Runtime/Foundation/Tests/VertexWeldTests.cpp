@@ -8,8 +8,7 @@
 
 namespace
 {
-template<class T, size_t A>
-std::vector<T> ToVector(const dynamic_array<T, A>& array)
+template<class T, size_t A> std::vector<T> ToVector(const dynamic_array<T, A>& array)
 {
     return std::vector<T>(array.begin(), array.end());
 }
@@ -73,10 +72,14 @@ TEST(VertexWeld, WhichPairsMerge)
         {"NaN never equals itself", Vector3f(nan, 0, 0), Vector3f(nan, 0, 0), false, {}, {}, false},
         {"one float step apart", Vector3f(1, 2, 3), Vector3f(1, 2, std::nextafter(3.0f, 4.0f)), false, {}, {}, false},
         {"equal influences", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4), Influence(0.5f, 4), true},
-        {"weights within 0.000001", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4), Influence(0.5000005f, 4), true},
-        {"weights further apart", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4), Influence(0.500003f, 4), false},
-        {"first bone differs", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4), Influence(0.5f, 5), false},
-        {"second bone differs", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4, 1), Influence(0.5f, 4, 2), false},
+        {"weights within 0.000001", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4),
+         Influence(0.5000005f, 4), true},
+        {"weights further apart", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4),
+         Influence(0.500003f, 4), false},
+        {"first bone differs", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4), Influence(0.5f, 5),
+         false},
+        {"second bone differs", Vector3f(1, 2, 3), Vector3f(1, 2, 3), true, Influence(0.5f, 4, 1),
+         Influence(0.5f, 4, 2), false},
     };
     for (const Case& c : cases)
     {

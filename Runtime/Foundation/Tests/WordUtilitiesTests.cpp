@@ -65,14 +65,8 @@ TEST(WordUtilities, ParsesNumbers)
         int consumed;
     };
     const FloatCase floats[] = {
-        {"-2.5e3", -2.5f, 4},
-        {"3.", 3.0f, 2},
-        {"+0.125", 0.125f, 6},
-        {"12", 12.0f, 2},
-        {".5", 0.5f, 2},
-        {"abc", 0.0f, 0},
-        {"-", 0.0f, 0},
-        {"0.1", 0.1f, 3},
+        {"-2.5e3", -2.5f, 4}, {"3.", 3.0f, 2},  {"+0.125", 0.125f, 6}, {"12", 12.0f, 2},
+        {".5", 0.5f, 2},      {"abc", 0.0f, 0}, {"-", 0.0f, 0},        {"0.1", 0.1f, 3},
     };
     for (const FloatCase& c : floats)
     {
@@ -92,18 +86,8 @@ TEST(WordUtilities, IsStringNumberAcceptsOneSeparatorAndALeadingSign)
         bool number;
     };
     const Case cases[] = {
-        {"-1,5", true},
-        {"3.", true},
-        {"42", true},
-        {"+0.5", true},
-        {".5", true},
-        {"1.2.3", false},
-        {"+-1", false},
-        {"", false},
-        {"-", false},
-        {".", false},
-        {"1e5", false},
-        {"1-", false},
+        {"-1,5", true}, {"3.", true}, {"42", true}, {"+0.5", true}, {".5", true},   {"1.2.3", false},
+        {"+-1", false}, {"", false},  {"-", false}, {".", false},   {"1e5", false}, {"1-", false},
     };
     for (const Case& c : cases)
     {
@@ -170,16 +154,12 @@ TEST(WordUtilities, PacksVersionsSoThatTheyCompareAsNumbers)
         uint32_t packed;
     };
     const Case cases[] = {
-        {"5.0.0f4", 0x05008004},
-        {"5.0.0", 0x05008000},
+        {"5.0.0f4", 0x05008004},   {"5.0.0", 0x05008000},
         {"4.6.2p1", 0x04620001}, // an unknown release letter adds nothing
-        {"19.1.0f1", 0x19108001},
-        {"4.3.1a12", 0x04314012},
-        {"4.3.1B123", 0x04316123},
-        {"4.3.1d1234", 0x04312123}, // at most three build digits
-        {"5.1.", 0x05108000},       // a "." with nothing after it ends parsing
-        {"5", 0x05008000},
-        {"", 0x00008000},
+        {"19.1.0f1", 0x19108001},  {"4.3.1a12", 0x04314012},
+        {"4.3.1B123", 0x04316123}, {"4.3.1d1234", 0x04312123}, // at most three build digits
+        {"5.1.", 0x05108000},                                  // a "." with nothing after it ends parsing
+        {"5", 0x05008000},         {"", 0x00008000},
     };
     for (const Case& c : cases)
     {

@@ -20,7 +20,8 @@ inline AtomicPointerCounter AtomicLoadPointerCounter(const AtomicPointerCounter*
 }
 
 // Replaces *target with desired when it still equals expected; true on success.
-inline bool AtomicCompareExchangePointerCounter(AtomicPointerCounter* target, AtomicPointerCounter expected, AtomicPointerCounter desired)
+inline bool AtomicCompareExchangePointerCounter(AtomicPointerCounter* target, AtomicPointerCounter expected,
+                                                AtomicPointerCounter desired)
 {
     unsigned __int128 oldValue, newValue;
     __builtin_memcpy(&oldValue, &expected, sizeof(oldValue));

@@ -11,7 +11,4 @@ AtomicQueue::AtomicQueue()
     m_Tail = dummy;
 }
 
-AtomicQueue::~AtomicQueue()
-{
-    KAVRI_FREE(kMemThread, m_Head.pointer);
-}
+AtomicQueue::~AtomicQueue() { KAVRI_FREE(kMemThread, m_Head.pointer); }

@@ -36,10 +36,7 @@ inline bool AtomicQueue::IsEmpty() const
     return head->Next() == nullptr;
 }
 
-inline void AtomicQueue::Enqueue(AtomicNode* node)
-{
-    EnqueueAll(node, node);
-}
+inline void AtomicQueue::Enqueue(AtomicNode* node) { EnqueueAll(node, node); }
 
 inline void AtomicQueue::EnqueueAll(AtomicNode* first, AtomicNode* last)
 {

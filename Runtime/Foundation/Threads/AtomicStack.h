@@ -49,25 +49,16 @@ inline AtomicNode* AtomicStack::LoadLinkOfTop(const AtomicNode* node)
 {
 #if KAVRI_THREAD_SANITIZER && defined(__x86_64__)
     AtomicNode* next;
-    __asm__ __volatile__("movq %1, %0"
-                         : "=r"(next)
-                         : "m"(node->_next)
-                         : "memory");
+    __asm__ __volatile__("movq %1, %0" : "=r"(next) : "m"(node->_next) : "memory");
     return next;
 #else
     return node->Next();
 #endif
 }
 
-inline bool AtomicStack::IsEmpty() const
-{
-    return __atomic_load_n(&m_Top.pointer, __ATOMIC_ACQUIRE) == nullptr;
-}
+inline bool AtomicStack::IsEmpty() const { return __atomic_load_n(&m_Top.pointer, __ATOMIC_ACQUIRE) == nullptr; }
 
-inline void AtomicStack::Push(AtomicNode* node)
-{
-    PushAll(node, node);
-}
+inline void AtomicStack::Push(AtomicNode* node) { PushAll(node, node); }
 
 inline void AtomicStack::PushAll(AtomicNode* first, AtomicNode* last)
 {

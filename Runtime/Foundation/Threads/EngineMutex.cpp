@@ -10,10 +10,7 @@ EngineMutex::EngineMutex()
     pthread_mutexattr_destroy(&attributes);
 }
 
-EngineMutex::~EngineMutex()
-{
-    pthread_mutex_destroy(&m_Mutex);
-}
+EngineMutex::~EngineMutex() { pthread_mutex_destroy(&m_Mutex); }
 
 void EngineMutex::Lock()
 {
@@ -27,12 +24,6 @@ void EngineMutex::Lock()
     pthread_mutex_lock(&m_Mutex);
 }
 
-void EngineMutex::Unlock()
-{
-    pthread_mutex_unlock(&m_Mutex);
-}
+void EngineMutex::Unlock() { pthread_mutex_unlock(&m_Mutex); }
 
-bool EngineMutex::TryLock()
-{
-    return pthread_mutex_trylock(&m_Mutex) == 0;
-}
+bool EngineMutex::TryLock() { return pthread_mutex_trylock(&m_Mutex) == 0; }

@@ -14,10 +14,7 @@ TimeTicks GetHighResolutionTicks()
     return static_cast<TimeTicks>(now.tv_sec) * kTicksPerSecond + static_cast<TimeTicks>(now.tv_nsec);
 }
 
-uint64_t GetHighResolutionFrequency()
-{
-    return kTicksPerSecond;
-}
+uint64_t GetHighResolutionFrequency() { return kTicksPerSecond; }
 
 uint64_t TicksToNanoseconds(TimeTicks ticks, uint64_t frequency)
 {
@@ -28,7 +25,4 @@ uint64_t TicksToNanoseconds(TimeTicks ticks, uint64_t frequency)
     return seconds * 1000000000ULL + remainder * 1000000000ULL / frequency;
 }
 
-uint64_t TicksToNanoseconds(TimeTicks ticks)
-{
-    return TicksToNanoseconds(ticks, GetHighResolutionFrequency());
-}
+uint64_t TicksToNanoseconds(TimeTicks ticks) { return TicksToNanoseconds(ticks, GetHighResolutionFrequency()); }

@@ -10,10 +10,7 @@ TimeTicks GetHighResolutionTicks();
 uint64_t GetHighResolutionFrequency();
 
 // Ticks since start (now minus start).
-inline TimeTicks ElapsedHighResolutionTicks(TimeTicks start)
-{
-    return GetHighResolutionTicks() - start;
-}
+inline TimeTicks ElapsedHighResolutionTicks(TimeTicks start) { return GetHighResolutionTicks() - start; }
 
 // Ticks converted to nanoseconds, exactly (rounded down), in integer arithmetic that does not
 // overflow while the result fits in 64 bits.

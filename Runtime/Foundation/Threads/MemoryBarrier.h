@@ -12,8 +12,7 @@ inline void FullMemoryBarrier()
     // std::atomic_thread_fence under it; the instruction that fence compiles to is issued
     // directly. Every variable of the hand-shakes is atomic, so the sanitizer's checks do not
     // depend on the barrier.
-    __asm__ __volatile__("mfence" ::
-                             : "memory");
+    __asm__ __volatile__("mfence" ::: "memory");
 #else
     std::atomic_thread_fence(std::memory_order_seq_cst);
 #endif

@@ -14,10 +14,7 @@ namespace
 // The kernel keeps at most 15 bytes of a thread name (16 with the terminator).
 const size_t kMaxThreadNameLength = 15;
 
-int ClampNiceValue(int value)
-{
-    return std::min(19, std::max(-20, value));
-}
+int ClampNiceValue(int value) { return std::min(19, std::max(-20, value)); }
 
 // Nice values are per thread on Linux. A priority is a distance from the nice value of the
 // process's main thread, so a player started with "nice" keeps its relative ordering.
@@ -81,10 +78,7 @@ void PlatformThread::Enter(const Thread* thread)
     }
 }
 
-void PlatformThread::Leave()
-{
-    m_KernelThreadId.store(0);
-}
+void PlatformThread::Leave() { m_KernelThreadId.store(0); }
 
 bool PlatformThread::Join(const Thread* thread)
 {
@@ -92,7 +86,8 @@ bool PlatformThread::Join(const Thread* thread)
     if (m_KernelThreadId.load() == gettid())
     {
         char message[256];
-        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***", thread->GetName() ? thread->GetName() : "");
+        snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
+                 thread->GetName() ? thread->GetName() : "");
         DebugStringToFile(message, 0, __FILE__, __LINE__, kError);
         return false;
     }

@@ -25,17 +25,12 @@ enum
 // XCR0: the operating system saves the SSE (bit 1) and AVX (bit 2) register state.
 const uint64_t kXcr0SSEAndAVXState = 0x6;
 
-uint8_t Bit(uint32_t value, uint32_t mask)
-{
-    return (value & mask) != 0 ? 1 : 0;
-}
+uint8_t Bit(uint32_t value, uint32_t mask) { return (value & mask) != 0 ? 1 : 0; }
 
 uint64_t ReadXcr0()
 {
     uint32_t low, high;
-    __asm__ volatile("xgetbv"
-                     : "=a"(low), "=d"(high)
-                     : "c"(0));
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 }
@@ -89,10 +84,7 @@ ProcessorIdentification ReadProcessorIdentification()
     return registers;
 }
 
-ProcessorFeatures DetectCpuFeatures()
-{
-    return DecodeProcessorFeatures(ReadProcessorIdentification());
-}
+ProcessorFeatures DetectCpuFeatures() { return DecodeProcessorFeatures(ReadProcessorIdentification()); }
 
 const ProcessorFeatures& GetProcessorFeatures()
 {

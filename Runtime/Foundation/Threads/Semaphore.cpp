@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
-Semaphore::Semaphore(int initialCount, int maximumCount)
-    : m_Count(0), m_MaximumCount(std::max(1, maximumCount))
+Semaphore::Semaphore(int initialCount, int maximumCount) : m_Count(0), m_MaximumCount(std::max(1, maximumCount))
 {
     m_Count = std::min(m_MaximumCount, std::max(0, initialCount));
 }
@@ -44,7 +43,8 @@ bool Semaphore::TryWaitForSignal()
 bool Semaphore::WaitForSignal(int timeoutMilliseconds)
 {
     std::unique_lock<std::mutex> lock(m_Mutex);
-    if (!m_Condition.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMilliseconds)), [this] { return m_Count > 0; }))
+    if (!m_Condition.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMilliseconds)),
+                              [this] { return m_Count > 0; }))
         return false;
     --m_Count;
     return true;

@@ -11,7 +11,8 @@
 ThreadId Thread::mainThreadId = pthread_self();
 
 Thread::Thread()
-    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_QuitSignaled(false), m_Priority(kNormalPriority), m_Name(nullptr)
+    : m_UserData(nullptr), m_EntryPoint(nullptr), m_Running(false), m_QuitSignaled(false), m_Priority(kNormalPriority),
+      m_Name(nullptr)
 {
 }
 

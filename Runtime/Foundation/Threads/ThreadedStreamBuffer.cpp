@@ -50,16 +50,9 @@ ThreadedStreamBuffer::ThreadedStreamBuffer()
     SetDefaults();
 }
 
-ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size)
-    : ThreadedStreamBuffer()
-{
-    Create(mode, size);
-}
+ThreadedStreamBuffer::ThreadedStreamBuffer(Mode mode, size_t size) : ThreadedStreamBuffer() { Create(mode, size); }
 
-ThreadedStreamBuffer::~ThreadedStreamBuffer()
-{
-    Destroy();
-}
+ThreadedStreamBuffer::~ThreadedStreamBuffer() { Destroy(); }
 
 void ThreadedStreamBuffer::SetDefaults()
 {
@@ -152,7 +145,8 @@ bool ThreadedStreamBuffer::HandleWriteOverflow(size_t& start, size_t& end)
         // Grow by the larger of the item and the step; never to less than the item's end,
         // which alignment padding can put past bufferSize + itemSize.
         const size_t newSize = std::max(m_Shared.bufferSize + std::max(itemSize, m_Shared.growStepSize), end);
-        char* grown = static_cast<char*>(KAVRI_REALLOC_ALIGNED(kMemUtility, m_Shared.buffer, newSize, kBufferAlignment));
+        char* grown =
+            static_cast<char*>(KAVRI_REALLOC_ALIGNED(kMemUtility, m_Shared.buffer, newSize, kBufferAlignment));
         if (grown == nullptr)
         {
             ErrorString("ThreadedStreamBuffer: could not grow the buffer; the item is dropped.");

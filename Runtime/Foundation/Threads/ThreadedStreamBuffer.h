@@ -72,8 +72,7 @@ public:
     // In growable mode a later write may move the buffer, so pointers last until the next write.
     void* GetWriteDataPointer(size_t size, size_t alignment = 1);
     // Stores the value's bytes at the write position, unaligned.
-    template<class T>
-    void WriteValueType(const T& value);
+    template<class T> void WriteValueType(const T& value);
     // The byte count as 32 bits, then each chunk of at most chunkSize bytes: aligned when the
     // alignment exceeds 4, padded to a multiple of max(alignment, 4), followed by the value
     // kArrayChunkSeparator and a submit; one more submit at the end. A chunk size of 0 means
@@ -88,8 +87,7 @@ public:
     // ring, or past the end of the data of a growable or read-only stream.
     const void* GetReadDataPointer(size_t size, size_t alignment = 1);
     // The next value, copied out (a value-initialised T when none can be read).
-    template<class T>
-    T ReadValueType();
+    template<class T> T ReadValueType();
     // Reads what WriteArrayType wrote with the same byte count, alignment and chunk size,
     // copying it to destination unless that is null. Releases the space of every chunk.
     void ReadArrayType(void* destination, size_t byteCount, size_t alignment = 4, size_t chunkSize = 0);
@@ -159,8 +157,7 @@ inline void* ThreadedStreamBuffer::GetWriteDataPointer(size_t size, size_t align
     return m_Shared.buffer + start;
 }
 
-template<class T>
-inline void ThreadedStreamBuffer::WriteValueType(const T& value)
+template<class T> inline void ThreadedStreamBuffer::WriteValueType(const T& value)
 {
     if (void* destination = GetWriteDataPointer(sizeof(T)))
         memcpy(destination, &value, sizeof(T));
@@ -176,8 +173,7 @@ inline const void* ThreadedStreamBuffer::GetReadDataPointer(size_t size, size_t 
     return m_Shared.buffer + start;
 }
 
-template<class T>
-inline T ThreadedStreamBuffer::ReadValueType()
+template<class T> inline T ThreadedStreamBuffer::ReadValueType()
 {
     T value{};
     if (const void* source = GetReadDataPointer(sizeof(T)))

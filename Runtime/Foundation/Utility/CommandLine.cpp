@@ -36,10 +36,7 @@ void SetupArgv(int argc, const char* const* argv)
     g_Automated.store(HasARGV("automated"), std::memory_order_release);
 }
 
-bool HasARGV(const char* name)
-{
-    return FindOption(name) >= 0;
-}
+bool HasARGV(const char* name) { return FindOption(name) >= 0; }
 
 std::vector<KavriStr> GetValuesForARGV(const char* name)
 {
@@ -63,10 +60,7 @@ KavriStr GetFirstValueForARGV(const char* name)
     return values.empty() ? KavriStr() : values.front();
 }
 
-bool IsBatchModeFlag()
-{
-    return g_BatchMode.load(std::memory_order_acquire);
-}
+bool IsBatchModeFlag() { return g_BatchMode.load(std::memory_order_acquire); }
 
 bool IsInteractiveSession()
 {

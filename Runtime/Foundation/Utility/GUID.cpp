@@ -96,7 +96,4 @@ GUID StringToGUID(const char* text)
     return guid;
 }
 
-GUID StringToGUID(const KavriStr& text)
-{
-    return StringToGUID(text.c_str());
-}
+GUID StringToGUID(const KavriStr& text) { return StringToGUID(text.c_str()); }

@@ -34,7 +34,8 @@ bool IsDebuggerAttached()
 }
 }
 
-bool InitializeAndCleanupRegistry::Register(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup, int order)
+bool InitializeAndCleanupRegistry::Register(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup,
+                                            int order)
 {
     if (m_Count >= kMaxEntries)
         return false;
@@ -94,12 +95,6 @@ void RegisterInitCleanupCallbacks(RuntimeInitializeCallback initialize, RuntimeC
     _exit(-1);
 }
 
-void RunStaticInitializers()
-{
-    g_Registry.RunInitializers();
-}
+void RunStaticInitializers() { g_Registry.RunInitializers(); }
 
-void RunStaticCleanups()
-{
-    g_Registry.RunCleanups();
-}
+void RunStaticCleanups() { g_Registry.RunCleanups(); }

@@ -29,7 +29,8 @@ void RunStaticCleanups();
 // Static registration from a .cpp file (see the example above).
 struct RegisterRuntimeInitializeAndCleanup
 {
-    RegisterRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup, int order = 0)
+    RegisterRuntimeInitializeAndCleanup(RuntimeInitializeCallback initialize, RuntimeCleanupCallback cleanup,
+                                        int order = 0)
     {
         RegisterInitCleanupCallbacks(initialize, cleanup, order);
     }

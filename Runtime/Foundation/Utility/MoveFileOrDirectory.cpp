@@ -25,7 +25,8 @@ bool DestinationFolderExists(const char* to)
     if (lastSeparator == nullptr)
         return true;
     // A separator in the first place names the root folder.
-    const std::string folder = lastSeparator == to ? std::string(1, '/') : std::string(to, static_cast<size_t>(lastSeparator - to));
+    const std::string folder =
+        lastSeparator == to ? std::string(1, '/') : std::string(to, static_cast<size_t>(lastSeparator - to));
     struct stat info;
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -103,15 +104,9 @@ LocalMoveResult MoveLocalFileOrDirectory(const char* from, const char* to)
     return LocalMoveResult::kMoved;
 }
 
-void SetFileMoveHooks(const FileMoveHooks& hooks)
-{
-    s_Hooks = hooks;
-}
+void SetFileMoveHooks(const FileMoveHooks& hooks) { s_Hooks = hooks; }
 
-const FileMoveHooks& GetFileMoveHooks()
-{
-    return s_Hooks;
-}
+const FileMoveHooks& GetFileMoveHooks() { return s_Hooks; }
 
 bool MoveFileOrDirectory(const char* from, const char* to)
 {

@@ -4,10 +4,7 @@
 
 namespace
 {
-KavriStr ToString(std::string_view text)
-{
-    return KavriStr(text.data(), text.size());
-}
+KavriStr ToString(std::string_view text) { return KavriStr(text.data(), text.size()); }
 
 KavriStr AppendWithSeparator(std::string_view a, std::string_view b, char separator)
 {
@@ -32,34 +29,22 @@ KavriStr AppendWithSeparator(std::string_view a, std::string_view b, char separa
     return result;
 }
 
-inline char ToLowerASCII(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Letters, digits and the six white-space characters; nothing from 0x80 up.
 inline bool IsFolderNameCharacterSafe(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-           u == ' ' || (u >= '\t' && u <= '\r');
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ' ||
+           (u >= '\t' && u <= '\r');
 }
 
-inline bool IsSlash(char c)
-{
-    return c == '/' || c == '\\';
-}
+inline bool IsSlash(char c) { return c == '/' || c == '\\'; }
 } // namespace
 
-KavriStr AppendPathName(std::string_view a, std::string_view b)
-{
-    return AppendWithSeparator(a, b, '/');
-}
+KavriStr AppendPathName(std::string_view a, std::string_view b) { return AppendWithSeparator(a, b, '/'); }
 
-KavriStr AppendPathNameWithBackslash(std::string_view a, std::string_view b)
-{
-    return AppendWithSeparator(a, b, '\\');
-}
+KavriStr AppendPathNameWithBackslash(std::string_view a, std::string_view b) { return AppendWithSeparator(a, b, '\\'); }
 
 KavriStr AppendPathNameExtension(std::string_view path, std::string_view extension)
 {

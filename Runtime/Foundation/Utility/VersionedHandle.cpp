@@ -8,8 +8,7 @@ namespace
 constexpr uint32_t kReservedSlotWord = 0x00FFFFFFu;
 } // namespace
 
-VersionedHandleAllocator::VersionedHandleAllocator(MemLabelId label)
-    : m_Slots(label), m_FreeHead(1)
+VersionedHandleAllocator::VersionedHandleAllocator(MemLabelId label) : m_Slots(label), m_FreeHead(1)
 {
     m_Slots.push_back(kReservedSlotWord);
 }
@@ -43,10 +42,7 @@ VersionedHandle VersionedHandleAllocator::Allocate()
     return handle;
 }
 
-uint32_t VersionedHandleAllocator::AllocateIndex()
-{
-    return GetIndex(Allocate());
-}
+uint32_t VersionedHandleAllocator::AllocateIndex() { return GetIndex(Allocate()); }
 
 bool VersionedHandleAllocator::IsValid(VersionedHandle handle) const
 {

@@ -83,8 +83,8 @@ private:
 class RangeRecordingDevice : public NullGfxDevice
 {
 public:
-    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int, VertexDeclaration*,
-                     const ChannelAssigns&) override
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int,
+                     VertexDeclaration*, const ChannelAssigns&) override
     {
         firstIndices.push_back(ranges[0].firstIndex);
         patches.push_back(ranges[0].instanceCount == 1);
@@ -128,7 +128,8 @@ class DrawMeshBuffersRaw : public testing::TestWithParam<SubMeshCase>
 TEST_P(DrawMeshBuffersRaw, ClampsTheSubMeshToTheLast)
 {
     RangeRecordingDevice device;
-    DrawUtil::DrawMeshBuffersRaw(device, MeshBuffers(), FakeMesh(GetParam().subMeshes), ChannelAssigns(), GetParam().requested);
+    DrawUtil::DrawMeshBuffersRaw(device, MeshBuffers(), FakeMesh(GetParam().subMeshes), ChannelAssigns(),
+                                 GetParam().requested);
     ASSERT_EQ(device.firstIndices.size(), 1u);
     EXPECT_EQ(device.firstIndices[0], GetParam().expectFirstIndex);
 }

@@ -14,8 +14,8 @@ protected:
     void TearDown() override { GetGraphicsCaps().ResetToDefaults(); }
 
     // Writes `vertices` vertices (the first float of each is its number) and the indices given.
-    static bool WriteChunk(DynamicVBO& vbo, GfxPrimitiveType type, uint32_t vertices, const std::vector<uint16_t>& indices,
-                           uint32_t stride = 16)
+    static bool WriteChunk(DynamicVBO& vbo, GfxPrimitiveType type, uint32_t vertices,
+                           const std::vector<uint16_t>& indices, uint32_t stride = 16)
     {
         void* vb = nullptr;
         uint16_t* ib = nullptr;

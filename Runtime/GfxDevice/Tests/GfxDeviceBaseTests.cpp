@@ -68,7 +68,8 @@ TEST(GfxDeviceBase, DeviceProjectionMapsClipDepthToZeroThroughW)
         const Vector4f p(0.0f, 0.0f, z, 1.0f);
         float out[4];
         for (int r = 0; r < 4; ++r)
-            out[r] = converted.Get(r, 0) * p.x + converted.Get(r, 1) * p.y + converted.Get(r, 2) * p.z + converted.Get(r, 3) * p.w;
+            out[r] = converted.Get(r, 0) * p.x + converted.Get(r, 1) * p.y + converted.Get(r, 2) * p.z +
+                     converted.Get(r, 3) * p.w;
         return Vector4f(out);
     };
     EXPECT_NEAR(clip(-1.0f).z, 0.0f, 1e-4f);
@@ -128,7 +129,10 @@ TEST(GfxDeviceBase, TextureIDsAreNeverBelowElevenOrReused)
     std::set<TextureID> seen;
     std::atomic<bool> lowValue{false};
     std::vector<TextureID> a(1000), b(1000);
-    std::thread other([&] { for (TextureID& id : a) id = device.CreateTextureID(); });
+    std::thread other([&] {
+        for (TextureID& id : a)
+            id = device.CreateTextureID();
+    });
     for (TextureID& id : b)
         id = device.CreateTextureID();
     other.join();
@@ -195,7 +199,8 @@ TEST_F(DynamicBatching, QuadsAreTransformedAndDrawnAsTrianglesInOneCall)
 TEST_F(DynamicBatching, StripsAreStitchedWithDegenerateTriangles)
 {
     RecordingGfxDevice device;
-    device.BeginDynamicBatching(ChannelAssigns(), 1u << kShaderChannelVertex, 12, nullptr, 8, 16, kPrimitiveTriangleStrip);
+    device.BeginDynamicBatching(ChannelAssigns(), 1u << kShaderChannelVertex, 12, nullptr, 8, 16,
+                                kPrimitiveTriangleStrip);
     const float vertices[12] = {};
     const uint16_t odd[3] = {0, 1, 2};
     device.DynamicBatchVertices(Matrix4x4f(), vertices, 3, odd, 3, 0);

@@ -72,7 +72,8 @@ TEST(GfxDeviceSharedBuffers, ResetReleasesOnlyDynamicStorageWhenAsked)
         int released = 0;
     };
     RecordingGfxDevice device;
-    CountingBuffer staticBuffer(kGfxBufferModeStatic), dynamicBuffer(kGfxBufferModeDynamic), streaming(kGfxBufferModeStreaming);
+    CountingBuffer staticBuffer(kGfxBufferModeStatic), dynamicBuffer(kGfxBufferModeDynamic),
+        streaming(kGfxBufferModeStreaming);
     device.RegisterVertexBuffer(&staticBuffer);
     device.RegisterVertexBuffer(&dynamicBuffer);
     device.RegisterVertexBuffer(&streaming);

@@ -136,7 +136,8 @@ TEST_P(MeshBatchingBadSources, AreLeftOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MeshBatchingBadSources,
-                         testing::Values(BadMeshCase{"range past the end", 4, 3, 36}, BadMeshCase{"negative first", -1, 3, 36},
+                         testing::Values(BadMeshCase{"range past the end", 4, 3, 36},
+                                         BadMeshCase{"negative first", -1, 3, 36},
                                          BadMeshCase{"stride below the channels", 0, 3, 20},
                                          BadMeshCase{"more vertices than the batch", 0, 17, 36}));
 

@@ -46,12 +46,27 @@ TEST_P(ImmediateModeBatches, SplitAtTheBatchLimit)
 }
 
 const ImmediateCase kImmediateCases[] = {
-    {"1000 strip vertices continue with the 767th and 768th", kPrimitiveTriangleStrip, 1000, false, {768, 234}, {1, 767}},
-    {"1000 triangle vertices: 256 triangles, then 232 vertices", kPrimitiveTriangles, 1000, false, {768, 232}, {1, 769}},
+    {"1000 strip vertices continue with the 767th and 768th",
+     kPrimitiveTriangleStrip,
+     1000,
+     false,
+     {768, 234},
+     {1, 767}},
+    {"1000 triangle vertices: 256 triangles, then 232 vertices",
+     kPrimitiveTriangles,
+     1000,
+     false,
+     {768, 232},
+     {1, 769}},
     {"exactly 768 vertices draw once", kPrimitiveTriangles, 768, false, {768}, {1}},
     {"767 strip vertices draw once", kPrimitiveTriangleStrip, 767, false, {767}, {1}},
     {"two vertices make no triangle", kPrimitiveTriangles, 2, false, {}, {}},
-    {"through the dynamic buffer the strip continues the same way", kPrimitiveTriangleStrip, 1000, true, {768, 234}, {1, 767}},
+    {"through the dynamic buffer the strip continues the same way",
+     kPrimitiveTriangleStrip,
+     1000,
+     true,
+     {768, 234},
+     {1, 767}},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, ImmediateModeBatches, testing::ValuesIn(kImmediateCases));
 

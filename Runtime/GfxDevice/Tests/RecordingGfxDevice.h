@@ -32,8 +32,14 @@ public:
         ReleaseSharedBuffers();
     }
 
-    IndexBuffer* CreateIndexBuffer() override { return failBufferCreation ? nullptr : KAVRI_NEW(MemoryIndexBuffer, kMemGfxDevice)(); }
-    VertexBuffer* CreateVertexBuffer() override { return failBufferCreation ? nullptr : KAVRI_NEW(MemoryVertexBuffer, kMemGfxDevice)(); }
+    IndexBuffer* CreateIndexBuffer() override
+    {
+        return failBufferCreation ? nullptr : KAVRI_NEW(MemoryIndexBuffer, kMemGfxDevice)();
+    }
+    VertexBuffer* CreateVertexBuffer() override
+    {
+        return failBufferCreation ? nullptr : KAVRI_NEW(MemoryVertexBuffer, kMemGfxDevice)();
+    }
     void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override
     {
         updates++;
@@ -52,8 +58,14 @@ public:
     {
         return failMapping ? nullptr : static_cast<MemoryVertexBuffer&>(buffer).Map(offset, bytes);
     }
-    void DeleteIndexBuffer(IndexBuffer* buffer) override { KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice); }
-    void DeleteVertexBuffer(VertexBuffer* buffer) override { KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice); }
+    void DeleteIndexBuffer(IndexBuffer* buffer) override
+    {
+        KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice);
+    }
+    void DeleteVertexBuffer(VertexBuffer* buffer) override
+    {
+        KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice);
+    }
 
     void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int, const DrawBuffersRange* ranges,
                      int rangeCount, VertexDeclaration*, const ChannelAssigns&) override
@@ -63,7 +75,8 @@ public:
             Draw draw{indices != nullptr, ranges[i], streams[0].stride, {}, {}, {}};
             if (indices)
             {
-                const uint16_t* data = reinterpret_cast<const uint16_t*>(static_cast<MemoryIndexBuffer*>(indices)->GetData());
+                const uint16_t* data =
+                    reinterpret_cast<const uint16_t*>(static_cast<MemoryIndexBuffer*>(indices)->GetData());
                 draw.indices.assign(data + ranges[i].firstIndex, data + ranges[i].firstIndex + ranges[i].indexCount);
             }
             const uint8_t* vertices = static_cast<MemoryVertexBuffer*>(streams[0].buffer)->GetData() +
@@ -79,8 +92,14 @@ public:
     void ImmediateNormal(float x, float y, float z) override { GfxDevice::ImmediateNormal(x, y, z); }
     void ImmediateColor(float r, float g, float b, float a) override { GfxDevice::ImmediateColor(r, g, b, a); }
     void ImmediateTexCoordAll(float x, float y, float z) override { GfxDevice::ImmediateTexCoordAll(x, y, z); }
-    void ImmediateTexCoord(int unit, float x, float y, float z) override { GfxDevice::ImmediateTexCoord(unit, x, y, z); }
-    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override { GfxDevice::ImmediateBegin(type, channels); }
+    void ImmediateTexCoord(int unit, float x, float y, float z) override
+    {
+        GfxDevice::ImmediateTexCoord(unit, x, y, z);
+    }
+    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override
+    {
+        GfxDevice::ImmediateBegin(type, channels);
+    }
     void ImmediateEnd() override { GfxDevice::ImmediateEnd(); }
 
     DynamicVBO* CreateDynamicVBO() override

@@ -144,10 +144,7 @@ RenderSurfaceHandle NullGfxDevice::GetActiveRenderDepthSurface() const
     return RenderSurfaceHandle(m_ActiveDepth ? m_ActiveDepth : m_BackBufferDepth);
 }
 
-DynamicVBO* NullGfxDevice::CreateDynamicVBO()
-{
-    return KAVRI_NEW(NullDynamicVBO, kMemGfxDevice)(*this);
-}
+DynamicVBO* NullGfxDevice::CreateDynamicVBO() { return KAVRI_NEW(NullDynamicVBO, kMemGfxDevice)(*this); }
 
 GfxDevice* CreateNullGfxDevice()
 {

@@ -45,7 +45,10 @@ public:
     void GetScissorRect(RectInt& out) const override { out = RectInt(0, 0, 1, 1); }
 
     // A non-null dummy (the device itself), so callers treat combiners as available.
-    TextureCombinersHandle CreateTextureCombiners(int, const void*, const ShaderPropertySource*, bool, bool) override { return this; }
+    TextureCombinersHandle CreateTextureCombiners(int, const void*, const ShaderPropertySource*, bool, bool) override
+    {
+        return this;
+    }
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
     void SetTexture(int, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override {}
@@ -71,7 +74,10 @@ public:
     int GetActiveRenderTargetCount() const override { return m_ActiveColorCount; }
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int, int) override {}
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int, uint32_t, int,
+                         int) override
+    {
+    }
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
     void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}

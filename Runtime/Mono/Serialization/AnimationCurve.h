@@ -11,16 +11,14 @@
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
-template<class T>
-struct KeyframeTpl
+template<class T> struct KeyframeTpl
 {
     T time = T();
     T value = T();
     T inSlope = T();
     T outSlope = T();
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(time, "time");
         transfer.Transfer(value, "value");
@@ -29,8 +27,7 @@ struct KeyframeTpl
     }
 };
 
-template<class T>
-struct SerializeTraits<KeyframeTpl<T>>
+template<class T> struct SerializeTraits<KeyframeTpl<T>>
 {
     typedef KeyframeTpl<T> value_type;
     static const char* GetTypeString(const void* = nullptr) { return "Keyframe"; }
@@ -39,8 +36,7 @@ struct SerializeTraits<KeyframeTpl<T>>
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return 4 * sizeof(T); }
 
-    template<class TransferFunction>
-    static void Transfer(value_type& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
@@ -51,8 +47,7 @@ constexpr int32_t kCurveWrapPingPong = 0;
 constexpr int32_t kCurveWrapLoop = 1;
 constexpr int32_t kCurveWrapClamp = 2;
 
-template<class T>
-struct AnimationCurveTpl
+template<class T> struct AnimationCurveTpl
 {
     typedef KeyframeTpl<T> Keyframe;
 
@@ -60,8 +55,7 @@ struct AnimationCurveTpl
     int32_t m_PreInfinity = kCurveWrapClamp;
     int32_t m_PostInfinity = kCurveWrapClamp;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(m_Curve, "m_Curve", kMetaInnerField);
@@ -72,8 +66,7 @@ struct AnimationCurveTpl
 
 typedef AnimationCurveTpl<float> AnimationCurve;
 
-template<class T>
-struct SerializeTraits<AnimationCurveTpl<T>>
+template<class T> struct SerializeTraits<AnimationCurveTpl<T>>
 {
     typedef AnimationCurveTpl<T> value_type;
     static const char* GetTypeString(const void* = nullptr) { return "AnimationCurve"; }
@@ -82,8 +75,7 @@ struct SerializeTraits<AnimationCurveTpl<T>>
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return 12; }
 
-    template<class TransferFunction>
-    static void Transfer(value_type& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }

@@ -19,8 +19,7 @@ struct RectOffset
     int32_t top = 0;
     int32_t bottom = 0;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(left, "m_Left");
         transfer.Transfer(right, "m_Right");
@@ -35,8 +34,7 @@ struct GUIStyleState
     ScriptPPtr background{0};
     ColorRGBAf textColor{0.0f, 0.0f, 0.0f, 1.0f};
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.TransferWithTypeString(background, "m_Background", "PPtr<Texture2D>");
         transfer.Transfer(textColor, "m_TextColor");
@@ -67,10 +65,9 @@ struct GUIStyle
     bool stretchWidth = true;
     bool stretchHeight = false;
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        static const char* const kStateNames[kStateCount] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+        static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",   "m_Active",   "m_Focused",
                                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
         static const char* const kOffsetNames[kOffsetCount] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
         transfer.Transfer(name, "m_Name");
@@ -98,8 +95,7 @@ struct GUIStyle
 
 // The traits of the three records: composite nodes read member by member, never copied as a
 // block; the least stored sizes bound the element counts a reader accepts.
-template<class T, size_t kMinimumStoredSize, bool kMightContainPPtr>
-struct SerializeTraitsForGUIRecord
+template<class T, size_t kMinimumStoredSize, bool kMightContainPPtr> struct SerializeTraitsForGUIRecord
 {
     typedef T value_type;
     static constexpr bool IsBasicType() { return false; }
@@ -107,28 +103,24 @@ struct SerializeTraitsForGUIRecord
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return kMinimumStoredSize; }
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
 };
 
-template<>
-struct SerializeTraits<RectOffset> : SerializeTraitsForGUIRecord<RectOffset, 16, false>
+template<> struct SerializeTraits<RectOffset> : SerializeTraitsForGUIRecord<RectOffset, 16, false>
 {
     static const char* GetTypeString(const void* = nullptr) { return "RectOffset"; }
 };
 
-template<>
-struct SerializeTraits<GUIStyleState> : SerializeTraitsForGUIRecord<GUIStyleState, 28, true>
+template<> struct SerializeTraits<GUIStyleState> : SerializeTraitsForGUIRecord<GUIStyleState, 28, true>
 {
     static const char* GetTypeString(const void* = nullptr) { return "GUIStyleState"; }
 };
 
 // Name length 4, 8 states of 28, 4 offsets of 16, the font 12, then 44 bytes of settings.
-template<>
-struct SerializeTraits<GUIStyle> : SerializeTraitsForGUIRecord<GUIStyle, 348, true>
+template<> struct SerializeTraits<GUIStyle> : SerializeTraitsForGUIRecord<GUIStyle, 348, true>
 {
     static const char* GetTypeString(const void* = nullptr) { return "GUIStyle"; }
 };

@@ -48,8 +48,7 @@ const char* ElementClassName(MonoClass* elementClass)
 
 // Streamed reading of the element count: refused (count 0, the reader's corruption path) when
 // it is negative or more elements than bytes remain.
-template<class Kind>
-int32_t ReadElementCount(Kind& transfer)
+template<class Kind> int32_t ReadElementCount(Kind& transfer)
 {
     int32_t count = 0;
     transfer.TransferBasicData(count);
@@ -86,8 +85,7 @@ SerializationCommandContext ResolveNestedInstance(const ScriptFieldDescriptor& d
     return InstanceContext(true, object, descriptor.fieldClass);
 }
 
-template<class Kind>
-void NestedClassCommand(const SerializationCommand& command, SerializationCommandContext& context)
+template<class Kind> void NestedClassCommand(const SerializationCommand& command, SerializationCommandContext& context)
 {
     const ScriptFieldDescriptor& descriptor = command.descriptor;
     const SerializationCommandContext nested = ResolveNestedInstance(descriptor, context);
@@ -151,7 +149,8 @@ void ArrayOfClassElementCommand(const SerializationCommand& command, Serializati
         ResizeScriptArrayView(view, size_t(count));
         for (intptr_t i = 0; i < view.count && !transfer.GetCachedReader().IsOutOfBounds(); ++i)
         {
-            SerializationCommandIterator elementIterator = SerializationCommandIterator::Over(subList.first, subList.left);
+            SerializationCommandIterator elementIterator =
+                SerializationCommandIterator::Over(subList.first, subList.left);
             ExecuteSerializationCommands(elementIterator, context.transfer,
                                          ElementInstanceContext(view, size_t(i), command.elementSize));
         }
@@ -163,7 +162,8 @@ void ArrayOfClassElementCommand(const SerializationCommand& command, Serializati
         transfer.BeginArrayTransfer("Array", "Array", size, kNoTransferFlags);
         transfer.BeginTransfer("data", ElementClassName(view.elementClass), nullptr, kNoTransferFlags);
         SerializationCommandIterator elementIterator = subList;
-        ExecuteSerializationCommands(elementIterator, context.transfer, InstanceContext(true, nullptr, view.elementClass));
+        ExecuteSerializationCommands(elementIterator, context.transfer,
+                                     InstanceContext(true, nullptr, view.elementClass));
         transfer.EndTransfer();
         transfer.EndArrayTransfer();
         transfer.EndTransfer();

@@ -5,8 +5,7 @@
 // the running list skips.
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
 
-template<class Kind>
-void NestedClassCommand(const SerializationCommand& command, SerializationCommandContext& context);
+template<class Kind> void NestedClassCommand(const SerializationCommand& command, SerializationCommandContext& context);
 template<class Kind>
 void ArrayOfClassElementCommand(const SerializationCommand& command, SerializationCommandContext& context);
 

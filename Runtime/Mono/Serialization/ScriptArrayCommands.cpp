@@ -32,7 +32,8 @@ void* GetScriptArrayElement(const ScriptArrayView& view, size_t index, size_t el
 
 namespace
 {
-ScriptArrayView BuildView(const SerializationCommand& command, const SerializationCommandContext& context, bool makeList)
+ScriptArrayView BuildView(const SerializationCommand& command, const SerializationCommandContext& context,
+                          bool makeList)
 {
     ScriptArrayView view{nullptr, -1, command.descriptor.valueClass, nullptr, nullptr};
     if (context.base == nullptr)
@@ -85,7 +86,8 @@ void MakeEmptyWhenAbsent(ScriptArrayView& view)
 
 // Runs the element function with the view in the context, restoring the enclosing view after
 // (arrays of nested classes run element functions of their own inside).
-void RunElementFunction(const SerializationCommand& command, SerializationCommandContext& context, ScriptArrayView& view)
+void RunElementFunction(const SerializationCommand& command, SerializationCommandContext& context,
+                        ScriptArrayView& view)
 {
     ScriptArrayView* enclosing = context.arrayView;
     context.arrayView = &view;
@@ -94,20 +96,21 @@ void RunElementFunction(const SerializationCommand& command, SerializationComman
 }
 
 // Copies the view's elements into the vector (writing, remapping).
-template<class T>
-void CopyFromManaged(const ScriptArrayView& view, std::vector<T>& values)
+template<class T> void CopyFromManaged(const ScriptArrayView& view, std::vector<T>& values)
 {
     const size_t count = view.count > 0 ? size_t(view.count) : 0;
     values.resize(count);
     if constexpr (std::is_same_v<T, KavriStr>)
     {
         for (size_t i = 0; i < count; ++i)
-            values[i] = scripting_cpp_string_for(reinterpret_cast<MonoString*>(LoadScriptReference(GetScriptArrayElement(view, i, sizeof(void*)))));
+            values[i] = scripting_cpp_string_for(
+                reinterpret_cast<MonoString*>(LoadScriptReference(GetScriptArrayElement(view, i, sizeof(void*)))));
     }
     else if constexpr (std::is_same_v<T, ScriptPPtr>)
     {
         for (size_t i = 0; i < count; ++i)
-            values[i].instanceID = GetInstanceIDOfScriptReference(LoadScriptReference(GetScriptArrayElement(view, i, sizeof(void*))));
+            values[i].instanceID =
+                GetInstanceIDOfScriptReference(LoadScriptReference(GetScriptArrayElement(view, i, sizeof(void*))));
     }
     else if (count != 0)
     {
@@ -181,8 +184,7 @@ void ValueElementCommand(const SerializationCommand& command, SerializationComma
     }
 }
 
-template<class Kind, ScriptValueKind kKind>
-constexpr SerializationCommandFunction ElementFunction()
+template<class Kind, ScriptValueKind kKind> constexpr SerializationCommandFunction ElementFunction()
 {
     if constexpr (kIsRemap<Kind> && kKind != ScriptValueKind::kReference)
         return &EmptySerializationCommand;
@@ -191,8 +193,7 @@ constexpr SerializationCommandFunction ElementFunction()
 }
 } // namespace
 
-template<class Kind>
-void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context)
+template<class Kind> void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context)
 {
     ScriptArrayView view = BuildView(command, context, !kIsProxy<Kind>);
     if constexpr (kIsWrite<Kind> || kIsRemap<Kind>)
@@ -207,8 +208,7 @@ void ScriptArrayDriver(const SerializationCommand& command, SerializationCommand
     }
 }
 
-template<class Kind>
-SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind)
+template<class Kind> SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind)
 {
     switch (kind)
     {

@@ -5,5 +5,4 @@
 // reading kinds (and for remapping that writes references back).
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
 
-template<class Kind>
-void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context);
+template<class Kind> void ScriptArrayDriver(const SerializationCommand& command, SerializationCommandContext& context);

@@ -33,8 +33,9 @@ void Fill(ScriptDataClasses& classes, MonoImage* image)
     classes.scriptableObject = EngineClass(image, "ScriptableObject");
     classes.systemObject = mono_class_from_name(corlib, "System", "Object");
     classes.multicastDelegate = mono_class_from_name(corlib, "System", "MulticastDelegate");
-    MonoClassField* instanceID =
-        classes.engineObject != nullptr ? mono_class_get_field_from_name(classes.engineObject, "m_InstanceID") : nullptr;
+    MonoClassField* instanceID = classes.engineObject != nullptr
+                                     ? mono_class_get_field_from_name(classes.engineObject, "m_InstanceID")
+                                     : nullptr;
     classes.instanceIDOffset = instanceID != nullptr ? mono_field_get_offset(instanceID) : 0;
     classes.serializeField = EngineClass(image, "SerializeField");
     classes.serializePrivateVariables = EngineClass(image, "SerializePrivateVariables");

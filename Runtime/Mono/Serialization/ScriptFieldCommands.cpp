@@ -25,8 +25,7 @@ void ValueFieldCommand(const SerializationCommand& command, SerializationCommand
         transfer.Align();
 }
 
-template<class Kind>
-void StringFieldCommand(const SerializationCommand& command, SerializationCommandContext& context)
+template<class Kind> void StringFieldCommand(const SerializationCommand& command, SerializationCommandContext& context)
 {
     Kind& transfer = context.GetTransfer<Kind>();
     void* slot = GetScriptFieldAddress(command.descriptor, context);
@@ -53,7 +52,8 @@ void ReferenceFieldCommand(const SerializationCommand& command, SerializationCom
     if constexpr (kIsProxy<Kind>)
     {
         ScriptPPtrTypeName typeName(descriptor.valueClass);
-        transfer.TransferWithTypeString(pointer, descriptor.name, typeName.text, TransferMetaFlags(descriptor.metaFlags));
+        transfer.TransferWithTypeString(pointer, descriptor.name, typeName.text,
+                                        TransferMetaFlags(descriptor.metaFlags));
     }
     else
     {
@@ -64,13 +64,12 @@ void ReferenceFieldCommand(const SerializationCommand& command, SerializationCom
     if constexpr (kIsRemap<Kind> || kIsRead<Kind>)
     {
         if (kIsRemap<Kind> || DidReadValue(transfer))
-            StoreScriptReference(slot, GetScriptReferenceForInstanceID(pointer.instanceID, transfer.GetFlags(),
-                                                                       descriptor.valueClass));
+            StoreScriptReference(
+                slot, GetScriptReferenceForInstanceID(pointer.instanceID, transfer.GetFlags(), descriptor.valueClass));
     }
 }
 
-template<class Kind, ScriptValueKind kKind>
-constexpr SerializationCommandFunction FieldFunction()
+template<class Kind, ScriptValueKind kKind> constexpr SerializationCommandFunction FieldFunction()
 {
     if constexpr (kKind == ScriptValueKind::kReference)
         return &ReferenceFieldCommand<Kind>;
@@ -83,8 +82,7 @@ constexpr SerializationCommandFunction FieldFunction()
 }
 } // namespace
 
-template<class Kind>
-SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind)
+template<class Kind> SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind)
 {
     switch (kind)
     {
@@ -101,5 +99,6 @@ SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind)
     return nullptr;
 }
 
-#define KAVRI_INSTANTIATE_FIELD_FUNCTIONS(Kind) template SerializationCommandFunction GetScriptFieldFunction<Kind>(ScriptValueKind);
+#define KAVRI_INSTANTIATE_FIELD_FUNCTIONS(Kind) \
+    template SerializationCommandFunction GetScriptFieldFunction<Kind>(ScriptValueKind);
 KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_INSTANTIATE_FIELD_FUNCTIONS)

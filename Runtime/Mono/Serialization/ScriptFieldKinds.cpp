@@ -48,16 +48,11 @@ ScriptValueKind ClassifyScriptValue(int32_t typeCode, MonoClass* klass, const Sc
         MonoClass* klass;
         ScriptValueKind kind;
     } kMathClasses[] = {
-        {classes.vector3, ScriptValueKind::kVector3},
-        {classes.vector2, ScriptValueKind::kVector2},
-        {classes.vector4, ScriptValueKind::kVector4},
-        {classes.rect, ScriptValueKind::kRect},
-        {classes.quaternion, ScriptValueKind::kQuaternion},
-        {classes.matrix4x4, ScriptValueKind::kMatrix4x4},
-        {classes.bounds, ScriptValueKind::kBounds},
-        {classes.color, ScriptValueKind::kColor},
-        {classes.color32, ScriptValueKind::kColor32},
-        {classes.layerMask, ScriptValueKind::kLayerMask},
+        {classes.vector3, ScriptValueKind::kVector3},       {classes.vector2, ScriptValueKind::kVector2},
+        {classes.vector4, ScriptValueKind::kVector4},       {classes.rect, ScriptValueKind::kRect},
+        {classes.quaternion, ScriptValueKind::kQuaternion}, {classes.matrix4x4, ScriptValueKind::kMatrix4x4},
+        {classes.bounds, ScriptValueKind::kBounds},         {classes.color, ScriptValueKind::kColor},
+        {classes.color32, ScriptValueKind::kColor32},       {classes.layerMask, ScriptValueKind::kLayerMask},
     };
     for (const auto& math : kMathClasses)
     {

@@ -53,7 +53,5 @@ size_t ScriptValueElementSize(ScriptValueKind kind);
 
 // The command of a single field of the kind, and the element function of an array or list of
 // it (run under the array drivers), for the transfer kind Kind.
-template<class Kind>
-SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind);
-template<class Kind>
-SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind);
+template<class Kind> SerializationCommandFunction GetScriptFieldFunction(ScriptValueKind kind);
+template<class Kind> SerializationCommandFunction GetScriptElementFunction(ScriptValueKind kind);

@@ -21,10 +21,7 @@ MonoObject* GlueWrapperForInstanceID(int32_t instanceID, TransferInstructionFlag
 ScriptReferenceHooks s_Hooks{&GlueWrapperForInstanceID};
 } // namespace
 
-void StoreScriptReference(void* slot, MonoObject* value)
-{
-    ScriptRuntimeCalls::WriteBarrierStore(slot, value);
-}
+void StoreScriptReference(void* slot, MonoObject* value) { ScriptRuntimeCalls::WriteBarrierStore(slot, value); }
 
 MonoObject* NewConstructedScriptObject(MonoClass* klass)
 {
@@ -46,8 +43,9 @@ int32_t GetInstanceIDOfScriptReference(MonoObject* wrapper)
 
 void SetScriptReferenceHooks(const ScriptReferenceHooks* hooks)
 {
-    s_Hooks = hooks != nullptr && hooks->wrapperForInstanceID != nullptr ? *hooks
-                                                                         : ScriptReferenceHooks{&GlueWrapperForInstanceID};
+    s_Hooks = hooks != nullptr && hooks->wrapperForInstanceID != nullptr
+                  ? *hooks
+                  : ScriptReferenceHooks{&GlueWrapperForInstanceID};
 }
 
 MonoObject* GetScriptReferenceForInstanceID(int32_t instanceID, TransferInstructionFlags flags, MonoClass* fieldClass)

@@ -7,10 +7,7 @@
 // Stores a reference into a field or array slot of managed memory, through the collector's
 // write barrier.
 void StoreScriptReference(void* slot, MonoObject* value);
-inline MonoObject* LoadScriptReference(const void* slot)
-{
-    return *static_cast<MonoObject* const*>(slot);
-}
+inline MonoObject* LoadScriptReference(const void* slot) { return *static_cast<MonoObject* const*>(slot); }
 
 // A new object of the class with its parameterless constructor run (an exception is logged).
 MonoObject* NewConstructedScriptObject(MonoClass* klass);

@@ -7,12 +7,14 @@ namespace ScriptRuntimeCalls
 {
 inline void FieldGetValue(MonoObject* object, MonoClassField* field, void* value)
 {
-    reinterpret_cast<void (*)(MonoObject*, MonoClassField*, void*)>(MonoApi::mono_field_get_value)(object, field, value);
+    reinterpret_cast<void (*)(MonoObject*, MonoClassField*, void*)>(MonoApi::mono_field_get_value)(object, field,
+                                                                                                   value);
 }
 // value points at the value for value types and is the object itself for references.
 inline void FieldSetValue(MonoObject* object, MonoClassField* field, void* value)
 {
-    reinterpret_cast<void (*)(MonoObject*, MonoClassField*, void*)>(MonoApi::mono_field_set_value)(object, field, value);
+    reinterpret_cast<void (*)(MonoObject*, MonoClassField*, void*)>(MonoApi::mono_field_set_value)(object, field,
+                                                                                                   value);
 }
 inline void WriteBarrierStore(void* slot, MonoObject* value)
 {

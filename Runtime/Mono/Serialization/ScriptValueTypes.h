@@ -16,8 +16,7 @@ struct ScriptMatrix4x4
     float m[16];
 };
 
-template<>
-struct SerializeTraits<ScriptMatrix4x4>
+template<> struct SerializeTraits<ScriptMatrix4x4>
 {
     typedef ScriptMatrix4x4 value_type;
     static const char* GetTypeString(const void* = nullptr) { return "Matrix4x4f"; }
@@ -26,8 +25,7 @@ struct SerializeTraits<ScriptMatrix4x4>
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return sizeof(ScriptMatrix4x4); }
 
-    template<class TransferFunction>
-    static void Transfer(ScriptMatrix4x4& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(ScriptMatrix4x4& data, TransferFunction& transfer)
     {
         static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
                                                "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
@@ -47,8 +45,7 @@ struct ScriptPPtr
     int32_t instanceID;
 };
 
-template<>
-struct SerializeTraits<ScriptPPtr>
+template<> struct SerializeTraits<ScriptPPtr>
 {
     typedef ScriptPPtr value_type;
     static const char* GetTypeString(const void* = nullptr) { return "PPtr<$>"; }
@@ -57,18 +54,15 @@ struct SerializeTraits<ScriptPPtr>
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return 12; }
 
-    template<class TransferFunction>
-    static void Transfer(ScriptPPtr& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(ScriptPPtr& data, TransferFunction& transfer)
     {
         TransferPPtr(data.instanceID, transfer);
     }
 };
 
-template<ScriptValueKind kKind>
-struct ScriptValueTypeOf;
+template<ScriptValueKind kKind> struct ScriptValueTypeOf;
 #define KAVRI_SCRIPT_VALUE_TYPE(kind, type) \
-    template<> \
-    struct ScriptValueTypeOf<ScriptValueKind::kind> \
+    template<> struct ScriptValueTypeOf<ScriptValueKind::kind> \
     { \
         typedef type Type; \
     };

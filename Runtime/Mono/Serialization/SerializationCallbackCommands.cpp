@@ -7,8 +7,7 @@ using namespace MonoApi;
 
 namespace
 {
-template<class Kind>
-bool IsCallLeftOut(const SerializationCommand& command, Kind& transfer)
+template<class Kind> bool IsCallLeftOut(const SerializationCommand& command, Kind& transfer)
 {
     if constexpr (kIsRead<Kind>)
         return command.skipOnRead;
@@ -55,6 +54,6 @@ void EmitSerializationCallbackCommand(MonoClass* interfaceClass, MonoClass* klas
 }
 
 #define KAVRI_INSTANTIATE_CALLBACK_EMIT(Kind) \
-    template void EmitSerializationCallbackCommand<Kind>(MonoClass*, MonoClass*, MonoMethod*, SerializationCommandList&, \
-                                                         bool, bool);
+    template void EmitSerializationCallbackCommand<Kind>(MonoClass*, MonoClass*, MonoMethod*, \
+                                                         SerializationCommandList&, bool, bool);
 KAVRI_FOR_EACH_SCRIPT_TRANSFER_KIND(KAVRI_INSTANTIATE_CALLBACK_EMIT)

@@ -30,6 +30,4 @@ SerializationCommandIterator TakeSubList(const SerializationCommand& command, Se
     return SerializationCommandIterator::Over(begin, command.subListLength);
 }
 
-void EmptySerializationCommand(const SerializationCommand&, SerializationCommandContext&)
-{
-}
+void EmptySerializationCommand(const SerializationCommand&, SerializationCommandContext&) {}

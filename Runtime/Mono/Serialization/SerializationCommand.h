@@ -83,7 +83,9 @@ struct SerializationCommand
 struct SerializationCommandList
 {
     explicit SerializationCommandList(bool depthReported = false)
-        : commands(kMemDynamicArray), depthLimitReported(depthReported) {}
+        : commands(kMemDynamicArray), depthLimitReported(depthReported)
+    {
+    }
 
     dynamic_array<SerializationCommand> commands;
     bool depthLimitReported; // the depth message was logged while compiling this list
@@ -135,8 +137,10 @@ struct SerializationCommandContext
     void* transfer;             // the transfer object of the kind the list was compiled for
     ScriptArrayView* arrayView; // element functions of array commands only
 
-    template<class TransferFunction>
-    TransferFunction& GetTransfer() const { return *static_cast<TransferFunction*>(transfer); }
+    template<class TransferFunction> TransferFunction& GetTransfer() const
+    {
+        return *static_cast<TransferFunction*>(transfer);
+    }
 };
 
 // The address of a field of the context's instance; null without an instance.

@@ -40,10 +40,7 @@ struct ScriptFieldInfo
     int depth;
 };
 
-int32_t TypeCodeOfClass(MonoClass* klass)
-{
-    return mono_type_get_type(mono_class_get_type(klass));
-}
+int32_t TypeCodeOfClass(MonoClass* klass) { return mono_type_get_type(mono_class_get_type(klass)); }
 
 bool ShouldSerializeField(SerializationCommandList& list, const ScriptClassWalk& walk, ScriptFieldInfo& info,
                           bool serializePrivate)
@@ -93,7 +90,8 @@ void CollectFormerNames(const ScriptClassWalk& walk, MonoClassField* field, cons
     if (mono_custom_attrs_has_attr(attributes, attributeClass))
     {
         MonoObject* attribute = ScriptRuntimeCalls::CustomAttributesGetAttribute(attributes, attributeClass);
-        MonoClassField* oldNameField = attribute != nullptr ? mono_class_get_field_from_name(attributeClass, "m_OldName") : nullptr;
+        MonoClassField* oldNameField =
+            attribute != nullptr ? mono_class_get_field_from_name(attributeClass, "m_OldName") : nullptr;
         MonoString* oldName = nullptr;
         if (oldNameField != nullptr)
             ScriptRuntimeCalls::FieldGetValue(attribute, oldNameField, &oldName);
@@ -108,12 +106,14 @@ void CollectFormerNames(const ScriptClassWalk& walk, MonoClassField* field, cons
 
 ScriptFieldDescriptor MakeDescriptor(const ScriptFieldInfo& info)
 {
-    return ScriptFieldDescriptor{info.field, info.name, mono_class_get_name(info.klass), info.klass, info.typeCode,
-                                 mono_field_get_offset(info.field), info.metaFlags, info.klass, info.typeCode};
+    return ScriptFieldDescriptor{info.field,     info.name,     mono_class_get_name(info.klass),
+                                 info.klass,     info.typeCode, mono_field_get_offset(info.field),
+                                 info.metaFlags, info.klass,    info.typeCode};
 }
 
 template<class Kind>
-void AppendSubList(SerializationCommandList& list, SerializationCommand command, const SerializationCommandList& subList)
+void AppendSubList(SerializationCommandList& list, SerializationCommand command,
+                   const SerializationCommandList& subList)
 {
     command.subListLength = uint32_t(subList.commands.size());
     list.commands.push_back(command);
@@ -193,8 +193,8 @@ void EmitArrayCommands(const ScriptClassWalk& walk, const ScriptFieldInfo& info,
     command.descriptor.valueTypeCode = elementTypeCode;
 
     bool unsupportedEnum = false;
-    const ScriptValueKind kind =
-        ClassifyScriptValue(elementTypeCode, elementClass, *walk.classes, command.descriptor.metaFlags, unsupportedEnum);
+    const ScriptValueKind kind = ClassifyScriptValue(elementTypeCode, elementClass, *walk.classes,
+                                                     command.descriptor.metaFlags, unsupportedEnum);
     if (unsupportedEnum)
         ReportUnsupportedEnum(elementClass, info.field);
     if (kind == ScriptValueKind::kNone)
@@ -223,7 +223,8 @@ void EmitFieldCommands(const ScriptClassWalk& walk, ScriptFieldInfo& info, Seria
         return;
     }
     bool unsupportedEnum = false;
-    const ScriptValueKind kind = ClassifyScriptValue(info.typeCode, info.klass, *walk.classes, info.metaFlags, unsupportedEnum);
+    const ScriptValueKind kind =
+        ClassifyScriptValue(info.typeCode, info.klass, *walk.classes, info.metaFlags, unsupportedEnum);
     if (unsupportedEnum)
         ReportUnsupportedEnum(info.klass, info.field);
     if (kind == ScriptValueKind::kNone)
@@ -283,8 +284,8 @@ void BuildSerializationCommands(const ScriptClassWalk& walk, SerializationComman
 {
     const ScriptDataClasses& classes = *walk.classes;
     if (!isBaseClassStep)
-        EmitSerializationCallbackCommand<Kind>(classes.serializationCallbackReceiver, walk.klass, classes.onBeforeSerialize,
-                                               list, false, true);
+        EmitSerializationCallbackCommand<Kind>(classes.serializationCallbackReceiver, walk.klass,
+                                               classes.onBeforeSerialize, list, false, true);
 
     MonoClass* parent = mono_class_get_parent(walk.klass);
     if (parent != nullptr && !IsWalkStop(parent, classes))
@@ -301,8 +302,13 @@ void BuildSerializationCommands(const ScriptClassWalk& walk, SerializationComman
     for (MonoClassField* field : fields)
     {
         MonoType* type = mono_field_get_type(field);
-        ScriptFieldInfo info{field, mono_class_from_mono_type(type), mono_type_get_type(type), mono_field_get_flags(field),
-                             mono_field_get_name(field), 0, walk.depth};
+        ScriptFieldInfo info{field,
+                             mono_class_from_mono_type(type),
+                             mono_type_get_type(type),
+                             mono_field_get_flags(field),
+                             mono_field_get_name(field),
+                             0,
+                             walk.depth};
         if (!ShouldSerializeField(list, walk, info, serializePrivate))
             continue;
         CollectFormerNames(walk, field, info.name);
@@ -310,8 +316,8 @@ void BuildSerializationCommands(const ScriptClassWalk& walk, SerializationComman
     }
 
     if (!isBaseClassStep)
-        EmitSerializationCallbackCommand<Kind>(classes.serializationCallbackReceiver, walk.klass, classes.onAfterDeserialize,
-                                               list, true, false);
+        EmitSerializationCallbackCommand<Kind>(classes.serializationCallbackReceiver, walk.klass,
+                                               classes.onAfterDeserialize, list, true, false);
 }
 
 void CompileSerializationCommands(SerializationCommandKey key, MonoClass* klass, SerializationCommandList& list,

@@ -32,9 +32,9 @@ SerializationCommandCache* BuildSerializationCommandCache(MonoClass* klass, bool
     SerializationCommandCache* cache = KAVRI_NEW_ALIGNED(SerializationCommandCache, kMemMono, 16)();
     AllowNameConversions* renames = KAVRI_NEW(AllowNameConversions, kMemMono)(true);
     // Every cached kind at once, so that the published cache never changes again.
-    const SerializationCommandKey kCachedKeys[] = {kCommandKey<StreamedBinaryRead<false>>, kCommandKey<StreamedBinaryWrite<false>>,
-                                                   kCommandKey<ProxyTransfer>, kCommandKey<RemapPPtrTransfer>,
-                                                   kCommandKey<SafeBinaryRead>};
+    const SerializationCommandKey kCachedKeys[] = {kCommandKey<StreamedBinaryRead<false>>,
+                                                   kCommandKey<StreamedBinaryWrite<false>>, kCommandKey<ProxyTransfer>,
+                                                   kCommandKey<RemapPPtrTransfer>, kCommandKey<SafeBinaryRead>};
     for (const SerializationCommandKey key : kCachedKeys)
     {
         SerializationCommandCacheEntry& entry = cache->entries[cache->count++];

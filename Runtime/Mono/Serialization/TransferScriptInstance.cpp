@@ -49,7 +49,8 @@ void TransferScriptInstance(Kind& transfer, MonoObject* instance, MonoClass* kla
     const SerializationCommandKey key = kCommandKey<Kind>;
     bool depthLimitReported = false;
     const AllowNameConversions* renames = nullptr;
-    if (const SerializationCommandList* cached = GetSerializationCommands(slot, klass, key, depthLimitReported, &renames))
+    if (const SerializationCommandList* cached =
+            GetSerializationCommands(slot, klass, key, depthLimitReported, &renames))
     {
         RunOnInstance(transfer, *cached, instance, klass, renames);
         return;

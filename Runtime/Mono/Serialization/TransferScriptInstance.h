@@ -12,10 +12,8 @@
 // always compile their list anew; every other kind runs the list cached in the slot.
 #include "Runtime/Mono/MonoTypes.h"
 
-template<bool kSwap>
-class StreamedBinaryRead;
-template<bool kSwap>
-class StreamedBinaryWrite;
+template<bool kSwap> class StreamedBinaryRead;
+template<bool kSwap> class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
@@ -25,10 +23,15 @@ template<class TransferFunction>
 void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass,
                             SerializationCommandCacheSlot* slot);
 
-extern template void TransferScriptInstance(StreamedBinaryWrite<false>&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
-extern template void TransferScriptInstance(StreamedBinaryWrite<true>&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
-extern template void TransferScriptInstance(StreamedBinaryRead<false>&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
-extern template void TransferScriptInstance(StreamedBinaryRead<true>&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
+extern template void TransferScriptInstance(StreamedBinaryWrite<false>&, MonoObject*, MonoClass*,
+                                            SerializationCommandCacheSlot*);
+extern template void TransferScriptInstance(StreamedBinaryWrite<true>&, MonoObject*, MonoClass*,
+                                            SerializationCommandCacheSlot*);
+extern template void TransferScriptInstance(StreamedBinaryRead<false>&, MonoObject*, MonoClass*,
+                                            SerializationCommandCacheSlot*);
+extern template void TransferScriptInstance(StreamedBinaryRead<true>&, MonoObject*, MonoClass*,
+                                            SerializationCommandCacheSlot*);
 extern template void TransferScriptInstance(SafeBinaryRead&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
 extern template void TransferScriptInstance(ProxyTransfer&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
-extern template void TransferScriptInstance(RemapPPtrTransfer&, MonoObject*, MonoClass*, SerializationCommandCacheSlot*);
+extern template void TransferScriptInstance(RemapPPtrTransfer&, MonoObject*, MonoClass*,
+                                            SerializationCommandCacheSlot*);

@@ -25,8 +25,7 @@ void* GetWrappedNativeValue(MonoObject* wrapper)
 namespace
 {
 // Styles refresh the managed state they keep beside the native style once it has been filled.
-template<class T>
-void AfterFilled(MonoObject* wrapper)
+template<class T> void AfterFilled(MonoObject* wrapper)
 {
     if constexpr (std::is_same_v<T, GUIStyle>)
     {
@@ -57,8 +56,7 @@ MonoObject* WrapperInSlot(void* slot, MonoClass* klass)
 }
 
 // Copies the local into the wrapper of the slot (made when missing).
-template<class T>
-MonoObject* StoreIntoSlot(void* slot, MonoClass* klass, const T& value)
+template<class T> MonoObject* StoreIntoSlot(void* slot, MonoClass* klass, const T& value)
 {
     MonoObject* wrapper = WrapperInSlot(slot, klass);
     if (wrapper != nullptr)
@@ -66,15 +64,13 @@ MonoObject* StoreIntoSlot(void* slot, MonoClass* klass, const T& value)
     return wrapper;
 }
 
-template<class T>
-void CopyOut(MonoObject* wrapper, T& value)
+template<class T> void CopyOut(MonoObject* wrapper, T& value)
 {
     if (const void* native = GetWrappedNativeValue(wrapper))
         value = *static_cast<const T*>(native);
 }
 
-template<class T, class Kind>
-void TransferLocal(Kind& transfer, T& value, const ScriptFieldDescriptor& descriptor)
+template<class T, class Kind> void TransferLocal(Kind& transfer, T& value, const ScriptFieldDescriptor& descriptor)
 {
     if constexpr (kIsRemap<Kind>)
     {
@@ -114,8 +110,7 @@ void WrappedFieldCommand(const SerializationCommand& command, SerializationComma
 
 // Gives the view exactly the values' length and copies each value into its element's wrapper;
 // wrappers already in the array stay the same objects.
-template<class T>
-void FillElements(ScriptArrayView& view, const std::vector<T>& values)
+template<class T> void FillElements(ScriptArrayView& view, const std::vector<T>& values)
 {
     ResizeScriptArrayView(view, values.size());
     for (intptr_t i = 0; i < view.count; ++i)
@@ -155,8 +150,7 @@ void WrappedElementCommand(const SerializationCommand& command, SerializationCom
     }
 }
 
-template<class Kind, class T>
-constexpr SerializationCommandFunction FieldFunctionOf()
+template<class Kind, class T> constexpr SerializationCommandFunction FieldFunctionOf()
 {
     // Remapping visits only the values that hold references: the others keep no command.
     if constexpr (kIsRemap<Kind> && !SerializeTraits<T>::MightContainPPtr())
@@ -165,8 +159,7 @@ constexpr SerializationCommandFunction FieldFunctionOf()
         return &WrappedFieldCommand<T, Kind>;
 }
 
-template<class Kind, class T>
-constexpr SerializationCommandFunction ElementFunctionOf()
+template<class Kind, class T> constexpr SerializationCommandFunction ElementFunctionOf()
 {
     if constexpr (kIsRemap<Kind> && !SerializeTraits<T>::MightContainPPtr())
         return &EmptySerializationCommand;
@@ -175,8 +168,7 @@ constexpr SerializationCommandFunction ElementFunctionOf()
 }
 } // namespace
 
-template<class Kind>
-SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind)
+template<class Kind> SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind)
 {
     switch (kind)
     {
@@ -188,8 +180,7 @@ SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind)
     }
 }
 
-template<class Kind>
-SerializationCommandFunction GetWrappedElementFunction(ScriptValueKind kind)
+template<class Kind> SerializationCommandFunction GetWrappedElementFunction(ScriptValueKind kind)
 {
     switch (kind)
     {

@@ -15,7 +15,5 @@ inline bool IsWrappedValueKind(ScriptValueKind kind)
 // The native value a wrapper points at (null for a null wrapper or one never constructed).
 void* GetWrappedNativeValue(MonoObject* wrapper);
 
-template<class Kind>
-SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind);
-template<class Kind>
-SerializationCommandFunction GetWrappedElementFunction(ScriptValueKind kind);
+template<class Kind> SerializationCommandFunction GetWrappedFieldFunction(ScriptValueKind kind);
+template<class Kind> SerializationCommandFunction GetWrappedElementFunction(ScriptValueKind kind);

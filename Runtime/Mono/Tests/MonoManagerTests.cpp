@@ -32,8 +32,7 @@ struct StoredMonoManager
     DECLARE_SERIALIZE_NO_PPTR(MonoManager)
 };
 
-template<class TransferFunction>
-void StoredMonoManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void StoredMonoManager::Transfer(TransferFunction& transfer)
 {
     transfer.SetVersion(version);
     transfer.Transfer(scripts, "m_Scripts");
@@ -87,7 +86,8 @@ void ReadThroughTree(StoredMonoManager& stored, MonoManager& manager)
     const dynamic_array<uint8_t> bytes = Write(stored);
     ArrayCacheReader reader(bytes);
     SafeBinaryRead transfer;
-    transfer.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc).BeginReading(&reader, 0, bytes.size());
+    transfer.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
     manager.VirtualRedirectTransfer(transfer);
     transfer.GetCachedReader().EndReading();
 }
@@ -121,7 +121,9 @@ TEST(MonoManagerData, OldDataRenamesTheSystemSlotsAndAppendsCustomAssemblies)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {{"Old0.dll", "Old1.dll", "Third.dll"}, {"Third.dll", "Other.dll"}, {"KavriEngine.dll", "", "Third.dll", "Other.dll"}},
+        {{"Old0.dll", "Old1.dll", "Third.dll"},
+         {"Third.dll", "Other.dll"},
+         {"KavriEngine.dll", "", "Third.dll", "Other.dll"}},
         {{"Only.dll"}, {"Extra.dll"}, {"Only.dll", "Extra.dll"}},
         // The comparison is exact: a name differing in case is another assembly.
         {{"a", "b", "Game.dll"}, {"game.dll"}, {"KavriEngine.dll", "", "Game.dll", "game.dll"}},
@@ -193,7 +195,8 @@ TEST(MonoManagerAssemblies, AReloadLoadsWhatExistsAndARepeatedOneIsReported)
         EXPECT_EQ(MonoManager::kAssemblyLoadSucceeded, manager->ReloadAssembly());
         EXPECT_EQ(2, first.Count(" into Kavri Child Domain\n")) << first.Text();
         EXPECT_FALSE(first.Contains("Missing.dll"));
-        EXPECT_LT(first.Text().find("KavriTestScripts.dll into Kavri Child Domain"), first.Text().find("- Completed reload, in "));
+        EXPECT_LT(first.Text().find("KavriTestScripts.dll into Kavri Child Domain"),
+                  first.Text().find("- Completed reload, in "));
         EXPECT_EQ(nullptr, manager->GetAssembly(2));
         EXPECT_NE(nullptr, manager->GetAssembly(3));
 

@@ -15,10 +15,7 @@
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
 #endif
 
 namespace
@@ -63,10 +60,7 @@ public:
 const testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new MonoRuntimeEnvironment());
 } // namespace
 
-MonoManager& GetTestMonoManager()
-{
-    return *s_Manager;
-}
+MonoManager& GetTestMonoManager() { return *s_Manager; }
 
 MonoClass* GetTestClass(const char* name)
 {

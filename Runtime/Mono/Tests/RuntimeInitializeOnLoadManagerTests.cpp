@@ -45,7 +45,8 @@ class ScopedRunOnLoadManager
 {
 public:
     ScopedRunOnLoadManager()
-        : m_Manager(static_cast<RuntimeInitializeOnLoadManager*>(Object::Produce(ClassID(RuntimeInitializeOnLoadManager))))
+        : m_Manager(
+              static_cast<RuntimeInitializeOnLoadManager*>(Object::Produce(ClassID(RuntimeInitializeOnLoadManager))))
     {
         RuntimeInitializeOnLoadManager& m = *m_Manager;
         m.m_AssemblyNames = {"KavriTestScripts.dll", "NotLoaded.dll"};
@@ -53,10 +54,10 @@ public:
         // Class index: 0 RunOnLoadFirst, 1 RunOnLoadSecond, 2 its nested class, 3 the global
         // class, 4 a class no assembly has, 5 a class of an assembly that is not loaded, then
         // classes with a bad assembly and a bad namespace index.
-        m.m_ClassInfos = {Class(0, 0, "RunOnLoadFirst"), Class(0, 0, "RunOnLoadSecond"),
-                          Class(0, 0, "RunOnLoadSecond/Nested"), Class(0, 1, "RunOnLoadGlobal"),
-                          Class(0, 0, "NoSuchClass"), Class(1, 0, "RunOnLoadFirst"),
-                          Class(7, 0, "RunOnLoadFirst"), Class(0, -2, "RunOnLoadFirst")};
+        m.m_ClassInfos = {
+            Class(0, 0, "RunOnLoadFirst"),  Class(0, 0, "RunOnLoadSecond"), Class(0, 0, "RunOnLoadSecond/Nested"),
+            Class(0, 1, "RunOnLoadGlobal"), Class(0, 0, "NoSuchClass"),     Class(1, 0, "RunOnLoadFirst"),
+            Class(7, 0, "RunOnLoadFirst"),  Class(0, -2, "RunOnLoadFirst")};
         m.m_ClassMethodInfos.resize(kMethodCount);
         m.m_ClassMethodInfos[kFirstEngine] = MethodOf(0, "Engine");
         m.m_ClassMethodInfos[kFirstGame] = MethodOf(0, "Game");
@@ -161,7 +162,8 @@ TEST(RuntimeInitializeOnLoadManager, OnlyAStaticMethodWithoutArgumentsIsCalled)
     KavriTestSupport::LogCapture log;
     // The parameterless overload runs although another is declared first; a method that needs an
     // argument or an object is never called.
-    EXPECT_EQ("First.Overloaded() Second.Game", manager.Run({kFirstOverloaded, kFirstNeedsValue}, {kSecondInstance, kSecondGame}));
+    EXPECT_EQ("First.Overloaded() Second.Game",
+              manager.Run({kFirstOverloaded, kFirstNeedsValue}, {kSecondInstance, kSecondGame}));
     EXPECT_TRUE(log.Contains("Run-on-load method 'NeedsValue' of class 'RunOnLoadFirst' is not a static method "
                              "without arguments; skipped"))
         << log.Text();
@@ -182,7 +184,8 @@ TEST(RuntimeInitializeOnLoadManager, AnExceptionIsLoggedAndTheNextEntryRuns)
 {
     ScopedRunOnLoadManager manager;
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("First.Throws First.Game First.Throws Second.Game", manager.Run({kFirstThrows, kFirstGame}, {kFirstThrows, kSecondGame}));
+    EXPECT_EQ("First.Throws First.Game First.Throws Second.Game",
+              manager.Run({kFirstThrows, kFirstGame}, {kFirstThrows, kSecondGame}));
     EXPECT_EQ(2, log.Count("InvalidOperationException: run-on-load failure")) << log.Text();
 }
 

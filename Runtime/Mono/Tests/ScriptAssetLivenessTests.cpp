@@ -19,7 +19,8 @@ int MakeTextAssetForLiveness(const char* text)
 // AssetHolder.Hold on the holder's instance, or the static HoldStatic without one.
 void HoldFromScript(const char* method, MonoObject* holder, int assetInstanceID)
 {
-    ScriptingInvocation call = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "AssetHolder", method);
+    ScriptingInvocation call =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "AssetHolder", method);
     call.object = holder;
     call.arguments.AddObject(Scripting::ScriptingWrapperFor(Object::IDToPointer(assetInstanceID)));
     EXPECT_NE(nullptr, call.method.method) << method;

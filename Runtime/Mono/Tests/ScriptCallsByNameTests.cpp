@@ -13,10 +13,7 @@ namespace
 {
 int s_MessageVictimID = 0;
 
-void DestroyMessageVictim()
-{
-    DestroyObjectHighLevel(Object::IDToPointer(s_MessageVictimID));
-}
+void DestroyMessageVictim() { DestroyObjectHighLevel(Object::IDToPointer(s_MessageVictimID)); }
 
 class ScriptCallsByName : public ScriptTests::ScriptMotionFixture
 {
@@ -24,7 +21,8 @@ protected:
     static void SetUpTestSuite()
     {
         ScriptMotionFixture::SetUpTestSuite();
-        MonoApi::mono_add_internal_call("KavriTests.MotionHooks::DestroyReceiver", reinterpret_cast<const void*>(&DestroyMessageVictim));
+        MonoApi::mono_add_internal_call("KavriTests.MotionHooks::DestroyReceiver",
+                                        reinterpret_cast<const void*>(&DestroyMessageVictim));
     }
 };
 } // namespace
@@ -55,7 +53,8 @@ TEST_F(ScriptCallsByName, TheArgumentIsFittedToTheParameter)
     {
         SCOPED_TRACE(std::string(c.method) + " " + (c.argument != nullptr ? c.argument : "none"));
         LogCapture log;
-        EXPECT_TRUE(SendMessageToGameObject(mover.GetGameObject(), c.method, c.argument != nullptr ? Boxed(c.argument) : nullptr));
+        EXPECT_TRUE(SendMessageToGameObject(mover.GetGameObject(), c.method,
+                                            c.argument != nullptr ? Boxed(c.argument) : nullptr));
         EXPECT_EQ(c.journal, ScriptLines());
         if (c.error != nullptr)
             EXPECT_TRUE(log.Contains(c.error)) << log.Text();
@@ -82,7 +81,9 @@ TEST_F(ScriptCallsByName, MessagesWalkTheHierarchyAsAsked)
         Kavri::GameObject* target;
         int receivers;
     };
-    const Case cases[] = {{&SendMessageToGameObject, &child, 2}, {&BroadcastMessageToHierarchy, &root, 8}, {&SendMessageUpwards, &grandchild, 6}};
+    const Case cases[] = {{&SendMessageToGameObject, &child, 2},
+                          {&BroadcastMessageToHierarchy, &root, 8},
+                          {&SendMessageUpwards, &grandchild, 6}};
     for (const Case& c : cases)
     {
         EXPECT_TRUE(c.send(*c.target, "NoParameters", nullptr));

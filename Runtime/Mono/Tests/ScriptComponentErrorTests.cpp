@@ -69,7 +69,8 @@ TEST_F(ScriptComponentErrors, StartAsACoroutineFillsOnlyTheCoroutineSlot)
 
 TEST_F(ScriptComponentErrors, ClassesThatCannotBeScriptsGetTheirWarningAndNoInstance)
 {
-    MonoClass* generic = scripting_class_from_name(scripting_class_get_image(GetTestClass("Recorder")), "KavriTests", "GenericScript`1");
+    MonoClass* generic =
+        scripting_class_from_name(scripting_class_get_image(GetTestClass("Recorder")), "KavriTests", "GenericScript`1");
     const struct
     {
         MonoClass* klass;

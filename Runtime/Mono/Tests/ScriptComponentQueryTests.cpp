@@ -10,19 +10,14 @@ using ScriptTests::EngineType;
 
 namespace
 {
-MonoObject* SystemTypeOf(MonoClass* klass)
-{
-    return scripting_class_get_object(klass);
-}
+MonoObject* SystemTypeOf(MonoClass* klass) { return scripting_class_get_object(klass); }
 
-MonoObject* TestScriptType(const char* name)
-{
-    return SystemTypeOf(GetTestClass(name));
-}
+MonoObject* TestScriptType(const char* name) { return SystemTypeOf(GetTestClass(name)); }
 
 std::string DescribeWithLists(const char* method, MonoObject* argument)
 {
-    ScriptingInvocation call = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Lists", method);
+    ScriptingInvocation call =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Lists", method);
     call.arguments.AddObject(argument);
     return scripting_cpp_string_for(reinterpret_cast<MonoString*>(call.Invoke())).c_str();
 }
@@ -80,13 +75,16 @@ TEST_F(ScriptComponentQueries, TypesMatchByClassSubclassAndInterface)
     };
     const Case cases[] = {
         {"interface, down, active only", TestScriptType("IMarker"), m_Root, true, false, 0, "IMarker[Marked]"},
-        {"interface, down, inactive too", TestScriptType("IMarker"), m_Root, true, true, 0, "IMarker[Marked Marked DerivedMarked]"},
-        {"script class and subclasses", TestScriptType("Marked"), m_Root, true, true, 0, "Marked[Marked Marked DerivedMarked]"},
+        {"interface, down, inactive too", TestScriptType("IMarker"), m_Root, true, true, 0,
+         "IMarker[Marked Marked DerivedMarked]"},
+        {"script class and subclasses", TestScriptType("Marked"), m_Root, true, true, 0,
+         "Marked[Marked Marked DerivedMarked]"},
         {"up, own match first", TestScriptType("Marked"), m_Leaf, true, true, 1, "Marked[DerivedMarked Marked Marked]"},
         {"not recursive", TestScriptType("Unmarked"), m_Middle, false, true, 0, "Unmarked[Unmarked]"},
         {"inactive object alone", TestScriptType("Unmarked"), m_Middle, false, false, 0, "Unmarked[]"},
         {"engine base class", EngineType("Behaviour"), m_Middle, false, true, 0, "Behaviour[Marked Unmarked]"},
-        {"engine class", EngineType("Transform"), m_Root, true, true, 0, "Transform[Transform Transform Transform Transform]"},
+        {"engine class", EngineType("Transform"), m_Root, true, true, 0,
+         "Transform[Transform Transform Transform Transform]"},
         {"no such direction", TestScriptType("Marked"), m_Root, true, true, 2, "Marked[]"},
         {"no such direction alone", TestScriptType("Marked"), m_Root, false, true, 2, "Marked[]"},
     };
@@ -113,8 +111,10 @@ TEST_F(ScriptComponentQueries, FirstMatchAndFastPath)
     EXPECT_EQ(nullptr, GetComponentsOfType(query));
 
     // Engine classes come straight from the component list, other classes through the query.
-    EXPECT_EQ(m_Root->GetComponentPtrAtIndex(0), GetCachedPtrFromScriptingWrapper(GetComponentFastPath(*m_Root, EngineType("Transform"))));
-    EXPECT_EQ(m_Middle->GetComponentPtrAtIndex(2), GetCachedPtrFromScriptingWrapper(GetComponentFastPath(*m_Middle, TestScriptType("Unmarked"))));
+    EXPECT_EQ(m_Root->GetComponentPtrAtIndex(0),
+              GetCachedPtrFromScriptingWrapper(GetComponentFastPath(*m_Root, EngineType("Transform"))));
+    EXPECT_EQ(m_Middle->GetComponentPtrAtIndex(2),
+              GetCachedPtrFromScriptingWrapper(GetComponentFastPath(*m_Middle, TestScriptType("Unmarked"))));
     EXPECT_EQ(nullptr, GetComponentFastPath(*m_Other, TestScriptType("IMarker")));
     EXPECT_EQ(nullptr, GetComponentFastPath(*m_Other, nullptr));
 }
@@ -130,7 +130,8 @@ TEST_F(ScriptComponentQueries, AResultListIsRefilled)
     const Case cases[] = {{4, "2/4: Marked Unmarked null null"}, {1, "2/2: Marked Unmarked"}};
     for (const Case& c : cases)
     {
-        ScriptingInvocation make = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Lists", "MakeComponentList");
+        ScriptingInvocation make = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests",
+                                                                             "Lists", "MakeComponentList");
         make.arguments.AddInt(c.capacity);
         MonoObject* list = make.Invoke();
         ScriptingComponentQuery query;

@@ -23,7 +23,8 @@ namespace ScriptTests
 // The journal's lines since the last call ("Class.Callback" each, joined by new lines).
 inline std::string TakeJournal()
 {
-    ScriptingInvocation take = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Journal", "Take");
+    ScriptingInvocation take =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Journal", "Take");
     return scripting_cpp_string_for(reinterpret_cast<MonoString*>(take.Invoke())).c_str();
 }
 
@@ -75,8 +76,8 @@ protected:
     {
         MonoScript& script = ScriptFor(className, executionOrder);
         KavriStr error;
-        Kavri::Component* component = AddComponentsForType(gameObject, ClassID(MonoBehaviour),
-                                                           reinterpret_cast<ScriptingClassPtr>(script.GetClass()), &error);
+        Kavri::Component* component = AddComponentsForType(
+            gameObject, ClassID(MonoBehaviour), reinterpret_cast<ScriptingClassPtr>(script.GetClass()), &error);
         EXPECT_TRUE(error.empty()) << error.c_str();
         return static_cast<MonoBehaviour*>(component);
     }

@@ -161,7 +161,8 @@ TEST_F(ScriptCoroutines, FaultsOfScriptsEndOnlyTheirCoroutine)
 TEST_F(ScriptCoroutines, ACoroutineYieldingItsOwnHandleGoesOnNextFrame)
 {
     MonoBehaviour& mover = MakeMover();
-    ScriptingInvocation start(scripting_method_find_by_name(mover.GetClass(), "StartWaitingForItself", 0, kScriptingMethodInstanceOnly));
+    ScriptingInvocation start(
+        scripting_method_find_by_name(mover.GetClass(), "StartWaitingForItself", 0, kScriptingMethodInstanceOnly));
     start.object = mover.GetInstance();
     start.Invoke();
     EXPECT_EQ("", FrameSteps());

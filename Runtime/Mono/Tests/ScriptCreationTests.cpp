@@ -19,7 +19,8 @@ namespace
 
 int PreferenceAwakes()
 {
-    ScriptingInvocation awakes = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Preferences", "Awakes");
+    ScriptingInvocation awakes =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Preferences", "Awakes");
     return *static_cast<int*>(MonoApi::mono_object_unbox(awakes.Invoke()));
 }
 
@@ -54,7 +55,8 @@ TEST_F(ScriptCreation, ComponentsAreAddedByNameAndByType)
     Kavri::GameObject& gameObject = MakeGameObject("Target");
     LogCapture log;
     // A script class never loaded from data: its runtime script asset is made first.
-    MonoObject* script = ScriptingAddComponentWithType(gameObject, scripting_class_get_object(GetTestClass("Listener")));
+    MonoObject* script =
+        ScriptingAddComponentWithType(gameObject, scripting_class_get_object(GetTestClass("Listener")));
     ASSERT_NE(nullptr, script);
     EXPECT_EQ(GetTestClass("Listener"), scripting_object_get_class(script));
     EXPECT_EQ("Listener.Awake\nListener.OnEnable", TakeJournal());
@@ -72,8 +74,11 @@ TEST_F(ScriptCreation, ComponentsAreAddedByNameAndByType)
     };
     const Failure failures[] = {
         {[](Kavri::GameObject& g) { return ScriptingAddComponentByName(g, "NoSuchClass"); }, "NoSuchClass"},
-        {[](Kavri::GameObject& g) { return ScriptingAddComponentWithType(g, nullptr); }, "AddComponent asking for invalid type"},
-        {[](Kavri::GameObject& g) { return ScriptingAddComponentWithType(g, scripting_class_get_object(GetTestClass("NotAScript"))); },
+        {[](Kavri::GameObject& g) { return ScriptingAddComponentWithType(g, nullptr); },
+         "AddComponent asking for invalid type"},
+        {[](Kavri::GameObject& g) {
+             return ScriptingAddComponentWithType(g, scripting_class_get_object(GetTestClass("NotAScript")));
+         },
          "AddComponent asking for \"NotAScript\" which is not a Kavri engine type."},
         // A second transform conflicts with the first.
         {[](Kavri::GameObject& g) { return ScriptingAddComponentWithType(g, EngineType("Transform")); }, "Transform"},
@@ -115,7 +120,8 @@ TEST_F(ScriptCreation, ScriptableObjectsAreMadeByNameAndByType)
     ScriptTests::ScriptFor("Unmarked");
     const Failure failures[] = {
         {"NoSuchScript", "Instance of NoSuchScript couldn't be created because there is no script with that name."},
-        {"Unmarked", "Instance of Unmarked couldn't be created. The the script class needs to derive from ScriptableObject."},
+        {"Unmarked",
+         "Instance of Unmarked couldn't be created. The the script class needs to derive from ScriptableObject."},
     };
     for (const Failure& failure : failures)
     {

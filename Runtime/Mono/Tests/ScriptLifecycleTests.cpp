@@ -12,17 +12,15 @@ namespace
 int s_VictimInstanceID = 0;
 
 // KavriTests.TestHooks.DestroyVictim: destroys the component the test chose, at once.
-void DestroyVictim()
-{
-    DestroyObjectHighLevel(Object::IDToPointer(s_VictimInstanceID));
-}
+void DestroyVictim() { DestroyObjectHighLevel(Object::IDToPointer(s_VictimInstanceID)); }
 
 class ScriptLifecycle : public ScriptTests::ScriptSceneFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        MonoApi::mono_add_internal_call("KavriTests.TestHooks::DestroyVictim", reinterpret_cast<const void*>(&DestroyVictim));
+        MonoApi::mono_add_internal_call("KavriTests.TestHooks::DestroyVictim",
+                                        reinterpret_cast<const void*>(&DestroyVictim));
     }
 };
 } // namespace
@@ -33,8 +31,9 @@ TEST_F(ScriptLifecycle, CallbacksRunOncePerFrameInExecutionOrder)
     AddScript(gameObject, "Late", 100);
     AddScript(gameObject, "Early", -100);
     AddScript(gameObject, "Middle", 0);
-    EXPECT_EQ(Lines({"Late.Awake", "Late.OnEnable", "Early.Awake", "Early.OnEnable", "Middle.Awake", "Middle.OnEnable"}),
-              TakeJournal());
+    EXPECT_EQ(
+        Lines({"Late.Awake", "Late.OnEnable", "Early.Awake", "Early.OnEnable", "Middle.Awake", "Middle.OnEnable"}),
+        TakeJournal());
 
     Frame();
     EXPECT_EQ(Lines({"Late.Start", "Early.Start", "Middle.Start", "Early.FixedUpdate", "Middle.FixedUpdate",
@@ -69,8 +68,9 @@ TEST_F(ScriptLifecycle, EnablingAndDisablingBeforeTheFirstFrameStartsOnce)
     Frame();
     script->SetEnabled(true);
     Frame();
-    EXPECT_EQ(Lines({"Middle.OnDisable", "Middle.OnEnable", "Middle.FixedUpdate", "Middle.Update", "Middle.LateUpdate"}),
-              TakeJournal());
+    EXPECT_EQ(
+        Lines({"Middle.OnDisable", "Middle.OnEnable", "Middle.FixedUpdate", "Middle.Update", "Middle.LateUpdate"}),
+        TakeJournal());
 }
 
 TEST_F(ScriptLifecycle, DeactivatingTheParentDisablesTheChildsScripts)
@@ -151,7 +151,8 @@ TEST_F(ScriptLifecycle, AnExceptionInUpdateIsLoggedAndTheFrameGoesOn)
     Frame();
     EXPECT_EQ(2, log.Count("Update failed"));
     const std::string journal = TakeJournal();
-    EXPECT_NE(std::string::npos, journal.find("UpdateThrows.Update\nLate.Update\nUpdateThrows.LateUpdate\nLate.LateUpdate"));
+    EXPECT_NE(std::string::npos,
+              journal.find("UpdateThrows.Update\nLate.Update\nUpdateThrows.LateUpdate\nLate.LateUpdate"));
 }
 
 TEST_F(ScriptLifecycle, StartAsACoroutineRunsBeforeTheFirstUpdate)

@@ -35,15 +35,13 @@ inline void CancelInvokeByName(MonoObject* self, MonoString* name)
     CancelInvoke(BehaviourOf(self), scripting_cpp_string_for(name).c_str());
 }
 
-inline void ReleaseCoroutine(MonoObject* self)
-{
-    Coroutine::ReleaseManagedReference(GetCoroutineFromManaged(self));
-}
+inline void ReleaseCoroutine(MonoObject* self) { Coroutine::ReleaseManagedReference(GetCoroutineFromManaged(self)); }
 
 // A boxed value of KavriTests.Values.Get ("3.7f", "3.7", "1", "text", "true").
 inline MonoObject* Boxed(const char* name)
 {
-    ScriptingInvocation get = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Values", "Get");
+    ScriptingInvocation get =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Values", "Get");
     get.arguments.AddString(name);
     return get.Invoke();
 }
@@ -60,10 +58,14 @@ class ScriptMotionFixture : public ScriptSceneFixture
 protected:
     static void SetUpTestSuite()
     {
-        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::StartCoroutine_Auto", reinterpret_cast<const void*>(&StartCoroutineAuto));
-        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::StopCoroutine", reinterpret_cast<const void*>(&StopCoroutineByName));
-        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&CancelInvokeByName));
-        MonoApi::mono_add_internal_call("KavriEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&ReleaseCoroutine));
+        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::StartCoroutine_Auto",
+                                        reinterpret_cast<const void*>(&StartCoroutineAuto));
+        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::StopCoroutine",
+                                        reinterpret_cast<const void*>(&StopCoroutineByName));
+        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::CancelInvoke",
+                                        reinterpret_cast<const void*>(&CancelInvokeByName));
+        MonoApi::mono_add_internal_call("KavriEngine.Coroutine::ReleaseCoroutine",
+                                        reinterpret_cast<const void*>(&ReleaseCoroutine));
     }
 
     // A game object with the mover script, its start and first frame done and the journal cleared.

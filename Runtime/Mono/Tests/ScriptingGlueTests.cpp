@@ -11,10 +11,7 @@ class ScriptingGlue : public ScriptTests::ScriptSceneFixture
 {
 };
 
-MonoObject* TypeOf(MonoClass* klass)
-{
-    return scripting_class_get_object(klass);
-}
+MonoObject* TypeOf(MonoClass* klass) { return scripting_class_get_object(klass); }
 } // namespace
 
 TEST_F(ScriptingGlue, WrappersAreMadeOnceAndCarryTheNativeObject)
@@ -42,7 +39,8 @@ TEST_F(ScriptingGlue, ComponentsAreFoundByEngineAndScriptClassNames)
     Kavri::GameObject& gameObject = MakeGameObject("Named");
     MonoBehaviour* early = AddScript(gameObject, "Early");
     MonoBehaviour* middle = AddScript(gameObject, "Middle");
-    EXPECT_EQ(Scripting::ScriptingWrapperFor(gameObject.QueryComponentTransform()), GetComponentByName(gameObject, "Transform"));
+    EXPECT_EQ(Scripting::ScriptingWrapperFor(gameObject.QueryComponentTransform()),
+              GetComponentByName(gameObject, "Transform"));
     EXPECT_EQ(early->GetInstance(), GetComponentByName(gameObject, "Early"));
     EXPECT_EQ(middle->GetInstance(), GetComponentByName(gameObject, "KavriTests.Middle"));
     EXPECT_EQ(nullptr, GetComponentByName(gameObject, "Camera"));
@@ -62,11 +60,13 @@ TEST_F(ScriptingGlue, FindObjectsOfTypeFindsScriptableObjectsWithoutGameObjects)
     ASSERT_EQ(2u, mono_array_length_safe_wrapper(found));
     // In ascending instance-ID order: run-time IDs count downwards, so the later one comes first.
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(settings[1 - i]->GetInstance(), *static_cast<MonoObject**>(scripting_array_element_ptr(found, i, sizeof(void*))));
+        EXPECT_EQ(settings[1 - i]->GetInstance(),
+                  *static_cast<MonoObject**>(scripting_array_element_ptr(found, i, sizeof(void*))));
 
     KavriTestSupport::LogCapture log;
     EXPECT_EQ(nullptr, FindAllObjectsOfType(TypeOf(GetTestClass("NotAScript")), 1));
-    EXPECT_TRUE(log.Contains("FindAllObjectsOfType: The type has to be derived from KavriEngine.Object. Type is NotAScript."));
+    EXPECT_TRUE(
+        log.Contains("FindAllObjectsOfType: The type has to be derived from KavriEngine.Object. Type is NotAScript."));
     EXPECT_EQ(nullptr, FindAllObjectsOfType(nullptr, 1));
     EXPECT_TRUE(log.Contains("FindAllObjectsOfType: Invalid Type"));
     for (MonoBehaviour* object : settings)

@@ -17,10 +17,7 @@ ScriptingInvocation CallsMethod(const char* name)
     return ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Calls", name);
 }
 
-int UnboxInt(MonoObject* boxed)
-{
-    return *static_cast<int*>(MonoApi::mono_object_unbox(boxed));
-}
+int UnboxInt(MonoObject* boxed) { return *static_cast<int*>(MonoApi::mono_object_unbox(boxed)); }
 
 MonoArray* IntArray(std::initializer_list<int> values)
 {
@@ -55,7 +52,8 @@ TEST(ScriptingInvocation, PassesEveryArgumentKindToManagedCode)
     ScriptingInvocation join = CallsMethod("Join");
     join.arguments.AddString("left");
     join.arguments.AddString(KavriStr("ünïcode"));
-    EXPECT_EQ("left|ünïcode", std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(join.InvokeChecked())).c_str()));
+    EXPECT_EQ("left|ünïcode",
+              std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(join.InvokeChecked())).c_str()));
 
     ScriptingInvocation sum = CallsMethod("Sum");
     sum.arguments.AddArray(IntArray({1, 2, 3, 4}));
@@ -76,7 +74,8 @@ TEST(ScriptingInvocation, PassesEveryArgumentKindToManagedCode)
 
     ScriptingInvocation nameOf = CallsMethod("NameOf");
     nameOf.arguments.AddObject(scripting_object_new(GetTestClass("DerivedUpdater")));
-    EXPECT_EQ("DerivedUpdater", std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(nameOf.InvokeChecked())).c_str()));
+    EXPECT_EQ("DerivedUpdater",
+              std::string(scripting_cpp_string_for(reinterpret_cast<MonoString*>(nameOf.InvokeChecked())).c_str()));
 }
 
 TEST(ScriptingInvocation, CallsInstanceMethodsOnTheirObject)
@@ -118,7 +117,8 @@ TEST(ScriptingInvocation, ChecksRefuseMalformedCallsWithoutCallingTheRuntime)
 TEST(ScriptingInvocation, ThrownExceptionsAreRecordedLoggedWithFileAndLineAndNeverEscape)
 {
     KavriTestSupport::LogCapture log;
-    ScriptingInvocation thrower = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
+    ScriptingInvocation thrower =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
     thrower.contextInstanceID = 1234;
     EXPECT_EQ(nullptr, thrower.InvokeChecked());
     ASSERT_NE(nullptr, thrower.exception);
@@ -127,19 +127,22 @@ TEST(ScriptingInvocation, ThrownExceptionsAreRecordedLoggedWithFileAndLineAndNev
     ManagedExceptionInfo info;
     ExtractManagedExceptionInfo(thrower.exception, info);
     EXPECT_EQ("InvalidOperationException: boom", std::string(info.message.c_str()));
-    EXPECT_NE(std::string::npos, std::string(info.file.c_str()).find("Tests/Scripts/Throwing.cs")) << info.stackTrace.c_str();
+    EXPECT_NE(std::string::npos, std::string(info.file.c_str()).find("Tests/Scripts/Throwing.cs"))
+        << info.stackTrace.c_str();
     EXPECT_EQ(28, info.line); // the throw in Throwing.cs
     EXPECT_NE(std::string::npos, std::string(info.rawStackTrace.c_str()).find("KavriTests.Throwing:Inner()"));
 
     // Not logged when asked not to, but still recorded.
     log.Clear();
-    ScriptingInvocation quiet = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
+    ScriptingInvocation quiet =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
     quiet.logThrownException = false;
     EXPECT_EQ(nullptr, quiet.Invoke());
     EXPECT_NE(nullptr, quiet.exception);
     EXPECT_EQ("", log.GetText());
 
-    ScriptingInvocation throwsBool = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "ThrowBool");
+    ScriptingInvocation throwsBool =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "ThrowBool");
     throwsBool.logThrownException = false;
     EXPECT_FALSE(throwsBool.InvokeBool());
     EXPECT_TRUE(CallsMethod("IsTrue").InvokeBool());
@@ -148,8 +151,8 @@ TEST(ScriptingInvocation, ThrownExceptionsAreRecordedLoggedWithFileAndLineAndNev
 
 TEST(ScriptingInvocation, AnExceptionWithoutMessageGivesItsTypeOnly)
 {
-    ScriptingInvocation thrower = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing",
-                                                                            "ThrowWithoutMessage");
+    ScriptingInvocation thrower = ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests",
+                                                                            "Throwing", "ThrowWithoutMessage");
     thrower.logThrownException = false;
     thrower.Invoke();
     ManagedExceptionInfo info;

@@ -35,7 +35,8 @@ TEST(ScriptingManager, MapsEngineClassesToTheirManagedCounterpartsAndBack)
     EXPECT_EQ(ClassID(Component), manager.ClassIDForScriptingClass(component));
     EXPECT_EQ(-1, manager.ClassIDForScriptingClass(GetTestClass("Early")));
     // The stamped word: (class ID << 2) | 1, plus 2 for a sealed engine class.
-    EXPECT_EQ((static_cast<uintptr_t>(ClassID(Behaviour)) << 2) | 1u, scripting_class_get_class_id_word(EngineClass("Behaviour")));
+    EXPECT_EQ((static_cast<uintptr_t>(ClassID(Behaviour)) << 2) | 1u,
+              scripting_class_get_class_id_word(EngineClass("Behaviour")));
     EXPECT_EQ((static_cast<uintptr_t>(ClassID(MonoBehaviour)) << 2) | 3u,
               scripting_class_get_class_id_word(manager.GetCommonClasses().monoBehaviour));
     EXPECT_EQ(0u, scripting_class_get_class_id_word(GetTestClass("Early")));
@@ -138,8 +139,7 @@ TEST(ScriptingManager, AFullAttachTableRefusesTheThreadAndSaysSoOnce)
             if (AttachCurrentThreadToScripting(domain) != 0)
                 ++attached;
             if (i == 0)
-                countedTwice = AttachCurrentThreadToScripting(domain) != 0 &&
-                               DetachCurrentThreadFromScripting();
+                countedTwice = AttachCurrentThreadToScripting(domain) != 0 && DetachCurrentThreadFromScripting();
             while (!release)
                 std::this_thread::yield();
             DetachCurrentThreadFromScripting();

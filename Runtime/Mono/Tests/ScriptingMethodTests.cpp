@@ -38,8 +38,10 @@ TEST(ScriptingMethod, SearchFollowsHidingCountsAndFlags)
     };
     for (const Case& item : cases)
     {
-        const ScriptingMethodMono found = scripting_method_find_by_name(derived, item.name, item.argumentCount, item.flags);
-        EXPECT_EQ(item.expectedClass, DeclaringClass(found)) << item.name << " " << item.argumentCount << " " << item.flags;
+        const ScriptingMethodMono found =
+            scripting_method_find_by_name(derived, item.name, item.argumentCount, item.flags);
+        EXPECT_EQ(item.expectedClass, DeclaringClass(found))
+            << item.name << " " << item.argumentCount << " " << item.flags;
     }
     EXPECT_TRUE(scripting_method_find_any(derived, "Tick", 0).isInstance);
     EXPECT_FALSE(scripting_method_find_any(derived, "Reset", 0).isInstance);

@@ -60,7 +60,8 @@ protected:
 
     static ScriptingInvocation Call(const char* method)
     {
-        ScriptingInvocation call = ScriptingInvocation::CreateForNamedMethod("KavriPluginScripts.dll", "KavriTests", "PluginCalls", method);
+        ScriptingInvocation call =
+            ScriptingInvocation::CreateForNamedMethod("KavriPluginScripts.dll", "KavriTests", "PluginCalls", method);
         call.arguments.AddInt(2);
         call.arguments.AddInt(3);
         return call;
@@ -99,8 +100,9 @@ TEST_F(ScriptingPlugins, NamesWithAFolderAreRefusedBeforeTheFinderSeesThem)
         EXPECT_NE(nullptr, call.exception) << method;
         EXPECT_TRUE(log.Contains("DllNotFoundException")) << method << ": " << log.GetText();
     }
-    EXPECT_NE(std::string::npos, s_LoadConsole->find("Native library \"../Plugins/KavriScriptTestPlugin.so\" is not loaded: "
-                                                     "plug-ins are named without a folder"))
+    EXPECT_NE(std::string::npos,
+              s_LoadConsole->find("Native library \"../Plugins/KavriScriptTestPlugin.so\" is not loaded: "
+                                  "plug-ins are named without a folder"))
         << *s_LoadConsole;
     std::lock_guard<std::mutex> lock(ScriptingPluginTests::s_AskedLock);
     for (const std::string& asked : ScriptingPluginTests::s_Asked)

@@ -46,7 +46,8 @@ TEST(ScriptingRuntimeBinding, AMissingLibraryIsReported)
     ScriptingSearchPaths paths(kMemMono);
     paths.push_back("Managed");
     EXPECT_FALSE(LoadScriptingRuntime(paths, "etc", "/nonexistent/libkavrimono.so"));
-    EXPECT_EQ(0u, std::string(GetScriptingRuntimeErrorText().c_str()).find("Unable to load mono library from \"/nonexistent/libkavrimono.so\" (error = "));
+    EXPECT_EQ(0u, std::string(GetScriptingRuntimeErrorText().c_str())
+                      .find("Unable to load mono library from \"/nonexistent/libkavrimono.so\" (error = "));
     for (size_t i = 0; i < MonoApi::kFunctionCount; ++i)
         *static_cast<void**>(MonoApi::kFunctionSlots[i].pointer) = saved[i];
 }
@@ -66,5 +67,6 @@ TEST(ScriptingRuntimeBindingDeathTest, StartUpWithAnIncompleteLibraryEndsWithExi
             _exit(0);
         },
         testing::ExitedWithCode(1),
-        "kavri_mono_method_is_inflated not found\nmono: function mono_kavri_set_embeddinghostname not found\nFailed to load mono");
+        "kavri_mono_method_is_inflated not found\nmono: function mono_kavri_set_embeddinghostname not found\nFailed to "
+        "load mono");
 }

@@ -19,12 +19,14 @@ TEST(ScriptingStringToProperty, NamesInternAsTheNativeLookupOfTheSameText)
     };
     for (const std::string& text : cases)
     {
-        const Tintral::FastPropertyName property = ScriptingStringToProperty(ICallString{scripting_string_new(text.c_str())});
+        const Tintral::FastPropertyName property =
+            ScriptingStringToProperty(ICallString{scripting_string_new(text.c_str())});
         EXPECT_EQ(Tintral::FastPropertyName(text.c_str()), property) << text;
         EXPECT_TRUE(property.IsValid()) << text;
         EXPECT_EQ(text, property.GetName()) << text;
     }
-    EXPECT_EQ(int32_t(0x40000000), ScriptingStringToProperty(ICallString{scripting_string_new("kavri_LightColor0")}).index);
+    EXPECT_EQ(int32_t(0x40000000),
+              ScriptingStringToProperty(ICallString{scripting_string_new("kavri_LightColor0")}).index);
 }
 
 TEST(ScriptingStringToProperty, NullAndUnconvertibleNamesGiveTheInvalidName)

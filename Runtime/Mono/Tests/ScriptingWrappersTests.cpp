@@ -9,7 +9,8 @@
 TEST(ScriptingWrappers, StringsRoundTripOnBothConversionPaths)
 {
     ASSERT_TRUE(GetScriptingLayout().valid);
-    const std::string cases[] = {"", "plain", std::string(256, 'a'), std::string(257, 'b'), "caf\xC3\xA9", "\xE2\x82\xAC"};
+    const std::string cases[] = {
+        "", "plain", std::string(256, 'a'), std::string(257, 'b'), "caf\xC3\xA9", "\xE2\x82\xAC"};
     for (const std::string& text : cases)
     {
         MonoString* managed = scripting_string_new(text.c_str());
@@ -30,10 +31,12 @@ TEST(ScriptingWrappers, ArraysReportLengthsAndElements)
     EXPECT_EQ(5u, mono_array_length_safe_wrapper(array));
     EXPECT_EQ(0u, mono_array_length_safe_wrapper(nullptr));
     *static_cast<int*>(scripting_array_element_ptr(array, 4, sizeof(int))) = 9;
-    EXPECT_EQ(MonoApi::mono_array_addr_with_size(array, sizeof(int), 4), scripting_array_element_ptr(array, 4, sizeof(int)));
+    EXPECT_EQ(MonoApi::mono_array_addr_with_size(array, sizeof(int), 4),
+              scripting_array_element_ptr(array, 4, sizeof(int)));
     MonoArray* grid = scripting_array_new_2d(int32, 3, 4);
     ASSERT_NE(nullptr, grid);
-    EXPECT_EQ(2u, static_cast<unsigned>(MonoApi::mono_class_get_rank(scripting_object_get_class(reinterpret_cast<MonoObject*>(grid)))));
+    EXPECT_EQ(2u, static_cast<unsigned>(
+                      MonoApi::mono_class_get_rank(scripting_object_get_class(reinterpret_cast<MonoObject*>(grid)))));
 }
 
 TEST(ScriptingWrappers, ClassWordCarriesTheClassIDAndTheSealedFlag)

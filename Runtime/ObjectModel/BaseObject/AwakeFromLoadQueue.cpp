@@ -28,10 +28,7 @@ void SetScriptLoadingHooks(const ScriptLoadingHooks* hooks)
                                                       : kDefaultScriptLoadingHooks.setupProducedBehaviour;
 }
 
-const ScriptLoadingHooks& GetScriptLoadingHooks()
-{
-    return s_ScriptLoadingHooks;
-}
+const ScriptLoadingHooks& GetScriptLoadingHooks() { return s_ScriptLoadingHooks; }
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
 {
@@ -61,10 +58,7 @@ int AwakeFromLoadQueue::QueueIndexForClass(int classID)
     return kAssetQueue;
 }
 
-void AwakeFromLoadQueue::Add(Object& object)
-{
-    AddToQueue(object, QueueIndexForClass(object.GetClassID()));
-}
+void AwakeFromLoadQueue::Add(Object& object) { AddToQueue(object, QueueIndexForClass(object.GetClassID())); }
 
 void AwakeFromLoadQueue::AddToQueue(Object& object, int queueIndex)
 {
@@ -173,7 +167,8 @@ void AwakeFromLoadQueue::SortByExecutionOrder(ItemArray& items)
     const ScriptLoadingHooks& hooks = GetScriptLoadingHooks();
     for (const Item& item : items)
     {
-        const int order = item.object != nullptr && item.classID == ClassID(MonoBehaviour) ? hooks.getExecutionOrder(item.object) : 0;
+        const int order =
+            item.object != nullptr && item.classID == ClassID(MonoBehaviour) ? hooks.getExecutionOrder(item.object) : 0;
         keyed.push_back(Keyed{order, item});
     }
     // Equal orders wake in descending instance ID order.
@@ -249,10 +244,7 @@ void AwakeFromLoadQueue::AwakeAllLoadedFromFile()
     }
 }
 
-void AwakeFromLoadQueue::ClearQueue(int queueIndex)
-{
-    m_ItemArrays[queueIndex].clear();
-}
+void AwakeFromLoadQueue::ClearQueue(int queueIndex) { m_ItemArrays[queueIndex].clear(); }
 
 void AwakeFromLoadQueue::Clear()
 {

@@ -1,8 +1,7 @@
 #include "Runtime/ObjectModel/BaseObject/EditorExtension.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
-template<class TransferFunction>
-void EditorExtension::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void EditorExtension::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }

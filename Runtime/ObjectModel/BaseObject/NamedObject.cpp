@@ -2,14 +2,9 @@
 #include <cstring>
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
-NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+NamedObject::NamedObject(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-NamedObject::~NamedObject()
-{
-}
+NamedObject::~NamedObject() {}
 
 const char* NamedObject::GetName() const
 {
@@ -29,8 +24,7 @@ void NamedObject::SetName(const char* name)
 namespace
 {
 // A name read from a file is interned with kMemString.
-template<class TransferFunction>
-void ReadName(TransferFunction& transfer, ConstantString& name)
+template<class TransferFunction> void ReadName(TransferFunction& transfer, ConstantString& name)
 {
     KavriStr text;
     transfer.Transfer(text, "m_Name", kMetaInnerField);
@@ -39,15 +33,13 @@ void ReadName(TransferFunction& transfer, ConstantString& name)
 }
 
 // The streamed kinds copy the name once, straight out of the file's bytes.
-template<bool kSwap>
-void ReadName(StreamedBinaryRead<kSwap>& transfer, ConstantString& name)
+template<bool kSwap> void ReadName(StreamedBinaryRead<kSwap>& transfer, ConstantString& name)
 {
     transfer.ReadStringBytes([&name](const char* text, size_t length) { name.AssignText(text, length, kMemString); });
 }
 } // namespace
 
-template<class TransferFunction>
-void NamedObject::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void NamedObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // Stored as a "string".

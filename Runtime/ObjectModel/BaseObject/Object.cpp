@@ -97,8 +97,8 @@ Object* DefaultFindCompletedInActivationMap(int) { return nullptr; }
 Object* DefaultFindObjectThreadSafe(int instanceID) { return Object::IDToPointerThreadSafe(instanceID); }
 
 const PersistentObjectHooks kDefaultPersistentObjectHooks = {
-    DefaultReadObject, DefaultIsObjectAvailable, DefaultMakeObjectUnpersistent,
-    DefaultFindCompletedInActivationMap, DefaultFindObjectThreadSafe};
+    DefaultReadObject, DefaultIsObjectAvailable, DefaultMakeObjectUnpersistent, DefaultFindCompletedInActivationMap,
+    DefaultFindObjectThreadSafe};
 PersistentObjectHooks s_PersistentObjectHooks = kDefaultPersistentObjectHooks;
 
 ScriptingGCHandle DefaultGCHandleNew(ScriptingObjectPtr) { return 0; }
@@ -106,15 +106,11 @@ void DefaultGCHandleFree(ScriptingGCHandle) {}
 void DefaultSetInstanceIDOnWrapper(ScriptingObjectPtr, int) {}
 void DefaultSetCachedPtrOnWrapper(ScriptingObjectPtr, void*) {}
 
-const ScriptingObjectHooks kDefaultScriptingObjectHooks = {
-    DefaultGCHandleNew, DefaultGCHandleFree, DefaultSetInstanceIDOnWrapper, DefaultSetCachedPtrOnWrapper};
+const ScriptingObjectHooks kDefaultScriptingObjectHooks = {DefaultGCHandleNew, DefaultGCHandleFree,
+                                                           DefaultSetInstanceIDOnWrapper, DefaultSetCachedPtrOnWrapper};
 ScriptingObjectHooks s_ScriptingObjectHooks = kDefaultScriptingObjectHooks;
 
-template<class T>
-void TakeHook(T& slot, T hook, T fallback)
-{
-    slot = hook != nullptr ? hook : fallback;
-}
+template<class T> void TakeHook(T& slot, T hook, T fallback) { slot = hook != nullptr ? hook : fallback; }
 } // namespace
 
 void SetPersistentObjectHooks(const PersistentObjectHooks* hooks)
@@ -133,10 +129,7 @@ void SetPersistentObjectHooks(const PersistentObjectHooks* hooks)
     TakeHook(s.findObjectThreadSafe, hooks->findObjectThreadSafe, d.findObjectThreadSafe);
 }
 
-const PersistentObjectHooks& GetPersistentObjectHooks()
-{
-    return s_PersistentObjectHooks;
-}
+const PersistentObjectHooks& GetPersistentObjectHooks() { return s_PersistentObjectHooks; }
 
 void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
 {
@@ -153,26 +146,19 @@ void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks)
     TakeHook(s.setCachedPtrOnWrapper, hooks->setCachedPtrOnWrapper, d.setCachedPtrOnWrapper);
 }
 
-const ScriptingObjectHooks& GetScriptingObjectHooks()
-{
-    return s_ScriptingObjectHooks;
-}
+const ScriptingObjectHooks& GetScriptingObjectHooks() { return s_ScriptingObjectHooks; }
 
 // --- Object ---
 
 Object::Object(MemLabelId label, ObjectCreationMode /*mode*/)
     : m_InstanceID(0),
       // The label in bits 0-11; flags clear. The class ID (bits 21-31) is cached at registration.
-      m_Bits(static_cast<uint32_t>(label.identifier) & kLabelMask),
-      m_EventIndex(nullptr),
-      m_GCHandle(0),
+      m_Bits(static_cast<uint32_t>(label.identifier) & kLabelMask), m_EventIndex(nullptr), m_GCHandle(0),
       m_CachedScriptingObject(nullptr)
 {
 }
 
-Object::~Object()
-{
-}
+Object::~Object() {}
 
 void Object::SetIsPersistent(bool persistent)
 {
@@ -261,15 +247,9 @@ void Object::DoneLoadingManagers()
         s_RuntimeIDCounter = kRuntimeIDCounterAfterManagers;
 }
 
-Object* Object::IDToPointer(int instanceID)
-{
-    return LookUpInstanceID(instanceID);
-}
+Object* Object::IDToPointer(int instanceID) { return LookUpInstanceID(instanceID); }
 
-Object* Object::IDToPointerNoThreadCheck(int instanceID)
-{
-    return LookUpInstanceID(instanceID);
-}
+Object* Object::IDToPointerNoThreadCheck(int instanceID) { return LookUpInstanceID(instanceID); }
 
 Object* Object::IDToPointerThreadSafe(int instanceID)
 {
@@ -291,8 +271,7 @@ void Object::CheckInstanceIDsLoaded(int* instanceIDs, int count)
 
 namespace
 {
-template<class Visitor>
-void ForEachLiveObjectDerivedFrom(int classID, Visitor visit)
+template<class Visitor> void ForEachLiveObjectDerivedFrom(int classID, Visitor visit)
 {
     const InstanceIdToObjectPtrHashMap* table = Object::ms_IDToPointer;
     if (table == nullptr)
@@ -305,13 +284,9 @@ void ForEachLiveObjectDerivedFrom(int classID, Visitor visit)
     }
 }
 
-bool LessByInstanceID(const Object* a, const Object* b)
-{
-    return a->GetInstanceID() < b->GetInstanceID();
-}
+bool LessByInstanceID(const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); }
 
-template<class Container>
-int CollectObjectsOfType(int classID, Container* result, bool sorted)
+template<class Container> int CollectObjectsOfType(int classID, Container* result, bool sorted)
 {
     int count = 0;
     const size_t firstNew = result != nullptr ? result->size() : 0;
@@ -410,15 +385,9 @@ void UnpersistAndDestroyObject(int instanceID)
     DeleteDetachedObject(object);
 }
 
-void SetDisableImmediateDestruction(bool disable)
-{
-    s_DisableImmediateDestruction = disable;
-}
+void SetDisableImmediateDestruction(bool disable) { s_DisableImmediateDestruction = disable; }
 
-bool GetDisableImmediateDestruction()
-{
-    return s_DisableImmediateDestruction;
-}
+bool GetDisableImmediateDestruction() { return s_DisableImmediateDestruction; }
 
 bool IsObjectAvailable(int instanceID)
 {
@@ -427,12 +396,6 @@ bool IsObjectAvailable(int instanceID)
     return GetPersistentObjectHooks().isObjectAvailable(instanceID);
 }
 
-void LockObjectCreation()
-{
-    GetObjectCreationMutex().Lock();
-}
+void LockObjectCreation() { GetObjectCreationMutex().Lock(); }
 
-void UnlockObjectCreation()
-{
-    GetObjectCreationMutex().Unlock();
-}
+void UnlockObjectCreation() { GetObjectCreationMutex().Unlock(); }

@@ -17,10 +17,8 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 
 // The transfer kinds an object is transferred with (defined by the serialization library).
-template<bool kSwap>
-class StreamedBinaryRead;
-template<bool kSwap>
-class StreamedBinaryWrite;
+template<bool kSwap> class StreamedBinaryRead;
+template<bool kSwap> class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
@@ -138,8 +136,7 @@ public:
     virtual void VirtualRedirectTransfer(StreamedBinaryWrite<false>&) {}
 
     // Object transfers no field of its own.
-    template<class TransferFunction>
-    void Transfer(TransferFunction&) {}
+    template<class TransferFunction> void Transfer(TransferFunction&) {}
 
     // --- Identity and the packed word ---
     int GetInstanceID() const { return m_InstanceID; }
@@ -164,8 +161,7 @@ public:
 
     // Whether this object's class is, or derives from, the class.
     bool IsDerivedFrom(int baseClassID) const { return IsDerivedFromClassID(GetClassID(), baseClassID); }
-    template<class T>
-    bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
+    template<class T> bool IsDerivedFrom() const { return IsDerivedFrom(T::GetClassIDStatic()); }
 
     // The registered name of the object's class.
     const KavriStr& GetClassName() const { return ClassIDToString(GetClassID()); }
@@ -216,8 +212,8 @@ public:
 
     // --- Class registry ---
     // Enters a class; an ID that already has a record is left alone without a message.
-    static void RegisterClass(int classID, int baseClassID, const char* name, int size,
-                              FactoryFunction* factory, bool isAbstract, bool isSealed);
+    static void RegisterClass(int classID, int baseClassID, const char* name, int size, FactoryFunction* factory,
+                              bool isAbstract, bool isSealed);
     // Enters class 0 ("Object", no base, no factory, abstract).
     static void RegisterClass();
 
@@ -329,8 +325,7 @@ struct AutoLockObjectCreation
 };
 
 // Casts that check the class through the cached class ID (no virtual call).
-template<class T>
-T* dynamic_pptr_cast(Object* object)
+template<class T> T* dynamic_pptr_cast(Object* object)
 {
     return object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic()) ? static_cast<T*>(object) : nullptr;
 }

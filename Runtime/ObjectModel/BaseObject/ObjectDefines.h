@@ -45,14 +45,12 @@ typedef void RegisterClassCallback();
 // Stores the callbacks of a class at its class ID (each may be null). A second call for the same
 // ID logs an error and replaces the earlier callbacks.
 void RegisterInitializeClassCallback(int classID, RegisterClassCallback* registerClass,
-                                     RegisterClassCallback* initializeClass,
-                                     RegisterClassCallback* postInitializeClass,
+                                     RegisterClassCallback* initializeClass, RegisterClassCallback* postInitializeClass,
                                      RegisterClassCallback* cleanupClass);
 
 // The factory behind every class's PRODUCE: allocates the class's size with the label (16-byte
 // aligned at least) and constructs the object in place; abstract classes produce nothing.
-template<class T, bool kAbstract>
-struct ObjectProducer
+template<class T, bool kAbstract> struct ObjectProducer
 {
     static Object* Produce(MemLabelId label, ObjectCreationMode mode)
     {
@@ -62,8 +60,7 @@ struct ObjectProducer
     }
 };
 
-template<class T>
-struct ObjectProducer<T, true>
+template<class T> struct ObjectProducer<T, true>
 {
     static Object* Produce(MemLabelId, ObjectCreationMode) { return nullptr; }
 };
@@ -103,14 +100,12 @@ public:
     { \
         if (Object::ClassIDToRTTI(Super::GetClassIDStatic()) == nullptr) \
             Super::RegisterClass(); \
-        Object::RegisterClass(ClassID(TYPE), Super::GetClassIDStatic(), #TYPE, \
-                              static_cast<int>(sizeof(TYPE)), &TYPE::PRODUCE, \
-                              TYPE::kIsAbstractClass, TYPE::kIsSealedClass); \
+        Object::RegisterClass(ClassID(TYPE), Super::GetClassIDStatic(), #TYPE, static_cast<int>(sizeof(TYPE)), \
+                              &TYPE::PRODUCE, TYPE::kIsAbstractClass, TYPE::kIsSealedClass); \
     } \
     void RegisterClass_##TYPE() \
     { \
-        RegisterInitializeClassCallback(ClassID(TYPE), &TYPE::RegisterClass, INITIALIZE, \
-                                        POSTINITIALIZE, CLEANUP); \
+        RegisterInitializeClassCallback(ClassID(TYPE), &TYPE::RegisterClass, INITIALIZE, POSTINITIALIZE, CLEANUP); \
     }
 
 #define IMPLEMENT_REGISTER_CLASS(TYPE) IMPLEMENT_REGISTER_CLASS_WITH_CALLBACKS(TYPE, nullptr, nullptr, nullptr)
@@ -129,8 +124,7 @@ public:
 // byte-swapped writer stays Object's empty one: objects are never written byte-swapped).
 #define DECLARE_OBJECT_SERIALIZE(TYPE) \
 public: \
-    template<class TransferFunction> \
-    void Transfer(TransferFunction& transfer); \
+    template<class TransferFunction> void Transfer(TransferFunction& transfer); \
     using Super::VirtualRedirectTransfer; \
     void VirtualRedirectTransfer(SafeBinaryRead& transfer) override; \
     void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override; \

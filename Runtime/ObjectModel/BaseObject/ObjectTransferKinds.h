@@ -11,8 +11,7 @@
 
 // The two type-tree kinds see an object as a root node "Base" typed with the class name. A
 // stored tree without that root reads nothing (the object keeps its values).
-template<class T>
-void TransferObjectUnderTypeTreeRoot(T& object, const char* className, SafeBinaryRead& transfer)
+template<class T> void TransferObjectUnderTypeTreeRoot(T& object, const char* className, SafeBinaryRead& transfer)
 {
     ConversionFunction* converter = nullptr;
     if (transfer.BeginTransfer("Base", className, &converter, false) == SafeBinaryRead::kNotFound)
@@ -21,8 +20,7 @@ void TransferObjectUnderTypeTreeRoot(T& object, const char* className, SafeBinar
     transfer.EndTransfer();
 }
 
-template<class T>
-void TransferObjectUnderTypeTreeRoot(T& object, const char* className, ProxyTransfer& transfer)
+template<class T> void TransferObjectUnderTypeTreeRoot(T& object, const char* className, ProxyTransfer& transfer)
 {
     transfer.BeginTransfer("Base", className, reinterpret_cast<char*>(&object), kNoTransferFlags);
     object.Transfer(transfer);

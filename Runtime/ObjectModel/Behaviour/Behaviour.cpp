@@ -51,8 +51,7 @@ void Behaviour::Deactivate(DeactivateOperation operation)
     }
 }
 
-template<class TransferFunction>
-void Behaviour::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // Stored as one byte holding a boolean; a missing field keeps the current value.

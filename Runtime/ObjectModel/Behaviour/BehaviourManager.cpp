@@ -2,9 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 
-BaseBehaviourManager::BaseBehaviourManager()
-{
-}
+BaseBehaviourManager::BaseBehaviourManager() {}
 
 BaseBehaviourManager::~BaseBehaviourManager()
 {
@@ -30,10 +28,7 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int queueIndex)
     queue->second.second->push_back(node);
 }
 
-void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node)
-{
-    node.RemoveFromList();
-}
+void BaseBehaviourManager::RemoveBehaviour(BehaviourListNode& node) { node.RemoveFromList(); }
 
 void BaseBehaviourManager::IntegrateLists()
 {
@@ -54,8 +49,7 @@ bool BaseBehaviourManager::IsEmpty() const
     return true;
 }
 
-template<void (Behaviour::*Method)()>
-void BaseBehaviourManager::CommonUpdate()
+template<void (Behaviour::*Method)()> void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
 

@@ -45,8 +45,7 @@ public:
 
 protected:
     // The pass: integrate, then per queue call (behaviour.*Method)() on each node in turn.
-    template<void (Behaviour::*Method)()>
-    void CommonUpdate();
+    template<void (Behaviour::*Method)()> void CommonUpdate();
 
     // (update list, pending list) of one queue; both allocated when the queue is first used.
     typedef std::pair<BehaviourList*, BehaviourList*> Lists;

@@ -5,13 +5,9 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
-BaseRenderer::BaseRenderer() : m_TransformDirty(true), m_BoundsDirty(true)
-{
-}
+BaseRenderer::BaseRenderer() : m_TransformDirty(true), m_BoundsDirty(true) {}
 
-BaseRenderer::~BaseRenderer()
-{
-}
+BaseRenderer::~BaseRenderer() {}
 
 void BaseRenderer::RefreshTransformInfoIfDirty()
 {
@@ -40,14 +36,12 @@ void BaseRenderer::SetLocalAABB(const AABB& bounds)
     m_BoundsDirty = true;
 }
 
-Renderer::Renderer(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
 void Renderer::UpdateTransformInfo()
 {
-    Transform* transform = m_GameObject != nullptr ? static_cast<Transform*>(m_GameObject->QueryComponentTransform()) : nullptr;
+    Transform* transform =
+        m_GameObject != nullptr ? static_cast<Transform*>(m_GameObject->QueryComponentTransform()) : nullptr;
     if (transform != nullptr)
     {
         m_TransformInfo.transformType = transform->CalculateTransformMatrix(m_TransformInfo.worldMatrix);
@@ -70,14 +64,11 @@ void OnRendererTransformChanged(Object* receiver, int, MessageData&)
 
 void Renderer::InitializeClass()
 {
-    Kavri::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnRendererTransformChanged, kIntMessageParameter);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnRendererTransformChanged,
+                                              kIntMessageParameter);
 }
 
-template<class TransferFunction>
-void Renderer::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
+template<class TransferFunction> void Renderer::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(Renderer)
 IMPLEMENT_OBJECT_SERIALIZE(Renderer)

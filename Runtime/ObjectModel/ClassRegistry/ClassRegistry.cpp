@@ -23,9 +23,11 @@ struct CStringLess
     bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
 };
 
-typedef std::map<int, Object::RTTI, std::less<int>, stl_allocator<std::pair<const int, Object::RTTI>, kMemBaseObjectId>> ClassMap;
+typedef std::map<int, Object::RTTI, std::less<int>, stl_allocator<std::pair<const int, Object::RTTI>, kMemBaseObjectId>>
+    ClassMap;
 // Keys point into the records' own names (map nodes never move).
-typedef std::map<const char*, int, CStringLess, stl_allocator<std::pair<const char* const, int>, kMemBaseObjectId>> NameMap;
+typedef std::map<const char*, int, CStringLess, stl_allocator<std::pair<const char* const, int>, kMemBaseObjectId>>
+    NameMap;
 
 struct ClassCallbacks
 {
@@ -90,10 +92,7 @@ void CallEveryClassCallback(RegisterClassCallback* ClassCallbacks::*which)
 }
 } // namespace
 
-void CreateClassRegistryTables()
-{
-    GetTables();
-}
+void CreateClassRegistryTables() { GetTables(); }
 
 void DestroyClassRegistryTables()
 {
@@ -106,8 +105,7 @@ void DestroyClassRegistryTables()
 }
 
 void RegisterInitializeClassCallback(int classID, RegisterClassCallback* registerClass,
-                                     RegisterClassCallback* initializeClass,
-                                     RegisterClassCallback* postInitializeClass,
+                                     RegisterClassCallback* initializeClass, RegisterClassCallback* postInitializeClass,
                                      RegisterClassCallback* cleanupClass)
 {
     if (classID < 0 || classID > kLargestRuntimeClassID)
@@ -126,7 +124,8 @@ void RegisterInitializeClassCallback(int classID, RegisterClassCallback* registe
     if (entry.HasAny())
     {
         char message[512];
-        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique", classID);
+        std::snprintf(message, sizeof(message), "ClassID: %d is already registered. ClassID's have to be unique",
+                      classID);
         ErrorString(message);
     }
     entry = ClassCallbacks{registerClass, initializeClass, postInitializeClass, cleanupClass};
@@ -191,15 +190,9 @@ void Object::InitializeAllClasses()
     }
 }
 
-void Object::CallInitializeClass()
-{
-    CallEveryClassCallback(&ClassCallbacks::initializeClass);
-}
+void Object::CallInitializeClass() { CallEveryClassCallback(&ClassCallbacks::initializeClass); }
 
-void Object::CallPostInitializeClass()
-{
-    CallEveryClassCallback(&ClassCallbacks::postInitializeClass);
-}
+void Object::CallPostInitializeClass() { CallEveryClassCallback(&ClassCallbacks::postInitializeClass); }
 
 void Object::CleanupAllClasses()
 {
@@ -235,10 +228,7 @@ int Object::StringToClassID(const char* name)
     return found != s_Tables->names.end() ? found->second : -1;
 }
 
-int Object::StringToClassID(const KavriStr& name)
-{
-    return StringToClassID(name.c_str());
-}
+int Object::StringToClassID(const KavriStr& name) { return StringToClassID(name.c_str()); }
 
 int Object::GetSuperClassID(int classID)
 {
@@ -254,8 +244,7 @@ bool Object::IsClassIDSealed(int classID)
 
 namespace
 {
-template<class Container>
-void CollectDerivedClasses(int baseClassID, Container& result, bool onlyNonAbstract)
+template<class Container> void CollectDerivedClasses(int baseClassID, Container& result, bool onlyNonAbstract)
 {
     const Object::RTTI* base = Object::ClassIDToRTTI(baseClassID);
     if (base == nullptr)
@@ -454,8 +443,10 @@ void RegisterCoreClasses()
     RegisterClass_RenderSettings();
     RegisterClass_Light();
     RegisterClass_CGProgram();
-    CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour : &PlaceholderScripting::RegisterClass_MonoBehaviour);
-    CallHook(hooks.registerMonoScript != nullptr ? hooks.registerMonoScript : &PlaceholderScripting::RegisterClass_MonoScript);
+    CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour
+                                                    : &PlaceholderScripting::RegisterClass_MonoBehaviour);
+    CallHook(hooks.registerMonoScript != nullptr ? hooks.registerMonoScript
+                                                 : &PlaceholderScripting::RegisterClass_MonoScript);
     CallHook(hooks.registerMonoManager);
     RegisterClass_Texture3D();
     RegisterClass_Projector();

@@ -4,8 +4,8 @@
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses,
 // RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
-// classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that
-// stands on the object model alone has only the object model's classes.
+// classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
+// unregistered, so a program that stands on the object model alone has only the object model's classes.
 struct CoreClassRegistrationHooks
 {
     void (*registerTimeManager)(); // the player

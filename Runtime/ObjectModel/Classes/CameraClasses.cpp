@@ -18,7 +18,4 @@ IMPLEMENT_PLACEHOLDER_CLASS(OcclusionPortal)
 IMPLEMENT_PLACEHOLDER_CLASS(OcclusionArea)
 IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 
-void RegisterModuleClasses_Umbra(ClassRegistrationContext& /*context*/)
-{
-    RegisterClass_SceneSettings();
-}
+void RegisterModuleClasses_Umbra(ClassRegistrationContext& /*context*/) { RegisterClass_SceneSettings(); }

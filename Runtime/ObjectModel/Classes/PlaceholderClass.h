@@ -22,19 +22,11 @@
 // per-frame work until its subsystem is built.
 #define DECLARE_PLACEHOLDER_BEHAVIOUR(TYPE, REGISTER_MACRO) \
     DECLARE_PLACEHOLDER_CLASS_WITH( \
-        TYPE, Behaviour, REGISTER_MACRO, \
-        void AddToManager() override {} void RemoveFromManager() override{})
+        TYPE, Behaviour, REGISTER_MACRO, void AddToManager() override {} void RemoveFromManager() override{})
 
 // In the .cpp (which includes ObjectTransferKinds.h): constructor, transfer body, registration.
 #define IMPLEMENT_PLACEHOLDER_CLASS(TYPE) \
-    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) \
-        : Super(label, mode) \
-    { \
-    } \
-    template<class TransferFunction> \
-    void TYPE::Transfer(TransferFunction& transfer) \
-    { \
-        Super::Transfer(transfer); \
-    } \
+    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
+    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)

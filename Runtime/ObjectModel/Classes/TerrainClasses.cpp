@@ -16,7 +16,4 @@ void RegisterModuleClasses_Terrain(ClassRegistrationContext& /*context*/)
     RegisterClass_Terrain();
 }
 
-void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext& /*context*/)
-{
-    RegisterClass_TerrainCollider();
-}
+void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext& /*context*/) { RegisterClass_TerrainCollider(); }

@@ -12,9 +12,7 @@ DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode
 {
 }
 
-DelayedCallManager::~DelayedCallManager()
-{
-}
+DelayedCallManager::~DelayedCallManager() {}
 
 void DelayedCallManager::MainThreadCleanup()
 {
@@ -125,8 +123,7 @@ void DelayedCallManager::Update(int modeMask)
 
 // Both cancel operations unlink every matching entry first and run the clean-ups afterwards, so a
 // clean-up that schedules or cancels calls never meets a half-walked container.
-template<class Matches>
-void DelayedCallManager::CancelMatching(Matches matches)
+template<class Matches> void DelayedCallManager::CancelMatching(Matches matches)
 {
     dynamic_array<std::pair<DelayedCallCleanup*, void*>> cleanups(kMemTempAlloc);
     DelayedCallEntry* entry = m_PendingCalls.First();
@@ -145,8 +142,8 @@ void DelayedCallManager::CancelMatching(Matches matches)
         cleanups[i].first(cleanups[i].second);
 }
 
-void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallFunction* callback,
-                                           DelayedCallMatch* match, void* matchData)
+void DelayedCallManager::CancelCallDelayed(int objectInstanceID, DelayedCallFunction* callback, DelayedCallMatch* match,
+                                           void* matchData)
 {
     CancelMatching([&](const DelayedCall& call) {
         return call.object == objectInstanceID && call.callback == callback &&
@@ -162,8 +159,8 @@ void DelayedCallManager::CancelCallDelayed2(int objectInstanceID, DelayedCallFun
     });
 }
 
-bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback,
-                                        DelayedCallMatch* match, void* matchData) const
+bool DelayedCallManager::HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback, DelayedCallMatch* match,
+                                        void* matchData) const
 {
     for (const DelayedCallEntry* entry = m_PendingCalls.First(); entry != nullptr; entry = entry->next)
     {
@@ -207,8 +204,7 @@ void DelayedCallManager::ClearAll()
     }
 }
 
-template<class TransferFunction>
-void DelayedCallManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void DelayedCallManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
@@ -218,16 +214,12 @@ DelayedCallManager* GetDelayedCallManagerPtr()
     return static_cast<DelayedCallManager*>(GetManagerPtrFromContext(ManagerContext::kDelayedCallManager));
 }
 
-DelayedCallManager& GetDelayedCallManager()
-{
-    return *GetDelayedCallManagerPtr();
-}
+DelayedCallManager& GetDelayedCallManager() { return *GetDelayedCallManagerPtr(); }
 
 void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds, void* userData,
                  float repeatRate, DelayedCallCleanup* cleanup, int mode)
 {
-    GetDelayedCallManager().CallDelayed(callback, objectInstanceID, delaySeconds, userData, repeatRate,
-                                        cleanup, mode);
+    GetDelayedCallManager().CallDelayed(callback, objectInstanceID, delaySeconds, userData, repeatRate, cleanup, mode);
 }
 
 IMPLEMENT_REGISTER_CLASS(DelayedCallManager)

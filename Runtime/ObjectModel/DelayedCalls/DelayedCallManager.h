@@ -42,17 +42,16 @@ public:
 
     // Schedules callback(object, userData) delaySeconds from now on the clock the mode chooses;
     // repeatRate 0 runs once.
-    void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
-                     void* userData, float repeatRate, DelayedCallCleanup* cleanup, int mode);
+    void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds, void* userData,
+                     float repeatRate, DelayedCallCleanup* cleanup, int mode);
     // Removes every entry of the object and callback that the predicate accepts (all of them
     // when it is null), running each removed entry's clean-up.
-    void CancelCallDelayed(int objectInstanceID, DelayedCallFunction* callback,
-                           DelayedCallMatch* match, void* matchData);
+    void CancelCallDelayed(int objectInstanceID, DelayedCallFunction* callback, DelayedCallMatch* match,
+                           void* matchData);
     // Removes every entry of the object whose callback is either of the two.
-    void CancelCallDelayed2(int objectInstanceID, DelayedCallFunction* callbackA,
-                            DelayedCallFunction* callbackB);
-    bool HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback,
-                        DelayedCallMatch* match, void* matchData) const;
+    void CancelCallDelayed2(int objectInstanceID, DelayedCallFunction* callbackA, DelayedCallFunction* callbackB);
+    bool HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback, DelayedCallMatch* match,
+                        void* matchData) const;
     // In time order: the on-clear callback of live targets, then each clean-up; frees every entry.
     void ClearAll();
 
@@ -61,8 +60,7 @@ public:
 private:
     // Erases the entry, first advancing the running pass's next entry when it is that one.
     void RemoveEntry(DelayedCallEntry* entry);
-    template<class Matches>
-    void CancelMatching(Matches matches);
+    template<class Matches> void CancelMatching(Matches matches);
 
     // Ordered by due time; equal times keep the order they were scheduled in.
     DelayedCallQueue m_PendingCalls;
@@ -75,6 +73,5 @@ DelayedCallManager& GetDelayedCallManager();
 DelayedCallManager* GetDelayedCallManagerPtr();
 
 // Shorthand for GetDelayedCallManager().CallDelayed.
-void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
-                 void* userData = nullptr, float repeatRate = 0.0F,
-                 DelayedCallCleanup* cleanup = nullptr, int mode = kDelayedCallAfterUpdate);
+void CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds, void* userData = nullptr,
+                 float repeatRate = 0.0F, DelayedCallCleanup* cleanup = nullptr, int mode = kDelayedCallAfterUpdate);

@@ -14,17 +14,14 @@ DelayedCallEntry* AllocateEntry()
 {
     if (s_EntryPool == nullptr)
     {
-        s_EntryPool = KAVRI_NEW(MemoryPool, kMemPoolAlloc)(false, "mempoolalloc", static_cast<int>(sizeof(DelayedCallEntry)),
-                                                           kPoolBubbleSize, kMemPoolAlloc);
+        s_EntryPool = KAVRI_NEW(MemoryPool, kMemPoolAlloc)(
+            false, "mempoolalloc", static_cast<int>(sizeof(DelayedCallEntry)), kPoolBubbleSize, kMemPoolAlloc);
         MemoryPool::RegisterStaticMemoryPool(s_EntryPool);
     }
     return static_cast<DelayedCallEntry*>(s_EntryPool->Allocate());
 }
 
-void FreeEntry(DelayedCallEntry* entry)
-{
-    s_EntryPool->Deallocate(entry);
-}
+void FreeEntry(DelayedCallEntry* entry) { s_EntryPool->Deallocate(entry); }
 } // namespace
 
 void DelayedCallQueue::LinkAfter(DelayedCallEntry* entry, DelayedCallEntry* previous)

@@ -5,10 +5,7 @@
 
 namespace
 {
-void DestroyObjectHighLevelCallback(Object* object, void*)
-{
-    DestroyObjectHighLevel(object, false);
-}
+void DestroyObjectHighLevelCallback(Object* object, void*) { DestroyObjectHighLevel(object, false); }
 } // namespace
 
 void DestroyObjectDelayed(Object* object, float delaySeconds)

@@ -16,10 +16,7 @@ MemoryPool& GetOrCreatePool()
     return *s_EventPool;
 }
 
-void InitializeEventManager()
-{
-    GetOrCreatePool();
-}
+void InitializeEventManager() { GetOrCreatePool(); }
 
 // Every list must be empty by now (their objects destroyed).
 void CleanupEventManager()
@@ -31,10 +28,7 @@ void CleanupEventManager()
 RegisterRuntimeInitializeAndCleanup s_EventManagerInitializeAndCleanup(InitializeEventManager, CleanupEventManager, 0);
 } // namespace
 
-MemoryPool* GetEventManagerPool()
-{
-    return s_EventPool;
-}
+MemoryPool* GetEventManagerPool() { return s_EventPool; }
 
 void FreeEventList(EventEntry*& head)
 {

@@ -5,10 +5,7 @@
 
 namespace Kavri
 {
-Component::Component(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_GameObject(nullptr)
-{
-}
+Component::Component(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_GameObject(nullptr) {}
 
 const char* Component::GetName() const
 {
@@ -44,23 +41,16 @@ void Component::RepairLoadedLinks()
         GameObject::AddComponentInternal(*gameObject, *this);
 }
 
-int Component::GetGameObjectInstanceID() const
-{
-    return m_GameObject.GetInstanceID();
-}
+int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }
 
-bool Component::IsActive() const
-{
-    return m_GameObject != nullptr && m_GameObject->IsActive();
-}
+bool Component::IsActive() const { return m_GameObject != nullptr && m_GameObject->IsActive(); }
 
 Component* Component::QueryComponentImplementation(int classID) const
 {
     return m_GameObject != nullptr ? m_GameObject->QueryComponentImplementation(classID) : nullptr;
 }
 
-template<class TransferFunction>
-void Component::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void Component::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     // Copying one component's values onto another leaves the target's owner alone.

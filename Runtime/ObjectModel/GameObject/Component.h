@@ -59,8 +59,7 @@ public:
     bool IsActive() const;
 
     // Components of the same game object.
-    template<class T>
-    T* QueryComponent() const;
+    template<class T> T* QueryComponent() const;
     Component* QueryComponentImplementation(int classID) const;
 
     // Messages to the components of the game object (nothing while detached); defined with the

@@ -40,8 +40,9 @@ void DestroyComponentRequirementTables()
     s_Tables = nullptr;
 }
 
-RegisterRuntimeInitializeAndCleanup s_ComponentRequirementTablesInitializeAndCleanup(
-    CreateComponentRequirementTables, DestroyComponentRequirementTables, 0);
+RegisterRuntimeInitializeAndCleanup s_ComponentRequirementTablesInitializeAndCleanup(CreateComponentRequirementTables,
+                                                                                     DestroyComponentRequirementTables,
+                                                                                     0);
 
 // Stores "base and every class derived from it" -> each of the values, sorted and unique.
 void AddToTable(ClassIDToClassIDs& table, int baseClassID, std::initializer_list<int> values)
@@ -61,11 +62,28 @@ void FillTables(ComponentRequirementTables& tables)
 {
     tables.filled = true;
     ClassIDToClassIDs& required = tables.required;
-    for (int classID : {ClassID(Renderer), ClassID(MeshFilter), ClassID(ParticleAnimator), ClassID(EllipsoidParticleEmitter),
-                        ClassID(WorldParticleCollider), ClassID(ParticleSystem), ClassID(ParticleSystemRenderer), ClassID(Camera),
-                        ClassID(Light), ClassID(SpriteRenderer), ClassID(Rigidbody), ClassID(Rigidbody2D), ClassID(Collider2D),
-                        ClassID(Joint2D), ClassID(GUIElement), ClassID(AudioSource), ClassID(AudioListener),
-                        ClassID(AudioReverbZone), ClassID(TextMesh), ClassID(Collider), ClassID(Halo), ClassID(Cloth)})
+    for (int classID : {ClassID(Renderer),
+                        ClassID(MeshFilter),
+                        ClassID(ParticleAnimator),
+                        ClassID(EllipsoidParticleEmitter),
+                        ClassID(WorldParticleCollider),
+                        ClassID(ParticleSystem),
+                        ClassID(ParticleSystemRenderer),
+                        ClassID(Camera),
+                        ClassID(Light),
+                        ClassID(SpriteRenderer),
+                        ClassID(Rigidbody),
+                        ClassID(Rigidbody2D),
+                        ClassID(Collider2D),
+                        ClassID(Joint2D),
+                        ClassID(GUIElement),
+                        ClassID(AudioSource),
+                        ClassID(AudioListener),
+                        ClassID(AudioReverbZone),
+                        ClassID(TextMesh),
+                        ClassID(Collider),
+                        ClassID(Halo),
+                        ClassID(Cloth)})
         AddToTable(required, classID, {ClassID(Transform)});
     AddToTable(required, ClassID(Joint2D), {ClassID(Rigidbody2D)});
     AddToTable(required, ClassID(ConstantForce2D), {ClassID(Rigidbody2D)});
@@ -88,17 +106,19 @@ void FillTables(ComponentRequirementTables& tables)
     for (int classID : {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint), ClassID(ConstantForce)})
         AddToTable(conflicting, classID, {ClassID(Rigidbody2D), ClassID(Collider2D), ClassID(Joint2D)});
     for (int classID : {ClassID(Rigidbody2D), ClassID(Collider2D), ClassID(Joint2D)})
-        AddToTable(conflicting, classID, {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint), ClassID(ConstantForce)});
+        AddToTable(conflicting, classID,
+                   {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint), ClassID(ConstantForce)});
     AddToTable(conflicting, ClassID(PhysicsUpdateBehaviour2D), {ClassID(Rigidbody), ClassID(Collider), ClassID(Joint)});
     AddToTable(conflicting, ClassID(Effector2D), {ClassID(Rigidbody), ClassID(Collider), ClassID(Effector2D)});
 
-    tables.multipleAllowed = {
-        ClassID(SpringJoint2D), ClassID(DistanceJoint2D), ClassID(HingeJoint2D), ClassID(SliderJoint2D),
-        ClassID(WheelJoint2D), ClassID(ConstantForce2D), ClassID(HingeJoint), ClassID(FixedJoint),
-        ClassID(CharacterJoint), ClassID(ConfigurableJoint), ClassID(SpringJoint), ClassID(AudioSource),
-        ClassID(OffMeshLink), ClassID(Skybox), ClassID(MonoBehaviour), ClassID(NetworkView),
-        ClassID(BoxCollider), ClassID(SphereCollider), ClassID(CapsuleCollider), ClassID(MeshCollider),
-        ClassID(CircleCollider2D), ClassID(BoxCollider2D), ClassID(EdgeCollider2D), ClassID(PolygonCollider2D)};
+    tables.multipleAllowed = {ClassID(SpringJoint2D),     ClassID(DistanceJoint2D), ClassID(HingeJoint2D),
+                              ClassID(SliderJoint2D),     ClassID(WheelJoint2D),    ClassID(ConstantForce2D),
+                              ClassID(HingeJoint),        ClassID(FixedJoint),      ClassID(CharacterJoint),
+                              ClassID(ConfigurableJoint), ClassID(SpringJoint),     ClassID(AudioSource),
+                              ClassID(OffMeshLink),       ClassID(Skybox),          ClassID(MonoBehaviour),
+                              ClassID(NetworkView),       ClassID(BoxCollider),     ClassID(SphereCollider),
+                              ClassID(CapsuleCollider),   ClassID(MeshCollider),    ClassID(CircleCollider2D),
+                              ClassID(BoxCollider2D),     ClassID(EdgeCollider2D),  ClassID(PolygonCollider2D)};
 }
 
 ComponentRequirementTables& GetTables()
@@ -122,10 +142,7 @@ bool IsAbstractClass(int classID)
     return rtti != nullptr && rtti->isAbstract;
 }
 
-const char* ClassName(int classID)
-{
-    return Object::ClassIDToString(classID).c_str();
-}
+const char* ClassName(int classID) { return Object::ClassIDToString(classID).c_str(); }
 
 void SetError(KavriStr* error, const KavriStr& message)
 {
@@ -166,18 +183,22 @@ bool IsScriptSubclass(ScriptingClassPtr klass, ScriptingClassPtr baseClass)
 
 ScriptingClassPtr ManagedClassOf(Component* component)
 {
-    return s_ScriptingHooks.getComponentManagedClass != nullptr ? s_ScriptingHooks.getComponentManagedClass(component) : nullptr;
+    return s_ScriptingHooks.getComponentManagedClass != nullptr ? s_ScriptingHooks.getComponentManagedClass(component)
+                                                                : nullptr;
 }
 
 const char* ScriptClassName(ScriptingClassPtr klass)
 {
-    const char* name = s_ScriptingHooks.getClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getClassName(klass) : nullptr;
+    const char* name =
+        s_ScriptingHooks.getClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getClassName(klass) : nullptr;
     return name != nullptr ? name : "";
 }
 
 MonoScript* FindScriptForClass(ScriptingClassPtr klass)
 {
-    return s_ScriptingHooks.findScriptForClass != nullptr && klass != nullptr ? s_ScriptingHooks.findScriptForClass(klass) : nullptr;
+    return s_ScriptingHooks.findScriptForClass != nullptr && klass != nullptr
+               ? s_ScriptingHooks.findScriptForClass(klass)
+               : nullptr;
 }
 
 // The abstract rule of planning: a required abstract class cannot be planned; the message lists
@@ -209,11 +230,14 @@ const char* ScriptValidityMessage(MonoScript* script, int validity)
 {
     const bool editorScript = s_ScriptingHooks.isEditorScript != nullptr && s_ScriptingHooks.isEditorScript(script);
     if (validity == -3)
-        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!";
+        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in "
+               "the script!";
     if (editorScript)
-        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.";
+        return "Can't add script behaviour %s because it is an editor script. To attach a script it needs to be "
+               "outside the 'Editor' folder.";
     if (validity == -1)
-        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.";
+        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished "
+               "and try again.";
     if (validity == -4)
         return "Can't add script behaviour %s. The script class can't be abstract!";
     if (validity == -5)
@@ -244,7 +268,8 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     const char* scriptName = ScriptClassName(scriptClass);
     if (MonoScript* script = FindScriptForClass(scriptClass))
     {
-        const int validity = s_ScriptingHooks.getScriptValidity != nullptr ? s_ScriptingHooks.getScriptValidity(script) : 0;
+        const int validity =
+            s_ScriptingHooks.getScriptValidity != nullptr ? s_ScriptingHooks.getScriptValidity(script) : 0;
         if (const char* format = ScriptValidityMessage(script, validity))
         {
             SetError(error, Format(format, scriptName));
@@ -263,13 +288,13 @@ bool CanAddScriptComponent(GameObject& gameObject, ScriptingClassPtr scriptClass
     {
         if (type == nullptr)
             continue;
-        const char* nameSpace = s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
+        const char* nameSpace =
+            s_ScriptingHooks.getClassNamespace != nullptr ? s_ScriptingHooks.getClassNamespace(type) : nullptr;
         const int namedClassID = nameSpace != nullptr && EqualsIgnoringAsciiCase(nameSpace, "KavriEngine")
                                      ? Object::StringToClassID(ScriptClassName(type))
                                      : -1;
-        const int engineClassID = namedClassID != -1 && Object::IsDerivedFromClassID(namedClassID, ClassID(Component))
-                                      ? namedClassID
-                                      : -1;
+        const int engineClassID =
+            namedClassID != -1 && Object::IsDerivedFromClassID(namedClassID, ClassID(Component)) ? namedClassID : -1;
 
         // A planned engine component has no script class: its managed class is that of its
         // engine class, which derives from the required type exactly when the engine class
@@ -355,20 +380,11 @@ void CollectInHierarchy(GameObject& root, int classID, bool exact, bool activeTe
 }
 } // namespace
 
-const std::vector<int>& RequiredComponentsFor(int classID)
-{
-    return LookUp(GetTables().required, classID);
-}
+const std::vector<int>& RequiredComponentsFor(int classID) { return LookUp(GetTables().required, classID); }
 
-const std::vector<int>& ConflictingComponentsFor(int classID)
-{
-    return LookUp(GetTables().conflicting, classID);
-}
+const std::vector<int>& ConflictingComponentsFor(int classID) { return LookUp(GetTables().conflicting, classID); }
 
-bool AllowsMultipleComponents(int classID)
-{
-    return GetTables().multipleAllowed.count(classID) != 0;
-}
+bool AllowsMultipleComponents(int classID) { return GetTables().multipleAllowed.count(classID) != 0; }
 
 bool CanAddAnotherComponent(GameObject& gameObject, int classID)
 {
@@ -377,8 +393,8 @@ bool CanAddAnotherComponent(GameObject& gameObject, int classID)
     return gameObject.FindConflictingComponentPtr(classID) == nullptr;
 }
 
-bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
-                     ComponentsToAdd& toAdd, ComponentsToAdd& pending, KavriStr* error)
+bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
+                     ComponentsToAdd& pending, KavriStr* error)
 {
     const char* className = ClassName(classID);
     if (!Object::IsDerivedFromClassID(classID, ClassID(Component)))
@@ -388,8 +404,9 @@ bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scri
     }
     if (Component* conflicting = gameObject.FindConflictingComponentPtr(classID))
     {
-        SetError(error, Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
-                               className, gameObject.GetName(), conflicting->GetClassName().c_str()));
+        SetError(error,
+                 Format("Can't add component '%s' to %s because it conflicts with the existing '%s' derived component!",
+                        className, gameObject.GetName(), conflicting->GetClassName().c_str()));
         return false;
     }
     const std::vector<int>& conflicts = ConflictingComponentsFor(classID);
@@ -399,27 +416,31 @@ bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scri
         {
             if (Object::IsDerivedFromClassID(entry.classID, conflict))
             {
-                SetError(error, Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
-                                       className, gameObject.GetName(), ClassName(conflict)));
+                SetError(error,
+                         Format("Can't add component '%s' to %s because it conflicts with the '%s' derived component!",
+                                className, gameObject.GetName(), ClassName(conflict)));
                 return false;
             }
         }
     }
     if (!CanAddAnotherComponent(gameObject, classID))
     {
-        SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the game object!",
-                               className, gameObject.GetName()));
+        SetError(error,
+                 Format("Can't add component '%s' to %s because such a component is already added to the game object!",
+                        className, gameObject.GetName()));
         return false;
     }
     if (gameObject.IsPersistent() && gameObject.TestHideFlag(kNotEditable))
     {
-        SetError(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
+        SetError(error, Format("Can't add component '%s' to %s because the game object is a generated prefab and can "
+                               "only be modified through an AssetPostprocessor.",
                                className, gameObject.GetName()));
         return false;
     }
     if (IsAbstractClass(classID))
     {
-        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that is derived from '%s' instead.",
+        SetError(error, Format("Cannot add component of type '%s' because it is abstract. Add component of type that "
+                               "is derived from '%s' instead.",
                                className, className));
         return false;
     }
@@ -427,7 +448,8 @@ bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scri
     pending.push_back(ComponentClassAndScript{classID, scriptClass});
     for (int requiredClassID : RequiredComponentsFor(classID))
     {
-        if (gameObject.QueryComponentImplementation(requiredClassID) != nullptr || PendingHasDerived(pending, requiredClassID))
+        if (gameObject.QueryComponentImplementation(requiredClassID) != nullptr ||
+            PendingHasDerived(pending, requiredClassID))
             continue;
         if (!CheckRequiredNotAbstract(gameObject, requiredClassID, error) ||
             !CanAddComponent(gameObject, requiredClassID, nullptr, toAdd, pending, error))
@@ -443,7 +465,8 @@ bool CanAddComponent(GameObject& gameObject, int classID, ScriptingClassPtr scri
 Component* ProduceAndAddComponent(int classID, GameObject& gameObject, ScriptingClassPtr scriptClass,
                                   MonoScript* script, KavriStr* error)
 {
-    if (classID == ClassID(Transform) && gameObject.QueryComponentExactTypeImplementation(ClassID(Transform)) != nullptr)
+    if (classID == ClassID(Transform) &&
+        gameObject.QueryComponentExactTypeImplementation(ClassID(Transform)) != nullptr)
     {
         SetError(error, Format("Can't add a %s component because one is already added.", ClassName(classID)));
         return nullptr;
@@ -451,7 +474,8 @@ Component* ProduceAndAddComponent(int classID, GameObject& gameObject, Scripting
     Component* component = dynamic_pptr_cast<Component>(Object::Produce(classID, 0, kMemBaseObject));
     if (component == nullptr)
     {
-        SetError(error, Format("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
+        SetError(error,
+                 Format("Can't add component because the component '%s' can't be produced.", ClassName(classID)));
         return nullptr;
     }
     component->Reset();
@@ -485,7 +509,8 @@ Component* AddComponentsForType(GameObject& gameObject, int classID, ScriptingCl
     for (const ComponentClassAndScript& entry : toAdd)
     {
         KavriStr stepError;
-        result = ProduceAndAddComponent(entry.classID, gameObject, entry.scriptClass, FindScriptForClass(entry.scriptClass), &stepError);
+        result = ProduceAndAddComponent(entry.classID, gameObject, entry.scriptClass,
+                                        FindScriptForClass(entry.scriptClass), &stepError);
         if (error != nullptr && !stepError.empty())
             *error += stepError;
     }
@@ -502,10 +527,12 @@ Component* AddComponentByClassName(GameObject& gameObject, const char* className
     if (classID != -1 && Object::IsDerivedFromClassID(classID, ClassID(Component)))
         return AddComponentsForType(gameObject, classID, nullptr, error);
 
-    MonoScript* script = s_ScriptingHooks.findScriptByClassName != nullptr ? s_ScriptingHooks.findScriptByClassName(className) : nullptr;
+    MonoScript* script =
+        s_ScriptingHooks.findScriptByClassName != nullptr ? s_ScriptingHooks.findScriptByClassName(className) : nullptr;
     if (script != nullptr)
     {
-        ScriptingClassPtr klass = s_ScriptingHooks.getScriptClass != nullptr ? s_ScriptingHooks.getScriptClass(script) : nullptr;
+        ScriptingClassPtr klass =
+            s_ScriptingHooks.getScriptClass != nullptr ? s_ScriptingHooks.getScriptClass(script) : nullptr;
         return AddComponentsForType(gameObject, ClassID(MonoBehaviour), klass, error);
     }
 
@@ -538,7 +565,8 @@ GameObject& CreateGameObject(const char* name, const char* firstComponentName, .
     return gameObject;
 }
 
-GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags, const char* firstComponentName, ...)
+GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int hideFlags,
+                                          const char* firstComponentName, ...)
 {
     va_list names;
     va_start(names, firstComponentName);
@@ -555,7 +583,8 @@ bool CanRemoveComponent(Component& component, KavriStr& error)
     const int classID = component.GetClassID();
     if (classID == ClassID(Transform))
     {
-        error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+        error = Format("Can't destroy Transform component of '%s'. If you want to destroy the game object, please call "
+                       "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
                        gameObject->GetName());
         return false;
     }
@@ -572,7 +601,8 @@ bool CanRemoveComponent(Component& component, KavriStr& error)
             continue;
         const int otherClassID = gameObject->GetComponentClassIDAtIndex(i);
         if (other == &component || (!isScript && otherClassID == classID) ||
-            (isScript && otherClassID == ClassID(MonoBehaviour) && componentClass != nullptr && ManagedClassOf(other) == componentClass))
+            (isScript && otherClassID == ClassID(MonoBehaviour) && componentClass != nullptr &&
+             ManagedClassOf(other) == componentClass))
             ++matches;
 
         bool dependsOnIt = false;
@@ -582,7 +612,8 @@ bool CanRemoveComponent(Component& component, KavriStr& error)
 
         // A script depends on the component when one of its required types is matched by the
         // component and by nothing else on the game object.
-        if (!dependsOnIt && other != &component && otherClassID == ClassID(MonoBehaviour) && s_ScriptingHooks.getRequiredTypes != nullptr)
+        if (!dependsOnIt && other != &component && otherClassID == ClassID(MonoBehaviour) &&
+            s_ScriptingHooks.getRequiredTypes != nullptr)
         {
             ScriptingClassPtr otherClass = ManagedClassOf(other);
             dynamic_array<ScriptingClassPtr> types(kMemTempAlloc);
@@ -617,7 +648,8 @@ bool CanRemoveComponent(Component& component, KavriStr& error)
 
     if (!dependents.empty() && matches <= 1)
     {
-        error = Format("Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(), dependents.c_str());
+        error = Format("Can't remove %s because %s depends on it", GetComponentDisplayName(component).c_str(),
+                       dependents.c_str());
         return false;
     }
     error.clear();
@@ -667,7 +699,8 @@ Component* FindAncestorComponentExactType(GameObject& gameObject, int classID)
     return nullptr;
 }
 
-void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID, dynamic_array<Component*>& result)
+void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, int classID,
+                                 dynamic_array<Component*>& result)
 {
     CollectInHierarchy(gameObject, classID, false, true, includeInactive, result);
 }
@@ -702,7 +735,9 @@ KavriStr ObjectToString(Object* object)
     {
         Component* component = static_cast<Component*>(object);
         ScriptingClassPtr klass = ManagedClassOf(component);
-        const char* fullName = s_ScriptingHooks.getFullClassName != nullptr && klass != nullptr ? s_ScriptingHooks.getFullClassName(klass) : nullptr;
+        const char* fullName = s_ScriptingHooks.getFullClassName != nullptr && klass != nullptr
+                                   ? s_ScriptingHooks.getFullClassName(klass)
+                                   : nullptr;
         type = fullName != nullptr ? fullName : "";
     }
     else
@@ -718,7 +753,4 @@ void SetComponentScriptingHooks(const ComponentScriptingHooks* hooks)
     s_ScriptingHooks = hooks != nullptr ? *hooks : ComponentScriptingHooks{};
 }
 
-const ComponentScriptingHooks& GetComponentScriptingHooks()
-{
-    return s_ScriptingHooks;
-}
+const ComponentScriptingHooks& GetComponentScriptingHooks() { return s_ScriptingHooks; }

@@ -39,13 +39,13 @@ bool CanAddAnotherComponent(Kavri::GameObject& gameObject, int classID);
 
 // Plans an addition: true when it may proceed, with toAdd holding the components to create in
 // dependency order. A refusal writes its message into error when one is given.
-bool CanAddComponent(Kavri::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
-                     ComponentsToAdd& toAdd, ComponentsToAdd& pending, KavriStr* error);
+bool CanAddComponent(Kavri::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass, ComponentsToAdd& toAdd,
+                     ComponentsToAdd& pending, KavriStr* error);
 
 // Plans, then creates every planned component; returns the requested one (the last created),
 // or null. Messages of failed creation steps are appended to error.
-Kavri::Component* AddComponentsForType(Kavri::GameObject& gameObject, int classID,
-                                       ScriptingClassPtr scriptClass, KavriStr* error);
+Kavri::Component* AddComponentsForType(Kavri::GameObject& gameObject, int classID, ScriptingClassPtr scriptClass,
+                                       KavriStr* error);
 // Creates and attaches one component without planning.
 Kavri::Component* ProduceAndAddComponent(int classID, Kavri::GameObject& gameObject, ScriptingClassPtr scriptClass,
                                          MonoScript* script, KavriStr* error);

@@ -36,22 +36,12 @@ GameObject* GetParentGameObject(const GameObject& gameObject)
 
 bool IsWorldPlaying = true;
 
-ActiveGameObjectLists* GetActiveGameObjectLists()
-{
-    return s_ActiveGameObjectLists;
-}
+ActiveGameObjectLists* GetActiveGameObjectLists() { return s_ActiveGameObjectLists; }
 
 GameObject::GameObject(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      m_Component(label),
-      m_Layer(0),
-      m_Tag(0),
-      m_IsActive(false),
-      m_HierarchyActiveCache(kHierarchyActiveNotComputed),
-      m_DestroyStarted(false),
-      m_ActivationRunning(false),
-      m_SupportedMessages(0),
-      m_ActiveListNode(this)
+    : Super(label, mode), m_Component(label), m_Layer(0), m_Tag(0), m_IsActive(false),
+      m_HierarchyActiveCache(kHierarchyActiveNotComputed), m_DestroyStarted(false), m_ActivationRunning(false),
+      m_SupportedMessages(0), m_ActiveListNode(this)
 {
 }
 
@@ -131,10 +121,7 @@ void GameObject::RemoveComponentFromGameObjectInternal(Component& component)
     component.SetGameObjectInternal(nullptr);
 }
 
-void GameObject::SwapComponentsInternal(int indexA, int indexB)
-{
-    std::swap(m_Component[indexA], m_Component[indexB]);
-}
+void GameObject::SwapComponentsInternal(int indexA, int indexB) { std::swap(m_Component[indexA], m_Component[indexB]); }
 
 void GameObject::AddComponentInternal(Component* component)
 {
@@ -379,7 +366,8 @@ void GameObject::SetLayer(int layer)
 {
     if (static_cast<unsigned>(layer) > 31u)
     {
-        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]", GetInstanceID());
+        ErrorStringObject("A game object can only be in one layer. The layer needs to be in the range [0...31]",
+                          GetInstanceID());
         return;
     }
     m_Layer = static_cast<uint32_t>(layer);
@@ -492,10 +480,7 @@ void GameObject::RegisterDestroyedCallback(DestroyedCallbackFunction* callback)
     s_GameObjectDestroyedCallback = callback;
 }
 
-void GameObject::RegisterSetGONameCallback(DestroyedCallbackFunction* callback)
-{
-    s_SetGONameCallback = callback;
-}
+void GameObject::RegisterSetGONameCallback(DestroyedCallbackFunction* callback) { s_SetGONameCallback = callback; }
 
 void GameObject::InvokeDestroyedCallback(GameObject* gameObject)
 {
@@ -571,8 +556,7 @@ void GameObject::WillDestroyGameObject()
     }
 }
 
-template<class TransferFunction>
-void GameObject::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(4);

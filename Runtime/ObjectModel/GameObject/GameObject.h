@@ -82,10 +82,14 @@ public:
     // The first Transform or RectTransform, else null.
     Component* QueryComponentTransform() const;
 
-    template<class T>
-    T* QueryComponent() const { return static_cast<T*>(QueryComponentImplementation(T::GetClassIDStatic())); }
-    template<class T>
-    T* QueryComponentExactType() const { return static_cast<T*>(QueryComponentExactTypeImplementation(T::GetClassIDStatic())); }
+    template<class T> T* QueryComponent() const
+    {
+        return static_cast<T*>(QueryComponentImplementation(T::GetClassIDStatic()));
+    }
+    template<class T> T* QueryComponentExactType() const
+    {
+        return static_cast<T*>(QueryComponentExactTypeImplementation(T::GetClassIDStatic()));
+    }
 
     // Appends the pair and sets the component's owner link; nothing else (no messages, no
     // awakening). Used by loading repair and by code that sets up objects itself.
@@ -245,8 +249,7 @@ private:
     ListNode<GameObject> m_ActiveListNode; // linked exactly while active in the hierarchy
 };
 
-template<class T>
-T* Component::QueryComponent() const
+template<class T> T* Component::QueryComponent() const
 {
     return m_GameObject != nullptr ? m_GameObject->QueryComponent<T>() : nullptr;
 }

@@ -17,10 +17,7 @@ const int kRemovedClassID = 17;
 // Hidden and left alone, for a component that another game object owns.
 const int kForeignComponentHideFlags = 61;
 
-bool IsTransformClass(int classID)
-{
-    return classID == ClassID(Transform) || classID == ClassID(RectTransform);
-}
+bool IsTransformClass(int classID) { return classID == ClassID(Transform) || classID == ClassID(RectTransform); }
 
 void LogRepair(const KavriStr& message, const GameObject& gameObject)
 {
@@ -246,7 +243,9 @@ void GameObject::CheckConsistency()
     if (!EnsureUniqueTransform(false, false))
     {
         if (IsPersistent())
-            ErrorStringObject("Prefab has multiple Transform components! Removing them automatically would not be safe.", GetInstanceID());
+            ErrorStringObject(
+                "Prefab has multiple Transform components! Removing them automatically would not be safe.",
+                GetInstanceID());
         else
             ErrorStringObject("GameObject has multiple Transform components! Merged into single one.", GetInstanceID());
     }

@@ -35,8 +35,7 @@ bool WalkGameObjectHierarchy(Kavri::GameObject& root, State rootState, Enter&& e
 }
 
 // The same walk without state or leave: visit(gameObject) says how to go on.
-template<class Visit>
-bool WalkGameObjectHierarchy(Kavri::GameObject& root, Visit&& visit)
+template<class Visit> bool WalkGameObjectHierarchy(Kavri::GameObject& root, Visit&& visit)
 {
     struct NoState
     {

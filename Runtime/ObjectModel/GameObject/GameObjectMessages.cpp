@@ -32,34 +32,31 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& messageIdentifier)
     for (int i = 0; i < GetComponentCount(); ++i)
     {
         Component* component = m_Component[i].second;
-        if (component != nullptr && handler->WillHandleMessage(static_cast<Object*>(component), m_Component[i].first, messageID))
+        if (component != nullptr &&
+            handler->WillHandleMessage(static_cast<Object*>(component), m_Component[i].first, messageID))
             return true;
     }
     return false;
 }
 
-void GameObject::InitializeMessageIdentifiers()
-{
-    CreateMessageHandlers();
-}
+void GameObject::InitializeMessageIdentifiers() { CreateMessageHandlers(); }
 
-void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& messageIdentifier, MessageHandlerFunction handler, int parameterClassID)
+void GameObject::RegisterMessageHandler(int classID, const MessageIdentifier& messageIdentifier,
+                                        MessageHandlerFunction handler, int parameterClassID)
 {
     // Registrations before the numbering have no table to go to.
     if (ClassMessageTableRegistry* registrations = GetMessageRegistrationTables())
         registrations->RegisterMessageHandler(classID, messageIdentifier.messageID, handler, parameterClassID);
 }
 
-void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, CanHandleMessageFunction canHandle)
+void GameObject::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                            CanHandleMessageFunction canHandle)
 {
     if (ClassMessageTableRegistry* registrations = GetMessageRegistrationTables())
         registrations->RegisterAllMessagesHandler(classID, handler, canHandle);
 }
 
-void GameObject::InitializeMessageHandlers()
-{
-    BuildMessageHandlers();
-}
+void GameObject::InitializeMessageHandlers() { BuildMessageHandlers(); }
 
 MessageHandler& GameObject::GetMessageHandler()
 {

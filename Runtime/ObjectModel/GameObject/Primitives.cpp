@@ -14,12 +14,9 @@ struct PrimitiveDescription
 };
 
 const PrimitiveDescription kPrimitives[] = {
-    {"Sphere", "SphereCollider", "New-Sphere.fbx"},
-    {"Capsule", "CapsuleCollider", "New-Capsule.fbx"},
-    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx"},
-    {"Cube", "BoxCollider", "Cube.fbx"},
-    {"Plane", "MeshCollider", "New-Plane.fbx"},
-    {"Quad", "MeshCollider", "Quad.fbx"},
+    {"Sphere", "SphereCollider", "New-Sphere.fbx"},      {"Capsule", "CapsuleCollider", "New-Capsule.fbx"},
+    {"Cylinder", "CapsuleCollider", "New-Cylinder.fbx"}, {"Cube", "BoxCollider", "Cube.fbx"},
+    {"Plane", "MeshCollider", "New-Plane.fbx"},          {"Quad", "MeshCollider", "Quad.fbx"},
 };
 
 PrimitiveServices s_Services = {};
@@ -35,7 +32,8 @@ GameObject* CreatePrimitive(int type)
     if (type < kPrimitiveSphere || type > kPrimitiveQuad)
         return nullptr;
     const PrimitiveDescription& description = kPrimitives[type];
-    GameObject& gameObject = CreateGameObject(description.name, "MeshFilter", description.colliderClass, "MeshRenderer", nullptr);
+    GameObject& gameObject =
+        CreateGameObject(description.name, "MeshFilter", description.colliderClass, "MeshRenderer", nullptr);
 
     // Meshes: give the mesh filter the shape's built-in mesh, or none when it is missing (the
     // mesh subsystem, once built). The look-up loads the mesh; the resource table logs a

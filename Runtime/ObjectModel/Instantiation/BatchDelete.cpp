@@ -37,8 +37,8 @@ void* BatchDeleteThreadMain(void* userData)
             buffer.ReadReleaseData();
             break;
         }
-        Object* const* objects = static_cast<Object* const*>(
-            buffer.GetReadDataPointer(count * sizeof(Object*), alignof(Object*)));
+        Object* const* objects =
+            static_cast<Object* const*>(buffer.GetReadDataPointer(count * sizeof(Object*), alignof(Object*)));
         if (objects != nullptr)
         {
             for (uint32_t i = 0; i < count; ++i)
@@ -141,10 +141,7 @@ void StopBatchDeleteThread()
     s_BatchDelete = nullptr;
 }
 
-bool IsBatchDeleteThreadRunning()
-{
-    return s_BatchDelete != nullptr;
-}
+bool IsBatchDeleteThreadRunning() { return s_BatchDelete != nullptr; }
 
 void DeleteObjectsByInstanceID(const int* instanceIDs, int count)
 {
@@ -160,10 +157,7 @@ void DeleteObjectsByInstanceID(const int* instanceIDs, int count)
     }
 }
 
-int GetCommittedDeletionBatchCount()
-{
-    return s_CommittedBatches.load(std::memory_order_relaxed);
-}
+int GetCommittedDeletionBatchCount() { return s_CommittedBatches.load(std::memory_order_relaxed); }
 
 void WaitForBatchDeleteThreadIdle()
 {

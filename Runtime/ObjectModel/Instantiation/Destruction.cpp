@@ -27,10 +27,7 @@ void LogError(const char* message, int instanceID = 0)
     DebugStringToFile(message, 0, __FILE__, __LINE__, kError, instanceID);
 }
 
-Transform* TransformOf(GameObject& gameObject)
-{
-    return static_cast<Transform*>(gameObject.QueryComponentTransform());
-}
+Transform* TransformOf(GameObject& gameObject) { return static_cast<Transform*>(gameObject.QueryComponentTransform()); }
 
 // Whether the object of the ID is still the same live object.
 bool IsStillAlive(Object* object, int instanceID)
@@ -84,10 +81,10 @@ void DestroyComponentHighLevel(Component& component, bool skipRemovalCheck)
     }
     if (component.GetClassID() == ClassID(RectTransform))
     {
-        const KavriStr message = Format(
-            "Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call "
-            "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
-            gameObject->GetName());
+        const KavriStr message =
+            Format("Can't destroy RectTransform component of '%s'. If you want to destroy the game object, please call "
+                   "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed.",
+                   gameObject->GetName());
         LogError(message.c_str(), instanceID);
         return;
     }

@@ -28,10 +28,7 @@ struct ClonePair
 };
 typedef dynamic_array<ClonePair> CloneMap;
 
-bool SourceIDLess(const ClonePair& a, const ClonePair& b)
-{
-    return a.sourceID < b.sourceID;
-}
+bool SourceIDLess(const ClonePair& a, const ClonePair& b) { return a.sourceID < b.sourceID; }
 
 // Binary search of the sorted map; null when the source was not cloned.
 const ClonePair* FindPair(const CloneMap& map, int sourceID)
@@ -88,9 +85,8 @@ GameObject* CloneGameObjectHierarchy(GameObject& source, CloneMap& map)
     for (int i = 0; i < componentCount; ++i)
     {
         Component* sourceComponent = source.GetComponentPtrAtIndex(i);
-        Component* cloneComponent = sourceComponent != nullptr
-                                        ? static_cast<Component*>(ProduceClone(*sourceComponent, map))
-                                        : nullptr;
+        Component* cloneComponent =
+            sourceComponent != nullptr ? static_cast<Component*>(ProduceClone(*sourceComponent, map)) : nullptr;
         if (cloneComponent == nullptr)
             continue; // an abstract or unregistered class: nothing to put at this index
         cloneComponent->SetGameObjectInternal(clone);
@@ -112,9 +108,8 @@ GameObject* CloneGameObjectHierarchy(GameObject& source, CloneMap& map)
             Transform& sourceChild = sourceTransform->GetChild(i);
             GameObject* childSource = sourceChild.GetGameObjectPtr();
             GameObject* childClone = childSource != nullptr ? CloneGameObjectHierarchy(*childSource, map) : nullptr;
-            Transform* childTransform = childClone != nullptr
-                                            ? static_cast<Transform*>(childClone->QueryComponentTransform())
-                                            : nullptr;
+            Transform* childTransform =
+                childClone != nullptr ? static_cast<Transform*>(childClone->QueryComponentTransform()) : nullptr;
             if (childTransform == nullptr)
                 continue;
             childTransform->GetParentPtrInternal() = cloneTransform;
@@ -233,7 +228,4 @@ void SetInstantiationScriptingHooks(const InstantiationScriptingHooks* hooks)
     s_ScriptingHooks = hooks != nullptr ? *hooks : InstantiationScriptingHooks{nullptr, nullptr};
 }
 
-const InstantiationScriptingHooks& GetInstantiationScriptingHooks()
-{
-    return s_ScriptingHooks;
-}
+const InstantiationScriptingHooks& GetInstantiationScriptingHooks() { return s_ScriptingHooks; }

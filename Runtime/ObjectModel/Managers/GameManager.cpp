@@ -2,16 +2,9 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 
-GameManager::GameManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+GameManager::GameManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template<class TransferFunction>
-void GameManager::Transfer(TransferFunction& transfer)
-{
-    Super::Transfer(transfer);
-}
+template<class TransferFunction> void GameManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
 
 void GameManager::MainThreadCleanup()
 {
@@ -25,37 +18,23 @@ void GameManager::MainThreadCleanup()
     Super::MainThreadCleanup();
 }
 
-LevelGameManager::LevelGameManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+LevelGameManager::LevelGameManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template<class TransferFunction>
-void LevelGameManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void LevelGameManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
 
-const char* LevelGameManager::GetName() const
-{
-    return GetClassName().c_str();
-}
+const char* LevelGameManager::GetName() const { return GetClassName().c_str(); }
 
-GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+GlobalGameManager::GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template<class TransferFunction>
-void GlobalGameManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void GlobalGameManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
 
-const char* GlobalGameManager::GetName() const
-{
-    return GetClassName().c_str();
-}
+const char* GlobalGameManager::GetName() const { return GetClassName().c_str(); }
 
 IMPLEMENT_REGISTER_CLASS(GameManager)
 IMPLEMENT_OBJECT_SERIALIZE(GameManager)

@@ -9,56 +9,26 @@ namespace
 ManagerContext s_ManagerContext;
 
 const char* const kSlotNames[ManagerContext::kManagerCount] = {
-    "PlayerSettings",
-    "InputManager",
-    "TagManager",
-    "AudioManager",
-    "ScriptMapper",
-    "MonoManager",
-    "GraphicsSettings",
-    "TimeManager",
-    "DelayedCallManager",
-    "PhysicsManager",
-    "BuildSettings",
-    "QualitySettings",
-    "ResourceManager",
-    "NetworkManager",
-    "MasterServerInterface",
-    "NavMeshAreas",
-    "Physics2DSettings",
-    "RuntimeInitializeOnLoadManager",
-    "SceneSettings",
-    "RenderSettings",
-    "HaloManager",
-    "LightmapSettings",
-    "NavMeshSettings",
+    "PlayerSettings",   "InputManager",      "TagManager",
+    "AudioManager",     "ScriptMapper",      "MonoManager",
+    "GraphicsSettings", "TimeManager",       "DelayedCallManager",
+    "PhysicsManager",   "BuildSettings",     "QualitySettings",
+    "ResourceManager",  "NetworkManager",    "MasterServerInterface",
+    "NavMeshAreas",     "Physics2DSettings", "RuntimeInitializeOnLoadManager",
+    "SceneSettings",    "RenderSettings",    "HaloManager",
+    "LightmapSettings", "NavMeshSettings",
 };
 
-inline bool IsValidSlot(int slot)
-{
-    return slot >= 0 && slot < ManagerContext::kManagerCount;
-}
+inline bool IsValidSlot(int slot) { return slot >= 0 && slot < ManagerContext::kManagerCount; }
 }
 
-const char* GetManagerContextSlotName(int slot)
-{
-    return IsValidSlot(slot) ? kSlotNames[slot] : "";
-}
+const char* GetManagerContextSlotName(int slot) { return IsValidSlot(slot) ? kSlotNames[slot] : ""; }
 
-const ManagerContext& GetManagerContext()
-{
-    return s_ManagerContext;
-}
+const ManagerContext& GetManagerContext() { return s_ManagerContext; }
 
-Object* GetManagerPtrFromContext(int slot)
-{
-    return IsValidSlot(slot) ? s_ManagerContext.m_Managers[slot] : nullptr;
-}
+Object* GetManagerPtrFromContext(int slot) { return IsValidSlot(slot) ? s_ManagerContext.m_Managers[slot] : nullptr; }
 
-bool IsManagerContextAvailable(int slot)
-{
-    return GetManagerPtrFromContext(slot) != nullptr;
-}
+bool IsManagerContextAvailable(int slot) { return GetManagerPtrFromContext(slot) != nullptr; }
 
 void SetManagerPtrInContext(int slot, Object* manager)
 {

@@ -10,10 +10,7 @@
 
 namespace
 {
-int SlotClassID(int slot)
-{
-    return GetManagerContext().m_ManagerClassIDs[slot];
-}
+int SlotClassID(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
 }
 
 Object* CreateDefaultManager(int classID)

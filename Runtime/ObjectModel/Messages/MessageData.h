@@ -39,8 +39,7 @@ struct MessageData // 24 bytes
         data = reinterpret_cast<intptr_t>(object);
     }
     Object* GetObject() const { return reinterpret_cast<Object*>(data); }
-    template<class T>
-    T* GetObject() const { return static_cast<T*>(GetObject()); }
+    template<class T> T* GetObject() const { return static_cast<T*>(GetObject()); }
 
     void SetInt(int value)
     {
@@ -86,6 +85,5 @@ struct MessageData // 24 bytes
         type = kind;
         data = reinterpret_cast<intptr_t>(record);
     }
-    template<class T>
-    T* GetRecord() const { return reinterpret_cast<T*>(data); }
+    template<class T> T* GetRecord() const { return reinterpret_cast<T*>(data); }
 };

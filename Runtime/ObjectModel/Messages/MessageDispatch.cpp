@@ -8,15 +8,9 @@
 static MessageHandler* s_MessageHandler = nullptr;
 static ClassMessageTableRegistry* s_Registrations = nullptr;
 
-MessageHandler* GetMessageHandlerPtr()
-{
-    return s_MessageHandler;
-}
+MessageHandler* GetMessageHandlerPtr() { return s_MessageHandler; }
 
-ClassMessageTableRegistry* GetMessageRegistrationTables()
-{
-    return s_Registrations;
-}
+ClassMessageTableRegistry* GetMessageRegistrationTables() { return s_Registrations; }
 
 // The highest class ID derived from the class (the class itself included), or -1 when the
 // class is not registered.
@@ -27,10 +21,7 @@ static int HighestDerivedClassID(int baseClassID)
     return derived.empty() ? -1 : derived.back();
 }
 
-static bool IsRegisteredClass(int classID)
-{
-    return Object::ClassIDToRTTI(classID) != nullptr;
-}
+static bool IsRegisteredClass(int classID) { return Object::ClassIDToRTTI(classID) != nullptr; }
 
 void CreateMessageHandlers()
 {
@@ -38,7 +29,8 @@ void CreateMessageHandlers()
     s_MessageHandler = KAVRI_NEW(MessageHandler, kMemNewDelete)();
     // Most registrations come from component classes; sizing for all of them at once keeps the
     // vector from growing with every class.
-    s_Registrations = KAVRI_NEW(ClassMessageTableRegistry, kMemNewDelete)(HighestDerivedClassID(ClassID(Component)) + 1);
+    s_Registrations =
+        KAVRI_NEW(ClassMessageTableRegistry, kMemNewDelete)(HighestDerivedClassID(ClassID(Component)) + 1);
     s_MessageHandler->InitializeMessageIdentifiers(MessageIdentifier::GetRegisteredMessages());
 }
 

@@ -36,7 +36,8 @@ ClassMessageTable& ClassMessageTableRegistry::GetTableForRegistration(int classI
     return m_Tables[classID];
 }
 
-void ClassMessageTableRegistry::RegisterMessageHandler(int classID, int messageID, MessageHandlerFunction handler, int parameterClassID)
+void ClassMessageTableRegistry::RegisterMessageHandler(int classID, int messageID, MessageHandlerFunction handler,
+                                                       int parameterClassID)
 {
     if (classID < 0 || messageID < 0)
         return;
@@ -50,7 +51,8 @@ void ClassMessageTableRegistry::RegisterMessageHandler(int classID, int messageI
     table.parameterTypes[messageID] = parameterClassID;
 }
 
-void ClassMessageTableRegistry::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler, CanHandleMessageFunction canHandle)
+void ClassMessageTableRegistry::RegisterAllMessagesHandler(int classID, MessageHandlerFunction handler,
+                                                           CanHandleMessageFunction canHandle)
 {
     if (classID < 0)
         return;
@@ -59,7 +61,8 @@ void ClassMessageTableRegistry::RegisterAllMessagesHandler(int classID, MessageH
     table.canHandleGeneral = canHandle;
 }
 
-void ClassMessageTableRegistry::ResolveInheritance(int classCount, IsRegisteredClassFunction isRegistered, SuperClassFunction superClass)
+void ClassMessageTableRegistry::ResolveInheritance(int classCount, IsRegisteredClassFunction isRegistered,
+                                                   SuperClassFunction superClass)
 {
     m_Tables.resize(static_cast<size_t>(std::max(classCount, 0)));
     for (int classID = 0; classID < classCount; ++classID)
@@ -70,7 +73,8 @@ void ClassMessageTableRegistry::ResolveInheritance(int classCount, IsRegisteredC
         // result does not depend on the order in which classes are visited. The step count
         // bounds the walk even if the hierarchy were to loop.
         int steps = 0;
-        for (int ancestor = superClass(classID); ancestor > 0 && steps < classCount; ancestor = superClass(ancestor), ++steps)
+        for (int ancestor = superClass(classID); ancestor > 0 && steps < classCount;
+             ancestor = superClass(ancestor), ++steps)
         {
             if (ancestor < classCount)
                 m_Tables[classID].InheritFrom(m_Tables[ancestor]);
@@ -78,17 +82,11 @@ void ClassMessageTableRegistry::ResolveInheritance(int classCount, IsRegisteredC
     }
 }
 
-void ClassMessageTableRegistry::Clear()
-{
-    ClassMessageTables().swap(m_Tables);
-}
+void ClassMessageTableRegistry::Clear() { ClassMessageTables().swap(m_Tables); }
 
 // --- MessageHandler ---
 
-MessageHandler::MessageHandler()
-    : m_ClassHandlesBits(kMemPermanent), m_NumClasses(0), m_NumMessages(0)
-{
-}
+MessageHandler::MessageHandler() : m_ClassHandlesBits(kMemPermanent), m_NumClasses(0), m_NumMessages(0) {}
 
 static bool SameText(const char* a, const char* b)
 {
@@ -118,8 +116,9 @@ void MessageHandler::InitializeMessageIdentifiers(const MessageIdentifier::Regis
         }
 
         const MessageIdentifier& first = found->second;
-        const KavriStr conflict = "There are conflicting definitions of the message: " + name +
-                                  ". The parameter of one message has to be the same across all definitions of that message.";
+        const KavriStr conflict =
+            "There are conflicting definitions of the message: " + name +
+            ". The parameter of one message has to be the same across all definitions of that message.";
         if (first.parameterClassID != identifier->parameterClassID)
             ErrorString(conflict);
         // The managed type names are compared as texts: equal names spelled in two translation
@@ -132,8 +131,8 @@ void MessageHandler::InitializeMessageIdentifiers(const MessageIdentifier::Regis
 
     m_IdentifiersByID.clear();
     m_IDByMessageName.clear();
-    m_IdentifiersByID.resize(sorted.size(),
-                             MessageIdentifier(nullptr, MessageIdentifier::kMessageToScripts, 0, nullptr, MessageIdentifier::kDoNotRegister));
+    m_IdentifiersByID.resize(sorted.size(), MessageIdentifier(nullptr, MessageIdentifier::kMessageToScripts, 0, nullptr,
+                                                              MessageIdentifier::kDoNotRegister));
 
     int messageID = 0;
     for (SortedIdentifiers::const_iterator it = sorted.begin(); it != sorted.end(); ++it, ++messageID)
@@ -169,14 +168,16 @@ void MessageHandler::Initialize(const ClassMessageTables& classTables)
         for (int messageID = 0; messageID < m_NumMessages; ++messageID)
         {
             const MessageIdentifier& message = m_IdentifiersByID[messageID];
-            bool accepts = table.GetHandler(messageID) != nullptr ||
-                           (table.generalHandler != nullptr && (message.options & MessageIdentifier::kMessageToScripts) != 0);
+            bool accepts =
+                table.GetHandler(messageID) != nullptr ||
+                (table.generalHandler != nullptr && (message.options & MessageIdentifier::kMessageToScripts) != 0);
             const int registeredKind = table.GetParameterType(messageID);
             if (accepts && registeredKind != 0 && registeredKind != message.parameterClassID)
             {
                 char text[4096];
                 std::snprintf(text, sizeof(text),
-                              "The message: %s in the class with classID: %d uses a parameter type that is different from the message's parameter type: %d != %d.",
+                              "The message: %s in the class with classID: %d uses a parameter type that is different "
+                              "from the message's parameter type: %d != %d.",
                               message.name, classID, registeredKind, message.parameterClassID);
                 ErrorString(text);
                 accepts = false;
@@ -205,7 +206,8 @@ bool MessageHandler::WillHandleMessage(Object* receiver, int classID, int messag
     const ClassMessageTable& table = m_ClassHandlerTables[classID];
     if (table.GetHandler(messageID) != nullptr)
         return true;
-    if (table.generalHandler == nullptr || (m_IdentifiersByID[messageID].options & MessageIdentifier::kMessageToScripts) == 0)
+    if (table.generalHandler == nullptr ||
+        (m_IdentifiersByID[messageID].options & MessageIdentifier::kMessageToScripts) == 0)
         return false;
     // A catch-all handler registered without a predicate accepts every message it is given.
     if (table.canHandleGeneral == nullptr)

@@ -137,7 +137,9 @@ public:
 
 private:
     typedef std::vector<MessageIdentifier, stl_allocator<MessageIdentifier, kMemBaseObjectId>> IdentifierVector;
-    typedef std::map<KavriStr, int, std::less<KavriStr>, stl_allocator<std::pair<const KavriStr, int>, kMemBaseObjectId>> NameToIDMap;
+    typedef std::map<KavriStr, int, std::less<KavriStr>,
+                     stl_allocator<std::pair<const KavriStr, int>, kMemBaseObjectId>>
+        NameToIDMap;
 
     dynamic_bitset m_ClassHandlesBits;       // bit (message ID * m_NumClasses + class ID)
     ClassMessageTables m_ClassHandlerTables; // indexed by class ID

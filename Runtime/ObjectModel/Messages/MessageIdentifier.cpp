@@ -7,13 +7,16 @@ MessageIdentifier::RegisteredList& MessageIdentifier::GetRegisteredMessages()
     return s_Registered;
 }
 
-MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parameterClassID_, const char* scriptParameterType_)
+MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parameterClassID_,
+                                     const char* scriptParameterType_)
     : MessageIdentifier(name_, options_, parameterClassID_, scriptParameterType_, kDoNotRegister)
 {
     GetRegisteredMessages().push_back(this);
 }
 
-MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parameterClassID_, const char* scriptParameterType_, DoNotRegisterTag)
-    : name(name_), scriptParameterType(scriptParameterType_), messageID(-1), parameterClassID(parameterClassID_), options(options_)
+MessageIdentifier::MessageIdentifier(const char* name_, int options_, int parameterClassID_,
+                                     const char* scriptParameterType_, DoNotRegisterTag)
+    : name(name_), scriptParameterType(scriptParameterType_), messageID(-1), parameterClassID(parameterClassID_),
+      options(options_)
 {
 }

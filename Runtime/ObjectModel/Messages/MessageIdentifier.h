@@ -32,8 +32,10 @@ struct MessageIdentifier
     int options;                     // bits of Options
 
     // Stores the values, sets messageID to -1 and appends the identifier to the global list.
-    MessageIdentifier(const char* name, int options, int parameterClassID = 0, const char* scriptParameterType = nullptr);
-    MessageIdentifier(const char* name, int options, int parameterClassID, const char* scriptParameterType, DoNotRegisterTag);
+    MessageIdentifier(const char* name, int options, int parameterClassID = 0,
+                      const char* scriptParameterType = nullptr);
+    MessageIdentifier(const char* name, int options, int parameterClassID, const char* scriptParameterType,
+                      DoNotRegisterTag);
     // A copy is never entered in the list.
     MessageIdentifier(const MessageIdentifier&) = default;
     MessageIdentifier& operator=(const MessageIdentifier&) = default;

@@ -6,8 +6,7 @@
 // Registration and invocation run on the main thread; nothing is locked.
 
 // The 20 slots of one signature, all null at construction. Copying copies the 20 pointers.
-template<class FunctionPtr>
-class CallbackArrayBase
+template<class FunctionPtr> class CallbackArrayBase
 {
 public:
     typedef FunctionPtr FunctionType;
@@ -68,8 +67,7 @@ public:
 protected:
     // Each slot is read when its turn comes, so a callback that registers or unregisters
     // functions while the list runs affects the slots after it.
-    template<class... Args>
-    void InvokeWith(Args&&... args) const
+    template<class... Args> void InvokeWith(Args&&... args) const
     {
         for (int i = 0; i < kMaxCallback; ++i)
         {
@@ -91,24 +89,21 @@ public:
 };
 
 // Callbacks taking one argument.
-template<class A>
-class CallbackArray1 : public CallbackArrayBase<void (*)(A)>
+template<class A> class CallbackArray1 : public CallbackArrayBase<void (*)(A)>
 {
 public:
     void Invoke(A a) const { this->InvokeWith(a); }
 };
 
 // Callbacks taking two arguments.
-template<class A, class B>
-class CallbackArray2 : public CallbackArrayBase<void (*)(A, B)>
+template<class A, class B> class CallbackArray2 : public CallbackArrayBase<void (*)(A, B)>
 {
 public:
     void Invoke(A a, B b) const { this->InvokeWith(a, b); }
 };
 
 // Callbacks taking three arguments.
-template<class A, class B, class C>
-class CallbackArray3 : public CallbackArrayBase<void (*)(A, B, C)>
+template<class A, class B, class C> class CallbackArray3 : public CallbackArrayBase<void (*)(A, B, C)>
 {
 public:
     void Invoke(A a, B b, C c) const { this->InvokeWith(a, b, c); }

@@ -4,7 +4,4 @@
 // register from their own static initialisers.
 static constinit GlobalCallbacks s_GlobalCallbacks;
 
-GlobalCallbacks& GlobalCallbacks::Get()
-{
-    return s_GlobalCallbacks;
-}
+GlobalCallbacks& GlobalCallbacks::Get() { return s_GlobalCallbacks; }

@@ -8,21 +8,12 @@
 // own work replaces its entry function here with the full one (internal calls, setup,
 // clean-up).
 
-void RegisterModule_UI()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_UI);
-}
+void RegisterModule_UI() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_UI); }
 
-void RegisterModule_NScreen()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_NScreen);
-}
+void RegisterModule_NScreen() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_NScreen); }
 
 // The animation module's internal calls (the curve's, so far) are bound by the bindings layer.
-static void RegisterAnimationInternalCalls()
-{
-    RegisterModuleBindings("Animation");
-}
+static void RegisterAnimationInternalCalls() { RegisterModuleBindings("Animation"); }
 
 void RegisterModule_Animation()
 {
@@ -40,45 +31,27 @@ void RegisterModule_ParticlesLegacy()
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_ParticlesLegacy);
 }
 
-void RegisterModule_Terrain()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Terrain);
-}
+void RegisterModule_Terrain() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Terrain); }
 
-void RegisterModule_AI()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_AI);
-}
+void RegisterModule_AI() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_AI); }
 
 void RegisterModule_TerrainPhysics()
 {
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TerrainPhysics);
 }
 
-void RegisterModule_Physics()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics);
-}
+void RegisterModule_Physics() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics); }
 
-void RegisterModule_Physics2D()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D);
-}
+void RegisterModule_Physics2D() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D); }
 
-void RegisterModule_Audio()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Audio);
-}
+void RegisterModule_Audio() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Audio); }
 
 void RegisterModule_TextRendering()
 {
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
 }
 
-void RegisterModule_Umbra()
-{
-    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Umbra);
-}
+void RegisterModule_Umbra() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Umbra); }
 
 // The fixed load order; every later Invoke reaches the modules in this order.
 static const ModuleEntryFunction kPlayerModuleEntryFunctions[] = {

@@ -2,10 +2,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 
-static const ModuleEntryFunction* PlayerModuleEntries(int& count)
-{
-    return GetPlayerModuleEntryFunctions(count);
-}
+static const ModuleEntryFunction* PlayerModuleEntries(int& count) { return GetPlayerModuleEntryFunctions(count); }
 
 ModuleManager& ModuleManager::Get()
 {

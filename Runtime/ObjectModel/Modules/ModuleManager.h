@@ -37,7 +37,10 @@ public:
     // Append to the matching list exactly like CallbackArrayBase::Register (a full list drops
     // the function silently).
     void AddSetupCallback(CallbackArray::FunctionType callback) { m_Setup.Register(callback); }
-    void AddRegisterClassesCallback(RegisterClassesCallbackArray::FunctionType callback) { m_RegisterClasses.Register(callback); }
+    void AddRegisterClassesCallback(RegisterClassesCallbackArray::FunctionType callback)
+    {
+        m_RegisterClasses.Register(callback);
+    }
     void AddRegisterICallsCallback(CallbackArray::FunctionType callback) { m_RegisterICalls.Register(callback); }
     void AddCleanupAllModulesCallback(CallbackArray::FunctionType callback) { m_CleanupAllModules.Register(callback); }
     void AddInitCallback(InitCallbackArray::FunctionType callback) { m_Init.Register(callback); }

@@ -9,10 +9,7 @@ namespace
 const char* const kDefaultSortingLayerName = "Default";
 }
 
-TagManager::TagManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_DefaultSortingLayerIndex(0)
-{
-}
+TagManager::TagManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_DefaultSortingLayerIndex(0) {}
 
 int TagManager::StringToTag(const KavriStr& name) const
 {
@@ -29,9 +26,11 @@ KavriStr TagManager::TagToString(uint32_t tag) const
 void TagManager::RegisterTag(uint32_t tag, const KavriStr& name)
 {
     if (!m_StringToTag.insert(StringToTagMap::value_type(name, tag)).second && !name.empty())
-        DebugStringToFile("Default GameObject Tag: " + name + " already registered", 0, __FILE__, __LINE__, kLog, GetInstanceID());
+        DebugStringToFile("Default GameObject Tag: " + name + " already registered", 0, __FILE__, __LINE__, kLog,
+                          GetInstanceID());
     if (!m_TagToString.insert(TagToStringMap::value_type(tag, name)).second)
-        DebugStringToFile("Default GameObject Tag for name: " + name + " already registered", 0, __FILE__, __LINE__, kLog, GetInstanceID());
+        DebugStringToFile("Default GameObject Tag for name: " + name + " already registered", 0, __FILE__, __LINE__,
+                          kLog, GetInstanceID());
 }
 
 int TagManager::StringToLayer(const KavriStr& name) const
@@ -58,11 +57,13 @@ void TagManager::RegisterLayer(int layer, const KavriStr& name)
         return;
     }
     if (!m_StringToLayer.insert(StringToLayerMap::value_type(name, layer)).second && !name.empty())
-        DebugStringToFile("Default GameObject BitMask: " + name + " already registered", 0, __FILE__, __LINE__, kLog, GetInstanceID());
+        DebugStringToFile("Default GameObject BitMask: " + name + " already registered", 0, __FILE__, __LINE__, kLog,
+                          GetInstanceID());
     if (m_LayerNames[layer].empty())
         m_LayerNames[layer] = name;
     else
-        DebugStringToFile("Default GameObject BitMask for name: " + name + " already registered", 0, __FILE__, __LINE__, kLog, GetInstanceID());
+        DebugStringToFile("Default GameObject BitMask for name: " + name + " already registered", 0, __FILE__, __LINE__,
+                          kLog, GetInstanceID());
 }
 
 uint32_t TagManager::GetSortingLayerUniqueIDFromName(const KavriStr& name) const
@@ -182,15 +183,13 @@ void TagManager::RegisterUserTags(const std::vector<KavriStr>& tags)
     }
 }
 
-template<class TransferFunction>
-void SortingLayerEntry::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void SortingLayerEntry::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(name, "name");
     transfer.Transfer(uniqueID, "uniqueID");
 }
 
-template<class TransferFunction>
-void TagManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void TagManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
@@ -237,7 +236,8 @@ void TagManager::Transfer(TransferFunction& transfer)
         {
             // A list shorter than 32 names leaves the missing user layers unnamed; a longer one
             // is cut at 32.
-            const size_t count = layers.size() < static_cast<size_t>(kNumLayers) ? layers.size() : static_cast<size_t>(kNumLayers);
+            const size_t count =
+                layers.size() < static_cast<size_t>(kNumLayers) ? layers.size() : static_cast<size_t>(kNumLayers);
             for (size_t layer = kFirstUserLayer; layer < count; ++layer)
                 RegisterLayer(static_cast<int>(layer), layers[layer]);
         }
@@ -259,7 +259,4 @@ TagManager* GetTagManagerPtr()
     return dynamic_pptr_cast<TagManager>(GetManagerPtrFromContext(ManagerContext::kTagManager));
 }
 
-TagManager& GetTagManager()
-{
-    return *GetTagManagerPtr();
-}
+TagManager& GetTagManager() { return *GetTagManagerPtr(); }

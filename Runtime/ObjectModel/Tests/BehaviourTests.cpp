@@ -24,7 +24,9 @@ class RecordingBehaviour : public Behaviour
 {
 public:
     RecordingBehaviour(MemLabelId label, ObjectCreationMode mode)
-        : Behaviour(label, mode), m_UpdateNode(this), m_FixedNode(this), m_Queue(0) {}
+        : Behaviour(label, mode), m_UpdateNode(this), m_FixedNode(this), m_Queue(0)
+    {
+    }
 
     void Update() override
     {

@@ -9,15 +9,10 @@ namespace
 {
 std::vector<int> s_Calls;
 
-template<int N>
-void Record()
-{
-    s_Calls.push_back(N);
-}
+template<int N> void Record() { s_Calls.push_back(N); }
 
 // 21 distinct functions: one more than a list holds.
-template<size_t... N>
-constexpr std::array<void (*)(), sizeof...(N)> MakeRecorders(std::index_sequence<N...>)
+template<size_t... N> constexpr std::array<void (*)(), sizeof...(N)> MakeRecorders(std::index_sequence<N...>)
 {
     return {{&Record<static_cast<int>(N)>...}};
 }

@@ -270,14 +270,8 @@ TEST_F(ClassRegistry, NameQueriesAreExactAndCaseSensitive)
         int expected;
     };
     const Case cases[] = {
-        {"GameObject", 1},
-        {"gameobject", -1},
-        {"GAMEOBJECT", -1},
-        {"GameObject ", -1},
-        {"Texture2D", 28},
-        {"Object", 0},
-        {"", -1},
-        {"PPtr<Texture2D>", -1},
+        {"GameObject", 1}, {"gameobject", -1}, {"GAMEOBJECT", -1}, {"GameObject ", -1},
+        {"Texture2D", 28}, {"Object", 0},      {"", -1},           {"PPtr<Texture2D>", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Object::StringToClassID(c.name)) << "'" << c.name << "'";
@@ -372,10 +366,9 @@ bool RegisteringAClassRegistersItsBasesFirst()
     const Object::RTTI* named = Object::ClassIDToRTTI(ClassID(NamedObject));
     const Object::RTTI* extension = Object::ClassIDToRTTI(ClassID(EditorExtension));
     const Object::RTTI* object = Object::ClassIDToRTTI(ClassID(Object));
-    const bool basesFirst = named != nullptr && extension != nullptr && object != nullptr &&
-                            named->base == extension && extension->base == object && object->base == nullptr &&
-                            object->factory == nullptr && object->isAbstract &&
-                            Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr;
+    const bool basesFirst = named != nullptr && extension != nullptr && object != nullptr && named->base == extension &&
+                            extension->base == object && object->base == nullptr && object->factory == nullptr &&
+                            object->isAbstract && Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr;
     // A second registration of a registered ID changes nothing.
     Object::RegisterClass(ClassID(NamedObject), ClassID(Object), "Renamed", 1, nullptr, false, true);
     const bool unchanged = basesFirst && Object::ClassIDToString(ClassID(NamedObject)) == "NamedObject" &&

@@ -69,12 +69,26 @@ TEST_F(ComponentManagement, RefusalsNameTheReasonAndLeaveTheGameObjectUnchanged)
         const char* message;
     };
     const Case cases[] = {
-        {{ClassID(BoxCollider2D)}, ClassID(Rigidbody), "Can't add component 'Rigidbody' to target because it conflicts with the existing 'BoxCollider2D' derived component!"},
-        {{ClassID(Camera)}, ClassID(Camera), "Can't add component 'Camera' to target because such a component is already added to the game object!"},
-        {{ClassID(PointEffector2D)}, ClassID(AreaEffector2D), "Can't add component 'AreaEffector2D' to target because it conflicts with the existing 'PointEffector2D' derived component!"},
-        {{}, ClassID(Renderer), "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from 'Renderer' instead."},
+        {{ClassID(BoxCollider2D)},
+         ClassID(Rigidbody),
+         "Can't add component 'Rigidbody' to target because it conflicts with the existing 'BoxCollider2D' derived "
+         "component!"},
+        {{ClassID(Camera)},
+         ClassID(Camera),
+         "Can't add component 'Camera' to target because such a component is already added to the game object!"},
+        {{ClassID(PointEffector2D)},
+         ClassID(AreaEffector2D),
+         "Can't add component 'AreaEffector2D' to target because it conflicts with the existing 'PointEffector2D' "
+         "derived component!"},
+        {{},
+         ClassID(Renderer),
+         "Cannot add component of type 'Renderer' because it is abstract. Add component of type that is derived from "
+         "'Renderer' instead."},
         {{}, ClassID(Mesh), "Can't add component because 'Mesh' is not derived from Component."},
-        {{ClassID(Rigidbody2D)}, ClassID(HingeJoint), "Can't add component 'HingeJoint' to target because it conflicts with the existing 'Rigidbody2D' derived component!"},
+        {{ClassID(Rigidbody2D)},
+         ClassID(HingeJoint),
+         "Can't add component 'HingeJoint' to target because it conflicts with the existing 'Rigidbody2D' derived "
+         "component!"},
     };
     for (const Case& c : cases)
     {
@@ -102,7 +116,9 @@ TEST_F(ComponentManagement, AGeneratedPrefabCannotBeChanged)
     gameObject.SetHideFlagsObjectOnly(kNotEditable);
     KavriStr error;
     EXPECT_EQ(nullptr, AddComponentsForType(gameObject, ClassID(BoxCollider), nullptr, &error));
-    EXPECT_EQ("Can't add component 'BoxCollider' to prefab because the game object is a generated prefab and can only be modified through an AssetPostprocessor.", error);
+    EXPECT_EQ("Can't add component 'BoxCollider' to prefab because the game object is a generated prefab and can only "
+              "be modified through an AssetPostprocessor.",
+              error);
     gameObject.SetIsPersistent(false);
 }
 
@@ -175,7 +191,9 @@ TEST_F(ComponentManagement, RemovalIsRefusedWhileAnotherComponentDependsOnIt)
     EXPECT_TRUE(CanRemoveComponent(*hinge, error));
     EXPECT_EQ("", error);
     EXPECT_FALSE(CanRemoveComponent(TransformOf(gameObject), error));
-    EXPECT_EQ("Can't destroy Transform component of 'target'. If you want to destroy the game object, please call 'Destroy' on the game object instead. Destroying the transform component is not allowed.", error);
+    EXPECT_EQ("Can't destroy Transform component of 'target'. If you want to destroy the game object, please call "
+              "'Destroy' on the game object instead. Destroying the transform component is not allowed.",
+              error);
 
     // With a second collider of the same class the first one may go.
     GameObject& other = Make("other", nullptr, {ClassID(BoxCollider), ClassID(BoxCollider)});
@@ -242,10 +260,7 @@ ScriptingClassPtr AsClass(const FakeClass& klass)
 {
     return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeClass*>(&klass));
 }
-const FakeClass& AsFake(ScriptingClassPtr klass)
-{
-    return *reinterpret_cast<const FakeClass*>(klass);
-}
+const FakeClass& AsFake(ScriptingClassPtr klass) { return *reinterpret_cast<const FakeClass*>(klass); }
 
 // Script components' classes, by instance ID.
 std::vector<std::pair<int, ScriptingClassPtr>>& ScriptClasses()
@@ -262,7 +277,9 @@ protected:
         ComponentManagement::SetUp();
         ComponentScriptingHooks hooks = {};
         hooks.findScriptForClass = [](ScriptingClassPtr klass) { return reinterpret_cast<MonoScript*>(klass); };
-        hooks.getScriptValidity = [](MonoScript* script) { return reinterpret_cast<const FakeClass*>(script)->validity; };
+        hooks.getScriptValidity = [](MonoScript* script) {
+            return reinterpret_cast<const FakeClass*>(script)->validity;
+        };
         hooks.getRequiredTypes = [](ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& types) {
             for (const FakeClass* required : AsFake(klass).required)
                 types.push_back(required != nullptr ? AsClass(*required) : nullptr);
@@ -330,8 +347,9 @@ TEST_F(ScriptComponentManagement, AnEngineClassAScriptRequiresIsAddedOnceWhenAlr
         KavriStr error;
         Component* added = AddComponentsForType(gameObject, ClassID(MonoBehaviour), AsClass(*script), &error);
         ASSERT_NE(nullptr, added) << error.c_str();
-        EXPECT_EQ((std::vector<int>{ClassID(Transform), ClassID(Rigidbody), ClassID(HingeJoint), ClassID(MonoBehaviour)}),
-                  Classes(gameObject));
+        EXPECT_EQ(
+            (std::vector<int>{ClassID(Transform), ClassID(Rigidbody), ClassID(HingeJoint), ClassID(MonoBehaviour)}),
+            Classes(gameObject));
         EXPECT_EQ(added, &gameObject.GetComponentAtIndex(3));
     }
 }

@@ -23,10 +23,7 @@ std::vector<Call>& Calls()
     return s_Calls;
 }
 
-void Record(void* userData, Object* sender, int code)
-{
-    Calls().push_back({userData, sender, code});
-}
+void Record(void* userData, Object* sender, int code) { Calls().push_back({userData, sender, code}); }
 
 void RecordAndRemoveSelf(void* userData, Object* sender, int code)
 {
@@ -98,7 +95,11 @@ TEST_F(ObjectEvents, ACallbackMayRemoveItselfDuringInvocation)
 
     object->InvokeEvent(kAnimatorBindingsClearedEvent);
     object->InvokeEvent(kAnimatorBindingsClearedEvent);
-    const std::vector<Call> expected = {{&c, object.Get(), 3}, {&b, object.Get(), 3}, {&a, object.Get(), 3}, {&c, object.Get(), 3}, {&a, object.Get(), 3}};
+    const std::vector<Call> expected = {{&c, object.Get(), 3},
+                                        {&b, object.Get(), 3},
+                                        {&a, object.Get(), 3},
+                                        {&c, object.Get(), 3},
+                                        {&a, object.Get(), 3}};
     EXPECT_EQ(expected, Calls());
     object->RemoveEvent(&Record, &a);
     object->RemoveEvent(&Record, &c);

@@ -174,7 +174,8 @@ TEST_F(GameObjectTagsAndLayers, LayersOutsideZeroToThirtyOneAreRefused)
     {
         LogCapture log;
         gameObject.SetLayer(layer);
-        EXPECT_TRUE(log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
+        EXPECT_TRUE(
+            log.Contains("A game object can only be in one layer. The layer needs to be in the range [0...31]"));
         EXPECT_EQ(31u, gameObject.GetLayer());
     }
 }

@@ -15,7 +15,8 @@ protected:
     // Appends a pair without touching the component (as loading leaves it).
     static void List(GameObject& gameObject, Component* component, int classID)
     {
-        gameObject.GetComponentContainerInternal().push_back(GameObject::ComponentPair(classID, ImmediatePtr<Component>(component)));
+        gameObject.GetComponentContainerInternal().push_back(
+            GameObject::ComponentPair(classID, ImmediatePtr<Component>(component)));
     }
     Component& Produce(int classID)
     {
@@ -89,7 +90,8 @@ TEST_F(GameObjectConsistency, BrokenEntriesAreRemovedOrFixedWithTheirMessages)
 
     LogCapture log;
     gameObject.CheckConsistency();
-    EXPECT_TRUE(log.Contains("Object GameObject (named 'broken') has multiple entries of the same BoxCollider component. Removing it!"));
+    EXPECT_TRUE(log.Contains(
+        "Object GameObject (named 'broken') has multiple entries of the same BoxCollider component. Removing it!"));
     EXPECT_TRUE(log.Contains("Component MeshCollider could not be loaded when loading game object. Cleaning up!"));
     EXPECT_TRUE(log.Contains("Failed to load component (SphereCollider)! Removing it!"));
     EXPECT_TRUE(log.Contains("Component (CapsuleCollider) has a broken GameObject reference. Fixing!"));
@@ -128,7 +130,8 @@ TEST_F(GameObjectConsistency, APrefabWithTwoTransformsKeepsBoth)
     LogCapture log;
     gameObject.CheckConsistency();
     gameObject.SetIsPersistent(false);
-    EXPECT_TRUE(log.Contains("Prefab has multiple Transform components! Removing them automatically would not be safe."));
+    EXPECT_TRUE(
+        log.Contains("Prefab has multiple Transform components! Removing them automatically would not be safe."));
     EXPECT_EQ(2, gameObject.GetComponentCount());
 }
 

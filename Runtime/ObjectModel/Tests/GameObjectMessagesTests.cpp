@@ -30,7 +30,8 @@ struct Delivery
 };
 std::ostream& operator<<(std::ostream& out, const Delivery& d)
 {
-    return out << "{" << d.receiverID << ", " << d.messageID << ", " << d.dataType << ", " << d.data << ", " << d.via << "}";
+    return out << "{" << d.receiverID << ", " << d.messageID << ", " << d.dataType << ", " << d.data << ", " << d.via
+               << "}";
 }
 
 std::vector<Delivery> s_Deliveries;
@@ -57,10 +58,7 @@ void ScriptCatchAll(Object* receiver, int messageID, MessageData& data)
     s_Deliveries.push_back({receiver->GetInstanceID(), messageID, data.type, data.data, "scripts"});
 }
 bool s_ScriptsWant = true;
-bool ScriptsWant(Object*, int, MessageData&)
-{
-    return s_ScriptsWant;
-}
+bool ScriptsWant(Object*, int, MessageData&) { return s_ScriptsWant; }
 
 class GameObjectMessagesTest : public ::testing::Test
 {
@@ -134,14 +132,17 @@ TEST_F(GameObjectMessagesTest, SendReachesOnlyTheComponentsWhoseClassHandlesItIn
     GameObject::RegisterMessageHandler(ClassID(MeshFilter), kDidModifyMesh, &NativeHandler, 0);
     m_Tables.Build();
 
-    GameObject& gameObject = MakeGameObject({ClassID(Transform), ClassID(MeshFilter), ClassID(MeshRenderer), ClassID(BoxCollider)});
+    GameObject& gameObject =
+        MakeGameObject({ClassID(Transform), ClassID(MeshFilter), ClassID(MeshRenderer), ClassID(BoxCollider)});
     MessageData data;
     data.SetInt(0x21);
     gameObject.SendMessageAny(kTransformChanged, data);
 
     const std::vector<Delivery> expected = {
-        {gameObject.GetComponentPtrAtIndex(0)->GetInstanceID(), kTransformChanged.messageID, kIntMessageParameter, 0x21, "native"},
-        {gameObject.GetComponentPtrAtIndex(2)->GetInstanceID(), kTransformChanged.messageID, kIntMessageParameter, 0x21, "native"},
+        {gameObject.GetComponentPtrAtIndex(0)->GetInstanceID(), kTransformChanged.messageID, kIntMessageParameter, 0x21,
+         "native"},
+        {gameObject.GetComponentPtrAtIndex(2)->GetInstanceID(), kTransformChanged.messageID, kIntMessageParameter, 0x21,
+         "native"},
     };
     EXPECT_EQ(expected, s_Deliveries);
     EXPECT_TRUE(gameObject.WillHandleMessage(kTransformChanged));
@@ -152,7 +153,8 @@ TEST_F(GameObjectMessagesTest, SendReachesOnlyTheComponentsWhoseClassHandlesItIn
 TEST_F(GameObjectMessagesTest, ASubclassRegistrationReplacesTheInheritedHandler)
 {
     GameObject::RegisterMessageHandler(ClassID(Collider), kTransformChanged, &NativeHandler, kIntMessageParameter);
-    GameObject::RegisterMessageHandler(ClassID(BoxCollider), kTransformChanged, &OtherNativeHandler, kIntMessageParameter);
+    GameObject::RegisterMessageHandler(ClassID(BoxCollider), kTransformChanged, &OtherNativeHandler,
+                                       kIntMessageParameter);
     m_Tables.Build();
 
     GameObject& gameObject = MakeGameObject({ClassID(SphereCollider), ClassID(BoxCollider)});

@@ -65,19 +65,16 @@ TEST_F(GameObjectComponents, QueriesMatchDerivedOrExactClasses)
         int exactIndex;        // -1: none
     };
     const Case cases[] = {
-        {ClassID(Component), 4, 0, -1},
-        {ClassID(Collider), 2, 2, -1},
-        {ClassID(SphereCollider), 1, 3, 3},
-        {ClassID(Renderer), 1, 1, -1},
-        {ClassID(MeshRenderer), 1, 1, 1},
-        {ClassID(Rigidbody), 0, -1, -1},
+        {ClassID(Component), 4, 0, -1},   {ClassID(Collider), 2, 2, -1},    {ClassID(SphereCollider), 1, 3, 3},
+        {ClassID(Renderer), 1, 1, -1},    {ClassID(MeshRenderer), 1, 1, 1}, {ClassID(Rigidbody), 0, -1, -1},
         {ClassID(GameObject), 0, -1, -1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.classID);
         EXPECT_EQ(c.derivedCount, m_GameObject->CountDerivedComponents(c.classID));
-        Component* first = c.firstDerivedIndex < 0 ? nullptr : m_GameObject->GetComponentPtrAtIndex(c.firstDerivedIndex);
+        Component* first =
+            c.firstDerivedIndex < 0 ? nullptr : m_GameObject->GetComponentPtrAtIndex(c.firstDerivedIndex);
         Component* exact = c.exactIndex < 0 ? nullptr : m_GameObject->GetComponentPtrAtIndex(c.exactIndex);
         EXPECT_EQ(first, m_GameObject->QueryComponentImplementation(c.classID));
         EXPECT_EQ(exact, m_GameObject->QueryComponentExactTypeImplementation(c.classID));

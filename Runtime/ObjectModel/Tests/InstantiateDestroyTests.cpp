@@ -24,10 +24,7 @@ protected:
     ScopedInstantiateEnvironment m_Environment;
 };
 
-bool IsAlive(int instanceID)
-{
-    return Object::IDToPointer(instanceID) != nullptr;
-}
+bool IsAlive(int instanceID) { return Object::IDToPointer(instanceID) != nullptr; }
 } // namespace
 
 TEST_F(DestroyFixture, HierarchyLeavesTheTableAtOnceAndIsFreedOnTheDeletionThread)
@@ -146,7 +143,8 @@ TEST_F(DestroyFixture, DestroyingASiblingFromTheDestructionCallbacksIsRefused)
     };
     const Case cases[] = {
         {true, "Cannot destroy Component while GameObject is being activated or deactivated."},
-        {false, "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."},
+        {false,
+         "Destroying object multiple times. Don't use DestroyImmediate on the same object in OnDisable or OnDestroy."},
     };
     for (const Case& c : cases)
     {

@@ -21,14 +21,15 @@ class ReferencingBehaviour : public Behaviour
 {
 public:
     ReferencingBehaviour(MemLabelId label, ObjectCreationMode mode)
-        : Behaviour(label, mode), m_Value(0), m_UpdateNode(this) {}
+        : Behaviour(label, mode), m_Value(0), m_UpdateNode(this)
+    {
+    }
     ~ReferencingBehaviour() override
     {
         (Thread::CurrentThreadIsMainThread() ? s_DestroyedOnMainThread : s_DestroyedElsewhere).fetch_add(1);
     }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Behaviour::Transfer(transfer);
         transfer.Transfer(m_Value, "m_Value");
@@ -103,7 +104,8 @@ inline Kavri::GameObject& MakeGameObject(const char* name, Kavri::GameObject* pa
     if (parent != nullptr)
     {
         Transform* transform = static_cast<Transform*>(gameObject.QueryComponentTransform());
-        transform->SetParent(static_cast<Transform*>(parent->QueryComponentTransform()), Transform::kDefaultParentingOptions);
+        transform->SetParent(static_cast<Transform*>(parent->QueryComponentTransform()),
+                             Transform::kDefaultParentingOptions);
     }
     return gameObject;
 }

@@ -18,12 +18,9 @@ protected:
     //     Grandchild
     //   Child B
     InstantiateFixture()
-        : m_Outside(MakeGameObject("Outside")),
-          m_Root(MakeGameObject("Root")),
-          m_ChildA(MakeGameObject("Child A", &m_Root)),
-          m_Grandchild(MakeGameObject("Grandchild", &m_ChildA)),
-          m_ChildB(MakeGameObject("Child B", &m_Root)),
-          m_RootBehaviour(AddReferencingBehaviour(m_Root)),
+        : m_Outside(MakeGameObject("Outside")), m_Root(MakeGameObject("Root")),
+          m_ChildA(MakeGameObject("Child A", &m_Root)), m_Grandchild(MakeGameObject("Grandchild", &m_ChildA)),
+          m_ChildB(MakeGameObject("Child B", &m_Root)), m_RootBehaviour(AddReferencingBehaviour(m_Root)),
           m_OutsideBehaviour(AddReferencingBehaviour(m_Root))
     {
         m_RootBehaviour.m_Value = 7;

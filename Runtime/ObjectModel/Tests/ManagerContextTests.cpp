@@ -63,7 +63,8 @@ TEST_F(ManagerContextTest, SlotsTakeTheClassIDsOfTheirClassNames)
         {ManagerContext::kTagManager, "TagManager", ClassID(TagManager)},
         {ManagerContext::kInputManager, "InputManager", ClassID(InputManager)},
         {ManagerContext::kQualitySettings, "QualitySettings", ClassID(QualitySettings)},
-        {ManagerContext::kRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager", ClassID(RuntimeInitializeOnLoadManager)},
+        {ManagerContext::kRuntimeInitializeOnLoadManager, "RuntimeInitializeOnLoadManager",
+         ClassID(RuntimeInitializeOnLoadManager)},
         {ManagerContext::kSceneSettings, "SceneSettings", ClassID(SceneSettings)},
         {ManagerContext::kRenderSettings, "RenderSettings", ClassID(RenderSettings)},
         {ManagerContext::kNavMeshSettings, "NavMeshSettings", ClassID(NavMeshSettings)},
@@ -77,7 +78,8 @@ TEST_F(ManagerContextTest, SlotsTakeTheClassIDsOfTheirClassNames)
     {
         const int classID = GetManagerContext().m_ManagerClassIDs[slot];
         EXPECT_EQ(Object::StringToClassID(GetManagerContextSlotName(slot)), classID);
-        const int base = slot < ManagerContext::kGlobalManagerCount ? ClassID(GlobalGameManager) : ClassID(LevelGameManager);
+        const int base =
+            slot < ManagerContext::kGlobalManagerCount ? ClassID(GlobalGameManager) : ClassID(LevelGameManager);
         if (classID != -1)
         {
             EXPECT_TRUE(Object::IsDerivedFromClassID(classID, base)) << GetManagerContextSlotName(slot);

@@ -170,8 +170,8 @@ TEST(MessageNumbering, LogsConflictingDefinitionsAndKeepsTheFirst)
     char sameTypeElsewhere[sizeof(kTypeName)];
     std::memcpy(sameTypeElsewhere, kTypeName, sizeof(kTypeName));
 
-    const std::string definitions =
-        "There are conflicting definitions of the message: OnPing. The parameter of one message has to be the same across all definitions of that message.";
+    const std::string definitions = "There are conflicting definitions of the message: OnPing. The parameter of one "
+                                    "message has to be the same across all definitions of that message.";
     const std::string options = "There are conflicting options of the message: OnPing";
     struct Case
     {
@@ -274,7 +274,8 @@ class MessageTablesTest : public ::testing::Test
 {
 protected:
     MessageTablesTest()
-        : m_A(Local("A", MessageIdentifier::kMessageToScripts)), m_B(Local("B", 0, kIntMessageParameter)), m_C(Local("C", MessageIdentifier::kMessageToScripts)), m_D(Local("D", 0)), m_Registry(151)
+        : m_A(Local("A", MessageIdentifier::kMessageToScripts)), m_B(Local("B", 0, kIntMessageParameter)),
+          m_C(Local("C", MessageIdentifier::kMessageToScripts)), m_D(Local("D", 0)), m_Registry(151)
     {
         MessageIdentifier::RegisteredList list = {&m_D, &m_C, &m_B, &m_A};
         m_Handler.InitializeMessageIdentifiers(list);
@@ -320,14 +321,10 @@ TEST_F(MessageTablesTest, SubclassesInheritHandlersNearerAncestorsFirstAndOwnReg
         const char* handler; // null: not accepted
     };
     const Case cases[] = {
-        {2, m_A, "component"}, {4, m_A, "transform"}, {224, m_A, "transform"}, // nearer ancestor wins
-        {224, m_D, "rect"},                                                    // own registration wins
-        {4, m_D, "component"},
-        {65, m_D, "component"},
-        {65, m_B, "collider"}, // inherited over two steps
-        {150, m_A, "component"},
-        {4, m_B, nullptr},
-        {2, m_C, nullptr},
+        {2, m_A, "component"},   {4, m_A, "transform"},  {224, m_A, "transform"}, // nearer ancestor wins
+        {224, m_D, "rect"},                                                       // own registration wins
+        {4, m_D, "component"},   {65, m_D, "component"}, {65, m_B, "collider"},   // inherited over two steps
+        {150, m_A, "component"}, {4, m_B, nullptr},      {2, m_C, nullptr},
         {0, m_A, nullptr},   // the root takes nothing
         {151, m_A, nullptr}, // not registered
     };

@@ -16,15 +16,24 @@ std::vector<std::string> s_ModuleLog;
 bool s_PendingInitializerRan = false;
 
 void ModuleASetup() { s_ModuleLog.push_back("setup A"); }
-void ModuleAClasses(ClassRegistrationContext& context) { s_ModuleLog.push_back(&context == s_ExpectedContext ? "classes A" : "classes A: wrong context"); }
+void ModuleAClasses(ClassRegistrationContext& context)
+{
+    s_ModuleLog.push_back(&context == s_ExpectedContext ? "classes A" : "classes A: wrong context");
+}
 void ModuleAICalls() { s_ModuleLog.push_back("icalls A"); }
 void ModuleACleanup() { s_ModuleLog.push_back("cleanup A"); }
-void ModuleAInit(ModuleManager& manager) { s_ModuleLog.push_back(&manager == s_ModuleManager ? "init A" : "init A: wrong manager"); }
+void ModuleAInit(ModuleManager& manager)
+{
+    s_ModuleLog.push_back(&manager == s_ModuleManager ? "init A" : "init A: wrong manager");
+}
 void ModuleBSetup() { s_ModuleLog.push_back("setup B"); }
 void ModuleBClasses(ClassRegistrationContext&) { s_ModuleLog.push_back("classes B"); }
 void ModuleBICalls() { s_ModuleLog.push_back("icalls B"); }
 void ModuleBCleanup() { s_ModuleLog.push_back("cleanup B"); }
-void ModuleBInit(ModuleManager&) { s_ModuleLog.push_back(s_PendingInitializerRan ? "init B" : "init B: before the pending initialisers"); }
+void ModuleBInit(ModuleManager&)
+{
+    s_ModuleLog.push_back(s_PendingInitializerRan ? "init B" : "init B: before the pending initialisers");
+}
 
 void PendingInitializer() { s_PendingInitializerRan = true; }
 
@@ -97,9 +106,15 @@ TEST_F(ModuleManagerTest, EveryInvokeLoadsFirstAndCallsItsOwnListInModuleOrder)
     };
     const Case cases[] = {
         {"setup", [](ModuleManager& m, ClassRegistrationContext&) { m.InvokeSetup(); }, {"setup A", "setup B"}},
-        {"classes", [](ModuleManager& m, ClassRegistrationContext& c) { m.InvokeRegisterClasses(c); }, {"classes A", "classes B"}},
-        {"icalls", [](ModuleManager& m, ClassRegistrationContext&) { m.InvokeRegisterICalls(); }, {"icalls A", "icalls B"}},
-        {"cleanup", [](ModuleManager& m, ClassRegistrationContext&) { m.InvokeCleanupAllModules(); }, {"cleanup A", "cleanup B"}},
+        {"classes",
+         [](ModuleManager& m, ClassRegistrationContext& c) { m.InvokeRegisterClasses(c); },
+         {"classes A", "classes B"}},
+        {"icalls",
+         [](ModuleManager& m, ClassRegistrationContext&) { m.InvokeRegisterICalls(); },
+         {"icalls A", "icalls B"}},
+        {"cleanup",
+         [](ModuleManager& m, ClassRegistrationContext&) { m.InvokeCleanupAllModules(); },
+         {"cleanup A", "cleanup B"}},
     };
     for (const Case& test : cases)
     {
@@ -118,21 +133,11 @@ TEST_F(ModuleManagerTest, EveryInvokeLoadsFirstAndCallsItsOwnListInModuleOrder)
 
 namespace
 {
-template<int N>
-void SetupN()
-{
-}
-template<int N>
-void ClassesN(ClassRegistrationContext&)
-{
-}
-template<int N>
-void InitN(ModuleManager&)
-{
-}
+template<int N> void SetupN() {}
+template<int N> void ClassesN(ClassRegistrationContext&) {}
+template<int N> void InitN(ModuleManager&) {}
 
-template<int... N>
-void AddTwentyOneSetups(ModuleManager& manager, std::integer_sequence<int, N...>)
+template<int... N> void AddTwentyOneSetups(ModuleManager& manager, std::integer_sequence<int, N...>)
 {
     (manager.AddSetupCallback(&SetupN<N>), ...);
     (manager.AddRegisterICallsCallback(&SetupN<N>), ...);
@@ -163,23 +168,38 @@ TEST(ModuleManager, PlayerLoadsTheThirteenModulesWhoseClassRegistrationsFollowTh
 {
     int count = 0;
     const ModuleEntryFunction* entries = GetPlayerModuleEntryFunctions(count);
-    const ModuleEntryFunction expectedEntries[] = {
-        &RegisterModule_UI, &RegisterModule_NScreen, &RegisterModule_Animation, &RegisterModule_ParticleSystem,
-        &RegisterModule_ParticlesLegacy, &RegisterModule_Terrain, &RegisterModule_AI, &RegisterModule_TerrainPhysics,
-        &RegisterModule_Physics, &RegisterModule_Physics2D, &RegisterModule_Audio, &RegisterModule_TextRendering,
-        &RegisterModule_Umbra};
+    const ModuleEntryFunction expectedEntries[] = {&RegisterModule_UI,
+                                                   &RegisterModule_NScreen,
+                                                   &RegisterModule_Animation,
+                                                   &RegisterModule_ParticleSystem,
+                                                   &RegisterModule_ParticlesLegacy,
+                                                   &RegisterModule_Terrain,
+                                                   &RegisterModule_AI,
+                                                   &RegisterModule_TerrainPhysics,
+                                                   &RegisterModule_Physics,
+                                                   &RegisterModule_Physics2D,
+                                                   &RegisterModule_Audio,
+                                                   &RegisterModule_TextRendering,
+                                                   &RegisterModule_Umbra};
     ASSERT_EQ(13, count);
     for (int i = 0; i < count; ++i)
         EXPECT_EQ(expectedEntries[i], entries[i]) << "entry " << i;
 
     ModuleManager& player = ModuleManager::Get();
     player.Load();
-    void (*const expectedClassRegistrations[])(ClassRegistrationContext&) = {
-        &RegisterModuleClasses_UI, &RegisterModuleClasses_NScreen, &RegisterModuleClasses_Animation,
-        &RegisterModuleClasses_ParticleSystem, &RegisterModuleClasses_ParticlesLegacy, &RegisterModuleClasses_Terrain,
-        &RegisterModuleClasses_AI, &RegisterModuleClasses_TerrainPhysics, &RegisterModuleClasses_Physics,
-        &RegisterModuleClasses_Physics2D, &RegisterModuleClasses_Audio, &RegisterModuleClasses_TextRendering,
-        &RegisterModuleClasses_Umbra};
+    void (*const expectedClassRegistrations[])(ClassRegistrationContext&) = {&RegisterModuleClasses_UI,
+                                                                             &RegisterModuleClasses_NScreen,
+                                                                             &RegisterModuleClasses_Animation,
+                                                                             &RegisterModuleClasses_ParticleSystem,
+                                                                             &RegisterModuleClasses_ParticlesLegacy,
+                                                                             &RegisterModuleClasses_Terrain,
+                                                                             &RegisterModuleClasses_AI,
+                                                                             &RegisterModuleClasses_TerrainPhysics,
+                                                                             &RegisterModuleClasses_Physics,
+                                                                             &RegisterModuleClasses_Physics2D,
+                                                                             &RegisterModuleClasses_Audio,
+                                                                             &RegisterModuleClasses_TextRendering,
+                                                                             &RegisterModuleClasses_Umbra};
     EXPECT_EQ(13, player.GetRegisterClassesCallbacks().GetRegisteredCount());
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(expectedClassRegistrations[i], player.GetRegisterClassesCallbacks().GetCallback(i)) << "slot " << i;

@@ -26,12 +26,10 @@ inline void EnsureObjectModelInitialized()
 
 // An object registered in the instance-ID table for the duration of a test, taken out again
 // before it goes away.
-template<class T>
-class RegisteredObject
+template<class T> class RegisteredObject
 {
 public:
-    template<class... Args>
-    explicit RegisteredObject(Args&&... args) : m_Object(std::forward<Args>(args)...)
+    template<class... Args> explicit RegisteredObject(Args&&... args) : m_Object(std::forward<Args>(args)...)
     {
         Object::AllocateAndAssignInstanceID(&m_Object);
     }
@@ -49,14 +47,10 @@ private:
 };
 // An object produced for a test (with a new run-time ID) and destroyed with the holder, unless
 // the test destroyed it already (then Release first).
-template<class T>
-class ScopedObject
+template<class T> class ScopedObject
 {
 public:
-    explicit ScopedObject(int classID = T::GetClassIDStatic())
-        : m_Object(static_cast<T*>(Object::Produce(classID)))
-    {
-    }
+    explicit ScopedObject(int classID = T::GetClassIDStatic()) : m_Object(static_cast<T*>(Object::Produce(classID))) {}
     ~ScopedObject() { DestroySingleObject(m_Object); }
     ScopedObject(const ScopedObject&) = delete;
     ScopedObject& operator=(const ScopedObject&) = delete;

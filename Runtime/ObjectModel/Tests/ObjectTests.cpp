@@ -201,10 +201,7 @@ TEST_F(ObjectTest, ThePackedWordKeepsEachFieldApart)
     };
     const Step steps[] = {
         {0xFF, false, 0, 0x3F}, // only the low six bits are stored
-        {0x40, true, 1, 0x00},
-        {kNotEditable | kHideInHierarchy, true, 0, 9},
-        {-1, false, 1, 0x3F},
-        {0, false, 0, 0},
+        {0x40, true, 1, 0x00},  {kNotEditable | kHideInHierarchy, true, 0, 9}, {-1, false, 1, 0x3F}, {0, false, 0, 0},
     };
     for (const Step& step : steps)
     {
@@ -295,8 +292,12 @@ protected:
         ScriptingObjectHooks scripting = {};
         scripting.gchandleNew = [](ScriptingObjectPtr) { return s_HookLog->nextHandle++; };
         scripting.gchandleFree = [](ScriptingGCHandle handle) { s_HookLog->freedHandles.push_back(handle); };
-        scripting.setInstanceIDOnWrapper = [](ScriptingObjectPtr, int id) { s_HookLog->wrapperInstanceIDs.push_back(id); };
-        scripting.setCachedPtrOnWrapper = [](ScriptingObjectPtr, void* ptr) { s_HookLog->wrapperCachedPtrs.push_back(ptr); };
+        scripting.setInstanceIDOnWrapper = [](ScriptingObjectPtr, int id) {
+            s_HookLog->wrapperInstanceIDs.push_back(id);
+        };
+        scripting.setCachedPtrOnWrapper = [](ScriptingObjectPtr, void* ptr) {
+            s_HookLog->wrapperCachedPtrs.push_back(ptr);
+        };
         SetScriptingObjectHooks(&scripting);
     }
     void TearDown() override

@@ -56,10 +56,34 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizePlaceTheRectangleInTheParent)
     };
     // The parent's rectangle is (-100, -50, 200, 100).
     const Case cases[] = {
-        {"stretched", {0, 0}, {1, 1}, {0, 0}, {0.5f, 0.5f}, {0, 0}, {-100, -50, 200, 100}, {0, 0}, {-100, -50, 200, 100}},
+        {"stretched",
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-100, -50, 200, 100},
+         {0, 0},
+         {-100, -50, 200, 100}},
         {"lower left corner", {0, 0}, {0, 0}, {20, 10}, {0, 0}, {5, 5}, {-95, -45, 20, 10}, {-95, -45}, {0, 0, 20, 10}},
-        {"upper right corner", {1, 1}, {1, 1}, {20, 10}, {1, 1}, {0, 0}, {80, 40, 20, 10}, {100, 50}, {-20, -10, 20, 10}},
-        {"band with inset", {0.25f, 0}, {0.75f, 1}, {-10, 0}, {0.5f, 0}, {0, 0}, {-45, -50, 90, 100}, {0, -50}, {-45, 0, 90, 100}},
+        {"upper right corner",
+         {1, 1},
+         {1, 1},
+         {20, 10},
+         {1, 1},
+         {0, 0},
+         {80, 40, 20, 10},
+         {100, 50},
+         {-20, -10, 20, 10}},
+        {"band with inset",
+         {0.25f, 0},
+         {0.75f, 1},
+         {-10, 0},
+         {0.5f, 0},
+         {0, 0},
+         {-45, -50, 90, 100},
+         {0, -50},
+         {-45, 0, 90, 100}},
     };
     RectTransform& parent = h.MakeRect("parent");
     parent.SetSizeDelta(Vector2f(200, 100));
@@ -96,11 +120,8 @@ TEST_F(RectTransformTest, SettersIgnoreValuesWithinTheTolerance)
         bool equal;
     };
     const Case cases[] = {
-        {0, 0.00007f, true},
-        {0, 0.00009f, false},
-        {1e6f, 1e6f + 0.5f, true},
-        {1e6f, 1e6f + 2, false},
-        {-5, -5.0001f, false},
+        {0, 0.00007f, true},     {0, 0.00009f, false},  {1e6f, 1e6f + 0.5f, true},
+        {1e6f, 1e6f + 2, false}, {-5, -5.0001f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.equal, RectTransform::ApproximatelyEqual(c.a, c.b)) << c.a << " " << c.b;
@@ -136,7 +157,9 @@ TEST_F(RectTransformTest, StretchingAParentTellsTheChangedRectanglesDeepestFirst
     MessageRecorder::Clear();
 
     parent.SetSizeDelta(Vector2f(300, 200));
-    EXPECT_EQ((std::vector<Received>{{"inner", kDimensionsChange, -1}, {"stretched", kDimensionsChange, -1}, {"parent", kDimensionsChange, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"inner", kDimensionsChange, -1},
+                                     {"stretched", kDimensionsChange, -1},
+                                     {"parent", kDimensionsChange, -1}}),
               MessageRecorder::Of(kOnRectTransformDimensionsChange));
     EXPECT_TRUE(SameRect(Rectf(-150, -100, 300, 200), inner.GetRect()));
     EXPECT_TRUE(SameRect(Rectf(-50, -50, 100, 100), fixed.GetRect()));

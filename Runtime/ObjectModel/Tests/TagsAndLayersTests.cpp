@@ -24,8 +24,7 @@ struct StoredSortingLayer
     DECLARE_SERIALIZE_NO_PPTR(SortingLayerEntry)
 };
 
-template<class TransferFunction>
-void StoredSortingLayer::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void StoredSortingLayer::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(name, "name");
     transfer.Transfer(uniqueID, "uniqueID");
@@ -39,8 +38,7 @@ struct StoredTagManager
     DECLARE_SERIALIZE_NO_PPTR(TagManager)
 };
 
-template<class TransferFunction>
-void StoredTagManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void StoredTagManager::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(tags, "tags");
     transfer.Transfer(layers, "layers");
@@ -69,8 +67,7 @@ dynamic_array<uint8_t> Write(TagManager& tagManager)
     return bytes;
 }
 
-template<class Target>
-void Read(const dynamic_array<uint8_t>& bytes, Target& target)
+template<class Target> void Read(const dynamic_array<uint8_t>& bytes, Target& target)
 {
     ArrayCacheReader cacher(bytes);
     StreamedBinaryRead<false> transfer;
@@ -118,7 +115,9 @@ TEST_F(TagsAndLayers, ANewTagManagerKnowsNoNamesUntilTheDefaultsAreRegistered)
     EXPECT_EQ(0, tags.GetSortingLayerCount());
 
     tags.RegisterDefaultTagsAndLayers();
-    const std::pair<int, const char*> builtinTags[] = {{0, "Untagged"}, {1, "Respawn"}, {2, "Finish"}, {3, "EditorOnly"}, {5, "MainCamera"}, {6, "Player"}, {7, "GameController"}};
+    const std::pair<int, const char*> builtinTags[] = {{0, "Untagged"},      {1, "Respawn"},    {2, "Finish"},
+                                                       {3, "EditorOnly"},    {5, "MainCamera"}, {6, "Player"},
+                                                       {7, "GameController"}};
     for (const auto& tag : builtinTags)
     {
         EXPECT_EQ(tag.first, tags.StringToTag(tag.second));
@@ -178,7 +177,8 @@ TEST_F(TagsAndLayers, ReadingNumbersTheNonEmptyUserTagsAndNamesTheUserLayers)
         int value;
         const char* name;
     };
-    const SortingCase sorting[] = {{7, -1, "Background"}, {0, 0, "Default"}, {3, 1, "Foreground"}, {5, 0, "<unknown layer>"}};
+    const SortingCase sorting[] = {
+        {7, -1, "Background"}, {0, 0, "Default"}, {3, 1, "Foreground"}, {5, 0, "<unknown layer>"}};
     for (const SortingCase& c : sorting)
     {
         EXPECT_EQ(c.value, tags.GetSortingLayerValueFromUniqueID(c.uniqueID));

@@ -37,8 +37,7 @@ struct TextAssetFixture
     }
 };
 
-template<bool kSwap>
-dynamic_array<uint8_t> WriteTextAsset(TextAsset& asset)
+template<bool kSwap> dynamic_array<uint8_t> WriteTextAsset(TextAsset& asset)
 {
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     ArrayCacheWriter cacher(bytes);
@@ -49,8 +48,7 @@ dynamic_array<uint8_t> WriteTextAsset(TextAsset& asset)
     return bytes;
 }
 
-template<bool kSwap>
-void ReadTextAsset(TextAsset& asset, const dynamic_array<uint8_t>& bytes)
+template<bool kSwap> void ReadTextAsset(TextAsset& asset, const dynamic_array<uint8_t>& bytes)
 {
     ArrayCacheReader cacher(bytes);
     StreamedBinaryRead<kSwap> transfer;
@@ -82,10 +80,7 @@ bool AcceptsAsciiOnly(const char* text, size_t length)
     return true;
 }
 
-bool AcceptsEverything(const char*, size_t)
-{
-    return true;
-}
+bool AcceptsEverything(const char*, size_t) { return true; }
 } // namespace
 
 TEST(TextAsset, TheStreamedFormsStoreNameTextAndPathEachPaddedToFourBytes)

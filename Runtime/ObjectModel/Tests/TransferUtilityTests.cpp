@@ -25,8 +25,7 @@ public:
         CalculateCachedClassID();
     }
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         Component::Transfer(transfer);
         transfer.Transfer(speed, "speed");

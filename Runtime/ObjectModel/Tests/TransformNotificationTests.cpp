@@ -49,7 +49,8 @@ TEST_F(TransformNotification, PoseChangesSendTheirMaskToTheSubtreeParentsFirst)
         {"position", [](Transform& t) { t.SetLocalPosition(Vector3f(1, 2, 3)); }, 0x1, 0x1},
         {"rotation", [](Transform& t) { t.SetLocalRotation(Quaternionf(0, 1, 0, 0)); }, 0x2, 0x3},
         {"scale", [](Transform& t) { t.SetLocalScale(Vector3f(2, 2, 2)); }, 0xB, 0xB},
-        {"position and rotation", [](Transform& t) { t.SetLocalPositionAndRotation(Vector3f(4, 0, 0), Quaternionf::identity()); }, 0x3, 0x3},
+        {"position and rotation",
+         [](Transform& t) { t.SetLocalPositionAndRotation(Vector3f(4, 0, 0), Quaternionf::identity()); }, 0x3, 0x3},
         {"world position", [](Transform& t) { t.SetPosition(Vector3f(9, 9, 9)); }, 0x1, 0x1},
         {"rotate", [](Transform& t) { t.RotateAroundLocal(Vector3f(0, 0, 1), 0.5f); }, 0x2, 0x3},
     };
@@ -100,12 +101,8 @@ TEST_F(TransformNotification, ReparentingTellsTheWholeSubtreeAndBothFathers)
 
     ASSERT_TRUE(child.SetParent(&other, Transform::kDefaultParentingOptions));
     const std::vector<Received> expected = {
-        {"child", kBeforeParentChanged, -1},
-        {"grandchild", kBeforeParentChanged, -1},
-        {"child", kChanged, 0x2B},
-        {"child", kParentChanged, -1},
-        {"grandchild", kParentChanged, -1},
-        {"root", kChildrenChanged, -1},
+        {"child", kBeforeParentChanged, -1}, {"grandchild", kBeforeParentChanged, -1}, {"child", kChanged, 0x2B},
+        {"child", kParentChanged, -1},       {"grandchild", kParentChanged, -1},       {"root", kChildrenChanged, -1},
         {"other", kChildrenChanged, -1},
     };
     EXPECT_EQ(expected, MessageRecorder::Log());
@@ -134,7 +131,10 @@ TEST_F(TransformNotification, SiblingOrderChangesReachTheParentingPathOfHandlers
     (void)second;
     MessageRecorder::Clear();
     child.SetAsLastSibling();
-    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x80}, {"child", kParentChanged, -1}, {"grandchild", kChanged, 0x81}, {"grandchild", kParentChanged, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x80},
+                                     {"child", kParentChanged, -1},
+                                     {"grandchild", kChanged, 0x81},
+                                     {"grandchild", kParentChanged, -1}}),
               MessageRecorder::Log());
 
     // Moving after the own predecessor changes nothing but is still announced.
@@ -198,7 +198,8 @@ TEST_F(TransformNotification, AwakeningAnnouncesOnlyInTheDefaultMode)
 
     child.SetChangedFlag(false);
     child.AwakeFromLoad(kDefaultAwakeFromLoad);
-    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x4B}, {"grandchild", kChanged, 0x4B}}), MessageRecorder::Log());
+    EXPECT_EQ((std::vector<Received>{{"child", kChanged, 0x4B}, {"grandchild", kChanged, 0x4B}}),
+              MessageRecorder::Log());
     EXPECT_TRUE(child.GetChangedFlag());
 
     // Reset announces too.
@@ -224,7 +225,10 @@ TEST_F(TransformNotification, BroadcastReachesTheSubtreeInOrder)
     (void)second;
     MessageData empty;
     root.BroadcastMessageAny(kTransformChildrenChanged, empty);
-    EXPECT_EQ((std::vector<Received>{{"root", kChildrenChanged, -1}, {"child", kChildrenChanged, -1}, {"grandchild", kChildrenChanged, -1}, {"second", kChildrenChanged, -1}}),
+    EXPECT_EQ((std::vector<Received>{{"root", kChildrenChanged, -1},
+                                     {"child", kChildrenChanged, -1},
+                                     {"grandchild", kChildrenChanged, -1},
+                                     {"second", kChildrenChanged, -1}}),
               MessageRecorder::Log());
 }
 
@@ -288,7 +292,8 @@ TEST_F(TransformConsistency, BrokenChildListsAreRepairedAndReported)
     EXPECT_EQ(2, parent.GetChildrenCount());
     EXPECT_TRUE(log.Contains("CheckConsistency: Transform child can't be loaded"));
     EXPECT_TRUE(log.Contains("CheckConsistency: Transform child has another parent"));
-    EXPECT_TRUE(log.Contains("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent"));
+    EXPECT_TRUE(log.Contains(
+        "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent"));
 
     // A father that does not list its child takes it back.
     parent.ClearChild(&a);

@@ -104,10 +104,11 @@ public:
     MessageRecorder()
     {
         Log().clear();
-        Kavri::GameObject::RegisterMessageHandler(ClassID(Transform), kTransformChanged, &RecordChange, kIntMessageParameter);
-        for (const MessageIdentifier* message : {&kTransformParentChanged, &kBeforeTransformParentChanged,
-                                                 &kTransformChildrenChanged, &kOnRectTransformDimensionsChange,
-                                                 &kOnRectTransformRemoved})
+        Kavri::GameObject::RegisterMessageHandler(ClassID(Transform), kTransformChanged, &RecordChange,
+                                                  kIntMessageParameter);
+        for (const MessageIdentifier* message :
+             {&kTransformParentChanged, &kBeforeTransformParentChanged, &kTransformChildrenChanged,
+              &kOnRectTransformDimensionsChange, &kOnRectTransformRemoved})
             Kavri::GameObject::RegisterMessageHandler(ClassID(Transform), *message, &RecordOther, 0);
         RectTransform::InitializeClass();
         m_Tables.Build();
@@ -139,9 +140,9 @@ private:
     }
     static void RecordOther(Object* receiver, int messageID, MessageData&)
     {
-        for (const MessageIdentifier* message : {&kTransformParentChanged, &kBeforeTransformParentChanged,
-                                                 &kTransformChildrenChanged, &kOnRectTransformDimensionsChange,
-                                                 &kOnRectTransformRemoved})
+        for (const MessageIdentifier* message :
+             {&kTransformParentChanged, &kBeforeTransformParentChanged, &kTransformChildrenChanged,
+              &kOnRectTransformDimensionsChange, &kOnRectTransformRemoved})
             if (message->messageID == messageID)
                 Log().push_back({static_cast<Transform*>(receiver)->GetName(), message->name, -1});
     }
@@ -159,13 +160,14 @@ inline ::testing::AssertionResult Near(const Vector3f& expected, const Vector3f&
 }
 
 // The same rotation (q or -q).
-inline ::testing::AssertionResult SameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-4f)
+inline ::testing::AssertionResult SameRotation(const Quaternionf& expected, const Quaternionf& actual,
+                                               float tolerance = 1e-4f)
 {
     if (std::fabs(std::fabs(Dot(expected, actual)) - 1.0f) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z << ", "
-                                         << expected.w << ") got (" << actual.x << ", " << actual.y << ", " << actual.z
-                                         << ", " << actual.w << ")";
+    return ::testing::AssertionFailure() << "expected (" << expected.x << ", " << expected.y << ", " << expected.z
+                                         << ", " << expected.w << ") got (" << actual.x << ", " << actual.y << ", "
+                                         << actual.z << ", " << actual.w << ")";
 }
 
 inline ::testing::AssertionResult Near(const Matrix4x4f& expected, const Matrix4x4f& actual, float tolerance = 1e-4f)
@@ -173,7 +175,8 @@ inline ::testing::AssertionResult Near(const Matrix4x4f& expected, const Matrix4
     for (int i = 0; i < 16; ++i)
     {
         if (std::fabs(expected[i] - actual[i]) > tolerance)
-            return ::testing::AssertionFailure() << "element " << i << ": expected " << expected[i] << " got " << actual[i];
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": expected " << expected[i] << " got " << actual[i];
     }
     return ::testing::AssertionSuccess();
 }

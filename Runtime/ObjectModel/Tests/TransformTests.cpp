@@ -93,8 +93,7 @@ TEST(Transform, CombinedTypesOfAChainUseParityForMirroring)
 class TransformSpaces : public ::testing::Test
 {
 protected:
-    TransformSpaces()
-        : root(h.Make("root")), middle(h.Make("middle", &root)), leaf(h.Make("leaf", &middle))
+    TransformSpaces() : root(h.Make("root")), middle(h.Make("middle", &root)), leaf(h.Make("leaf", &middle))
     {
         root.SetLocalTRS(Vector3f(1, 2, 3), AboutAxis(Vector3f(0, 1, 0), 30), Vector3f(2, 2, 2));
         middle.SetLocalTRS(Vector3f(-4, 0.5f, 2), AboutAxis(Vector3f(1, 1, 0), 75), Vector3f(1, 3, -0.5f));
@@ -297,7 +296,8 @@ TEST(TransformHierarchy, ReparentingKeepsOrMovesTheWorldPose)
     EXPECT_EQ("moved", ChildNames(parent));
 
     // With kNoNotifications the world pose is not restored even when asked.
-    ASSERT_TRUE(kept.SetParent(&parent, Transform::SetParentOption(Transform::kKeepWorldPose | Transform::kNoNotifications)));
+    ASSERT_TRUE(
+        kept.SetParent(&parent, Transform::SetParentOption(Transform::kKeepWorldPose | Transform::kNoNotifications)));
     EXPECT_TRUE(Near(Vector3f(1, 2, 3), kept.GetLocalPosition(), 1e-3f));
 }
 
@@ -342,10 +342,9 @@ TEST(TransformHierarchy, SiblingOrder)
         const char* order;
     };
     const Step steps[] = {
-        {&a, -1, "bca"}, // negative indices count as very large: last
-        {&b, 5, "cab"},  // beyond the end: last
-        {&b, 0, "bca"},
-        {&c, 1, "bca"}, // already there
+        {&a, -1, "bca"},                 // negative indices count as very large: last
+        {&b, 5, "cab"},                  // beyond the end: last
+        {&b, 0, "bca"},  {&c, 1, "bca"}, // already there
         {&a, 1, "bac"},
     };
     for (const Step& s : steps)
@@ -457,13 +456,8 @@ TEST(Transform, EditorValuesSnapOntoNearbyIntegers)
         float out;
     };
     const Case cases[] = {
-        {1.000001f, 1.0f},
-        {-2.999999f, -3.0f},
-        {0.5f, 0.5f},
-        {1.0001f, 1.0001f},
-        {1e-8f, 0.0f},
-        {-1e-8f, 0.0f},
-        {33554432.0f, 33554432.0f},
+        {1.000001f, 1.0f}, {-2.999999f, -3.0f},        {0.5f, 0.5f}, {1.0001f, 1.0001f}, {1e-8f, 0.0f},
+        {-1e-8f, 0.0f},    {33554432.0f, 33554432.0f},
     };
     Hierarchy h;
     Transform& t = h.Make("t");

@@ -203,8 +203,9 @@ TEST_F(UserListMessageTest, SendReachesEveryPartnersTargetFromTheLastEntryToTheF
     list.AddUser(partner);
 
     list.SendMessage(kDidModifyMotion);
-    EXPECT_EQ((std::vector<int>{m_Targets[2]->GetInstanceID(), m_Targets[1]->GetInstanceID(), m_Targets[0]->GetInstanceID()}),
-              s_Receivers);
+    EXPECT_EQ(
+        (std::vector<int>{m_Targets[2]->GetInstanceID(), m_Targets[1]->GetInstanceID(), m_Targets[0]->GetInstanceID()}),
+        s_Receivers);
 
     // The partner list reaches this list's target (none here) and nothing else.
     s_Receivers.clear();
@@ -230,8 +231,9 @@ TEST_F(UserListMessageTest, ReceiversThatRemoveEntriesOrClearTheListEndTheSendSa
             s_SelfRemovingNode->Clear();
     };
     list.SendMessage(kDidModifyMotion);
-    EXPECT_EQ((std::vector<int>{m_Targets[2]->GetInstanceID(), m_Targets[1]->GetInstanceID(), m_Targets[0]->GetInstanceID()}),
-              s_Receivers);
+    EXPECT_EQ(
+        (std::vector<int>{m_Targets[2]->GetInstanceID(), m_Targets[1]->GetInstanceID(), m_Targets[0]->GetInstanceID()}),
+        s_Receivers);
     EXPECT_EQ(2u, list.GetSize());
 
     // The first receiver clears the whole list: nobody else is reached.

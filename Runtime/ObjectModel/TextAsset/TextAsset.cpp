@@ -23,25 +23,17 @@ KavriStr KeepBytesBelow127(const KavriStr& text)
 }
 } // namespace
 
-void SetTextAssetHooks(const TextAssetHooks* hooks)
-{
-    s_Hooks = hooks != nullptr ? *hooks : TextAssetHooks{};
-}
+void SetTextAssetHooks(const TextAssetHooks* hooks) { s_Hooks = hooks != nullptr ? *hooks : TextAssetHooks{}; }
 
-TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+TextAsset::TextAsset(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-void TextAsset::SetScript(const KavriStr& text)
-{
-    SetScriptText(text, false);
-}
+void TextAsset::SetScript(const KavriStr& text) { SetScriptText(text, false); }
 
 bool TextAsset::SetScriptText(const KavriStr& text, bool keepAll)
 {
     m_Script = text;
-    if (!keepAll && s_Hooks.canMakeManagedString != nullptr && !s_Hooks.canMakeManagedString(m_Script.data(), m_Script.size()))
+    if (!keepAll && s_Hooks.canMakeManagedString != nullptr &&
+        !s_Hooks.canMakeManagedString(m_Script.data(), m_Script.size()))
         m_Script = KeepBytesBelow127(m_Script);
     return true;
 }
@@ -52,8 +44,7 @@ const KavriStr& TextAsset::GetScriptClassName() const
     return kNoClass;
 }
 
-template<class TransferFunction>
-void TextAsset::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void TextAsset::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     if (transfer.IsRemapPPtrTransfer())

@@ -31,13 +31,8 @@ bool IsRectTransform(const Transform* transform)
 } // namespace
 
 RectTransform::RectTransform(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      m_RectCache(0.0f, 0.0f, 0.0f, 0.0f),
-      m_AnchorMin(kDefaultAnchor),
-      m_AnchorMax(kDefaultAnchor),
-      m_AnchoredPosition(Vector2f::zero),
-      m_SizeDelta(kDefaultSizeDelta),
-      m_Pivot(kDefaultPivot)
+    : Super(label, mode), m_RectCache(0.0f, 0.0f, 0.0f, 0.0f), m_AnchorMin(kDefaultAnchor), m_AnchorMax(kDefaultAnchor),
+      m_AnchoredPosition(Vector2f::zero), m_SizeDelta(kDefaultSizeDelta), m_Pivot(kDefaultPivot)
 {
     // The layout follows every change of the own pose, also before the game object computed
     // its supported messages.
@@ -48,7 +43,8 @@ RectTransform::~RectTransform() = default;
 
 void RectTransform::InitializeClass()
 {
-    Kavri::GameObject::RegisterMessageHandler(ClassID(RectTransform), kTransformChanged, &HandleTransformChanged, kIntMessageParameter);
+    Kavri::GameObject::RegisterMessageHandler(ClassID(RectTransform), kTransformChanged, &HandleTransformChanged,
+                                              kIntMessageParameter);
     RegisterAllowNameConversion("RectTransform", "m_Position", "m_AnchoredPosition");
 }
 
@@ -57,10 +53,7 @@ void RectTransform::SetReapplyDrivenPropertiesFunction(ReapplyDrivenPropertiesFu
     s_ReapplyDrivenProperties = function;
 }
 
-void RectTransform::SetGetSpriteInfoFunction(GetSpriteInfoFunction function)
-{
-    s_GetSpriteInfo = function;
-}
+void RectTransform::SetGetSpriteInfoFunction(GetSpriteInfoFunction function) { s_GetSpriteInfo = function; }
 
 void RectTransform::SendReapplyDrivenProperties()
 {
@@ -160,8 +153,7 @@ Rectf RectTransform::GetRectInParentSpace() const
     const float maxX = parentRect.x + m_AnchorMax.x * parentRect.width;
     const float maxY = parentRect.y + m_AnchorMax.y * parentRect.height;
     return Rectf(m_AnchoredPosition.x + minX - m_Pivot.x * m_SizeDelta.x,
-                 m_AnchoredPosition.y + minY - m_Pivot.y * m_SizeDelta.y,
-                 maxX - minX + m_SizeDelta.x,
+                 m_AnchoredPosition.y + minY - m_Pivot.y * m_SizeDelta.y, maxX - minX + m_SizeDelta.x,
                  maxY - minY + m_SizeDelta.y);
 }
 
@@ -269,8 +261,7 @@ void RectTransform::OnTransformChanged(int mask)
 
 // --- Serialization ---
 
-template<class TransferFunction>
-void RectTransform::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void RectTransform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_AnchorMin, "m_AnchorMin");

@@ -19,18 +19,10 @@ using namespace TransformInternal;
 std::atomic<uint32_t> Transform::s_FatherLinkGeneration{1};
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      m_LocalRotation(Quaternionf::identity()),
-      m_LocalPosition(Vector3f::zero),
-      m_LocalScale(Vector3f::zero),
-      m_CachedLocalToWorldType(kScaleNone),
-      m_CachedLocalToWorldValid(false),
-      m_ChangedFlag(true),
-      m_PendingChangeMask(kChangeTRS),
-      m_LocalScaleType(kScaleNone),
-      m_WantsChangeMessage(false),
-      m_Children(label),
-      m_Father(nullptr)
+    : Super(label, mode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(Vector3f::zero),
+      m_LocalScale(Vector3f::zero), m_CachedLocalToWorldType(kScaleNone), m_CachedLocalToWorldValid(false),
+      m_ChangedFlag(true), m_PendingChangeMask(kChangeTRS), m_LocalScaleType(kScaleNone), m_WantsChangeMessage(false),
+      m_Children(label), m_Father(nullptr)
 {
 }
 
@@ -75,10 +67,7 @@ void Transform::SetLocalRotation(const Quaternionf& rotation)
     SendTransformChanged(kChangeRotation);
 }
 
-void Transform::SetLocalRotationSafe(const Quaternionf& rotation)
-{
-    SetLocalRotation(NormalizeSafe(rotation));
-}
+void Transform::SetLocalRotationSafe(const Quaternionf& rotation) { SetLocalRotation(NormalizeSafe(rotation)); }
 
 void Transform::SetLocalScale(const Vector3f& scale)
 {
@@ -325,8 +314,7 @@ namespace
 {
 // Applies a world-to-local step for every transform from the root down to the given one. The
 // chain is collected on the stack when it is short; a longer one recurses on its upper part.
-template<class Step>
-Vector3f ApplyFromRootDown(const Transform* transform, Vector3f value, Step step)
+template<class Step> Vector3f ApplyFromRootDown(const Transform* transform, Vector3f value, Step step)
 {
     const Transform* chain[kWorkListSize];
     int count = 0;
@@ -435,13 +423,15 @@ void Transform::UpdateCachedLocalToWorld() const
         const Transform* parent = x.m_Father;
         if (parent != nullptr)
         {
-            const LocalColumns local = MakeLocalColumns(x.m_LocalPosition, x.m_LocalRotation, x.m_LocalScale, x.m_LocalScaleType);
+            const LocalColumns local =
+                MakeLocalColumns(x.m_LocalPosition, x.m_LocalRotation, x.m_LocalScale, x.m_LocalScaleType);
             ComposeWorldMatrix(parent->m_CachedLocalToWorld, local, x.m_CachedLocalToWorld);
             accumulated |= parent->m_CachedLocalToWorldType;
         }
         else
         {
-            BuildLocalMatrix(x.m_LocalPosition, x.m_LocalRotation, x.m_LocalScale, x.m_LocalScaleType, x.m_CachedLocalToWorld);
+            BuildLocalMatrix(x.m_LocalPosition, x.m_LocalRotation, x.m_LocalScale, x.m_LocalScaleType,
+                             x.m_CachedLocalToWorld);
         }
         accumulated |= x.m_LocalScaleType;
         x.m_CachedLocalToWorldType = static_cast<uint8_t>(x.FinishCachedType(accumulated));
@@ -626,7 +616,8 @@ bool Transform::SetParent(Transform* parent, SetParentOption options)
     if ((oldFatherGameObject != nullptr && oldFatherGameObject->IsActivating()) ||
         (parentGameObject != nullptr && parentGameObject->IsActivating()))
     {
-        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.", GetInstanceID());
+        ErrorStringObject("Cannot change GameObject hierarchy while activating or deactivating the parent.",
+                          GetInstanceID());
         return false;
     }
     if (parent != nullptr && IsChildOrSameTransform(*parent, *this))

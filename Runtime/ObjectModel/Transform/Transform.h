@@ -35,10 +35,10 @@ enum TransformChangeMask
 {
     kChangePosition = 0x1, // always added for the descendants of a changed transform
     kChangeRotation = 0x2,
-    kChangeScale = 0x8,                                           // the notifying scale setters send it with position and rotation
-    kChangeParent = 0x20,                                         // reparenting and detaching
-    kChangeInternal = 0x40,                                       // made by the transform system itself (awakening, rect layout)
-    kChangeSiblingOrder = 0x80,                                   // sibling-index changes and MoveAfter
+    kChangeScale = 0x8,         // the notifying scale setters send it with position and rotation
+    kChangeParent = 0x20,       // reparenting and detaching
+    kChangeInternal = 0x40,     // made by the transform system itself (awakening, rect layout)
+    kChangeSiblingOrder = 0x80, // sibling-index changes and MoveAfter
     kChangeTRS = kChangePosition | kChangeRotation | kChangeScale // 11
 };
 

@@ -57,8 +57,7 @@ bool WalkTransformHierarchy(Transform& root, State rootState, Enter&& enter, Lea
 }
 
 // The same walk without state or leave: visit(transform) says how to go on.
-template<class Visit>
-bool WalkTransformHierarchy(Transform& root, Visit&& visit)
+template<class Visit> bool WalkTransformHierarchy(Transform& root, Visit&& visit)
 {
     struct NoState
     {

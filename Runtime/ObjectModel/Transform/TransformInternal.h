@@ -16,10 +16,7 @@ constexpr float kRadiansToDegrees = 57.2957764f;
 constexpr float kDegreesToRadians = 0.0174532924f;
 
 // Combines the types of a chain: uniform and non-uniform by OR, the mirroring by parity.
-inline int CombineTypes(int a, int b)
-{
-    return ((a | b) & ~kScaleMirrored) | ((a ^ b) & kScaleMirrored);
-}
+inline int CombineTypes(int a, int b) { return ((a | b) & ~kScaleMirrored) | ((a ^ b) & kScaleMirrored); }
 
 // Uniform is cleared whenever non-uniform is set.
 inline TransformType FinishType(int type)
@@ -30,10 +27,7 @@ inline TransformType FinishType(int type)
 }
 
 // 1/c, or 0 for components within 1e-5 of zero, so degenerate scales never give infinities.
-inline float SafeReciprocal(float c)
-{
-    return std::fabs(c) > Vector3f::epsilon ? 1.0f / c : 0.0f;
-}
+inline float SafeReciprocal(float c) { return std::fabs(c) > Vector3f::epsilon ? 1.0f / c : 0.0f; }
 inline Vector3f SafeReciprocal(const Vector3f& v)
 {
     return Vector3f(SafeReciprocal(v.x), SafeReciprocal(v.y), SafeReciprocal(v.z));

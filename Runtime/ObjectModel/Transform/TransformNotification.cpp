@@ -20,9 +20,12 @@ void Transform::SendTransformChanged(int mask)
     // Each transform announces its own pending bits with the mask it was given; its children are
     // given that combined mask plus a position change.
     WalkTransformHierarchy(
-        *this, mask, [](Transform& transform, int& givenMask) {
-        givenMask = transform.AnnounceChange(givenMask) | kChangePosition;
-        return HierarchyWalkStep::kVisitChildren; }, [](Transform&, int) {});
+        *this, mask,
+        [](Transform& transform, int& givenMask) {
+            givenMask = transform.AnnounceChange(givenMask) | kChangePosition;
+            return HierarchyWalkStep::kVisitChildren;
+        },
+        [](Transform&, int) {});
 }
 
 int Transform::AnnounceChange(int mask)
@@ -131,7 +134,8 @@ void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& pos
 void Transform::SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation)
 {
     // q and -q are the same rotation.
-    if (SqrMagnitude(rotation - m_LocalRotation) > kSqrEpsilon && SqrMagnitude(rotation + m_LocalRotation) > kSqrEpsilon)
+    if (SqrMagnitude(rotation - m_LocalRotation) > kSqrEpsilon &&
+        SqrMagnitude(rotation + m_LocalRotation) > kSqrEpsilon)
         SetLocalRotationWithoutNotification(rotation);
 }
 
@@ -276,7 +280,8 @@ void Transform::RepairHierarchyLinks()
         }
         if (inLoop)
         {
-            ErrorStringObject("CheckConsistency: Transform is its own ancestor; removed the link to its parent", GetInstanceID());
+            ErrorStringObject("CheckConsistency: Transform is its own ancestor; removed the link to its parent",
+                              GetInstanceID());
             m_Father->ClearChild(this);
             m_Father = nullptr;
         }
@@ -321,7 +326,9 @@ void Transform::RepairHierarchyLinks()
             }
         }
         if (removedDuplicates)
-            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent", child->GetInstanceID());
+            ErrorStringObject("CheckConsistency: Transform child is linked multiple times to parent; removed "
+                              "extraneous links from parent",
+                              child->GetInstanceID());
         ++i;
     }
 }
@@ -332,15 +339,11 @@ uint32_t Transform::CalculateSupportedMessages()
     return gameObject != nullptr && gameObject->WillHandleMessage(kTransformChanged) ? kSupportsTransformChanged : 0;
 }
 
-void Transform::SupportedMessagesDidChange(int mask)
-{
-    m_WantsChangeMessage = (mask & kSupportsTransformChanged) != 0;
-}
+void Transform::SupportedMessagesDidChange(int mask) { m_WantsChangeMessage = (mask & kSupportsTransformChanged) != 0; }
 
 // --- Serialization ---
 
-template<class TransferFunction>
-void Transform::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void Transform::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", kMetaStoredHint);

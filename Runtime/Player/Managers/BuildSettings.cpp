@@ -20,8 +20,7 @@ void LoadPreloadedPluginsAfterSettings()
         GetPlatformServices().FindNativePlugin(name.c_str());
 }
 
-template<class Map>
-typename Map::mapped_type FindOrZero(const Map& map, const typename Map::key_type& key)
+template<class Map> typename Map::mapped_type FindOrZero(const Map& map, const typename Map::key_type& key)
 {
     const auto found = map.find(key);
     return found != map.end() ? found->second : typename Map::mapped_type();
@@ -29,13 +28,8 @@ typename Map::mapped_type FindOrZero(const Map& map, const typename Map::key_typ
 } // namespace
 
 BuildSettings::BuildSettings(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      enableDynamicBatching(true),
-      isDebugBuild(true),
-      usesOnMouseEvents(true),
-      hasClusterRendering(false),
-      m_Version("1.6.0"),
-      numericVersion(0)
+    : Super(label, mode), enableDynamicBatching(true), isDebugBuild(true), usesOnMouseEvents(true),
+      hasClusterRendering(false), m_Version("1.6.0"), numericVersion(0)
 {
     // Once per process: every further settings object (a reload, a copy) would otherwise take
     // another of the list's 20 slots and load the plug-ins again.
@@ -61,10 +55,7 @@ void BuildSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     numericVersion = static_cast<int>(::GetNumericVersion(m_Version.c_str()));
 }
 
-int BuildSettings::GetLevelCount() const
-{
-    return static_cast<int>(levels.size());
-}
+int BuildSettings::GetLevelCount() const { return static_cast<int>(levels.size()); }
 
 KavriStr BuildSettings::GetLevelName(int index) const
 {
@@ -90,18 +81,11 @@ int BuildSettings::GetLevelIndex(const KavriStr& name) const
     return -1;
 }
 
-Hash128 BuildSettings::GetClassHash(int classID) const
-{
-    return FindOrZero(runtimeClassHashes, classID);
-}
+Hash128 BuildSettings::GetClassHash(int classID) const { return FindOrZero(runtimeClassHashes, classID); }
 
-Hash128 BuildSettings::GetScriptHash(const Hash128& key) const
-{
-    return FindOrZero(scriptHashes, key);
-}
+Hash128 BuildSettings::GetScriptHash(const Hash128& key) const { return FindOrZero(scriptHashes, key); }
 
-template<class TransferFunction>
-void BuildSettings::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
@@ -121,10 +105,7 @@ void BuildSettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_REGISTER_CLASS(BuildSettings)
 IMPLEMENT_OBJECT_SERIALIZE(BuildSettings)
 
-BuildSettings& GetBuildSettings()
-{
-    return *GetBuildSettingsPtr();
-}
+BuildSettings& GetBuildSettings() { return *GetBuildSettingsPtr(); }
 
 BuildSettings* GetBuildSettingsPtr()
 {

@@ -16,8 +16,7 @@ PlayerLogOption LogOptionOf(const PlayerSettings* settings)
 }
 } // namespace
 
-template<class TransferFunction>
-void AspectRatios::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void AspectRatios::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(fourThree, "4:3");
     transfer.Transfer(fiveFour, "5:4");
@@ -28,69 +27,23 @@ void AspectRatios::Transfer(TransferFunction& transfer)
 }
 
 PlayerSettings::PlayerSettings(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode),
-      AndroidProfiler(false),
-      defaultScreenOrientation(4),
-      targetDevice(2),
-      targetGlesGraphics(-1),
-      targetIOSGraphics(-1),
-      targetResolution(0),
-      accelerometerFrequency(60),
-      cursorHotspot(0.0F, 0.0F),
-      defaultScreenWidth(1024),
-      defaultScreenHeight(768),
-      defaultScreenWidthWeb(960),
-      defaultScreenHeightWeb(600),
-      m_RenderingPath(1),
-      m_MobileRenderingPath(1),
-      m_ActiveColorSpace(0),
-      m_MTRendering(true),
-      m_MobileMTRendering(false),
-      m_UseDX11(true),
-      m_Stereoscopic3D(false),
-      iosShowActivityIndicatorOnLoading(-1),
-      androidShowActivityIndicatorOnLoading(-1),
-      iosAppInBackgroundBehavior(0),
-      displayResolutionDialog(1),
-      allowedAutorotateToPortrait(true),
-      allowedAutorotateToPortraitUpsideDown(true),
-      allowedAutorotateToLandscapeRight(true),
-      allowedAutorotateToLandscapeLeft(true),
-      useOSAutorotation(true),
-      use32BitDisplayBuffer(true),
-      disableDepthAndStencilBuffers(false),
-      defaultIsFullScreen(true),
-      defaultIsNativeResolution(true),
-      runInBackground(false),
-      captureSingleScreen(false),
-      overrideIPodMusic(false),
-      prepareIOSForRecording(false),
-      submitAnalytics(true),
-      usePlayerLog(true),
-      bakeCollisionMeshes(false),
-      forceSingleInstance(false),
-      resizableWindow(false),
-      gpuSkinning(false),
-      xboxPIXTextureCapture(false),
-      xboxEnableAvatar(false),
-      xboxEnableKinect(false),
-      xboxEnableKinectAutoTracking(false),
-      xboxEnableFitness(false),
-      visibleInBackground(false),
-      macFullscreenMode(2),
-      d3d9FullscreenMode(1),
-      d3d11FullscreenMode(1),
-      xboxSpeechDB(0),
-      xboxEnableHeadOrientation(false),
-      xboxEnableGuest(false),
-      xboxOneResolution(0),
-      videoMemoryForVertexBuffers(0),
-      psp2PowerMode(0),
-      psp2AcquireBGM(true),
-      bundleIdentifier("com.Company.ProductName"),
-      bundleVersion("1.0"),
-      metroEnableIndependentInputSource(false),
-      metroEnableLowLatencyPresentationAPI(false),
+    : Super(label, mode), AndroidProfiler(false), defaultScreenOrientation(4), targetDevice(2), targetGlesGraphics(-1),
+      targetIOSGraphics(-1), targetResolution(0), accelerometerFrequency(60), cursorHotspot(0.0F, 0.0F),
+      defaultScreenWidth(1024), defaultScreenHeight(768), defaultScreenWidthWeb(960), defaultScreenHeightWeb(600),
+      m_RenderingPath(1), m_MobileRenderingPath(1), m_ActiveColorSpace(0), m_MTRendering(true),
+      m_MobileMTRendering(false), m_UseDX11(true), m_Stereoscopic3D(false), iosShowActivityIndicatorOnLoading(-1),
+      androidShowActivityIndicatorOnLoading(-1), iosAppInBackgroundBehavior(0), displayResolutionDialog(1),
+      allowedAutorotateToPortrait(true), allowedAutorotateToPortraitUpsideDown(true),
+      allowedAutorotateToLandscapeRight(true), allowedAutorotateToLandscapeLeft(true), useOSAutorotation(true),
+      use32BitDisplayBuffer(true), disableDepthAndStencilBuffers(false), defaultIsFullScreen(true),
+      defaultIsNativeResolution(true), runInBackground(false), captureSingleScreen(false), overrideIPodMusic(false),
+      prepareIOSForRecording(false), submitAnalytics(true), usePlayerLog(true), bakeCollisionMeshes(false),
+      forceSingleInstance(false), resizableWindow(false), gpuSkinning(false), xboxPIXTextureCapture(false),
+      xboxEnableAvatar(false), xboxEnableKinect(false), xboxEnableKinectAutoTracking(false), xboxEnableFitness(false),
+      visibleInBackground(false), macFullscreenMode(2), d3d9FullscreenMode(1), d3d11FullscreenMode(1), xboxSpeechDB(0),
+      xboxEnableHeadOrientation(false), xboxEnableGuest(false), xboxOneResolution(0), videoMemoryForVertexBuffers(0),
+      psp2PowerMode(0), psp2AcquireBGM(true), bundleIdentifier("com.Company.ProductName"), bundleVersion("1.0"),
+      metroEnableIndependentInputSource(false), metroEnableLowLatencyPresentationAPI(false),
       xboxOneDisableKinectGpuReservation(false)
 {
 }
@@ -111,8 +64,7 @@ void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     // once textures exist.
 }
 
-template<class TransferFunction>
-void PlayerSettings::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PlayerSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(6);
@@ -213,10 +165,7 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
 IMPLEMENT_REGISTER_CLASS(PlayerSettings)
 IMPLEMENT_OBJECT_SERIALIZE(PlayerSettings)
 
-PlayerSettings& GetPlayerSettings()
-{
-    return *GetPlayerSettingsPtr();
-}
+PlayerSettings& GetPlayerSettings() { return *GetPlayerSettingsPtr(); }
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
@@ -230,7 +179,4 @@ void SetPlayerSettings(PlayerSettings* settings)
     SetPlayerLogOption(LogOptionOf(settings));
 }
 
-void ApplyPlayerLogOption()
-{
-    SetPlayerLogOption(LogOptionOf(GetPlayerSettingsPtr()));
-}
+void ApplyPlayerLogOption() { SetPlayerLogOption(LogOptionOf(GetPlayerSettingsPtr())); }

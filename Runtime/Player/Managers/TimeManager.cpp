@@ -23,8 +23,7 @@ float ClampFixedDeltaTime(float step)
 }
 } // namespace
 
-TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
+TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode)
 {
     m_FixedTime = TimeHolder();
     m_DynamicTime = TimeHolder();
@@ -51,10 +50,7 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     ResetTime(Kavri::IsWorldPlaying);
 }
 
-void TimeManager::SetClock(ClockFunction* clock)
-{
-    m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup;
-}
+void TimeManager::SetClock(ClockFunction* clock) { m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup; }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -190,10 +186,7 @@ void TimeManager::DidLoadLevel()
     m_FirstFrameAfterPause = true;
 }
 
-void TimeManager::SetResumedFromPause(bool)
-{
-    m_FirstFrameAfterPause = true;
-}
+void TimeManager::SetResumedFromPause(bool) { m_FirstFrameAfterPause = true; }
 
 void TimeManager::SetTimeScale(float scale)
 {
@@ -219,10 +212,7 @@ void TimeManager::SetMaximumDeltaTime(float maximum)
     m_MaximumAllowedTimestep = std::max(maximum, m_FixedTime.deltaTime);
 }
 
-double TimeManager::GetRealtime() const
-{
-    return Now() - m_RealZeroTime;
-}
+double TimeManager::GetRealtime() const { return Now() - m_RealZeroTime; }
 
 void TimeManager::WaitForTargetFrameRate(float rate)
 {
@@ -233,7 +223,8 @@ void TimeManager::WaitForTargetFrameRate(float rate)
         return;
     }
     const double frameTime = 1.0 / rate - 0.0001;
-    if (std::fabs(static_cast<float>(now) - static_cast<float>(m_LastFrameStart)) <= 0.000001F && IsInteractiveSession())
+    if (std::fabs(static_cast<float>(now) - static_cast<float>(m_LastFrameStart)) <= 0.000001F &&
+        IsInteractiveSession())
     {
         m_LastFrameStart = now;
         return;
@@ -271,8 +262,7 @@ void TimeManager::WaitForTargetFrameRate(float rate)
     }
 }
 
-template<class TransferFunction>
-void TimeManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void TimeManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep", kMetaStoredHint);
@@ -285,10 +275,7 @@ TimeManager* GetTimeManagerPtr()
     return static_cast<TimeManager*>(GetManagerPtrFromContext(ManagerContext::kTimeManager));
 }
 
-TimeManager& GetTimeManager()
-{
-    return *GetTimeManagerPtr();
-}
+TimeManager& GetTimeManager() { return *GetTimeManagerPtr(); }
 
 IMPLEMENT_REGISTER_CLASS(TimeManager)
 IMPLEMENT_OBJECT_SERIALIZE(TimeManager)

@@ -58,20 +58,11 @@ KavriStr GetOrCreateUserFolder(const KavriStr& base)
 }
 } // namespace
 
-void SetApplicationDataPath(std::string_view folder)
-{
-    s_ApplicationDataPath.assign(folder.data(), folder.size());
-}
+void SetApplicationDataPath(std::string_view folder) { s_ApplicationDataPath.assign(folder.data(), folder.size()); }
 
-KavriStr GetApplicationDataPath()
-{
-    return s_ApplicationDataPath;
-}
+KavriStr GetApplicationDataPath() { return s_ApplicationDataPath; }
 
-KavriStr GetStreamingAssetsPath()
-{
-    return AppendPathName(GetApplicationDataPath(), "StreamingAssets");
-}
+KavriStr GetStreamingAssetsPath() { return AppendPathName(GetApplicationDataPath(), "StreamingAssets"); }
 
 KavriStr GetCompanyProductFolder(bool legacy)
 {
@@ -82,12 +73,6 @@ KavriStr GetCompanyProductFolder(bool legacy)
     return AppendPathName(makeSafe(company), makeSafe(product));
 }
 
-KavriStr GetPersistentDataPath()
-{
-    return GetOrCreateUserFolder(GetPlatformServices().GetUserDataFolder());
-}
+KavriStr GetPersistentDataPath() { return GetOrCreateUserFolder(GetPlatformServices().GetUserDataFolder()); }
 
-KavriStr GetTemporaryCachePath()
-{
-    return GetOrCreateUserFolder(GetPlatformServices().GetTemporaryFolder());
-}
+KavriStr GetTemporaryCachePath() { return GetOrCreateUserFolder(GetPlatformServices().GetTemporaryFolder()); }

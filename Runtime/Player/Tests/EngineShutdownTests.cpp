@@ -1,6 +1,7 @@
 // The quit path: a script that cancels keeps the player running (and is asked again next time),
 // a forced quit cannot be cancelled, what it asks of the screen, and the teardown leaves no
-// object, manager or engine thread behind (the platform's cursors and screen manager included). The teardown cleans up every class, so those cases run in a child process.
+// object, manager or engine thread behind (the platform's cursors and screen manager included). The teardown cleans up
+// every class, so those cases run in a child process.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -37,10 +38,7 @@ int CountThreads()
     return count;
 }
 
-int CountLiveObjects()
-{
-    return Object::FindAllDerivedObjects(ClassID(Object), nullptr);
-}
+int CountLiveObjects() { return Object::FindAllDerivedObjects(ClassID(Object), nullptr); }
 
 // The world and the scene outlive the teardown on purpose: the teardown deletes what they hold.
 void RunCancelledThenForcedQuit()

@@ -17,20 +17,15 @@ public:
     void SetUp() override { RegisterPlayerCoreClasses(); }
 };
 
-const testing::Environment* const s_Environment =
-    testing::AddGlobalTestEnvironment(new PlayerCoreClassesEnvironment());
+const testing::Environment* const s_Environment = testing::AddGlobalTestEnvironment(new PlayerCoreClassesEnvironment());
 } // namespace
 
 TEST(PlayerCoreClasses, EveryLayersCoreClassesAreRegistered)
 {
     EnsureObjectModelInitialized();
     const ClassRow rows[] = {
-        {5, "TimeManager", 6, kPlain},
-        {98, "DelayedCallManager", 6, kPlain},
-        {116, "MonoManager", 6, kPlain},
-        {129, "PlayerSettings", 6, kPlain},
-        {141, "BuildSettings", 6, kPlain},
-        {147, "ResourceManager", 6, kPlain},
+        {5, "TimeManager", 6, kPlain},      {98, "DelayedCallManager", 6, kPlain}, {116, "MonoManager", 6, kPlain},
+        {129, "PlayerSettings", 6, kPlain}, {141, "BuildSettings", 6, kPlain},     {147, "ResourceManager", 6, kPlain},
         {150, "PreloadData", 130, kPlain},
     };
     for (const ClassRow& row : rows)

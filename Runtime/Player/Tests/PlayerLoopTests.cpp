@@ -12,29 +12,42 @@ using namespace PlayerTests;
 
 namespace
 {
-const char* const kSlotNames[30] = {
-    "navMeshUpdate", "navMeshLateUpdate", "animatorFixedUpdateLate", "animatorUpdateLate", "animatorUpdate",
-    "animatorFixedUpdate", "physicsFixedUpdate", "physicsInterpolate", "physicsUpdateWhenTimeStopped",
-    "physicsPreRender", "physicsFirstFixedStep", "physics2DInterpolate", "physics2DFixedUpdate",
-    "legacyAnimationSpare", "legacyAnimationUpdate", "canvasUpdate", "canvasLateUpdate", "canvasBeforeRender",
-    "canvasFrameStart", "canvasPrepareRender", "canvasSendWillRender", "frameStartEarly", "frameStartFirst",
-    "textRenderingFrameStart", "particleSystemUpdate", "particleSystemEndUpdate", "legacyParticlesUpdate",
-    "windUpdate", "giUpdate", "nscreenUpdate"};
+const char* const kSlotNames[30] = {"navMeshUpdate",
+                                    "navMeshLateUpdate",
+                                    "animatorFixedUpdateLate",
+                                    "animatorUpdateLate",
+                                    "animatorUpdate",
+                                    "animatorFixedUpdate",
+                                    "physicsFixedUpdate",
+                                    "physicsInterpolate",
+                                    "physicsUpdateWhenTimeStopped",
+                                    "physicsPreRender",
+                                    "physicsFirstFixedStep",
+                                    "physics2DInterpolate",
+                                    "physics2DFixedUpdate",
+                                    "legacyAnimationSpare",
+                                    "legacyAnimationUpdate",
+                                    "canvasUpdate",
+                                    "canvasLateUpdate",
+                                    "canvasBeforeRender",
+                                    "canvasFrameStart",
+                                    "canvasPrepareRender",
+                                    "canvasSendWillRender",
+                                    "frameStartEarly",
+                                    "frameStartFirst",
+                                    "textRenderingFrameStart",
+                                    "particleSystemUpdate",
+                                    "particleSystemEndUpdate",
+                                    "legacyParticlesUpdate",
+                                    "windUpdate",
+                                    "giUpdate",
+                                    "nscreenUpdate"};
 
-template<int Slot>
-void RecordSlot()
-{
-    Trace().push_back(kSlotNames[Slot]);
-}
+template<int Slot> void RecordSlot() { Trace().push_back(kSlotNames[Slot]); }
 
-template<int Slot>
-void RecordTimeSlot(TimeManager&)
-{
-    Trace().push_back(kSlotNames[Slot]);
-}
+template<int Slot> void RecordTimeSlot(TimeManager&) { Trace().push_back(kSlotNames[Slot]); }
 
-template<int... Slots>
-void FillEverySlot(std::integer_sequence<int, Slots...>)
+template<int... Slots> void FillEverySlot(std::integer_sequence<int, Slots...>)
 {
     PlayerLoopCallback* slots = reinterpret_cast<PlayerLoopCallback*>(&gPlayerLoopCallbacks);
     ((slots[Slots] = &RecordSlot<Slots>), ...);

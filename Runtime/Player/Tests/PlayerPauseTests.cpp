@@ -77,7 +77,8 @@ TEST_F(PlayerPauseTest, FocusMessagesReachOnlyContentNewerThan261f3)
         const char* version;
         bool sent;
     };
-    const Case cases[] = {{"2.6.1f3", false}, {"2.6.0", false}, {"1.6.0", false}, {"2.6.1f4", true}, {"3.0.0", true}, {"5.0.0f4", true}};
+    const Case cases[] = {{"2.6.1f3", false}, {"2.6.0", false}, {"1.6.0", false},
+                          {"2.6.1f4", true},  {"3.0.0", true},  {"5.0.0f4", true}};
     for (const Case& c : cases)
     {
         m_World.buildSettings->m_Version = c.version;
@@ -85,7 +86,8 @@ TEST_F(PlayerPauseTest, FocusMessagesReachOnlyContentNewerThan261f3)
         ResetPlayerPauseState();
         Trace().clear();
         SendApplicationFocus(false);
-        const std::vector<std::string> expected = c.sent ? std::vector<std::string>{"focus false"} : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.sent ? std::vector<std::string>{"focus false"} : std::vector<std::string>{};
         EXPECT_EQ(expected, Trace()) << c.version;
     }
 }

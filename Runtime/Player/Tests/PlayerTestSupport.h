@@ -53,10 +53,7 @@ inline double& ClockSeconds()
     static double s_Seconds = 0.0;
     return s_Seconds;
 }
-inline double ReadClock()
-{
-    return ClockSeconds();
-}
+inline double ReadClock() { return ClockSeconds(); }
 
 // A null device that records its frame ends and presentations in the trace.
 class TracingGfxDevice : public NullGfxDevice

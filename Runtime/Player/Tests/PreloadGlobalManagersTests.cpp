@@ -66,7 +66,7 @@ protected:
 };
 
 const std::initializer_list<int> kSettingsManagers = {
-    ClassID(PlayerSettings), ClassID(InputManager), ClassID(BuildSettings),
+    ClassID(PlayerSettings),   ClassID(InputManager),    ClassID(BuildSettings),
     ClassID(GraphicsSettings), ClassID(QualitySettings), ClassID(RuntimeInitializeOnLoadManager)};
 } // namespace
 
@@ -74,9 +74,9 @@ TEST_F(PreloadGlobalManagersTest, PreloadsTheSettingsManagersInOrder)
 {
     WriteMainData(kSettingsManagers);
     EXPECT_EQ("", std::string(PreloadGlobalManagerSettings("mainData").c_str()));
-    const int slots[] = {ManagerContext::kPlayerSettings, ManagerContext::kInputManager, ManagerContext::kBuildSettings,
-                         ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings,
-                         ManagerContext::kRuntimeInitializeOnLoadManager};
+    const int slots[] = {ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,
+                         ManagerContext::kBuildSettings,   ManagerContext::kGraphicsSettings,
+                         ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager};
     for (int slot : slots)
     {
         Object* manager = GetManagerPtrFromContext(slot);
@@ -160,6 +160,7 @@ TEST_F(PreloadGlobalManagersTest, UnloadFileObjectsDestroysAFilesObjectsAndForge
 TEST_F(PreloadGlobalManagersTest, PlayerRefusesToStartWithoutMainData)
 {
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("No mainData file was found, quitting player!", std::string(PlayerInitEngineNoGraphics(KavriStr(m_Folder.Path().c_str())).c_str()));
+    EXPECT_EQ("No mainData file was found, quitting player!",
+              std::string(PlayerInitEngineNoGraphics(KavriStr(m_Folder.Path().c_str())).c_str()));
     EXPECT_TRUE(log.Contains("No mainData file was found, quitting player!"));
 }

@@ -54,9 +54,8 @@ struct SceneNode
 
 const char* const kLevels[] = {"Assets/Scenes/Menu.unity", "Assets/Scenes/Main.unity", "Assets/Extra.unity",
                                "Assets/Missing.unity"};
-const std::string kNoSuchLevelText =
-    "couldn't be loaded because it has not been added to the build settings.\n"
-    "To add a level to the build settings use the menu File->Build Settings...";
+const std::string kNoSuchLevelText = "couldn't be loaded because it has not been added to the build settings.\n"
+                                     "To add a level to the build settings use the menu File->Build Settings...";
 
 class SceneLoadingTest : public PersistentManagerTest
 {

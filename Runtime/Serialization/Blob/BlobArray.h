@@ -26,8 +26,7 @@
 // Logs that count elements of elementSize bytes could not be allocated for a blob array.
 void ReportBlobArrayAllocationFailure(size_t count, size_t elementSize, bool hasAllocator);
 
-template<class T>
-class BlobArray
+template<class T> class BlobArray
 {
     static_assert(std::is_same_v<T, uint32_t> || std::is_same_v<T, float>,
                   "blob arrays hold 32-bit unsigned integers or floats");
@@ -36,7 +35,9 @@ public:
     typedef T value_type;
 
     BlobArray(OffsetPtr<T>& data, uint32_t& count, BlobAllocator* allocator)
-        : m_Data(data), m_Count(count), m_Allocator(allocator) {}
+        : m_Data(data), m_Count(count), m_Allocator(allocator)
+    {
+    }
 
     // A null pointer holds no elements whatever the count says.
     size_t size() const { return m_Data.IsNull() ? 0 : m_Count; }
@@ -81,8 +82,7 @@ private:
     BlobAllocator* m_Allocator;
 };
 
-template<class T>
-struct SerializeTraits<BlobArray<T>>
+template<class T> struct SerializeTraits<BlobArray<T>>
 {
     typedef T value_type;
 
@@ -95,8 +95,7 @@ struct SerializeTraits<BlobArray<T>>
 
     static void ResizeSTLStyleArray(BlobArray<T>& data, size_t count, MemLabelId /*label*/) { data.resize(count); }
 
-    template<class TransferFunction>
-    static void Transfer(BlobArray<T>& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(BlobArray<T>& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data);
     }

@@ -6,19 +6,12 @@
 namespace
 {
 // Targets whose offset pointers are 64 bits wide.
-bool UsesWideOffsetPointers(BuildTargetPlatform target)
-{
-    return target == 19 || target == 24 || target == 25;
-}
+bool UsesWideOffsetPointers(BuildTargetPlatform target) { return target == 19 || target == 24 || target == 25; }
 } // namespace
 
 BlobWrite::BlobWrite(container_type& blob, TransferInstructionFlags flags, BuildTargetPlatform targetPlatform)
-    : m_Blob(blob),
-      m_TargetPlatform(targetPlatform),
-      m_StartNewBlock(true),
-      m_ReduceCopy(false),
-      m_Use64BitOffsetPtr(UsesWideOffsetPointers(targetPlatform)),
-      m_SwapEndianess(HasFlag(flags, kConvertEndianess)),
+    : m_Blob(blob), m_TargetPlatform(targetPlatform), m_StartNewBlock(true), m_ReduceCopy(false),
+      m_Use64BitOffsetPtr(UsesWideOffsetPointers(targetPlatform)), m_SwapEndianess(HasFlag(flags, kConvertEndianess)),
       m_Context(kMemSerialization)
 {
     m_Flags = flags;

@@ -65,8 +65,7 @@ public:
 
     // A structure: in a block of its own when a new block is due (the root, a pointee), else in
     // place in the open block.
-    template<class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char*, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
@@ -96,8 +95,7 @@ public:
                            TransferMetaFlags metaFlags = kNoTransferFlags);
 
     // A scalar at the active offset, in the target's byte order.
-    template<class T>
-    void TransferBasicData(T& data)
+    template<class T> void TransferBasicData(T& data)
     {
         if (m_SwapEndianess)
         {
@@ -157,8 +155,7 @@ private:
     dynamic_array<Block> m_Context;
 };
 
-template<class T>
-void BlobWrite::Transfer(T& data, const char*, TransferMetaFlags)
+template<class T> void BlobWrite::Transfer(T& data, const char*, TransferMetaFlags)
 {
     const bool ownBlock = m_StartNewBlock;
     if (ownBlock)
@@ -168,8 +165,7 @@ void BlobWrite::Transfer(T& data, const char*, TransferMetaFlags)
         Pop();
 }
 
-template<class T>
-void BlobWrite::TransferOffsetPtr(OffsetPtr<T>& pointer, size_t count, const char*, TransferMetaFlags)
+template<class T> void BlobWrite::TransferOffsetPtr(OffsetPtr<T>& pointer, size_t count, const char*, TransferMetaFlags)
 {
     // A pointer written on its own (not as a member of a structure) gets a block of its own.
     const bool ownBlock = m_StartNewBlock;

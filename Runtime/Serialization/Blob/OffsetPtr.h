@@ -11,8 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-template<class T>
-class OffsetPtr
+template<class T> class OffsetPtr
 {
 public:
     typedef T value_type;
@@ -48,10 +47,7 @@ public:
         return distance != 0;
     }
 
-    int64_t GetOffset() const
-    {
-        return int64_t((uint64_t(m_Words[1]) << 32) | uint64_t(m_Words[0]));
-    }
+    int64_t GetOffset() const { return int64_t((uint64_t(m_Words[1]) << 32) | uint64_t(m_Words[0])); }
     void SetOffset(int64_t offset)
     {
         m_Words[0] = uint32_t(uint64_t(offset));

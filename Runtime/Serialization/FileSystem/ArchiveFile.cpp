@@ -60,7 +60,4 @@ bool ArchiveFile::Seek(int64_t offset, FileOrigin origin)
     return true;
 }
 
-uint64_t ArchiveFile::Size()
-{
-    return m_Node.size;
-}
+uint64_t ArchiveFile::Size() { return m_Node.size; }

@@ -42,15 +42,9 @@ KavriStr ArchiveFileSystem::KeyOf(const char* path) const
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool ArchiveFileSystem::ClaimsPath(const char* path) const
-{
-    return BeginsWith(path, m_Prefix);
-}
+bool ArchiveFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, m_Prefix); }
 
-bool ArchiveFileSystem::IsAbsolute(const char* path) const
-{
-    return BeginsWith(path, m_Prefix);
-}
+bool ArchiveFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, m_Prefix); }
 
 KavriStr ArchiveFileSystem::ToAbsolute(const char* path) const
 {

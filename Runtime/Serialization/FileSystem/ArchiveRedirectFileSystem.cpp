@@ -129,15 +129,9 @@ KavriStr ArchiveRedirectFileSystem::NameOf(const char* path) const
     return name;
 }
 
-bool ArchiveRedirectFileSystem::ClaimsPath(const char* path) const
-{
-    return BeginsWith(path, m_Prefix);
-}
+bool ArchiveRedirectFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, m_Prefix); }
 
-bool ArchiveRedirectFileSystem::IsAbsolute(const char* path) const
-{
-    return BeginsWith(path, m_Prefix);
-}
+bool ArchiveRedirectFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, m_Prefix); }
 
 KavriStr ArchiveRedirectFileSystem::ToAbsolute(const char* path) const
 {

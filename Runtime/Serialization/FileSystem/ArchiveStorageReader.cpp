@@ -141,7 +141,8 @@ public:
         uint8_t bytes[4];
         if (!ReadBytes(bytes, sizeof(bytes)))
             return false;
-        value = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
+        value =
+            (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
         return true;
     }
 
@@ -198,9 +199,9 @@ private:
 
 ArchiveStorageReader::ArchiveStorageReader()
     : m_FormatVersion(0), m_Hash(), m_CRC(0), m_DownloadHeaderValue(0), m_HeaderSize(0), m_Base(0), m_DataOffset(0),
-      m_ParseResult(kParseDamaged), m_Nodes(kMemFile), m_BlockCount(0), m_DecodedOffsets(kMemFile),
-      m_Blocks(kMemFile), m_Opened(false), m_NewerOpen(nullptr), m_OlderOpen(nullptr), m_Cache(kMemFile),
-      m_Decompressors(), m_DecompressorAsked()
+      m_ParseResult(kParseDamaged), m_Nodes(kMemFile), m_BlockCount(0), m_DecodedOffsets(kMemFile), m_Blocks(kMemFile),
+      m_Opened(false), m_NewerOpen(nullptr), m_OlderOpen(nullptr), m_Cache(kMemFile), m_Decompressors(),
+      m_DecompressorAsked()
 {
 }
 
@@ -408,7 +409,8 @@ int ArchiveStorageReader::ParseFormatVersion5(HeaderStream& stream)
     m_Blocks.resize_uninitialized(size_t(blockCount) + 1);
     for (ArchiveBlock& block : m_Blocks)
     {
-        if (!stream.ReadU64(block.storedOffset) || !stream.ReadU32(block.compressionType) || !stream.ReadU32(block.flags))
+        if (!stream.ReadU64(block.storedOffset) || !stream.ReadU32(block.compressionType) ||
+            !stream.ReadU32(block.flags))
             return Fail(kParseDamaged, "truncated directory: the file ends inside the block table");
     }
     m_BlockCount = blockCount;
@@ -464,7 +466,8 @@ int ArchiveStorageReader::ParseFormatVersionBelow5(HeaderStream& stream)
         decodedSize += size;
     }
     if (storedEnd < firstOffset)
-        return Fail(kParseDamaged, "the stored data ends (%u) before the first file begins (%u)", storedEnd, firstOffset);
+        return Fail(kParseDamaged, "the stored data ends (%u) before the first file begins (%u)", storedEnd,
+                    firstOffset);
 
     // The whole stream is one block, streamed front to back.
     m_DataOffset = uint64_t(m_HeaderSize) + firstOffset;
@@ -503,7 +506,8 @@ int ArchiveStorageReader::CheckTables(uint64_t fileSize)
     }
     uint64_t storedEnd;
     if (!AddWithoutOverflow(m_DataOffset, m_Blocks[m_BlockCount].storedOffset, storedEnd) || storedEnd > fileSize)
-        return Fail(kParseDamaged, "truncated data: the stored data ends at %llu, past the end of the file (%llu bytes)",
+        return Fail(kParseDamaged,
+                    "truncated data: the stored data ends at %llu, past the end of the file (%llu bytes)",
                     static_cast<unsigned long long>(m_DataOffset + m_Blocks[m_BlockCount].storedOffset),
                     static_cast<unsigned long long>(fileSize));
 
@@ -798,7 +802,8 @@ bool ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry, uint3
     {
         if (entry.storedConsumed == entry.stored.size() && entry.storedRead < storedSize)
         {
-            const size_t piece = static_cast<size_t>(std::min<uint64_t>(kStreamWindowSize, storedSize - entry.storedRead));
+            const size_t piece =
+                static_cast<size_t>(std::min<uint64_t>(kStreamWindowSize, storedSize - entry.storedRead));
             entry.stored.resize_uninitialized(piece);
             if (!ReadStored(m_DataOffset + m_Blocks[block].storedOffset + entry.storedRead, piece, entry.stored.data()))
                 break;
@@ -808,8 +813,8 @@ bool ArchiveStorageReader::DecodeNextWindow(ArchiveBlockCacheEntry& entry, uint3
         size_t consumed = entry.stored.size() - entry.storedConsumed;
         size_t made = wanted - produced;
         const bool lastPiece = entry.storedRead == storedSize;
-        if (!entry.decoder->DecompressStreamPiece(entry.streamState, entry.stored.data() + entry.storedConsumed, consumed,
-                                                  entry.window.data() + produced, made, lastPiece))
+        if (!entry.decoder->DecompressStreamPiece(entry.streamState, entry.stored.data() + entry.storedConsumed,
+                                                  consumed, entry.window.data() + produced, made, lastPiece))
             break;
         entry.storedConsumed += consumed;
         produced += made;

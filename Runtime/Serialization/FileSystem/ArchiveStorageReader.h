@@ -158,7 +158,10 @@ private:
     bool DecodeNextWindow(ArchiveBlockCacheEntry& entry, uint32_t block);
     void ReleaseEntryState(ArchiveBlockCacheEntry& entry);
     BlockDecompressor* GetDecompressor(uint32_t compressionType);
-    uint64_t StoredSizeOf(uint32_t block) const { return m_Blocks[block + 1].storedOffset - m_Blocks[block].storedOffset; }
+    uint64_t StoredSizeOf(uint32_t block) const
+    {
+        return m_Blocks[block + 1].storedOffset - m_Blocks[block].storedOffset;
+    }
     uint64_t DecodedSizeOf(uint32_t block) const { return m_DecodedOffsets[block + 1] - m_DecodedOffsets[block]; }
     // The most the block's stored bytes can decode to.
     uint64_t MaxDecodedSizeOf(uint32_t block);

@@ -119,15 +119,9 @@ void AsyncReadManager::QueueAndWait(AsyncReadCommandKind kind, std::string_view 
     WaitDone(command);
 }
 
-void AsyncReadManager::ForceCloseFile(std::string_view path)
-{
-    QueueAndWait(kReadCommandCloseFile, path);
-}
+void AsyncReadManager::ForceCloseFile(std::string_view path) { QueueAndWait(kReadCommandCloseFile, path); }
 
-void AsyncReadManager::ForceCloseAllFiles()
-{
-    QueueAndWait(kReadCommandCloseAll, std::string_view());
-}
+void AsyncReadManager::ForceCloseAllFiles() { QueueAndWait(kReadCommandCloseAll, std::string_view()); }
 
 // --- The reader thread ---------------------------------------------------------------------
 
@@ -163,7 +157,8 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
         case kReadCommandRead:
         {
             File* file = GetCachedFile(command.filePath);
-            const bool read = file != nullptr && file->ReadAt(command.offset, command.buffer, command.size) == command.size;
+            const bool read =
+                file != nullptr && file->ReadAt(command.offset, command.buffer, command.size) == command.size;
             Complete(command, read);
             break;
         }
@@ -180,9 +175,7 @@ void AsyncReadManager::Serve(AsyncReadCommand& command)
                 CloseSlot(slot);
             Complete(command, true);
             break;
-        default:
-            Complete(command, false);
-            break;
+        default: Complete(command, false); break;
     }
 }
 
@@ -254,22 +247,10 @@ void ReleaseAsyncReadManager()
     s_Manager = nullptr;
 }
 
-AsyncReadManager* GetAsyncReadManagerPtr()
-{
-    return s_Manager;
-}
+AsyncReadManager* GetAsyncReadManagerPtr() { return s_Manager; }
 
-void AsyncReadRequest(AsyncReadCommand* command)
-{
-    s_Manager->Request(*command);
-}
+void AsyncReadRequest(AsyncReadCommand* command) { s_Manager->Request(*command); }
 
-void AsyncReadWaitDone(AsyncReadCommand* command)
-{
-    s_Manager->WaitDone(*command);
-}
+void AsyncReadWaitDone(AsyncReadCommand* command) { s_Manager->WaitDone(*command); }
 
-void AsyncReadForceCloseFile(std::string_view path)
-{
-    s_Manager->ForceCloseFile(path);
-}
+void AsyncReadForceCloseFile(std::string_view path) { s_Manager->ForceCloseFile(path); }

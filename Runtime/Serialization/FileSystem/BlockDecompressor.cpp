@@ -5,10 +5,7 @@
 namespace
 {
 // The file layer owns no codec.
-BlockDecompressor* NoDecompressor(uint32_t)
-{
-    return nullptr;
-}
+BlockDecompressor* NoDecompressor(uint32_t) { return nullptr; }
 
 std::atomic<BlockDecompressorFactory> s_Factory{&NoDecompressor};
 }

@@ -13,10 +13,7 @@ const double kRetryDelay = 0.2;
 
 File::File() : entry(nullptr), accessor(nullptr), position(0), handlerAtPosition(false) {}
 
-File::~File()
-{
-    Close();
-}
+File::~File() { Close(); }
 
 bool File::Open(std::string_view path, FilePermission permission, uint32_t flags)
 {
@@ -106,7 +103,4 @@ bool File::WriteAt(int64_t writePosition, const void* buffer, size_t size)
     return ok && written == size;
 }
 
-uint64_t File::GetFileLength()
-{
-    return IsOpen() ? accessor->Size() : 0;
-}
+uint64_t File::GetFileLength() { return IsOpen() ? accessor->Size() : 0; }

@@ -14,10 +14,7 @@ bool NothingMoved(uint64_t* moved)
 
 FileAccessor::FileAccessor() : isOpen(false) {}
 
-FileAccessor::~FileAccessor()
-{
-    Close();
-}
+FileAccessor::~FileAccessor() { Close(); }
 
 bool FileAccessor::Open(const FileSystemEntry& source, FilePermission permission, uint32_t flags)
 {
@@ -44,7 +41,8 @@ bool FileAccessor::Read(uint64_t size, void* buffer, uint64_t* bytesRead)
 
 bool FileAccessor::ReadAt(uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
 {
-    return entry.impl != nullptr ? entry.impl->ReadAt(entry, position, size, buffer, bytesRead) : NothingMoved(bytesRead);
+    return entry.impl != nullptr ? entry.impl->ReadAt(entry, position, size, buffer, bytesRead)
+                                 : NothingMoved(bytesRead);
 }
 
 bool FileAccessor::Write(uint64_t size, const void* buffer, uint64_t* bytesWritten)
@@ -63,12 +61,6 @@ bool FileAccessor::Seek(int64_t offset, FileOrigin origin)
     return entry.impl != nullptr && entry.impl->Seek(entry, offset, origin);
 }
 
-uint64_t FileAccessor::Position()
-{
-    return entry.impl != nullptr ? entry.impl->Position(entry) : 0;
-}
+uint64_t FileAccessor::Position() { return entry.impl != nullptr ? entry.impl->Position(entry) : 0; }
 
-uint64_t FileAccessor::Size()
-{
-    return entry.impl != nullptr ? entry.impl->Size(entry) : 0;
-}
+uint64_t FileAccessor::Size() { return entry.impl != nullptr ? entry.impl->Size(entry) : 0; }

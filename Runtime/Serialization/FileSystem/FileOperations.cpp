@@ -10,10 +10,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystemHandler.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
 
-bool IsAbsoluteFilePath(std::string_view path)
-{
-    return IsFileSystemCreated() && GetFileSystem().IsAbsolute(path);
-}
+bool IsAbsoluteFilePath(std::string_view path) { return IsFileSystemCreated() && GetFileSystem().IsAbsolute(path); }
 
 KavriStr PathToAbsolute(std::string_view path)
 {
@@ -201,12 +198,6 @@ bool WriteBytesToFile(const void* data, size_t size, std::string_view path)
     return written && closed;
 }
 
-void SetCurrentDirectoryPath(std::string_view path)
-{
-    FileSystem::SetCurrentDirectory(path);
-}
+void SetCurrentDirectoryPath(std::string_view path) { FileSystem::SetCurrentDirectory(path); }
 
-void ClearCurrentDirectory()
-{
-    FileSystem::SetCurrentDirectory(std::string_view());
-}
+void ClearCurrentDirectory() { FileSystem::SetCurrentDirectory(std::string_view()); }

@@ -126,10 +126,7 @@ bool FileSystem::CreateDirectoryRecursive(std::string_view path)
     return result.IsDirectoryAndExists();
 }
 
-KavriStr FileSystem::GetCurrentDirectory()
-{
-    return KavriStr(s_CurrentDirectory);
-}
+KavriStr FileSystem::GetCurrentDirectory() { return KavriStr(s_CurrentDirectory); }
 
 KavriStr FileSystem::SetCurrentDirectory(std::string_view path)
 {
@@ -177,12 +174,6 @@ void DestroyFileSystem()
     s_FileSystem = nullptr;
 }
 
-bool IsFileSystemCreated()
-{
-    return s_FileSystem != nullptr;
-}
+bool IsFileSystemCreated() { return s_FileSystem != nullptr; }
 
-FileSystem& GetFileSystem()
-{
-    return *s_FileSystem;
-}
+FileSystem& GetFileSystem() { return *s_FileSystem; }

@@ -43,10 +43,7 @@ void AppendFileEntryInfo(FileEntryInfoList& listing, std::string_view path, bool
 
 // --- Binding ------------------------------------------------------------------------------
 
-FileSystemEntry::FileSystemEntry()
-{
-    Reset();
-}
+FileSystemEntry::FileSystemEntry() { Reset(); }
 
 FileSystemEntry::FileSystemEntry(std::string_view newPath)
 {
@@ -115,40 +112,19 @@ void FileSystemEntry::Set(std::string_view newPath)
 
 // --- Forwarded operations -----------------------------------------------------------------
 
-uint64_t FileSystemEntry::Size()
-{
-    return impl != nullptr ? impl->Size(*this) : 0;
-}
+uint64_t FileSystemEntry::Size() { return impl != nullptr ? impl->Size(*this) : 0; }
 
-bool FileSystemEntry::Exists()
-{
-    return handler != nullptr && handler->Exists(*this);
-}
+bool FileSystemEntry::Exists() { return handler != nullptr && handler->Exists(*this); }
 
-bool FileSystemEntry::IsDirectory()
-{
-    return handler != nullptr && handler->IsDirectory(*this);
-}
+bool FileSystemEntry::IsDirectory() { return handler != nullptr && handler->IsDirectory(*this); }
 
-bool FileSystemEntry::IsDirectoryAndExists()
-{
-    return IsDirectory() && Exists();
-}
+bool FileSystemEntry::IsDirectoryAndExists() { return IsDirectory() && Exists(); }
 
-bool FileSystemEntry::IsLocked()
-{
-    return handler != nullptr && handler->IsLocked(*this);
-}
+bool FileSystemEntry::IsLocked() { return handler != nullptr && handler->IsLocked(*this); }
 
-bool FileSystemEntry::CreateAsFile()
-{
-    return handler != nullptr && handler->CreateAsFile(*this);
-}
+bool FileSystemEntry::CreateAsFile() { return handler != nullptr && handler->CreateAsFile(*this); }
 
-bool FileSystemEntry::CreateDirectory()
-{
-    return handler != nullptr && handler->CreateDirectory(*this);
-}
+bool FileSystemEntry::CreateDirectory() { return handler != nullptr && handler->CreateDirectory(*this); }
 
 bool FileSystemEntry::SetFlags(uint32_t mask, uint32_t flags)
 {

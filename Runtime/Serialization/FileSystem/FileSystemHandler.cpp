@@ -60,10 +60,7 @@ bool FileSystemHandler::GetParentDirectory(const char*, KavriStr& parent) const
     return false;
 }
 
-const char* FileSystemHandler::LastPathComponent(const char* path) const
-{
-    return LastPathComponentOf(path);
-}
+const char* FileSystemHandler::LastPathComponent(const char* path) const { return LastPathComponentOf(path); }
 
 bool FileSystemHandler::IsDirectory(FileSystemEntry&) { return false; }
 bool FileSystemHandler::IsHidden(FileSystemEntry&) { return false; }

@@ -33,7 +33,8 @@ public:
     virtual bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead);
     virtual bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead);
     virtual bool Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten);
-    virtual bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten);
+    virtual bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                         uint64_t* bytesWritten);
     // Closing an entry that is not open does nothing; what it answers is the handler's choice.
     virtual bool Close(FileSystemEntry& entry);
     virtual bool Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin);

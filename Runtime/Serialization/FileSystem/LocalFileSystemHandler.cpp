@@ -100,10 +100,7 @@ std::string_view LastNameOf(const KavriStr& path)
     return std::string_view(path).substr(start, end - start);
 }
 
-bool IsHiddenName(std::string_view name)
-{
-    return !name.empty() && name[0] == '.' && name != "." && name != "..";
-}
+bool IsHiddenName(std::string_view name) { return !name.empty() && name[0] == '.' && name != "." && name != ".."; }
 
 // mkdir -p: true when the folder exists afterwards.
 bool MakeDirectories(const KavriStr& path)
@@ -116,7 +113,8 @@ bool MakeDirectories(const KavriStr& path)
     KavriStr parent = DeleteLastPathNameComponent(path);
     if (!parent.empty() && !MakeDirectories(parent))
         return false;
-    return mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
+    return mkdir(path.c_str(), 0777) == 0 ||
+           (errno == EEXIST && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
 }
 
 // Binds an entry of this handler to a path without asking the file system (the path is local
@@ -248,7 +246,8 @@ bool MoveIntoTrash(const KavriStr& path, const KavriStr& dataFolder)
 LocalFileSystemHandler::LocalFileSystemHandler() {}
 LocalFileSystemHandler::~LocalFileSystemHandler() {}
 
-int LocalFileSystemHandler::RunWithRetries(const std::function<int()>& attempt, const std::function<void()>& prepareRetry)
+int LocalFileSystemHandler::RunWithRetries(const std::function<int()>& attempt,
+                                           const std::function<void()>& prepareRetry)
 {
     int error = attempt();
     for (int attempts = 1; attempts < kRemovalAttempts && IsRetryableRemovalError(error); ++attempts)
@@ -263,15 +262,9 @@ int LocalFileSystemHandler::RunWithRetries(const std::function<int()>& attempt, 
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool LocalFileSystemHandler::ClaimsPath(const char*) const
-{
-    return true;
-}
+bool LocalFileSystemHandler::ClaimsPath(const char*) const { return true; }
 
-bool LocalFileSystemHandler::IsAbsolute(const char* path) const
-{
-    return path != nullptr && path[0] == '/';
-}
+bool LocalFileSystemHandler::IsAbsolute(const char* path) const { return path != nullptr && path[0] == '/'; }
 
 KavriStr LocalFileSystemHandler::ToAbsolute(const char* path) const
 {
@@ -367,8 +360,7 @@ namespace
 {
 // Repeats one read or write call (`call(done, wanted)`) until `size` bytes have moved, a call
 // moves nothing (the end of a file) or fails; returns the bytes moved, with error set on failure.
-template<class Call>
-uint64_t TransferFully(uint64_t size, int& error, Call call)
+template<class Call> uint64_t TransferFully(uint64_t size, int& error, Call call)
 {
     uint64_t total = 0;
     error = 0;
@@ -453,7 +445,8 @@ bool LocalFileSystemHandler::Read(FileSystemEntry& entry, uint64_t size, void* b
     return ReadFully(entry, nullptr, size, buffer, bytesRead);
 }
 
-bool LocalFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+bool LocalFileSystemHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
+                                    uint64_t* bytesRead)
 {
     return ReadFully(entry, &position, size, buffer, bytesRead);
 }
@@ -714,9 +707,8 @@ bool LocalFileSystemHandler::Delete(FileSystemEntry& entry, bool recursive)
     }
 
     const char* target = path.c_str();
-    const int error = RunWithRetries(
-        [&]() { return (isDirectory ? rmdir(target) : unlink(target)) == 0 ? 0 : errno; },
-        [&]() { MakeWritable(target); });
+    const int error = RunWithRetries([&]() { return (isDirectory ? rmdir(target) : unlink(target)) == 0 ? 0 : errno; },
+                                     [&]() { MakeWritable(target); });
     return error != 0 ? Fail(entry, error) : Succeed(entry);
 }
 
@@ -827,8 +819,8 @@ bool LocalFileSystemHandler::Move(FileSystemEntry& source, FileSystemEntry& dest
     if (!SystemPath(*this, source, from) || !SystemPath(*this, destination, to))
         return false;
     const char* target = from.c_str();
-    const int error = RunWithRetries([&]() { return rename(target, to.c_str()) == 0 ? 0 : errno; },
-                                     [&]() { MakeWritable(target); });
+    const int error =
+        RunWithRetries([&]() { return rename(target, to.c_str()) == 0 ? 0 : errno; }, [&]() { MakeWritable(target); });
     if (error != 0)
     {
         Fail(source, error);
@@ -838,8 +830,8 @@ bool LocalFileSystemHandler::Move(FileSystemEntry& source, FileSystemEntry& dest
     return Succeed(destination);
 }
 
-bool LocalFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive, void* context,
-                                       uint32_t listingFlags)
+bool LocalFileSystemHandler::Enumerate(FileSystemEntry& entry, FileEntryInfoList& listing, bool recursive,
+                                       void* context, uint32_t listingFlags)
 {
     KavriStr path;
     if (!SystemPath(*this, entry, path))
@@ -900,25 +892,13 @@ bool LocalFileSystemHandler::Touch(FileSystemEntry& entry)
 
 // --- Folders and errors --------------------------------------------------------------------
 
-KavriStr LocalFileSystemHandler::ApplicationPath()
-{
-    return ::GetApplicationPath();
-}
+KavriStr LocalFileSystemHandler::ApplicationPath() { return ::GetApplicationPath(); }
 
-KavriStr LocalFileSystemHandler::ApplicationFolder()
-{
-    return DeleteLastPathNameComponent(ApplicationPath());
-}
+KavriStr LocalFileSystemHandler::ApplicationFolder() { return DeleteLastPathNameComponent(ApplicationPath()); }
 
-KavriStr LocalFileSystemHandler::DataFolder()
-{
-    return AppendPathName(ApplicationFolder(), "Data");
-}
+KavriStr LocalFileSystemHandler::DataFolder() { return AppendPathName(ApplicationFolder(), "Data"); }
 
-KavriStr LocalFileSystemHandler::ManagedFolder()
-{
-    return AppendPathName(DataFolder(), "Managed");
-}
+KavriStr LocalFileSystemHandler::ManagedFolder() { return AppendPathName(DataFolder(), "Managed"); }
 
 KavriStr LocalFileSystemHandler::UserFolder()
 {
@@ -938,10 +918,7 @@ KavriStr LocalFileSystemHandler::CachesFolder()
     return MakeDirectories(folder) ? folder : KavriStr();
 }
 
-KavriStr LocalFileSystemHandler::EmptyPath()
-{
-    return KavriStr();
-}
+KavriStr LocalFileSystemHandler::EmptyPath() { return KavriStr(); }
 
 KavriStr LocalFileSystemHandler::LastErrorText()
 {
@@ -949,10 +926,7 @@ KavriStr LocalFileSystemHandler::LastErrorText()
     return KavriStr(strerror_r(t_LastError, buffer, sizeof(buffer)));
 }
 
-int LocalFileSystemHandler::LastError()
-{
-    return t_LastError;
-}
+int LocalFileSystemHandler::LastError() { return t_LastError; }
 
 KavriStr LocalFileSystemHandler::NormalizeSlashes(const char* path)
 {
@@ -961,12 +935,6 @@ KavriStr LocalFileSystemHandler::NormalizeSlashes(const char* path)
     return text;
 }
 
-KavriStr LocalFileSystemHandler::LocalDataFolder()
-{
-    return GetPlatformServices().GetUserDataFolder();
-}
+KavriStr LocalFileSystemHandler::LocalDataFolder() { return GetPlatformServices().GetUserDataFolder(); }
 
-KavriStr LocalFileSystemHandler::TempFolder()
-{
-    return GetPlatformServices().GetTemporaryFolder();
-}
+KavriStr LocalFileSystemHandler::TempFolder() { return GetPlatformServices().GetTemporaryFolder(); }

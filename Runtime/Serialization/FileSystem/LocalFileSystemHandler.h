@@ -26,7 +26,8 @@ public:
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
+    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                 uint64_t* bytesWritten) override;
     // True also when nothing was open.
     bool Close(FileSystemEntry& entry) override;
     bool Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin) override;

@@ -138,15 +138,9 @@ MemoryFile::MemoryFile(MemoryFileData* fileData, FilePermission openPermission)
         data->Retain();
 }
 
-MemoryFile::~MemoryFile()
-{
-    Close();
-}
+MemoryFile::~MemoryFile() { Close(); }
 
-bool MemoryFile::Open()
-{
-    return data != nullptr;
-}
+bool MemoryFile::Open() { return data != nullptr; }
 
 bool MemoryFile::Close()
 {
@@ -189,11 +183,12 @@ bool MemoryFile::Seek(int64_t offset, FileOrigin origin)
     if (data == nullptr)
         return false;
     const uint64_t size = data->Size();
-    const int64_t base = origin == kCurrent ? static_cast<int64_t>(position) : (origin == kEnd ? static_cast<int64_t>(size) : 0);
+    const int64_t base =
+        origin == kCurrent ? static_cast<int64_t>(position) : (origin == kEnd ? static_cast<int64_t>(size) : 0);
     int64_t target;
     // From the end the offset counts backwards.
-    const bool overflow = origin == kEnd ? __builtin_sub_overflow(base, offset, &target)
-                                         : __builtin_add_overflow(base, offset, &target);
+    const bool overflow =
+        origin == kEnd ? __builtin_sub_overflow(base, offset, &target) : __builtin_add_overflow(base, offset, &target);
     if (overflow || target < 0 || static_cast<uint64_t>(target) > size)
         return false;
     position = static_cast<uint64_t>(target);
@@ -208,7 +203,4 @@ bool MemoryFile::SetLength(uint64_t length)
     return true;
 }
 
-uint64_t MemoryFile::Size()
-{
-    return data != nullptr ? data->Size() : 0;
-}
+uint64_t MemoryFile::Size() { return data != nullptr ? data->Size() : 0; }

@@ -8,10 +8,7 @@
 
 namespace
 {
-MemoryFileData* NewFileData()
-{
-    return KAVRI_NEW(MemoryFileData, kMemFile)(kMemFile);
-}
+MemoryFileData* NewFileData() { return KAVRI_NEW(MemoryFileData, kMemFile)(kMemFile); }
 
 bool BeginsWith(const char* path, const KavriStr& prefix)
 {
@@ -68,15 +65,9 @@ KavriStr MemoryFileSystem::KeyOf(const char* path) const
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool MemoryFileSystem::ClaimsPath(const char* path) const
-{
-    return BeginsWith(path, prefix);
-}
+bool MemoryFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, prefix); }
 
-bool MemoryFileSystem::IsAbsolute(const char* path) const
-{
-    return BeginsWith(path, prefix);
-}
+bool MemoryFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, prefix); }
 
 KavriStr MemoryFileSystem::ToAbsolute(const char* path) const
 {
@@ -181,7 +172,8 @@ bool MemoryFileSystem::Open(FileSystemEntry& entry, FilePermission permission, u
                 }
             }
         }
-        else if (permission == kWritePermission || permission == kReadWritePermission || permission == kAppendPermission)
+        else if (permission == kWritePermission || permission == kReadWritePermission ||
+                 permission == kAppendPermission)
         {
             if (found == nodes.end())
             {
@@ -358,7 +350,8 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& list
     if (nodes.find(key) == nodes.end())
         return false;
     const KavriStr inside = key.empty() ? KavriStr() : key + "/";
-    for (NodeMap::const_iterator it = nodes.lower_bound(inside); it != nodes.end() && HasPrefix(it->first, inside); ++it)
+    for (NodeMap::const_iterator it = nodes.lower_bound(inside); it != nodes.end() && HasPrefix(it->first, inside);
+         ++it)
     {
         if (it->first.empty())
             continue; // the root itself

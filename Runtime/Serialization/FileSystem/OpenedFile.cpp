@@ -12,8 +12,7 @@ bool OpenedFile::Write(uint64_t size, const void* buffer, uint64_t* bytesWritten
 
 namespace
 {
-template<class Count>
-bool NotOpen(Count* moved)
+template<class Count> bool NotOpen(Count* moved)
 {
     if (moved != nullptr)
         *moved = 0;
@@ -27,7 +26,8 @@ bool OpenedFileHandler::Read(FileSystemEntry& entry, uint64_t size, void* buffer
     return file != nullptr ? file->Read(size, buffer, bytesRead) : NotOpen(bytesRead);
 }
 
-bool OpenedFileHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead)
+bool OpenedFileHandler::ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer,
+                               uint64_t* bytesRead)
 {
     OpenedFile* file = GetOpenedFile(entry);
     return file != nullptr ? file->ReadAt(position, size, buffer, bytesRead) : NotOpen(bytesRead);
@@ -70,7 +70,4 @@ uint64_t OpenedFileHandler::Size(FileSystemEntry& entry)
     return file != nullptr ? file->Size() : SizeOfClosedEntry(entry);
 }
 
-uint64_t OpenedFileHandler::SizeOfClosedEntry(FileSystemEntry&)
-{
-    return 0;
-}
+uint64_t OpenedFileHandler::SizeOfClosedEntry(FileSystemEntry&) { return 0; }

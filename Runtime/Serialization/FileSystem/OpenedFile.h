@@ -24,10 +24,7 @@ public:
     virtual bool IsAvailable() { return true; }
 };
 
-inline OpenedFile* GetOpenedFile(const FileSystemEntry& entry)
-{
-    return static_cast<OpenedFile*>(entry.data);
-}
+inline OpenedFile* GetOpenedFile(const FileSystemEntry& entry) { return static_cast<OpenedFile*>(entry.data); }
 
 // A handler whose open entries hold an OpenedFile: Read, ReadAt, Write, WriteAt, Seek,
 // Position and SetLength go to the entry's OpenedFile and answer false or 0 when the entry is
@@ -38,7 +35,8 @@ public:
     bool Read(FileSystemEntry& entry, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool ReadAt(FileSystemEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t* bytesRead) override;
     bool Write(FileSystemEntry& entry, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
-    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer, uint64_t* bytesWritten) override;
+    bool WriteAt(FileSystemEntry& entry, uint64_t position, uint64_t size, const void* buffer,
+                 uint64_t* bytesWritten) override;
     bool Seek(FileSystemEntry& entry, int64_t offset, FileOrigin origin) override;
     uint64_t Position(FileSystemEntry& entry) override;
     bool SetLength(FileSystemEntry& entry, uint64_t length) override;

@@ -25,8 +25,7 @@ struct StreamedResource
     bool operator!=(const StreamedResource& other) const { return !(*this == other); }
 };
 
-template<class TransferFunction>
-void StreamedResource::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void StreamedResource::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Source, "m_Source", kMetaInnerField);
     transfer.Align();

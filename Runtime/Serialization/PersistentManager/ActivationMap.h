@@ -16,10 +16,7 @@
 // table nearly in order instead of missing the cache on every object.
 struct ActivationMapHashFunctor
 {
-    size_t operator()(int32_t instanceID) const
-    {
-        return HashConsecutiveKeys(static_cast<uint32_t>(instanceID) >> 1);
-    }
+    size_t operator()(int32_t instanceID) const { return HashConsecutiveKeys(static_cast<uint32_t>(instanceID) >> 1); }
 };
 
 struct ActivationMap

@@ -57,22 +57,16 @@ Object* FindAndLoadManager(const ManagerEntries& entries, int classID)
     return PPtrToObject(it->instanceID);
 }
 
-int SlotClassID(int slot)
-{
-    return GetManagerContext().m_ManagerClassIDs[slot];
-}
+int SlotClassID(int slot) { return GetManagerContext().m_ManagerClassIDs[slot]; }
 }
 
 KavriStr PreloadGlobalManagerSettings(const char* dataFilePath)
 {
     // The settings graphics start-up needs, in the order they are needed.
     static const int kPreloadSlots[] = {
-        ManagerContext::kPlayerSettings,
-        ManagerContext::kInputManager,
-        ManagerContext::kBuildSettings,
-        ManagerContext::kGraphicsSettings,
-        ManagerContext::kQualitySettings,
-        ManagerContext::kRuntimeInitializeOnLoadManager,
+        ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,
+        ManagerContext::kBuildSettings,   ManagerContext::kGraphicsSettings,
+        ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
     };
 
     ManagerEntries entries(kMemTempAlloc);

@@ -19,10 +19,7 @@ namespace
 {
 PersistentManager* s_PersistentManager = nullptr;
 
-bool EqualsCaseInsensitive(const KavriStr& a, const char* b)
-{
-    return CompareCaseInsensitiveASCII(a.c_str(), b) == 0;
-}
+bool EqualsCaseInsensitive(const KavriStr& a, const char* b) { return CompareCaseInsensitiveASCII(a.c_str(), b) == 0; }
 
 bool LessCaseInsensitive(const KavriStr& a, const KavriStr& b)
 {
@@ -71,14 +68,8 @@ void FreeResourceImages(StreamEntry& entry)
 }
 
 // The persistent hooks of the object model.
-Object* HookReadObject(int instanceID)
-{
-    return GetPersistentManager().ReadObject(instanceID);
-}
-bool HookIsObjectAvailable(int instanceID)
-{
-    return GetPersistentManager().IsObjectAvailable(instanceID);
-}
+Object* HookReadObject(int instanceID) { return GetPersistentManager().ReadObject(instanceID); }
+bool HookIsObjectAvailable(int instanceID) { return GetPersistentManager().IsObjectAvailable(instanceID); }
 void HookMakeObjectUnpersistent(int instanceID, UnpersistMode mode)
 {
     GetPersistentManager().MakeObjectUnpersistent(instanceID, mode);
@@ -87,10 +78,7 @@ Object* HookFindCompletedInActivationMap(int instanceID)
 {
     return GetPersistentManager().FindCompletedInActivationMap(instanceID);
 }
-Object* HookFindObjectThreadSafe(int instanceID)
-{
-    return GetPersistentManager().FindObjectThreadSafe(instanceID);
-}
+Object* HookFindObjectThreadSafe(int instanceID) { return GetPersistentManager().FindObjectThreadSafe(instanceID); }
 } // namespace
 
 // --- Small records ---
@@ -144,7 +132,9 @@ void LoadProgress::ItemProcessed()
 // --- Construction ---
 
 PersistentManager::PersistentManager(int options, int cacheCount)
-    : m_Streams(kMemDynamicArray), m_Remapper(KAVRI_NEW(Remapper, kMemSerialization)()), m_ActiveReadFileIndex(-1), m_ActiveWriteFileIndex(-1), m_ActivationMap(KAVRI_NEW(ActivationMap, kMemSerialization)()), m_Options(options), m_CacheCount(cacheCount)
+    : m_Streams(kMemDynamicArray), m_Remapper(KAVRI_NEW(Remapper, kMemSerialization)()), m_ActiveReadFileIndex(-1),
+      m_ActiveWriteFileIndex(-1), m_ActivationMap(KAVRI_NEW(ActivationMap, kMemSerialization)()), m_Options(options),
+      m_CacheCount(cacheCount)
 {
     s_PersistentManager = this;
 }
@@ -213,7 +203,9 @@ void PersistentManager::SetPathRemap(const KavriStr& from, const KavriStr& to)
 {
     PersistentManagerAutoLock lock(*this);
     auto i = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), from,
-                              [](const std::pair<KavriStr, KavriStr>& pair, const KavriStr& key) { return LessCaseInsensitive(pair.first, key); });
+                              [](const std::pair<KavriStr, KavriStr>& pair, const KavriStr& key) {
+                                  return LessCaseInsensitive(pair.first, key);
+                              });
     const bool present = i != m_PathRemaps.end() && EqualsCaseInsensitive(i->first, from.c_str());
     if (to.empty())
     {
@@ -228,7 +220,9 @@ void PersistentManager::SetPathRemap(const KavriStr& from, const KavriStr& to)
 KavriStr PersistentManager::RemapPath(const KavriStr& path) const
 {
     auto i = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), path,
-                              [](const std::pair<KavriStr, KavriStr>& pair, const KavriStr& key) { return LessCaseInsensitive(pair.first, key); });
+                              [](const std::pair<KavriStr, KavriStr>& pair, const KavriStr& key) {
+                                  return LessCaseInsensitive(pair.first, key);
+                              });
     if (i != m_PathRemaps.end() && EqualsCaseInsensitive(i->first, path.c_str()))
         return i->second;
     if (!IsFileSystemCreated())
@@ -282,7 +276,8 @@ StreamEntry& PersistentManager::GetStreamEntry(int fileIndex)
     group.resourceImages[2] = entry.resourceImages[2];
 
     SerializedFile* file = KAVRI_NEW(SerializedFile, kMemSerialization)();
-    if (!file->Init(remapped, group, kCacheBlockSize, 0, static_cast<TransferInstructionFlags>(options), 0, SerializedFile::kWholeFile))
+    if (!file->Init(remapped, group, kCacheBlockSize, 0, static_cast<TransferInstructionFlags>(options), 0,
+                    SerializedFile::kWholeFile))
     {
         file->Release();
         FreeResourceImages(m_Streams[fileIndex]);
@@ -298,7 +293,8 @@ StreamEntry& PersistentManager::GetStreamEntry(int fileIndex)
 void PersistentManager::BuildFileIndexTables(int fileIndex)
 {
     SerializedFile* file = m_Streams[fileIndex].stream;
-    m_Streams[fileIndex].highestLocalIdentifier = std::max(m_Streams[fileIndex].highestLocalIdentifier, file->GetLastPathID());
+    m_Streams[fileIndex].highestLocalIdentifier =
+        std::max(m_Streams[fileIndex].highestLocalIdentifier, file->GetLastPathID());
 
     const ExternalFileRefArray& externals = file->GetExternals();
     for (size_t i = 0; i < externals.size(); i++)
@@ -306,10 +302,11 @@ void PersistentManager::BuildFileIndexTables(int fileIndex)
         const ExternalFileRef& external = externals[i];
         if (!IsSafeExternalPath(external.pathName))
         {
-            DebugStringToFile(Format("The serialized file '%s' refers to the external file '%s', which lies outside the data "
-                                     "folder; references to it are ignored.",
-                                     FileIndexToPath(fileIndex).c_str(), external.pathName.c_str()),
-                              0, __FILE__, __LINE__, kError);
+            DebugStringToFile(
+                Format("The serialized file '%s' refers to the external file '%s', which lies outside the data "
+                       "folder; references to it are ignored.",
+                       FileIndexToPath(fileIndex).c_str(), external.pathName.c_str()),
+                0, __FILE__, __LINE__, kError);
             continue;
         }
         const int globalIndex = ExternalFileRefToFileIndex(external, true);
@@ -339,8 +336,8 @@ bool PersistentManager::LoadFileStream(const KavriStr& pathName, const KavriStr&
         return false;
     if (readOffset < 0 || (endOffset >= 0 && endOffset < readOffset))
     {
-        ErrorString(Format("LoadFileStream: invalid byte range [%lld, %lld) of '%s'.", (long long)readOffset, (long long)endOffset,
-                           filePath.c_str()));
+        ErrorString(Format("LoadFileStream: invalid byte range [%lld, %lld) of '%s'.", (long long)readOffset,
+                           (long long)endOffset, filePath.c_str()));
         return false;
     }
 
@@ -444,7 +441,8 @@ bool PersistentManager::InstanceIDToSerializedObjectIdentifier(int instanceID, S
     return m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier);
 }
 
-int PersistentManager::LocalIdentifierToInstanceIDInFile(int fileIndex, const LocalSerializedObjectIdentifier& identifier)
+int PersistentManager::LocalIdentifierToInstanceIDInFile(int fileIndex,
+                                                         const LocalSerializedObjectIdentifier& identifier)
 {
     if (identifier.localIdentifierInFile == 0 || fileIndex < 0 || fileIndex >= GetFileCount())
         return 0;
@@ -452,10 +450,12 @@ int PersistentManager::LocalIdentifierToInstanceIDInFile(int fileIndex, const Lo
     if (identifier.localSerializedFileIndex != 0 &&
         !m_LocalToGlobal[fileIndex].Find(identifier.localSerializedFileIndex, globalIndex))
         return 0;
-    return m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(globalIndex, identifier.localIdentifierInFile));
+    return m_Remapper->GetOrGenerateInstanceID(
+        SerializedObjectIdentifier(globalIndex, identifier.localIdentifierInFile));
 }
 
-void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID)
+void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                                    int32_t& instanceID)
 {
     // Reading a file's objects resolves one reference after another on the loading thread,
     // which holds the lock already.
@@ -468,7 +468,8 @@ void PersistentManager::LocalSerializedObjectIdentifierToInstanceID(const LocalS
     instanceID = LocalIdentifierToInstanceIDInFile(m_ActiveReadFileIndex, identifier);
 }
 
-void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier)
+void PersistentManager::InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                                    LocalSerializedObjectIdentifier& identifier)
 {
     identifier = LocalSerializedObjectIdentifier();
     PersistentManagerAutoLock lock(*this);
@@ -616,8 +617,8 @@ int PersistentManager::GetSerializedClassIDOfInstance(int instanceID)
 {
     PersistentManagerAutoLock lock(*this);
     SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier) || identifier.serializedFileIndex < 0 ||
-        identifier.serializedFileIndex >= GetFileCount())
+    if (!m_Remapper->InstanceIDToSerializedObjectIdentifier(instanceID, identifier) ||
+        identifier.serializedFileIndex < 0 || identifier.serializedFileIndex >= GetFileCount())
         return -1;
     const StreamEntry& entry = GetStreamEntry(identifier.serializedFileIndex);
     if (entry.stream == nullptr || !entry.stream->IsAvailable(identifier.localIdentifierInFile))
@@ -694,15 +695,9 @@ KavriStr PathPersistentManager::FileIndexToPath(int fileIndex) const
 
 // --- The instance ---
 
-PersistentManager& GetPersistentManager()
-{
-    return *s_PersistentManager;
-}
+PersistentManager& GetPersistentManager() { return *s_PersistentManager; }
 
-PersistentManager* GetPersistentManagerPtr()
-{
-    return s_PersistentManager;
-}
+PersistentManager* GetPersistentManagerPtr() { return s_PersistentManager; }
 
 PersistentManager* CreatePersistentManager(int cacheCount)
 {

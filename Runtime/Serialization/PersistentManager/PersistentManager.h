@@ -45,7 +45,9 @@ struct SerializedObjectIdentifier
 
     SerializedObjectIdentifier() = default;
     SerializedObjectIdentifier(int32_t fileIndex, int64_t localIdentifier)
-        : serializedFileIndex(fileIndex), localIdentifierInFile(localIdentifier) {}
+        : serializedFileIndex(fileIndex), localIdentifierInFile(localIdentifier)
+    {
+    }
 
     friend bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
     {
@@ -152,8 +154,8 @@ public:
     // The entry of an index, opening its file when needed (stream stays null on failure).
     StreamEntry& GetStreamEntry(int fileIndex);
     // Opens a file (or a byte range of it) as an external stream under a path name.  Locked.
-    bool LoadFileStream(const KavriStr& pathName, const KavriStr& filePath, int options,
-                        int64_t readOffset = 0, int64_t endOffset = -1);
+    bool LoadFileStream(const KavriStr& pathName, const KavriStr& filePath, int options, int64_t readOffset = 0,
+                        int64_t endOffset = -1);
     bool IsExternalStreamLoaded(const KavriStr& path);
     // Closes the path's file and empties its index tables; mappings and destroyed lists stay
     // (the latter unless releaseDestroyed).  Locked.
@@ -165,8 +167,10 @@ public:
     int GetInstanceIDFromPathAndFileID(const KavriStr& path, int64_t localIdentifier);                   // locked
     bool InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier); // locked
     // Relative to the active read / write file (SerializedObjectIdentifierRemapper).
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override;
-    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override;
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                     int32_t& instanceID) override;
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                     LocalSerializedObjectIdentifier& identifier) override;
     // Removes every instance-ID mapping of the path's file; false when the path is unknown.
     bool ForgetFileMappings(const KavriStr& path);
     // Adds the IDs of the file's objects that are in the instance-ID table.
@@ -194,8 +198,8 @@ public:
 
     // --- Loading and awakening ---
     Object* ProduceObject(SerializedFile& file, int fileIndex, int64_t localIdentifier, int instanceID);
-    ActivationEntry* CreateActivationEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier,
-                                           int instanceID, bool readRequested);
+    ActivationEntry* CreateActivationEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, int instanceID,
+                                           bool readRequested);
     // The same with the integration mutex already held.
     ActivationEntry* CreateActivationEntryLocked(SerializedFile& file, int fileIndex, int64_t localIdentifier,
                                                  int instanceID, bool readRequested);
@@ -225,8 +229,7 @@ public:
     void MoveActivationMapToQueue(AwakeFromLoadQueue& queue);
     // The IDs of every activation-map entry (for a loading operation's integration queue).
     void GetActivationMapIDs(dynamic_array<int32_t>& instanceIDs);
-    template<class Fifo>
-    void PostActivationMapIDs(Fifo& fifo)
+    template<class Fifo> void PostActivationMapIDs(Fifo& fifo)
     {
         dynamic_array<int32_t> ids(kMemTempAlloc);
         GetActivationMapIDs(ids);
@@ -272,13 +275,14 @@ private:
     // Translates, opens and checks; the file and local identifier of a loadable ID.
     bool ResolveLoadable(int instanceID, SerializedObjectIdentifier& identifier, SerializedFile*& file);
     // Resolves a loadable ID and creates its activation entry; null when it cannot be loaded.
-    ActivationEntry* CreateActivationEntryForID(int instanceID, bool readRequested, SerializedObjectIdentifier& identifier,
-                                                SerializedFile*& file);
+    ActivationEntry* CreateActivationEntryForID(int instanceID, bool readRequested,
+                                                SerializedObjectIdentifier& identifier, SerializedFile*& file);
     // The loadable identifiers of a file, and their class IDs when asked for.
     void CollectLoadableFileIDs(const KavriStr& path, dynamic_array<int64_t>& localIdentifiers,
                                 dynamic_array<int32_t>* classIDs);
     // Reads the object with the file active, runs its threaded awake and marks its entry complete.
-    void ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object, bool persistent);
+    void ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object,
+                             bool persistent);
     // The two halves of ReadObjectIntoEntry: reading (no lock held), then, under the integration
     // mutex, the threaded awake and marking the entry complete.
     void ReadObjectData(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object, bool persistent);
@@ -292,15 +296,15 @@ private:
     // The phases of LoadFileCompletelyThreaded. The instance IDs of the listed objects: from a
     // preallocated range when asked for and every identifier fits one (then true), else mapped
     // one by one with the IDs of objects already loaded set to 0.
-    bool AssignFileInstanceIDs(const KavriStr& path, int fileIndex, const int64_t* localIdentifiers, int32_t* instanceIDs,
-                               int count, bool preallocateIDs);
+    bool AssignFileInstanceIDs(const KavriStr& path, int fileIndex, const int64_t* localIdentifiers,
+                               int32_t* instanceIDs, int count, bool preallocateIDs);
     // Produces, reads and completes the listed objects, a batch at a time.
     void ReadFileObjectsInBatches(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
                                   const int32_t* instanceIDs, int count, bool persistent, LoadProgress* progress);
     // With the integration mutex held: the activation entries of one batch; batch[i] gets the
     // object to read for the i-th identifier, null when there is none to read.
-    void ProduceBatchLocked(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers, const int32_t* instanceIDs,
-                            int size, Object** batch);
+    void ProduceBatchLocked(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
+                            const int32_t* instanceIDs, int size, Object** batch);
     // Counts a read batch as progress, completes its entries and reports its objects.
     void CompleteBatch(Object* const* batch, int size, LoadProgress* progress);
 

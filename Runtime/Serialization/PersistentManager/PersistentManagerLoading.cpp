@@ -82,8 +82,9 @@ ActivationEntry* PersistentManager::CreateActivationEntry(SerializedFile& file, 
     return CreateActivationEntryLocked(file, fileIndex, localIdentifier, instanceID, readRequested);
 }
 
-ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& file, int fileIndex, int64_t localIdentifier,
-                                                                int instanceID, bool readRequested)
+ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& file, int fileIndex,
+                                                                int64_t localIdentifier, int instanceID,
+                                                                bool readRequested)
 {
     auto found = m_ActivationMap->map.find(instanceID);
     if (found != m_ActivationMap->map.end())
@@ -109,8 +110,8 @@ ActivationEntry* PersistentManager::CreateActivationEntryLocked(SerializedFile& 
     return &m_ActivationMap->Insert(instanceID, entry);
 }
 
-void PersistentManager::ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier, Object& object,
-                                            bool persistent)
+void PersistentManager::ReadObjectIntoEntry(SerializedFile& file, int fileIndex, int64_t localIdentifier,
+                                            Object& object, bool persistent)
 {
     ReadObjectData(file, fileIndex, localIdentifier, object, persistent);
     EngineMutex::AutoLock lock(m_IntegrationMutex);
@@ -163,7 +164,8 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     int classID = 0;
     LocalSerializedObjectIdentifier script;
     MemLabelId label;
-    if (file->GetObjectCreationInfo(identifier.localIdentifierInFile, classID, script, label) && script.localIdentifierInFile != 0)
+    if (file->GetObjectCreationInfo(identifier.localIdentifierInFile, classID, script, label) &&
+        script.localIdentifierInFile != 0)
     {
         const int scriptID = LocalIdentifierToInstanceIDInFile(identifier.serializedFileIndex, script);
         if (scriptID != 0 && scriptID != instanceID && Object::IDToPointerThreadSafe(scriptID) == nullptr)
@@ -203,7 +205,8 @@ Object* PersistentManager::FindObjectThreadSafe(int instanceID)
 }
 
 ActivationEntry* PersistentManager::CreateActivationEntryForID(int instanceID, bool readRequested,
-                                                               SerializedObjectIdentifier& identifier, SerializedFile*& file)
+                                                               SerializedObjectIdentifier& identifier,
+                                                               SerializedFile*& file)
 {
     if (!ResolveLoadable(instanceID, identifier, file))
         return nullptr;
@@ -386,8 +389,9 @@ void PersistentManager::LoadExternalScriptTypesThreaded(int fileIndex, const Ser
         LoadObjectsThreaded(scripts.data(), static_cast<int>(scripts.size()), nullptr);
 }
 
-int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const int64_t* localIdentifiers, int32_t* instanceIDs,
-                                                  int count, bool preallocateIDs, LoadProgress* progress)
+int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const int64_t* localIdentifiers,
+                                                  int32_t* instanceIDs, int count, bool preallocateIDs,
+                                                  LoadProgress* progress)
 {
     PersistentManagerAutoLock lock(*this);
     const int fileIndex = PathToFileIndex(path, true);
@@ -419,7 +423,8 @@ int PersistentManager::LoadFileCompletelyThreaded(const KavriStr& path, const in
         instanceIDs = ownInstanceIDs.data();
     }
 
-    const bool preallocated = AssignFileInstanceIDs(path, fileIndex, localIdentifiers, instanceIDs, count, preallocateIDs);
+    const bool preallocated =
+        AssignFileInstanceIDs(path, fileIndex, localIdentifiers, instanceIDs, count, preallocateIDs);
     // Objects of a preallocated (level) file are scene objects: they do not become persistent.
     const bool persistent = !preallocateIDs;
     ReadFileObjectsInBatches(*file, fileIndex, localIdentifiers, instanceIDs, count, persistent, progress);
@@ -447,21 +452,24 @@ bool PersistentManager::AssignFileInstanceIDs(const KavriStr& path, int fileInde
         }
         preallocated = smallest >= 0 && m_Remapper->PreallocateIDs(fileIndex, largest);
         if (!preallocated)
-            printf_console("The object identifiers of '%s' do not fit a preallocated instance ID range; they are mapped one "
-                           "by one.\n",
-                           path.c_str());
+            printf_console(
+                "The object identifiers of '%s' do not fit a preallocated instance ID range; they are mapped one "
+                "by one.\n",
+                path.c_str());
     }
     if (!preallocated)
         m_Remapper->ReserveMappings(size_t(count));
     for (int i = 0; i < count; i++)
-        instanceIDs[i] = m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIdentifiers[i]));
+        instanceIDs[i] =
+            m_Remapper->GetOrGenerateInstanceID(SerializedObjectIdentifier(fileIndex, localIdentifiers[i]));
     if (!preallocated)
         FilterNotLoadedInstanceIDs(instanceIDs, count);
     return preallocated;
 }
 
 void PersistentManager::ReadFileObjectsInBatches(SerializedFile& file, int fileIndex, const int64_t* localIdentifiers,
-                                                 const int32_t* instanceIDs, int count, bool persistent, LoadProgress* progress)
+                                                 const int32_t* instanceIDs, int count, bool persistent,
+                                                 LoadProgress* progress)
 {
     {
         // One growth up front instead of a rehash every time the map doubles.

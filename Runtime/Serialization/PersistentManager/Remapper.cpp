@@ -6,7 +6,11 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 
 Remapper::Remapper()
-    : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16), m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(), IdentifierToInstanceIDMap::allocator_type(&m_Pool)), m_HighestInstanceID(0), m_PreallocatedBase(0), m_PreallocatedEnd(0), m_PreallocatedFileIndex(-1), m_PreallocatedLargest(0)
+    : m_Pool(false, "Remapper pool", kPoolBlockSize, kPoolChunkSize, kMemPoolAlloc, 16),
+      m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(),
+                               IdentifierToInstanceIDMap::allocator_type(&m_Pool)),
+      m_HighestInstanceID(0), m_PreallocatedBase(0), m_PreallocatedEnd(0), m_PreallocatedFileIndex(-1),
+      m_PreallocatedLargest(0)
 {
     m_LastMapped = m_IdentifierToInstanceID.end();
     // File index -1 never maps (it is "no file") and -2 is never registered.
@@ -18,7 +22,8 @@ Remapper::Remapper()
     // otherwise rehash them from the library's minimum size up again.
     m_IdentifierIndex.set_resizing_parameters(0.0f, kIndexMaxLoadFactor);
     m_InstanceIDToIdentifier.set_resizing_parameters(0.0f, kIndexMaxLoadFactor);
-    static_assert(sizeof(IdentifierToInstanceIDMap::value_type) + 32 <= kPoolBlockSize, "map node must fit a pool block");
+    static_assert(sizeof(IdentifierToInstanceIDMap::value_type) + 32 <= kPoolBlockSize,
+                  "map node must fit a pool block");
 }
 
 Remapper::~Remapper()

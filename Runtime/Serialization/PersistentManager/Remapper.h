@@ -24,17 +24,14 @@ struct SerializedObjectIdentifierHashFunctor
 
 // Map nodes come from one pool so that mapping tens of thousands of objects makes no heap
 // traffic. Requests larger than a block (never a map node) go to the heap.
-template<class T>
-class RemapperPoolAllocator
+template<class T> class RemapperPoolAllocator
 {
 public:
     typedef T value_type;
-    template<class U>
-    friend class RemapperPoolAllocator;
+    template<class U> friend class RemapperPoolAllocator;
 
     explicit RemapperPoolAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
-    template<class U>
-    RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
+    template<class U> RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
 
     T* allocate(size_t count)
     {
@@ -50,10 +47,14 @@ public:
             KAVRI_FREE(kMemPoolAlloc, pointer);
     }
 
-    template<class U>
-    bool operator==(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool == other.m_Pool; }
-    template<class U>
-    bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept { return m_Pool != other.m_Pool; }
+    template<class U> bool operator==(const RemapperPoolAllocator<U>& other) const noexcept
+    {
+        return m_Pool == other.m_Pool;
+    }
+    template<class U> bool operator!=(const RemapperPoolAllocator<U>& other) const noexcept
+    {
+        return m_Pool != other.m_Pool;
+    }
 
 private:
     MemoryPool* m_Pool;
@@ -118,12 +119,14 @@ private:
                      RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, int32_t>>>
         IdentifierToInstanceIDMap;
     // Instance ID -> identifier needs no order, so it is hashed (mapped IDs are positive).
-    typedef google::dense_hash_map<int32_t, SerializedObjectIdentifier, ActivationMapHashFunctor, std::equal_to<int32_t>,
-                                   HashMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId>>
+    typedef google::dense_hash_map<
+        int32_t, SerializedObjectIdentifier, ActivationMapHashFunctor, std::equal_to<int32_t>,
+        HashMapAllocator<std::pair<const int32_t, SerializedObjectIdentifier>, kMemSerializationId>>
         InstanceIDToIdentifierMap;
-    typedef google::dense_hash_map<SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHashFunctor,
-                                   std::equal_to<SerializedObjectIdentifier>,
-                                   HashMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId>>
+    typedef google::dense_hash_map<
+        SerializedObjectIdentifier, int32_t, SerializedObjectIdentifierHashFunctor,
+        std::equal_to<SerializedObjectIdentifier>,
+        HashMapAllocator<std::pair<const SerializedObjectIdentifier, int32_t>, kMemSerializationId>>
         IdentifierIndex;
 
     MemoryPool m_Pool; // nodes of m_IdentifierToInstanceID

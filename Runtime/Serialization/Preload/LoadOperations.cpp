@@ -109,14 +109,12 @@ bool IntegrateQueuedObjects(IntegrationQueue& queue, int budgetMilliseconds)
 // --- LoadLevelOperation ---
 
 LoadLevelOperation::LoadLevelOperation()
-    : m_PreloadInstanceIDs(kMemDynamicArray), m_AwakeQueue(KAVRI_NEW(AwakeFromLoadQueue, kMemSerialization)(kMemSerialization))
+    : m_PreloadInstanceIDs(kMemDynamicArray),
+      m_AwakeQueue(KAVRI_NEW(AwakeFromLoadQueue, kMemSerialization)(kMemSerialization))
 {
 }
 
-LoadLevelOperation::~LoadLevelOperation()
-{
-    KAVRI_DELETE(m_AwakeQueue, kMemSerialization);
-}
+LoadLevelOperation::~LoadLevelOperation() { KAVRI_DELETE(m_AwakeQueue, kMemSerialization); }
 
 LoadLevelOperation* LoadLevelOperation::Create(const KavriStr& levelPath, const KavriStr& sharedAssetsPath,
                                                int levelIndex, LoadingMode mode, bool mustCompleteNextFrame)
@@ -249,9 +247,8 @@ void SetHandleLevelLoadedFunction(HandleLevelLoadedFunction* function)
     s_HandleLevelLoaded = function != nullptr ? function : &DefaultHandleLevelLoaded;
 }
 
-LoadLevelOperation* QueueLoadLevelOperation(const KavriStr& levelPath, const KavriStr& sharedAssetsPath,
-                                            int levelIndex, LoadLevelOperation::LoadingMode mode,
-                                            bool mustCompleteNextFrame)
+LoadLevelOperation* QueueLoadLevelOperation(const KavriStr& levelPath, const KavriStr& sharedAssetsPath, int levelIndex,
+                                            LoadLevelOperation::LoadingMode mode, bool mustCompleteNextFrame)
 {
     LoadLevelOperation* operation =
         LoadLevelOperation::Create(levelPath, sharedAssetsPath, levelIndex, mode, mustCompleteNextFrame);
@@ -282,10 +279,7 @@ void UnloadUnusedAssetsOperation::IntegrationComplete()
 
 // --- ResourcesLoadAsyncOperation ---
 
-ResourcesLoadAsyncOperation::ResourcesLoadAsyncOperation()
-    : m_InstanceIDs(kMemDynamicArray)
-{
-}
+ResourcesLoadAsyncOperation::ResourcesLoadAsyncOperation() : m_InstanceIDs(kMemDynamicArray) {}
 
 ResourcesLoadAsyncOperation* ResourcesLoadAsyncOperation::LoadResourceAsync(const char* path)
 {
@@ -326,7 +320,4 @@ bool ResourcesLoadAsyncOperation::IntegrateMainThread(int budgetMilliseconds)
     return IntegrateQueuedObjects(m_IntegrationQueue, budgetMilliseconds);
 }
 
-void ResourcesLoadAsyncOperation::IntegrationComplete()
-{
-    m_IntegrationQueue.Clear();
-}
+void ResourcesLoadAsyncOperation::IntegrationComplete() { m_IntegrationQueue.Clear(); }

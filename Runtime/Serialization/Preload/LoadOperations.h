@@ -35,8 +35,8 @@ class LoadLevelOperation : public PreloadManagerOperation
 public:
     typedef LoadLevelLoadingMode LoadingMode;
 
-    static LoadLevelOperation* Create(const KavriStr& levelPath, const KavriStr& sharedAssetsPath,
-                                      int levelIndex, LoadingMode mode, bool mustCompleteNextFrame);
+    static LoadLevelOperation* Create(const KavriStr& levelPath, const KavriStr& sharedAssetsPath, int levelIndex,
+                                      LoadingMode mode, bool mustCompleteNextFrame);
 
     bool GetAllowSceneActivation() const override { return m_AllowSceneActivation.load(); }
     void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow); }
@@ -53,8 +53,7 @@ public:
 
     // Chooses the level file's objects: which to load and which of those to awake with the level.
     // Exposed for tests and tools; takes the persistent manager's lock.
-    static void LevelObjectsToLoad(const KavriStr& levelPath, LoadingMode mode,
-                                   dynamic_array<int64_t>& fileIDsToLoad,
+    static void LevelObjectsToLoad(const KavriStr& levelPath, LoadingMode mode, dynamic_array<int64_t>& fileIDsToLoad,
                                    dynamic_array<int64_t>& fileIDsToAwake);
 
 private:
@@ -79,15 +78,13 @@ void SetHandleLevelLoadedFunction(HandleLevelLoadedFunction* function);
 
 // Queues a level load; for modes 0 and 3 an unused-asset collection follows it. The caller holds
 // one reference to the returned operation.
-LoadLevelOperation* QueueLoadLevelOperation(const KavriStr& levelPath, const KavriStr& sharedAssetsPath,
-                                            int levelIndex, LoadLevelOperation::LoadingMode mode,
-                                            bool mustCompleteNextFrame);
+LoadLevelOperation* QueueLoadLevelOperation(const KavriStr& levelPath, const KavriStr& sharedAssetsPath, int levelIndex,
+                                            LoadLevelOperation::LoadingMode mode, bool mustCompleteNextFrame);
 
 class UnloadUnusedAssetsOperation : public PreloadManagerOperation
 {
 public:
-    explicit UnloadUnusedAssetsOperation(bool includeManagedObjects)
-        : m_IncludeManagedObjects(includeManagedObjects) {}
+    explicit UnloadUnusedAssetsOperation(bool includeManagedObjects) : m_IncludeManagedObjects(includeManagedObjects) {}
 
     void Perform() override;
     void IntegrationComplete() override;

@@ -1,13 +1,9 @@
 #include "Runtime/Serialization/Preload/PreloadData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
-PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Assets(label)
-{
-}
+PreloadData::PreloadData(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Assets(label) {}
 
-template<class TransferFunction>
-void PreloadData::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PreloadData::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Assets, "m_Assets");

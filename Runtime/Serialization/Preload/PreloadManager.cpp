@@ -31,7 +31,9 @@ int GetIntegrationBudgetMilliseconds(int threadPriority)
 }
 
 PreloadManager::PreloadManager()
-    : m_WorkSemaphore(KAVRI_NEW(Semaphore, kMemManager)(0, Semaphore::kDefaultMaximumCount)), m_IntegrationDoneSemaphore(0, Semaphore::kDefaultMaximumCount), m_Queue(kMemDynamicArray), m_Integrating(kMemDynamicArray), m_ScriptingDomain(nullptr)
+    : m_WorkSemaphore(KAVRI_NEW(Semaphore, kMemManager)(0, Semaphore::kDefaultMaximumCount)),
+      m_IntegrationDoneSemaphore(0, Semaphore::kDefaultMaximumCount), m_Queue(kMemDynamicArray),
+      m_Integrating(kMemDynamicArray), m_ScriptingDomain(nullptr)
 {
     m_Thread.SetName("KavriPreload");
     m_Thread.SetPriority(kBelowNormalPriority);
@@ -133,7 +135,8 @@ void PreloadManager::RunIntegrationStep(bool force)
         }
         if (queued)
         {
-            m_ScriptingDomain = s_Hooks.getCurrentScriptingDomain != nullptr ? s_Hooks.getCurrentScriptingDomain() : nullptr;
+            m_ScriptingDomain =
+                s_Hooks.getCurrentScriptingDomain != nullptr ? s_Hooks.getCurrentScriptingDomain() : nullptr;
             m_Thread.Run(&PreloadManager::ThreadEntry, this, kPreloadThreadStackSize);
         }
     }
@@ -259,10 +262,7 @@ PreloadManager& GetPreloadManager()
     return *s_PreloadManager;
 }
 
-PreloadManager* GetPreloadManagerPtr()
-{
-    return s_PreloadManager;
-}
+PreloadManager* GetPreloadManagerPtr() { return s_PreloadManager; }
 
 void StopPreloadManagerIfRunning()
 {

@@ -90,12 +90,8 @@ const BuiltinResourceRow kBuiltinResources[] = {
 
 // Served before the table is initialised (graphics start-up needs them early).
 const char* const kEarlyResourceNames[] = {
-    "Internal-Halo.shader",
-    "Internal-GUITexture.shader",
-    "Soft.psd",
-    "UI/UI-Default.shader",
-    "UI/UI-DefaultFont.shader",
-    "Normal-Diffuse.shader",
+    "Internal-Halo.shader", "Internal-GUITexture.shader", "Soft.psd",
+    "UI/UI-Default.shader", "UI/UI-DefaultFont.shader",   "Normal-Diffuse.shader",
 };
 
 bool ResourceLess(const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b)
@@ -127,10 +123,7 @@ RegisterRuntimeInitializeAndCleanup s_BuiltinResourceManagerCallbacks(&CreateBui
                                                                       &DestroyBuiltinResourceManager, 0);
 }
 
-BuiltinResourceManager::BuiltinResourceManager()
-    : m_AllowAll(false)
-{
-}
+BuiltinResourceManager::BuiltinResourceManager() : m_AllowAll(false) {}
 
 void BuiltinResourceManager::InitializeResources()
 {
@@ -220,7 +213,4 @@ BuiltinResourceManager& GetBuiltinResourceManager()
     return *s_BuiltinResourceManager;
 }
 
-bool IsBuiltinResourceManagerInitialized()
-{
-    return s_BuiltinResourcesInitialized;
-}
+bool IsBuiltinResourceManagerInitialized() { return s_BuiltinResourcesInitialized; }

@@ -28,20 +28,15 @@ int GetSerializedClassIDOfInstance(int instanceID)
 }
 }
 
-template<class TransferFunction>
-void ResourceManager_Dependency::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void ResourceManager_Dependency::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Object, "m_Object");
     transfer.Transfer(m_Dependencies, "m_Dependencies");
 }
 
-ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode)
-{
-}
+ResourceManager::ResourceManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-template<class TransferFunction>
-void ResourceManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void ResourceManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Container, "m_Container");
@@ -138,7 +133,4 @@ ResourceManager* GetResourceManagerPtr()
     return dynamic_pptr_cast<ResourceManager>(GetManagerPtrFromContext(ManagerContext::kResourceManager));
 }
 
-ResourceManager& GetResourceManager()
-{
-    return *GetResourceManagerPtr();
-}
+ResourceManager& GetResourceManager() { return *GetResourceManagerPtr(); }

@@ -18,8 +18,7 @@ struct ResourceManager_Dependency
     std::vector<PPtr<Object>> m_Dependencies;
 
     static const char* GetTypeString() { return "ResourceManager_Dependency"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
     friend bool operator<(const ResourceManager_Dependency& a, const ResourceManager_Dependency& b)
     {
@@ -90,8 +89,10 @@ public:
     // The entry's instance ID without loading, or 0 when absent.
     int FindResourceByName(int classID, const char* name) const;
 
-    template<class T>
-    T* GetResource(const char* name) { return static_cast<T*>(GetResource(T::GetClassIDStatic(), name)); }
+    template<class T> T* GetResource(const char* name)
+    {
+        return static_cast<T*>(GetResource(T::GetClassIDStatic(), name));
+    }
 
     const KavriStr& GetResourcePath() const { return m_ResourcePath; }
     const std::vector<Resource>& GetResources() const { return m_Resources; }

@@ -13,10 +13,7 @@ char* CopyName(const char* name)
 }
 } // namespace
 
-AllowNameConversions::~AllowNameConversions()
-{
-    Clear();
-}
+AllowNameConversions::~AllowNameConversions() { Clear(); }
 
 void AllowNameConversions::Add(const char* typeName, const char* oldName, const char* newName)
 {
@@ -54,7 +51,8 @@ void AllowNameConversions::Clear()
     m_Conversions.clear();
 }
 
-void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName, const char* newName)
+void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName,
+                                 const char* newName)
 {
     table.Add(typeName, oldName, newName);
 }

@@ -21,7 +21,8 @@ public:
     };
     struct KeyLess
     {
-        bool operator()(const std::pair<const char*, const char*>& a, const std::pair<const char*, const char*>& b) const
+        bool operator()(const std::pair<const char*, const char*>& a,
+                        const std::pair<const char*, const char*>& b) const
         {
             const int type = strcmp(a.first, b.first);
             return type != 0 ? type < 0 : strcmp(a.second, b.second) < 0;
@@ -51,7 +52,8 @@ private:
 };
 
 // Registration into a given table, and into the global one.
-void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName, const char* newName);
+void RegisterAllowNameConversion(AllowNameConversions& table, const char* typeName, const char* oldName,
+                                 const char* newName);
 void RegisterAllowNameConversion(const char* typeName, const char* oldName, const char* newName);
 
 // The global table (created on first use when nothing ran the start-up registry).

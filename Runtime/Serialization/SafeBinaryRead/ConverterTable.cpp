@@ -20,8 +20,9 @@ struct ConverterKeyLess
 };
 
 // Keys are the converters' own type-name literals.
-typedef std::map<std::pair<const char*, const char*>, ConversionFunction*, ConverterKeyLess,
-                 stl_allocator<std::pair<const std::pair<const char*, const char*>, ConversionFunction*>, kMemSerializationId>>
+typedef std::map<
+    std::pair<const char*, const char*>, ConversionFunction*, ConverterKeyLess,
+    stl_allocator<std::pair<const std::pair<const char*, const char*>, ConversionFunction*>, kMemSerializationId>>
     ConverterMap;
 
 struct SafeBinaryReadTables
@@ -45,12 +46,12 @@ SafeBinaryReadTables& GetTables()
     return *tables;
 }
 
-RegisterRuntimeInitializeAndCleanup s_TablesRegistration(InitializeSafeBinaryReadTables, CleanupSafeBinaryReadTables, 0);
+RegisterRuntimeInitializeAndCleanup s_TablesRegistration(InitializeSafeBinaryReadTables, CleanupSafeBinaryReadTables,
+                                                         0);
 
 // Reads the stored value as Stored and stores it as Expected: a bool is true for any non-zero
 // value; integers keep their bits, lose their high bits or widen by Stored's signedness.
-template<class Stored, class Expected>
-bool ConvertValue(void* data, SafeBinaryRead& transfer)
+template<class Stored, class Expected> bool ConvertValue(void* data, SafeBinaryRead& transfer)
 {
     Stored stored;
     transfer.ReadStoredValue(stored);
@@ -64,8 +65,7 @@ bool ConvertValue(void* data, SafeBinaryRead& transfer)
 }
 
 // The stored integer types with the C++ type they are read as ("bool" as its byte).
-template<class Stored>
-void RegisterFromStored(const char* storedType)
+template<class Stored> void RegisterFromStored(const char* storedType)
 {
     RegisterConverter(storedType, "UInt64", &ConvertValue<Stored, uint64_t>);
     RegisterConverter(storedType, "SInt64", &ConvertValue<Stored, int64_t>);
@@ -147,10 +147,7 @@ ConversionFunction* FindConverter(const char* storedType, const char* expectedTy
     return found != converters.end() ? found->second : nullptr;
 }
 
-void CleanupConverterTable()
-{
-    GetTables().converters.clear();
-}
+void CleanupConverterTable() { GetTables().converters.clear(); }
 
 void RegisterStandardConverters()
 {
@@ -167,12 +164,6 @@ void RegisterStandardConverters()
     RegisterConverter("int", "float", &ConvertValue<int32_t, float>);
 }
 
-size_t GetConverterCount()
-{
-    return GetTables().converters.size();
-}
+size_t GetConverterCount() { return GetTables().converters.size(); }
 
-AllowNameConversions& GetAllowNameConversions()
-{
-    return GetTables().nameConversions;
-}
+AllowNameConversions& GetAllowNameConversions() { return GetTables().nameConversions; }

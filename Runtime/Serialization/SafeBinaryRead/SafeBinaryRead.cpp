@@ -27,19 +27,12 @@ const int32_t kNoCachedElement = 0x7FFFFFFF;
 } // namespace
 
 SafeBinaryRead::SafeBinaryRead()
-    : m_BaseBytePosition(0),
-      m_BaseByteSize(0),
-      m_CurrentStackInfo(nullptr),
-      m_CurrentArrayPosition(nullptr),
-      m_DidReadLastProperty(false),
-      m_AllowNameConversions(nullptr),
-      m_TypelessDataPosition(0)
+    : m_BaseBytePosition(0), m_BaseByteSize(0), m_CurrentStackInfo(nullptr), m_CurrentArrayPosition(nullptr),
+      m_DidReadLastProperty(false), m_AllowNameConversions(nullptr), m_TypelessDataPosition(0)
 {
 }
 
-SafeBinaryRead::~SafeBinaryRead()
-{
-}
+SafeBinaryRead::~SafeBinaryRead() {}
 
 CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBase, size_t bytePosition, size_t byteSize,
                                    TransferInstructionFlags flags, MemLabelId label)
@@ -110,7 +103,8 @@ TypeTreeIterator SafeBinaryRead::GetActiveOldTypeTreeIterator() const
 
 void SafeBinaryRead::PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position)
 {
-    m_CurrentStackInfo = m_PositionInStack.push(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
+    m_CurrentStackInfo =
+        m_PositionInStack.push(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
 }
 
 bool SafeBinaryRead::IsNameAllowed(const char* storedName, const char* typeName, const char* name) const
@@ -376,7 +370,8 @@ size_t SafeBinaryRead::WalkVariable(const TypeTreeIterator& node, size_t positio
     }
     else
     {
-        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Cache.IsOutOfBounds(); child = child.Next())
+        for (TypeTreeIterator child = node.Children(); !child.IsNull() && !m_Cache.IsOutOfBounds();
+             child = child.Next())
             position = Walk(child, position);
     }
     if (data.m_MetaFlag & kMetaAlignAfter)

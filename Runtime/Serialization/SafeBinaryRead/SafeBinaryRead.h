@@ -108,21 +108,14 @@ public:
     size_t GetActiveBytePosition() const { return m_CurrentStackInfo->bytePosition; }
 
     // --- Field operations used by class bodies and SerializeTraits ---
-    template<class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags);
     template<class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName,
                                 TransferMetaFlags metaFlags = kNoTransferFlags);
     // A scalar at the open entry's position, swapped under kConvertEndianess.
-    template<class T>
-    void TransferBasicData(T& data)
-    {
-        ReadScalar(data, m_CurrentStackInfo->bytePosition);
-    }
-    template<class T>
-    void TransferSTLStyleArray(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
-    template<class T>
-    void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void TransferBasicData(T& data) { ReadScalar(data, m_CurrentStackInfo->bytePosition); }
+    template<class T> void TransferSTLStyleArray(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
 
     // The size of a raw block stored as a "TypelessData" array (0 when not stored, or when it
     // exceeds the remaining data); the bytes follow through TransferTypelessData.
@@ -134,8 +127,7 @@ public:
     // Returns kNotFound (nothing opened), kNeedsConversion (opened; *converter receives the
     // registered converter from the stored to the expected type, or null), kFastPathMatchesType
     // or kMatchesType.
-    int BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter,
-                      bool acceptOtherType);
+    int BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter, bool acceptOtherType);
     // Closes the open entry and marks the field as read.
     void EndTransfer();
     // Opens a stored array and reads its element count into size (size keeps its value when the
@@ -145,8 +137,7 @@ public:
 
     // Reads the stored value of the open entry as T (swapped under kConvertEndianess); for
     // converters.
-    template<class T>
-    void ReadStoredValue(T& value)
+    template<class T> void ReadStoredValue(T& value)
     {
         m_Cache.Read(value, m_CurrentStackInfo->bytePosition);
         if (ConvertEndianess())
@@ -163,12 +154,10 @@ private:
     typedef SafeBinaryReadStack<ReadPosition, 16> PositionStack;
     typedef SafeBinaryReadStack<ArrayCursor, 8> ArrayStack;
 
-    template<class Element, class Container>
-    void ReadArrayElements(Container& data, int32_t count);
+    template<class Element, class Container> void ReadArrayElements(Container& data, int32_t count);
 
     // A scalar at position, swapped under kConvertEndianess (a stored bool is true when not 0).
-    template<class T>
-    void ReadScalar(T& data, size_t position);
+    template<class T> void ReadScalar(T& data, size_t position);
 
     // BeginTransfer for a scalar: kNotFound; kNeedsConversion with the field opened as
     // BeginTransfer opens it; or kFastPathMatchesType/kMatchesType with the field found at
@@ -219,8 +208,7 @@ inline bool IsFixedSizeStoredNode(const TypeNode& node)
     return node.m_ByteSize >= 0 && (node.m_MetaFlag & (kMetaAlignAfter | kMetaDescendantAligns)) == 0;
 }
 
-template<class T>
-void SafeBinaryRead::Transfer(T& data, const char* name, TransferMetaFlags metaFlags)
+template<class T> void SafeBinaryRead::Transfer(T& data, const char* name, TransferMetaFlags metaFlags)
 {
     TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(&data), metaFlags);
 }
@@ -254,8 +242,7 @@ void SafeBinaryRead::TransferWithTypeString(T& data, const char* name, const cha
     }
 }
 
-template<class T>
-void SafeBinaryRead::ReadScalar(T& data, size_t position)
+template<class T> void SafeBinaryRead::ReadScalar(T& data, size_t position)
 {
     if constexpr (std::is_same_v<T, bool>)
     {
@@ -272,13 +259,12 @@ void SafeBinaryRead::ReadScalar(T& data, size_t position)
     }
 }
 
-template<class Element, class Container>
-void SafeBinaryRead::ReadArrayElements(Container& data, int32_t count)
+template<class Element, class Container> void SafeBinaryRead::ReadArrayElements(Container& data, int32_t count)
 {
     typedef SerializeTraits<Element> ElementTraits;
     ConversionFunction* converter = nullptr;
-    const int result = BeginTransfer("data", ElementTraits::GetTypeString(nullptr), &converter,
-                                     !ElementTraits::IsBasicType());
+    const int result =
+        BeginTransfer("data", ElementTraits::GetTypeString(nullptr), &converter, !ElementTraits::IsBasicType());
     // The lookup counted as element 0; the elements below start again from there.
     if (m_CurrentArrayPosition != nullptr)
         m_CurrentArrayPosition->arrayPosition = 0;
@@ -323,8 +309,7 @@ void SafeBinaryRead::ReadArrayElements(Container& data, int32_t count)
         Transfer(*it, "data");
 }
 
-template<class T>
-void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
+template<class T> void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
 {
     typedef typename SerializeTraits<T>::value_type Element;
     int32_t count = int32_t(data.size());
@@ -338,8 +323,7 @@ void SafeBinaryRead::TransferSTLStyleArray(T& data, TransferMetaFlags)
     EndArrayTransfer();
 }
 
-template<class T>
-void SafeBinaryRead::TransferSTLStyleMap(T& data, TransferMetaFlags)
+template<class T> void SafeBinaryRead::TransferSTLStyleMap(T& data, TransferMetaFlags)
 {
     typedef typename SerializeTraits<T>::value_type Element;
     int32_t count = int32_t(data.size());

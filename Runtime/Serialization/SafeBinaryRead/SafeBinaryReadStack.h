@@ -12,8 +12,7 @@
 #include <type_traits>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 
-template<class T, size_t kSegmentSize>
-class SafeBinaryReadStack
+template<class T, size_t kSegmentSize> class SafeBinaryReadStack
 {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "entries are copied in and dropped without destruction");

@@ -45,10 +45,7 @@ bool FileBlockReader::ReadSynchronously(void* destination, size_t position, size
     return false;
 }
 
-bool FileBlockReader::IsInFlight(const AsyncReadCommand& command)
-{
-    return command.status.load() == kReadInProgress;
-}
+bool FileBlockReader::IsInFlight(const AsyncReadCommand& command) { return command.status.load() == kReadInProgress; }
 
 void FileBlockReader::WaitSlot(int slot)
 {

@@ -15,7 +15,8 @@
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the reader swaps big-endian files on a little-endian machine");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the reader swaps big-endian files on a little-endian machine");
 
 namespace
 {
@@ -45,10 +46,8 @@ bool IsAcceptedBuildTarget(int32_t target)
         case 19:
         case 21:
         case 24:
-        case 25:
-            return true;
-        default:
-            return false;
+        case 25: return true;
+        default: return false;
     }
 }
 
@@ -68,7 +67,8 @@ ExternalFileRef& ExternalFileRefArray::push_back(const ExternalFileRef& value)
     if (m_Size == m_Chunks.size() * kChunkSize)
     {
         ExternalFileRef* chunk = static_cast<ExternalFileRef*>(
-            KAVRI_MALLOC_ALIGNED(kMemSerialization, sizeof(ExternalFileRef) * kChunkSize, alignof(ExternalFileRef) < 16 ? 16 : alignof(ExternalFileRef)));
+            KAVRI_MALLOC_ALIGNED(kMemSerialization, sizeof(ExternalFileRef) * kChunkSize,
+                                 alignof(ExternalFileRef) < 16 ? 16 : alignof(ExternalFileRef)));
         m_Chunks.push_back(chunk);
     }
     ExternalFileRef* slot = &m_Chunks[m_Size / kChunkSize][m_Size % kChunkSize];
@@ -99,7 +99,10 @@ void ExternalFileRefArray::clear()
 // --- SerializedFile ---
 
 SerializedFile::SerializedFile()
-    : m_Types(), m_Objects(kMemSerialization), m_ScriptTypes(kMemDynamicArray), m_ReadOffset(0), m_ReadEndOffset(0), m_DataOffset(0), m_Version(0), m_Endianess(0), m_HasTypeTrees(0), m_IsExternalStream(false), m_OwnsCacher(false), m_Options(kNoTransferInstructionFlags), m_TargetPlatform(kBuildNoTargetPlatform), m_MemLabel(kMemBaseObject), m_Cacher(nullptr), m_ResourceImages{nullptr, nullptr, nullptr}, m_RefCount(1)
+    : m_Types(), m_Objects(kMemSerialization), m_ScriptTypes(kMemDynamicArray), m_ReadOffset(0), m_ReadEndOffset(0),
+      m_DataOffset(0), m_Version(0), m_Endianess(0), m_HasTypeTrees(0), m_IsExternalStream(false), m_OwnsCacher(false),
+      m_Options(kNoTransferInstructionFlags), m_TargetPlatform(kBuildNoTargetPlatform), m_MemLabel(kMemBaseObject),
+      m_Cacher(nullptr), m_ResourceImages{nullptr, nullptr, nullptr}, m_RefCount(1)
 {
 }
 
@@ -133,8 +136,9 @@ bool SerializedFile::Init(const KavriStr& path, const ResourceImageGroup& resour
     return InitWithCacher(reader, true, resourceImages, options, startPosition, size);
 }
 
-bool SerializedFile::InitWithCacher(CacheReaderBase* cacher, bool takeOwnership, const ResourceImageGroup& resourceImages,
-                                    TransferInstructionFlags options, size_t startPosition, size_t size)
+bool SerializedFile::InitWithCacher(CacheReaderBase* cacher, bool takeOwnership,
+                                    const ResourceImageGroup& resourceImages, TransferInstructionFlags options,
+                                    size_t startPosition, size_t size)
 {
     if (m_OwnsCacher && m_Cacher != nullptr)
         KAVRI_DELETE(m_Cacher, kMemFile);
@@ -205,8 +209,7 @@ bool SerializedFile::ReadHeaderAndMetadata()
     return true;
 }
 
-template<bool kSwap>
-bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd)
+template<bool kSwap> bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd)
 {
     // The caller checked that every entry lies inside the metadata.
     auto load = [&position]<class T>(T& value) {
@@ -241,7 +244,8 @@ bool SerializedFile::ParseObjectTable(const uint8_t* position, int version, size
         // The object's bytes must lie inside the file's data.
         const int64_t start = int64_t(entry.byteStart) + int64_t(m_DataOffset);
         if (start < 0 || entry.byteSize < 0 || uint64_t(start) + uint64_t(entry.byteSize) > uint64_t(objectsEnd))
-            return RefuseCorruptFile(m_Cacher, Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
+            return RefuseCorruptFile(
+                m_Cacher, Format("object %lld lies outside the file's data", (long long)entry.pathID).c_str());
         // Objects are found by bisection: the table must be strictly ascending.
         if (&entry != m_Objects.begin() && (&entry)[-1].pathID >= entry.pathID)
             return RefuseCorruptFile(m_Cacher, "its object table is not in ascending order of path IDs");
@@ -280,10 +284,12 @@ bool SerializedFile::ParseBuildTarget(MetadataReader& reader)
         return RefuseCorruptFile(m_Cacher, "the metadata ends inside its build target");
     if (!IsAcceptedBuildTarget(target))
     {
-        ErrorString(Format("The file can not be loaded because it was created for another build target that is not compatible with this platform.\n"
-                           "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
-                           "File's Build target is: %d\n",
-                           target));
+        ErrorString(
+            Format("The file can not be loaded because it was created for another build target that is not compatible "
+                   "with this platform.\n"
+                   "Please make sure to build AssetBundles using the build target platform that it is used by.\n"
+                   "File's Build target is: %d\n",
+                   target));
         return false;
     }
     m_TargetPlatform = target;
@@ -363,7 +369,8 @@ bool SerializedFile::ParseObjects(MetadataReader& reader, bool swap, size_t obje
         return RefuseCorruptFile(m_Cacher, "its object count is larger than its metadata can hold");
     m_Objects.resize_uninitialized(size_t(objectCount));
     const uint8_t* position = reader.Position();
-    const bool parsed = swap ? ParseObjectTable<true>(position, m_Version, objectsEnd) : ParseObjectTable<false>(position, m_Version, objectsEnd);
+    const bool parsed = swap ? ParseObjectTable<true>(position, m_Version, objectsEnd)
+                             : ParseObjectTable<false>(position, m_Version, objectsEnd);
     if (!parsed)
     {
         m_Objects.clear();
@@ -381,12 +388,14 @@ bool SerializedFile::CheckEngineVersionWithoutTypeTrees() const
         return true;
     const char* text = m_EngineVersion.c_str();
     const char* lineFeed = strchr(text, '\n');
-    const bool accepted = lineFeed == nullptr ? m_EngineVersion == KAVRI_SERIALIZED_FILE_ENGINE_VERSION
-                                              : strcmp(lineFeed + 1, "2") == 0;
+    const bool accepted =
+        lineFeed == nullptr ? m_EngineVersion == KAVRI_SERIALIZED_FILE_ENGINE_VERSION : strcmp(lineFeed + 1, "2") == 0;
     if (!accepted)
     {
-        ErrorString(Format("Invalid serialized file version. File: \"%s\". Expected version: " KAVRI_SERIALIZED_FILE_ENGINE_VERSION ". Actual version: %s.",
-                           m_Cacher->GetSourceName(), text));
+        ErrorString(Format(
+            "Invalid serialized file version. File: \"%s\". Expected version: " KAVRI_SERIALIZED_FILE_ENGINE_VERSION
+            ". Actual version: %s.",
+            m_Cacher->GetSourceName(), text));
         return false;
     }
     return true;
@@ -409,7 +418,8 @@ bool SerializedFile::ParseScriptTypes(MetadataReader& reader)
         for (int32_t i = 0; i < count; ++i)
         {
             LocalSerializedObjectIdentifier script;
-            if (!reader.Read(script.localSerializedFileIndex) || !reader.ReadLocalIdentifier(m_Version, script.localIdentifierInFile))
+            if (!reader.Read(script.localSerializedFileIndex) ||
+                !reader.ReadLocalIdentifier(m_Version, script.localIdentifierInFile))
                 return RefuseCorruptFile(m_Cacher, "the metadata ends inside its script types");
             m_ScriptTypes.push_back(script);
         }
@@ -417,7 +427,9 @@ bool SerializedFile::ParseScriptTypes(MetadataReader& reader)
     for (const ObjectEntry& entry : m_Objects)
     {
         if (entry.scriptTypeIndex < -1 || entry.scriptTypeIndex >= int(m_ScriptTypes.size()))
-            return RefuseCorruptFile(m_Cacher, Format("object %lld names a script type the file does not hold", (long long)entry.pathID).c_str());
+            return RefuseCorruptFile(
+                m_Cacher,
+                Format("object %lld names a script type the file does not hold", (long long)entry.pathID).c_str());
     }
     return true;
 }
@@ -429,8 +441,7 @@ bool SerializedFile::ParseExternals(MetadataReader& reader)
         return RefuseCorruptFile(m_Cacher, "the metadata ends before its externals");
     if (externalCount > 0)
     {
-        const size_t minimumEntry = m_Version >= 6 ? 22 : m_Version >= 5 ? 21
-                                                                         : 1;
+        const size_t minimumEntry = m_Version >= 6 ? 22 : m_Version >= 5 ? 21 : 1;
         if (size_t(externalCount) > reader.Remaining() / minimumEntry)
             return RefuseCorruptFile(m_Cacher, "its externals count is larger than its metadata can hold");
         m_Externals.resize(size_t(externalCount));
@@ -498,7 +509,8 @@ bool SerializedFile::ExtractScriptTypes(bool swap)
         if (!found || offset + 8 > uint64_t(entry.byteSize))
             return failure();
         int32_t values[2];
-        if (!m_Cacher->ReadRange(values, m_ReadOffset + m_DataOffset + size_t(entry.byteStart) + size_t(offset), sizeof(values)))
+        if (!m_Cacher->ReadRange(values, m_ReadOffset + m_DataOffset + size_t(entry.byteStart) + size_t(offset),
+                                 sizeof(values)))
             return failure();
         if (swap)
         {
@@ -547,8 +559,8 @@ const ObjectEntry* SerializedFile::FindObjectByBisection(int64_t pathID) const
 {
     const ObjectEntry* begin = m_Objects.begin();
     const ObjectEntry* end = m_Objects.end();
-    const ObjectEntry* found = std::lower_bound(begin, end, pathID,
-                                                [](const ObjectEntry& entry, int64_t id) { return entry.pathID < id; });
+    const ObjectEntry* found =
+        std::lower_bound(begin, end, pathID, [](const ObjectEntry& entry, int64_t id) { return entry.pathID < id; });
     if (found == end || found->pathID != pathID)
         return nullptr;
     m_FindHint.store(size_t(found - begin), std::memory_order_relaxed);
@@ -561,7 +573,8 @@ int SerializedFile::GetClassID(int64_t pathID) const
     return entry != nullptr ? entry->classID : -1;
 }
 
-bool SerializedFile::GetObjectCreationInfo(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script, MemLabelId& label) const
+bool SerializedFile::GetObjectCreationInfo(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script,
+                                           MemLabelId& label) const
 {
     const ObjectEntry* entry = FindObject(pathID);
     if (entry == nullptr)
@@ -580,10 +593,7 @@ bool SerializedFile::GetObjectCreationInfo(int64_t pathID, int& classID, LocalSe
     return true;
 }
 
-int64_t SerializedFile::GetLastPathID() const
-{
-    return m_Objects.empty() ? 0 : m_Objects.back().pathID;
-}
+int64_t SerializedFile::GetLastPathID() const { return m_Objects.empty() ? 0 : m_Objects.back().pathID; }
 
 void SerializedFile::ListPathIDs(dynamic_array<int64_t>& pathIDs) const
 {
@@ -609,22 +619,24 @@ namespace
 void ReportMismatch(Object& object, int classID, size_t bytesRead, int32_t expected)
 {
     if (classID == kScriptComponentClassID)
-        ErrorStringObject(Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
-                                 "Did you #ifdef KAVRI_EDITOR a section of your serialized properties in any of your scripts?",
-                                 int(bytesRead), int(expected)),
-                          object.GetInstanceID());
+        ErrorStringObject(
+            Format("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected "
+                   "%d bytes)\n"
+                   "Did you #ifdef KAVRI_EDITOR a section of your serialized properties in any of your scripts?",
+                   int(bytesRead), int(expected)),
+            object.GetInstanceID());
     else
-        ErrorStringObject(Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                                 Object::ClassIDToString(classID).c_str(), int(bytesRead), int(expected)),
-                          object.GetInstanceID());
+        ErrorStringObject(
+            Format("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
+                   Object::ClassIDToString(classID).c_str(), int(bytesRead), int(expected)),
+            object.GetInstanceID());
 }
 
 } // namespace
 
 // Streams objects out of one source with one reader, whose block stays locked from one object to
 // the next until the streamer is paused or goes.
-template<bool kSwap>
-class ObjectStreamer
+template<bool kSwap> class ObjectStreamer
 {
 public:
     ObjectStreamer(CacheReaderBase* cacher, TransferInstructionFlags flags, ResourceImage* const* images)
@@ -690,15 +702,16 @@ FileTypeEntry& SerializedFile::GetTypeForRead(const ObjectEntry& entry, Object& 
     {
         TypeTree current(kMemTypeTree);
         BuildTypeTree(object, current, m_Options | kNoNonCriticalMetaFlags);
-        type.equalState = type.type != nullptr && IsTypeTreeEqual(*type.type, current) ? FileTypeEntry::kEqual : FileTypeEntry::kDifferent;
+        type.equalState = type.type != nullptr && IsTypeTreeEqual(*type.type, current) ? FileTypeEntry::kEqual
+                                                                                       : FileTypeEntry::kDifferent;
     }
     return type;
 }
 
 template<bool kSwap>
 void SerializedFile::ReadEntry(const ObjectEntry& entry, TransferInstructionFlags flags, bool isPersistent,
-                               ObjectStreamer<kSwap>& streamer, const TypeTree** storedTree, bool* didReadThroughTypeTree,
-                               Object& object)
+                               ObjectStreamer<kSwap>& streamer, const TypeTree** storedTree,
+                               bool* didReadThroughTypeTree, Object& object)
 {
     const FileTypeEntry& type = GetTypeForRead(entry, object);
     object.SetIsPersistent(isPersistent);
@@ -733,8 +746,8 @@ void SerializedFile::ReadEntry(const ObjectEntry& entry, TransferInstructionFlag
 }
 
 template<bool kSwap>
-void SerializedFile::ReadEntries(const int64_t* pathIDs, Object* const* objects, int count, TransferInstructionFlags flags,
-                                 bool isPersistent)
+void SerializedFile::ReadEntries(const int64_t* pathIDs, Object* const* objects, int count,
+                                 TransferInstructionFlags flags, bool isPersistent)
 {
     // Big-endian files have no resource images.
     ObjectStreamer<kSwap> streamer(m_Cacher, flags, kSwap ? nullptr : m_ResourceImages);

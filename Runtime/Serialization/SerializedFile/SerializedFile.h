@@ -48,8 +48,7 @@ class Object;
 class TypeTree;
 class CacheReaderBase;
 class MetadataReader;
-template<bool kSwap>
-class ObjectStreamer;
+template<bool kSwap> class ObjectStreamer;
 
 enum SerializedFileVersion : int32_t
 {
@@ -164,8 +163,8 @@ public:
     // (0x100 is added); bit 0x200 only presets big-endian until the header says (it is not kept
     // in the flags: objects are swapped when the file itself is big-endian). False when the file
     // is refused (the reasons the reader names are logged).
-    bool Init(const KavriStr& path, const ResourceImageGroup& resourceImages, size_t blockSize,
-              int32_t unused, TransferInstructionFlags options, size_t startPosition = 0, size_t size = kWholeFile);
+    bool Init(const KavriStr& path, const ResourceImageGroup& resourceImages, size_t blockSize, int32_t unused,
+              TransferInstructionFlags options, size_t startPosition = 0, size_t size = kWholeFile);
     // The same over a cacher the caller made (bytes in memory, say). With takeOwnership the file
     // deletes the cacher with KAVRI_DELETE(cacher, kMemFile), so it must have been made with
     // KAVRI_NEW(..., kMemFile); without, the cacher must outlive the file.
@@ -183,7 +182,8 @@ public:
     int GetClassID(int64_t pathID) const;
     // False when the file does not hold the path ID. The script identifier is {-1, 0} when the
     // object has no script type.
-    bool GetObjectCreationInfo(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script, MemLabelId& label) const;
+    bool GetObjectCreationInfo(int64_t pathID, int& classID, LocalSerializedObjectIdentifier& script,
+                               MemLabelId& label) const;
     // The last object's path ID, 0 when the table is empty.
     int64_t GetLastPathID() const;
     // Appends the path IDs of every object whose class is registered and can be produced.
@@ -267,8 +267,7 @@ private:
     bool ParseExternal(MetadataReader& reader, ExternalFileRef& external) const;
     // Decodes m_Objects.size() entries starting at position, which the caller has checked lie
     // inside the metadata; false (reported) when an entry is out of place.
-    template<bool kSwap>
-    bool ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd);
+    template<bool kSwap> bool ParseObjectTable(const uint8_t* position, int version, size_t objectsEnd);
     bool ExtractScriptTypes(bool swap);
     const ObjectEntry* FindObjectByBisection(int64_t pathID) const;
     TransferInstructionFlags GetReadFlags(int mode) const;
@@ -277,10 +276,12 @@ private:
     // Reads one object whose entry was found, streaming it through streamer when its stored
     // tree matches; otherwise streamer's block is given up and the object read through its tree.
     template<bool kSwap>
-    void ReadEntry(const ObjectEntry& entry, TransferInstructionFlags flags, bool isPersistent, ObjectStreamer<kSwap>& streamer,
-                   const TypeTree** storedTree, bool* didReadThroughTypeTree, Object& object);
+    void ReadEntry(const ObjectEntry& entry, TransferInstructionFlags flags, bool isPersistent,
+                   ObjectStreamer<kSwap>& streamer, const TypeTree** storedTree, bool* didReadThroughTypeTree,
+                   Object& object);
     template<bool kSwap>
-    void ReadEntries(const int64_t* pathIDs, Object* const* objects, int count, TransferInstructionFlags flags, bool isPersistent);
+    void ReadEntries(const int64_t* pathIDs, Object* const* objects, int count, TransferInstructionFlags flags,
+                     bool isPersistent);
     void PatchClassIDs();
 
     TypeMap m_Types;

@@ -63,8 +63,8 @@ struct SerializedFileLayout
 // Checks the header's sizes against each other and against the bytes available from the
 // file's start, and fills the layout. False with the reason when the header cannot describe a
 // file of that many bytes.
-inline bool ComputeSerializedFileLayout(const SerializedFileHeader& header, size_t available, SerializedFileLayout& layout,
-                                        const char** error)
+inline bool ComputeSerializedFileLayout(const SerializedFileHeader& header, size_t available,
+                                        SerializedFileLayout& layout, const char** error)
 {
     auto fail = [error](const char* reason) {
         if (error != nullptr)
@@ -105,7 +105,10 @@ inline bool ComputeSerializedFileLayout(const SerializedFileHeader& header, size
 class MetadataReader
 {
 public:
-    MetadataReader(const uint8_t* data, size_t size, bool swap) : m_Begin(data), m_Position(data), m_End(data + size), m_Swap(swap) {}
+    MetadataReader(const uint8_t* data, size_t size, bool swap)
+        : m_Begin(data), m_Position(data), m_End(data + size), m_Swap(swap)
+    {
+    }
 
     size_t Remaining() const { return size_t(m_End - m_Position); }
     const uint8_t* Position() const { return m_Position; }
@@ -113,8 +116,7 @@ public:
     void SetPosition(const uint8_t* position) { m_Position = position; }
     size_t Offset() const { return size_t(m_Position - m_Begin); }
 
-    template<class T>
-    bool Read(T& value)
+    template<class T> bool Read(T& value)
     {
         if (Remaining() < sizeof(T))
             return false;

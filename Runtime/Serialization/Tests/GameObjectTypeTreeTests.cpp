@@ -102,8 +102,7 @@ TEST(GameObjectTypeTree, DescribesEveryFieldNodeByNode)
     ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), tree.GetNodeCount()) << DescribeTree(tree);
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
     {
-        SCOPED_TRACE(testing::Message() << "node " << i << "\n"
-                                        << DescribeTree(tree));
+        SCOPED_TRACE(testing::Message() << "node " << i << "\n" << DescribeTree(tree));
         const TypeTreeIterator node(&tree, i);
         EXPECT_EQ(expected[i].depth, node->m_Depth);
         EXPECT_STREQ(expected[i].name, node.Name());

@@ -59,7 +59,8 @@ TEST(PersistentManagerAwakeOrder, QueueIsOrderedByInstanceID)
         for (int id : c.ids)
         {
             // Produced for loading, so never registered: awakening finds none of them.
-            Object* object = Object::Produce(kClassIDPersistentTestAsset, id, kMemBaseObject, kCreationFromLoadingThread);
+            Object* object =
+                Object::Produce(kClassIDPersistentTestAsset, id, kMemBaseObject, kCreationFromLoadingThread);
             ASSERT_NE(object, nullptr);
             objects.push_back(object);
             queueIndex = AwakeFromLoadQueue::QueueIndexForClass(object->GetClassID());

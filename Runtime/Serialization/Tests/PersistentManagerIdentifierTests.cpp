@@ -15,10 +15,7 @@ using KavriTestSupport::LogCapture;
 
 namespace
 {
-std::string Str(const KavriStr& text)
-{
-    return std::string(text.c_str(), text.size());
-}
+std::string Str(const KavriStr& text) { return std::string(text.c_str(), text.size()); }
 } // namespace
 
 TEST_F(PersistentManagerTest, PathsAreRegisteredOnceWhateverTheirLetterCase)
@@ -61,7 +58,9 @@ TEST_F(PersistentManagerTest, IdentifiersMappedInAnyOrderKeepOneIDEach)
     {
         const char* path;
         int64_t localIdentifier;
-    } requests[] = {{"a", 10}, {"a", 11}, {"a", 12}, {"a", 5}, {"a", 6}, {"a", 11}, {"b", 1}, {"a", 13}, {"b", 2}, {"a", 7}, {"a", 20}, {"a", 8}, {"b", 1}, {"a", 9}, {"a", 4}, {"a", 21}, {"a", -3}, {"a", 0}, {"b", 3}, {"a", 12}, {"a", 15}, {"a", 14}, {"a", 16}};
+    } requests[] = {{"a", 10}, {"a", 11}, {"a", 12}, {"a", 5},  {"a", 6},  {"a", 11}, {"b", 1}, {"a", 13},
+                    {"b", 2},  {"a", 7},  {"a", 20}, {"a", 8},  {"b", 1},  {"a", 9},  {"a", 4}, {"a", 21},
+                    {"a", -3}, {"a", 0},  {"b", 3},  {"a", 12}, {"a", 15}, {"a", 14}, {"a", 16}};
     std::map<std::pair<std::string, int64_t>, int> seen;
     std::set<int> ids;
     for (const auto& request : requests)
@@ -271,10 +270,12 @@ TEST_F(PersistentManagerTest, UnloadUnusedStreamsKeepsExternalStreamsAndFilesWit
     EXPECT_TRUE(Manager().IsExternalStreamLoaded("archive-name"));
 
     std::string console;
-    SetConsoleCapture([](LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; }, &console);
+    SetConsoleCapture([](LogType, const char* text, void* userData) { *static_cast<std::string*>(userData) += text; },
+                      &console);
     Manager().UnloadUnusedStreams();
     SetConsoleCapture(nullptr, nullptr);
-    EXPECT_NE(console.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 2)"), std::string::npos) << console;
+    EXPECT_NE(console.find("Unloading 1 Unused Serialized files (Serialized files now loaded: 2)"), std::string::npos)
+        << console;
     EXPECT_FALSE(Manager().IsFileLoaded("plain"));
     EXPECT_TRUE(Manager().IsFileLoaded("destroyed"));
     EXPECT_TRUE(Manager().IsFileLoaded("archive-name"));

@@ -119,7 +119,8 @@ TEST_F(PersistentManagerTest, ReferencesResolveThroughTheExternalsTable)
 
     PPtr<PersistentTestAsset> pointer(Manager().GetInstanceIDFromPathAndFileID("level0", 1));
     ASSERT_NE(static_cast<PersistentTestAsset*>(pointer), nullptr);
-    EXPECT_EQ(pointer->m_Reference.GetInstanceID(), Manager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 3));
+    EXPECT_EQ(pointer->m_Reference.GetInstanceID(),
+              Manager().GetInstanceIDFromPathAndFileID("sharedassets0.assets", 3));
     PersistentTestAsset* loadedTexture = static_cast<PersistentTestAsset*>(static_cast<Object*>(pointer->m_Reference));
     ASSERT_NE(loadedTexture, nullptr);
     EXPECT_EQ(loadedTexture->m_Value, 99);
@@ -163,18 +164,12 @@ TEST_F(PersistentManagerTest, ExternalsOutsideTheDataFolderAreRefused)
         bool allowed;
     };
     const Case cases[] = {
-        {"../secret.assets", false},
-        {"sub/../../secret.assets", false},
-        {"/etc/passwd", false},
-        {"\\\\server\\share\\file", false},
-        {"C:/Windows/file", false},
-        {"..", false},
-        {"archive:/../x", false},
-        {"", false},
-        {"sub/ok.assets", true},
-        {"archive:/CAB-1/CAB-1", true},
-        {"mem:/inline.assets", true},
-        {"library/kavri default resources", true},
+        {"../secret.assets", false},  {"sub/../../secret.assets", false},
+        {"/etc/passwd", false},       {"\\\\server\\share\\file", false},
+        {"C:/Windows/file", false},   {"..", false},
+        {"archive:/../x", false},     {"", false},
+        {"sub/ok.assets", true},      {"archive:/CAB-1/CAB-1", true},
+        {"mem:/inline.assets", true}, {"library/kavri default resources", true},
     };
     for (const Case& c : cases)
     {
@@ -593,7 +588,10 @@ TEST_F(PersistentManagerTest, ScriptsAwakeLastInExecutionOrder)
     std::vector<Object*> scripts;
     for (int i = 0; i < 4; i++)
         scripts.push_back(Object::Produce(ClassID(MonoBehaviour)));
-    ExecutionOrders() = {{scripts[0]->GetInstanceID(), 0}, {scripts[1]->GetInstanceID(), 0}, {scripts[2]->GetInstanceID(), -100}, {scripts[3]->GetInstanceID(), 50}};
+    ExecutionOrders() = {{scripts[0]->GetInstanceID(), 0},
+                         {scripts[1]->GetInstanceID(), 0},
+                         {scripts[2]->GetInstanceID(), -100},
+                         {scripts[3]->GetInstanceID(), 50}};
     for (Object* script : scripts)
         queue.Add(*script);
     PersistentTestAsset* asset = MakeAsset(1);

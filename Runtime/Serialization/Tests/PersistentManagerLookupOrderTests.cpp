@@ -16,7 +16,8 @@ TEST_F(PersistentManagerTest, IdentifiersMapOnceInAnyRequestOrder)
         const char* path;
         int64_t localIdentifier;
     };
-    const Request requests[] = {{"a", 1}, {"a", 2}, {"a", 3}, {"a", 10}, {"a", 5}, {"a", 6}, {"b", 4}, {"a", 7}, {"a", 2}, {"a", 11}, {"a", -4}, {"a", 12}, {"b", 1}, {"b", 5}, {"a", 4}, {"a", 8}};
+    const Request requests[] = {{"a", 1}, {"a", 2},  {"a", 3},  {"a", 10}, {"a", 5}, {"a", 6}, {"b", 4}, {"a", 7},
+                                {"a", 2}, {"a", 11}, {"a", -4}, {"a", 12}, {"b", 1}, {"b", 5}, {"a", 4}, {"a", 8}};
     std::map<std::pair<std::string, int64_t>, int> seen;
     for (const Request& request : requests)
     {
@@ -65,8 +66,9 @@ TEST_F(PersistentManagerTest, FileObjectsAreFoundInAnyQueryOrder)
     for (int64_t pathID : queries)
     {
         const bool stored = std::find(std::begin(pathIDs), std::end(pathIDs), pathID) != std::end(pathIDs);
-        const int expected = !stored ? -1 : pathID % 2 == 0 ? kClassIDPersistentTestAsset
-                                                            : kClassIDPersistentTestComponent;
+        const int expected = !stored           ? -1
+                             : pathID % 2 == 0 ? kClassIDPersistentTestAsset
+                                               : kClassIDPersistentTestComponent;
         EXPECT_EQ(file->GetClassID(pathID), expected) << pathID;
         EXPECT_EQ(file->IsAvailable(pathID), stored) << pathID;
     }

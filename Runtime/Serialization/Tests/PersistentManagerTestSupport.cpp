@@ -26,13 +26,9 @@ bool PersistentTestAsset::s_DereferenceWhileReading = false;
 
 PersistentTestAsset::PersistentTestAsset(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-void PersistentTestAsset::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    RecordAwake(*this, mode);
-}
+void PersistentTestAsset::AwakeFromLoad(AwakeFromLoadMode mode) { RecordAwake(*this, mode); }
 
-template<class TransferFunction>
-void PersistentTestAsset::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PersistentTestAsset::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Value, "m_Value");
@@ -51,13 +47,9 @@ IMPLEMENT_PLACEHOLDER_CLASS(PersistentTestNamedAsset)
 
 PersistentTestComponent::PersistentTestComponent(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-void PersistentTestComponent::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    RecordAwake(*this, mode);
-}
+void PersistentTestComponent::AwakeFromLoad(AwakeFromLoadMode mode) { RecordAwake(*this, mode); }
 
-template<class TransferFunction>
-void PersistentTestComponent::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PersistentTestComponent::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
@@ -69,13 +61,9 @@ IMPLEMENT_OBJECT_SERIALIZE(PersistentTestComponent)
 
 PersistentTestManager::PersistentTestManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-void PersistentTestManager::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    RecordAwake(*this, mode);
-}
+void PersistentTestManager::AwakeFromLoad(AwakeFromLoadMode mode) { RecordAwake(*this, mode); }
 
-template<class TransferFunction>
-void PersistentTestManager::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PersistentTestManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }

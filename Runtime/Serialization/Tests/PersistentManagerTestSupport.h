@@ -97,8 +97,7 @@ protected:
 
     // A run-time test asset to hand to a writer (destroyed by TearDown).
     PersistentTestAsset* MakeAsset(int value);
-    template<class T>
-    T* Make()
+    template<class T> T* Make()
     {
         T* object = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
         m_SourceObjects.push_back(object->GetInstanceID());

@@ -191,7 +191,8 @@ TEST_F(PreloadLevelTest, LoadsThePreloadListOfTheSharedAssetsFirst)
     shared.AddObject(*other, 3);
     WriteFixture(shared, "sharedassets1.assets");
 
-    LoadLevelOperation* operation = QueueLoadLevelOperation("level1", "sharedassets1.assets", 1, kLoadAdditiveLevel, false);
+    LoadLevelOperation* operation =
+        QueueLoadLevelOperation("level1", "sharedassets1.assets", 1, kLoadAdditiveLevel, false);
     GetPreloadManager().CompleteAllOperations();
     EXPECT_TRUE(operation->IsDone());
 
@@ -238,7 +239,8 @@ TEST_F(PreloadLevelTest, SingleLevelLoadsAreFollowedByAnUnusedAssetCollection)
 
 TEST_F(PreloadLevelTest, LevelWhoseFilesAreMissingLoadsNothingButFinishes)
 {
-    LoadLevelOperation* operation = QueueLoadLevelOperation("no-level", "no-shared.assets", 4, kLoadAdditiveLevel, false);
+    LoadLevelOperation* operation =
+        QueueLoadLevelOperation("no-level", "no-shared.assets", 4, kLoadAdditiveLevel, false);
     GetPreloadManager().CompleteAllOperations();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(1.0f, operation->GetProgress());

@@ -79,8 +79,7 @@ protected:
 
 // Runs integration steps until the condition holds. The bound only turns a broken manager into a
 // failure instead of a hang.
-template<class Condition>
-bool StepUntil(PreloadManager& manager, Condition condition)
+template<class Condition> bool StepUntil(PreloadManager& manager, Condition condition)
 {
     for (int i = 0; i < 200000; ++i)
     {
@@ -191,7 +190,8 @@ TEST_F(PreloadManagerTest, StopRetiresOperationsWithoutSceneActivation)
     RecordingOperation* operation = Make(1);
     operation->SetAllowSceneActivation(false);
     m_Manager.AddToQueue(operation);
-    ASSERT_TRUE(StepUntil(m_Manager, [&] { return operation->GetState() == PreloadManagerOperation::kThreadedPartDone; }));
+    ASSERT_TRUE(
+        StepUntil(m_Manager, [&] { return operation->GetState() == PreloadManagerOperation::kThreadedPartDone; }));
     EXPECT_FALSE(operation->IsDone());
 
     m_Manager.Stop();

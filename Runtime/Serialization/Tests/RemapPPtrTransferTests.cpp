@@ -70,8 +70,7 @@ struct Holder
     PPtr<Object> inner;
 };
 
-template<class TransferFunction>
-void Holder::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void Holder::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(inner, "inner");
 }
@@ -91,8 +90,7 @@ struct PointerRecord
     Holder holder{PPtr<Object>(9)};
 };
 
-template<class TransferFunction>
-void PointerRecord::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void PointerRecord::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(number, "number");
     transfer.Transfer(text, "text");
@@ -109,8 +107,8 @@ void PointerRecord::Transfer(TransferFunction& transfer)
 
 TEST(RemapPPtrTransfer, EveryPointerIsShownWithItsMetaFlagsAndStoredBackOnlyWhenReading)
 {
-    const std::vector<Visit> expectedVisits = {
-        {1, 0x0}, {2, 0x40}, {3, 0x40}, {4, 0x40}, {5, 0x0}, {6, 0x0}, {7, 0x0}, {8, 0x0}, {9, 0x801}};
+    const std::vector<Visit> expectedVisits = {{1, 0x0}, {2, 0x40}, {3, 0x40}, {4, 0x40}, {5, 0x0},
+                                               {6, 0x0}, {7, 0x0},  {8, 0x0},  {9, 0x801}};
 
     for (bool reading : {false, true})
     {
@@ -152,8 +150,7 @@ class LinkedObject : public Object
 public:
     LinkedObject() : Object(kMemBaseObject, kCreationDefault) {}
 
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(strong, "strong", kMetaDependencyPPtr);
         transfer.Transfer(weak, "weak");

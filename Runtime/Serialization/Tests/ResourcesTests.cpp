@@ -31,8 +31,7 @@ public:
 int ResourceProbeAsset::s_WatchedID = 0;
 bool ResourceProbeAsset::s_WatchedWasLoaded = false;
 
-template<class TransferFunction>
-void ResourceProbeAsset::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void ResourceProbeAsset::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
 }
@@ -62,7 +61,8 @@ protected:
         PreloadManager::Destroy();
         DestroySingleObject(m_Resources);
         SetManagerPtrInContext(ManagerContext::kResourceManager, m_PreviousResourceManager);
-        for (int classID : std::initializer_list<int>{ClassID(ResourceProbeAsset), ClassID(MonoScript), ClassID(Font), ClassID(Material), ClassID(Texture2D)})
+        for (int classID : std::initializer_list<int>{ClassID(ResourceProbeAsset), ClassID(MonoScript), ClassID(Font),
+                                                      ClassID(Material), ClassID(Texture2D)})
         {
             dynamic_array<int> ids(kMemTempAlloc);
             Object::FindAllDerivedObjects(classID, &ids);
@@ -145,8 +145,8 @@ TEST_F(ResourcesTest, RoundTripsThroughAFileWithSortedDependencies)
     Object* second = MakeAsset(2);
     m_Resources->AddResource("Prefabs/Enemy", PPtr<Object>(first));
     m_Resources->AddResource("prefabs/enemy", PPtr<Object>(second));
-    m_Resources->SetDependentAssets({Dependency(second->GetInstanceID(), {first->GetInstanceID()}),
-                                     Dependency(first->GetInstanceID(), {})});
+    m_Resources->SetDependentAssets(
+        {Dependency(second->GetInstanceID(), {first->GetInstanceID()}), Dependency(first->GetInstanceID(), {})});
     SerializedFileWriter writer;
     writer.AddObject(*m_Resources, 1);
     writer.AddObject(*first, 3);
@@ -156,13 +156,15 @@ TEST_F(ResourcesTest, RoundTripsThroughAFileWithSortedDependencies)
     auto* loaded = dynamic_pptr_cast<ResourceManager>(PPtrToObject(IDOf("mainData", 1)));
     ASSERT_NE(nullptr, loaded);
     EXPECT_STREQ("ResourceManager", loaded->GetName());
-    EXPECT_EQ((std::vector<int>{IDOf("mainData", 3), IDOf("mainData", 2)}), IDsOf(loaded->GetPathRange("PREFABS/ENEMY")));
+    EXPECT_EQ((std::vector<int>{IDOf("mainData", 3), IDOf("mainData", 2)}),
+              IDsOf(loaded->GetPathRange("PREFABS/ENEMY")));
     const auto& dependencies = loaded->GetDependentAssets();
     ASSERT_EQ(2u, dependencies.size());
     EXPECT_TRUE(std::is_sorted(dependencies.begin(), dependencies.end()));
     dynamic_array<int> collected(kMemTempAlloc);
     loaded->CollectDependencies(IDOf("mainData", 2), collected);
-    EXPECT_EQ((std::vector<int>{IDOf("mainData", 2), IDOf("mainData", 3)}), std::vector<int>(collected.begin(), collected.end()));
+    EXPECT_EQ((std::vector<int>{IDOf("mainData", 2), IDOf("mainData", 3)}),
+              std::vector<int>(collected.begin(), collected.end()));
     DestroySingleObject(loaded);
 }
 
@@ -238,11 +240,12 @@ TEST_F(ResourcesTest, BuiltinTableNamesEveryRowByNameAndClass)
     builtins.InitializeResources();
     EXPECT_EQ("Library/kavri default resources", builtins.GetResourcePath());
     EXPECT_EQ(65u, builtins.GetResources().size());
-    EXPECT_TRUE(std::is_sorted(builtins.GetResources().begin(), builtins.GetResources().end(),
-                               [](const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b) {
-                                   const int order = std::strcmp(a.name, b.name);
-                                   return order != 0 ? order < 0 : a.classID < b.classID;
-                               }));
+    EXPECT_TRUE(
+        std::is_sorted(builtins.GetResources().begin(), builtins.GetResources().end(),
+                       [](const BuiltinResourceManager::Resource& a, const BuiltinResourceManager::Resource& b) {
+                           const int order = std::strcmp(a.name, b.name);
+                           return order != 0 ? order < 0 : a.classID < b.classID;
+                       }));
 
     const struct
     {

@@ -138,7 +138,8 @@ protected:
         int32_t ids[2 * kPairs] = {};
         for (int i = 0; i < 2 * kPairs; ++i)
             identifiers[i] = i + 1;
-        EXPECT_EQ(0, Manager().LoadFileCompletelyThreaded(fileName.c_str(), identifiers, ids, 2 * kPairs, true, nullptr));
+        EXPECT_EQ(0,
+                  Manager().LoadFileCompletelyThreaded(fileName.c_str(), identifiers, ids, 2 * kPairs, true, nullptr));
         AwakeFromLoadQueue queue(kMemTempAlloc);
         Manager().MoveObjectsToQueue(ids, 2 * kPairs, queue);
         queue.RegisterInstanceIDs();
@@ -176,15 +177,13 @@ const Case kCases[] = {
          l.transforms[1]->GetParentPtrInternal() = l.standInTransform;
          w.MapInstanceID(l.standInTransform->GetInstanceID(), 0, GameObjectPath(0));
      },
-     "where an object of class Transform belongs",
-     [](Level& l) { EXPECT_EQ(nullptr, l.transforms[1]->GetParent()); }},
+     "where an object of class Transform belongs", [](Level& l) { EXPECT_EQ(nullptr, l.transforms[1]->GetParent()); }},
     {"a child that names a game object",
      [](Level& l, SerializedFileWriter& w) {
          l.transforms[0]->GetChildrenInternal().push_back(l.standInTransform);
          w.MapInstanceID(l.standInTransform->GetInstanceID(), 0, GameObjectPath(2));
      },
-     "where an object of class Transform belongs",
-     [](Level& l) { EXPECT_EQ(0, l.transforms[0]->GetChildrenCount()); }},
+     "where an object of class Transform belongs", [](Level& l) { EXPECT_EQ(0, l.transforms[0]->GetChildrenCount()); }},
     {"a component whose game object is a transform",
      [](Level& l, SerializedFileWriter& w) {
          l.transforms[1]->SetGameObjectInternal(l.standInGameObject);
@@ -209,8 +208,7 @@ const Case kCases[] = {
          l.transforms[0]->GetChildrenInternal().push_back(l.standInTransform);
          w.MapInstanceID(l.standInTransform->GetInstanceID(), 0, kMissingPathID);
      },
-     "can't be loaded",
-     [](Level& l) { EXPECT_EQ(0, l.transforms[0]->GetChildrenCount()); }},
+     "can't be loaded", [](Level& l) { EXPECT_EQ(0, l.transforms[0]->GetChildrenCount()); }},
     {"a transform that is its own parent and child",
      [](Level& l, SerializedFileWriter&) {
          l.transforms[0]->GetParentPtrInternal() = l.transforms[0];
@@ -230,8 +228,7 @@ const Case kCases[] = {
              next->GetChildrenInternal().push_back(l.transforms[i]);
          }
      },
-     "its own ancestor",
-     [](Level&) {}},
+     "its own ancestor", [](Level&) {}},
     {"children lists that loop while the fathers do not",
      [](Level& l, SerializedFileWriter&) {
          l.transforms[0]->GetChildrenInternal().push_back(l.transforms[1]);
@@ -247,16 +244,15 @@ const Case kCases[] = {
          GameObject::AddComponentInternal(*l.gameObjects[0], *l.transforms[1]);
          l.transforms[1]->SetGameObjectInternal(l.gameObjects[1]);
      },
-     "Failed to load component",
-     [](Level& l) { EXPECT_EQ(1, l.gameObjects[0]->GetComponentCount()); }},
+     "Failed to load component", [](Level& l) { EXPECT_EQ(1, l.gameObjects[0]->GetComponentCount()); }},
     {"a transform that its game object does not list",
-     [](Level& l, SerializedFileWriter&) { l.gameObjects[2]->GetComponentContainerInternal().clear(); },
-     "",
+     [](Level& l, SerializedFileWriter&) { l.gameObjects[2]->GetComponentContainerInternal().clear(); }, "",
      [](Level& l) { EXPECT_EQ(l.transforms[2], l.gameObjects[2]->GetComponentPtrAtIndex(0)); }},
     {"a component entry whose stored class is another",
-     [](Level& l, SerializedFileWriter&) { l.gameObjects[1]->GetComponentContainerInternal()[0].first = ClassID(RectTransform); },
-     "",
-     [](Level& l) { EXPECT_EQ(nullptr, l.gameObjects[1]->QueryComponent<RectTransform>()); }},
+     [](Level& l, SerializedFileWriter&) {
+         l.gameObjects[1]->GetComponentContainerInternal()[0].first = ClassID(RectTransform);
+     },
+     "", [](Level& l) { EXPECT_EQ(nullptr, l.gameObjects[1]->QueryComponent<RectTransform>()); }},
 };
 
 TEST_F(SceneGraphUntrustedDataTest, BentLinksAreRepairedBeforeAnythingWalksThemAndDestroyingLeavesNothingBehind)
@@ -344,7 +340,8 @@ TEST_F(SceneGraphUntrustedDataTest, AHierarchyAHundredThousandLevelsDeepIsWalked
     std::vector<int32_t> ids(2 * depth);
     for (int i = 0; i < 2 * depth; ++i)
         identifiers[i] = i + 1;
-    ASSERT_EQ(0, Manager().LoadFileCompletelyThreaded("deep", identifiers.data(), ids.data(), 2 * depth, true, nullptr));
+    ASSERT_EQ(0,
+              Manager().LoadFileCompletelyThreaded("deep", identifiers.data(), ids.data(), 2 * depth, true, nullptr));
     {
         AwakeFromLoadQueue queue(kMemTempAlloc);
         Manager().MoveObjectsToQueue(ids.data(), 2 * depth, queue);

@@ -59,8 +59,10 @@ protected:
             GameObject& gameObject = CreateGameObject(node.name, "Transform", nullptr);
             Transform& transform = *gameObject.QueryComponent<Transform>();
             if (node.parent != nullptr)
-                transform.SetParent(m_Sources.at(node.parent)->QueryComponent<Transform>(), Transform::kDefaultParentingOptions);
-            transform.SetLocalPositionAndRotation(node.localPosition, EulerToQuaternion(Vector3f(0, node.yawDegrees * kDeg2Rad, 0)));
+                transform.SetParent(m_Sources.at(node.parent)->QueryComponent<Transform>(),
+                                    Transform::kDefaultParentingOptions);
+            transform.SetLocalPositionAndRotation(node.localPosition,
+                                                  EulerToQuaternion(Vector3f(0, node.yawDegrees * kDeg2Rad, 0)));
             m_Sources[node.name] = &gameObject;
             m_WorldPositions[node.name] = transform.GetPosition();
             writer.AddObject(gameObject, pathID++);

@@ -143,7 +143,8 @@ TEST_P(SerializedFileBlockCacheTest, SerializedFilesOpenFromDiskAndFromInsideOth
         SerializedFile* serialized = KAVRI_NEW(SerializedFile, kMemSerialization)();
         const std::string path = start == 0 ? At("level0") : At("container.bin");
         ASSERT_TRUE(serialized->Init(KavriStr(path.c_str()), ResourceImageGroup(), kSerializedFileBlockSize, 0,
-                                     kNoTransferInstructionFlags, start, start == 0 ? SerializedFile::kWholeFile : file.size()));
+                                     kNoTransferInstructionFlags, start,
+                                     start == 0 ? SerializedFile::kWholeFile : file.size()));
         NamedObject* object = static_cast<NamedObject*>(Object::Produce(ClassID(TextAsset)));
         serialized->ReadObject(2, kCreationDefault, true, nullptr, nullptr, *object);
         EXPECT_EQ(longName, std::string(object->GetName()));
@@ -159,7 +160,8 @@ TEST_P(SerializedFileBlockCacheTest, SerializedFilesOpenFromDiskAndFromInsideOth
         Write(At("short"), std::string(file.begin(), file.begin() + 100));
         SerializedFile* serialized = KAVRI_NEW(SerializedFile, kMemSerialization)();
         LogCapture log;
-        EXPECT_FALSE(serialized->Init(KavriStr(path.c_str()), ResourceImageGroup(), kSerializedFileBlockSize, 0, kNoTransferInstructionFlags));
+        EXPECT_FALSE(serialized->Init(KavriStr(path.c_str()), ResourceImageGroup(), kSerializedFileBlockSize, 0,
+                                      kNoTransferInstructionFlags));
         serialized->Release();
     }
 }
@@ -184,5 +186,7 @@ TEST_P(SerializedFileBlockCacheTest, ResourceImagesReadWholeOrKeepOnlyTheirPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadThreads, SerializedFileBlockCacheTest, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "AsyncReadManager" : "CallingThread"; });
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AsyncReadManager" : "CallingThread";
+                         });
 } // namespace

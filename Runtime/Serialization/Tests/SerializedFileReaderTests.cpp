@@ -33,7 +33,8 @@ protected:
         f.bigEndian = big;
         f.types = {{kNamedAsset, NamedAssetTree("PersistentTestNamedAsset")}};
         f.objects.push_back({1, kNamedAsset, int16_t(kNamedAsset), -1, StringData("ab", big)});
-        f.objects.push_back({5, kNamedAsset, int16_t(kNamedAsset), int16_t(version >= 11 ? 0 : -1), StringData("cdef", big)});
+        f.objects.push_back(
+            {5, kNamedAsset, int16_t(kNamedAsset), int16_t(version >= 11 ? 0 : -1), StringData("cdef", big)});
         f.externals.push_back({"sharedassets0.assets", {1, 2, 3, 4}, 3});
         if (version >= 11)
             f.scripts.push_back({1, 7});
@@ -41,7 +42,8 @@ protected:
     }
 
     // Reads a stored named asset into a new object of its class and returns its name.
-    static std::string ReadName(SerializedFile& file, int64_t pathID, bool* throughTypeTree = nullptr, int classID = kNamedAsset)
+    static std::string ReadName(SerializedFile& file, int64_t pathID, bool* throughTypeTree = nullptr,
+                                int classID = kNamedAsset)
     {
         NamedObject* object = static_cast<NamedObject*>(Object::Produce(classID));
         bool through = false;
@@ -138,10 +140,9 @@ TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
         0x00, 0x00, 0x00, 0x00,                                     // no externals           [120, 124)
         0x00,                                                       // user information ""    [124]
         // padding from 145 to the data offset 160
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0x02, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00, // "ab"
-        0x02, 0x00, 0x00, 0x00, 'c', 'd', 0x00, 0x00, // "cd"
-        0x02, 0x00, 0x00, 0x00, 'e', 'f', 0x00, 0x00, // "ef"
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00, 0x00, 0x00, 'a', 'b', 0x00, 0x00, // "ab"
+        0x02, 0x00, 0x00, 0x00, 'c', 'd', 0x00, 0x00,                                              // "cd"
+        0x02, 0x00, 0x00, 0x00, 'e', 'f', 0x00, 0x00,                                              // "ef"
     };
     ASSERT_EQ(184u, bytes.size());
     OpenedFile file(bytes);
@@ -163,32 +164,32 @@ TEST_F(SerializedFileReaderTest, Version14PadsPathIDsFromTheMetadataStart)
 TEST_F(SerializedFileReaderTest, Version5KeepsItsMetadataAtTheEnd)
 {
     const Bytes bytes = {
-        0x00, 0x00, 0x00, 0x68,                                     // metadata size 104, its endianness byte included
-        0x00, 0x00, 0x00, 0x88,                                     // file size 136
-        0x00, 0x00, 0x00, 0x05,                                     // version 5
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // unused before version 9
-        0x00, 0x00, 0x00, 0x00,                                     // padding to the first object at 24
-        0x02, 0x00, 0x00, 0x00, 'h', 'i', 0x00, 0x00,               // object data: "hi"      [24, 32)
-        0x00,                                                       // endianness (file size - metadata size = 32)
-        0x01, 0x00, 0x00, 0x00,                                     // one type (so: type trees)
-        0x31, 0x00, 0x00, 0x00,                                     // class 49
-        'T', 'e', 'x', 't', 'A', 's', 's', 'e', 't', 0,             // root type
-        'B', 'a', 's', 'e', 0,                                      // root name
-        0xFF, 0xFF, 0xFF, 0xFF,                                     // byteSize -1
-        0x00, 0x00, 0x00, 0x00,                                     // index 0
-        0x00, 0x00, 0x00, 0x00,                                     // not an array
-        0x01, 0x00, 0x00, 0x00,                                     // version 1
-        0x00, 0x80, 0x00, 0x00,                                     // meta flags 0x8000
-        0x00, 0x00, 0x00, 0x00,                                     // no children: the stored layout differs
-        0x01, 0x00, 0x00, 0x00,                                     // one object
-        0x07, 0x00, 0x00, 0x00,                                     // path ID 7
-        0x18, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,             // byte start 24, size 8
-        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00,             // type 49, class 49, 2 skipped bytes
-        0x01, 0x00, 0x00, 0x00,                                     // one external
-        0x0A, 0, 0, 0, 0x0B, 0, 0, 0, 0x0C, 0, 0, 0, 0x0D, 0, 0, 0, // GUID
-        0x02, 0x00, 0x00, 0x00,                                     // type 2
-        'l', 'e', 'v', 'e', 'l', '1', 0,                            // path
-        0x00,                                                       // user information ""
+        0x00, 0x00, 0x00, 0x68,                                  // metadata size 104, its endianness byte included
+        0x00, 0x00, 0x00, 0x88,                                  // file size 136
+        0x00, 0x00, 0x00, 0x05,                                  // version 5
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,          // unused before version 9
+        0x00, 0x00, 0x00, 0x00,                                  // padding to the first object at 24
+        0x02, 0x00, 0x00, 0x00, 'h',  'i',  0x00, 0x00,          // object data: "hi"      [24, 32)
+        0x00,                                                    // endianness (file size - metadata size = 32)
+        0x01, 0x00, 0x00, 0x00,                                  // one type (so: type trees)
+        0x31, 0x00, 0x00, 0x00,                                  // class 49
+        'T',  'e',  'x',  't',  'A',  's',  's',  'e',  't',  0, // root type
+        'B',  'a',  's',  'e',  0,                               // root name
+        0xFF, 0xFF, 0xFF, 0xFF,                                  // byteSize -1
+        0x00, 0x00, 0x00, 0x00,                                  // index 0
+        0x00, 0x00, 0x00, 0x00,                                  // not an array
+        0x01, 0x00, 0x00, 0x00,                                  // version 1
+        0x00, 0x80, 0x00, 0x00,                                  // meta flags 0x8000
+        0x00, 0x00, 0x00, 0x00,                                  // no children: the stored layout differs
+        0x01, 0x00, 0x00, 0x00,                                  // one object
+        0x07, 0x00, 0x00, 0x00,                                  // path ID 7
+        0x18, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,          // byte start 24, size 8
+        0x31, 0x00, 0x00, 0x00, 0x31, 0x00, 0x00, 0x00,          // type 49, class 49, 2 skipped bytes
+        0x01, 0x00, 0x00, 0x00,                                  // one external
+        0x0A, 0,    0,    0,    0x0B, 0,    0,    0,    0x0C, 0, 0, 0, 0x0D, 0, 0, 0, // GUID
+        0x02, 0x00, 0x00, 0x00,                                                       // type 2
+        'l',  'e',  'v',  'e',  'l',  '1',  0,                                        // path
+        0x00,                                                                         // user information ""
     };
     ASSERT_EQ(136u, bytes.size());
     OpenedFile file(bytes);
@@ -246,45 +247,74 @@ TEST_F(SerializedFileReaderTest, DamagedFilesAreRefusedWithTheirReason)
         {"version 15", [&] { return Patched(v14, 8, 15); }, nullptr},
         {"metadata size -1", [&] { return Patched(v14, 0, 0xFFFFFFFFu); }, nullptr},
         {"version 8 without metadata", [&] { return Patched(v8, 0, 0); }, "metadata size is 0"},
-        {"version 8 metadata larger than the file", [&] { return Patched(v8, 0, uint32_t(v8.size() + 1)); }, "larger than the file"},
-        {"file size past the data", [&] { return Patched(v14, 4, uint32_t(v14.size() + 1)); }, "shorter than its header"},
+        {"version 8 metadata larger than the file", [&] { return Patched(v8, 0, uint32_t(v8.size() + 1)); },
+         "larger than the file"},
+        {"file size past the data", [&] { return Patched(v14, 4, uint32_t(v14.size() + 1)); },
+         "shorter than its header"},
         {"data offset past the file", [&] { return Patched(v14, 12, uint32_t(v14.size() + 1)); }, "data offset"},
-        {"version 14 metadata larger than the file", [&] { return Patched(v14, 0, uint32_t(v14.size())); }, "metadata runs past"},
-        {"endianness 2", [&] { Bytes b = v14; b[16] = 2; return b; }, "endianness"},
-        {"object past the end", [] { return WithObject(14, [](FixtureObject& o) { o.storedSize = 1000; }); }, "outside the file's data"},
-        {"version 8 object into the metadata", [] { return WithObject(8, [](FixtureObject& o) { o.storedSize = 12; }); }, "outside the file's data"},
-        {"negative byte size", [] { return WithObject(14, [](FixtureObject& o) { o.storedSize = -1; }); }, "outside the file's data"},
-        {"negative byte start", [] { return WithObject(14, [](FixtureObject& o) { o.storedStart = -100000; }); }, "outside the file's data"},
-        {"byte start + size overflows", [] { return WithObject(14, [](FixtureObject& o) { o.storedStart = 0x7FFFFFF0; o.storedSize = 0x7FFFFFF0; }); }, "outside the file's data"},
-        {"objects out of order", [] { return WithObject(14, [](FixtureObject& o) { o.pathID = -5; }); }, "not in ascending order"},
-        {"path ID twice", [] { return WithObject(11, [](FixtureObject& o) { o.pathID = 1; }); }, "not in ascending order"},
-        {"script type index past the table", [] { return WithObject(14, [](FixtureObject& o) { o.scriptTypeIndex = 0; }); }, "script type"},
-        {"build target 1", [] {
+        {"version 14 metadata larger than the file", [&] { return Patched(v14, 0, uint32_t(v14.size())); },
+         "metadata runs past"},
+        {"endianness 2",
+         [&] {
+             Bytes b = v14;
+             b[16] = 2;
+             return b;
+         },
+         "endianness"},
+        {"object past the end", [] { return WithObject(14, [](FixtureObject& o) { o.storedSize = 1000; }); },
+         "outside the file's data"},
+        {"version 8 object into the metadata",
+         [] { return WithObject(8, [](FixtureObject& o) { o.storedSize = 12; }); }, "outside the file's data"},
+        {"negative byte size", [] { return WithObject(14, [](FixtureObject& o) { o.storedSize = -1; }); },
+         "outside the file's data"},
+        {"negative byte start", [] { return WithObject(14, [](FixtureObject& o) { o.storedStart = -100000; }); },
+         "outside the file's data"},
+        {"byte start + size overflows",
+         [] {
+             return WithObject(14, [](FixtureObject& o) {
+                 o.storedStart = 0x7FFFFFF0;
+                 o.storedSize = 0x7FFFFFF0;
+             });
+         },
+         "outside the file's data"},
+        {"objects out of order", [] { return WithObject(14, [](FixtureObject& o) { o.pathID = -5; }); },
+         "not in ascending order"},
+        {"path ID twice", [] { return WithObject(11, [](FixtureObject& o) { o.pathID = 1; }); },
+         "not in ascending order"},
+        {"script type index past the table",
+         [] { return WithObject(14, [](FixtureObject& o) { o.scriptTypeIndex = 0; }); }, "script type"},
+        {"build target 1",
+         [] {
              Fixture f = Assets(9);
              f.target = 1;
              return BuildFile(f);
          },
          "File's Build target is: 1"},
-        {"object count beyond the metadata", [] {
+        {"object count beyond the metadata",
+         [] {
              Fixture f = Assets(12);
              f.objects.clear();
              Bytes b = BuildFile(f);
              // The count is the last-but-three value of the metadata: count, scripts, externals, "".
-             const size_t countAt = 20 + ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) - 13;
+             const size_t countAt =
+                 20 + ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) - 13;
              b[countAt] = 0xFF;
              b[countAt + 1] = 0xFF;
              return b;
          },
          "object count"},
-        {"externals count beyond the metadata", [] {
+        {"externals count beyond the metadata",
+         [] {
              Fixture f = Assets(14);
              Bytes b = BuildFile(f);
-             const size_t countAt = 20 + ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) - 5;
+             const size_t countAt =
+                 20 + ((uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]) - 5;
              b[countAt + 2] = 0x01;
              return b;
          },
          "externals count"},
-        {"type tree with a broken node count", [] {
+        {"type tree with a broken node count",
+         [] {
              Fixture f = Assets(14);
              Bytes b = BuildFile(f);
              // engine version (8), target (4), present (1), count (4), class (4), hash (16): the node count.
@@ -292,14 +322,17 @@ TEST_F(SerializedFileReaderTest, DamagedFilesAreRefusedWithTheirReason)
              return b;
          },
          "type tree"},
-        {"engine version of another player", [] {
+        {"engine version of another player",
+         [] {
              Fixture f = Assets(14);
              f.typeTreesPresent = false;
              f.engineVersion = "4.6.1f1";
              return BuildFile(f);
          },
-         "Invalid serialized file version. File: \"MemoryStream\". Expected version: 5.0.0f4. Actual version: 4.6.1f1."},
-        {"version 4 without type trees", [] {
+         "Invalid serialized file version. File: \"MemoryStream\". Expected version: 5.0.0f4. Actual version: "
+         "4.6.1f1."},
+        {"version 4 without type trees",
+         [] {
              Fixture f = Assets(4);
              f.types.clear();
              return BuildFile(f);
@@ -331,7 +364,8 @@ public:
     size_t GetTotalLength() const override { return m_Claimed; }
     bool ReadRange(void* destination, size_t position, size_t size) override
     {
-        return position <= m_Held && size <= m_Held - position && ArrayCacheReader::ReadRange(destination, position, size);
+        return position <= m_Held && size <= m_Held - position &&
+               ArrayCacheReader::ReadRange(destination, position, size);
     }
 
 private:
@@ -375,7 +409,8 @@ TEST_F(SerializedFileReaderTest, TruncatedFilesAndShortenedMetadataAreRefused)
             EXPECT_FALSE(OpenedFile(Bytes(full.begin(), full.begin() + ptrdiff_t(size))).Ok()) << size;
         if (version >= 9)
         {
-            const uint32_t metadataSize = (uint32_t(full[0]) << 24) | (uint32_t(full[1]) << 16) | (uint32_t(full[2]) << 8) | full[3];
+            const uint32_t metadataSize =
+                (uint32_t(full[0]) << 24) | (uint32_t(full[1]) << 16) | (uint32_t(full[2]) << 8) | full[3];
             for (uint32_t size = uint32_t(version % 3); size < metadataSize; size += 3)
                 EXPECT_FALSE(OpenedFile(Patched(full, 0, size)).Ok()) << size;
         }
@@ -621,7 +656,9 @@ TEST_F(SerializedFileReaderTest, StreamedReadOfAnotherLengthIsReported)
     ASSERT_TRUE(file.Ok());
     LogCapture log;
     EXPECT_EQ("ab", ReadName(*file, 1));
-    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
+    EXPECT_TRUE(log.Contains("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 bytes "
+                             "but expected 12 bytes)"))
+        << log.GetText();
 }
 
 TEST_F(SerializedFileReaderTest, ReadObjectAppliesTheFileOptions)
@@ -677,8 +714,10 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
             bool produced;
             std::string expected;
         };
-        const std::vector<Slot> slots = {
-            {1, kNamedAsset, true, "ab"}, {2, kMesh, true, "cd"}, {3, kNamedAsset, true, "ef"}, {9, kNamedAsset, true, ""}, {4, kNamedAsset, true, longName}, {5, kNamedAsset, false, ""}, {5, kNamedAsset, true, "gh"}, {1, kNamedAsset, true, "ab"}};
+        const std::vector<Slot> slots = {{1, kNamedAsset, true, "ab"},     {2, kMesh, true, "cd"},
+                                         {3, kNamedAsset, true, "ef"},     {9, kNamedAsset, true, ""},
+                                         {4, kNamedAsset, true, longName}, {5, kNamedAsset, false, ""},
+                                         {5, kNamedAsset, true, "gh"},     {1, kNamedAsset, true, "ab"}};
         std::vector<int64_t> pathIDs;
         std::vector<Object*> objects;
         for (const Slot& slot : slots)
@@ -697,7 +736,9 @@ TEST_F(SerializedFileReaderTest, ABatchOfObjectsReadsAsOneByOne)
             DestroySingleObject(objects[i]);
         }
         EXPECT_EQ(FileTypeEntry::kDifferent, file->GetTypeMap().at(kMesh).equalState);
-        EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 bytes but expected 12 bytes)")) << log.GetText();
+        EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'PersistentTestNamedAsset'. (Read 8 "
+                               "bytes but expected 12 bytes)"))
+            << log.GetText();
         EXPECT_EQ(0, file.LockedBlocks());
     }
 }

@@ -103,10 +103,8 @@ struct Node
 inline std::vector<Node> NamedAssetTree(const char* className)
 {
     return {
-        {className, "Base", -1, 0, 0, 0x8000, 0},
-        {"string", "m_Name", -1, 1, 0, 0x8001, 1},
-        {"Array", "Array", -1, 2, 1, 0x4001, 2},
-        {"int", "size", 4, 3, 0, 0x1, 3},
+        {className, "Base", -1, 0, 0, 0x8000, 0}, {"string", "m_Name", -1, 1, 0, 0x8001, 1},
+        {"Array", "Array", -1, 2, 1, 0x4001, 2},  {"int", "size", 4, 3, 0, 0x1, 3},
         {"char", "data", 1, 3, 0, 0x1, 4},
     };
 }

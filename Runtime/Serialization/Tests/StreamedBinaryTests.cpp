@@ -31,8 +31,7 @@ struct SmallRecord
     std::vector<uint16_t> times;
 };
 
-template<class TransferFunction>
-void SmallRecord::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void SmallRecord::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(enabled, "enabled");
     transfer.Align();
@@ -58,20 +57,17 @@ SmallRecord MakeSmallRecord()
     return record;
 }
 
-const dynamic_array<uint8_t> kSmallRecordLittleEndian = BytesOf({0x01, 0, 0, 0,                                  // enabled, padding
-                                                                 0x0D, 0x0C, 0x0B, 0x0A,                         // id
-                                                                 0x34, 0x12, 0, 0,                               // count, padding
-                                                                 5, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,   // name, padding
-                                                                 1, 2, 3, 4,                                     // tint: r, g, b, a in either order
-                                                                 0xF4, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, // target: file index = instance ID, path ID 0
-                                                                 2, 0, 0, 0, 1, 0, 2, 0});                       // times
-const dynamic_array<uint8_t> kSmallRecordBigEndian = BytesOf({0x01, 0, 0, 0,
-                                                              0x0A, 0x0B, 0x0C, 0x0D,
-                                                              0x12, 0x34, 0, 0,
-                                                              0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
-                                                              1, 2, 3, 4,
-                                                              0xFF, 0xFF, 0xFF, 0xF4, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                              0, 0, 0, 2, 0, 1, 0, 2});
+const dynamic_array<uint8_t> kSmallRecordLittleEndian =
+    BytesOf({0x01, 0,    0,    0,                                      // enabled, padding
+             0x0D, 0x0C, 0x0B, 0x0A,                                   // id
+             0x34, 0x12, 0,    0,                                      // count, padding
+             5,    0,    0,    0,    'a', 'b', 'c', 'd', 'e', 0, 0, 0, // name, padding
+             1,    2,    3,    4,                                      // tint: r, g, b, a in either order
+             0xF4, 0xFF, 0xFF, 0xFF, 0,   0,   0,   0,   0,   0, 0, 0, // target: file index = instance ID, path ID 0
+             2,    0,    0,    0,    1,   0,   2,   0});               // times
+const dynamic_array<uint8_t> kSmallRecordBigEndian =
+    BytesOf({0x01, 0, 0, 0, 0x0A, 0x0B, 0x0C, 0x0D, 0x12, 0x34, 0, 0, 0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0, 0, 0,
+             1,    2, 3, 4, 0xFF, 0xFF, 0xFF, 0xF4, 0,    0,    0, 0, 0, 0, 0, 0, 0,   0,   0,   2,   0,   1, 0, 2});
 
 void ExpectSmallRecord(const SmallRecord& record)
 {
@@ -93,8 +89,7 @@ struct InnerRecord
     PPtr<Object> owner;
 };
 
-template<class TransferFunction>
-void InnerRecord::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void InnerRecord::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(label, "label");
     transfer.Transfer(values, "values");
@@ -143,8 +138,7 @@ struct SampleRecord
     std::vector<ColorRGBA32> palette;
 };
 
-template<class TransferFunction>
-void SampleRecord::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void SampleRecord::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(flag, "flag");
     transfer.Transfer(byte, "byte");
@@ -221,7 +215,8 @@ SampleRecord MakeSampleRecord()
     r.bounds.m_Extent = Vector3f(2, 3, 4);
     r.hash = Hash128(0x0706050403020100ULL, 0x0F0E0D0C0B0A0908ULL);
     r.mask = BitField(0x80000021u);
-    const GradientNEW::ColorKey colorKeys[3] = {{ColorRGBAf(1, 0, 0, 1), 0}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1}};
+    const GradientNEW::ColorKey colorKeys[3] = {
+        {ColorRGBAf(1, 0, 0, 1), 0}, {ColorRGBAf(0, 1, 0, 1), 0.5f}, {ColorRGBAf(0, 0, 1, 1), 1}};
     const GradientNEW::AlphaKey alphaKeys[2] = {{0.0f, 0}, {1.0f, 1}};
     r.gradient.SetKeys(colorKeys, 3, alphaKeys, 2);
     r.palette = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(250, 251, 252, 253)};
@@ -320,8 +315,7 @@ struct AfterPadding
     int32_t tail = 0;
 };
 
-template<class TransferFunction>
-void AfterPadding::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void AfterPadding::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(text, "text");
     transfer.Transfer(bits, "bits");
@@ -358,9 +352,24 @@ TEST(StreamedBinary, StringsAndByteContainersArePaddedToFourBytes)
         {"no bytes", writeBytes({}), 4},
         {"3 bytes", writeBytes({1, 2, 3}), 8},
         {"4 bytes", writeBytes({1, 2, 3, 4}), 8},
-        {"1 bool", [] { dynamic_array<bool> v({true}, kMemTempAlloc); return WriteValue<false>(v); }, 8},
-        {"1 short: no padding", [] { std::vector<int16_t> v{7}; return WriteValue<false>(v); }, 6},
-        {"two strings", [] { std::vector<KavriStr> v{"a", "bcdef"}; return WriteValue<false>(v); }, 4 + 8 + 12},
+        {"1 bool",
+         [] {
+             dynamic_array<bool> v({true}, kMemTempAlloc);
+             return WriteValue<false>(v);
+         },
+         8},
+        {"1 short: no padding",
+         [] {
+             std::vector<int16_t> v{7};
+             return WriteValue<false>(v);
+         },
+         6},
+        {"two strings",
+         [] {
+             std::vector<KavriStr> v{"a", "bcdef"};
+             return WriteValue<false>(v);
+         },
+         4 + 8 + 12},
     };
     for (const Case& c : cases)
     {
@@ -550,8 +559,7 @@ struct TypelessBlock
     int32_t after = 0;
 };
 
-template<class TransferFunction>
-void TypelessBlock::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void TypelessBlock::Transfer(TransferFunction& transfer)
 {
     uint32_t size = uint32_t(data.size());
     transfer.TransferTypeless(&size, "data");
@@ -598,8 +606,7 @@ struct ImageBacked
     int32_t after = 0;
 };
 
-template<class TransferFunction>
-void ImageBacked::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void ImageBacked::Transfer(TransferFunction& transfer)
 {
     transfer.EnableResourceImage(kResourceImageResS);
     transfer.Transfer(samples, "samples");
@@ -641,7 +648,8 @@ TEST(StreamedBinary, ArraysCanReferToResourceImageBytesInPlace)
     };
     const Case cases[] = {
         {"past the image's end", BytesOf({3, 0, 0, 0, 24, 0, 0, 0, 9, 0, 0, 0}), &image, "is too small"},
-        {"no image", BytesOf({3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}), nullptr, "Resource image for 'MemoryStream' couldn't be loaded!"},
+        {"no image", BytesOf({3, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0}), nullptr,
+         "Resource image for 'MemoryStream' couldn't be loaded!"},
     };
     for (const Case& c : cases)
     {
@@ -660,12 +668,14 @@ namespace
 class TestRemapper : public SerializedObjectIdentifierRemapper
 {
 public:
-    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                     LocalSerializedObjectIdentifier& identifier) override
     {
         identifier.localSerializedFileIndex = 1;
         identifier.localIdentifierInFile = int64_t(instanceID) * 10;
     }
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                     int32_t& instanceID) override
     {
         instanceID = identifier.localSerializedFileIndex == 1 ? int32_t(identifier.localIdentifierInFile / 10) : 0;
     }

@@ -32,8 +32,7 @@ public:
     Transforms(const Transforms&) = delete;
     Transforms& operator=(const Transforms&) = delete;
 
-    template<class T = Transform>
-    T& Make(Transform* parent = nullptr)
+    template<class T = Transform> T& Make(Transform* parent = nullptr)
     {
         T* t = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
         t->Reset();

@@ -25,8 +25,7 @@ public:
     PPtr<Object> m_Target;
 };
 
-template<class TransferFunction>
-void UnloadTestHolder::Transfer(TransferFunction& transfer)
+template<class TransferFunction> void UnloadTestHolder::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Target, "m_Target");
@@ -126,10 +125,12 @@ TEST_F(UnloadUnusedAssetsTest, KeepsWhatIsReachableAndDestroysTheRest)
     const int protectedAsset = Make(ClassID(PersistentTestAsset));
     Object::IDToPointer(protectedAsset)->SetHideFlags(kDontUnloadUnusedAsset);
     const int protectedReference = Make(ClassID(Texture2D));
-    static_cast<PersistentTestAsset*>(Object::IDToPointer(protectedAsset))->m_Reference = PPtr<Object>(protectedReference);
+    static_cast<PersistentTestAsset*>(Object::IDToPointer(protectedAsset))->m_Reference =
+        PPtr<Object>(protectedReference);
     const int bundle = Make(ClassID(AssetBundle));
     const int managerLike = MakeAssetReferencing(Make(ClassID(Texture2D)));
-    const int managerReference = static_cast<PersistentTestAsset*>(Object::IDToPointer(managerLike))->m_Reference.GetInstanceID();
+    const int managerReference =
+        static_cast<PersistentTestAsset*>(Object::IDToPointer(managerLike))->m_Reference.GetInstanceID();
     PutInSlot(ManagerContext::kHaloManager, managerLike);
 
     KavriTestSupport::LogCapture log;

@@ -17,8 +17,7 @@ using namespace TransferTest;
 
 namespace
 {
-template<class T>
-TypeTree Describe(T& value)
+template<class T> TypeTree Describe(T& value)
 {
     TypeTree tree;
     ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
@@ -73,9 +72,7 @@ TEST(ValueTypeLayout, EachValueTypeDescribesItsNamedMembers)
         int32_t byteSize;
         std::vector<std::string> children;
     };
-    auto of = [](auto value) {
-        return [value]() mutable { return Describe(value); };
-    };
+    auto of = [](auto value) { return [value]() mutable { return Describe(value); }; };
     const Case cases[] = {
         {"Vector2f", of(Vector2f()), 1, 0x200000, 8, {"x:float", "y:float"}},
         {"Vector3f", of(Vector3f()), 1, 0x200000, 12, {"x:float", "y:float", "z:float"}},
@@ -84,7 +81,14 @@ TEST(ValueTypeLayout, EachValueTypeDescribesItsNamedMembers)
         {"ColorRGBA", of(ColorRGBAf()), 1, 0x200000, 16, {"r:float", "g:float", "b:float", "a:float"}},
         {"Rectf", of(RectT<float>()), 2, 0, 16, {"x:float", "y:float", "width:float", "height:float"}},
         {"AABB", of(AABB()), 1, 0, 24, {"m_Center:Vector3f", "m_Extent:Vector3f"}},
-        {"Hash128", of(Hash128()), 1, 0, 16, {"bytes[0]:UInt8", "bytes[1]:UInt8", "bytes[2]:UInt8", "bytes[3]:UInt8", "bytes[4]:UInt8", "bytes[5]:UInt8", "bytes[6]:UInt8", "bytes[7]:UInt8", "bytes[8]:UInt8", "bytes[9]:UInt8", "bytes[10]:UInt8", "bytes[11]:UInt8", "bytes[12]:UInt8", "bytes[13]:UInt8", "bytes[14]:UInt8", "bytes[15]:UInt8"}},
+        {"Hash128",
+         of(Hash128()),
+         1,
+         0,
+         16,
+         {"bytes[0]:UInt8", "bytes[1]:UInt8", "bytes[2]:UInt8", "bytes[3]:UInt8", "bytes[4]:UInt8", "bytes[5]:UInt8",
+          "bytes[6]:UInt8", "bytes[7]:UInt8", "bytes[8]:UInt8", "bytes[9]:UInt8", "bytes[10]:UInt8", "bytes[11]:UInt8",
+          "bytes[12]:UInt8", "bytes[13]:UInt8", "bytes[14]:UInt8", "bytes[15]:UInt8"}},
         {"ColorRGBA", of(ColorRGBA32()), 2, 0, 4, {"rgba:unsigned int"}},
         {"BitField", of(BitField()), 2, 0, 4, {"m_Bits:unsigned int"}},
         {"PPtr<Object>", of(PPtr<Object>()), 1, 0, 12, {"m_FileID:int", "m_PathID:SInt64"}},
@@ -93,7 +97,17 @@ TEST(ValueTypeLayout, EachValueTypeDescribesItsNamedMembers)
         {"vector", of(std::vector<Vector3f>()), 1, 0, -1, {"Array:Array"}},
         {"map", of(std::map<int32_t, float>()), 1, 0, -1, {"Array:Array"}},
         {"pair", of(std::pair<int32_t, float>()), 1, 0, 8, {"first:int", "second:float"}},
-        {"GradientNEW", of(GradientNEW()), 1, 0x8000, 66, {"key0:ColorRGBA", "key1:ColorRGBA", "key2:ColorRGBA", "key3:ColorRGBA", "key4:ColorRGBA", "key5:ColorRGBA", "key6:ColorRGBA", "key7:ColorRGBA", "ctime0:UInt16", "ctime1:UInt16", "ctime2:UInt16", "ctime3:UInt16", "ctime4:UInt16", "ctime5:UInt16", "ctime6:UInt16", "ctime7:UInt16", "atime0:UInt16", "atime1:UInt16", "atime2:UInt16", "atime3:UInt16", "atime4:UInt16", "atime5:UInt16", "atime6:UInt16", "atime7:UInt16", "m_NumColorKeys:UInt8", "m_NumAlphaKeys:UInt8"}},
+        {"GradientNEW",
+         of(GradientNEW()),
+         1,
+         0x8000,
+         66,
+         {"key0:ColorRGBA",      "key1:ColorRGBA", "key2:ColorRGBA", "key3:ColorRGBA", "key4:ColorRGBA",
+          "key5:ColorRGBA",      "key6:ColorRGBA", "key7:ColorRGBA", "ctime0:UInt16",  "ctime1:UInt16",
+          "ctime2:UInt16",       "ctime3:UInt16",  "ctime4:UInt16",  "ctime5:UInt16",  "ctime6:UInt16",
+          "ctime7:UInt16",       "atime0:UInt16",  "atime1:UInt16",  "atime2:UInt16",  "atime3:UInt16",
+          "atime4:UInt16",       "atime5:UInt16",  "atime6:UInt16",  "atime7:UInt16",  "m_NumColorKeys:UInt8",
+          "m_NumAlphaKeys:UInt8"}},
     };
     for (const Case& c : cases)
     {
@@ -117,14 +131,54 @@ TEST(ValueTypeLayout, InnerFieldsAndPaddingAreFlagged)
         uint32_t flags;
     };
     const Case cases[] = {
-        {"packed colour", [] { ColorRGBA32 v; return Describe(v); }, "rgba", 0x1},
-        {"bit field", [] { BitField v; return Describe(v); }, "m_Bits", 0x400001},
-        {"pointer file index", [] { PPtr<Object> v; return Describe(v); }, "m_FileID", 0x1},
-        {"pointer path ID", [] { PPtr<Object> v; return Describe(v); }, "m_PathID", 0x1},
-        {"string characters", [] { KavriStr v; return Describe(v); }, "Array", 0x4001},
-        {"byte array", [] { std::vector<uint8_t> v; return Describe(v); }, "Array", 0x4000},
-        {"short array: no padding", [] { std::vector<int16_t> v; return Describe(v); }, "Array", 0x0},
-        {"gradient key count", [] { GradientNEW v; return Describe(v); }, "m_NumAlphaKeys", 0x4000},
+        {"packed colour",
+         [] {
+             ColorRGBA32 v;
+             return Describe(v);
+         },
+         "rgba", 0x1},
+        {"bit field",
+         [] {
+             BitField v;
+             return Describe(v);
+         },
+         "m_Bits", 0x400001},
+        {"pointer file index",
+         [] {
+             PPtr<Object> v;
+             return Describe(v);
+         },
+         "m_FileID", 0x1},
+        {"pointer path ID",
+         [] {
+             PPtr<Object> v;
+             return Describe(v);
+         },
+         "m_PathID", 0x1},
+        {"string characters",
+         [] {
+             KavriStr v;
+             return Describe(v);
+         },
+         "Array", 0x4001},
+        {"byte array",
+         [] {
+             std::vector<uint8_t> v;
+             return Describe(v);
+         },
+         "Array", 0x4000},
+        {"short array: no padding",
+         [] {
+             std::vector<int16_t> v;
+             return Describe(v);
+         },
+         "Array", 0x0},
+        {"gradient key count",
+         [] {
+             GradientNEW v;
+             return Describe(v);
+         },
+         "m_NumAlphaKeys", 0x4000},
     };
     for (const Case& c : cases)
     {
@@ -141,19 +195,14 @@ namespace
 struct BitFieldVersion1
 {
     static const char* GetTypeString() { return "BitField"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(bits, "m_Bits");
-    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(bits, "m_Bits"); }
     uint32_t bits = 0;
 };
 
 struct RectVersion1
 {
     static const char* GetTypeString() { return "Rectf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(height, "height");
         transfer.Transfer(x, "x");
@@ -166,8 +215,7 @@ struct RectVersion1
 struct Vector3WithW
 {
     static const char* GetTypeString() { return "Vector3f"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -180,8 +228,7 @@ struct Vector3WithW
 struct FileIDOnlyPointer
 {
     static const char* GetTypeString() { return "PPtr<Object>"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(fileID, "m_FileID");
         transfer.Transfer(pathID, "m_PathID");
@@ -193,12 +240,14 @@ struct FileIDOnlyPointer
 class ValueTypeRemapper : public SerializedObjectIdentifierRemapper
 {
 public:
-    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) override
+    void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                     LocalSerializedObjectIdentifier& identifier) override
     {
         identifier.localSerializedFileIndex = 0;
         identifier.localIdentifierInFile = instanceID + 1000;
     }
-    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) override
+    void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                     int32_t& instanceID) override
     {
         instanceID = int32_t(identifier.localIdentifierInFile - 1000);
     }

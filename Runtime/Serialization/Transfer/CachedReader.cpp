@@ -43,20 +43,10 @@ bool CacheReaderBase::ReadRange(void* destination, size_t position, size_t size)
 }
 
 CachedReader::CachedReader()
-    : m_Cache(nullptr),
-      m_CacheStart(nullptr),
-      m_CacheEnd(nullptr),
-      m_BlockEnd(nullptr),
-      m_Cacher(nullptr),
-      m_Block(kNoBlock),
-      m_CacheSize(0),
-      m_MinimumPosition(0),
-      m_MaximumPosition(0),
-      m_ReadableEnd(0),
-      m_SourceLength(0),
-      m_OutOfBoundsRead(false),
-      m_ActiveResourceImageKind(kResourceImageNotActive),
-      m_ResourceImageGroup{nullptr, nullptr, nullptr}
+    : m_Cache(nullptr), m_CacheStart(nullptr), m_CacheEnd(nullptr), m_BlockEnd(nullptr), m_Cacher(nullptr),
+      m_Block(kNoBlock), m_CacheSize(0), m_MinimumPosition(0), m_MaximumPosition(0), m_ReadableEnd(0),
+      m_SourceLength(0), m_OutOfBoundsRead(false),
+      m_ActiveResourceImageKind(kResourceImageNotActive), m_ResourceImageGroup{nullptr, nullptr, nullptr}
 {
 }
 

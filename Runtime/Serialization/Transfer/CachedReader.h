@@ -100,10 +100,7 @@ public:
     }
     // A value of plain type (arrays and pointers go through Read(destination, size)).
     template<class T>
-    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Read(T& data)
-    {
-        Read(&data, sizeof(T));
-    }
+    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Read(T& data) { Read(&data, sizeof(T)); }
     // Moves to position first (used by readers that position themselves).
     template<class T>
     requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Read(T& data, size_t position)

@@ -51,10 +51,7 @@ public:
         }
     }
     template<class T>
-    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Write(const T& data)
-    {
-        Write(&data, sizeof(T));
-    }
+    requires(!std::is_array_v<T> && !std::is_pointer_v<T>) void Write(const T& data) { Write(&data, sizeof(T)); }
     // Writes zero bytes up to the next multiple of 4 of the position.
     void Align();
 

@@ -31,8 +31,7 @@
 
 // Value types whose stored bytes are their memory bytes: arrays of them are block-copied by
 // the native streamed kinds.
-template<class T>
-struct SerializeTraitsForPlainValue
+template<class T> struct SerializeTraitsForPlainValue
 {
     typedef T value_type;
     static constexpr bool IsBasicType() { return false; }
@@ -41,12 +40,10 @@ struct SerializeTraitsForPlainValue
     static constexpr size_t MinimumStoredSize() { return sizeof(T); }
 };
 
-template<>
-struct SerializeTraits<Vector2f> : SerializeTraitsForPlainValue<Vector2f>
+template<> struct SerializeTraits<Vector2f> : SerializeTraitsForPlainValue<Vector2f>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Vector2f"; }
-    template<class TransferFunction>
-    static void Transfer(Vector2f& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Vector2f& data, TransferFunction& transfer)
     {
         transfer.AddMetaFlag(kMetaCompactVector);
         transfer.Transfer(data.x, "x");
@@ -54,12 +51,10 @@ struct SerializeTraits<Vector2f> : SerializeTraitsForPlainValue<Vector2f>
     }
 };
 
-template<>
-struct SerializeTraits<Vector3f> : SerializeTraitsForPlainValue<Vector3f>
+template<> struct SerializeTraits<Vector3f> : SerializeTraitsForPlainValue<Vector3f>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Vector3f"; }
-    template<class TransferFunction>
-    static void Transfer(Vector3f& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Vector3f& data, TransferFunction& transfer)
     {
         transfer.AddMetaFlag(kMetaCompactVector);
         transfer.Transfer(data.x, "x");
@@ -68,12 +63,10 @@ struct SerializeTraits<Vector3f> : SerializeTraitsForPlainValue<Vector3f>
     }
 };
 
-template<>
-struct SerializeTraits<Vector4f> : SerializeTraitsForPlainValue<Vector4f>
+template<> struct SerializeTraits<Vector4f> : SerializeTraitsForPlainValue<Vector4f>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Vector4f"; }
-    template<class TransferFunction>
-    static void Transfer(Vector4f& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Vector4f& data, TransferFunction& transfer)
     {
         transfer.AddMetaFlag(kMetaCompactVector);
         transfer.Transfer(data.x, "x");
@@ -83,12 +76,10 @@ struct SerializeTraits<Vector4f> : SerializeTraitsForPlainValue<Vector4f>
     }
 };
 
-template<>
-struct SerializeTraits<Quaternionf> : SerializeTraitsForPlainValue<Quaternionf>
+template<> struct SerializeTraits<Quaternionf> : SerializeTraitsForPlainValue<Quaternionf>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Quaternionf"; }
-    template<class TransferFunction>
-    static void Transfer(Quaternionf& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Quaternionf& data, TransferFunction& transfer)
     {
         transfer.AddMetaFlag(kMetaCompactVector);
         transfer.Transfer(data.x, "x");
@@ -98,12 +89,10 @@ struct SerializeTraits<Quaternionf> : SerializeTraitsForPlainValue<Quaternionf>
     }
 };
 
-template<>
-struct SerializeTraits<ColorRGBAf> : SerializeTraitsForPlainValue<ColorRGBAf>
+template<> struct SerializeTraits<ColorRGBAf> : SerializeTraitsForPlainValue<ColorRGBAf>
 {
     static const char* GetTypeString(const void* = nullptr) { return "ColorRGBA"; }
-    template<class TransferFunction>
-    static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(ColorRGBAf& data, TransferFunction& transfer)
     {
         transfer.AddMetaFlag(kMetaCompactVector);
         transfer.Transfer(data.r, "r");
@@ -113,12 +102,10 @@ struct SerializeTraits<ColorRGBAf> : SerializeTraitsForPlainValue<ColorRGBAf>
     }
 };
 
-template<>
-struct SerializeTraits<RectT<float>> : SerializeTraitsForPlainValue<RectT<float>>
+template<> struct SerializeTraits<RectT<float>> : SerializeTraitsForPlainValue<RectT<float>>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Rectf"; }
-    template<class TransferFunction>
-    static void Transfer(RectT<float>& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(RectT<float>& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.x, "x");
@@ -128,27 +115,23 @@ struct SerializeTraits<RectT<float>> : SerializeTraitsForPlainValue<RectT<float>
     }
 };
 
-template<>
-struct SerializeTraits<AABB> : SerializeTraitsForPlainValue<AABB>
+template<> struct SerializeTraits<AABB> : SerializeTraitsForPlainValue<AABB>
 {
     static const char* GetTypeString(const void* = nullptr) { return "AABB"; }
-    template<class TransferFunction>
-    static void Transfer(AABB& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(AABB& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.m_Center, "m_Center");
         transfer.Transfer(data.m_Extent, "m_Extent");
     }
 };
 
-template<>
-struct SerializeTraits<Hash128> : SerializeTraitsForPlainValue<Hash128>
+template<> struct SerializeTraits<Hash128> : SerializeTraitsForPlainValue<Hash128>
 {
     static const char* GetTypeString(const void* = nullptr) { return "Hash128"; }
-    template<class TransferFunction>
-    static void Transfer(Hash128& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Hash128& data, TransferFunction& transfer)
     {
         static const char* const kNames[16] = {
-            "bytes[0]", "bytes[1]", "bytes[2]", "bytes[3]", "bytes[4]", "bytes[5]", "bytes[6]", "bytes[7]",
+            "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
             "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
         for (int i = 0; i < 16; ++i)
             transfer.Transfer(data.hashData.bytes[i], kNames[i]);
@@ -157,12 +140,10 @@ struct SerializeTraits<Hash128> : SerializeTraitsForPlainValue<Hash128>
 
 // The packed colour's "rgba" word holds r, g, b, a in memory order in files of either byte
 // order: kinds that swap scalars get the word pre-swapped, so their own swap restores it.
-template<>
-struct SerializeTraits<ColorRGBA32> : SerializeTraitsForPlainValue<ColorRGBA32>
+template<> struct SerializeTraits<ColorRGBA32> : SerializeTraitsForPlainValue<ColorRGBA32>
 {
     static const char* GetTypeString(const void* = nullptr) { return "ColorRGBA"; }
-    template<class TransferFunction>
-    static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(ColorRGBA32& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         uint32_t word = data.GetUInt32();
@@ -176,12 +157,10 @@ struct SerializeTraits<ColorRGBA32> : SerializeTraitsForPlainValue<ColorRGBA32>
     }
 };
 
-template<>
-struct SerializeTraits<BitField> : SerializeTraitsForPlainValue<BitField>
+template<> struct SerializeTraits<BitField> : SerializeTraitsForPlainValue<BitField>
 {
     static const char* GetTypeString(const void* = nullptr) { return "BitField"; }
-    template<class TransferFunction>
-    static void Transfer(BitField& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(BitField& data, TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         transfer.Transfer(data.m_Bits, "m_Bits", kMetaBitField | kMetaInnerField);
@@ -191,8 +170,7 @@ struct SerializeTraits<BitField> : SerializeTraitsForPlainValue<BitField>
     }
 };
 
-template<>
-struct SerializeTraits<GradientNEW>
+template<> struct SerializeTraits<GradientNEW>
 {
     typedef GradientNEW value_type;
     static const char* GetTypeString(const void* = nullptr) { return "GradientNEW"; }
@@ -202,15 +180,14 @@ struct SerializeTraits<GradientNEW>
     static constexpr bool AllowTransferOptimization() { return false; }
     static constexpr size_t MinimumStoredSize() { return 68; }
 
-    template<class TransferFunction>
-    static void Transfer(GradientNEW& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(GradientNEW& data, TransferFunction& transfer)
     {
-        static const char* const kKeyNames[GradientNEW::kMaxKeys] = {
-            "key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
-        static const char* const kColorTimeNames[GradientNEW::kMaxKeys] = {
-            "ctime0", "ctime1", "ctime2", "ctime3", "ctime4", "ctime5", "ctime6", "ctime7"};
-        static const char* const kAlphaTimeNames[GradientNEW::kMaxKeys] = {
-            "atime0", "atime1", "atime2", "atime3", "atime4", "atime5", "atime6", "atime7"};
+        static const char* const kKeyNames[GradientNEW::kMaxKeys] = {"key0", "key1", "key2", "key3",
+                                                                     "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimeNames[GradientNEW::kMaxKeys] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                                           "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimeNames[GradientNEW::kMaxKeys] = {"atime0", "atime1", "atime2", "atime3",
+                                                                           "atime4", "atime5", "atime6", "atime7"};
         for (int i = 0; i < GradientNEW::kMaxKeys; ++i)
             transfer.Transfer(data.m_Keys[i], kKeyNames[i]);
         for (int i = 0; i < GradientNEW::kMaxKeys; ++i)
@@ -227,5 +204,6 @@ struct SerializeTraits<GradientNEW>
 };
 
 static_assert(sizeof(Vector2f) == 8 && sizeof(Vector3f) == 12 && sizeof(Vector4f) == 16, "plain float vectors");
-static_assert(sizeof(Quaternionf) == 16 && sizeof(ColorRGBAf) == 16 && sizeof(RectT<float>) == 16, "plain float records");
+static_assert(sizeof(Quaternionf) == 16 && sizeof(ColorRGBAf) == 16 && sizeof(RectT<float>) == 16,
+              "plain float records");
 static_assert(sizeof(AABB) == 24 && sizeof(Hash128) == 16 && sizeof(BitField) == 4, "plain records");

@@ -32,10 +32,7 @@ void ArrayCacheReader::AcquireBlock(size_t block, uint8_t** start, uint8_t** end
     }
 }
 
-void ArrayCacheReader::ReleaseBlock(size_t /*block*/)
-{
-    --m_LockCount;
-}
+void ArrayCacheReader::ReleaseBlock(size_t /*block*/) { --m_LockCount; }
 
 bool ArrayCacheWriter::FinishWriting(size_t size)
 {

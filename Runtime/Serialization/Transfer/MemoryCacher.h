@@ -59,7 +59,9 @@ class BlockListReader : public CacheReaderBase
 {
 public:
     BlockListReader(const uint8_t* const* blocks, size_t blockCount, size_t blockSize, size_t length)
-        : m_Blocks(blocks), m_BlockCount(blockCount), m_BlockSize(blockSize), m_Length(length) {}
+        : m_Blocks(blocks), m_BlockCount(blockCount), m_BlockSize(blockSize), m_Length(length)
+    {
+    }
 
     void ReadBypassingCache(void* destination, size_t position, size_t size) override;
     void AcquireBlock(size_t block, uint8_t** start, uint8_t** end) override;

@@ -32,5 +32,6 @@ void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIden
     }
     // Only identifiers that fit an instance ID name an object here.
     const int64_t local = identifier.localIdentifierInFile;
-    instanceID = identifier.localSerializedFileIndex == 0 && local >= INT32_MIN && local <= INT32_MAX ? int32_t(local) : 0;
+    instanceID =
+        identifier.localSerializedFileIndex == 0 && local >= INT32_MIN && local <= INT32_MAX ? int32_t(local) : 0;
 }

@@ -32,14 +32,17 @@ struct LocalSerializedObjectIdentifier
 // transferred. They forward to the installed remapper (the persistent manager). Without one the
 // instance ID is kept as the identifier in file 0, so the two conversions still round-trip.
 void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier);
-void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID);
+void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                 int32_t& instanceID);
 
 // The seam through which the persistent manager provides the two conversions.
 class SerializedObjectIdentifierRemapper
 {
 public:
-    virtual void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID, LocalSerializedObjectIdentifier& identifier) = 0;
-    virtual void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier, int32_t& instanceID) = 0;
+    virtual void InstanceIDToLocalSerializedObjectIdentifier(int32_t instanceID,
+                                                             LocalSerializedObjectIdentifier& identifier) = 0;
+    virtual void LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
+                                                             int32_t& instanceID) = 0;
 
 protected:
     ~SerializedObjectIdentifierRemapper() {}
@@ -48,8 +51,7 @@ protected:
 // persistent manager; not meant to change while objects are transferred.
 SerializedObjectIdentifierRemapper* SetSerializedObjectIdentifierRemapper(SerializedObjectIdentifierRemapper* remapper);
 
-template<class TransferFunction>
-void TransferPPtr(int32_t& instanceID, TransferFunction& transfer)
+template<class TransferFunction> void TransferPPtr(int32_t& instanceID, TransferFunction& transfer)
 {
     if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
     {

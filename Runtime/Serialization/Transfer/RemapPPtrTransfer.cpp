@@ -1,7 +1,8 @@
 #include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
 
 RemapPPtrTransfer::RemapPPtrTransfer(TransferInstructionFlags flags, bool readPPtrs)
-    : m_GenerateIDFunctor(nullptr), m_MetaMaskStack(kMemSerialization), m_CachedMetaFlags(kNoTransferFlags), m_ReadPPtrs(readPPtrs)
+    : m_GenerateIDFunctor(nullptr), m_MetaMaskStack(kMemSerialization), m_CachedMetaFlags(kNoTransferFlags),
+      m_ReadPPtrs(readPPtrs)
 {
     m_Flags = flags;
     m_MetaMaskStack.reserve(8);

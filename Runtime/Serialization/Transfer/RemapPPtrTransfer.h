@@ -50,8 +50,7 @@ public:
     // A pointer field: passes its ID through the functor and, when reading, stores the result.
     void RemapInstanceID(int32_t& instanceID);
 
-    template<class T>
-    void Transfer(T& data, const char* /*name*/, TransferMetaFlags metaFlags = kNoTransferFlags)
+    template<class T> void Transfer(T& data, const char* /*name*/, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         if constexpr (SerializeTraits<T>::MightContainPPtr())
         {
@@ -68,16 +67,15 @@ public:
         }
     }
     template<class T>
-    void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/, TransferMetaFlags metaFlags = kNoTransferFlags)
+    void TransferWithTypeString(T& data, const char* name, const char* /*typeName*/,
+                                TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         Transfer(data, name, metaFlags);
     }
 
-    template<class T>
-    void TransferBasicData(T& /*data*/) {}
+    template<class T> void TransferBasicData(T& /*data*/) {}
 
-    template<class T>
-    void TransferSTLStyleArray(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void TransferSTLStyleArray(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         typedef typename SerializeTraits<T>::value_type Element;
         if constexpr (SerializeTraits<Element>::MightContainPPtr())
@@ -89,8 +87,7 @@ public:
 
     // Map values are visited in place. Keys are const inside the container: when they may hold
     // pointers, the elements are visited as copies and, when reading, the container is rebuilt.
-    template<class T>
-    void TransferSTLStyleMap(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void TransferSTLStyleMap(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         typedef typename SerializeTraits<T>::value_type Element;
         if constexpr (SerializeTraits<Element>::MightContainPPtr())
@@ -117,8 +114,13 @@ public:
         }
     }
 
-    void TransferTypeless(uint32_t* /*byteSize*/, const char* /*name*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags) {}
-    void TransferTypelessData(uint32_t /*byteSize*/, void* /*data*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags) {}
+    void TransferTypeless(uint32_t* /*byteSize*/, const char* /*name*/,
+                          TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    {
+    }
+    void TransferTypelessData(uint32_t /*byteSize*/, void* /*data*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    {
+    }
 
 private:
     GenerateIDFunctor* m_GenerateIDFunctor;

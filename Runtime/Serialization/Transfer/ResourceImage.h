@@ -14,7 +14,10 @@ class ResourceImage
 {
 public:
     // Wraps bytes owned by the caller.
-    ResourceImage(void* data, size_t size, const char* path = "") : m_Data(static_cast<uint8_t*>(data)), m_Size(size), m_Path(path), m_OwnsData(false) {}
+    ResourceImage(void* data, size_t size, const char* path = "")
+        : m_Data(static_cast<uint8_t*>(data)), m_Size(size), m_Path(path), m_OwnsData(false)
+    {
+    }
     // The side file at path: streamed, only the path is kept; otherwise the whole file is read
     // into memory (kMemResource, 16-byte aligned). A file that cannot be read leaves the image
     // without data (IsLoaded false).

@@ -40,16 +40,14 @@ public: \
     static const char* GetTypeString() { return #typeName; } \
     static constexpr bool MightContainPPtr() { return mightContainPPtr; } \
     static constexpr bool AllowTransferOptimization() { return allowOptimization; } \
-    template<class TransferFunction> \
-    void Transfer(TransferFunction& transfer);
+    template<class TransferFunction> void Transfer(TransferFunction& transfer);
 
 #define DECLARE_SERIALIZE(typeName) DECLARE_SERIALIZE_WITH_TRAITS(typeName, true, false)
 #define DECLARE_SERIALIZE_NO_PPTR(typeName) DECLARE_SERIALIZE_WITH_TRAITS(typeName, false, false)
 #define DECLARE_SERIALIZE_PLAIN(typeName) DECLARE_SERIALIZE_WITH_TRAITS(typeName, false, true)
 
 // Generic: a class with a static GetTypeString() and a member Transfer template.
-template<class T>
-struct SerializeTraits
+template<class T> struct SerializeTraits
 {
     typedef T value_type;
 
@@ -71,16 +69,14 @@ struct SerializeTraits
     }
     static constexpr size_t MinimumStoredSize() { return AllowTransferOptimization() ? sizeof(T) : 1; }
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
     }
 };
 
 // Scalars: a node without children whose byte size is the value's width.
-template<class T>
-struct SerializeTraitsForScalar
+template<class T> struct SerializeTraitsForScalar
 {
     typedef T value_type;
     static constexpr bool IsBasicType() { return true; }
@@ -89,8 +85,7 @@ struct SerializeTraitsForScalar
     static constexpr bool AllowTransferOptimization() { return !std::is_same_v<T, bool>; }
     static constexpr size_t MinimumStoredSize() { return sizeof(T); }
 
-    template<class TransferFunction>
-    static void Transfer(T& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferBasicData(data);
     }
@@ -99,8 +94,7 @@ struct SerializeTraitsForScalar
 // The type names point into the common string buffer: a stored type tree names these types by
 // the same pointers, so the checked reader compares them by address.
 #define KAVRI_SERIALIZE_SCALAR(type, commonName) \
-    template<> \
-    struct SerializeTraits<type> : SerializeTraitsForScalar<type> \
+    template<> struct SerializeTraits<type> : SerializeTraitsForScalar<type> \
     { \
         static const char* GetTypeString(const void* = nullptr) { return COMMON_STRING(commonName); } \
     };
@@ -124,8 +118,7 @@ KAVRI_SERIALIZE_SCALAR(unsigned long long, unsigned_long_long)
 
 // Strings: an array of "char" under a "string" node, the "Array" node flagged as an inner field,
 // followed by padding to 4 bytes.
-template<class CharTraits, class Allocator>
-struct SerializeTraits<std::basic_string<char, CharTraits, Allocator>>
+template<class CharTraits, class Allocator> struct SerializeTraits<std::basic_string<char, CharTraits, Allocator>>
 {
     typedef std::basic_string<char, CharTraits, Allocator> string_type;
     typedef char value_type;
@@ -139,8 +132,7 @@ struct SerializeTraits<std::basic_string<char, CharTraits, Allocator>>
 
     static void ResizeSTLStyleArray(string_type& data, size_t count, MemLabelId /*label*/) { data.resize(count); }
 
-    template<class TransferFunction>
-    static void Transfer(string_type& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(string_type& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data, kMetaInnerField);
         transfer.Align();
@@ -149,8 +141,7 @@ struct SerializeTraits<std::basic_string<char, CharTraits, Allocator>>
 
 // Shared by the sequence containers: a "vector" node holding an "Array" of "size" and "data".
 // Containers of 1-byte elements are followed by padding to 4 bytes.
-template<class Container, class Element, bool kContiguous>
-struct SerializeTraitsForSequence
+template<class Container, class Element, bool kContiguous> struct SerializeTraitsForSequence
 {
     typedef Element value_type;
 
@@ -161,8 +152,7 @@ struct SerializeTraitsForSequence
     static constexpr size_t MinimumStoredSize() { return 4; }
     static constexpr bool IsContinousMemoryArray() { return kContiguous; }
 
-    template<class TransferFunction>
-    static void Transfer(Container& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Container& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleArray(data);
         if constexpr (SerializeTraits<Element>::IsBasicType() && sizeof(Element) == 1)
@@ -193,8 +183,7 @@ struct SerializeTraits<dynamic_array<T, Align>> : SerializeTraitsForSequence<dyn
 };
 
 // Pairs: a "pair" node with "first" and "second".
-template<class First, class Second>
-struct SerializeTraits<std::pair<First, Second>>
+template<class First, class Second> struct SerializeTraits<std::pair<First, Second>>
 {
     typedef std::pair<First, Second> value_type;
 
@@ -210,8 +199,7 @@ struct SerializeTraits<std::pair<First, Second>>
         return SerializeTraits<First>::MinimumStoredSize() + SerializeTraits<Second>::MinimumStoredSize();
     }
 
-    template<class TransferFunction>
-    static void Transfer(value_type& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(value_type& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.first, "first");
         transfer.Transfer(data.second, "second");
@@ -220,8 +208,7 @@ struct SerializeTraits<std::pair<First, Second>>
 
 // Associative containers: a "map" or "set" node holding an "Array" of "size" and "data"; the
 // elements of a map are "pair"s. Readers insert the elements in stored order.
-template<class Container, class Element, const char* (*kTypeString)()>
-struct SerializeTraitsForAssociative
+template<class Container, class Element, const char* (*kTypeString)()> struct SerializeTraitsForAssociative
 {
     typedef Element value_type; // for maps the pair with a non-const key
 
@@ -232,8 +219,7 @@ struct SerializeTraitsForAssociative
     static constexpr size_t MinimumStoredSize() { return 4; }
     static constexpr bool IsContinousMemoryArray() { return false; }
 
-    template<class TransferFunction>
-    static void Transfer(Container& data, TransferFunction& transfer)
+    template<class TransferFunction> static void Transfer(Container& data, TransferFunction& transfer)
     {
         transfer.TransferSTLStyleMap(data);
     }
@@ -244,13 +230,15 @@ inline const char* SerializeSetTypeString() { return "set"; }
 
 template<class Key, class Value, class Compare, class Allocator>
 struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
-    : SerializeTraitsForAssociative<std::map<Key, Value, Compare, Allocator>, std::pair<Key, Value>, SerializeMapTypeString>
+    : SerializeTraitsForAssociative<std::map<Key, Value, Compare, Allocator>, std::pair<Key, Value>,
+                                    SerializeMapTypeString>
 {
 };
 
 template<class Key, class Value, class Compare, class Allocator>
 struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
-    : SerializeTraitsForAssociative<std::multimap<Key, Value, Compare, Allocator>, std::pair<Key, Value>, SerializeMapTypeString>
+    : SerializeTraitsForAssociative<std::multimap<Key, Value, Compare, Allocator>, std::pair<Key, Value>,
+                                    SerializeMapTypeString>
 {
 };
 

@@ -1,7 +1,8 @@
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 
 template<bool kSwap>
-void StreamedBinaryRead<kSwap>::TransferTypeless(uint32_t* byteSize, const char* /*name*/, TransferMetaFlags /*metaFlags*/)
+void StreamedBinaryRead<kSwap>::TransferTypeless(uint32_t* byteSize, const char* /*name*/,
+                                                 TransferMetaFlags /*metaFlags*/)
 {
     uint32_t size = 0;
     TransferBasicData(size);

@@ -25,18 +25,15 @@
 
 namespace StreamedBinaryDetail
 {
-template<class T>
-struct IsDynamicArray : std::false_type
+template<class T> struct IsDynamicArray : std::false_type
 {
 };
-template<class T, size_t A>
-struct IsDynamicArray<dynamic_array<T, A>> : std::true_type
+template<class T, size_t A> struct IsDynamicArray<dynamic_array<T, A>> : std::true_type
 {
 };
 }
 
-template<bool kSwap>
-class StreamedBinaryRead : public TransferBase
+template<bool kSwap> class StreamedBinaryRead : public TransferBase
 {
 public:
     StreamedBinaryRead() {}
@@ -57,19 +54,18 @@ public:
     bool ConvertEndianess() const { return kSwap; }
     bool NeedsInstanceIDRemapping() const { return IsFlagSet(kInstanceIDRemapping); }
 
-    template<class T>
-    void Transfer(T& data, const char* /*name*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void Transfer(T& data, const char* /*name*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
     template<class T>
-    void TransferWithTypeString(T& data, const char* /*name*/, const char* /*typeName*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    void TransferWithTypeString(T& data, const char* /*name*/, const char* /*typeName*/,
+                                TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template<class T>
-    void TransferBasicData(T& data)
+    template<class T> void TransferBasicData(T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -85,10 +81,8 @@ public:
         }
     }
 
-    template<class T>
-    void TransferSTLStyleArray(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
-    template<class T>
-    void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void TransferSTLStyleArray(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
+    template<class T> void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags);
 
     // A raw block: its 4-byte size here, its bytes later through TransferTypelessData. A size
     // larger than the remaining data is refused and reported as 0.
@@ -99,8 +93,7 @@ public:
     // Reads a stored string and hands its bytes (not NUL-terminated) to assign(text, length):
     // straight out of the read block when they lie in it, so that a caller keeping its own copy
     // (a ConstantString) copies once. A damaged length hands over the empty text.
-    template<class Assign>
-    void ReadStringBytes(Assign&& assign)
+    template<class Assign> void ReadStringBytes(Assign&& assign)
     {
         m_Cache.ClearActiveResourceImage();
         int32_t count;
@@ -127,17 +120,13 @@ public:
 private:
     // Reads an element count and checks that count elements can follow; false (count 0) when
     // they cannot.
-    template<class Element>
-    bool ReadElementCount(int32_t& count);
-    template<class T>
-    void AdoptResourceImageArray(T& data, int32_t count);
+    template<class Element> bool ReadElementCount(int32_t& count);
+    template<class T> void AdoptResourceImageArray(T& data, int32_t count);
 
     CachedReader m_Cache;
 };
 
-template<bool kSwap>
-template<class Element>
-bool StreamedBinaryRead<kSwap>::ReadElementCount(int32_t& count)
+template<bool kSwap> template<class Element> bool StreamedBinaryRead<kSwap>::ReadElementCount(int32_t& count)
 {
     TransferBasicData(count);
     if (count < 0)
@@ -156,9 +145,7 @@ bool StreamedBinaryRead<kSwap>::ReadElementCount(int32_t& count)
     return true;
 }
 
-template<bool kSwap>
-template<class T>
-void StreamedBinaryRead<kSwap>::AdoptResourceImageArray(T& data, int32_t count)
+template<bool kSwap> template<class T> void StreamedBinaryRead<kSwap>::AdoptResourceImageArray(T& data, int32_t count)
 {
     typedef typename T::value_type Element;
     uint32_t offset = 0;

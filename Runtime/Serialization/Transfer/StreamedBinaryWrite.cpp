@@ -1,7 +1,8 @@
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
 
 template<bool kSwap>
-void StreamedBinaryWrite<kSwap>::TransferTypeless(uint32_t* byteSize, const char* /*name*/, TransferMetaFlags /*metaFlags*/)
+void StreamedBinaryWrite<kSwap>::TransferTypeless(uint32_t* byteSize, const char* /*name*/,
+                                                  TransferMetaFlags /*metaFlags*/)
 {
     TransferBasicData(*byteSize);
 }

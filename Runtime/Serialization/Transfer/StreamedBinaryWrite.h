@@ -18,8 +18,7 @@ struct GlobalBuildData
 {
 };
 
-template<bool kSwap>
-class StreamedBinaryWrite : public TransferBase
+template<bool kSwap> class StreamedBinaryWrite : public TransferBase
 {
 public:
     StreamedBinaryWrite() {}
@@ -48,19 +47,18 @@ public:
     bool NeedsInstanceIDRemapping() const { return IsFlagSet(kInstanceIDRemapping); }
     BuildTargetSelection GetBuildingTarget() const { return m_Target; }
 
-    template<class T>
-    void Transfer(T& data, const char* /*name*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void Transfer(T& data, const char* /*name*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
     template<class T>
-    void TransferWithTypeString(T& data, const char* /*name*/, const char* /*typeName*/, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    void TransferWithTypeString(T& data, const char* /*name*/, const char* /*typeName*/,
+                                TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
 
-    template<class T>
-    void TransferBasicData(const T& data)
+    template<class T> void TransferBasicData(const T& data)
     {
         if constexpr (std::is_same_v<T, bool>)
         {
@@ -78,8 +76,7 @@ public:
         }
     }
 
-    template<class T>
-    void TransferSTLStyleArray(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void TransferSTLStyleArray(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         typedef SerializeTraits<T> Traits;
         typedef typename Traits::value_type Element;
@@ -99,8 +96,7 @@ public:
     }
 
     // Elements of associative containers are const; each is written from a copy.
-    template<class T>
-    void TransferSTLStyleMap(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
+    template<class T> void TransferSTLStyleMap(T& data, TransferMetaFlags /*metaFlags*/ = kNoTransferFlags)
     {
         typedef typename SerializeTraits<T>::value_type Element;
         int32_t count = int32_t(data.size());

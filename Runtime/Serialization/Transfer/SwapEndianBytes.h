@@ -9,8 +9,7 @@ inline uint32_t SwapEndianBytes32(uint32_t v) { return __builtin_bswap32(v); }
 inline uint64_t SwapEndianBytes64(uint64_t v) { return __builtin_bswap64(v); }
 
 // Reverses the bytes of a 2-, 4- or 8-byte scalar in place; single bytes stay as they are.
-template<class T>
-inline void SwapEndianBytes(T& value)
+template<class T> inline void SwapEndianBytes(T& value)
 {
     static_assert(std::is_trivially_copyable_v<T>, "only plain scalars are byte-swapped");
     if constexpr (sizeof(T) == 2)

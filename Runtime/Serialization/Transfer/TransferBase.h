@@ -43,7 +43,9 @@ struct BuildTargetSelection
 
     constexpr BuildTargetSelection() : platform(kBuildNoTargetPlatform), subTarget(0) {}
     constexpr BuildTargetSelection(BuildTargetPlatform inPlatform, int32_t inSubTarget)
-        : platform(inPlatform), subTarget(inSubTarget) {}
+        : platform(inPlatform), subTarget(inSubTarget)
+    {
+    }
     static constexpr BuildTargetSelection NoTarget() { return BuildTargetSelection(kBuildNoTargetPlatform, 0); }
 
     constexpr bool operator==(const BuildTargetSelection& o) const
@@ -65,10 +67,8 @@ enum ActiveResourceImage : int32_t
 
 // The transfer kinds (each derives from TransferBase). The streamed kinds are templates over
 // the byte order: false (0) = the machine's own, true (1) = the opposite, every scalar swapped.
-template<bool kSwap>
-class StreamedBinaryRead;
-template<bool kSwap>
-class StreamedBinaryWrite;
+template<bool kSwap> class StreamedBinaryRead;
+template<bool kSwap> class StreamedBinaryWrite;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;

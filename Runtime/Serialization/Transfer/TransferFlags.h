@@ -90,18 +90,9 @@ constexpr TransferMetaFlags operator&(TransferMetaFlags a, TransferMetaFlags b)
 {
     return TransferMetaFlags(uint32_t(a) & uint32_t(b));
 }
-constexpr TransferMetaFlags operator~(TransferMetaFlags a)
-{
-    return TransferMetaFlags(~uint32_t(a));
-}
-inline TransferMetaFlags& operator|=(TransferMetaFlags& a, TransferMetaFlags b)
-{
-    return a = a | b;
-}
-inline TransferMetaFlags& operator&=(TransferMetaFlags& a, TransferMetaFlags b)
-{
-    return a = a & b;
-}
+constexpr TransferMetaFlags operator~(TransferMetaFlags a) { return TransferMetaFlags(~uint32_t(a)); }
+inline TransferMetaFlags& operator|=(TransferMetaFlags& a, TransferMetaFlags b) { return a = a | b; }
+inline TransferMetaFlags& operator&=(TransferMetaFlags& a, TransferMetaFlags b) { return a = a & b; }
 
 // Whether any bit of mask is set in flags.
 constexpr bool HasFlag(TransferInstructionFlags flags, TransferInstructionFlags mask)

@@ -1,14 +1,9 @@
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
 ProxyTransfer::ProxyTransfer(TypeTree& tree, TransferInstructionFlags flags, void* objectStart, size_t objectSize)
-    : m_Tree(tree),
-      m_ActiveIndex(0),
-      m_OpenNodes(kMemTypeTree),
-      m_ObjectStart(reinterpret_cast<uintptr_t>(objectStart)),
-      m_ObjectSize(objectStart != nullptr ? objectSize : 0),
-      m_ScriptStart(0),
-      m_ScriptSize(0),
-      m_Index(0)
+    : m_Tree(tree), m_ActiveIndex(0), m_OpenNodes(kMemTypeTree),
+      m_ObjectStart(reinterpret_cast<uintptr_t>(objectStart)), m_ObjectSize(objectStart != nullptr ? objectSize : 0),
+      m_ScriptStart(0), m_ScriptSize(0), m_Index(0)
 {
     m_Flags = flags;
 }
@@ -127,15 +122,9 @@ void ProxyTransfer::Align()
     }
 }
 
-void ProxyTransfer::SetVersion(int version)
-{
-    ActiveNode().m_Version = int16_t(version);
-}
+void ProxyTransfer::SetVersion(int version) { ActiveNode().m_Version = int16_t(version); }
 
-void ProxyTransfer::AddMetaFlag(TransferMetaFlags flags)
-{
-    ActiveNode().m_MetaFlag |= flags;
-}
+void ProxyTransfer::AddMetaFlag(TransferMetaFlags flags) { ActiveNode().m_MetaFlag |= flags; }
 
 TypeTreeIterator ProxyTransfer::GetActiveNode() const
 {

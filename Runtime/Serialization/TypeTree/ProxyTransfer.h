@@ -27,8 +27,7 @@ public:
 
     bool NeedNonCriticalMetaFlags() const { return !HasFlag(m_Flags, kNoNonCriticalMetaFlags); }
 
-    template<class T>
-    void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+    template<class T> void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         BeginTransfer(name, SerializeTraits<T>::GetTypeString(&data), reinterpret_cast<char*>(&data), metaFlags);
         SerializeTraits<T>::Transfer(data, *this);
@@ -45,15 +44,10 @@ public:
     }
 
     // A scalar: its node's size is its width.
-    template<class T>
-    void TransferBasicData(T&)
-    {
-        ActiveNode().m_ByteSize = int32_t(sizeof(T));
-    }
+    template<class T> void TransferBasicData(T&) { ActiveNode().m_ByteSize = int32_t(sizeof(T)); }
 
     // A sequence: an "Array" node with "size" and one "data" element of the element type.
-    template<class T>
-    void TransferSTLStyleArray(T&, TransferMetaFlags metaFlags = kNoTransferFlags)
+    template<class T> void TransferSTLStyleArray(T&, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         typedef typename SerializeTraits<T>::value_type Element;
         Element element{};
@@ -63,8 +57,7 @@ public:
         EndArrayTransfer();
     }
 
-    template<class T>
-    void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+    template<class T> void TransferSTLStyleMap(T& data, TransferMetaFlags metaFlags = kNoTransferFlags)
     {
         TransferSTLStyleArray(data, metaFlags);
     }

@@ -4,10 +4,7 @@
 #include "Runtime/Serialization/CommonString.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
-TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label)
-{
-    Reset();
-}
+TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label) { Reset(); }
 
 void TypeTree::Reset()
 {
@@ -17,10 +14,7 @@ void TypeTree::Reset()
     m_ByteOffsets.clear();
 }
 
-TypeTreeIterator TypeTree::Root() const
-{
-    return m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(this, 0);
-}
+TypeTreeIterator TypeTree::Root() const { return m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(this, 0); }
 
 uint32_t TypeTree::InternString(const char* text)
 {
@@ -140,8 +134,8 @@ bool IsTypeTreeEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
     const TypeNode& nodeA = a.GetNode();
     const TypeNode& nodeB = b.GetNode();
     if (nodeA.m_ByteSize != nodeB.m_ByteSize || nodeA.m_Version != nodeB.m_Version ||
-        ((nodeA.m_MetaFlag ^ nodeB.m_MetaFlag) & kMetaAlignAfter) != 0 ||
-        !TypeTreeNamesEqual(a.Name(), b.Name()) || !TypeTreeNamesEqual(a.Type(), b.Type()))
+        ((nodeA.m_MetaFlag ^ nodeB.m_MetaFlag) & kMetaAlignAfter) != 0 || !TypeTreeNamesEqual(a.Name(), b.Name()) ||
+        !TypeTreeNamesEqual(a.Type(), b.Type()))
         return false;
 
     TypeTreeIterator childA = a.Children();
@@ -152,10 +146,7 @@ bool IsTypeTreeEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
     return childA.IsNull() && childB.IsNull();
 }
 
-bool IsTypeTreeEqual(const TypeTree& a, const TypeTree& b)
-{
-    return IsTypeTreeEqual(a.Root(), b.Root());
-}
+bool IsTypeTreeEqual(const TypeTree& a, const TypeTree& b) { return IsTypeTreeEqual(a.Root(), b.Root()); }
 
 TypeTreeIterator FindTypeTreeNodeByPath(const TypeTreeIterator& start, const char* path)
 {

@@ -24,10 +24,7 @@ struct TypeNode
 
     // A node at the given depth as generation appends it: version 1, not an array, both names
     // at offset 0, variable size, not numbered, no flags.
-    static TypeNode Make(uint8_t depth)
-    {
-        return TypeNode{1, depth, 0, 0, 0, -1, -1, 0};
-    }
+    static TypeNode Make(uint8_t depth) { return TypeNode{1, depth, 0, 0, 0, -1, -1, 0}; }
 };
 static_assert(sizeof(TypeNode) == 24, "TypeNode is stored as it lies in memory");
 

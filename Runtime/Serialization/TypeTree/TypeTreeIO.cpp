@@ -8,15 +8,9 @@
 
 namespace
 {
-uint32_t Swap32(uint32_t value)
-{
-    return __builtin_bswap32(value);
-}
+uint32_t Swap32(uint32_t value) { return __builtin_bswap32(value); }
 
-uint16_t Swap16(uint16_t value)
-{
-    return __builtin_bswap16(value);
-}
+uint16_t Swap16(uint16_t value) { return __builtin_bswap16(value); }
 
 void ReportInvalidTree(const char* reason)
 {

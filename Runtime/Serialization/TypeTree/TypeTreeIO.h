@@ -22,10 +22,7 @@ enum
 };
 
 // Whether a file version stores its trees in the flat form.
-inline bool IsFlatTypeTreeFormat(int fileVersion)
-{
-    return fileVersion == 10 || fileVersion >= 12;
-}
+inline bool IsFlatTypeTreeFormat(int fileVersion) { return fileVersion == 10 || fileVersion >= 12; }
 
 // Reads one tree stored at `position`, which must not pass `end` (the end of the metadata).
 // On success replaces the tree's contents, advances `position` past the tree and returns true.

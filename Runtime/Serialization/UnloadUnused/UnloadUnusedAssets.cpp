@@ -98,10 +98,7 @@ int CountLiveObjects()
     return table != nullptr ? static_cast<int>(table->size()) : 0;
 }
 
-float TicksToMilliseconds(TimeTicks ticks)
-{
-    return static_cast<float>(TicksToNanoseconds(ticks)) * 1e-6f;
-}
+float TicksToMilliseconds(TimeTicks ticks) { return static_cast<float>(TicksToNanoseconds(ticks)) * 1e-6f; }
 
 void MarkObjectDependencies(int index, GarbageCollectorThreadState& threadState)
 {
@@ -118,8 +115,7 @@ void MarkObjectDependencies(int index, GarbageCollectorThreadState& threadState)
             if (Kavri::Component* component = dynamic_pptr_cast<Kavri::Component>(object))
             {
                 if (component->GetGameObjectPtr() != nullptr)
-                    MarkInstanceIDDependency(component->GetGameObjectPtr()->GetInstanceID(),
-                                             threadState);
+                    MarkInstanceIDDependency(component->GetGameObjectPtr()->GetInstanceID(), threadState);
             }
         }
         if (s_Hooks.getBehaviourScript != nullptr)
@@ -189,10 +185,8 @@ bool IsFollowedClassForGarbageCollection(int classID)
         case ClassID(NetworkManager):
         case ClassID(PreloadData):
         case ClassID(WebCamTexture):
-        case ClassID(SparseTexture):
-            return false;
-        default:
-            return true;
+        case ClassID(SparseTexture): return false;
+        default: return true;
     }
 }
 
@@ -229,8 +223,9 @@ LiveObjectRole RoleOfLiveObject(const GarbageCollectorState::Entry& entry)
     if (!persistent && classID == ClassID(MonoBehaviour))
     {
         Kavri::Component* component = dynamic_pptr_cast<Kavri::Component>(entry.object);
-        return (component != nullptr && component->GetGameObjectPtr() != nullptr) || dontUnload ? LiveObjectRole::kRoot
-                                                                                                : LiveObjectRole::kCandidate;
+        return (component != nullptr && component->GetGameObjectPtr() != nullptr) || dontUnload
+                   ? LiveObjectRole::kRoot
+                   : LiveObjectRole::kCandidate;
     }
     if (!persistent && Object::IsDerivedFromClassID(classID, ClassID(Component)))
         return LiveObjectRole::kRoot;
@@ -394,13 +389,15 @@ void UnloadUnusedAssets(bool includeManagedObjects)
     const float createObjectMappingMs = TimedPhase(&CreateObjectMapping, state);
     const float markObjectsMs = TimedPhase(&MarkObjects, state);
     if (CountLiveObjects() != state.objectCountBefore)
-        ErrorString("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
+        ErrorString(
+            "UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes.");
     const float deleteObjectsMs = TimedPhase(&DeleteObjects, state);
 
     const int countAfter = CountLiveObjects();
     printf_console("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
                    state.objectCountBefore - countAfter, countAfter);
-    printf_console("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
-                   TicksToMilliseconds(ElapsedHighResolutionTicks(totalStart)), findLiveObjectsMs,
-                   createObjectMappingMs, markObjectsMs, deleteObjectsMs);
+    printf_console(
+        "Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: %f ms)\n\n",
+        TicksToMilliseconds(ElapsedHighResolutionTicks(totalStart)), findLiveObjectsMs, createObjectMappingMs,
+        markObjectsMs, deleteObjectsMs);
 }

@@ -18,8 +18,9 @@ public:
     const float* FindFloat(FastPropertyName name, ShaderPropertyFound& found) const override
     {
         found = Where(name);
-        return found == kPropertyFoundInSheet ? &m_SheetFloat : found == kPropertyFoundGlobal ? &m_GlobalFloat
-                                                                                              : &m_Zero.x;
+        return found == kPropertyFoundInSheet  ? &m_SheetFloat
+               : found == kPropertyFoundGlobal ? &m_GlobalFloat
+                                               : &m_Zero.x;
     }
     const Vector4f* FindVector(FastPropertyName name, ShaderPropertyFound& found) const override
     {
@@ -59,7 +60,10 @@ private:
 };
 
 ShaderPropertyBoundFloat PatchLiteral(float value) { return ShaderPropertyBoundFloat{value, -1}; }
-ShaderPropertyBoundFloat PatchBound(const char* name) { return ShaderPropertyBoundFloat{0.0f, FastPropertyName(name).index}; }
+ShaderPropertyBoundFloat PatchBound(const char* name)
+{
+    return ShaderPropertyBoundFloat{0.0f, FastPropertyName(name).index};
+}
 
 struct FloatCase
 {
@@ -104,8 +108,8 @@ TEST(RecordVectorPatch, AVectorNameIsOnePatchAndComponentsAreFloatPatches)
     const uint8_t* start = reinterpret_cast<const uint8_t*>(recorded);
 
     GpuProgramPatchInfo named;
-    const ShaderPropertyBoundVector whole{PatchBound("_PatchGlobalF"), PatchLiteral(0), PatchLiteral(0), PatchLiteral(0),
-                                          FastPropertyName("_PatchGlobalV").index};
+    const ShaderPropertyBoundVector whole{PatchBound("_PatchGlobalF"), PatchLiteral(0), PatchLiteral(0),
+                                          PatchLiteral(0), FastPropertyName("_PatchGlobalV").index};
     RecordVectorPatch(whole, &recorded[4], start, properties, named);
     EXPECT_EQ(recorded[4], 5.0f);
     EXPECT_EQ(recorded[7], 8.0f);
@@ -114,7 +118,8 @@ TEST(RecordVectorPatch, AVectorNameIsOnePatchAndComponentsAreFloatPatches)
     EXPECT_EQ(named.vectors[0].offset, 16u);
 
     GpuProgramPatchInfo components;
-    const ShaderPropertyBoundVector parts{PatchLiteral(4), PatchBound("_PatchGlobalF"), PatchBound("_PatchSheetF"), PatchBound("_PatchMissingF"), -1};
+    const ShaderPropertyBoundVector parts{PatchLiteral(4), PatchBound("_PatchGlobalF"), PatchBound("_PatchSheetF"),
+                                          PatchBound("_PatchMissingF"), -1};
     RecordVectorPatch(parts, &recorded[0], start, properties, components);
     EXPECT_EQ(recorded[0], 4.0f);
     EXPECT_EQ(recorded[1], 2.0f);
@@ -137,8 +142,8 @@ TEST(RecordTexturePatch, FailsForTexturesFoundNowhereOrOfAnotherDimension)
     } recorded{};
     const uint8_t* start = reinterpret_cast<const uint8_t*>(&recorded);
 
-    EXPECT_TRUE(RecordTexturePatch(FastPropertyName("_PatchSheetTex"), kTexDim2D, &recorded.binding, recorded.scaleOffset,
-                                   start, properties, patches));
+    EXPECT_TRUE(RecordTexturePatch(FastPropertyName("_PatchSheetTex"), kTexDim2D, &recorded.binding,
+                                   recorded.scaleOffset, start, properties, patches));
     EXPECT_EQ(recorded.binding.texture, 21u);
     EXPECT_EQ(recorded.scaleOffset[0], 2.0f);
     EXPECT_EQ(recorded.scaleOffset[3], 0.25f);

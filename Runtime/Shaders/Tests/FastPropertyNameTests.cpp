@@ -26,7 +26,17 @@ TEST_P(BuiltinPropertyNames, InternToTaggedIndices)
     EXPECT_TRUE(name.IsBuiltin());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BuiltinPropertyNames, testing::Values(BuiltinCase{"kavri_LightColor0", 0x40000000u, "kavri_LightColor0"}, BuiltinCase{"glstate_light2_diffuse", 0x40000002u, "kavri_LightColor2"}, BuiltinCase{"glstate_light3_spotDirection", 0x40000013u, "kavri_SpotDirection3"}, BuiltinCase{"_glesLightColor7", 0x400000B3u, "_glesLightColor7"}, BuiltinCase{"kavri_World2Shadow", 0x80000005u, "_World2Shadow"}, BuiltinCase{"kavri_World2Shadow3", 0x80000008u, "_World2Shadow3"}, BuiltinCase{"kavri_CameraInvProjection", 0x8000000Fu, "kavri_CameraInvProjection"}, BuiltinCase{"white", 0xC0000000u, "white"}, BuiltinCase{"_PlanarReflectionTex2", 0xC0000017u, "_PlanarReflectionTex2"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuiltinPropertyNames,
+    testing::Values(BuiltinCase{"kavri_LightColor0", 0x40000000u, "kavri_LightColor0"},
+                    BuiltinCase{"glstate_light2_diffuse", 0x40000002u, "kavri_LightColor2"},
+                    BuiltinCase{"glstate_light3_spotDirection", 0x40000013u, "kavri_SpotDirection3"},
+                    BuiltinCase{"_glesLightColor7", 0x400000B3u, "_glesLightColor7"},
+                    BuiltinCase{"kavri_World2Shadow", 0x80000005u, "_World2Shadow"},
+                    BuiltinCase{"kavri_World2Shadow3", 0x80000008u, "_World2Shadow3"},
+                    BuiltinCase{"kavri_CameraInvProjection", 0x8000000Fu, "kavri_CameraInvProjection"},
+                    BuiltinCase{"white", 0xC0000000u, "white"},
+                    BuiltinCase{"_PlanarReflectionTex2", 0xC0000017u, "_PlanarReflectionTex2"}));
 
 TEST(FastPropertyName, OrdinaryNamesAreNumberedInOrderOfFirstInterning)
 {

@@ -60,7 +60,10 @@ public:
 };
 
 ShaderPropertyBoundFloat Literal(float value) { return ShaderPropertyBoundFloat{value, -1}; }
-ShaderPropertyBoundFloat Bound(const char* name) { return ShaderPropertyBoundFloat{0.0f, FastPropertyName(name).index}; }
+ShaderPropertyBoundFloat Bound(const char* name)
+{
+    return ShaderPropertyBoundFloat{0.0f, FastPropertyName(name).index};
+}
 
 TEST(FixedFunctionState, VectorNameWinsOverComponents)
 {

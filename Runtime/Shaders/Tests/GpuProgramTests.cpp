@@ -57,8 +57,23 @@ TEST_P(GpuProgramUsabilityCases, DependOnRendererAndPrefix)
         << test.text << " on " << test.renderer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GpuProgramUsabilityCases, testing::Values(UsabilityCase{"vs_4_0_level_9_1 ...", 2, 110, kGpuProgramOtherRenderer}, UsabilityCase{"vs_4_0_level_9_1 ...", 2, 93, kGpuProgramUsable}, UsabilityCase{"vs_4_0 ...", 2, 93, kGpuProgramOtherRenderer}, UsabilityCase{"ps_5_0 ...", 2, 110, kGpuProgramUsable}, UsabilityCase{"ps_5_0 ...", 14, 0, kGpuProgramUsable}, UsabilityCase{"!!GLES3 ...", 11, 0, kGpuProgramUsable}, UsabilityCase{"!!GLES3 ...", 8, 0, kGpuProgramOtherRenderer}, UsabilityCase{"!!GLES ...", 8, 0, kGpuProgramUsable}, UsabilityCase{"!!GLSL ...", 0, 0, kGpuProgramUsable}, UsabilityCase{"vs_3_0 ...", 0, 0, kGpuProgramOtherRenderer}, UsabilityCase{"!!ARBfp1.0 ...", 0, 0, kGpuProgramObsoleteOpenGL}, UsabilityCase{"3.0-!!ARBvp1.0 ...", 1, 0, kGpuProgramOtherRenderer}, UsabilityCase{"metal_vs ...", 0, 0, kGpuProgramOtherRenderer}, UsabilityCase{"metal_vs ...", 4, 0, kGpuProgramUsable}, // the null device takes everything
-                                                                          UsabilityCase{"something else", 1, 0, kGpuProgramUsable}));
+INSTANTIATE_TEST_SUITE_P(Cases, GpuProgramUsabilityCases,
+                         testing::Values(UsabilityCase{"vs_4_0_level_9_1 ...", 2, 110, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"vs_4_0_level_9_1 ...", 2, 93, kGpuProgramUsable},
+                                         UsabilityCase{"vs_4_0 ...", 2, 93, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"ps_5_0 ...", 2, 110, kGpuProgramUsable},
+                                         UsabilityCase{"ps_5_0 ...", 14, 0, kGpuProgramUsable},
+                                         UsabilityCase{"!!GLES3 ...", 11, 0, kGpuProgramUsable},
+                                         UsabilityCase{"!!GLES3 ...", 8, 0, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"!!GLES ...", 8, 0, kGpuProgramUsable},
+                                         UsabilityCase{"!!GLSL ...", 0, 0, kGpuProgramUsable},
+                                         UsabilityCase{"vs_3_0 ...", 0, 0, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"!!ARBfp1.0 ...", 0, 0, kGpuProgramObsoleteOpenGL},
+                                         UsabilityCase{"3.0-!!ARBvp1.0 ...", 1, 0, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"metal_vs ...", 0, 0, kGpuProgramOtherRenderer},
+                                         UsabilityCase{"metal_vs ...", 4, 0,
+                                                       kGpuProgramUsable}, // the null device takes everything
+                                         UsabilityCase{"something else", 1, 0, kGpuProgramUsable}));
 
 TEST(GpuProgramFactory, ReportsTextsItCannotCreate)
 {

@@ -63,7 +63,10 @@ void AddVector(MaterialPropertyBlock& b, FastPropertyName n) { b.AddPropertyVect
 void ReplaceVector(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePropertyVector(n, Vector4f(5, 6, 7, 8)); }
 void ReplaceFloat(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePropertyFloat(n, 9.0f); }
 void ReplacePartial(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePartialFloatProperty(n, 2.0f, 4, 1); }
-void ReplacePartialOutOfRange(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePartialFloatProperty(n, 2.0f, 4, 4); }
+void ReplacePartialOutOfRange(MaterialPropertyBlock& b, FastPropertyName n)
+{
+    b.ReplacePartialFloatProperty(n, 2.0f, 4, 4);
+}
 void ReplaceMatrix(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePropertyMatrix(n, Matrix4x4f()); }
 void ReplaceTexture(MaterialPropertyBlock& b, FastPropertyName n) { b.ReplacePropertyTexture(n, kTexDim2D, 0); }
 
@@ -72,7 +75,11 @@ const ReplaceCase kReplaceCases[] = {
     {"a vector on a new name is appended", nullptr, &ReplaceVector, false, {5, 6, 7, 8}},
     {"a vector over a vector is replaced", &AddVector, &ReplaceVector, false, {5, 6, 7, 8}},
     {"a float over a vector is refused", &AddVector, &ReplaceFloat, true, {1, 2, 3, 4}},
-    {"a partial value on an empty block fills the other components with 0", nullptr, &ReplacePartial, false, {0, 2, 0, 0}},
+    {"a partial value on an empty block fills the other components with 0",
+     nullptr,
+     &ReplacePartial,
+     false,
+     {0, 2, 0, 0}},
     {"a partial value replaces one component", &AddVector, &ReplacePartial, false, {1, 2, 3, 4}},
     {"a component past the columns is refused", &AddVector, &ReplacePartialOutOfRange, true, {1, 2, 3, 4}},
     {"a matrix over a vector is refused", &AddVector, &ReplaceMatrix, true, {1, 2, 3, 4}},

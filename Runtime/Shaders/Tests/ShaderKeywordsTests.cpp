@@ -87,7 +87,8 @@ TEST_F(ShaderKeywords, BeyondTheLimitNewNamesShareTheLastIndexAndAreReportedOnce
     EXPECT_EQ(CreateShaderKeyword("SPOT"), 0) << "known names keep their index";
     const std::string& console = capture.Text();
 
-    const std::string message = "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.";
+    const std::string message =
+        "Maximum number (128) of shader keywords exceeded, keyword ONE_TOO_MANY will be ignored.";
     size_t count = 0;
     for (size_t at = console.find(message); at != std::string::npos; at = console.find(message, at + 1))
         ++count;

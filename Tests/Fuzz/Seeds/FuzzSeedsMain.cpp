@@ -64,9 +64,9 @@ void AddScene(SerializedFileWriter& writer)
 
 void AddManagers(SerializedFileWriter& writer)
 {
-    const int classes[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(BuildSettings),
+    const int classes[] = {ClassID(PlayerSettings),   ClassID(InputManager),    ClassID(BuildSettings),
                            ClassID(GraphicsSettings), ClassID(QualitySettings), ClassID(RuntimeInitializeOnLoadManager),
-                           ClassID(TimeManager), ClassID(TagManager)};
+                           ClassID(TimeManager),      ClassID(TagManager)};
     int64_t pathID = 100;
     for (int classID : classes)
         writer.AddObject(*Object::Produce(classID), pathID++);
@@ -110,8 +110,7 @@ void WriteContainers(const std::vector<std::string>& files)
     Emit("ArchiveFuzzer", "web-v4", bytes.data(), bytes.size());
 
     ArchiveOptions archive;
-    bytes = WriteArchive({{"CAB-a/a.asset", file}, {"CAB-a/sub", "", 1u}, {"CAB-a/sub/b", "bee"}},
-                         archive);
+    bytes = WriteArchive({{"CAB-a/a.asset", file}, {"CAB-a/sub", "", 1u}, {"CAB-a/sub/b", "bee"}}, archive);
     Emit("ArchiveFuzzer", "archive-one-block", bytes.data(), bytes.size());
     archive.blockSize = 512;
     bytes = WriteArchive({{"a.asset", file}, {"b.resS", std::string(3000, 'r')}}, archive);
@@ -129,9 +128,10 @@ void WriteContainers(const std::vector<std::string>& files)
 void WriteTypeTreesAndObjects()
 {
     KavriFuzz::ObjectScope scope;
-    const int classes[] = {ClassID(GameObject), ClassID(Transform), ClassID(RectTransform), ClassID(PlayerSettings),
-                           ClassID(TagManager), ClassID(TimeManager), ClassID(QualitySettings), ClassID(PreloadData),
-                           ClassID(BuildSettings), ClassID(InputManager)};
+    const int classes[] = {ClassID(GameObject),      ClassID(Transform),   ClassID(RectTransform),
+                           ClassID(PlayerSettings),  ClassID(TagManager),  ClassID(TimeManager),
+                           ClassID(QualitySettings), ClassID(PreloadData), ClassID(BuildSettings),
+                           ClassID(InputManager)};
     const int versions[] = {2, 3, 5, 9, 10, 14};
     for (size_t index = 0; index < sizeof(classes) / sizeof(classes[0]); ++index)
     {

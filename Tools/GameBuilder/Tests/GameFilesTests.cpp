@@ -215,7 +215,8 @@ TEST_F(GameFilesTest, ALevelFileHoldsItsSceneAndReachesTheScriptsInMainData)
     for (const LocalSerializedObjectIdentifier& script : level->GetScriptTypes())
     {
         EXPECT_EQ(1, script.localSerializedFileIndex);
-        EXPECT_EQ(ClassID(MonoScript), Manager().GetSerializedClassID(KavriStr("mainData"), script.localIdentifierInFile));
+        EXPECT_EQ(ClassID(MonoScript),
+                  Manager().GetSerializedClassID(KavriStr("mainData"), script.localIdentifierInFile));
     }
 }
 
@@ -236,13 +237,15 @@ TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
     dynamic_array<int64_t> pathIDs(kMemTempAlloc);
     dynamic_array<int32_t> classIDs(kMemTempAlloc);
     Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
-    const int expected[] = {ClassID(PlayerSettings), ClassID(InputManager), ClassID(TagManager), ClassID(AudioManager),
-                            ClassID(ScriptMapper), ClassID(MonoManager), ClassID(GraphicsSettings), ClassID(TimeManager),
-                            ClassID(DelayedCallManager), ClassID(PhysicsManager), ClassID(BuildSettings),
-                            ClassID(QualitySettings), ClassID(ResourceManager), ClassID(NetworkManager),
-                            ClassID(MasterServerInterface), ClassID(NavMeshAreas), ClassID(Physics2DSettings),
-                            ClassID(RuntimeInitializeOnLoadManager), ClassID(MonoScript), ClassID(MonoScript),
-                            ClassID(GameObject), ClassID(Transform)};
+    const int expected[] = {
+        ClassID(PlayerSettings),   ClassID(InputManager),      ClassID(TagManager),
+        ClassID(AudioManager),     ClassID(ScriptMapper),      ClassID(MonoManager),
+        ClassID(GraphicsSettings), ClassID(TimeManager),       ClassID(DelayedCallManager),
+        ClassID(PhysicsManager),   ClassID(BuildSettings),     ClassID(QualitySettings),
+        ClassID(ResourceManager),  ClassID(NetworkManager),    ClassID(MasterServerInterface),
+        ClassID(NavMeshAreas),     ClassID(Physics2DSettings), ClassID(RuntimeInitializeOnLoadManager),
+        ClassID(MonoScript),       ClassID(MonoScript),        ClassID(GameObject),
+        ClassID(Transform)};
     for (size_t slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         EXPECT_STREQ(GetManagerContextSlotName(int(slot)), Object::ClassIDToString(expected[slot]).c_str());
     ASSERT_GE(classIDs.size(), std::size(expected));
@@ -271,13 +274,14 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
     LoadGameObjects("mainData");
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
-                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript),
-                        ClassID(RuntimeInitializeOnLoadManager)})
+    for (int classID :
+         {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager), ClassID(PlayerSettings),
+          ClassID(BuildSettings), ClassID(MonoScript), ClassID(RuntimeInitializeOnLoadManager)})
     {
         const auto stored = mainData->GetTypeMap().find(classID);
         ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
         ASSERT_NE(nullptr, stored->second.type);
-        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(classID), *stored->second.type)) << Object::ClassIDToString(classID).c_str();
+        EXPECT_TRUE(IsTypeTreeEqual(EngineTree(classID), *stored->second.type))
+            << Object::ClassIDToString(classID).c_str();
     }
 }

@@ -123,7 +123,8 @@ TEST_F(GameResourcesTest, TextAssetsAreWrittenWhereResourcesLoadThemFrom)
     SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
     ASSERT_NE(nullptr, mainData);
     ASSERT_NE(nullptr, resourcesFile);
-    for (auto [file, classID] : {std::pair{mainData, int(ClassID(ResourceManager))}, std::pair{resourcesFile, int(ClassID(TextAsset))}})
+    for (auto [file, classID] :
+         {std::pair{mainData, int(ClassID(ResourceManager))}, std::pair{resourcesFile, int(ClassID(TextAsset))}})
     {
         Object* object = Object::Produce(classID);
         TypeTree engine(kMemTypeTree);
@@ -165,13 +166,18 @@ TEST_F(GameResourcesTest, WrongTextAssetsAreRefusedWithTheirPlaceAndField)
         {"no path", R"([{"file": "a.txt"}])", "text asset #1: field 'path' is missing"},
         {"unknown key", R"([{"file": "a.txt", "path": "A", "name": "A"}])", "text asset #1: unknown field 'name'"},
         {"empty file name", R"([{"file": "", "path": "A"}])", "text asset #1: field 'file' must name the text file"},
-        {"path with a backslash", R"([{"file": "a.txt", "path": "A\\B"}])", "text asset #1: field 'path' must be a resource path"},
-        {"path with an empty part", R"([{"file": "a.txt", "path": "A//B"}])", "text asset #1: field 'path' must be a resource path"},
-        {"path ending in a slash", R"([{"file": "a.txt", "path": "A/"}])", "text asset #1: field 'path' must be a resource path"},
+        {"path with a backslash", R"([{"file": "a.txt", "path": "A\\B"}])",
+         "text asset #1: field 'path' must be a resource path"},
+        {"path with an empty part", R"([{"file": "a.txt", "path": "A//B"}])",
+         "text asset #1: field 'path' must be a resource path"},
+        {"path ending in a slash", R"([{"file": "a.txt", "path": "A/"}])",
+         "text asset #1: field 'path' must be a resource path"},
         {"one path twice", R"([{"file": "a.txt", "path": "Lore/A"}, {"file": "a.txt", "path": "lore/a"}])",
          "text asset #2: field 'path' names 'lore/a', which another text asset has already"},
-        {"missing file", R"([{"file": "missing.txt", "path": "A"}])", "text asset #1: field 'file' names 'missing.txt', which is not a file"},
-        {"a folder", R"([{"file": "folder", "path": "A"}])", "text asset #1: field 'file' names 'folder', which is not a file"},
+        {"missing file", R"([{"file": "missing.txt", "path": "A"}])",
+         "text asset #1: field 'file' names 'missing.txt', which is not a file"},
+        {"a folder", R"([{"file": "folder", "path": "A"}])",
+         "text asset #1: field 'file' names 'folder', which is not a file"},
     };
     for (const Case& c : cases)
     {

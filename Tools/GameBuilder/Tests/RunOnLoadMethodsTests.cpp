@@ -18,12 +18,14 @@
 namespace
 {
 // Compiles the source into "Game.dll" and scans it after the engine's assembly.
-bool CompileAndScan(const TemporaryFolder& folder, const std::string& source, std::vector<RunOnLoadMethod>& found, std::string& error)
+bool CompileAndScan(const TemporaryFolder& folder, const std::string& source, std::vector<RunOnLoadMethod>& found,
+                    std::string& error)
 {
     TemporaryFolder::WriteFile(folder / "Game.cs", "using KavriEngine;\n" + source);
     if (!CompileScriptAssembly(DefaultScriptingInputs(), {folder / "Game.cs"}, folder / "Game.dll", error))
         return false;
-    return FindRunOnLoadMethods(DefaultScriptingInputs(), {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, folder / "Game.dll"}, found, error);
+    return FindRunOnLoadMethods(DefaultScriptingInputs(), {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, folder / "Game.dll"},
+                                found, error);
 }
 
 std::vector<std::string> FoundMethodNames(const std::vector<RunOnLoadMethod>& found)
@@ -41,17 +43,18 @@ TEST(RunOnLoadMethods, AreFoundInDeclarationOrderWithTheirNamespacesAndNestedCla
     TemporaryFolder folder;
     std::vector<RunOnLoadMethod> found;
     std::string error;
-    ASSERT_TRUE(CompileAndScan(folder,
-                               "namespace Game {\n"
-                               "  public class Boot {\n"
-                               "    [RuntimeInitializeOnLoadMethod] static void Second() {}\n"
-                               "    public static void Unmarked() {}\n"
-                               "    [RuntimeInitializeOnLoadMethod] public static void Third() {}\n"
-                               "    public static class Inner { [RuntimeInitializeOnLoadMethod] static void Fourth() {} }\n"
-                               "  }\n"
-                               "}\n"
-                               "static class Early { [RuntimeInitializeOnLoadMethod] static void First() {} }\n",
-                               found, error))
+    ASSERT_TRUE(
+        CompileAndScan(folder,
+                       "namespace Game {\n"
+                       "  public class Boot {\n"
+                       "    [RuntimeInitializeOnLoadMethod] static void Second() {}\n"
+                       "    public static void Unmarked() {}\n"
+                       "    [RuntimeInitializeOnLoadMethod] public static void Third() {}\n"
+                       "    public static class Inner { [RuntimeInitializeOnLoadMethod] static void Fourth() {} }\n"
+                       "  }\n"
+                       "}\n"
+                       "static class Early { [RuntimeInitializeOnLoadMethod] static void First() {} }\n",
+                       found, error))
         << error;
     // Classes in the order they are declared (the global class comes after the namespace here),
     // nested classes after their enclosing ones.
@@ -93,7 +96,8 @@ TEST(RunOnLoadMethods, AnAssemblyThatCannotBeReadIsAFaultNamingIt)
     TemporaryFolder::WriteFile(folder / "Broken.dll", "not an assembly");
     std::vector<RunOnLoadMethod> found;
     std::string error;
-    EXPECT_FALSE(FindRunOnLoadMethods(DefaultScriptingInputs(), {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, folder / "Broken.dll"}, found, error));
+    EXPECT_FALSE(FindRunOnLoadMethods(DefaultScriptingInputs(),
+                                      {KAVRI_GAME_BUILDER_ENGINE_ASSEMBLY, folder / "Broken.dll"}, found, error));
     EXPECT_EQ(0u, error.find("Broken.dll: cannot be loaded: ")) << error;
 
     ScriptingInputs noScanner = DefaultScriptingInputs();
@@ -168,7 +172,8 @@ TEST_F(RunOnLoadFilesTest, TheStoredTablesListEachNameOnceAndTheEnginesMethodsAp
     // A's methods are stored together; the orders keep the found order.
     std::vector<std::string> stored;
     for (const RuntimeInitializeOnLoadManager::ClassMethodInfo& method : manager->m_ClassMethodInfos)
-        stored.push_back(std::to_string(method.m_ClassIndex) + method.m_MethodName.c_str() + std::to_string(method.m_OrderNumber));
+        stored.push_back(std::to_string(method.m_ClassIndex) + method.m_MethodName.c_str() +
+                         std::to_string(method.m_OrderNumber));
     EXPECT_EQ(std::vector<std::string>({"0One0", "0Three2", "1Setup0", "2Two1"}), stored);
     EXPECT_EQ(std::vector<int32_t>({2}), manager->m_KavriMethodExecutionOrders);
     EXPECT_EQ(std::vector<int32_t>({0, 3, 1}), manager->m_MethodExecutionOrders);

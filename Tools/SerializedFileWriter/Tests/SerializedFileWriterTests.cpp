@@ -37,8 +37,7 @@ protected:
         }
     }
 
-    template<class T = NamedObject>
-    T* Make(const char* className, const char* name = nullptr)
+    template<class T = NamedObject> T* Make(const char* className, const char* name = nullptr)
     {
         T* object = static_cast<T*>(Object::Produce(Object::StringToClassID(className)));
         if (name != nullptr)
@@ -108,8 +107,7 @@ TEST_F(SerializedFileWriterTest, EveryVersionAndByteOrderReadsBackThroughThePlay
                 // Version 3 stores no meta flags: its trees never equal the running code's.
                 EXPECT_EQ(version == 3, throughTypeTree);
                 EXPECT_EQ("", log.GetText());
-                const char* expected = pathID == 1 ? "Player" : pathID == 2 ? "SampleMesh"
-                                                                            : "SampleMaterial";
+                const char* expected = pathID == 1 ? "Player" : pathID == 2 ? "SampleMesh" : "SampleMaterial";
                 EXPECT_STREQ(expected, copy->GetName());
                 DestroySingleObject(copy);
             }

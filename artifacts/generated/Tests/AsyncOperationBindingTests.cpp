@@ -38,7 +38,8 @@ class AsyncOperationBindings : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        MonoApi::mono_add_internal_call("KavriBindingTests.HeldOperations::Start", reinterpret_cast<const void*>(&HeldOperations_Start));
+        MonoApi::mono_add_internal_call("KavriBindingTests.HeldOperations::Start",
+                                        reinterpret_cast<const void*>(&HeldOperations_Start));
     }
 
     void TearDown() override
@@ -53,9 +54,11 @@ protected:
 TEST_F(AsyncOperationBindings, AYieldedOperationResumesItsCoroutineWhenItCompletes)
 {
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("first-waits second-waits stopped-waits|False:250", RunManaged("KavriBindingTests.AsyncOperationTests::Start"));
-    EXPECT_EQ(1, log.Count("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
-                           "operation can only be yielded once."));
+    EXPECT_EQ("first-waits second-waits stopped-waits|False:250",
+              RunManaged("KavriBindingTests.AsyncOperationTests::Start"));
+    EXPECT_EQ(1,
+              log.Count("This asynchronous operation is already being yielded from another coroutine. An asynchronous "
+                        "operation can only be yielded once."));
     // The second coroutine goes on at the end of the next frame without waiting; the first
     // still waits, however often the preload queue is served.
     GetPreloadManager().UpdatePreloading();
@@ -66,7 +69,8 @@ TEST_F(AsyncOperationBindings, AYieldedOperationResumesItsCoroutineWhenItComplet
     // Completion resumes the waiting coroutine at once; the stopped one stays stopped.
     s_HeldOperationsMayFinish = true;
     GetPreloadManager().CompleteAllOperations();
-    EXPECT_EQ("first-resumes:done|True:1000 True:1000", RunManaged("KavriBindingTests.AsyncOperationTests::AfterCompletion"));
+    EXPECT_EQ("first-resumes:done|True:1000 True:1000",
+              RunManaged("KavriBindingTests.AsyncOperationTests::AfterCompletion"));
     EXPECT_FALSE(log.Contains("Coroutine continue failure")) << log.Text();
 }
 
@@ -74,5 +78,6 @@ TEST_F(AsyncOperationBindings, AFinishedOrEmptyOperationResumesNextFrame)
 {
     EXPECT_EQ("done-waits empty-waits", RunManaged("KavriBindingTests.AsyncOperationTests::DoneOrEmpty"));
     EXPECT_EQ("", RunManaged("KavriBindingTests.AsyncOperationTests::Journal"));
-    EXPECT_EQ("done-resumes:done empty-resumes:GetRef", RunManaged("KavriBindingTests.AsyncOperationTests::DoneOrEmptyEnd"));
+    EXPECT_EQ("done-resumes:done empty-resumes:GetRef",
+              RunManaged("KavriBindingTests.AsyncOperationTests::DoneOrEmptyEnd"));
 }

@@ -47,7 +47,8 @@ protected:
     // Exit code; output receives what it printed.
     int Generate(std::string& output)
     {
-        const std::string command = "python3 " KAVRI_BINDING_GENERATOR " '" + *m_Folder / "source" + "' '" + *m_Folder / "output" + "' 2>&1";
+        const std::string command =
+            "python3 " KAVRI_BINDING_GENERATOR " '" + *m_Folder / "source" + "' '" + *m_Folder / "output" + "' 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         char buffer[1024];
         output.clear();
@@ -76,10 +77,13 @@ TEST_F(BindingGenerator, WritesEachTableAndTheCoreListInOrder)
     EXPECT_NE(std::string::npos, first.find("\"A.B::One\",\n    \"A.B::Alias\",\n    nullptr};"));
     EXPECT_NE(std::string::npos, first.find("&BodyOne),\n    reinterpret_cast<const void*>(&BodyOne),\n    nullptr};"));
     EXPECT_NE(std::string::npos, first.find("void RegisterFirstBindings()"));
-    EXPECT_EQ(std::string::npos, Read("common/runtime/Empty.gen.cpp").find("#include \"artifacts/generated/common/runtime/Empty.cpp\""));
-    EXPECT_NE(std::string::npos,
-              Read("RegisterAllInternalCalls.gen.cpp")
-                  .find("&RegisterFirstBindings,\n    nullptr,\n    &RegisterEmptyBindings,\n    &RegisterFirstBindings,\n};"));
+    EXPECT_EQ(std::string::npos,
+              Read("common/runtime/Empty.gen.cpp").find("#include \"artifacts/generated/common/runtime/Empty.cpp\""));
+    EXPECT_NE(
+        std::string::npos,
+        Read("RegisterAllInternalCalls.gen.cpp")
+            .find(
+                "&RegisterFirstBindings,\n    nullptr,\n    &RegisterEmptyBindings,\n    &RegisterFirstBindings,\n};"));
 
     // A second run with nothing changed leaves the files as they were, so nothing recompiles.
     struct stat before = {}, after = {};
@@ -103,8 +107,10 @@ TEST_F(BindingGenerator, EachModulesListRegistersItsTablesThroughTheModulesHook)
     ASSERT_EQ(0, Generate(output)) << output;
 
     const std::string registration = Read("RegisterAllInternalCalls.gen.cpp");
-    EXPECT_NE(std::string::npos,
-              registration.find("void RegisterMotionModuleBindings()\n{\n    RegisterCurveBindings();\n    RegisterClipBindings();\n}"))
+    EXPECT_NE(
+        std::string::npos,
+        registration.find(
+            "void RegisterMotionModuleBindings()\n{\n    RegisterCurveBindings();\n    RegisterClipBindings();\n}"))
         << registration;
     // The hook is filled before the module manager calls the modules' callbacks.
     const size_t hook = registration.find("SetModuleBindingRegistration(\"Motion\", &RegisterMotionModuleBindings);");
@@ -119,7 +125,11 @@ TEST_F(BindingGenerator, RefusesFaultyListsWithTheirFileAndLine)
         std::vector<std::pair<std::string, std::string>> files;
         std::string message;
     } cases[] = {
-        {{{"common/runtime/A.icalls", "X.Y::M Body\n"}, {"common/runtime/A.cpp", ""}, {"common/modules/B.icalls", "X.Y::M Other\n"}, {"common/modules/B.cpp", ""}, {"common/runtime/CoreBindings.order", "A\n"}},
+        {{{"common/runtime/A.icalls", "X.Y::M Body\n"},
+          {"common/runtime/A.cpp", ""},
+          {"common/modules/B.icalls", "X.Y::M Other\n"},
+          {"common/modules/B.cpp", ""},
+          {"common/runtime/CoreBindings.order", "A\n"}},
          "common/modules/B.icalls: X.Y::M is already registered by common/runtime/A.icalls"},
         {{{"common/runtime/A.icalls", "X.Y::M\n"}, {"common/runtime/CoreBindings.order", "A\n"}},
          "A.icalls:1: expected '<managed name> <body function>', got 'X.Y::M'"},
@@ -132,7 +142,10 @@ TEST_F(BindingGenerator, RefusesFaultyListsWithTheirFileAndLine)
         // A module's binding file that no module registers would never be bound.
         {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/B.icalls", ""}},
          "common/modules/B.icalls: no module's list (common/modules/<Module>.order) names it"},
-        {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/B.icalls", ""}, {"common/modules/M.order", "B\n"}, {"common/modules/N.order", "B\n"}},
+        {{{"common/runtime/CoreBindings.order", ""},
+          {"common/modules/B.icalls", ""},
+          {"common/modules/M.order", "B\n"},
+          {"common/modules/N.order", "B\n"}},
          "common/modules/N.order: B is already registered by module M"},
         {{{"common/runtime/CoreBindings.order", ""}, {"common/modules/M.order", "KavriEngineGradient\n"}},
          "M.order:1: 'KavriEngineGradient' names no binding file of common/modules"},

@@ -4,10 +4,7 @@
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonosgen-2.0.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
 #endif
 
 namespace
@@ -18,7 +15,8 @@ public:
     void SetUp() override
     {
         KavriStr error;
-        ASSERT_TRUE(StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error)) << error.c_str();
+        ASSERT_TRUE(StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
+            << error.c_str();
         RegisterBindingTestHooks();
     }
 

@@ -25,15 +25,9 @@ MonoObject* Scene_GameObjectOf(MonoObject* component)
     return Scripting::ScriptingWrapperFor(ScriptingSelf<Kavri::Component>(component).GetGameObjectPtr());
 }
 
-MonoString* Services_Echo(ICallString text)
-{
-    return scripting_string_new(text.AsUTF8().c_str());
-}
+MonoString* Services_Echo(ICallString text) { return scripting_string_new(text.AsUTF8().c_str()); }
 
-bool Services_IsNull(ICallString text)
-{
-    return text.IsNull();
-}
+bool Services_IsNull(ICallString text) { return text.IsNull(); }
 
 MonoString* Services_InvalidUtf8(bool withLength)
 {
@@ -67,10 +61,7 @@ int Services_CopyObjects(MonoArray* target, MonoArray* source, int start)
     return CopyObjectArrayToManaged(target, objects.data(), static_cast<int>(objects.size()), start);
 }
 
-int Services_InstanceIDOf(MonoObject* object)
-{
-    return GetInstanceIDFromScriptingWrapper(object);
-}
+int Services_InstanceIDOf(MonoObject* object) { return GetInstanceIDFromScriptingWrapper(object); }
 
 struct Hook
 {

@@ -56,9 +56,7 @@ TEST(BindingTestHost, PrintsEachResultAndExitsByTheWorstOutcome)
     for (const auto& c : cases)
     {
         const HostRun run = RunHost(c.arguments);
-        EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments << "\n"
-                                            << run.output;
-        EXPECT_TRUE(EndsWith(run.output, c.outputEnd)) << c.arguments << "\n"
-                                                       << run.output;
+        EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_TRUE(EndsWith(run.output, c.outputEnd)) << c.arguments << "\n" << run.output;
     }
 }

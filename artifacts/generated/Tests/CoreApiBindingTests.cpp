@@ -34,13 +34,9 @@ namespace
 {
 double s_Clock = 0.0;
 
-double ReadClock()
-{
-    return s_Clock;
-}
+double ReadClock() { return s_Clock; }
 
-template<class Manager>
-Manager* ProduceManager(int slot)
+template<class Manager> Manager* ProduceManager(int slot)
 {
     Manager* manager = static_cast<Manager*>(Object::Produce(Manager::GetClassIDStatic()));
     SetManagerPtrInContext(slot, manager);
@@ -140,7 +136,8 @@ TEST(RandomBindings, DrawsAfterASeedAreTheGeneratorsExactSequence)
         {"GeometricDrawsAfterSeed", "ok ok ok ok ok ok ok ok ok ok ok ok ok ok ok ok"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.CoreApiRandomTests::") + c.method).c_str())) << c.method;
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.CoreApiRandomTests::") + c.method).c_str()))
+            << c.method;
 }
 
 TEST(MathBindings, MathfQuaternionMatrixAndBoundsOperations)
@@ -164,7 +161,8 @@ TEST(MathBindings, MathfQuaternionMatrixAndBoundsOperations)
         {"BoundsQueries", "True,False | ok,ok | True,ok,False | ok,ok,ok"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.CoreApiMathTests::") + c.method).c_str())) << c.method;
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.CoreApiMathTests::") + c.method).c_str()))
+            << c.method;
 }
 
 TEST(MathBindings, LookRotationOfAZeroVectorLogsAndGivesTheIdentity)
@@ -183,22 +181,24 @@ TEST_F(CoreApiWorld, TimeReadsEachClockOfTheTimeManager)
     time->DidLoadLevel();
     s_Clock = 101.0;
     time->Update();
-    const std::string expected = G9(time->GetCurTime()) + " " + G9(time->GetTimeSinceLevelLoad()) + " " + G9(time->GetDeltaTime()) +
-                                 " " + G9(time->GetSmoothDeltaTime()) + " " + G9(time->GetFixedTime()) + " " +
-                                 G9(time->GetFixedDeltaTime()) + " " + G9(time->GetUnscaledTime()) + " " +
-                                 G9(time->GetUnscaledDeltaTime()) + " " + G9(time->GetMaximumDeltaTime()) + " " +
-                                 G9(time->GetTimeScale()) + " " + std::to_string(time->GetFrameCount()) + " " +
-                                 std::to_string(time->GetRenderedFrameCount()) + " " + G9(time->GetRealtime());
+    const std::string expected =
+        G9(time->GetCurTime()) + " " + G9(time->GetTimeSinceLevelLoad()) + " " + G9(time->GetDeltaTime()) + " " +
+        G9(time->GetSmoothDeltaTime()) + " " + G9(time->GetFixedTime()) + " " + G9(time->GetFixedDeltaTime()) + " " +
+        G9(time->GetUnscaledTime()) + " " + G9(time->GetUnscaledDeltaTime()) + " " + G9(time->GetMaximumDeltaTime()) +
+        " " + G9(time->GetTimeScale()) + " " + std::to_string(time->GetFrameCount()) + " " +
+        std::to_string(time->GetRenderedFrameCount()) + " " + G9(time->GetRealtime());
     EXPECT_EQ(expected, RunManaged("KavriBindingTests.CoreApiTimeTests::Clocks"));
 }
 
 TEST_F(CoreApiWorld, TimeScaleFixedAndMaximumStepsKeepTheirRanges)
 {
     const std::string error = "Error:Time.timeScale is out of range. Needs to be between 0 and 100.;";
-    EXPECT_EQ("100 100 100 0 | " + error + error, RunManaged("KavriBindingTests.CoreApiTimeTests::TimeScaleStaysInItsRange"));
+    EXPECT_EQ("100 100 100 0 | " + error + error,
+              RunManaged("KavriBindingTests.CoreApiTimeTests::TimeScaleStaysInItsRange"));
     // 0 becomes 0.0001 and 20 becomes 10 (raising the maximum step); the maximum never goes
     // below the fixed step.
-    EXPECT_EQ("9.99999975E-05 10 10 0.5 30", RunManaged("KavriBindingTests.CoreApiTimeTests::FixedAndMaximumStepsAreClamped"));
+    EXPECT_EQ("9.99999975E-05 10 10 0.5 30",
+              RunManaged("KavriBindingTests.CoreApiTimeTests::FixedAndMaximumStepsAreClamped"));
 }
 
 TEST_F(CoreApiWorld, DebugLogsEachLevelWithTheBindingsFileAndLine)
@@ -212,7 +212,8 @@ TEST_F(CoreApiWorld, DebugLogsEachLevelWithTheBindingsFileAndLine)
 
     ConsoleRecords levels;
     ASSERT_EQ("", RunManaged("KavriBindingTests.CoreApiDebugTests::LogAtLevels"));
-    EXPECT_EQ((std::vector<LogType>{LogType_Log, LogType_Warning, LogType_Error, LogType_Error, LogType_Error}), levels.types);
+    EXPECT_EQ((std::vector<LogType>{LogType_Log, LogType_Warning, LogType_Error, LogType_Error, LogType_Error}),
+              levels.types);
     EXPECT_EQ(5, [&] {
         int count = 0;
         for (size_t at = levels.text.find("KavriEngineDebug Line: 56"); at != std::string::npos;
@@ -241,26 +242,34 @@ TEST_F(CoreApiWorld, ApplicationQuitSetsTheRequestAndCancelQuitClearsIt)
 
 TEST_F(CoreApiWorld, ApplicationIdentityVersionsPathsAndSettings)
 {
-    EXPECT_EQ("Core Game|Kavri Tests|1.2.3|com.kavri.tests||5.0.0f4|WindowsPlayer|False|False|True|Unknown|Unknown|False||||"
-              "ReachableViaLocalAreaNetwork|True|0",
-              RunManaged("KavriBindingTests.CoreApiApplicationTests::Identity"));
+    EXPECT_EQ(
+        "Core Game|Kavri Tests|1.2.3|com.kavri.tests||5.0.0f4|WindowsPlayer|False|False|True|Unknown|Unknown|False||||"
+        "ReachableViaLocalAreaNetwork|True|0",
+        RunManaged("KavriBindingTests.CoreApiApplicationTests::Identity"));
     // "5.0.0f4" packs to 0x05008004 and "4.6.2p1" to 0x04620001 (p is no release letter).
     EXPECT_EQ("83918852 73531393 83918852", RunManaged("KavriBindingTests.CoreApiApplicationTests::Versions"));
-    EXPECT_EQ("/games/Core_Data|/games/Core_Data/StreamingAssets", RunManaged("KavriBindingTests.CoreApiApplicationTests::Paths"));
+    EXPECT_EQ("/games/Core_Data|/games/Core_Data/StreamingAssets",
+              RunManaged("KavriBindingTests.CoreApiApplicationTests::Paths"));
     EXPECT_EQ("42 True False Low Normal", RunManaged("KavriBindingTests.CoreApiApplicationTests::Settings"));
-    EXPECT_EQ("Log:External Call: alert;", RunManaged("KavriBindingTests.CoreApiApplicationTests::ExternalCallIsLogged"));
+    EXPECT_EQ("Log:External Call: alert;",
+              RunManaged("KavriBindingTests.CoreApiApplicationTests::ExternalCallIsLogged"));
 }
 
 TEST_F(CoreApiWorld, ApplicationLevelQueriesKeepToTheBuildsLevels)
 {
-    EXPECT_EQ("2 0 'First' False False True False 0 1 0 1 True False", RunManaged("KavriBindingTests.CoreApiApplicationTests::Levels"));
+    EXPECT_EQ("2 0 'First' False False True False 0 1 0 1 True False",
+              RunManaged("KavriBindingTests.CoreApiApplicationTests::Levels"));
     const std::string missing = RunManaged("KavriBindingTests.CoreApiApplicationTests::LoadingAMissingLevel");
-    EXPECT_THAT(missing, StartsWith("True Error:Level 'Missing' (-1) couldn't be loaded because it has not been added to the build settings."));
+    EXPECT_THAT(
+        missing,
+        StartsWith(
+            "True Error:Level 'Missing' (-1) couldn't be loaded because it has not been added to the build settings."));
 }
 
 TEST_F(CoreApiWorld, PersistentListenersAllRunWhenOneThrows)
 {
-    EXPECT_EQ("first:hello;second:hello; | True True", RunManaged("KavriBindingTests.CoreApiApplicationTests::PersistentListenersRunPastAFailure"));
+    EXPECT_EQ("first:hello;second:hello; | True True",
+              RunManaged("KavriBindingTests.CoreApiApplicationTests::PersistentListenersRunPastAFailure"));
 }
 
 TEST_F(CoreApiWorld, PlayerPrefsOfEveryTypeReachTheStoresFileAtOnce)
@@ -271,7 +280,8 @@ TEST_F(CoreApiWorld, PlayerPrefsOfEveryTypeReachTheStoresFileAtOnce)
     EXPECT_EQ("-3|0.25|Zo\xC3\xAB|under the empty key|True|False|7|1.5|default|",
               RunManaged("KavriBindingTests.CoreApiPlayerPrefsTests::EveryType"));
     // Saved without Save: the values file holds each value under its hashed name.
-    const std::string values = TemporaryFolder::ReadFile(folder.Path() + "/kavri/Software/Kavri Tests/Core Game/.values");
+    const std::string values =
+        TemporaryFolder::ReadFile(folder.Path() + "/kavri/Software/Kavri Tests/Core Game/.values");
     EXPECT_THAT(values, HasSubstr(PlayerPrefsValueName("lives").c_str()));
     EXPECT_THAT(values, HasSubstr("Zo\xC3\xAB"));
     PlayerPrefsReloadRegistry();
@@ -321,14 +331,17 @@ protected:
 
 TEST_F(ResourcesWorld, LoadFindsObjectsAndComponentsByPathIgnoringAsciiCase)
 {
-    EXPECT_EQ("GameObject:wood GameObject:wood null", RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadByPathIgnoresAsciiCase"));
-    EXPECT_EQ("Transform:prefabRoot GameObject:prefabRoot", RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadOfAComponentType"));
+    EXPECT_EQ("GameObject:wood GameObject:wood null",
+              RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadByPathIgnoresAsciiCase"));
+    EXPECT_EQ("Transform:prefabRoot GameObject:prefabRoot",
+              RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadOfAComponentType"));
 }
 
 TEST_F(ResourcesWorld, LoadAllTakesAFolderAndWhatLiesBelowIt)
 {
     // "textures" holds itself and its sub-folders, not "texturesextra"; "" holds everything.
-    EXPECT_EQ("textures,a,wood | 6 | a,wood | ", RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadAllTakesTheFolderAndBelow"));
+    EXPECT_EQ("textures,a,wood | 6 | a,wood | ",
+              RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadAllTakesTheFolderAndBelow"));
 }
 
 TEST_F(ResourcesWorld, ANullTypeOrAnEmptyBuiltinPathIsRefused)
@@ -336,10 +349,12 @@ TEST_F(ResourcesWorld, ANullTypeOrAnEmptyBuiltinPathIsRefused)
     EXPECT_EQ("System.NullReferenceException: (null);System.NullReferenceException: (null);"
               "System.NullReferenceException: (null);System.ArgumentException: Invalid path;",
               RunManaged("KavriBindingTests.CoreApiResourcesTests::ANullTypeIsRefused"));
-    EXPECT_EQ("True True", RunManaged("KavriBindingTests.CoreApiResourcesTests::FindObjectsOfTypeAllSeesEveryResource"));
+    EXPECT_EQ("True True",
+              RunManaged("KavriBindingTests.CoreApiResourcesTests::FindObjectsOfTypeAllSeesEveryResource"));
 }
 
 TEST_F(ResourcesWorld, LoadAsyncOfAnEmptyPathIsDoneAtOnceAndKeepsItsRequest)
 {
-    EXPECT_EQ("True Nothing/Here GameObject True 1", RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadAsyncKeepsItsPathAndType"));
+    EXPECT_EQ("True Nothing/Here GameObject True 1",
+              RunManaged("KavriBindingTests.CoreApiResourcesTests::LoadAsyncKeepsItsPathAndType"));
 }

@@ -12,7 +12,8 @@ TEST(MotionBindings, CoroutinesNestAndStopFromScripts)
     // A null yield waits for the next frame's pass; there each runs once, and the outer one
     // resumes with the inner one's end.
     EXPECT_EQ("", RunManaged("KavriBindingTests.MotionTests::CoroutinesStep"));
-    EXPECT_EQ("inner-ends outer-resumes held enumerator other", RunManaged("KavriBindingTests.MotionTests::CoroutinesStopSome"));
+    EXPECT_EQ("inner-ends outer-resumes held enumerator other",
+              RunManaged("KavriBindingTests.MotionTests::CoroutinesStopSome"));
     EXPECT_EQ("other", RunManaged("KavriBindingTests.MotionTests::CoroutinesStopAll"));
     EXPECT_EQ("[]", RunManaged("KavriBindingTests.MotionTests::CoroutinesAfterStop"));
 }
@@ -20,7 +21,8 @@ TEST(MotionBindings, CoroutinesNestAndStopFromScripts)
 TEST(MotionBindings, CoroutineCallsCheckTheirArguments)
 {
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)|True|NullReferenceException:(null)|NullReferenceException",
+    EXPECT_EQ("NullReferenceException:(null)|NullReferenceException:(null)|True|NullReferenceException:(null)|"
+              "NullReferenceException",
               RunManaged("KavriBindingTests.MotionTests::CoroutineArgumentChecks"));
     EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the the game object 'Checks' is inactive!"));
 }
@@ -53,5 +55,6 @@ TEST(MotionBindings, ScriptableObjectsAreCreatedAndNewIsWarnedAbout)
     // By name needs the class's script asset, which only game data brings.
     EXPECT_EQ("2 True False True", RunManaged("KavriBindingTests.MotionTests::ScriptableObjects"));
     EXPECT_TRUE(log.Contains("Instance of Notes couldn't be created because there is no script with that name."));
-    EXPECT_EQ(1, log.Count("KavriBindingTests.Notes must be instantiated using the ScriptableObject.CreateInstance method instead of new Notes."));
+    EXPECT_EQ(1, log.Count("KavriBindingTests.Notes must be instantiated using the ScriptableObject.CreateInstance "
+                           "method instead of new Notes."));
 }

@@ -16,7 +16,8 @@ TEST(ObjectBindings, ToStringNamesTheEngineTypeAndADestroyedObjectIsNull)
 
 TEST(ObjectBindings, InstantiateCopiesTheHierarchyAndPlacesTheCopy)
 {
-    EXPECT_EQ("Root(Clone) 1 Leaf (1000 2000 3000) True|(5000 0 0)", RunManaged("KavriBindingTests.ObjectTests::Instantiate"));
+    EXPECT_EQ("Root(Clone) 1 Leaf (1000 2000 3000) True|(5000 0 0)",
+              RunManaged("KavriBindingTests.ObjectTests::Instantiate"));
 }
 
 TEST(ObjectBindings, InstantiateRefusesNullAndDestroyedSources)

@@ -18,10 +18,7 @@ std::set<std::string> DeclaredInternalCalls()
     return declared;
 }
 
-std::string ClassOf(const std::string& name)
-{
-    return name.substr(0, name.find("::"));
-}
+std::string ClassOf(const std::string& name) { return name.substr(0, name.find("::")); }
 } // namespace
 
 TEST(BindingRegistration, TheCoreListHas54EntriesFor52TablesWithOneEmpty)
@@ -54,9 +51,11 @@ TEST(BindingRegistration, EveryRegisteredNameIsAnInternalCallOfTheEngineAssembly
         int names = 0;
         for (const char* const* name = (*table)->names; *name != nullptr; ++name, ++names)
         {
-            EXPECT_TRUE(declared.count(*name)) << *name << " (" << (*table)->fileName << ") is not an internal call of KavriEngine.dll";
+            EXPECT_TRUE(declared.count(*name))
+                << *name << " (" << (*table)->fileName << ") is not an internal call of KavriEngine.dll";
             const auto inserted = registeredBy.emplace(*name, (*table)->fileName);
-            EXPECT_TRUE(inserted.second) << *name << " is registered by " << inserted.first->second << " and " << (*table)->fileName;
+            EXPECT_TRUE(inserted.second) << *name << " is registered by " << inserted.first->second << " and "
+                                         << (*table)->fileName;
             EXPECT_NE(nullptr, (*table)->functions[names]) << *name;
         }
         EXPECT_EQ((*table)->count, names) << (*table)->fileName;

@@ -12,10 +12,11 @@ TEST(ScriptRequirementBindings, RequiredComponentsAreAddedFirst)
 {
     // Other scripts, engine classes, inherited requirements, a chain, a cycle, and a requirement
     // the script meets itself.
-    EXPECT_EQ("Needy:Transform,Needed,Needy DerivedNeedy:Transform,Needed,DerivedNeedy "
-              "NeedsEngineClasses:Transform,Camera,NeedsEngineClasses ChainTop:Transform,ChainBottom,ChainMiddle,ChainTop "
-              "CycleA:Transform,CycleB,CycleA CycleB:Transform,CycleA,CycleB NeedsBehaviour:Transform,NeedsBehaviour",
-              RunManaged("KavriBindingTests.ScriptRequirementTests::AddedFirst"));
+    EXPECT_EQ(
+        "Needy:Transform,Needed,Needy DerivedNeedy:Transform,Needed,DerivedNeedy "
+        "NeedsEngineClasses:Transform,Camera,NeedsEngineClasses ChainTop:Transform,ChainBottom,ChainMiddle,ChainTop "
+        "CycleA:Transform,CycleB,CycleA CycleB:Transform,CycleA,CycleB NeedsBehaviour:Transform,NeedsBehaviour",
+        RunManaged("KavriBindingTests.ScriptRequirementTests::AddedFirst"));
 }
 
 TEST(ScriptRequirementBindings, ARequirementAlreadyPresentIsNotAddedAgain)
@@ -29,7 +30,8 @@ TEST(ScriptRequirementBindings, AddingByNameAddsARequiredScriptThatHasNoScriptAs
     MonoClass* klass = MonoManager::FindClassByName("KavriBindingTestScripts.dll", "KavriBindingTests", "NamedNeedy");
     ASSERT_NE(nullptr, klass);
     ASSERT_NE(nullptr, CreateMonoScriptForClass(klass));
-    EXPECT_EQ("NamedNeedy:Transform,NamedNeeded,NamedNeedy", RunManaged("KavriBindingTests.ScriptRequirementTests::ByName"));
+    EXPECT_EQ("NamedNeedy:Transform,NamedNeeded,NamedNeedy",
+              RunManaged("KavriBindingTests.ScriptRequirementTests::ByName"));
 }
 
 TEST(ScriptRequirementBindings, ARequiredComponentStaysWhileItsDependantIsThere)

@@ -30,7 +30,8 @@ TEST(ScriptingServices, EachRaiseGivesItsManagedExceptionWithTheFormattedMessage
         {"RaiseIfNotNull", "returned"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.ServiceTests::") + c.method).c_str())) << c.method;
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.ServiceTests::") + c.method).c_str()))
+            << c.method;
 }
 
 TEST(ScriptingServices, MessagesAreCutToTheFormattingBuffer)

@@ -50,7 +50,8 @@ TEST_F(TextAssetResources, TextIsUtf8AndBytesAreTheRawTextByteForByte)
     // "Grüße €": 7 characters, 11 bytes; ToString gives the text.
     EXPECT_EQ("Greeting|Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC|11|Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC",
               RunManaged("KavriBindingTests.TextAssetTests::TextAndBytesOfUtf8"));
-    EXPECT_EQ("00-FF-C3-28|0|False", RunManaged("KavriBindingTests.TextAssetTests::BinaryBytesAreKeptAndReadAsEmptyText"));
+    EXPECT_EQ("00-FF-C3-28|0|False",
+              RunManaged("KavriBindingTests.TextAssetTests::BinaryBytesAreKeptAndReadAsEmptyText"));
     EXPECT_EQ("[] 0", RunManaged("KavriBindingTests.TextAssetTests::EmptyTextAsset"));
 }
 

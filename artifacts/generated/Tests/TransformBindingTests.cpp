@@ -12,7 +12,8 @@ TEST(TransformBindings, HierarchyParentsChildrenSiblingsAndPaths)
 
 TEST(TransformBindings, ChildIndexOutsideTheChildrenRaisesTheEngineException)
 {
-    for (const char* method : {"KavriBindingTests.TransformTests::GetChildAtCount", "KavriBindingTests.TransformTests::GetChildBelowZero"})
+    for (const char* method :
+         {"KavriBindingTests.TransformTests::GetChildAtCount", "KavriBindingTests.TransformTests::GetChildBelowZero"})
         EXPECT_EQ("KavriEngine.KavriException: Transform child out of bounds", RunManaged(method)) << method;
 }
 
@@ -55,7 +56,8 @@ TEST(TransformBindings, TranslateRotateAndDirectionsInOwnParentAndWorldFrames)
     const Case cases[] = {
         // Own-axis steps follow the child's rotation but not the parent's scale; world steps
         // and steps along the parent's axes are taken as given in world units.
-        {"TranslateInEachFrame", "(0 2000 1000) (1000 2000 1000) (2000 2000 1000) (2000 3000 1000) (2000 3000 0) (0 0 -1000)"},
+        {"TranslateInEachFrame",
+         "(0 2000 1000) (1000 2000 1000) (2000 2000 1000) (2000 3000 1000) (2000 3000 0) (0 0 -1000)"},
         // A pitch about the own x axis tips the face down; about the world x axis, up. Euler
         // angles and axis-angle agree, both in degrees; no turn or a zero axis leaves the pose.
         {"RotateInEachFrame", "(1000 2000 1000) (0 -1000 0) (0 0 -1000)|(1000 2000 1000) (0 1000 0) (0 0 1000)|"
@@ -63,16 +65,19 @@ TEST(TransformBindings, TranslateRotateAndDirectionsInOwnParentAndWorldFrames)
                               "(1000 2000 1000) (0 0 -1000) (0 1000 0)|(1000 2000 1000) (0 0 -1000) (0 1000 0)"},
         // The position swings round the point and the rotation turns with it; a zero axis
         // moves nothing.
-        {"RotateAroundAPoint", "(1000 0 -1000) (1000 0 0) (0 1000 0) (0 707 0 707)|(1000 0 -1000) (1000 0 0) (0 1000 0)"},
+        {"RotateAroundAPoint",
+         "(1000 0 -1000) (1000 0 0) (0 1000 0) (0 707 0 707)|(1000 0 -1000) (1000 0 0) (0 1000 0)"},
         // World angles include the parent's turn; setting them leaves the local angles that
         // undo it.
         {"EulerAnglesWorldAndLocal", "(0 180000 0) (0 90000 0) (0 270000 0) (0 0 1000) (0 90000 0)"},
         // Setting a direction sets the world rotation, not the local one.
-        {"DirectionSetters", "(0 270000 0) (1000 2000 1000) (0 0 1000) (0 1000 0)|(1000 2000 1000) (0 -1000 0) (0 0 1000)|"
-                             "(1000 2000 1000) (0 0 1000) (-1000 0 0) (0 1000 0)"},
+        {"DirectionSetters",
+         "(0 270000 0) (1000 2000 1000) (0 0 1000) (0 1000 0)|(1000 2000 1000) (0 -1000 0) (0 0 1000)|"
+         "(1000 2000 1000) (0 0 1000) (-1000 0 0) (0 1000 0)"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.TransformTests::") + c.method).c_str())) << c.method;
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.TransformTests::") + c.method).c_str()))
+            << c.method;
 }
 
 TEST(TransformBindings, ChangedFlagIsSetByTheEngineAndClearedByScripts)
@@ -83,7 +88,9 @@ TEST(TransformBindings, ChangedFlagIsSetByTheEngineAndClearedByScripts)
 TEST(TransformBindings, EveryCallOnADestroyedTransformRaisesAnEmptyNullReference)
 {
     ASSERT_EQ("True", RunManaged("KavriBindingTests.TransformTests::UseAfterDestroy"));
-    for (const char* method : {"KavriBindingTests.TransformTests::PositionOfDestroyed", "KavriBindingTests.TransformTests::ChildCountOfDestroyed",
-                               "KavriBindingTests.TransformTests::LookAtOfDestroyed", "KavriBindingTests.TransformTests::TranslateOfDestroyed"})
+    for (const char* method : {"KavriBindingTests.TransformTests::PositionOfDestroyed",
+                               "KavriBindingTests.TransformTests::ChildCountOfDestroyed",
+                               "KavriBindingTests.TransformTests::LookAtOfDestroyed",
+                               "KavriBindingTests.TransformTests::TranslateOfDestroyed"})
         EXPECT_EQ("System.NullReferenceException: ", RunManaged(method)) << method;
 }

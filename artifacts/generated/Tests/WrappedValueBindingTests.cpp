@@ -20,23 +20,27 @@ TEST(WrappedValueBindings, EachCallAnswersAsItsClassDefines)
         {"CurveWrapModesCrossIntoTheCurvesNumbering", "ClampForever/ClampForever 2/2 4/4 8/8 8/8 8/8 8/8"},
         {"CurveKeysReadBackSortedByTime", "3 (0 0)(1 10)(2 20) 20 -0.5 | 0 []"},
         // A key moved onto another's time keeps its old time; bad indices name the call.
-        {"CurveKeysAddMoveAndRemove", "-1 2 (0 0)(1 10)(1.5 15)(2 20) | 0 3 (0 7)(1.5 15)(3 30) 30 | IndexOutOfRange:GetKey "
-                                      "IndexOutOfRange:GetKey IndexOutOfRange:RemoveKey IndexOutOfRange:MoveKey "
-                                      "IndexOutOfRange:RemoveKey GetRef"},
+        {"CurveKeysAddMoveAndRemove",
+         "-1 2 (0 0)(1 10)(1.5 15)(2 20) | 0 3 (0 7)(1.5 15)(3 30) 30 | IndexOutOfRange:GetKey "
+         "IndexOutOfRange:GetKey IndexOutOfRange:RemoveKey IndexOutOfRange:MoveKey "
+         "IndexOutOfRange:RemoveKey GetRef"},
         // Colour keys read alpha 255; evaluation clamps the time to 0..1.
-        {"GradientOfNewKeysAndEvaluation",
-         "(1 1 1 255)@0 (1 1 1 255)@1 1@0 1@1 | (0 0 1 0.600000024) (0 0 1 0.600000024) (1 0 0 0.200000003) (1 0 0 0.200000003)"},
+        {"GradientOfNewKeysAndEvaluation", "(1 1 1 255)@0 (1 1 1 255)@1 1@0 1@1 | (0 0 1 0.600000024) (0 0 1 "
+                                           "0.600000024) (1 0 0 0.200000003) (1 0 0 0.200000003)"},
         {"GradientRefusesNullAndTooManyKeys", "2 (0 1 0 255) 2"},
         {"OffsetsGrowAndShrinkRectangles", "5 9 | 8 6 105 59 | 12 14 95 41"},
         {"StyleCopies", "source 3 copy 12 4 (0 1 0 1) RectOffset (l:1 r:2 t:3 b:4) (0 0 0 1) GetRef GetRef"},
         {"StyleRecordIndicesOutsideTheStyle", "0 0 0 RectOffset (l:0 r:0 t:0 b:0)"},
         // A style's state and offset views write into the style; a null name is stored empty.
-        {"StyleRecordsAndTheirViews", "(0 0 0 1) RectOffset (l:0 r:0 t:0 b:0) | (0.5 0.25 1 1) (0 0 0 1) RectOffset (l:7 r:0 t:0 b:0) "
-                                      "True Größe ✓ ''"},
-        {"WrappersWithoutARecordRaiseGetRef", "GetRef GetRef GetRef GetRef GetRef none GetRef GetRef GetRef GetRef GetRef GetRef"},
+        {"StyleRecordsAndTheirViews",
+         "(0 0 0 1) RectOffset (l:0 r:0 t:0 b:0) | (0.5 0.25 1 1) (0 0 0 1) RectOffset (l:7 r:0 t:0 b:0) "
+         "True Größe ✓ ''"},
+        {"WrappersWithoutARecordRaiseGetRef",
+         "GetRef GetRef GetRef GetRef GetRef none GetRef GetRef GetRef GetRef GetRef GetRef"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.WrappedValueTests::") + c.method).c_str())) << c.method;
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.WrappedValueTests::") + c.method).c_str()))
+            << c.method;
 }
 
 TEST(WrappedValueBindings, RefusedGradientKeysAreLoggedWithTheirCounts)

@@ -7,10 +7,7 @@ namespace
 {
 char g_Log[4096];
 
-void Append(const char* text)
-{
-    std::strncat(g_Log, text, sizeof(g_Log) - std::strlen(g_Log) - 1);
-}
+void Append(const char* text) { std::strncat(g_Log, text, sizeof(g_Log) - std::strlen(g_Log) - 1); }
 }
 
 extern "C" __attribute__((visibility("default"))) void KavriSetGraphicsDevice(void* device, int deviceType, int event)
@@ -34,12 +31,6 @@ extern "C" __attribute__((visibility("default"))) int KavriGetAudioEffectDefinit
     return 3;
 }
 
-extern "C" __attribute__((visibility("default"))) const char* TestPluginCallLog()
-{
-    return g_Log;
-}
+extern "C" __attribute__((visibility("default"))) const char* TestPluginCallLog() { return g_Log; }
 
-extern "C" __attribute__((visibility("default"))) void TestPluginClearLog()
-{
-    g_Log[0] = '\0';
-}
+extern "C" __attribute__((visibility("default"))) void TestPluginClearLog() { g_Log[0] = '\0'; }

@@ -64,7 +64,8 @@ TEST(ScriptDataTypeTree, FieldKindsAreDescribedWithTheirTypesAndFlags)
     EXPECT_EQ("Base (BoolThenInt)\n  flag (UInt8)\n  number (int)\n", Outline(boolThenInt));
     const TypeNode* flag = FindNode(boolThenInt, "flag");
     EXPECT_EQ(1, flag->m_ByteSize);
-    EXPECT_EQ(uint32_t(kMetaBooleanByte | kMetaAlignAfter | 0x800), flag->m_MetaFlag & (kMetaBooleanByte | kMetaAlignAfter | 0x800));
+    EXPECT_EQ(uint32_t(kMetaBooleanByte | kMetaAlignAfter | 0x800),
+              flag->m_MetaFlag & (kMetaBooleanByte | kMetaAlignAfter | 0x800));
 
     const TypeTree math = Describe(NewScript("MathFields"));
     EXPECT_EQ(2, FindNode(math, "rect")->m_Version);
@@ -78,15 +79,22 @@ TEST(ScriptDataTypeTree, FieldKindsAreDescribedWithTheirTypesAndFlags)
     EXPECT_NE(std::string::npos, Outline(math).find("bounds (AABB)\n    m_Center (Vector3f)"));
 
     const TypeTree arrays = Describe(NewScript("ArrayFields"));
-    EXPECT_NE(std::string::npos, Outline(arrays).find("flags (vector)\n    Array (Array)\n      size (int)\n      data (UInt8)\n"));
+    EXPECT_NE(std::string::npos,
+              Outline(arrays).find("flags (vector)\n    Array (Array)\n      size (int)\n      data (UInt8)\n"));
     EXPECT_TRUE((FindNode(arrays, "data", 1)->m_MetaFlag & kMetaBooleanByte) != 0); // the whole bool subtree
     EXPECT_TRUE((FindNode(arrays, "shorts")->m_MetaFlag & kMetaAlignAfter) != 0);
-    EXPECT_NE(std::string::npos, Outline(arrays).find("pairs (SerializablePair)\n    Array (Array)\n      size (int)\n      data (SerializablePair)\n        a (int)\n        b (SInt16)\n"));
-    EXPECT_NE(std::string::npos, Outline(arrays).find("names (vector)\n    Array (Array)\n      size (int)\n      data (string)\n"));
+    EXPECT_NE(std::string::npos,
+              Outline(arrays).find("pairs (SerializablePair)\n    Array (Array)\n      size (int)\n      data "
+                                   "(SerializablePair)\n        a (int)\n        b (SInt16)\n"));
+    EXPECT_NE(std::string::npos,
+              Outline(arrays).find("names (vector)\n    Array (Array)\n      size (int)\n      data (string)\n"));
 
     const TypeTree references = Describe(NewScript("ReferenceScript"));
-    EXPECT_NE(std::string::npos, Outline(references).find("target (PPtr<$BaseScript>)\n    m_FileID (int)\n    m_PathID (SInt64)\n"));
-    EXPECT_NE(std::string::npos, Outline(references).find("targets (vector)\n    Array (Array)\n      size (int)\n      data (PPtr<$BaseScript>)\n"));
+    EXPECT_NE(std::string::npos,
+              Outline(references).find("target (PPtr<$BaseScript>)\n    m_FileID (int)\n    m_PathID (SInt64)\n"));
+    EXPECT_NE(std::string::npos,
+              Outline(references)
+                  .find("targets (vector)\n    Array (Array)\n      size (int)\n      data (PPtr<$BaseScript>)\n"));
 }
 
 TEST(ScriptDataSelection, OnlySerializableFieldsAreTransferred)
@@ -106,9 +114,11 @@ TEST(ScriptDataSelection, OnlySerializableFieldsAreTransferred)
               outline);
     EXPECT_TRUE(log.Contains("Unsupported enum type 'ShortEnum' used for field 'shortEnum' in class 'Selection'"));
 
-    EXPECT_EQ("Base (PrivateScript)\n  first (int)\n  second (string)\n    Array (Array)\n      size (int)\n      data (char)\n",
+    EXPECT_EQ("Base (PrivateScript)\n  first (int)\n  second (string)\n    Array (Array)\n      size (int)\n      data "
+              "(char)\n",
               Outline(Describe(NewScript("PrivateScript"))));
-    EXPECT_EQ("Base (DerivedScript)\n  baseValue (int)\n  derivedValue (int)\n", Outline(Describe(NewScript("DerivedScript"))));
+    EXPECT_EQ("Base (DerivedScript)\n  baseValue (int)\n  derivedValue (int)\n",
+              Outline(Describe(NewScript("DerivedScript"))));
 }
 
 TEST(ScriptDataLayout, ChangedLayoutReadsByNameThroughTheStoredTree)
@@ -117,7 +127,8 @@ TEST(ScriptDataLayout, ChangedLayoutReadsByNameThroughTheStoredTree)
         RegisterStandardConverters();
     MonoObject* old = NewScript("LayoutOld");
     const float position[3] = {1, 2, 3};
-    memcpy(reinterpret_cast<char*>(old) + MonoApi::mono_field_get_offset(FieldOf(old, "position")), position, sizeof(position));
+    memcpy(reinterpret_cast<char*>(old) + MonoApi::mono_field_get_offset(FieldOf(old, "position")), position,
+           sizeof(position));
     const TypeTree stored = Describe(old);
     const dynamic_array<uint8_t> bytes = Write(old);
 
@@ -170,7 +181,9 @@ TEST(ScriptDataLayout, NestedClassesAndStructsAreTransferredInPlace)
 
     const std::string outline = Outline(Describe(NewScript("NestedScript")));
     EXPECT_NE(std::string::npos, outline.find("  outer (Outer)\n    first (int)\n    point (Point)\n      x (int)\n"));
-    EXPECT_NE(std::string::npos, outline.find("  items (Inner)\n    Array (Array)\n      size (int)\n      data (Inner)\n        value (int)\n"));
+    EXPECT_NE(std::string::npos,
+              outline.find(
+                  "  items (Inner)\n    Array (Array)\n      size (int)\n      data (Inner)\n        value (int)\n"));
     EXPECT_NE(std::string::npos, outline.find("  after (int)"));
 }
 
@@ -273,7 +286,10 @@ namespace
 class MapSevenToEight : public GenerateIDFunctor
 {
 public:
-    int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags) override { return oldInstanceID == 7 ? 8 : oldInstanceID; }
+    int32_t MapInstanceID(int32_t oldInstanceID, TransferMetaFlags) override
+    {
+        return oldInstanceID == 7 ? 8 : oldInstanceID;
+    }
 };
 } // namespace
 
@@ -291,7 +307,8 @@ TEST_F(ScriptDataReferences, ReferencesAreStoredAsPersistentPointersAndCheckedBy
 
     const dynamic_array<uint8_t> bytes = Write(script);
     std::vector<uint8_t> expected;
-    for (uint32_t word : {7u, 0u, 0u, /* anything: null */ 0u, 0u, 0u, /* targets */ 3u, 7u, 0u, 0u, 0u, 0u, 0u, 7u, 0u, 0u, 3u})
+    for (uint32_t word :
+         {7u, 0u, 0u, /* anything: null */ 0u, 0u, 0u, /* targets */ 3u, 7u, 0u, 0u, 0u, 0u, 0u, 7u, 0u, 0u, 3u})
         AppendWord(expected, word);
     EXPECT_EQ(expected, ToVector(bytes));
 
@@ -347,12 +364,16 @@ TEST(ScriptDataCache, FirstTransferPublishesOneCacheThatLaterTransfersReuse)
     SerializationCommandCache* cache = slot.cache.load();
     ASSERT_NE(nullptr, cache);
     bool depth = false;
-    EXPECT_NE(nullptr, GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindSafeBinaryRead, 0}, depth));
-    EXPECT_EQ(nullptr, GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindStreamedReadSwapped, 0}, depth));
-    EXPECT_EQ(nullptr, GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindRemapPPtr, 0}, depth));
+    EXPECT_NE(nullptr,
+              GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindSafeBinaryRead, 0}, depth));
+    EXPECT_EQ(nullptr, GetSerializationCommands(&slot, klass,
+                                                SerializationCommandKey{kCommandKindStreamedReadSwapped, 0}, depth));
+    EXPECT_EQ(nullptr,
+              GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindRemapPPtr, 0}, depth));
     Read<true>(Write(script, &slot), script, &slot);
     EXPECT_EQ(cache, slot.cache.load());
-    EXPECT_EQ(nullptr, GetSerializationCommands(nullptr, klass, SerializationCommandKey{kCommandKindStreamedRead, 0}, depth));
+    EXPECT_EQ(nullptr,
+              GetSerializationCommands(nullptr, klass, SerializationCommandKey{kCommandKindStreamedRead, 0}, depth));
 }
 
 TEST(ScriptDataCache, ThreadsRacingToBuildOneScriptsListsShareOnePublishedCache)
@@ -370,7 +391,8 @@ TEST(ScriptDataCache, ThreadsRacingToBuildOneScriptsListsShareOnePublishedCache)
             {
             }
             bool depth = false;
-            seen[index] = GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindStreamedWrite, 0}, depth);
+            seen[index] =
+                GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindStreamedWrite, 0}, depth);
             MonoApi::mono_thread_detach(thread);
         };
         std::thread first(race, 0);
@@ -380,6 +402,7 @@ TEST(ScriptDataCache, ThreadsRacingToBuildOneScriptsListsShareOnePublishedCache)
         ASSERT_NE(nullptr, seen[0]);
         EXPECT_EQ(seen[0], seen[1]);
         bool depth = false;
-        EXPECT_EQ(seen[0], GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindStreamedWrite, 0}, depth));
+        EXPECT_EQ(seen[0],
+                  GetSerializationCommands(&slot, klass, SerializationCommandKey{kCommandKindStreamedWrite, 0}, depth));
     }
 }

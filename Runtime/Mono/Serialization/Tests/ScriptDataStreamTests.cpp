@@ -45,18 +45,11 @@ void* FieldAddress(MonoObject* object, const char* name)
     return reinterpret_cast<char*>(object) + MonoApi::mono_field_get_offset(FieldOf(object, name));
 }
 
-MonoArray* ArrayField(MonoObject* object, const char* name)
-{
-    return GetField<MonoArray*>(object, name);
-}
+MonoArray* ArrayField(MonoObject* object, const char* name) { return GetField<MonoArray*>(object, name); }
 
-size_t ArrayLength(MonoArray* array)
-{
-    return array != nullptr ? size_t(mono_array_length_safe_wrapper(array)) : 0;
-}
+size_t ArrayLength(MonoArray* array) { return array != nullptr ? size_t(mono_array_length_safe_wrapper(array)) : 0; }
 
-template<class T>
-T Element(MonoArray* array, size_t index)
+template<class T> T Element(MonoArray* array, size_t index)
 {
     T value;
     memcpy(&value, scripting_array_element_ptr(array, index, sizeof(T)), sizeof(T));
@@ -183,7 +176,9 @@ TEST(ScriptDataStream, ArraysAndListsReadBackIntoNewAndReusedContainers)
     EXPECT_EQ(8, pair.b);
     MonoArray* names = ArrayField(empty, "names");
     ASSERT_EQ(2u, ArrayLength(names));
-    EXPECT_EQ("", std::string(scripting_cpp_string_for(*static_cast<MonoString**>(scripting_array_element_ptr(names, 1, sizeof(void*)))).c_str()));
+    EXPECT_EQ("", std::string(scripting_cpp_string_for(
+                                  *static_cast<MonoString**>(scripting_array_element_ptr(names, 1, sizeof(void*))))
+                                  .c_str()));
     MonoObject* list = GetField<MonoObject*>(empty, "list");
     ASSERT_NE(nullptr, list);
     EXPECT_EQ(3, ListCount(list));
@@ -259,13 +254,8 @@ TEST(ScriptDataStream, CountsThatCannotFitAreRefused)
         int wordsBefore; // zero counts of the fields before it
         uint32_t count;
     } kCases[] = {
-        {"numbers", 0, 0x80000000u},
-        {"numbers", 0, 0x7FFFFFFFu},
-        {"text", 1, 0x80000000u},
-        {"pairs", 2, 0x7FFFFFFFu},
-        {"list", 3, 0x40000000u},
-        {"inners", 4, 0x80000000u},
-        {"inners", 4, 0x10000000u},
+        {"numbers", 0, 0x80000000u}, {"numbers", 0, 0x7FFFFFFFu}, {"text", 1, 0x80000000u},   {"pairs", 2, 0x7FFFFFFFu},
+        {"list", 3, 0x40000000u},    {"inners", 4, 0x80000000u},  {"inners", 4, 0x10000000u},
     };
     for (const auto& test : kCases)
     {

@@ -29,8 +29,7 @@ struct ScriptRoot
     SerializationCommandCacheSlot* slot;
 
     static const char* GetTypeString() { return "MonoBehaviour"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         TransferScriptInstance(transfer, instance, klass, slot);
     }
@@ -56,16 +55,14 @@ inline MonoClassField* FieldOf(MonoObject* object, const char* name)
     return MonoApi::mono_class_get_field_from_name(MonoApi::mono_object_get_class(object), name);
 }
 
-template<class T>
-T GetField(MonoObject* object, const char* name)
+template<class T> T GetField(MonoObject* object, const char* name)
 {
     T value{};
     ScriptRuntimeCalls::FieldGetValue(object, FieldOf(object, name), &value);
     return value;
 }
 
-template<class T>
-void SetField(MonoObject* object, const char* name, T value)
+template<class T> void SetField(MonoObject* object, const char* name, T value)
 {
     ScriptRuntimeCalls::FieldSetValue(object, FieldOf(object, name), &value);
 }
@@ -106,7 +103,8 @@ struct ReadResult
 };
 
 template<bool kSwap>
-ReadResult Read(const dynamic_array<uint8_t>& bytes, MonoObject* instance, SerializationCommandCacheSlot* slot = nullptr)
+ReadResult Read(const dynamic_array<uint8_t>& bytes, MonoObject* instance,
+                SerializationCommandCacheSlot* slot = nullptr)
 {
     ArrayCacheReader cacher(bytes);
     StreamedBinaryRead<kSwap> transfer;

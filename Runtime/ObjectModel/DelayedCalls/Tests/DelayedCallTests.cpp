@@ -71,34 +71,23 @@ TEST_F(DelayedCallFixture, SchedulingAndCancellingInAnyOrderKeepTimeThenScheduli
         bool cancel;
     };
     const Step steps[] = {
-        {"b1", 0.02F, false},
-        {"a1", 0.01F, false},
-        {"c1", 0.03F, false},
-        {"b2", 0.02F, false},
-        {"a2", 0.01F, false},
-        {"b3", 0.02F, false},
-        {"b3", 0.0F, true},
-        {"a1", 0.0F, true},
-        {"b4", 0.02F, false},
-        {"a3", 0.01F, false},
-        {"c1", 0.0F, true},
-        {"c2", 0.03F, false},
-        {"z", 0.005F, false},
-        {"b2", 0.0F, true},
-        {"b5", 0.02F, false},
+        {"b1", 0.02F, false}, {"a1", 0.01F, false}, {"c1", 0.03F, false}, {"b2", 0.02F, false}, {"a2", 0.01F, false},
+        {"b3", 0.02F, false}, {"b3", 0.0F, true},   {"a1", 0.0F, true},   {"b4", 0.02F, false}, {"a3", 0.01F, false},
+        {"c1", 0.0F, true},   {"c2", 0.03F, false}, {"z", 0.005F, false}, {"b2", 0.0F, true},   {"b5", 0.02F, false},
     };
     for (const Step& step : steps)
     {
         if (step.cancel)
-            m_Managers.Delayed().CancelCallDelayed(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>(step.label));
+            m_Managers.Delayed().CancelCallDelayed(m_Target.GetInstanceID(), &Record, &SameLabel,
+                                                   const_cast<char*>(step.label));
         else
             Schedule(step.label, step.delay);
     }
     s_Log.clear();
     m_Managers.NextFrame(0.1);
     m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
-    EXPECT_EQ(Log({"z", "cleanup:z", "a2", "cleanup:a2", "a3", "cleanup:a3", "b1", "cleanup:b1", "b4", "cleanup:b4", "b5",
-                   "cleanup:b5", "c2", "cleanup:c2"}),
+    EXPECT_EQ(Log({"z", "cleanup:z", "a2", "cleanup:a2", "a3", "cleanup:a3", "b1", "cleanup:b1", "b4", "cleanup:b4",
+                   "b5", "cleanup:b5", "c2", "cleanup:c2"}),
               s_Log);
     EXPECT_EQ(0u, m_Managers.Delayed().GetPendingCallCount());
 }
@@ -137,8 +126,8 @@ TEST_F(DelayedCallFixture, ZeroDelayScheduledFromACallbackWaitsForTheNextPass)
     m_Managers.Delayed().CallDelayed(
         [](Object*, void*) {
             s_Log.push_back("outer");
-            s_Manager->CallDelayed(&Record, target->GetInstanceID(), 0.0F, const_cast<char*>("inner"), 0.0F,
-                                   nullptr, kDelayedCallAfterUpdate);
+            s_Manager->CallDelayed(&Record, target->GetInstanceID(), 0.0F, const_cast<char*>("inner"), 0.0F, nullptr,
+                                   kDelayedCallAfterUpdate);
         },
         m_Target.GetInstanceID(), 0.0F, nullptr, 0.0F, nullptr, kDelayedCallAfterUpdate);
     m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
@@ -207,11 +196,13 @@ TEST_F(DelayedCallFixture, CancelRemovesMatchingEntriesAndRunsTheirCleanups)
     Schedule("a", 1.0F);
     Schedule("b", 1.0F);
     Schedule("c", 1.0F, kDelayedCallAfterUpdate, 0.0F, &Other);
-    EXPECT_TRUE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
+    EXPECT_TRUE(
+        m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
 
     m_Managers.Delayed().CancelCallDelayed(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b"));
     EXPECT_EQ(Log({"cleanup:b"}), s_Log);
-    EXPECT_FALSE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
+    EXPECT_FALSE(
+        m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, &SameLabel, const_cast<char*>("b")));
     EXPECT_TRUE(m_Managers.Delayed().HasDelayedCall(m_Target.GetInstanceID(), &Record, nullptr, nullptr));
 
     // Another object's entries are left alone.

@@ -8,10 +8,7 @@
 
 namespace
 {
-bool IsStillAliveByID(int instanceID)
-{
-    return Object::IDToPointer(instanceID) != nullptr;
-}
+bool IsStillAliveByID(int instanceID) { return Object::IDToPointer(instanceID) != nullptr; }
 } // namespace
 
 TEST(DelayedDestruction, HappensWhenDueOrWhenTheManagerIsCleared)

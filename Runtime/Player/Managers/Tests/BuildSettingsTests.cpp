@@ -78,15 +78,8 @@ TEST_F(BuildSettingsTest, ScenesAreFoundByNameWithoutCaseFolderOrExtension)
         const char* name;
         int index;
     } cases[] = {
-        {"MAIN", 0},
-        {"main", 0},
-        {"MyScene", 1}, // the first of two equal names
-        {"noextension", 3},
-        {"Dots.in.name", 4},
-        {"Scenes/Main", -1},
-        {"Main.unity", -1},
-        {"", -1},
-        {"Missing", -1},
+        {"MAIN", 0},        {"main", 0},         {"MyScene", 1}, // the first of two equal names
+        {"noextension", 3}, {"Dots.in.name", 4}, {"Scenes/Main", -1}, {"Main.unity", -1}, {"", -1}, {"Missing", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.index, settings.GetLevelIndex(c.name)) << c.name;

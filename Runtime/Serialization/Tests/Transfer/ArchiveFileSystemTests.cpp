@@ -110,10 +110,8 @@ TEST_F(ArchiveFileSystemTest, ReadsAndSeeksStopAtTheEndOfTheNode)
         std::string bytes;
     };
     const Case reads[] = {
-        {0, 4, true, "0123"},
-        {8, 100, true, "89"}, // cut at the node's end, never into the next node
-        {9, 1, true, "9"},
-        {10, 1, false, ""}, // at the size
+        {0, 4, true, "0123"}, {8, 100, true, "89"}, // cut at the node's end, never into the next node
+        {9, 1, true, "9"},    {10, 1, false, ""},   // at the size
         {11, 1, false, ""},
     };
     for (const Case& c : reads)
@@ -193,12 +191,8 @@ TEST_F(ArchiveFileSystemTest, OnlyPathsThatBeginWithThePrefixAreClaimed)
         bool claimed;
     };
     const Case cases[] = {
-        {"archive:/CAB-1/a.asset", true},
-        {"archive:CAB-1/a.asset", true},
-        {"data/archive:/CAB-1/a.asset", false},
-        {"/tmp/archive:/x", false},
-        {"mem:/archive:/x", false},
-        {"Archive:/CAB-1/a.asset", false},
+        {"archive:/CAB-1/a.asset", true}, {"archive:CAB-1/a.asset", true}, {"data/archive:/CAB-1/a.asset", false},
+        {"/tmp/archive:/x", false},       {"mem:/archive:/x", false},      {"Archive:/CAB-1/a.asset", false},
     };
     for (const Case& c : cases)
     {
@@ -317,7 +311,8 @@ TEST_F(ArchiveFileSystemTest, CopyingAndMovingAcrossArchiveMemoryAndLocalPaths)
         // The copy is made, but the source cannot be deleted: the move fails.
         {"move out of an archive", "archive:/CAB-1/a.asset", "mem:/moved.asset", true, false, true},
         {"local into an archive", At("a.copy"), "archive:/CAB-1/new", false, false, false},
-        {"memory onto an archive file", "mem:/copies/b.bin", "archive:/CAB-1/a.asset", false, false, false, "asset bytes"},
+        {"memory onto an archive file", "mem:/copies/b.bin", "archive:/CAB-1/a.asset", false, false, false,
+         "asset bytes"},
         {"missing archive file", "archive:/CAB-1/missing", At("missing.copy"), false, false, false},
     };
     for (const Case& c : cases)

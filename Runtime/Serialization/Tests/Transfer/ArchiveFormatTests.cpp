@@ -353,10 +353,14 @@ TEST_F(ArchiveFormatTest, DamagedAndForeignFilesAreRefusedWithAReason)
 {
     const Corruption corruptions[] = {
         {"empty file", [] { return std::string(); }, kNotAnArchive, "empty"},
-        {"other signature", [] { return Archive([](std::string& b, const ArchiveLayout&) { b.replace(0, 5, "Zippy"); }); },
-         kNotAnArchive, "signature"},
+        {"other signature",
+         [] { return Archive([](std::string& b, const ArchiveLayout&) { b.replace(0, 5, "Zippy"); }); }, kNotAnArchive,
+         "signature"},
         {"signature that only begins with ours",
-         [] { return WriteStream({{"a", "x"}}, StreamOptions{"KavriWebExtended", 3, 0}); }, kNotAnArchive, "signature"},
+         [] {
+             return WriteStream({{"a", "x"}}, StreamOptions{"KavriWebExtended", 3, 0});
+         },
+         kNotAnArchive, "signature"},
         {"binary without a terminator", [] { return std::string(4096, '\x7f'); }, kNotAnArchive, "signature"},
         {"file ending inside the signature", [] { return std::string("KavriArch"); }, kDamaged, "signature"},
         {"format version 6",
@@ -369,7 +373,9 @@ TEST_F(ArchiveFormatTest, DamagedAndForeignFilesAreRefusedWithAReason)
          [] { return Archive([](std::string& b, const ArchiveLayout&) { PatchU64(b, 13, 1u << 20); }); }, kDamaged,
          "base"},
         {"header size past the end",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU32(b, l.headerSizeField, 0x7fffffff); }); },
+         [] {
+             return Archive([](std::string& b, const ArchiveLayout& l) { PatchU32(b, l.headerSizeField, 0x7fffffff); });
+         },
          kDamaged, "directory"},
         {"node count larger than the file",
          [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU32(b, l.nodeCount, 0xffffffff); }); },
@@ -384,22 +390,32 @@ TEST_F(ArchiveFormatTest, DamagedAndForeignFilesAreRefusedWithAReason)
          [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstNode, 100); }); },
          kDamaged, "node 0 (\"one\") lies past the end of the data"},
         {"node size that wraps around",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstNode + 8, ~uint64_t(0)); }); },
+         [] {
+             return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstNode + 8, ~uint64_t(0)); });
+         },
          kDamaged, "past the end of the data"},
         {"decoded offsets going backwards",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstDecodedOffset + 16, 2); }); },
+         [] {
+             return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstDecodedOffset + 16, 2); });
+         },
          kDamaged, "decoded offsets go backwards"},
         {"stored offsets going backwards",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstBlockRecord + 16, 0x7fff); }); },
+         [] {
+             return Archive(
+                 [](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstBlockRecord + 16, 0x7fff); });
+         },
          kDamaged, "stored offsets go backwards"},
         {"stored block shorter than it decodes",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstDecodedOffset + 8, 12); }); },
+         [] {
+             return Archive([](std::string& b, const ArchiveLayout& l) { PatchU64(b, l.firstDecodedOffset + 8, 12); });
+         },
          kDamaged, "stored block 0"},
-        {"truncated data",
-         [] { return Archive([](std::string& b, const ArchiveLayout&) { b.resize(b.size() - 1); }); }, kDamaged,
-         "truncated data"},
+        {"truncated data", [] { return Archive([](std::string& b, const ArchiveLayout&) { b.resize(b.size() - 1); }); },
+         kDamaged, "truncated data"},
         {"data offset past the end",
-         [] { return Archive([](std::string& b, const ArchiveLayout& l) { PatchU32(b, l.dataOffsetField, 0xfffffff0); }); },
+         [] {
+             return Archive([](std::string& b, const ArchiveLayout& l) { PatchU32(b, l.dataOffsetField, 0xfffffff0); });
+         },
          kDamaged, "truncated data"},
         {"stream without levels",
          [] { return Stream([](std::string& b, const StreamLayout& l) { PatchU32(b, l.levelCount, 0); }); }, kDamaged,
@@ -430,9 +446,8 @@ TEST_F(ArchiveFormatTest, DamagedAndForeignFilesAreRefusedWithAReason)
              });
          },
          kDamaged, "stored block 0"},
-        {"truncated stream",
-         [] { return Stream([](std::string& b, const StreamLayout&) { b.resize(b.size() - 5); }); }, kDamaged,
-         "truncated data"},
+        {"truncated stream", [] { return Stream([](std::string& b, const StreamLayout&) { b.resize(b.size() - 5); }); },
+         kDamaged, "truncated data"},
     };
     for (const Corruption& corruption : corruptions)
     {
@@ -552,7 +567,8 @@ TEST_F(ArchiveFormatTest, ManyThreadsReadOneReaderAtOnce)
     const std::string packed = Pattern(40000, 10), streamed = Pattern(30000, 11), plain = Pattern(20000, 12);
     // Three archives' worth of block kinds in one reader is not possible (one encoding per
     // archive), so each thread reads all three readers.
-    auto make = [&](const std::string& name, const std::string& data, uint32_t type, uint32_t flags, BlockEncoder encode) {
+    auto make = [&](const std::string& name, const std::string& data, uint32_t type, uint32_t flags,
+                    BlockEncoder encode) {
         ArchiveOptions options;
         options.blockSize = 4096;
         options.compressionType = type;

@@ -57,8 +57,7 @@ struct Curve // 28 bytes
     uint32_t tail = 0;
 
     static const char* GetTypeString() { return "Curve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         BlobAllocator* allocator = static_cast<BlobAllocator*>(transfer.GetUserData());
         BlobArray<float> keyArray(keys, keyCount, allocator);
@@ -87,8 +86,7 @@ struct CurveSource
     }
 };
 
-template<bool kSwap>
-void ReadCurve(const dynamic_array<uint8_t>& bytes, Curve& curve, BlobAllocator* allocator)
+template<bool kSwap> void ReadCurve(const dynamic_array<uint8_t>& bytes, Curve& curve, BlobAllocator* allocator)
 {
     ArrayCacheReader cacher(bytes);
     StreamedBinaryRead<kSwap> transfer;
@@ -99,11 +97,7 @@ void ReadCurve(const dynamic_array<uint8_t>& bytes, Curve& curve, BlobAllocator*
     reader.EndReading();
 }
 
-template<bool kSwap>
-dynamic_array<uint8_t> WriteCurve(Curve& curve)
-{
-    return TransferTest::WriteValue<kSwap>(curve);
-}
+template<bool kSwap> dynamic_array<uint8_t> WriteCurve(Curve& curve) { return TransferTest::WriteValue<kSwap>(curve); }
 
 void ExpectReadBack(const Curve& curve, const ArenaAllocator& arena)
 {
@@ -117,8 +111,7 @@ void ExpectReadBack(const Curve& curve, const ArenaAllocator& arena)
     EXPECT_EQ(77u, curve.tail);
 }
 
-template<class T>
-uint32_t Bits(T value)
+template<class T> uint32_t Bits(T value)
 {
     uint32_t bits;
     memcpy(&bits, &value, 4);
@@ -248,16 +241,14 @@ struct OldCurve
     uint32_t tail = 41;
 
     static const char* GetTypeString() { return "Curve"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(keys, "m_Keys");
         transfer.Transfer(tail, "m_Tail");
     }
 };
 
-template<class Stored>
-void ReadChecked(Stored& stored, bool swap, Curve& curve, BlobAllocator* allocator)
+template<class Stored> void ReadChecked(Stored& stored, bool swap, Curve& curve, BlobAllocator* allocator)
 {
     TypeTree tree;
     ProxyTransfer describe(tree, kNoTransferInstructionFlags, &stored, sizeof(stored));

@@ -14,8 +14,7 @@ struct Leaf // 8 bytes
     uint32_t tag;
 
     static const char* GetTypeString() { return "Leaf"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(weight, "weight");
         transfer.Transfer(tag, "tag");
@@ -30,8 +29,7 @@ struct Node // 24 bytes: id, pointer, count, pointer
     OffsetPtr<float> values;
 
     static const char* GetTypeString() { return "Node"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(id, "id");
         transfer.Transfer(leaf, "leaf");
@@ -48,8 +46,7 @@ struct TwoArrays // 20 bytes
     OffsetPtr<float> second;
 
     static const char* GetTypeString() { return "TwoArrays"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(count, "count");
         transfer.TransferOffsetPtr(first, count, "first");
@@ -72,8 +69,7 @@ struct TwoArraysSource
     float second[2];
 };
 
-template<class T>
-T At(const BlobWrite::container_type& blob, size_t offset)
+template<class T> T At(const BlobWrite::container_type& blob, size_t offset)
 {
     T value;
     memcpy(&value, blob.data() + offset, sizeof(T));

@@ -10,7 +10,8 @@ using namespace TransferTest;
 
 namespace
 {
-const char kCorrupted[] = "The file 'MemoryStream' is corrupted! Remove it and launch kavri again!\n[Position out of bounds!]";
+const char kCorrupted[] =
+    "The file 'MemoryStream' is corrupted! Remove it and launch kavri again!\n[Position out of bounds!]";
 
 // Byte i holds i modulo 251, so every offset is recognisable.
 dynamic_array<uint8_t> Pattern(size_t size)

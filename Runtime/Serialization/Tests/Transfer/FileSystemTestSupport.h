@@ -7,10 +7,7 @@
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Tests/Support/TemporaryFolder.h"
 
-inline std::string Str(const KavriStr& text)
-{
-    return std::string(text.c_str(), text.size());
-}
+inline std::string Str(const KavriStr& text) { return std::string(text.c_str(), text.size()); }
 
 class FileSystemTest : public testing::Test
 {
@@ -29,12 +26,16 @@ protected:
     // A path inside the test's folder.
     std::string At(const std::string& name) const { return m_Folder / name; }
     static std::string Read(const std::string& path) { return TemporaryFolder::ReadFile(path); }
-    static void Write(const std::string& path, const std::string& contents) { TemporaryFolder::WriteFile(path, contents); }
+    static void Write(const std::string& path, const std::string& contents)
+    {
+        TemporaryFolder::WriteFile(path, contents);
+    }
 
     static std::string ReadThroughFileSystem(const std::string& path)
     {
         KavriStr contents;
-        return ReadStringFromFile(contents, path) ? std::string(contents.c_str(), contents.size()) : std::string("<unreadable>");
+        return ReadStringFromFile(contents, path) ? std::string(contents.c_str(), contents.size())
+                                                  : std::string("<unreadable>");
     }
     static bool WriteThroughFileSystem(const std::string& path, const std::string& contents)
     {

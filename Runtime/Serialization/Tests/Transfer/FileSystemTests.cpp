@@ -20,7 +20,10 @@ class PrefixHandler : public FileSystemHandler
 {
 public:
     explicit PrefixHandler(const char* prefix) : m_Prefix(prefix) {}
-    bool ClaimsPath(const char* path) const override { return std::strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0; }
+    bool ClaimsPath(const char* path) const override
+    {
+        return std::strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0;
+    }
     bool IsAbsolute(const char* path) const override { return ClaimsPath(path); }
     const char* Name() const override { return "Prefix"; }
 

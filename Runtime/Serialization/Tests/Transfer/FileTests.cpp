@@ -281,5 +281,6 @@ TEST_F(FileTest, GetFolderContentsReportsWhetherTheFolderCouldBeListed)
     EXPECT_FALSE(GetFolderContents(At("missing"), contents));
     EXPECT_EQ(contents.size(), 1u);
     ASSERT_TRUE(GetFolderContents(At("dir"), contents));
-    EXPECT_EQ(contents, (FolderContents{KavriStr(At("dir/.b").c_str()), KavriStr(At("dir/a").c_str()), KavriStr("kept")}));
+    EXPECT_EQ(contents,
+              (FolderContents{KavriStr(At("dir/.b").c_str()), KavriStr(At("dir/a").c_str()), KavriStr("kept")}));
 }

@@ -136,11 +136,9 @@ TEST_F(LocalFileSystemTest, ReadsAtAndPastTheEnd)
         const char* bytes;
     };
     const Case cases[] = {
-        {0, 4, true, "0123"},
-        {8, 4, true, "89"}, // a short read reports what it read
-        {10, 4, false, ""}, // at the end: nothing read, no error
-        {100, 4, false, ""},
-        {3, 0, false, ""},
+        {0, 4, true, "0123"}, {8, 4, true, "89"}, // a short read reports what it read
+        {10, 4, false, ""},                       // at the end: nothing read, no error
+        {100, 4, false, ""},  {3, 0, false, ""},
     };
     for (const Case& c : cases)
     {
@@ -227,12 +225,9 @@ TEST_F(LocalFileSystemTest, AttributesOfFilesDirectoriesAndLinks)
         uint64_t size;
     };
     const Case cases[] = {
-        {"file", true, false, false, false, 5},
-        {".hidden", true, false, true, false, 0},
-        {"dir", true, true, false, false, 0},
-        {"link", true, false, false, true, 5}, // the size of what it names
-        {"dangling", true, false, false, true, 0},
-        {"missing", false, false, false, false, 0},
+        {"file", true, false, false, false, 5},    {".hidden", true, false, true, false, 0},
+        {"dir", true, true, false, false, 0},      {"link", true, false, false, true, 5}, // the size of what it names
+        {"dangling", true, false, false, true, 0}, {"missing", false, false, false, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -259,7 +254,8 @@ TEST_F(LocalFileSystemTest, AttributesOfFilesDirectoriesAndLinks)
     EXPECT_FALSE(Local().Touch(missing));
 
     // Temporary and not-indexed have no counterpart here; hidden is part of the name.
-    EXPECT_TRUE(Local().SetFlags(file, kFileFlagTemporary | kFileFlagDontIndex, kFileFlagTemporary | kFileFlagDontIndex));
+    EXPECT_TRUE(
+        Local().SetFlags(file, kFileFlagTemporary | kFileFlagDontIndex, kFileFlagTemporary | kFileFlagDontIndex));
     EXPECT_TRUE(Local().SetFlags(file, kFileFlagHidden, 0));
     EXPECT_FALSE(Local().SetFlags(file, kFileFlagHidden, kFileFlagHidden));
     FileSystemEntry hidden(At(".hidden"));
@@ -280,11 +276,7 @@ TEST_F(LocalFileSystemTest, PathsAndParents)
         const char* parent;
     };
     const Case cases[] = {
-        {"/a/b/c", true, "/a/b"},
-        {"a\\b\\", true, "a"},
-        {"/a", true, "/"},
-        {"a", false, ""},
-        {"/", false, ""},
+        {"/a/b/c", true, "/a/b"}, {"a\\b\\", true, "a"}, {"/a", true, "/"}, {"a", false, ""}, {"/", false, ""},
     };
     for (const Case& c : cases)
     {
@@ -389,8 +381,8 @@ TEST(LocalFileSystemRetries, RetriesOnlyErrorsThatMayClear)
     {
         SCOPED_TRACE(c.what);
         int attempts = 0, preparations = 0;
-        const int result = LocalFileSystemHandler::RunWithRetries([&]() { return c.results[attempts++]; },
-                                                                  [&]() { ++preparations; });
+        const int result =
+            LocalFileSystemHandler::RunWithRetries([&]() { return c.results[attempts++]; }, [&]() { ++preparations; });
         EXPECT_EQ(result, c.expectedResult);
         EXPECT_EQ(attempts, c.expectedAttempts);
         EXPECT_EQ(preparations, c.expectedAttempts - 1);
@@ -487,7 +479,8 @@ TEST_F(LocalFileSystemTest, FoldersFollowTheUserDirectories)
     }
 
     const KavriStr application = Local().ApplicationPath();
-    EXPECT_EQ(std::string(application.c_str()).find("/SerializationTransferTests"), application.size() - 27) << application.c_str();
+    EXPECT_EQ(std::string(application.c_str()).find("/SerializationTransferTests"), application.size() - 27)
+        << application.c_str();
     EXPECT_EQ(Local().DataFolder(), Local().ApplicationFolder() + "/Data");
     EXPECT_EQ(Local().ManagedFolder(), Local().ApplicationFolder() + "/Data/Managed");
     EXPECT_EQ(FileSystem::GetApplicationPath(), application);

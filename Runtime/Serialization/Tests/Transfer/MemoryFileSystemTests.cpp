@@ -46,7 +46,8 @@ std::string ReadData(MemoryFileData& data, uint64_t position, uint64_t size)
 TEST_F(MemoryFileSystemTest, PathsDifferingInCaseOrLeadingSlashesNameOneFile)
 {
     ASSERT_TRUE(WriteThroughFileSystem("mem:/Folder/File.TXT", "same"));
-    const char* spellings[] = {"mem:/folder/file.txt", "mem:///FOLDER/file.txt", "mem:\\folder\\FILE.txt", "mem:folder/file.txt"};
+    const char* spellings[] = {"mem:/folder/file.txt", "mem:///FOLDER/file.txt", "mem:\\folder\\FILE.txt",
+                               "mem:folder/file.txt"};
     for (const char* spelling : spellings)
     {
         SCOPED_TRACE(spelling);
@@ -64,12 +65,8 @@ TEST_F(MemoryFileSystemTest, ClaimsOnlyPathsThatBeginWithItsPrefix)
         bool claimed;
     };
     const Case cases[] = {
-        {"mem:/a", true},
-        {"mem:", true},
-        {"/data/mem:/a", false},
-        {"archive:/mem:/a", false},
-        {"MEM:/a", false},
-        {"me", false},
+        {"mem:/a", true},           {"mem:", true},    {"/data/mem:/a", false},
+        {"archive:/mem:/a", false}, {"MEM:/a", false}, {"me", false},
     };
     for (const Case& c : cases)
     {
@@ -327,5 +324,6 @@ TEST_F(MemoryFileSystemTest, FilesCanBeReadAndWrittenFromSeveralThreads)
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(ReadThroughFileSystem("mem:/thread" + std::to_string(t)), std::string(kBlocks * 1000, static_cast<char>('a' + t)));
+        EXPECT_EQ(ReadThroughFileSystem("mem:/thread" + std::to_string(t)),
+                  std::string(kBlocks * 1000, static_cast<char>('a' + t)));
 }

@@ -20,8 +20,7 @@ struct FixedFields
     double precise;
 
     static const char* GetTypeString() { return "FixedFields"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(count, "m_Count");
         transfer.Transfer(weight, "m_Weight");
@@ -37,8 +36,7 @@ struct Flagged
     uint8_t flag;
 
     static const char* GetTypeString() { return "Flagged"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(value, "m_Value");
         transfer.Transfer(flag, "m_Flag");
@@ -53,8 +51,7 @@ struct Holder
     std::vector<int32_t> list;
 
     static const char* GetTypeString() { return "Holder"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(3);
         transfer.Transfer(first, "m_First");
@@ -72,8 +69,7 @@ struct Named
     uint32_t blockSize = 0;
 
     static const char* GetTypeString() { return "Named"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(name, "m_Name", kMetaInnerField);
         transfer.TransferTypeless(&blockSize, "m_Block", TransferMetaFlags(0x100));
@@ -86,8 +82,7 @@ struct Numbered
     int32_t a = 0, b = 0, c = 0;
 
     static const char* GetTypeString() { return "Numbered"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(a, "m_A");
         transfer.Transfer(b, "m_B", kMetaSkipIndex);
@@ -100,15 +95,10 @@ struct Nested
     std::vector<std::vector<uint8_t>> rows;
 
     static const char* GetTypeString() { return "Nested"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(rows, "m_Rows");
-    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(rows, "m_Rows"); }
 };
 
-template<class T>
-void Describe(T& value, TypeTree& tree, TransferInstructionFlags flags = kNoTransferInstructionFlags)
+template<class T> void Describe(T& value, TypeTree& tree, TransferInstructionFlags flags = kNoTransferInstructionFlags)
 {
     tree.Reset();
     ProxyTransfer transfer(tree, flags, &value, sizeof(T));
@@ -133,8 +123,7 @@ void ExpectNodes(const TypeTree& tree, std::initializer_list<ExpectedNode> expec
     size_t i = 0;
     for (const ExpectedNode& node : expected)
     {
-        SCOPED_TRACE(testing::Message() << "node " << i << " " << node.name << "\n"
-                                        << DescribeTree(tree));
+        SCOPED_TRACE(testing::Message() << "node " << i << " " << node.name << "\n" << DescribeTree(tree));
         const TypeTreeIterator it(&tree, i);
         EXPECT_EQ(node.depth, it->m_Depth);
         EXPECT_STREQ(node.name, it.Name());

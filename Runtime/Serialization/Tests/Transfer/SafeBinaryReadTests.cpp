@@ -21,8 +21,7 @@ namespace
 {
 // --- Writing a value and describing its layout, as a file would hold them ---
 
-template<class T>
-TypeTree Describe(T& value)
+template<class T> TypeTree Describe(T& value)
 {
     TypeTree tree;
     ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
@@ -30,8 +29,7 @@ TypeTree Describe(T& value)
     return tree;
 }
 
-template<bool kSwap, class T>
-dynamic_array<uint8_t> WriteAs(T& value)
+template<bool kSwap, class T> dynamic_array<uint8_t> WriteAs(T& value)
 {
     dynamic_array<uint8_t> bytes;
     ArrayCacheWriter writer(bytes);
@@ -42,11 +40,7 @@ dynamic_array<uint8_t> WriteAs(T& value)
     return bytes;
 }
 
-template<class T>
-dynamic_array<uint8_t> Write(T& value)
-{
-    return WriteAs<false>(value);
-}
+template<class T> dynamic_array<uint8_t> Write(T& value) { return WriteAs<false>(value); }
 
 struct ReadResult
 {
@@ -96,8 +90,7 @@ struct SampleV1
     std::vector<int32_t> list;
 
     static const char* GetTypeString() { return "Sample"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(speed, "m_Speed");
         transfer.Transfer(count, "m_Count");
@@ -122,8 +115,7 @@ struct SampleV2
     int32_t added = 77;
 
     static const char* GetTypeString() { return "Sample"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(weight, "m_Weight");
         transfer.Transfer(count, "m_Count");
@@ -155,8 +147,7 @@ struct RenamedOld
     int32_t speed = 0;
 
     static const char* GetTypeString() { return "Renamed"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(other, "m_Other");
         transfer.Transfer(speed, "m_Speed");
@@ -168,8 +159,7 @@ struct RenamedNew
     int32_t velocity = -1;
 
     static const char* GetTypeString() { return "Renamed"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(velocity, "m_Velocity");
     }
@@ -180,37 +170,26 @@ struct ListHolder
     std::vector<int32_t> list{1, 2};
 
     static const char* GetTypeString() { return "Holder"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(list, "m_List");
-    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(list, "m_List"); }
 };
 
 // A single field of one type, for conversions.
-template<class T>
-struct One
+template<class T> struct One
 {
     T value;
 
     static const char* GetTypeString() { return "One"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(value, "m_Value");
-    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "m_Value"); }
 };
 
-template<class T>
-struct Versioned
+template<class T> struct Versioned
 {
     T value{};
     int declared = 2;
     bool current = false, old1 = false, atMost1 = false, atMost2 = false;
 
     static const char* GetTypeString() { return "Versioned"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(declared);
         current = transfer.IsCurrentVersion();
@@ -225,8 +204,7 @@ struct Point3
 {
     float x = 0, y = 0, z = 0;
     static const char* GetTypeString() { return "Point"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -238,8 +216,7 @@ struct Point4
 {
     float x = 0, y = 0, z = 0, w = 0;
     static const char* GetTypeString() { return "Point"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -248,8 +225,7 @@ struct Point4
     }
 };
 
-template<class PointType, class Small>
-struct Collections
+template<class PointType, class Small> struct Collections
 {
     std::vector<std::string> names;
     std::vector<PointType> points;
@@ -259,8 +235,7 @@ struct Collections
     dynamic_array<float> samples;
 
     static const char* GetTypeString() { return "Collections"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(names, "m_Names");
         transfer.Transfer(points, "m_Points");
@@ -279,8 +254,7 @@ struct WithBlock
     int32_t after = 0;
 
     static const char* GetTypeString() { return "WithBlock"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(before, "m_Before");
         uint32_t size = uint32_t(block.size());
@@ -326,8 +300,7 @@ void Put(dynamic_array<uint8_t>& bytes, const void* data, size_t size)
 
 // Reads a single stored value of storedType (its bytes little-endian) as a field of type E;
 // the field starts as a pattern of 0x5A bytes. Returns the field's bits.
-template<class E>
-uint64_t ReadConverted(const char* storedType, int32_t width, uint64_t storedBits)
+template<class E> uint64_t ReadConverted(const char* storedType, int32_t width, uint64_t storedBits)
 {
     const TypeTree tree = TreeOf({{0, "One", "Base", width}, {1, storedType, "m_Value", width}});
     dynamic_array<uint8_t> bytes;
@@ -427,8 +400,8 @@ TEST_F(SafeBinaryReadTest, GlobalRenamesApplyByTypeName)
 
     // The engine's own changes are entered at start-up, by class name.
     EXPECT_TRUE(GetAllowNameConversions().IsAllowed("PhysicMaterial", "bounciness", "bouncyness"));
-    EXPECT_TRUE(GetAllowNameConversions().IsAllowed("MonoBehaviour", "m_ScriptingClassIdentifier",
-                                                    "m_EditorClassIdentifier"));
+    EXPECT_TRUE(
+        GetAllowNameConversions().IsAllowed("MonoBehaviour", "m_ScriptingClassIdentifier", "m_EditorClassIdentifier"));
     EXPECT_FALSE(GetAllowNameConversions().IsAllowed("Camera", "orthographic", "bouncyness"));
 }
 
@@ -570,13 +543,11 @@ TEST_F(SafeBinaryReadTest, ArraysOfEveryShapeReadElementByElementOrByIndex)
 
 // Arrays nested ten deep: 32 open entries and 10 open arrays at the innermost value, more than
 // the reader holds without allocating, and back out again before the next field.
-template<int kDepth>
-struct NestedVector
+template<int kDepth> struct NestedVector
 {
     typedef std::vector<typename NestedVector<kDepth - 1>::type> type;
 };
-template<>
-struct NestedVector<0>
+template<> struct NestedVector<0>
 {
     typedef int32_t type;
 };
@@ -587,16 +558,14 @@ struct DeepHolder
     int32_t after = 0;
 
     static const char* GetTypeString() { return "DeepHolder"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(values, "m_Values");
         transfer.Transfer(after, "m_After");
     }
 };
 
-template<int kDepth>
-typename NestedVector<kDepth>::type MakeNested(int32_t value)
+template<int kDepth> typename NestedVector<kDepth>::type MakeNested(int32_t value)
 {
     if constexpr (kDepth == 0)
         return value;

@@ -11,8 +11,7 @@
 
 namespace
 {
-template<class T>
-TypeTree DescribeLayout(T& value)
+template<class T> TypeTree DescribeLayout(T& value)
 {
     TypeTree tree;
     ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
@@ -91,8 +90,7 @@ struct NarrowStreamedResource
     uint32_t m_Size = 0;
 
     static const char* GetTypeString() { return "StreamedResource"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Source, "m_Source", kMetaInnerField);
         transfer.Align();

@@ -28,7 +28,8 @@ dynamic_array<uint8_t> WriteValue(T& value, TransferInstructionFlags flags = kNo
 
 // Reads a value as a field with StreamedBinaryRead<kSwap>; returns the end position.
 template<bool kSwap, class T>
-size_t ReadValue(const dynamic_array<uint8_t>& bytes, T& value, TransferInstructionFlags flags = kNoTransferInstructionFlags)
+size_t ReadValue(const dynamic_array<uint8_t>& bytes, T& value,
+                 TransferInstructionFlags flags = kNoTransferInstructionFlags)
 {
     ArrayCacheReader cacher(bytes);
     StreamedBinaryRead<kSwap> transfer;

@@ -173,7 +173,8 @@ TEST(TypeTree, EqualityComparesSizesVersionsNamesTypesAndAlignment)
         {"another size", [](TypeTree& t) { t.m_Nodes[1].m_ByteSize = 8; }, false},
         {"another name", [](TypeTree& t) { t.m_Nodes[1].m_NameStrOffset = t.InternString("m_X"); }, false},
         {"another type", [](TypeTree& t) { t.m_Nodes[2].m_TypeStrOffset = t.InternString("double"); }, false},
-        {"a child more", [](TypeTree& t) {
+        {"a child more",
+         [](TypeTree& t) {
              TypeNode extra = TypeNode::Make(1);
              extra.m_NameStrOffset = t.InternString("m_D");
              extra.m_TypeStrOffset = t.InternString("int");
@@ -181,7 +182,8 @@ TEST(TypeTree, EqualityComparesSizesVersionsNamesTypesAndAlignment)
          },
          false},
         {"a child less", [](TypeTree& t) { t.m_Nodes.pop_back(); }, false},
-        {"a common name spelled in the own buffer", [](TypeTree& t) {
+        {"a common name spelled in the own buffer",
+         [](TypeTree& t) {
              t.m_StringBuffer.insert(t.m_StringBuffer.end(), "int", "int" + 4);
              t.m_Nodes[1].m_TypeStrOffset = uint32_t(t.m_StringBuffer.size() - 4);
          },
@@ -338,87 +340,105 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
         Append32(bytes, uint32_t(children));
     };
     const Case cases[] = {
-        {"no room for the counts", 14, [] {
+        {"no room for the counts", 14,
+         [] {
              dynamic_array<uint8_t> bytes;
              Append32(bytes, 1);
              return bytes;
          }},
-        {"a negative node count", 14, [] {
+        {"a negative node count", 14,
+         [] {
              dynamic_array<uint8_t> bytes;
              Append32(bytes, uint32_t(-1));
              Append32(bytes, 0);
              return bytes;
          }},
-        {"a negative string size", 14, [] {
+        {"a negative string size", 14,
+         [] {
              dynamic_array<uint8_t> bytes;
              Append32(bytes, 0);
              Append32(bytes, uint32_t(-5));
              return bytes;
          }},
-        {"a node count beyond the data", 14, [] {
+        {"a node count beyond the data", 14,
+         [] {
              dynamic_array<uint8_t> bytes;
              Append32(bytes, 0x7FFFFFFF);
              Append32(bytes, 0);
              bytes.resize(8 + 48);
              return bytes;
          }},
-        {"a string size beyond the data", 14, [] {
+        {"a string size beyond the data", 14,
+         [] {
              dynamic_array<uint8_t> bytes = flat({{0, "Thing", "Base", -1}}, [](TypeTree&) {});
              bytes.resize(bytes.size() - 1);
              return bytes;
          }},
-        {"no nodes at all", 14, [] {
+        {"no nodes at all", 14,
+         [] {
              dynamic_array<uint8_t> bytes;
              Append32(bytes, 0);
              Append32(bytes, 0);
              return bytes;
          }},
-        {"a root below depth 0", 14, [] {
+        {"a root below depth 0", 14,
+         [] {
              return flat({{1, "Thing", "Base", -1}}, [](TypeTree&) {});
          }},
-        {"a second root", 14, [] {
+        {"a second root", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}, {0, "int", "m_A", 4}}, [](TypeTree&) {});
          }},
-        {"a depth that skips a level", 14, [] {
+        {"a depth that skips a level", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}, {2, "int", "m_A", 4}}, [](TypeTree&) {});
          }},
-        {"a name beyond the string buffer", 14, [] {
+        {"a name beyond the string buffer", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_Nodes[0].m_NameStrOffset = 6; });
          }},
-        {"a common name beyond the common buffer", 14, [] {
+        {"a common name beyond the common buffer", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}},
                          [](TypeTree& t) { t.m_Nodes[0].m_TypeStrOffset = 0x80000000u | 1043; });
          }},
-        {"a string buffer without its final NUL", 14, [] {
+        {"a string buffer without its final NUL", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_StringBuffer.back() = 'x'; });
          }},
-        {"an array without its children", 14, [] {
+        {"an array without its children", 14,
+         [] {
              return flat({{0, "Thing", "Base", -1}, {1, "Array", "Array", -1, 0, 1}, {2, "int", "size", 4}},
                          [](TypeTree&) {});
          }},
-        {"a nested node cut short", 9, [] {
+        {"a nested node cut short", 9,
+         [] {
              dynamic_array<uint8_t> bytes;
              nestedNode(bytes, "Base", 0);
              bytes.resize(bytes.size() - 2);
              return bytes;
          }},
-        {"a nested child count beyond the data", 9, [] {
+        {"a nested child count beyond the data", 9,
+         [] {
              dynamic_array<uint8_t> bytes;
              nestedNode(bytes, "Base", 3);
              nestedNode(bytes, "m_A", 0);
              return bytes;
          }},
-        {"a negative nested child count", 9, [] {
+        {"a negative nested child count", 9,
+         [] {
              dynamic_array<uint8_t> bytes;
              nestedNode(bytes, "Base", -1);
              return bytes;
          }},
-        {"more than 5000 children", 9, [] {
+        {"more than 5000 children", 9,
+         [] {
              dynamic_array<uint8_t> bytes;
              nestedNode(bytes, "Base", 5001);
              return bytes;
          }},
-        {"nesting deeper than 50 levels", 9, [] {
+        {"nesting deeper than 50 levels", 9,
+         [] {
              dynamic_array<uint8_t> bytes;
              for (int level = 0; level <= 51; ++level)
                  nestedNode(bytes, "m_Inner", level < 51 ? 1 : 0);

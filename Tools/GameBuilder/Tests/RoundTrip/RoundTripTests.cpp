@@ -17,7 +17,8 @@ TEST(GameBuilderRoundTrip, EveryFieldKindArrivesInThePlayersScript)
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "RoundTrip");
     ASSERT_FALSE(player.empty());
     std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_ROUND_TRIP_GAME, (folder / "RoundTrip_Data").string(), output))
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_ROUND_TRIP_GAME,
+                              (folder / "RoundTrip_Data").string(), output))
         << output;
 
     PlayerProcess process;
@@ -73,8 +74,7 @@ TEST(GameBuilderRoundTrip, EveryFieldKindArrivesInThePlayersScript)
         "probe curves=2  8/8 (2 3 0 0) 8/8",
     };
     for (const char* line : kLines)
-        EXPECT_NE(std::string::npos, printed.find(std::string(line) + "\n")) << line << "\n"
-                                                                             << printed;
+        EXPECT_NE(std::string::npos, printed.find(std::string(line) + "\n")) << line << "\n" << printed;
     EXPECT_EQ(std::string::npos, printed.find("Exception")) << printed;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);

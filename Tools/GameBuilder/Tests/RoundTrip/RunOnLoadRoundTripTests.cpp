@@ -18,7 +18,8 @@ TEST(GameBuilderRoundTrip, RunOnLoadMethodsRunAfterTheFirstSceneWakes)
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "Boot");
     ASSERT_FALSE(player.empty());
     std::string output;
-    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_RUN_ON_LOAD_GAME, (folder / "Boot_Data").string(), output))
+    ASSERT_TRUE(
+        BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, KAVRI_RUN_ON_LOAD_GAME, (folder / "Boot_Data").string(), output))
         << output;
 
     PlayerProcess process;
@@ -34,13 +35,11 @@ TEST(GameBuilderRoundTrip, RunOnLoadMethodsRunAfterTheFirstSceneWakes)
     for (const char* line : kInOrder)
     {
         const size_t found = printed.find(line, at);
-        ASSERT_NE(std::string::npos, found) << "missing or out of order: " << line << "\n"
-                                            << printed;
+        ASSERT_NE(std::string::npos, found) << "missing or out of order: " << line << "\n" << printed;
         at = found;
     }
     for (const char* once : {"boot run-on-load First", "boot run-on-load Second"})
-        EXPECT_EQ(printed.find(once), printed.rfind(once)) << once << "\n"
-                                                           << printed;
+        EXPECT_EQ(printed.find(once), printed.rfind(once)) << once << "\n" << printed;
     EXPECT_EQ(std::string::npos, printed.find("boot Unmarked")) << printed;
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);

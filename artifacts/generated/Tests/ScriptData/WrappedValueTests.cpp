@@ -21,8 +21,8 @@ namespace WrappedValueTest
 {
 void CallScriptMethod(MonoObject* script, const char* method)
 {
-    ScriptingInvocationNoArgs call(scripting_method_find_by_name(MonoApi::mono_object_get_class(script), method, 0,
-                                                                 kScriptingMethodInstanceOnly));
+    ScriptingInvocationNoArgs call(
+        scripting_method_find_by_name(MonoApi::mono_object_get_class(script), method, 0, kScriptingMethodInstanceOnly));
     call.object = script;
     call.Invoke();
 }
@@ -42,10 +42,7 @@ void AppendFloat(std::vector<uint8_t>& bytes, float value)
     AppendWord(bytes, word);
 }
 
-void AppendZeros(std::vector<uint8_t>& bytes, size_t count)
-{
-    bytes.insert(bytes.end(), count, 0);
-}
+void AppendZeros(std::vector<uint8_t>& bytes, size_t count) { bytes.insert(bytes.end(), count, 0); }
 
 void AppendDefaultGradient(std::vector<uint8_t>& bytes)
 {
@@ -88,7 +85,8 @@ const char kFilled[] =
     "curve (0 1000 500 -500)(2000 3000 0 0) PingPong/ClampForever\n"
     "gradient c(1000 0 0 255000)@0c(0 0 1000 255000)@500c(0 1000 0 255000)@1000 a200@0 a1000@1000\n"
     "offset RectOffset (l:-1 r:20 t:300 b:4000)\n"
-    "style 'abc' size 14 fontStyle 2 align 4 wrap True rich False clip 1 image 3 offset (1500 -2000) fixed 120000x30000 "
+    "style 'abc' size 14 fontStyle 2 align 4 wrap True rich False clip 1 image 3 offset (1500 -2000) fixed "
+    "120000x30000 "
     "stretch False/True normal (250 500 750 1000) onFocused (1000 1000 1000 500) hover (0 0 0 1000) "
     "border RectOffset (l:9 r:0 t:0 b:0) overflow RectOffset (l:0 r:0 t:0 b:-3) padding RectOffset (l:0 r:0 t:0 b:0)\n"
     "after -5\n";
@@ -124,7 +122,8 @@ TEST(ScriptDataWrappedValues, StyleNameIsPaddedAndArraysWriteTheirNullElementsAs
     const size_t style = 44 + 68 + 16;
     ASSERT_GT(bytes.size(), style + 12);
     // The curve stores its wrap modes in its own numbering: ping-pong 0, clamp-forever 2.
-    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 2, 0, 0, 0}), std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 44));
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0, 2, 0, 0, 0}),
+              std::vector<uint8_t>(bytes.begin() + 36, bytes.begin() + 44));
     EXPECT_EQ(std::vector<uint8_t>({3, 0, 0, 0, 'a', 'b', 'c', 0, 0, 0, 0, 0}),
               std::vector<uint8_t>(bytes.begin() + style, bytes.begin() + style + 12));
 
@@ -132,13 +131,16 @@ TEST(ScriptDataWrappedValues, StyleNameIsPaddedAndArraysWriteTheirNullElementsAs
     MonoObject* readBack = NewScript("WrappedFields");
     Read<false>(Write(script), readBack);
     const std::string text = ValuesText(readBack);
-    EXPECT_NE(std::string::npos, text.find("curves [ ClampForever/ClampForever] [(1000 1000 0 0) ClampForever/ClampForever]\n")) << text;
+    EXPECT_NE(std::string::npos,
+              text.find("curves [ ClampForever/ClampForever] [(1000 1000 0 0) ClampForever/ClampForever]\n"))
+        << text;
     EXPECT_NE(std::string::npos, text.find("offsets [RectOffset (l:5 r:6 t:7 b:8)] [RectOffset (l:0 r:0 t:0 b:0)]\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("styles ['first' size 14")) << text;
     EXPECT_NE(std::string::npos, text.find("] ['' size 0 fontStyle 0 align 0 wrap False rich True")) << text;
     EXPECT_NE(std::string::npos, text.find("] ['third' size 14")) << text;
-    EXPECT_NE(std::string::npos, text.find("gradients [c(1000 1000 1000 255000)@0c(1000 1000 1000 255000)@1000 a1000@0 a1000@1000]"))
+    EXPECT_NE(std::string::npos,
+              text.find("gradients [c(1000 1000 1000 255000)@0c(1000 1000 1000 255000)@1000 a1000@0 a1000@1000]"))
         << text;
 }
 
@@ -171,8 +173,8 @@ TEST(ScriptDataWrappedValues, ReadingIntoExistingWrappersKeepsThemAndRefreshesTh
     MonoObject* source = FilledScript();
     static_cast<GUIStyle*>(GetWrappedNativeValue(GetField<MonoObject*>(source, "style")))->name = "renamed";
     MonoArray* sourceStyles = GetField<MonoArray*>(source, "styles");
-    static_cast<GUIStyle*>(GetWrappedNativeValue(
-                               *static_cast<MonoObject**>(scripting_array_element_ptr(sourceStyles, 2, sizeof(void*)))))
+    static_cast<GUIStyle*>(
+        GetWrappedNativeValue(*static_cast<MonoObject**>(scripting_array_element_ptr(sourceStyles, 2, sizeof(void*)))))
         ->name = "last";
 
     // The target's styles cache their names and state views: the read must make them drop them.
@@ -201,7 +203,8 @@ TEST(ScriptDataWrappedValues, TypeTreesDescribeTheNativeLayouts)
         return text;
     }();
     const char* const kExpectedParts[] = {
-        "  curve (AnimationCurve)\n    m_Curve (vector)\n      Array (Array)\n        size (int)\n        data (Keyframe)\n"
+        "  curve (AnimationCurve)\n    m_Curve (vector)\n      Array (Array)\n        size (int)\n        data "
+        "(Keyframe)\n"
         "          time (float)\n          value (float)\n          inSlope (float)\n          outSlope (float)\n"
         "    m_PreInfinity (int)\n    m_PostInfinity (int)\n",
         "  gradient (GradientNEW)\n    key0 (ColorRGBA)\n      rgba (unsigned int)\n",
@@ -215,14 +218,14 @@ TEST(ScriptDataWrappedValues, TypeTreesDescribeTheNativeLayouts)
         "    m_WordWrap (bool)\n    m_RichText (bool)\n    m_TextClipping (int)\n    m_ImagePosition (int)\n"
         "    m_ContentOffset (Vector2f)\n",
         "    m_StretchWidth (bool)\n    m_StretchHeight (bool)\n  after (int)\n",
-        "  curves (vector)\n    Array (Array)\n      size (int)\n      data (AnimationCurve)\n        m_Curve (vector)\n",
+        "  curves (vector)\n    Array (Array)\n      size (int)\n      data (AnimationCurve)\n        m_Curve "
+        "(vector)\n",
         "  offsets (vector)\n    Array (Array)\n      size (int)\n      data (RectOffset)\n",
         "  styles (vector)\n    Array (Array)\n      size (int)\n      data (GUIStyle)\n        m_Name (string)\n",
         "  gradients (vector)\n    Array (Array)\n      size (int)\n      data (GradientNEW)\n",
     };
     for (const char* part : kExpectedParts)
-        EXPECT_NE(std::string::npos, outline.find(part)) << part << "\nin\n"
-                                                         << outline;
+        EXPECT_NE(std::string::npos, outline.find(part)) << part << "\nin\n" << outline;
 
     struct Node
     {
@@ -233,15 +236,9 @@ TEST(ScriptDataWrappedValues, TypeTreesDescribeTheNativeLayouts)
         bool alignsAfter;
     };
     const Node kNodes[] = {
-        {"curve", 0, 2, -1, false},
-        {"m_PreInfinity", 0, 1, 4, false},
-        {"gradient", 0, 1, 66, false},
-        {"offset", 0, 1, 16, false},
-        {"m_Name", 0, 1, -1, false},
-        {"m_RichText", 0, 1, 1, true},
-        {"m_StretchHeight", 0, 1, 1, true},
-        {"m_WordWrap", 0, 1, 1, false},
-        {"m_FontSize", 0, 1, 4, false},
+        {"curve", 0, 2, -1, false},         {"m_PreInfinity", 0, 1, 4, false}, {"gradient", 0, 1, 66, false},
+        {"offset", 0, 1, 16, false},        {"m_Name", 0, 1, -1, false},       {"m_RichText", 0, 1, 1, true},
+        {"m_StretchHeight", 0, 1, 1, true}, {"m_WordWrap", 0, 1, 1, false},    {"m_FontSize", 0, 1, 4, false},
     };
     for (const Node& expected : kNodes)
     {
@@ -265,12 +262,13 @@ TEST(ScriptDataWrappedValues, MembersMissingFromTheStoredTreeTakeTheDefaultValue
     // another value there, and every other member is read by name.
     MonoObject* older = NewScript("OlderGradientLayout");
     MonoObject* current = FilledScript();
-    static_cast<GradientNEW*>(GetWrappedNativeValue(GetField<MonoObject*>(current, "gradient")))->m_ColorTimes[3] = 40000;
+    static_cast<GradientNEW*>(GetWrappedNativeValue(GetField<MonoObject*>(current, "gradient")))->m_ColorTimes[3] =
+        40000;
     const ReadResult read = ReadThrough(ScriptDataTest::Describe(older), Write(older), current);
     EXPECT_FALSE(read.outOfBounds);
     const std::string text = ValuesText(current);
-    EXPECT_NE(std::string::npos,
-              text.find("gradient c(1000 0 0 255000)@0c(0 1000 0 255000)@458c(0 0 0 255000)@1000c(0 0 1000 255000)@0 a1000@0 a502@1000\n"))
+    EXPECT_NE(std::string::npos, text.find("gradient c(1000 0 0 255000)@0c(0 1000 0 255000)@458c(0 0 0 255000)@1000c(0 "
+                                           "0 1000 255000)@0 a1000@0 a502@1000\n"))
         << text;
     EXPECT_NE(std::string::npos, text.find("after 11\n")) << text;
     // Fields the stored tree does not have keep their values; a null one stays null.
@@ -325,11 +323,8 @@ TEST(ScriptDataWrappedValues, CountsThatDoNotFitTheDataAreRefused)
     // curve, gradient, offset, style and "after") the four arrays' counts.
     const size_t arrays = 12 + 68 + 16 + 348 + 4;
     const Case kCases[] = {
-        {"curve keys", 0},
-        {"curves", arrays},
-        {"offsets", arrays + 4},
-        {"styles", arrays + 8},
-        {"gradients", arrays + 12},
+        {"curve keys", 0},      {"curves", arrays},         {"offsets", arrays + 4},
+        {"styles", arrays + 8}, {"gradients", arrays + 12},
     };
     for (const Case& c : kCases)
     {

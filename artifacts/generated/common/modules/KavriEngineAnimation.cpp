@@ -45,7 +45,8 @@ constexpr float kMoveKeyTimeTolerance = 0.00001f;
 
 void SortKeysByTime(AnimationCurve& curve)
 {
-    std::sort(curve.m_Curve.begin(), curve.m_Curve.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    std::sort(curve.m_Curve.begin(), curve.m_Curve.end(),
+              [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
 }
 
 // Inserts the key in time order; -1 when a key with its time exists.
@@ -117,10 +118,7 @@ Keyframe AnimationCurve_CUSTOM_GetKey_Internal(MonoObject* self, int32_t index)
     return CurveWithKey(self, index, "GetKey").m_Curve[size_t(index)];
 }
 
-void AnimationCurve_CUSTOM_Cleanup(MonoObject* self)
-{
-    CleanupWrappedValue<AnimationCurve>(self);
-}
+void AnimationCurve_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<AnimationCurve>(self); }
 
 MonoArray* AnimationCurve_CUSTOM_GetKeys(MonoObject* self)
 {

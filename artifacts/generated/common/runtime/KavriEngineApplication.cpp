@@ -51,10 +51,7 @@ int LevelCount()
     return settings != nullptr ? settings->GetLevelCount() : 0;
 }
 
-bool IsLevelIndexInBuild(int index)
-{
-    return index >= 0 && index < LevelCount();
-}
+bool IsLevelIndexInBuild(int index) { return index >= 0 && index < LevelCount(); }
 
 // A player-settings string, empty before the settings are loaded.
 MonoString* PlayerSettingsString(KavriStr PlayerSettings::*field)
@@ -100,29 +97,18 @@ void ForwardLogEntryToScripts(const KavriStr& message, const KavriStr& stackTrac
         InvokeLogCallback(callback, message, stackTrace, logType, false);
 }
 
-void Application_CUSTOM_Quit()
-{
-    SetPlayerQuitRequested(true);
-}
+void Application_CUSTOM_Quit() { SetPlayerQuitRequested(true); }
 
-void Application_CUSTOM_CancelQuit()
-{
-    SetPlayerQuitRequested(false);
-}
+void Application_CUSTOM_CancelQuit() { SetPlayerQuitRequested(false); }
 
-int Application_Get_Custom_PropLoadedLevel()
-{
-    return GetLoadedLevelIndex();
-}
+int Application_Get_Custom_PropLoadedLevel() { return GetLoadedLevelIndex(); }
 
-MonoString* Application_Get_Custom_PropLoadedLevelName()
-{
-    return scripting_string_new_str(GetLoadedLevelName());
-}
+MonoString* Application_Get_Custom_PropLoadedLevelName() { return scripting_string_new_str(GetLoadedLevelName()); }
 
 // A level by name (index -1) or by build index; null, after the error naming the level, when it
 // is not in the build.
-MonoObject* Application_CUSTOM_LoadLevelAsync(ICallString levelName, int index, bool additive, bool mustCompleteNextFrame)
+MonoObject* Application_CUSTOM_LoadLevelAsync(ICallString levelName, int index, bool additive,
+                                              bool mustCompleteNextFrame)
 {
     KavriStr path;
     KavriStr sharedAssetsPath;
@@ -131,30 +117,19 @@ MonoObject* Application_CUSTOM_LoadLevelAsync(ICallString levelName, int index, 
         return nullptr;
     const LoadLevelLoadingMode mode =
         !additive ? kLoadLevel : (mustCompleteNextFrame ? kLoadAdditiveLevel : kLoadAdditiveLevelAsync);
-    LoadLevelOperation* operation = QueueLoadLevelOperation(path, sharedAssetsPath, levelIndex, mode, mustCompleteNextFrame);
+    LoadLevelOperation* operation =
+        QueueLoadLevelOperation(path, sharedAssetsPath, levelIndex, mode, mustCompleteNextFrame);
     return CreateManagedAsyncOperation(CommonAsyncOperationClass(), operation);
 }
 
-bool Application_Get_Custom_PropIsLoadingLevel()
-{
-    return IsLoadingLevel();
-}
+bool Application_Get_Custom_PropIsLoadingLevel() { return IsLoadingLevel(); }
 
-int Application_Get_Custom_PropLevelCount()
-{
-    return LevelCount();
-}
+int Application_Get_Custom_PropLevelCount() { return LevelCount(); }
 
 // Levels are never streamed in this player: every level of the build is there.
-float Application_CUSTOM_GetStreamProgressForLevelByName(ICallString)
-{
-    return 1.0f;
-}
+float Application_CUSTOM_GetStreamProgressForLevelByName(ICallString) { return 1.0f; }
 
-float Application_CUSTOM_GetStreamProgressForLevel(int index)
-{
-    return IsLevelIndexInBuild(index) ? 1.0f : 0.0f;
-}
+float Application_CUSTOM_GetStreamProgressForLevel(int index) { return IsLevelIndexInBuild(index) ? 1.0f : 0.0f; }
 
 bool Application_CUSTOM_CanStreamedLevelBeLoadedByName(ICallString levelName)
 {
@@ -163,30 +138,15 @@ bool Application_CUSTOM_CanStreamedLevelBeLoadedByName(ICallString levelName)
     return (settings != nullptr && settings->GetLevelIndex(name) != -1) || IsStreamedLevelAvailable(name);
 }
 
-bool Application_CUSTOM_CanStreamedLevelBeLoaded(int index)
-{
-    return IsLevelIndexInBuild(index);
-}
+bool Application_CUSTOM_CanStreamedLevelBeLoaded(int index) { return IsLevelIndexInBuild(index); }
 
-bool Application_Get_Custom_PropIsPlaying()
-{
-    return Kavri::IsWorldPlaying;
-}
+bool Application_Get_Custom_PropIsPlaying() { return Kavri::IsWorldPlaying; }
 
-bool ReturnFalse()
-{
-    return false;
-}
+bool ReturnFalse() { return false; }
 
-int ReturnZero()
-{
-    return 0;
-}
+int ReturnZero() { return 0; }
 
-int Application_Get_Custom_PropPlatform()
-{
-    return kWindowsPlayerPlatform;
-}
+int Application_Get_Custom_PropPlatform() { return kWindowsPlayerPlatform; }
 
 // Taken at the end of the frame; the path is made absolute and the factor clamped into [0, 16].
 void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
@@ -194,10 +154,7 @@ void Application_CUSTOM_CaptureScreenshot(ICallString fileName, int superSize)
     RequestScreenshot(fileName.AsUTF8().c_str(), superSize);
 }
 
-bool Application_Get_Custom_PropRunInBackground()
-{
-    return PlayerSettingsFlag(&PlayerSettings::runInBackground);
-}
+bool Application_Get_Custom_PropRunInBackground() { return PlayerSettingsFlag(&PlayerSettings::runInBackground); }
 
 void Application_Set_Custom_PropRunInBackground(bool run)
 {
@@ -211,10 +168,7 @@ void Application_CUSTOM_DontDestroyOnLoad(MonoObject* target)
         AddDontDestroyOnLoad(object);
 }
 
-MonoString* Application_Get_Custom_PropDataPath()
-{
-    return scripting_string_new_str(GetApplicationDataPath());
-}
+MonoString* Application_Get_Custom_PropDataPath() { return scripting_string_new_str(GetApplicationDataPath()); }
 
 MonoString* Application_Get_Custom_PropStreamingAssetsPath()
 {
@@ -231,25 +185,16 @@ MonoString* Application_Get_Custom_PropTemporaryCachePath()
     return scripting_string_new_str(GetTemporaryCachePath());
 }
 
-MonoString* Application_Get_Custom_PropSrcValue()
-{
-    return PlayerSettingsString(&PlayerSettings::srcValue);
-}
+MonoString* Application_Get_Custom_PropSrcValue() { return PlayerSettingsString(&PlayerSettings::srcValue); }
 
-MonoString* Application_Get_Custom_PropAbsoluteURL()
-{
-    return PlayerSettingsString(&PlayerSettings::absoluteURL);
-}
+MonoString* Application_Get_Custom_PropAbsoluteURL() { return PlayerSettingsString(&PlayerSettings::absoluteURL); }
 
 void Application_CUSTOM_Internal_ExternalCall(ICallString script)
 {
     LogString(Format("External Call: %s", script.AsUTF8().c_str()));
 }
 
-MonoString* Application_Get_Custom_PropKavriVersion()
-{
-    return scripting_string_new(kEngineVersion);
-}
+MonoString* Application_Get_Custom_PropKavriVersion() { return scripting_string_new(kEngineVersion); }
 
 int Application_CUSTOM_GetBuildKavriVersion()
 {
@@ -262,40 +207,25 @@ int Application_CUSTOM_GetNumericKavriVersion(ICallString version)
     return static_cast<int>(GetNumericVersion(version.AsUTF8().c_str()));
 }
 
-MonoString* Application_Get_Custom_PropVersion()
-{
-    return PlayerSettingsString(&PlayerSettings::bundleVersion);
-}
+MonoString* Application_Get_Custom_PropVersion() { return PlayerSettingsString(&PlayerSettings::bundleVersion); }
 
 MonoString* Application_Get_Custom_PropBundleIdentifier()
 {
     return PlayerSettingsString(&PlayerSettings::bundleIdentifier);
 }
 
-MonoString* Application_Get_Custom_PropProductName()
-{
-    return PlayerSettingsString(&PlayerSettings::productName);
-}
+MonoString* Application_Get_Custom_PropProductName() { return PlayerSettingsString(&PlayerSettings::productName); }
 
-MonoString* Application_Get_Custom_PropCompanyName()
-{
-    return PlayerSettingsString(&PlayerSettings::companyName);
-}
+MonoString* Application_Get_Custom_PropCompanyName() { return PlayerSettingsString(&PlayerSettings::companyName); }
 
 MonoString* Application_Get_Custom_PropCloudProjectId()
 {
     return PlayerSettingsString(&PlayerSettings::cloudProjectId);
 }
 
-MonoString* Application_Get_Custom_PropWebSecurityHostUrl()
-{
-    return scripting_string_new("");
-}
+MonoString* Application_Get_Custom_PropWebSecurityHostUrl() { return scripting_string_new(""); }
 
-void Application_CUSTOM_OpenURL(ICallString url)
-{
-    OpenURL(url.AsUTF8());
-}
+void Application_CUSTOM_OpenURL(ICallString url) { OpenURL(url.AsUTF8()); }
 
 // Ends the process abnormally, for testing crash handling.
 void Application_CUSTOM_CommitSuicide(int mode)
@@ -315,40 +245,25 @@ void Application_CUSTOM_CommitSuicide(int mode)
     }
 }
 
-int Application_Get_Custom_PropTargetFrameRate()
-{
-    return GetTargetFrameRate();
-}
+int Application_Get_Custom_PropTargetFrameRate() { return GetTargetFrameRate(); }
 
-void Application_Set_Custom_PropTargetFrameRate(int rate)
-{
-    SetTargetFrameRate(rate);
-}
+void Application_Set_Custom_PropTargetFrameRate(int rate) { SetTargetFrameRate(rate); }
 
-int Application_Get_Custom_PropSystemLanguage()
-{
-    return GetSystemLanguage();
-}
+int Application_Get_Custom_PropSystemLanguage() { return GetSystemLanguage(); }
 
 void Application_CUSTOM_SetLogCallbackDefined(bool defined, bool threaded)
 {
     SetLogMessageCallback(defined ? &ForwardLogEntryToScripts : nullptr, threaded);
 }
 
-int Application_Get_Custom_PropBackgroundLoadingPriority()
-{
-    return GetPreloadManager().GetThreadPriority();
-}
+int Application_Get_Custom_PropBackgroundLoadingPriority() { return GetPreloadManager().GetThreadPriority(); }
 
 void Application_Set_Custom_PropBackgroundLoadingPriority(int priority)
 {
     GetPreloadManager().SetThreadPriority(priority);
 }
 
-int Application_Get_Custom_PropInternetReachability()
-{
-    return kReachableViaLocalAreaNetwork;
-}
+int Application_Get_Custom_PropInternetReachability() { return kReachableViaLocalAreaNetwork; }
 
 MonoObject* Application_CUSTOM_RequestUserAuthorization(int modes)
 {
@@ -371,12 +286,10 @@ int Application_CUSTOM_GetUserAuthorizationRequestMode_Internal()
     return GetUserAuthorizationManager().GetRequestedModes();
 }
 
-bool Application_Get_Custom_PropSubmitAnalytics()
-{
-    return PlayerSettingsFlag(&PlayerSettings::submitAnalytics);
-}
+bool Application_Get_Custom_PropSubmitAnalytics() { return PlayerSettingsFlag(&PlayerSettings::submitAnalytics); }
 
-typedef MonoObject* (*RuntimeInvokeArray)(MonoMethod* method, void* object, MonoArray* arguments, MonoObject** exception);
+typedef MonoObject* (*RuntimeInvokeArray)(MonoMethod* method, void* object, MonoArray* arguments,
+                                          MonoObject** exception);
 
 // The handle's target is a RuntimeMethodHandle[] (one method pointer each) of the target's
 // listener methods; each is invoked in order, and one that throws does not stop the rest.

@@ -31,15 +31,9 @@ void AsyncOperation_CUSTOM_InternalDestroy(MonoObject* self)
     *ManagedAsyncOperationSlot(self) = nullptr;
 }
 
-bool AsyncOperation_Get_Custom_PropIsDone(MonoObject* self)
-{
-    return Operation(self).IsDone();
-}
+bool AsyncOperation_Get_Custom_PropIsDone(MonoObject* self) { return Operation(self).IsDone(); }
 
-float AsyncOperation_Get_Custom_PropProgress(MonoObject* self)
-{
-    return Operation(self).GetProgress();
-}
+float AsyncOperation_Get_Custom_PropProgress(MonoObject* self) { return Operation(self).GetProgress(); }
 
 int AsyncOperation_Get_Custom_PropPriority(MonoObject* self)
 {

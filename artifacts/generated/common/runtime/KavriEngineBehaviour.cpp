@@ -4,10 +4,7 @@
 
 namespace
 {
-bool Behaviour_Get_Custom_PropEnabled(MonoObject* self)
-{
-    return ScriptingSelf<Behaviour>(self).GetEnabled();
-}
+bool Behaviour_Get_Custom_PropEnabled(MonoObject* self) { return ScriptingSelf<Behaviour>(self).GetEnabled(); }
 
 void Behaviour_Set_Custom_PropEnabled(MonoObject* self, bool value)
 {

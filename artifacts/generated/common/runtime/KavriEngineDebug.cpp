@@ -23,17 +23,11 @@ int DebugLogMode(int level)
     return kManagedDebugLog | kScriptingError;
 }
 
-void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float, bool)
-{
-}
+void Debug_CUSTOM_INTERNAL_CALL_DrawLine(const void*, const void*, const void*, float, bool) {}
 
-void Debug_CUSTOM_Break()
-{
-}
+void Debug_CUSTOM_Break() {}
 
-void Debug_CUSTOM_DebugBreak()
-{
-}
+void Debug_CUSTOM_DebugBreak() {}
 
 void Debug_CUSTOM_Internal_Log(int level, ICallString message, MonoObject* context)
 {
@@ -46,23 +40,13 @@ void Debug_CUSTOM_Internal_LogException(MonoObject* exception, MonoObject* conte
     Scripting::LogException(exception, GetInstanceIDFromScriptingWrapper(context));
 }
 
-void Debug_CUSTOM_WriteLineToLogFile(ICallString message)
-{
-    printf_console("%s\n", message.AsUTF8().c_str());
-}
+void Debug_CUSTOM_WriteLineToLogFile(ICallString message) { printf_console("%s\n", message.AsUTF8().c_str()); }
 
-void Debug_CUSTOM_ClearDeveloperConsole()
-{
-}
+void Debug_CUSTOM_ClearDeveloperConsole() {}
 
-bool Debug_Get_Custom_PropDeveloperConsoleVisible()
-{
-    return false;
-}
+bool Debug_Get_Custom_PropDeveloperConsoleVisible() { return false; }
 
-void Debug_Set_Custom_PropDeveloperConsoleVisible(bool)
-{
-}
+void Debug_Set_Custom_PropDeveloperConsoleVisible(bool) {}
 
 bool Debug_Get_Custom_PropIsDebugBuild()
 {
@@ -71,8 +55,5 @@ bool Debug_Get_Custom_PropIsDebugBuild()
 }
 
 // Opens the log file with the desktop's opener; nothing when the log goes to standard output.
-void Debug_CUSTOM_OpenConsoleFile()
-{
-    OpenConsoleFile();
-}
+void Debug_CUSTOM_OpenConsoleFile() { OpenConsoleFile(); }
 } // namespace

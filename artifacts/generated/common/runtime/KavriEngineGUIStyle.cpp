@@ -9,35 +9,26 @@
 
 namespace
 {
-template<class Record, class T, T Record::*kMember>
-T GetField(MonoObject* self)
+template<class Record, class T, T Record::*kMember> T GetField(MonoObject* self)
 {
     return WrappedValueSelf<Record>(self).*kMember;
 }
 
-template<class Record, class T, T Record::*kMember>
-void SetField(MonoObject* self, T value)
+template<class Record, class T, T Record::*kMember> void SetField(MonoObject* self, T value)
 {
     WrappedValueSelf<Record>(self).*kMember = value;
 }
 
 // A managed bool arrives as a byte whose low bit need not be the only one set.
-template<bool GUIStyle::*kMember>
-void SetFlag(MonoObject* self, uint8_t value)
+template<bool GUIStyle::*kMember> void SetFlag(MonoObject* self, uint8_t value)
 {
     WrappedValueSelf<GUIStyle>(self).*kMember = value != 0;
 }
 
 // --- GUIStyleState ---
-void GUIStyleState_CUSTOM_Init(MonoObject* self)
-{
-    InitWrappedValue<GUIStyleState>(self);
-}
+void GUIStyleState_CUSTOM_Init(MonoObject* self) { InitWrappedValue<GUIStyleState>(self); }
 
-void GUIStyleState_CUSTOM_Cleanup(MonoObject* self)
-{
-    CleanupWrappedValue<GUIStyleState>(self);
-}
+void GUIStyleState_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<GUIStyleState>(self); }
 
 void GUIStyleState_CUSTOM_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* color)
 {
@@ -50,15 +41,9 @@ void GUIStyleState_CUSTOM_INTERNAL_set_textColor(MonoObject* self, const ColorRG
 }
 
 // --- RectOffset ---
-void RectOffset_CUSTOM_Init(MonoObject* self)
-{
-    InitWrappedValue<RectOffset>(self);
-}
+void RectOffset_CUSTOM_Init(MonoObject* self) { InitWrappedValue<RectOffset>(self); }
 
-void RectOffset_CUSTOM_Cleanup(MonoObject* self)
-{
-    CleanupWrappedValue<RectOffset>(self);
-}
+void RectOffset_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<RectOffset>(self); }
 
 int32_t RectOffset_Get_Custom_PropLeft(MonoObject* self)
 {
@@ -116,23 +101,20 @@ int32_t RectOffset_Get_Custom_PropVertical(MonoObject* self)
 Rectf RectOffset_CUSTOM_INTERNAL_CALL_Add(MonoObject* self, const Rectf& rect)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return Rectf(rect.x - float(offset.left), rect.y - float(offset.top), rect.width + float(offset.left + offset.right),
-                 rect.height + float(offset.top + offset.bottom));
+    return Rectf(rect.x - float(offset.left), rect.y - float(offset.top),
+                 rect.width + float(offset.left + offset.right), rect.height + float(offset.top + offset.bottom));
 }
 
 // The rectangle shrunk by the offsets.
 Rectf RectOffset_CUSTOM_INTERNAL_CALL_Remove(MonoObject* self, const Rectf& rect)
 {
     const RectOffset& offset = WrappedValueSelf<RectOffset>(self);
-    return Rectf(rect.x + float(offset.left), rect.y + float(offset.top), rect.width - float(offset.left + offset.right),
-                 rect.height - float(offset.top + offset.bottom));
+    return Rectf(rect.x + float(offset.left), rect.y + float(offset.top),
+                 rect.width - float(offset.left + offset.right), rect.height - float(offset.top + offset.bottom));
 }
 
 // --- GUIStyle ---
-void GUIStyle_CUSTOM_Init(MonoObject* self)
-{
-    InitWrappedValue<GUIStyle>(self);
-}
+void GUIStyle_CUSTOM_Init(MonoObject* self) { InitWrappedValue<GUIStyle>(self); }
 
 // A copy of the other style's record ("GetRef" when it has none).
 void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
@@ -141,10 +123,7 @@ void GUIStyle_CUSTOM_InitCopy(MonoObject* self, MonoObject* other)
     SetWrappedValuePointer(self, KAVRI_NEW(GUIStyle, kMemMono)(source));
 }
 
-void GUIStyle_CUSTOM_Cleanup(MonoObject* self)
-{
-    CleanupWrappedValue<GUIStyle>(self);
-}
+void GUIStyle_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<GUIStyle>(self); }
 
 MonoString* GUIStyle_Get_Custom_PropName(MonoObject* self)
 {
@@ -217,15 +196,9 @@ void GUIStyle_Set_Custom_PropAlignment(MonoObject* self, int32_t value)
     SetField<GUIStyle, int32_t, &GUIStyle::alignment>(self, value);
 }
 
-bool GUIStyle_Get_Custom_PropWordWrap(MonoObject* self)
-{
-    return GetField<GUIStyle, bool, &GUIStyle::wordWrap>(self);
-}
+bool GUIStyle_Get_Custom_PropWordWrap(MonoObject* self) { return GetField<GUIStyle, bool, &GUIStyle::wordWrap>(self); }
 
-void GUIStyle_Set_Custom_PropWordWrap(MonoObject* self, uint8_t value)
-{
-    SetFlag<&GUIStyle::wordWrap>(self, value);
-}
+void GUIStyle_Set_Custom_PropWordWrap(MonoObject* self, uint8_t value) { SetFlag<&GUIStyle::wordWrap>(self, value); }
 
 int32_t GUIStyle_Get_Custom_PropClipping(MonoObject* self)
 {
@@ -297,13 +270,7 @@ void GUIStyle_Set_Custom_PropFontStyle(MonoObject* self, int32_t value)
     SetField<GUIStyle, int32_t, &GUIStyle::fontStyle>(self, value);
 }
 
-bool GUIStyle_Get_Custom_PropRichText(MonoObject* self)
-{
-    return GetField<GUIStyle, bool, &GUIStyle::richText>(self);
-}
+bool GUIStyle_Get_Custom_PropRichText(MonoObject* self) { return GetField<GUIStyle, bool, &GUIStyle::richText>(self); }
 
-void GUIStyle_Set_Custom_PropRichText(MonoObject* self, uint8_t value)
-{
-    SetFlag<&GUIStyle::richText>(self, value);
-}
+void GUIStyle_Set_Custom_PropRichText(MonoObject* self, uint8_t value) { SetFlag<&GUIStyle::richText>(self, value); }
 } // namespace

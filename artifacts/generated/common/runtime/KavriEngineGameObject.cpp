@@ -15,10 +15,7 @@
 
 namespace
 {
-Kavri::GameObject& Self(MonoObject* self)
-{
-    return ScriptingSelf<Kavri::GameObject>(self);
-}
+Kavri::GameObject& Self(MonoObject* self) { return ScriptingSelf<Kavri::GameObject>(self); }
 
 MonoObject* GameObject_CUSTOM_CreatePrimitive(int type)
 {
@@ -50,7 +47,8 @@ MonoObject* GameObject_CUSTOM_GetComponentByName(MonoObject* self, ICallString t
     return GetComponentByName(Self(self), type.AsUTF8());
 }
 
-MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject* type, bool useSearchTypeAsArrayReturnType, bool recursive,
+MonoObject* GameObject_CUSTOM_GetComponentsInternal(MonoObject* self, MonoObject* type,
+                                                    bool useSearchTypeAsArrayReturnType, bool recursive,
                                                     bool includeInactive, bool reverse, MonoObject* resultList)
 {
     Kavri::GameObject& gameObject = Self(self);
@@ -83,30 +81,15 @@ MonoObject* GameObject_Get_Custom_PropTransform(MonoObject* self)
     return Scripting::ScriptingWrapperFor(Self(self).QueryComponentTransform());
 }
 
-int GameObject_Get_Custom_PropLayer(MonoObject* self)
-{
-    return static_cast<int>(Self(self).GetLayer());
-}
+int GameObject_Get_Custom_PropLayer(MonoObject* self) { return static_cast<int>(Self(self).GetLayer()); }
 
-void GameObject_Set_Custom_PropLayer(MonoObject* self, int value)
-{
-    Self(self).SetLayer(value);
-}
+void GameObject_Set_Custom_PropLayer(MonoObject* self, int value) { Self(self).SetLayer(value); }
 
-bool GameObject_Get_Custom_PropActive(MonoObject* self)
-{
-    return Self(self).IsActive();
-}
+bool GameObject_Get_Custom_PropActive(MonoObject* self) { return Self(self).IsActive(); }
 
-void GameObject_CUSTOM_SetActive(MonoObject* self, bool value)
-{
-    Self(self).SetSelfActive(value);
-}
+void GameObject_CUSTOM_SetActive(MonoObject* self, bool value) { Self(self).SetSelfActive(value); }
 
-bool GameObject_Get_Custom_PropActiveSelf(MonoObject* self)
-{
-    return Self(self).IsSelfActive();
-}
+bool GameObject_Get_Custom_PropActiveSelf(MonoObject* self) { return Self(self).IsSelfActive(); }
 
 void GameObject_CUSTOM_SetActiveRecursively(MonoObject* self, bool state)
 {
@@ -119,10 +102,7 @@ bool GameObject_Get_Custom_PropIsStatic(MonoObject* self)
     return false;
 }
 
-void GameObject_Set_Custom_PropIsStatic(MonoObject* self, bool /*value*/)
-{
-    Self(self);
-}
+void GameObject_Set_Custom_PropIsStatic(MonoObject* self, bool /*value*/) { Self(self); }
 
 MonoString* GameObject_Get_Custom_PropTag(MonoObject* self)
 {
@@ -153,7 +133,8 @@ bool GameObject_CUSTOM_CompareTag(MonoObject* self, ICallString tag)
 
 MonoObject* GameObject_CUSTOM_FindGameObjectWithTag(ICallString tag)
 {
-    return Scripting::ScriptingWrapperFor(Kavri::GameObject::FindGameObjectWithTag(ResolveTagForScriptOrRaise(tag.str)));
+    return Scripting::ScriptingWrapperFor(
+        Kavri::GameObject::FindGameObjectWithTag(ResolveTagForScriptOrRaise(tag.str)));
 }
 
 MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(ICallString tag)
@@ -161,7 +142,8 @@ MonoArray* GameObject_CUSTOM_FindGameObjectsWithTag(ICallString tag)
     const int number = ResolveTagForScriptOrRaise(tag.str);
     dynamic_array<Kavri::GameObject*> found(kMemTempAlloc);
     Kavri::GameObject::FindGameObjectsWithTag(number, found);
-    return CreateScriptingArrayFromObjects(reinterpret_cast<Object* const*>(found.data()), static_cast<int>(found.size()),
+    return CreateScriptingArrayFromObjects(reinterpret_cast<Object* const*>(found.data()),
+                                           static_cast<int>(found.size()),
                                            ClassIDToScriptingClass(ClassID(GameObject)));
 }
 
@@ -178,7 +160,8 @@ void GameObject_CUSTOM_SendMessage(MonoObject* self, ICallString methodName, Mon
     SendMessageToGameObject(gameObject, methodName.AsUTF8().c_str(), value);
 }
 
-void GameObject_CUSTOM_BroadcastMessage(MonoObject* self, ICallString methodName, MonoObject* parameter, int /*options*/)
+void GameObject_CUSTOM_BroadcastMessage(MonoObject* self, ICallString methodName, MonoObject* parameter,
+                                        int /*options*/)
 {
     Kavri::GameObject& gameObject = Self(self);
     BroadcastMessageToHierarchy(gameObject, methodName.AsUTF8().c_str(), parameter);

@@ -38,15 +38,9 @@ bool IsValidKeyArray(MonoArray* array, const char* kind)
     return true;
 }
 
-void Gradient_CUSTOM_Init(MonoObject* self)
-{
-    InitWrappedValue<GradientNEW>(self);
-}
+void Gradient_CUSTOM_Init(MonoObject* self) { InitWrappedValue<GradientNEW>(self); }
 
-void Gradient_CUSTOM_Cleanup(MonoObject* self)
-{
-    CleanupWrappedValue<GradientNEW>(self);
-}
+void Gradient_CUSTOM_Cleanup(MonoObject* self) { CleanupWrappedValue<GradientNEW>(self); }
 
 ColorRGBAf Gradient_CUSTOM_Evaluate(MonoObject* self, float time)
 {

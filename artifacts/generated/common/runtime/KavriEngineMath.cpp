@@ -19,10 +19,7 @@ namespace
 {
 const Quaternionf kIdentityRotation(0.0f, 0.0f, 0.0f, 1.0f);
 
-float Clamp01(float t)
-{
-    return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-}
+float Clamp01(float t) { return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
 
 // The rotation by angle radians about the axis, which need not be unit length; the identity
 // for an axis of (nearly) zero length.
@@ -48,10 +45,7 @@ Vector3f Vector3_CUSTOM_INTERNAL_CALL_Slerp(const Vector3f& from, const Vector3f
     return SlerpVector3(from, to, Clamp01(t));
 }
 
-void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize2(Vector3f* a, Vector3f* b)
-{
-    OrthoNormalize(a, b);
-}
+void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize2(Vector3f* a, Vector3f* b) { OrthoNormalize(a, b); }
 
 void Vector3_CUSTOM_INTERNAL_CALL_Internal_OrthoNormalize3(Vector3f* a, Vector3f* b, Vector3f* c)
 {
@@ -121,10 +115,7 @@ Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Lerp(const Quaternionf& from, const 
 }
 
 // The conjugate, whatever the quaternion's length.
-Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& q)
-{
-    return Conjugate(q);
-}
+Quaternionf Quaternion_CUSTOM_INTERNAL_CALL_Inverse(const Quaternionf& q) { return Conjugate(q); }
 
 Vector3f Quaternion_CUSTOM_INTERNAL_CALL_Internal_ToEulerRad(const Quaternionf& q)
 {
@@ -167,12 +158,10 @@ Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_Transpose(const Matrix4x4f& m)
     return transposed;
 }
 
-bool Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f* self)
-{
-    return self->IsIdentity(0.00001f);
-}
+bool Matrix4x4_Get_Custom_PropIsIdentity(const Matrix4x4f* self) { return self->IsIdentity(0.00001f); }
 
-Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+Matrix4x4f Matrix4x4_CUSTOM_INTERNAL_CALL_TRS(const Vector3f& position, const Quaternionf& rotation,
+                                              const Vector3f& scale)
 {
     Matrix4x4f m;
     m.SetTRS(position, rotation, scale);
@@ -236,10 +225,7 @@ int Mathf_CUSTOM_ClosestPowerOfTwo(int value)
     return static_cast<int>(n - previous < next - n ? previous : next);
 }
 
-int Mathf_CUSTOM_NextPowerOfTwo(int value)
-{
-    return static_cast<int>(NextPowerOfTwo(static_cast<uint32_t>(value)));
-}
+int Mathf_CUSTOM_NextPowerOfTwo(int value) { return static_cast<int>(NextPowerOfTwo(static_cast<uint32_t>(value))); }
 
 bool Mathf_CUSTOM_IsPowerOfTwo(int value)
 {
@@ -247,28 +233,16 @@ bool Mathf_CUSTOM_IsPowerOfTwo(int value)
     return (n & (n - 1)) == 0;
 }
 
-float Mathf_CUSTOM_GammaToLinearSpace(float value)
-{
-    return GammaToLinearSpace(value);
-}
+float Mathf_CUSTOM_GammaToLinearSpace(float value) { return GammaToLinearSpace(value); }
 
-float Mathf_CUSTOM_LinearToGammaSpace(float value)
-{
-    return LinearToGammaSpace(value);
-}
+float Mathf_CUSTOM_LinearToGammaSpace(float value) { return LinearToGammaSpace(value); }
 
 float Mathf_CUSTOM_PerlinNoise(float x, float y)
 {
     return static_cast<float>((PerlinNoise2D(x, y) + 0.6899999976158142) / 1.4830000400543213);
 }
 
-uint16_t Mathf_CUSTOM_FloatToHalf(float value)
-{
-    return FloatToHalf(value);
-}
+uint16_t Mathf_CUSTOM_FloatToHalf(float value) { return FloatToHalf(value); }
 
-float Mathf_CUSTOM_HalfToFloat(uint16_t value)
-{
-    return HalfToFloat(value);
-}
+float Mathf_CUSTOM_HalfToFloat(uint16_t value) { return HalfToFloat(value); }
 } // namespace

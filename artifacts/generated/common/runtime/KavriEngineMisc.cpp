@@ -21,10 +21,7 @@ void ScriptableObject_CUSTOM_Internal_CreateScriptableObject(MonoObject* self)
     CreateScriptableObjectForManagedNew(self);
 }
 
-void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(MonoObject* self)
-{
-    ScriptingSelf<MonoBehaviour>(self);
-}
+void ScriptableObject_CUSTOM_INTERNAL_CALL_SetDirty(MonoObject* self) { ScriptingSelf<MonoBehaviour>(self); }
 
 MonoObject* ScriptableObject_CUSTOM_CreateInstance(ICallString className)
 {

@@ -44,10 +44,7 @@ void Object_CUSTOM_DestroyImmediate(MonoObject* object, bool /*allowDestroyingAs
     DestroyObjectHighLevel(ScriptingObjectArgument<Object>(object), false);
 }
 
-MonoArray* Object_CUSTOM_FindObjectsOfType(MonoObject* type)
-{
-    return FindAllObjectsOfType(type, kFindSceneObjects);
-}
+MonoArray* Object_CUSTOM_FindObjectsOfType(MonoObject* type) { return FindAllObjectsOfType(type, kFindSceneObjects); }
 
 MonoArray* Object_CUSTOM_FindObjectsOfTypeIncludingAssets(MonoObject* type)
 {
@@ -71,15 +68,9 @@ void Object_CUSTOM_DontDestroyOnLoad(MonoObject* target)
         AddDontDestroyOnLoad(object);
 }
 
-int Object_Get_Custom_PropHideFlags(MonoObject* self)
-{
-    return ScriptingSelf<Object>(self).GetHideFlags();
-}
+int Object_Get_Custom_PropHideFlags(MonoObject* self) { return ScriptingSelf<Object>(self).GetHideFlags(); }
 
-void Object_Set_Custom_PropHideFlags(MonoObject* self, int value)
-{
-    ScriptingSelf<Object>(self).SetHideFlags(value);
-}
+void Object_Set_Custom_PropHideFlags(MonoObject* self, int value) { ScriptingSelf<Object>(self).SetHideFlags(value); }
 
 MonoString* Object_CUSTOM_ToString(MonoObject* object)
 {

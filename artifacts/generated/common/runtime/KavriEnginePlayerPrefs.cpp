@@ -8,10 +8,7 @@
 
 namespace
 {
-bool SavedWhenStored(bool stored)
-{
-    return stored && PlayerPrefsSaveRegistry();
-}
+bool SavedWhenStored(bool stored) { return stored && PlayerPrefsSaveRegistry(); }
 
 bool PlayerPrefs_CUSTOM_TrySetInt(ICallString key, int value)
 {
@@ -43,24 +40,12 @@ MonoString* PlayerPrefs_CUSTOM_GetString(ICallString key, ICallString defaultVal
     return scripting_string_new_str(PlayerPrefsGetStringRegistry(key.ToUTF8(), defaultValue.ToUTF8()));
 }
 
-bool PlayerPrefs_CUSTOM_HasKey(ICallString key)
-{
-    return PlayerPrefsHasKeyRegistry(key.ToUTF8());
-}
+bool PlayerPrefs_CUSTOM_HasKey(ICallString key) { return PlayerPrefsHasKeyRegistry(key.ToUTF8()); }
 
-void PlayerPrefs_CUSTOM_DeleteKey(ICallString key)
-{
-    SavedWhenStored(PlayerPrefsDeleteKeyRegistry(key.ToUTF8()));
-}
+void PlayerPrefs_CUSTOM_DeleteKey(ICallString key) { SavedWhenStored(PlayerPrefsDeleteKeyRegistry(key.ToUTF8())); }
 
-void PlayerPrefs_CUSTOM_DeleteAll()
-{
-    PlayerPrefsDeleteAllRegistry();
-}
+void PlayerPrefs_CUSTOM_DeleteAll() { PlayerPrefsDeleteAllRegistry(); }
 
 // Every change is saved as it is made; this saves whatever an earlier failed save left.
-void PlayerPrefs_CUSTOM_Save()
-{
-    PlayerPrefsSaveRegistry();
-}
+void PlayerPrefs_CUSTOM_Save() { PlayerPrefsSaveRegistry(); }
 } // namespace

@@ -13,10 +13,7 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 
 // In [0, 1]: the low 23 bits of one step times 1/8388607.
-float DrawFloat()
-{
-    return GetScriptingRand().GetFloat();
-}
+float DrawFloat() { return GetScriptingRand().GetFloat(); }
 
 // (1 - t)·maximum + t·minimum in extended precision: both bounds are reachable exactly.
 float DrawRange(float minimum, float maximum)
@@ -32,10 +29,7 @@ float DrawSigned()
     return static_cast<float>(1.0 - t - t);
 }
 
-float DrawAngle()
-{
-    return DrawRange(0.0f, kTwoPi);
-}
+float DrawAngle() { return DrawRange(0.0f, kTwoPi); }
 
 // A signed draw for z, then the angle about z.
 Vector3f DrawOnUnitSphere()
@@ -47,35 +41,20 @@ Vector3f DrawOnUnitSphere()
 }
 
 // A negative w is flipped, so equal rotations come out as one quaternion.
-Quaternionf WithPositiveW(Quaternionf q)
-{
-    return q.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q;
-}
+Quaternionf WithPositiveW(Quaternionf q) { return q.w < 0.0f ? Quaternionf(-q.x, -q.y, -q.z, -q.w) : q; }
 
-int Random_Get_Custom_PropSeed()
-{
-    return static_cast<int>(GetScriptingRand().GetSeed());
-}
+int Random_Get_Custom_PropSeed() { return static_cast<int>(GetScriptingRand().GetSeed()); }
 
-void Random_Set_Custom_PropSeed(int seed)
-{
-    GetScriptingRand().SetSeed(static_cast<uint32_t>(seed));
-}
+void Random_Set_Custom_PropSeed(int seed) { GetScriptingRand().SetSeed(static_cast<uint32_t>(seed)); }
 
-float Random_CUSTOM_Range(float minimum, float maximum)
-{
-    return DrawRange(minimum, maximum);
-}
+float Random_CUSTOM_Range(float minimum, float maximum) { return DrawRange(minimum, maximum); }
 
 int Random_CUSTOM_RandomRangeInt(int minimum, int maximum)
 {
     return RangedRandomInt(GetScriptingRand(), minimum, maximum);
 }
 
-float Random_Get_Custom_PropValue()
-{
-    return DrawFloat();
-}
+float Random_Get_Custom_PropValue() { return DrawFloat(); }
 
 Vector3f Random_Get_Custom_PropInsideUnitSphere()
 {
@@ -90,10 +69,7 @@ void Random_CUSTOM_GetRandomUnitCircle(Vector2f* output)
     *output = Vector2f(std::cos(angle) * radius, std::sin(angle) * radius);
 }
 
-Vector3f Random_Get_Custom_PropOnUnitSphere()
-{
-    return DrawOnUnitSphere();
-}
+Vector3f Random_Get_Custom_PropOnUnitSphere() { return DrawOnUnitSphere(); }
 
 Quaternionf Random_Get_Custom_PropRotation()
 {
@@ -115,7 +91,7 @@ Quaternionf Random_Get_Custom_PropRotationUniform()
     const float u = 1.0f - s;
     const float r1 = std::sqrt(1.0f - u);
     const float r2 = std::sqrt(u);
-    return WithPositiveW(Quaternionf(std::sin(angle1) * r1, std::cos(angle1) * r1, std::sin(angle2) * r2,
-                                     std::cos(angle2) * r2));
+    return WithPositiveW(
+        Quaternionf(std::sin(angle1) * r1, std::cos(angle1) * r1, std::sin(angle2) * r2, std::cos(angle2) * r2));
 }
 } // namespace

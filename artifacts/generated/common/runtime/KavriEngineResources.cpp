@@ -51,7 +51,8 @@ Object* MatchOfClass(Object* object, MonoClass* klass)
 {
     if (IsWrapperOfClass(Scripting::ScriptingWrapperFor(object), klass))
         return object;
-    Kavri::GameObject* gameObject = object->IsDerivedFrom(ClassID(GameObject)) ? static_cast<Kavri::GameObject*>(object) : nullptr;
+    Kavri::GameObject* gameObject =
+        object->IsDerivedFrom(ClassID(GameObject)) ? static_cast<Kavri::GameObject*>(object) : nullptr;
     for (int i = 0; gameObject != nullptr && i < gameObject->GetComponentCount(); ++i)
     {
         Object* component = gameObject->GetComponentPtrAtIndex(i);

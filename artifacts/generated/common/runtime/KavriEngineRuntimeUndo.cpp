@@ -4,15 +4,9 @@
 
 namespace
 {
-void RuntimeUndo_CUSTOM_SetTransformParent(MonoObject*, MonoObject*, MonoString*)
-{
-}
+void RuntimeUndo_CUSTOM_SetTransformParent(MonoObject*, MonoObject*, MonoString*) {}
 
-void RuntimeUndo_CUSTOM_RecordObject(MonoObject*, MonoString*)
-{
-}
+void RuntimeUndo_CUSTOM_RecordObject(MonoObject*, MonoString*) {}
 
-void RuntimeUndo_CUSTOM_RecordObjects(MonoArray*, MonoString*)
-{
-}
+void RuntimeUndo_CUSTOM_RecordObjects(MonoArray*, MonoString*) {}
 } // namespace

@@ -19,7 +19,8 @@ MonoArray* TextAsset_Get_Custom_PropBytes(MonoObject* self)
 {
     const KavriStr& text = ScriptingSelf<TextAsset>(self).GetScript();
     const ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoArray* bytes = scripting_array_new(manager != nullptr ? manager->GetCommonClasses().byteClass : nullptr, text.size());
+    MonoArray* bytes =
+        scripting_array_new(manager != nullptr ? manager->GetCommonClasses().byteClass : nullptr, text.size());
     if (bytes != nullptr && !text.empty())
         std::memcpy(scripting_array_element_ptr(bytes, 0, 1), text.data(), text.size());
     return bytes;

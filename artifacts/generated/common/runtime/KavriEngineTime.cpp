@@ -6,15 +6,13 @@
 namespace
 {
 // The value that read takes from the time manager, or 0 without one.
-template<typename Read>
-auto FromTimeManager(Read read) -> decltype(read(GetTimeManager()))
+template<typename Read> auto FromTimeManager(Read read) -> decltype(read(GetTimeManager()))
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? read(*time) : decltype(read(*time))();
 }
 
-template<typename Write>
-void ToTimeManager(Write write)
+template<typename Write> void ToTimeManager(Write write)
 {
     if (TimeManager* time = GetTimeManagerPtr())
         write(*time);

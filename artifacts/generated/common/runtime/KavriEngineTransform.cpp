@@ -11,25 +11,13 @@
 
 namespace
 {
-Transform& Self(MonoObject* self)
-{
-    return ScriptingSelf<Transform>(self);
-}
+Transform& Self(MonoObject* self) { return ScriptingSelf<Transform>(self); }
 
-MonoObject* WrapperOf(Transform* transform)
-{
-    return Scripting::ScriptingWrapperFor(transform);
-}
+MonoObject* WrapperOf(Transform* transform) { return Scripting::ScriptingWrapperFor(transform); }
 
-void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f& value)
-{
-    value = Self(self).GetPosition();
-}
+void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f& value) { value = Self(self).GetPosition(); }
 
-void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f& value)
-{
-    Self(self).SetPosition(value);
-}
+void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f& value) { Self(self).SetPosition(value); }
 
 void Transform_CUSTOM_INTERNAL_get_localPosition(MonoObject* self, Vector3f& value)
 {
@@ -51,10 +39,7 @@ void Transform_CUSTOM_INTERNAL_set_localEulerAngles(MonoObject* self, const Vect
     Self(self).SetLocalEulerAngles(value);
 }
 
-void Transform_CUSTOM_INTERNAL_get_rotation(MonoObject* self, Quaternionf& value)
-{
-    value = Self(self).GetRotation();
-}
+void Transform_CUSTOM_INTERNAL_get_rotation(MonoObject* self, Quaternionf& value) { value = Self(self).GetRotation(); }
 
 void Transform_CUSTOM_INTERNAL_set_rotation(MonoObject* self, const Quaternionf& value)
 {
@@ -71,10 +56,7 @@ void Transform_CUSTOM_INTERNAL_set_localRotation(MonoObject* self, const Quatern
     Self(self).SetLocalRotationSafe(value);
 }
 
-void Transform_CUSTOM_INTERNAL_get_localScale(MonoObject* self, Vector3f& value)
-{
-    value = Self(self).GetLocalScale();
-}
+void Transform_CUSTOM_INTERNAL_get_localScale(MonoObject* self, Vector3f& value) { value = Self(self).GetLocalScale(); }
 
 void Transform_CUSTOM_INTERNAL_set_localScale(MonoObject* self, const Vector3f& value)
 {
@@ -96,10 +78,7 @@ void Transform_CUSTOM_INTERNAL_get_localToWorldMatrix(MonoObject* self, Matrix4x
     value = Self(self).GetLocalToWorldMatrix();
 }
 
-MonoObject* Transform_Get_Custom_PropParentInternal(MonoObject* self)
-{
-    return WrapperOf(Self(self).GetParent());
-}
+MonoObject* Transform_Get_Custom_PropParentInternal(MonoObject* self) { return WrapperOf(Self(self).GetParent()); }
 
 void Transform_Set_Custom_PropParentInternal(MonoObject* self, MonoObject* parent)
 {
@@ -112,15 +91,9 @@ void Transform_CUSTOM_SetParent(MonoObject* self, MonoObject* parent, bool world
                          worldPositionStays ? Transform::kKeepWorldPose : Transform::kDefaultParentingOptions);
 }
 
-MonoObject* Transform_Get_Custom_PropRoot(MonoObject* self)
-{
-    return WrapperOf(&Self(self).GetRoot());
-}
+MonoObject* Transform_Get_Custom_PropRoot(MonoObject* self) { return WrapperOf(&Self(self).GetRoot()); }
 
-int Transform_CUSTOM_GetChildCount(MonoObject* self)
-{
-    return Self(self).GetChildrenCount();
-}
+int Transform_CUSTOM_GetChildCount(MonoObject* self) { return Self(self).GetChildrenCount(); }
 
 MonoObject* Transform_CUSTOM_GetChild(MonoObject* self, int index)
 {
@@ -142,25 +115,13 @@ void Transform_CUSTOM_DetachChildren(MonoObject* self)
     }
 }
 
-void Transform_CUSTOM_SetAsFirstSibling(MonoObject* self)
-{
-    Self(self).SetSiblingIndexInternal(0, true);
-}
+void Transform_CUSTOM_SetAsFirstSibling(MonoObject* self) { Self(self).SetSiblingIndexInternal(0, true); }
 
-void Transform_CUSTOM_SetAsLastSibling(MonoObject* self)
-{
-    Self(self).SetSiblingIndexInternal(INT_MAX, true);
-}
+void Transform_CUSTOM_SetAsLastSibling(MonoObject* self) { Self(self).SetSiblingIndexInternal(INT_MAX, true); }
 
-void Transform_CUSTOM_SetSiblingIndex(MonoObject* self, int index)
-{
-    Self(self).SetSiblingIndexInternal(index, true);
-}
+void Transform_CUSTOM_SetSiblingIndex(MonoObject* self, int index) { Self(self).SetSiblingIndexInternal(index, true); }
 
-int Transform_CUSTOM_GetSiblingIndex(MonoObject* self)
-{
-    return Self(self).GetOrder();
-}
+int Transform_CUSTOM_GetSiblingIndex(MonoObject* self) { return Self(self).GetOrder(); }
 
 MonoObject* Transform_CUSTOM_Find(MonoObject* self, ICallString name)
 {
@@ -176,15 +137,9 @@ bool Transform_CUSTOM_IsChildOf(MonoObject* self, MonoObject* parent)
     return IsChildOrSameTransform(transform, candidate);
 }
 
-bool Transform_Get_Custom_PropHasChanged(MonoObject* self)
-{
-    return Self(self).GetChangedFlag();
-}
+bool Transform_Get_Custom_PropHasChanged(MonoObject* self) { return Self(self).GetChangedFlag(); }
 
-void Transform_Set_Custom_PropHasChanged(MonoObject* self, bool value)
-{
-    Self(self).SetChangedFlag(value);
-}
+void Transform_Set_Custom_PropHasChanged(MonoObject* self, bool value) { Self(self).SetChangedFlag(value); }
 
 Vector3f Transform_CUSTOM_INTERNAL_CALL_TransformDirection(MonoObject* self, const Vector3f& direction)
 {
