@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
 
 namespace
 {
@@ -65,6 +66,13 @@ void RaiseArgumentException(const char* format, ...) { KAVRI_RAISE_FORMATTED("Sy
 void RaiseOutOfRangeException(const char* format, ...) { KAVRI_RAISE_FORMATTED("System", "IndexOutOfRangeException") }
 
 void RaiseFormattedException(const char* format, ...) { KAVRI_RAISE_FORMATTED(kEngineNamespace, kEngineExceptionName) }
+
+void RaiseWrongClassException(const Object& object, int expectedClassID)
+{
+    // The class names are the registry's own strings: nothing here needs destroying.
+    RaiseArgumentException("The object is a %s, not a %s", object.GetClassName().c_str(),
+                           Object::ClassIDToString(expectedClassID).c_str());
+}
 
 void RaiseIfNull(const void* pointer)
 {

@@ -37,8 +37,12 @@ void Component::RepairLoadedLinks()
 {
     Super::RepairLoadedLinks();
     GameObject* gameObject = m_GameObject;
-    if (gameObject != nullptr && gameObject->GetComponentIndex(this) < 0)
-        GameObject::AddComponentInternal(*gameObject, *this);
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) >= 0)
+        return;
+    GameObject::AddComponentInternal(*gameObject, *this);
+    // An adopted transform goes first when the list has none there (its game object may have
+    // been repaired before it).
+    gameObject->MoveTransformToFront();
 }
 
 int Component::GetGameObjectInstanceID() const { return m_GameObject.GetInstanceID(); }

@@ -395,6 +395,11 @@ void GameObject::CopyProperties(GameObject& destination)
 void GameObject::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Every component that names this game object has been adopted by now (the repairs run on
+    // the whole batch before anything wakes): with still no transform, one is added, as the
+    // consistency check does, so that its components' transform is never another component.
+    if (mode == kLoadedFromFileAwakeFromLoad && QueryComponentTransform() == nullptr)
+        EnsureUniqueTransform(false, true);
     SetSupportedMessagesDirty();
     UpdateActiveGONode();
     if (s_SetGONameCallback != nullptr)

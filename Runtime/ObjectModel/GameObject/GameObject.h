@@ -164,7 +164,8 @@ public:
     // Copies layer, tag, own active flag and name to the destination (whose cache is reset).
     void CopyProperties(GameObject& destination);
 
-    // Supported messages, the active list and the name callback.
+    // Supported messages, the active list and the name callback. A game object loaded from a
+    // file without any transform gets one (logged), at index 0.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Repairs the component list after loading (duplicates, missing or foreign components, the
     // transform).
@@ -172,6 +173,9 @@ public:
     // Keeps only the component entries whose component names this game object (once each, with
     // the component's real class ID), and puts a transform first.
     void RepairLoadedLinks() override;
+    // Swaps the first transform entry to index 0, where the hierarchy code and scripts look for
+    // it; nothing else changes (no merge, no new component).
+    void MoveTransformToFront();
     // Keeps exactly one transform component and moves it to index 0; adds a Transform when
     // there is none. With keepLater a Transform/RectTransform pair keeps the later one. A
     // persistent object is left alone unless includePersistent. False when several transforms

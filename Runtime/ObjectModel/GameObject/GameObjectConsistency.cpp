@@ -257,8 +257,13 @@ void GameObject::RepairLoadedLinks()
     // names another game object would be left dangling when either is destroyed.
     RemoveDuplicateEntries();
     MatchEntriesToComponents();
-    // Nothing is merged or added here, before the batch has woken: the first transform moves
-    // to the front, where the hierarchy code looks for it.
+    // Nothing is merged or added here, before the batch has woken (a game object left without
+    // a transform gets one when it wakes).
+    MoveTransformToFront();
+}
+
+void GameObject::MoveTransformToFront()
+{
     if (GetComponentCount() == 0 || IsTransformClass(m_Component[0].first))
         return;
     for (int i = 1; i < GetComponentCount(); ++i)

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
@@ -11,11 +12,16 @@
 namespace
 {
 const float kDefaultFixedDeltaTime = 0.02F;
+const float kDefaultMaximumAllowedTimestep = 1.0F / 3.0F;
+const float kDefaultTimeScale = 1.0F;
+const float kMaximumTimeScale = 100.0F;
 const float kMinimumFixedDeltaTime = 0.0001F;
 const float kMaximumFixedDeltaTime = 10.0F;
 const double kMinimumFrameDelta = 0.00001;
 const double kDeltaTimeAfterPause = 0.02;
 const float kSmoothingStep = 0.2F;
+// The most fixed steps one frame may run whatever the settings (10 s in steps of 0.0001 s).
+const int kMaximumFixedStepsBound = 100000;
 
 float ClampFixedDeltaTime(float step)
 {
@@ -43,9 +49,10 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode) : Super(labe
     m_UnscaledDeltaTime = 0.0;
     m_TimeStopped = false;
     m_InFixedStep = false;
-    m_TimeScale = 1.0F;
-    m_MaximumAllowedTimestep = 1.0F / 3.0F;
+    m_TimeScale = kDefaultTimeScale;
+    m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
     m_LastFrameStart = 0.0;
+    m_FixedStepsThisFrame = 0;
     m_Clock = &GetTimeSinceStartup;
     ResetTime(Kavri::IsWorldPlaying);
 }
@@ -55,26 +62,42 @@ void TimeManager::SetClock(ClockFunction* clock) { m_Clock = clock != nullptr ? 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // A data file may hold any bits: the stored settings pass the checks the setters apply
+    // before the fixed clock is derived from them.
+    CheckConsistency();
     m_FixedTime.smoothDeltaTime = m_FixedTime.deltaTime;
-    // A step of 0 can only come from a damaged file; consistency checking clamps it afterwards.
-    m_FixedTime.invDeltaTime = m_FixedTime.deltaTime > 0.0F ? 1.0F / m_FixedTime.deltaTime : 0.0F;
+    m_FixedTime.invDeltaTime = 1.0F / m_FixedTime.deltaTime;
 }
 
 void TimeManager::CheckConsistency()
 {
     Super::CheckConsistency();
-    // NaN is not ordered, so it is replaced by the default before clamping.
-    if (!(m_FixedTime.deltaTime == m_FixedTime.deltaTime))
+    // Infinity and NaN take the defaults; NaN is not ordered, so it would pass any clamp.
+    if (!std::isfinite(m_FixedTime.deltaTime))
         m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
     m_FixedTime.deltaTime = ClampFixedDeltaTime(m_FixedTime.deltaTime);
-    if (!(m_MaximumAllowedTimestep >= m_FixedTime.deltaTime))
-        m_MaximumAllowedTimestep = m_FixedTime.deltaTime;
+    if (!std::isfinite(m_MaximumAllowedTimestep))
+        m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
+    m_MaximumAllowedTimestep = std::max(m_MaximumAllowedTimestep, m_FixedTime.deltaTime);
+    if (!std::isfinite(m_TimeScale))
+    {
+        ErrorString(Format("The stored time scale is not a number; %g is used.", kDefaultTimeScale));
+        m_TimeScale = kDefaultTimeScale;
+    }
+    else if (m_TimeScale < 0.0F || m_TimeScale > kMaximumTimeScale)
+    {
+        const float clamped = std::clamp(m_TimeScale, 0.0F, kMaximumTimeScale);
+        ErrorString(Format("The stored time scale %g is out of range; %g is used. It needs to be between 0 and %g.",
+                           m_TimeScale, clamped, kMaximumTimeScale));
+        m_TimeScale = clamped;
+    }
 }
 
 void TimeManager::Update()
 {
     ++m_FrameCount;
     ++m_RenderedFrameCount;
+    m_FixedStepsThisFrame = 0;
     if (m_TimeStopped)
         return;
 
@@ -134,14 +157,37 @@ void TimeManager::Update()
     }
 }
 
+int TimeManager::GetMaximumFixedStepsPerFrame() const
+{
+    // The fixed clock catches up by at most the maximum allowed timestep of game time in one
+    // frame (at least one step): a tiny step under a large time scale would otherwise run
+    // hundreds of thousands of steps, and a frame that long makes the next one longer still.
+    const double steps = std::ceil(static_cast<double>(m_MaximumAllowedTimestep) / m_FixedTime.deltaTime);
+    if (!(steps >= 1.0))
+        return 1;
+    return steps < static_cast<double>(kMaximumFixedStepsBound) ? static_cast<int>(steps) : kMaximumFixedStepsBound;
+}
+
 bool TimeManager::StepFixedTime()
 {
-    if (m_FixedTime.curFrameTime + m_FixedTime.deltaTime > m_DynamicTime.curFrameTime && !m_FirstFixedFrameAfterReset)
+    bool due =
+        m_FirstFixedFrameAfterReset || !(m_FixedTime.curFrameTime + m_FixedTime.deltaTime > m_DynamicTime.curFrameTime);
+    if (due && m_FixedStepsThisFrame >= GetMaximumFixedStepsPerFrame())
+    {
+        // The steps left over are dropped, as the frame clock drops real time beyond the
+        // maximum: the fixed clock jumps to its last step at or before the frame clock.
+        const double behind = m_DynamicTime.curFrameTime - m_FixedTime.curFrameTime;
+        if (behind > 0.0)
+            m_FixedTime.curFrameTime += std::floor(behind / m_FixedTime.deltaTime) * m_FixedTime.deltaTime;
+        due = false;
+    }
+    if (!due)
     {
         m_ActiveTime = m_DynamicTime;
         m_InFixedStep = false;
         return false;
     }
+    ++m_FixedStepsThisFrame;
 
     m_FixedTime.lastFrameTime = m_FixedTime.curFrameTime;
     // The first step after a reset runs at once without advancing the fixed clock.
@@ -170,6 +216,7 @@ void TimeManager::ResetTime(bool worldPlaying)
     m_FirstFixedFrameAfterReset = true;
     m_FrameCount = 0;
     m_RenderedFrameCount = 0;
+    m_FixedStepsThisFrame = 0;
     const double now = Now();
     m_ZeroTime = now;
     m_RealZeroTime = now;

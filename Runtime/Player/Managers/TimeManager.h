@@ -33,9 +33,12 @@ public:
 
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
-    // Derives the fixed clock's smoothed and inverse step from the loaded step.
+    // Checks the loaded settings (CheckConsistency), then derives the fixed clock's smoothed and
+    // inverse step from the step.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    // Clamps the fixed step into [0.0001, 10] and raises the maximum step to it.
+    // The setters' checks on stored settings: a non-finite step, maximum or scale takes its
+    // default; the step is clamped into [0.0001, 10], the maximum raised to it, and the scale
+    // clamped into [0, 100] (with an error).
     void CheckConsistency() override;
 
     // --- Own virtual operation ---
@@ -43,8 +46,11 @@ public:
     virtual void Update();
 
     // One turn of the fixed-step loop: true while another fixed step is due (activeTime is then
-    // the fixed clock); false once the fixed clock has caught up (activeTime is the frame clock).
+    // the fixed clock); false once the fixed clock has caught up (activeTime is the frame clock),
+    // or once the frame has run GetMaximumFixedStepsPerFrame steps (the rest are dropped).
     bool StepFixedTime();
+    // ceil(maximum allowed timestep / fixed step), at least 1: the steps one frame may run.
+    int GetMaximumFixedStepsPerFrame() const;
     // Restarts every clock at 0 (the frame delta starts at 0.02 when the world plays).
     void ResetTime(bool worldPlaying);
     // A level was loaded: timeSinceLevelLoad restarts at 0 and the next frame changes no clock.
@@ -116,6 +122,7 @@ private:
     float m_TimeScale;              // serialized "m_TimeScale", 0 to 100
     float m_MaximumAllowedTimestep; // serialized "Maximum Allowed Timestep"
     double m_LastFrameStart;        // real time of the last frame start (frame-rate wait)
+    int m_FixedStepsThisFrame;      // fixed steps run since the last Update
     ClockFunction* m_Clock;
 };
 

@@ -156,6 +156,39 @@ TEST_F(PlayerLoopTest, FixedStepsFollowTheClock)
     }
 }
 
+namespace
+{
+int s_FixedStepCount = 0;
+void CountFixedStep() { ++s_FixedStepCount; }
+} // namespace
+
+// The smallest step under the largest scale, both as a script may set them: a frame after a
+// stall would owe a third of a million steps. It runs as many as the maximum allowed timestep
+// covers, drops the rest, and the next frame is an ordinary one.
+TEST_F(PlayerLoopTest, AFrameRunsNoMoreFixedStepsThanTheMaximumTimestepCovers)
+{
+    gPlayerLoopCallbacks.physicsFixedUpdate = &CountFixedStep;
+    TimeManager& time = *m_World.time;
+    time.SetFixedDeltaTime(0.0001F);
+    time.SetTimeScale(100.0F);
+    ASSERT_EQ(3334, time.GetMaximumFixedStepsPerFrame());
+    struct Case
+    {
+        double seconds;
+        int fixedSteps;
+    };
+    // The reset frame; the pause frame (0.02 s x 100 owes 20,000 steps); a 2-second stall
+    // (1/3 s x 100 owes 333,334); then 1 ms of real time, 0.1 s of game time: 1,000 steps.
+    const Case cases[] = {{0.0, 1}, {0.05, 3334}, {2.0, 3334}, {0.001, 1000}};
+    for (const Case& c : cases)
+    {
+        s_FixedStepCount = 0;
+        m_World.Frame(c.seconds, true);
+        EXPECT_NEAR(c.fixedSteps, s_FixedStepCount, 1) << "after " << c.seconds << " s";
+        EXPECT_LT(time.GetFrameTime() - time.GetFixedTime(), 0.0001 + 1e-6) << "after " << c.seconds << " s";
+    }
+}
+
 TEST_F(PlayerLoopTest, StoppedTimeRunsSlotEightOncePerFrameAndNoFixedSteps)
 {
     gPlayerLoopCallbacks.physicsFixedUpdate = &RecordSlot<6>;

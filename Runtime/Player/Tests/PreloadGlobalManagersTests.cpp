@@ -1,11 +1,16 @@
-// Reading the global managers of "mainData" into the manager context, and the player's loading
-// services built on the persistent manager (dropping a file's objects, the start-up refusal).
+// Reading the global managers of "mainData" into the manager context (with their stored settings
+// checked), and the player's loading services built on the persistent manager (dropping a file's
+// objects, the start-up refusal).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <set>
 #include <string>
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
@@ -31,6 +36,14 @@ protected:
     }
     void TearDown() override
     {
+        DestroyObjectsMadeSinceSetUp();
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, m_SavedSlots[slot]);
+        PersistentManagerTest::TearDown();
+    }
+
+    void DestroyObjectsMadeSinceSetUp()
+    {
         dynamic_array<int> live(kMemTempAlloc);
         Object::FindAllDerivedObjects(ClassID(Object), &live);
         for (int id : live)
@@ -38,9 +51,6 @@ protected:
             if (m_Existing.count(id) == 0)
                 DestroySingleObject(Object::IDToPointer(id));
         }
-        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, m_SavedSlots[slot]);
-        PersistentManagerTest::TearDown();
     }
 
     // Writes "mainData" with one manager of each class, at path IDs 1, 2, ...
@@ -163,4 +173,105 @@ TEST_F(PreloadGlobalManagersTest, PlayerRefusesToStartWithoutMainData)
     EXPECT_EQ("No mainData file was found, quitting player!",
               std::string(PlayerInitEngineNoGraphics(KavriStr(m_Folder.Path().c_str())).c_str()));
     EXPECT_TRUE(log.Contains("No mainData file was found, quitting player!"));
+}
+
+namespace
+{
+double s_LoadedTimeClock = 0.0;
+double ReadLoadedTimeClock() { return s_LoadedTimeClock; }
+
+// The three stored settings of a time manager, in file order.
+struct StoredTimeSettings
+{
+    float fixedTimestep;
+    float maximumAllowedTimestep;
+    float timeScale;
+};
+
+struct LoadedTimeCase
+{
+    const char* name;
+    StoredTimeSettings stored;
+    StoredTimeSettings loaded;
+    bool logged; // an error names the time scale
+};
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinity = std::numeric_limits<float>::infinity();
+const float kDefaultMaximum = 1.0F / 3.0F;
+
+const LoadedTimeCase kLoadedTimeCases[] = {
+    {"step 0", {0.0F, kDefaultMaximum, 1.0F}, {0.0001F, kDefaultMaximum, 1.0F}, false},
+    {"step NaN", {kNaN, kDefaultMaximum, 1.0F}, {0.02F, kDefaultMaximum, 1.0F}, false},
+    {"step denormal", {1e-40F, kDefaultMaximum, 1.0F}, {0.0001F, kDefaultMaximum, 1.0F}, false},
+    {"step negative", {-1.0F, kDefaultMaximum, 1.0F}, {0.0001F, kDefaultMaximum, 1.0F}, false},
+    {"step infinite", {kInfinity, kDefaultMaximum, 1.0F}, {0.02F, kDefaultMaximum, 1.0F}, false},
+    {"step above 10", {50.0F, 0.1F, 1.0F}, {10.0F, 10.0F, 1.0F}, false},
+    {"maximum NaN", {0.02F, kNaN, 1.0F}, {0.02F, kDefaultMaximum, 1.0F}, false},
+    {"maximum infinite", {0.02F, kInfinity, 1.0F}, {0.02F, kDefaultMaximum, 1.0F}, false},
+    {"maximum below the step", {0.05F, 0.0F, 1.0F}, {0.05F, 0.05F, 1.0F}, false},
+    {"scale NaN", {0.02F, kDefaultMaximum, kNaN}, {0.02F, kDefaultMaximum, 1.0F}, true},
+    {"scale infinite", {0.02F, kDefaultMaximum, kInfinity}, {0.02F, kDefaultMaximum, 1.0F}, true},
+    {"scale huge", {0.02F, kDefaultMaximum, 1e30F}, {0.02F, kDefaultMaximum, 100.0F}, true},
+    {"scale negative", {0.02F, kDefaultMaximum, -5.0F}, {0.02F, kDefaultMaximum, 0.0F}, true},
+    {"every value bent", {0.0F, kNaN, 1e30F}, {0.0001F, kDefaultMaximum, 100.0F}, true},
+    {"sound values kept", {0.025F, 0.2F, 1.5F}, {0.025F, 0.2F, 1.5F}, false},
+};
+} // namespace
+
+// "mainData" whose time manager stores settings no setter would take: the player loads it with
+// the setters' checks applied, and the frames that follow end.
+TEST_F(PreloadGlobalManagersTest, StoredTimeSettingsPassTheSettersChecksAndTheFrameEnds)
+{
+    int index = 0;
+    for (const LoadedTimeCase& c : kLoadedTimeCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string fileName = "mainData" + std::to_string(index++);
+        {
+            // The stored bytes are read into the source as a file's would be: no setter sees them.
+            TimeManager* source = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
+            dynamic_array<uint8_t> bytes(kMemTempAlloc);
+            bytes.resize_uninitialized(sizeof(StoredTimeSettings));
+            std::memcpy(bytes.data(), &c.stored, sizeof(StoredTimeSettings));
+            ReadObjectFromArray(source, bytes);
+            SerializedFileWriter writer;
+            writer.AddObject(*source, 1);
+            WriteFixture(writer, fileName);
+            DestroySingleObject(source);
+        }
+
+        KavriTestSupport::LogCapture log;
+        ASSERT_EQ("", std::string(PlayerLoadGlobalManagers(fileName.c_str()).c_str()));
+        TimeManager* time = GetTimeManagerPtr();
+        ASSERT_NE(nullptr, time);
+        ASSERT_TRUE(time->IsPersistent());
+        EXPECT_FLOAT_EQ(c.loaded.fixedTimestep, time->GetFixedDeltaTime());
+        EXPECT_FLOAT_EQ(c.loaded.maximumAllowedTimestep, time->GetMaximumDeltaTime());
+        EXPECT_FLOAT_EQ(c.loaded.timeScale, time->GetTimeScale());
+        EXPECT_FLOAT_EQ(1.0F / c.loaded.fixedTimestep, time->GetFixedTimeHolder().invDeltaTime);
+        EXPECT_EQ(c.logged, log.Contains("time scale")) << log.Text();
+
+        // A stall of two seconds after the first frames: the fixed-step loop ends within the
+        // frame's bound, with the fixed clock at most one step behind the frame clock.
+        time->SetClock(&ReadLoadedTimeClock);
+        time->ResetTime(true);
+        for (double seconds : {0.0, 0.02, 2.0})
+        {
+            s_LoadedTimeClock += seconds;
+            time->Update();
+            int steps = 0;
+            while (time->StepFixedTime() && steps <= 1000000)
+                ++steps;
+            EXPECT_LE(steps, time->GetMaximumFixedStepsPerFrame());
+            EXPECT_LE(time->GetFrameTime() - time->GetFixedTime(), c.loaded.fixedTimestep * 1.001);
+        }
+        time->SetClock(nullptr);
+
+        // The file's managers and those made from code are gone before the next case loads.
+        UnloadFileObjects(fileName.c_str());
+        DestroyObjectsMadeSinceSetUp();
+        for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+            SetManagerPtrInContext(slot, nullptr);
+    }
 }

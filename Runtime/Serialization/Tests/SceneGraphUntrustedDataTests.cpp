@@ -1,7 +1,8 @@
 // Levels whose links a hostile file has bent: references to objects of the wrong class, children
 // that cannot be loaded, hierarchies that loop, and component lists that disagree with their
 // components. Each is loaded as a level is (whole file, awakening queue), walked, and destroyed;
-// none may crash, loop, or leave a pointer to a destroyed object.
+// none may crash, loop, or leave a pointer to a destroyed object, and every game object ends with
+// its transform first.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,6 +23,7 @@ using Kavri::GameObject;
 
 const int kPairs = 3; // game object i at path ID 2i + 1, its transform at 2i + 2
 const int64_t kMissingPathID = 99;
+const int64_t kExtraComponentPath = 2 * kPairs + 1; // written only by the cases that list it
 
 int64_t GameObjectPath(int i) { return 2 * i + 1; }
 int64_t TransformPath(int i) { return 2 * i + 2; }
@@ -34,6 +36,7 @@ struct Level
     Transform* transforms[kPairs];
     Transform* standInTransform;
     GameObject* standInGameObject;
+    Kavri::Component* extraComponent; // a component of another class, for the cases to list
 };
 
 struct Case
@@ -80,13 +83,16 @@ void ExpectSoundHierarchy(const Level& level)
     }
 }
 
-// Every component entry is of its component's class and names the game object back.
+// Every component entry is of its component's class and names the game object back, and the
+// first is a transform.
 void ExpectSoundComponentLists(const Level& level)
 {
     for (GameObject* gameObject : level.gameObjects)
     {
         if (gameObject == nullptr)
             continue;
+        ASSERT_LT(0, gameObject->GetComponentCount());
+        EXPECT_NE(nullptr, dynamic_pptr_cast<Transform>(gameObject->GetComponentPtrAtIndex(0)));
         for (const auto& pair : gameObject->GetComponentContainerInternal())
         {
             ASSERT_NE(nullptr, pair.second.GetTarget());
@@ -100,7 +106,8 @@ class SceneGraphUntrustedDataTest : public PersistentManagerTest
 {
 protected:
     // Writes three plain game objects with transforms, bent by the case.
-    void WriteBentLevel(const Case& c, const std::string& fileName)
+    // Returns the number of objects written (path IDs 1 to that number).
+    int WriteBentLevel(const Case& c, const std::string& fileName)
     {
         Level sources = {};
         SerializedFileWriter writer;
@@ -112,7 +119,10 @@ protected:
         }
         sources.standInTransform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
         sources.standInGameObject = static_cast<GameObject*>(Object::Produce(ClassID(GameObject)));
+        sources.extraComponent = static_cast<Kavri::Component*>(Object::Produce(kClassIDPersistentTestComponent));
         c.bend(sources, writer);
+        // A case that lists the extra component writes it too.
+        const int objectCount = 2 * kPairs + (sources.extraComponent->GetGameObjectPtr() != nullptr ? 1 : 0);
         for (int i = 0; i < kPairs; ++i)
         {
             writer.AddObject(*sources.gameObjects[i], GameObjectPath(i));
@@ -129,19 +139,22 @@ protected:
             DestroySingleObject(transform);
         DestroySingleObject(sources.standInTransform);
         DestroySingleObject(sources.standInGameObject);
+        sources.extraComponent->SetGameObjectInternal(nullptr);
+        DestroySingleObject(sources.extraComponent);
+        return objectCount;
     }
 
-    // Loads the level's objects as a level load does and awakes them.
-    Level LoadLevel(const std::string& fileName)
+    // Loads the level's objects as a level load does (all of them) and awakes them.
+    Level LoadLevel(const std::string& fileName, int objectCount)
     {
-        int64_t identifiers[2 * kPairs];
-        int32_t ids[2 * kPairs] = {};
-        for (int i = 0; i < 2 * kPairs; ++i)
+        int64_t identifiers[2 * kPairs + 1];
+        int32_t ids[2 * kPairs + 1] = {};
+        for (int i = 0; i < objectCount; ++i)
             identifiers[i] = i + 1;
         EXPECT_EQ(0,
-                  Manager().LoadFileCompletelyThreaded(fileName.c_str(), identifiers, ids, 2 * kPairs, true, nullptr));
+                  Manager().LoadFileCompletelyThreaded(fileName.c_str(), identifiers, ids, objectCount, true, nullptr));
         AwakeFromLoadQueue queue(kMemTempAlloc);
-        Manager().MoveObjectsToQueue(ids, 2 * kPairs, queue);
+        Manager().MoveObjectsToQueue(ids, objectCount, queue);
         queue.RegisterInstanceIDs();
         queue.AwakeAllLoadedFromFile();
         Level level = {};
@@ -152,6 +165,8 @@ protected:
             level.gameObjects[i] = dynamic_pptr_cast<GameObject>(Object::IDToPointer(ids[2 * i]));
             level.transforms[i] = dynamic_pptr_cast<Transform>(Object::IDToPointer(ids[2 * i + 1]));
         }
+        for (int i = 2 * kPairs; i < objectCount; ++i)
+            m_LoadedIDs.push_back(ids[i]);
         return level;
     }
 
@@ -248,6 +263,37 @@ const Case kCases[] = {
     {"a transform that its game object does not list",
      [](Level& l, SerializedFileWriter&) { l.gameObjects[2]->GetComponentContainerInternal().clear(); }, "",
      [](Level& l) { EXPECT_EQ(l.transforms[2], l.gameObjects[2]->GetComponentPtrAtIndex(0)); }},
+    // The transform's entry names nothing loadable and another component follows it: the
+    // transform that names the game object is listed again, first, whichever is repaired first.
+    {"a transform entry that cannot be loaded, ahead of another component",
+     [](Level& l, SerializedFileWriter& w) {
+         l.gameObjects[0]->GetComponentContainerInternal()[0].second = l.standInTransform;
+         w.MapInstanceID(l.standInTransform->GetInstanceID(), 0, kMissingPathID);
+         GameObject::AddComponentInternal(*l.gameObjects[0], *l.extraComponent);
+         w.AddObject(*l.extraComponent, kExtraComponentPath);
+     },
+     "Failed to load component",
+     [](Level& l) {
+         ASSERT_EQ(2, l.gameObjects[0]->GetComponentCount());
+         EXPECT_EQ(l.transforms[0], l.gameObjects[0]->GetComponentPtrAtIndex(0));
+         EXPECT_EQ(kClassIDPersistentTestComponent, l.gameObjects[0]->GetComponentClassIDAtIndex(1));
+     }},
+    // The same with no transform naming the game object: it gets a new one, first.
+    {"a transform entry that cannot be loaded, and no transform of its own",
+     [](Level& l, SerializedFileWriter& w) {
+         l.gameObjects[0]->GetComponentContainerInternal()[0].second = l.standInTransform;
+         w.MapInstanceID(l.standInTransform->GetInstanceID(), 0, kMissingPathID);
+         l.transforms[0]->SetGameObjectInternal(nullptr);
+         GameObject::AddComponentInternal(*l.gameObjects[0], *l.extraComponent);
+         w.AddObject(*l.extraComponent, kExtraComponentPath);
+     },
+     "Transform component could not be found on game object. Adding one!",
+     [](Level& l) {
+         ASSERT_EQ(2, l.gameObjects[0]->GetComponentCount());
+         EXPECT_EQ(ClassID(Transform), l.gameObjects[0]->GetComponentClassIDAtIndex(0));
+         EXPECT_NE(l.transforms[0], l.gameObjects[0]->GetComponentPtrAtIndex(0));
+         EXPECT_EQ(kClassIDPersistentTestComponent, l.gameObjects[0]->GetComponentClassIDAtIndex(1));
+     }},
     {"a component entry whose stored class is another",
      [](Level& l, SerializedFileWriter&) {
          l.gameObjects[1]->GetComponentContainerInternal()[0].first = ClassID(RectTransform);
@@ -262,9 +308,9 @@ TEST_F(SceneGraphUntrustedDataTest, BentLinksAreRepairedBeforeAnythingWalksThemA
     {
         SCOPED_TRACE(c.name);
         const std::string fileName = "level" + std::to_string(index++);
-        WriteBentLevel(c, fileName);
+        const int objectCount = WriteBentLevel(c, fileName);
         KavriTestSupport::LogCapture log;
-        Level level = LoadLevel(fileName);
+        Level level = LoadLevel(fileName, objectCount);
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
         ExpectSoundHierarchy(level);
         ExpectSoundComponentLists(level);

@@ -25,6 +25,26 @@ MonoObject* Scene_GameObjectOf(MonoObject* component)
     return Scripting::ScriptingWrapperFor(ScriptingSelf<Kavri::Component>(component).GetGameObjectPtr());
 }
 
+// The same wrapper under a managed declaration of another class: what a damaged object list or
+// a cast through object can hand to a call typed for that class.
+MonoObject* Scene_Unchecked(MonoObject* object) { return object; }
+
+// Moves the component to index 0 of its game object's list, ahead of the transform.
+void Scene_PutFirst(MonoObject* component)
+{
+    Kavri::Component& self = ScriptingSelf<Kavri::Component>(component);
+    Kavri::GameObject& gameObject = self.GetGameObject();
+    gameObject.SwapComponentsInternal(0, gameObject.GetComponentIndex(&self));
+}
+
+// Takes the transform out of the game object's list and destroys it.
+void Scene_RemoveTransform(MonoObject* gameObject)
+{
+    Kavri::Component* transform = ScriptingSelf<Kavri::GameObject>(gameObject).QueryComponentTransform();
+    Kavri::GameObject::RemoveComponentFromGameObjectInternal(*transform);
+    DestroySingleObject(transform);
+}
+
 MonoString* Services_Echo(ICallString text) { return scripting_string_new(text.AsUTF8().c_str()); }
 
 bool Services_IsNull(ICallString text) { return text.IsNull(); }
@@ -76,6 +96,14 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::CreateGameObject", reinterpret_cast<const void*>(&Scene_CreateGameObject)},
         {"KavriBindingTests.Scene::TransformOf", reinterpret_cast<const void*>(&Scene_TransformOf)},
         {"KavriBindingTests.Scene::GameObjectOf", reinterpret_cast<const void*>(&Scene_GameObjectOf)},
+        {"KavriBindingTests.Scene::AsTransform", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::AsComponent", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::AsBehaviour", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::AsMonoBehaviour", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::AsGameObject", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::AsTextAsset", reinterpret_cast<const void*>(&Scene_Unchecked)},
+        {"KavriBindingTests.Scene::PutFirst", reinterpret_cast<const void*>(&Scene_PutFirst)},
+        {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
         {"KavriBindingTests.Services::Echo", reinterpret_cast<const void*>(&Services_Echo)},
         {"KavriBindingTests.Services::IsNull", reinterpret_cast<const void*>(&Services_IsNull)},
         {"KavriBindingTests.Services::InvalidUtf8", reinterpret_cast<const void*>(&Services_InvalidUtf8)},

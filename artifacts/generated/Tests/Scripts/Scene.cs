@@ -1,6 +1,7 @@
 using System;
 using System.Runtime.CompilerServices;
 using KavriEngine;
+using Object = KavriEngine.Object;
 
 namespace KavriBindingTests
 {
@@ -16,6 +17,33 @@ namespace KavriBindingTests
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern GameObject GameObjectOf(Component component);
+
+        // The object's own wrapper, declared as another class (no check on the way).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Transform AsTransform(Object anything);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Component AsComponent(Object anything);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Behaviour AsBehaviour(Object anything);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern MonoBehaviour AsMonoBehaviour(Object anything);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject AsGameObject(Object anything);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern TextAsset AsTextAsset(Object anything);
+
+        // Lists the component first on its game object, ahead of the transform.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void PutFirst(Component component);
+
+        // Takes the game object's transform away (destroyed).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void RemoveTransform(GameObject gameObject);
 
         public static Transform Create(string name)
         {

@@ -15,7 +15,8 @@ MonoObject* Component_Get_Custom_PropTransform(MonoObject* self)
     Kavri::GameObject* gameObject = ScriptingSelf<Kavri::Component>(self).GetGameObjectPtr();
     if (gameObject == nullptr)
         Scripting::RaiseFormattedException("The component is not attached to any game object!");
-    return Scripting::ScriptingWrapperFor(gameObject->GetComponentPtrAtIndex(0));
+    // Asked for by class: whatever a damaged game object lists first need not be a transform.
+    return Scripting::ScriptingWrapperFor(gameObject->QueryComponentTransform());
 }
 
 MonoObject* Component_Get_Custom_PropGameObject(MonoObject* self)
