@@ -18,7 +18,8 @@ while IFS= read -r line; do
       last=-1
     fi
     tenth=$((done_steps * 10 / total))
-    if [ "$tenth" -gt "$last" ]; then
+    # "[0/N]" lines (CMake re-checking its globs) have done nothing yet.
+    if [ "$done_steps" -gt 0 ] && [ "$tenth" -gt "$last" ]; then
       last=$tenth
       echo "  build: $done_steps of $total steps ($((done_steps * 100 / total))%)"
     fi

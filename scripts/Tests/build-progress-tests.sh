@@ -6,6 +6,7 @@ filter="$(dirname "$0")/../build-progress.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+passes=0
 
 # check <name> <input> <expected output>
 check() {
@@ -21,6 +22,7 @@ check() {
     failures=$((failures + 1))
   else
     echo "ok   $1"
+    passes=$((passes + 1))
   fi
 }
 
@@ -43,7 +45,7 @@ check "twenty steps print every tenth" "$(steps 20)
   build: 20 of 20 steps (100%)"
 
 lines=$(steps 3000 | bash "$filter" "$work/log" | wc -l)
-if [ "$lines" -le 11 ]; then echo "ok   a large build prints at most eleven lines"; else
+if [ "$lines" -le 11 ]; then echo "ok   a large build prints at most eleven lines"; passes=$((passes + 1)); else
   echo "FAIL a large build printed $lines lines"; failures=$((failures + 1)); fi
 
 check "compiler messages stay in the log; a failed step is shown" "[1/4] Building CXX object A.cpp.o
@@ -63,8 +65,14 @@ $(steps 3)
   build: 2 of 3 steps (66%)
   build: 3 of 3 steps (100%)"
 
+check "a step that has done nothing yet is not shown" "[0/2] Re-checking globbed directories...
+$(steps 3)
+" "  build: 1 of 3 steps (33%)
+  build: 2 of 3 steps (66%)
+  build: 3 of 3 steps (100%)"
+
 check "nothing to build" "ninja: no work to do.
 " "  build: up to date"
 
-echo "$((5 - failures)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
