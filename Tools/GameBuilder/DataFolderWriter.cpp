@@ -235,6 +235,7 @@ bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolde
         return false;
     }
     const fs::path previous = parent / ("." + folder.filename().string() + ".previous" + suffix);
+    failure.clear();
     if (exists)
         fs::rename(folder, previous, failure);
     if (!failure)

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/ScriptClassChecks.h"
 
+#include <iterator>
 #include <map>
 #include "Tools/GameBuilder/DescriptionReading.h"
 
@@ -27,17 +28,17 @@ std::string ElementTypeName(ScriptValue::Kind kind, const std::string& className
     return KindName(kind);
 }
 
-// "an int", "a float", "a class Leg[]".
+// "an int", "a float", "a uint", "a class Leg[]".
 std::string WithArticle(const std::string& type)
 {
-    const bool vowel = !type.empty() && std::string("aeiouAEIOU").find(type[0]) != std::string::npos;
+    const bool vowel = !type.empty() && std::string("aeioAEIO").find(type[0]) != std::string::npos;
     return (vowel ? "an " : "a ") + type;
 }
 
 class ComponentChecker
 {
 public:
-    ComponentChecker(const ScriptClassCatalog& catalog) : m_Catalog(catalog)
+    explicit ComponentChecker(const ScriptClassCatalog& catalog) : m_Catalog(catalog)
     {
         for (const ScriptClassInfo& info : catalog.classes)
         {
