@@ -7,16 +7,33 @@
 # player.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "Setting up (scripts/setup.sh)"
 bash scripts/setup.sh >/dev/null
 build=build/release
-bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo --target kavri-player kavri-game-builder >/dev/null
+mkdir -p "$build"
+# The build's whole output goes to a log; the terminal gets a line per tenth of the steps (a first
+# build compiles the engine and takes minutes).
+log="$build/run-player-build.log"
+echo "Building kavri-player and kavri-game-builder in $build (its output: $log)"
+if ! bash scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo --target kavri-player kavri-game-builder 2>&1 |
+  bash scripts/build-progress.sh "$log"; then
+  echo "The build failed; the end of its output ($log):" >&2
+  tail -n 40 "$log" >&2
+  exit 1
+fi
 
 # A shipped game: the player named after the game, beside its "<name>_Data" folder.
 game="$build/Sample"
 mkdir -p "$game"
 ln -f "$build/Platform/Windows/kavri-player" "$game/Orbit" 2>/dev/null ||
   cp -f "$build/Platform/Windows/kavri-player" "$game/Orbit"
+# A data folder written by an earlier builder, which did not mark its output, is this script's own.
+if [ -d "$game/Orbit_Data" ] && [ ! -e "$game/Orbit_Data/.kavri-game-builder" ]; then
+  rm -rf "$game/Orbit_Data"
+fi
+echo "Writing the sample game into $game/Orbit_Data"
 "$build/Tools/GameBuilder/kavri-game-builder" Samples/Orbit/game.json "$game/Orbit_Data"
+echo "Running $game/Orbit -batchmode -nolog $*"
 
 "$game/Orbit" -batchmode -nolog "$@" &
 player=$!

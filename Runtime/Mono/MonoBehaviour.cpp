@@ -34,6 +34,25 @@ MonoScript* AsScript(Object* object)
 
 MonoScript* LoadScript(const PPtr<MonoScript>& script) { return AsScript(PPtrToObject(script.GetInstanceID())); }
 
+// The missing-script warning, followed by what tells the component apart: its game object and,
+// when the script asset is there, the class it names (which no loaded assembly has).
+KavriStr MissingScriptMessage(const MonoBehaviour& behaviour, const MonoScript* script)
+{
+    KavriStr details;
+    const Kavri::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->GetName() != nullptr && gameObject->GetName()[0] != '\0')
+        details = Format("game object '%s'", gameObject->GetName());
+    if (script != nullptr && !script->GetScriptClassName().empty())
+    {
+        if (!details.empty())
+            details += ", ";
+        details += Format("script class '%s'", script->GetScriptFullClassName().c_str());
+    }
+    if (details.empty())
+        return kMissingScript;
+    return Format("%s (%s)", kMissingScript, details.c_str());
+}
+
 // While a file is read, a script asset is taken from memory or from the objects of the load in
 // progress (on the loading thread through the thread-safe lookup): loading it from there would
 // nest one read inside another. An asset read earlier in the same batch is not awoken yet, so its
@@ -195,7 +214,7 @@ bool MonoBehaviour::SetScriptAsset(const PPtr<MonoScript>& script, MonoScript* a
         if (GetClass() != nullptr)
             return true;
         if (Kavri::IsWorldPlaying)
-            WarningStringObject(kMissingScript, GetInstanceID());
+            WarningStringObject(MissingScriptMessage(*this, ScriptInMemory(m_Script.GetInstanceID())), GetInstanceID());
         return false;
     }
     m_Script = script;
@@ -214,7 +233,7 @@ void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existingInstance)
     if (klass == nullptr)
     {
         if ((m_ScriptCache == nullptr || GetClass() == nullptr) && Kavri::IsWorldPlaying)
-            WarningStringObject(kMissingScript, GetInstanceID());
+            WarningStringObject(MissingScriptMessage(*this, ScriptInMemory(m_Script.GetInstanceID())), GetInstanceID());
         return;
     }
     if (MonoScript* script = FindScriptAssetForClass(klass))
@@ -248,7 +267,9 @@ bool MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existingIn
         if (Kavri::IsWorldPlaying)
         {
             const KavriStr name = script != nullptr ? script->GetScriptFullClassName() : GetScriptFullClassName();
-            WarningStringObject(GetScriptErrorMessage(kind, name), GetInstanceID());
+            WarningStringObject(kind == kScriptKindMissing ? MissingScriptMessage(*this, script)
+                                                           : GetScriptErrorMessage(kind, name),
+                                GetInstanceID());
         }
         return false;
     }

@@ -113,7 +113,7 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
          {"[Orbit] SceneDirector#", ": Awake", ": Start", "orbits at radius 10, 45 degrees per second",
           "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
           "in scene 'Rest': the last scene is done, quitting", "read 'Almanac': 103 bytes, 2 lines",
-          "almanac: Orbit almanac", "SceneDirector", "OnDisable after",
+          "almanac: Orbit almanac", "SceneDirector", "OnDisable after", "the pulse of Sun beat ",
           "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;

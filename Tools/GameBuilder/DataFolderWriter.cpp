@@ -4,11 +4,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <unistd.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/SceneWriter.h"
+#include "Tools/GameBuilder/ScriptClassChecks.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -145,30 +147,13 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 
-bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
-                     const std::string& dataFolder, std::string& error)
+namespace
 {
-    const fs::path folder(dataFolder);
+// Writes the whole folder into an existing, empty folder.
+bool WriteDataFolderInto(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
+                         const fs::path& folder, std::string& error)
+{
     std::error_code failure;
-    if (fs::exists(folder, failure))
-    {
-        if (!fs::is_directory(folder, failure))
-        {
-            error = "'" + dataFolder + "' exists and is not a folder";
-            return false;
-        }
-        if (!fs::is_empty(folder, failure) && !fs::exists(folder / "mainData", failure))
-        {
-            error = "'" + dataFolder + "' holds other files and no mainData; refusing to write into it";
-            return false;
-        }
-    }
-    else if (!fs::create_directories(folder, failure))
-    {
-        error = "cannot create '" + dataFolder + "': " + failure.message();
-        return false;
-    }
-
     std::vector<std::string> sources;
     for (const std::string& source : game.scriptSources)
     {
@@ -180,13 +165,90 @@ bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolde
         }
         sources.push_back(path.string());
     }
-    if (!StageScripting(scripting, sources, game.assemblyName, dataFolder, error))
+    if (!StageScripting(scripting, sources, game.assemblyName, folder.string(), error))
         return false;
-    // The run-on-load methods are found in the compiled assemblies, so "mainData" comes after them.
+    // The run-on-load methods and the script classes are found in the compiled assemblies, so
+    // "mainData" comes after them.
     std::vector<std::string> assemblies = {(folder / "Managed" / "KavriEngine.dll").string()};
     if (!sources.empty())
         assemblies.push_back((folder / "Managed" / game.assemblyName).string());
     std::vector<RunOnLoadMethod> runOnLoad;
-    return FindRunOnLoadMethods(scripting, assemblies, runOnLoad, error) &&
-           WriteGameFiles(game, dataFolder, error, runOnLoad);
+    ScriptClassCatalog classes;
+    if (!FindRunOnLoadMethods(scripting, assemblies, runOnLoad, error, sources.empty() ? nullptr : &classes))
+        return false;
+    if (!sources.empty() && !CheckScriptComponents(game, classes, error))
+        return false;
+    return WriteGameFiles(game, folder.string(), error, runOnLoad);
+}
+
+bool WriteMarker(const fs::path& folder, std::string& error)
+{
+    std::ofstream marker(folder / kDataFolderMarker, std::ios::trunc);
+    marker << "written by kavri-game-builder; it replaces this folder when it writes here again\n";
+    marker.close();
+    if (!marker)
+    {
+        error = "cannot write '" + (folder / kDataFolderMarker).string() + "'";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
+                     const std::string& dataFolder, std::string& error)
+{
+    fs::path folder = fs::path(dataFolder).lexically_normal();
+    if (!folder.has_filename())
+        folder = folder.parent_path();
+    std::error_code failure;
+    const bool exists = fs::exists(fs::symlink_status(folder, failure));
+    if (exists)
+    {
+        if (!fs::is_directory(fs::symlink_status(folder, failure)))
+        {
+            error = "'" + dataFolder + "' exists and is not a folder; refusing to replace it";
+            return false;
+        }
+        if (!fs::is_empty(folder, failure) && !fs::is_regular_file(folder / kDataFolderMarker, failure))
+        {
+            error = "'" + dataFolder + "' is a folder that kavri-game-builder did not write (it has no " +
+                    kDataFolderMarker + "); refusing to replace it: remove it or choose another output folder";
+            return false;
+        }
+    }
+    const fs::path parent = folder.has_parent_path() ? folder.parent_path() : fs::path(".");
+    fs::create_directories(parent, failure);
+    // Written beside the output and moved into place only when complete, so that a fault leaves
+    // the earlier output (or none) rather than a partial folder.
+    const std::string suffix = "." + std::to_string(getpid());
+    const fs::path staging = parent / ("." + folder.filename().string() + ".building" + suffix);
+    fs::remove_all(staging, failure);
+    if (!fs::create_directory(staging, failure))
+    {
+        error = "cannot create '" + staging.string() + "': " + failure.message();
+        return false;
+    }
+    if (!WriteDataFolderInto(game, sourceFolder, scripting, staging, error) || !WriteMarker(staging, error))
+    {
+        fs::remove_all(staging, failure);
+        return false;
+    }
+    const fs::path previous = parent / ("." + folder.filename().string() + ".previous" + suffix);
+    failure.clear();
+    if (exists)
+        fs::rename(folder, previous, failure);
+    if (!failure)
+        fs::rename(staging, folder, failure);
+    if (failure)
+    {
+        error = "cannot move the written folder into place as '" + dataFolder + "': " + failure.message();
+        if (exists && !fs::exists(folder))
+            fs::rename(previous, folder, failure);
+        fs::remove_all(staging, failure);
+        return false;
+    }
+    if (exists)
+        fs::remove_all(previous, failure);
+    return true;
 }

@@ -19,8 +19,13 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
 // The file name of scene N in the data folder ("mainData", "level0", ...).
 std::string SceneFileName(size_t sceneIndex);
 
+// The file that marks a folder as the builder's own output.
+inline constexpr const char* kDataFolderMarker = ".kavri-game-builder";
+
 // The whole folder. sourceFolder resolves the relative script source paths (the description's
-// folder). An existing folder is written over only when it is empty or already holds a
-// "mainData", so that a mistyped path never overwrites other files.
+// folder). The folder is written beside its place (".<name>.building.<process>") and moved into
+// place only when complete: a fault (a compile error, a script component that does not match
+// its class) leaves no partial folder behind. An existing folder is replaced only when it is
+// empty or holds the builder's marker file, so that a mistyped path never replaces other files.
 bool WriteDataFolder(const GameDescription& game, const std::string& sourceFolder, const ScriptingInputs& scripting,
                      const std::string& dataFolder, std::string& error);

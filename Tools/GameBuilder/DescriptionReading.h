@@ -1,11 +1,14 @@
 #pragma once
 // The checked reading of JSON values shared by the description's readers: every fault names
 // where in the description it lies and ends the reading with a DescriptionFault.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace DescriptionReading
@@ -50,7 +53,52 @@ inline void RequireObject(const json& value, const Place& place, const std::stri
         place.Fail(what + " must be an object");
 }
 
-// Refuses keys outside the allowed list (a misspelt key would otherwise be ignored).
+// The edit distance between two names: letters inserted, removed, changed or swapped with their
+// neighbour, letter case aside (a changed case costs nothing).
+inline size_t NameDistance(const std::string& a, const std::string& b)
+{
+    auto same = [&](size_t i, size_t j) {
+        return std::tolower(static_cast<unsigned char>(a[i])) == std::tolower(static_cast<unsigned char>(b[j]));
+    };
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+    {
+        for (size_t j = 1; j <= b.size(); ++j)
+        {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(i - 1, j - 1) ? 0 : 1)});
+            if (i > 1 && j > 1 && same(i - 1, j - 2) && same(i - 2, j - 1))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// " (did you mean 'name'?)" for the candidate closest to a misspelt name, when one is close
+// enough to be what was meant (at most a third of its letters differ); otherwise "".
+inline std::string DidYouMean(const std::string& given, const std::vector<std::string>& candidates)
+{
+    const std::string* best = nullptr;
+    size_t bestDistance = 0;
+    for (const std::string& candidate : candidates)
+    {
+        const size_t distance = NameDistance(given, candidate);
+        if (best == nullptr || distance < bestDistance)
+        {
+            best = &candidate;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr || bestDistance * 3 > std::max(given.size(), best->size()))
+        return std::string();
+    return " (did you mean '" + *best + "'?)";
+}
+
+// Refuses keys outside the allowed list (a misspelt key would otherwise be ignored), naming the
+// closest allowed key.
 inline void CheckKeys(const json& object, const Place& place, std::initializer_list<const char*> allowed)
 {
     for (auto it = object.begin(); it != object.end(); ++it)
@@ -59,7 +107,8 @@ inline void CheckKeys(const json& object, const Place& place, std::initializer_l
         for (const char* key : allowed)
             known = known || it.key() == key;
         if (!known)
-            place.Fail("unknown field '" + it.key() + "'");
+            place.Fail("unknown field '" + it.key() + "'" +
+                       DidYouMean(it.key(), std::vector<std::string>(allowed.begin(), allowed.end())));
     }
 }
 

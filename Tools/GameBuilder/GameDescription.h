@@ -6,6 +6,7 @@
 // "level<N-1>". Objects are referred to by their index in their scene's object list; a parent
 // always comes before its children (the reader checks it).
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,10 @@ struct ScriptValue
         kMatrix4x4, // 16 numbers, row by row
         kBounds,    // centre, then extents
         kLayerMask,
-        kGameObject, // a reference to a game object of the scene, by name (empty: null)
-        kTransform,  // the same object's transform
+        kGameObject,      // a reference to a game object of the scene, by name (empty: null)
+        kTransform,       // the same object's transform
+        kScriptReference, // a script component of an object of the scene, by the object's name (empty:
+                          // null); elementClass names the script's class ("Namespace.Class")
         kAnimationCurve,
         kGradient,
         kRectOffset,
@@ -82,7 +85,8 @@ struct ScriptValue
     ScriptStyleValue style;
     std::vector<ScriptFieldValue> fields; // classes: their fields in stored order
     Kind elementKind = kInt;              // arrays: the elements' kind
-    std::string elementClass;             // arrays of classes: the class name
+    std::string elementClass;             // arrays of classes: the class name; script references: the
+                                          // script's class
     std::vector<ScriptValue> elements;    // arrays
 };
 
@@ -161,6 +165,9 @@ struct GameDescription
     std::vector<std::string> tags; // the game's own tags, numbered from 20000
     std::string assemblyName = "Assembly-CSharp.dll";
     std::vector<std::string> scriptSources; // C# files, resolved against the description's folder
-    std::vector<SceneDescription> scenes;   // at least one
+    // The execution order of script classes by full class name (the others run at 0): lower
+    // orders wake, start and update first.
+    std::map<std::string, int32_t> executionOrder;
+    std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
 };

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -160,21 +161,133 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
 void CheckReferences(const ScriptValue& value, const std::string& field, const SceneDescription& scene,
                      const Place& place)
 {
-    if ((value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform) && !value.text.empty())
+    const bool isReference = value.kind == ScriptValue::kGameObject || value.kind == ScriptValue::kTransform ||
+                             value.kind == ScriptValue::kScriptReference;
+    if (isReference && !value.text.empty())
     {
         size_t matches = 0;
+        const GameObjectDescription* named = nullptr;
+        std::vector<std::string> names;
         for (const GameObjectDescription& object : scene.objects)
-            matches += object.name == value.text ? 1 : 0;
+        {
+            names.push_back(object.name);
+            if (object.name == value.text)
+            {
+                ++matches;
+                named = &object;
+            }
+        }
         if (matches != 1)
             place.FailField(field, "names '" + value.text + "', which " +
-                                       (matches == 0 ? "is not an object of the scene"
+                                       (matches == 0 ? "is not an object of the scene" + DidYouMean(value.text, names)
                                                      : "more than one object of the scene is called"));
+        if (value.kind == ScriptValue::kScriptReference)
+        {
+            bool found = false;
+            for (const ScriptComponentDescription& script : named->scripts)
+                found = found || script.FullClassName() == value.elementClass;
+            if (!found)
+                place.FailField(field, "names '" + value.text + "', which has no " + value.elementClass + " component");
+        }
     }
     for (const ScriptFieldValue& member : value.fields)
         CheckReferences(member.value, field + "." + member.name, scene, place);
     for (size_t i = 0; i < value.elements.size(); ++i)
         CheckReferences(value.elements[i], field + "[" + std::to_string(i) + "]", scene, place);
 }
+
+// The references to script components a value holds, with the field path of each: the object's
+// name and the script's class.
+struct ScriptReference
+{
+    std::string field;
+    std::string object;
+    std::string className;
+};
+
+void CollectScriptReferences(const ScriptValue& value, const std::string& field, std::vector<ScriptReference>& out)
+{
+    if (value.kind == ScriptValue::kScriptReference && !value.text.empty())
+        out.push_back({field, value.text, value.elementClass});
+    for (const ScriptFieldValue& member : value.fields)
+        CollectScriptReferences(member.value, field + "." + member.name, out);
+    for (size_t i = 0; i < value.elements.size(); ++i)
+        CollectScriptReferences(value.elements[i], field + "[" + std::to_string(i) + "]", out);
+}
+
+// The player resolves a reference to a script component only once that component has been read,
+// and the builder writes each component after those it refers to: references between script
+// components (other than to the component itself) must not form a cycle.
+class ScriptReferenceCycles
+{
+public:
+    explicit ScriptReferenceCycles(const SceneDescription& scene) : m_Scene(scene)
+    {
+        for (const GameObjectDescription& object : scene.objects)
+            m_State.emplace_back(object.scripts.size(), 0);
+    }
+
+    void Check(const Place& scenePlace)
+    {
+        for (size_t object = 0; object < m_Scene.objects.size(); ++object)
+        {
+            for (size_t script = 0; script < m_Scene.objects[object].scripts.size(); ++script)
+                Visit(object, script, scenePlace);
+        }
+    }
+
+private:
+    void Visit(size_t object, size_t script, const Place& scenePlace)
+    {
+        if (m_State[object][script] == 2)
+            return;
+        m_State[object][script] = 1;
+        const GameObjectDescription& owner = m_Scene.objects[object];
+        std::vector<ScriptReference> references;
+        for (const ScriptFieldValue& field : owner.scripts[script].fields)
+            CollectScriptReferences(field.value, field.name, references);
+        for (const ScriptReference& reference : references)
+        {
+            size_t targetObject = 0, targetScript = 0;
+            if (!Find(reference, targetObject, targetScript) || (targetObject == object && targetScript == script))
+                continue;
+            if (m_State[targetObject][targetScript] == 1)
+                scenePlace.Inside("object '" + owner.name + "'")
+                    .Inside("component " + owner.scripts[script].FullClassName())
+                    .FailField(reference.field, "names the " + reference.className + " component of '" +
+                                                    reference.object +
+                                                    "', which refers back to this one (directly or through other "
+                                                    "components): references between script components must not "
+                                                    "form a cycle, as the player resolves one only to a component "
+                                                    "read before it");
+            Visit(targetObject, targetScript, scenePlace);
+        }
+        m_State[object][script] = 2;
+    }
+
+    bool Find(const ScriptReference& reference, size_t& targetObject, size_t& targetScript) const
+    {
+        for (size_t object = 0; object < m_Scene.objects.size(); ++object)
+        {
+            if (m_Scene.objects[object].name != reference.object)
+                continue;
+            const std::vector<ScriptComponentDescription>& scripts = m_Scene.objects[object].scripts;
+            for (size_t script = 0; script < scripts.size(); ++script)
+            {
+                if (scripts[script].FullClassName() == reference.className)
+                {
+                    targetObject = object;
+                    targetScript = script;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    const SceneDescription& m_Scene;
+    std::vector<std::vector<int>> m_State; // 0 not seen, 1 on the current path, 2 done
+};
 
 void ReadScene(const json& given, GameDescription& game, SceneDescription& scene)
 {
@@ -209,13 +322,14 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
     }
+    ScriptReferenceCycles(scene).Check(place);
 }
 
 void ReadScripts(const json& scripts, GameDescription& game)
 {
     const Place place("'scripts'");
     RequireObject(scripts, Place(), "'scripts'");
-    CheckKeys(scripts, place, {"assembly", "sources"});
+    CheckKeys(scripts, place, {"assembly", "sources", "executionOrder"});
     game.assemblyName = ReadString(scripts, "assembly", place, false, game.assemblyName);
     const std::string& assembly = game.assemblyName;
     if (assembly.size() < 5 || assembly.compare(assembly.size() - 4, 4, ".dll") != 0 ||
@@ -229,6 +343,36 @@ void ReadScripts(const json& scripts, GameDescription& game)
         if (!source.is_string() || source.get<std::string>().empty())
             place.FailField("sources", "must be a non-empty array of C# file paths");
         game.scriptSources.push_back(source.get<std::string>());
+    }
+    if (const json* orders = Find(scripts, "executionOrder"))
+    {
+        if (!orders->is_object())
+            place.FailField("executionOrder", "must be an object of script class names and orders");
+        const Place inside = place.Inside("field 'executionOrder'");
+        for (auto it = orders->begin(); it != orders->end(); ++it)
+            game.executionOrder[it.key()] =
+                int32_t(ReadInteger(*orders, it.key().c_str(), inside, 0, INT32_MIN, INT32_MAX));
+    }
+}
+
+// Each execution order names a script class that a component of the scenes runs (only those
+// have script assets to store it in).
+void CheckExecutionOrders(const GameDescription& game)
+{
+    std::vector<std::string> used;
+    for (const SceneDescription& scene : game.scenes)
+    {
+        for (const GameObjectDescription& object : scene.objects)
+        {
+            for (const ScriptComponentDescription& script : object.scripts)
+                used.push_back(script.FullClassName());
+        }
+    }
+    for (const auto& [name, order] : game.executionOrder)
+    {
+        if (std::find(used.begin(), used.end(), name) == used.end())
+            Place("'scripts', field 'executionOrder'")
+                .Fail("names '" + name + "', which no script component of the scenes runs" + DidYouMean(name, used));
     }
 }
 
@@ -311,6 +455,7 @@ void ReadGame(const json& root, GameDescription& game)
     }
     if (anyScript && game.scriptSources.empty())
         place.Fail("script components need 'scripts' with the C# sources that define them");
+    CheckExecutionOrders(game);
 }
 // The text assets' bytes, from their files relative to the description's folder.
 bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)

@@ -7,6 +7,7 @@
 #include <tuple>
 #include "Tools/GameBuilder/AssemblyCompiler.h"
 #include "Tools/GameBuilder/ProgramRunner.h"
+#include "Tools/GameBuilder/ScriptClassChecks.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ int32_t IndexOf(std::vector<std::string>& names, const std::string& name)
 } // namespace
 
 bool FindRunOnLoadMethods(const ScriptingInputs& inputs, const std::vector<std::string>& assemblies,
-                          std::vector<RunOnLoadMethod>& methods, std::string& error)
+                          std::vector<RunOnLoadMethod>& methods, std::string& error, ScriptClassCatalog* classes)
 {
     if (!std::filesystem::is_regular_file(inputs.runOnLoadScanner))
     {
@@ -77,6 +78,22 @@ bool FindRunOnLoadMethods(const ScriptingInputs& inputs, const std::vector<std::
         }
         if (fields[0] == "method" && fields.size() == 5)
             methods.push_back({fileName, fields[2], fields[3], fields[4], assembly == &assemblies.front()});
+        if (classes == nullptr || assembly != &assemblies.back())
+            continue;
+        classes->assemblyName = fileName;
+        if (fields[0] == "class" && fields.size() == 5)
+        {
+            static const std::map<std::string, ScriptClassInfo::Kind> kKinds = {
+                {"behaviour", ScriptClassInfo::kBehaviour},
+                {"abstract", ScriptClassInfo::kAbstract},
+                {"generic", ScriptClassInfo::kGeneric},
+                {"data", ScriptClassInfo::kData}};
+            const auto kind = kKinds.find(fields[4]);
+            if (kind != kKinds.end())
+                classes->classes.push_back({fields[2], fields[3], kind->second, {}});
+        }
+        if (fields[0] == "field" && fields.size() == 4 && !classes->classes.empty())
+            classes->classes.back().fields.emplace_back(fields[2], fields[3]);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct ScriptingInputs;
+struct ScriptClassCatalog;
 
 struct RunOnLoadMethod
 {
@@ -20,9 +21,11 @@ struct RunOnLoadMethod
 // Appends the marked methods of the assemblies (paths; the first is the engine's) in the order
 // their classes and methods are declared. A marked method that cannot be run (an instance
 // method, a generic one, one with parameters) or an assembly that cannot be read is a fault
-// naming the assembly file, the class and the method.
+// naming the assembly file, the class and the method. classes, when given, receives the script
+// and [Serializable] classes of the last assembly (the game's) with their stored fields.
 bool FindRunOnLoadMethods(const ScriptingInputs& inputs, const std::vector<std::string>& assemblies,
-                          std::vector<RunOnLoadMethod>& methods, std::string& error);
+                          std::vector<RunOnLoadMethod>& methods, std::string& error,
+                          ScriptClassCatalog* classes = nullptr);
 
 // The manager's stored tables: names listed once each, one class entry per class with its
 // methods stored together, and the two calling orders (the engine's methods, then the game's,

@@ -15,14 +15,84 @@ constexpr uint32_t kOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMet
 // The transform's pose fields and the script asset's names carry stored-only hints.
 constexpr uint32_t kScriptAssetFieldFlags = 0x10;
 
-int64_t ObjectsBefore(const SceneDescription& scene, size_t objectIndex)
+// Script components are read in path-ID order, and the player resolves a reference to a script
+// component only when that component has been read (it has no managed object before): each one
+// comes after the components its fields refer to, else in scene order.
+void CollectScriptReferences(const ScriptValue& value, std::vector<std::pair<std::string, std::string>>& out)
 {
-    int64_t count = 0;
-    for (size_t i = 0; i < objectIndex; ++i)
-        count += 2 + int64_t(scene.objects[i].scripts.size());
-    return count;
+    if (value.kind == ScriptValue::kScriptReference && !value.text.empty())
+        out.emplace_back(value.text, value.elementClass);
+    for (const ScriptFieldValue& member : value.fields)
+        CollectScriptReferences(member.value, out);
+    for (const ScriptValue& element : value.elements)
+        CollectScriptReferences(element, out);
 }
 
+// The referenced component: the first of its class on the first object of the name.
+bool FindScriptComponent(const SceneDescription& scene, const std::pair<std::string, std::string>& reference,
+                         std::pair<size_t, size_t>& found)
+{
+    for (size_t object = 0; object < scene.objects.size(); ++object)
+    {
+        if (scene.objects[object].name != reference.first)
+            continue;
+        const std::vector<ScriptComponentDescription>& scripts = scene.objects[object].scripts;
+        for (size_t script = 0; script < scripts.size(); ++script)
+        {
+            if (scripts[script].FullClassName() == reference.second)
+            {
+                found = {object, script};
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+void PlaceScript(const SceneDescription& scene, size_t object, size_t script, SceneLayout& layout,
+                 std::vector<std::vector<int>>& state, int64_t& next)
+{
+    if (state[object][script] != 0)
+        return; // placed, or being placed (a cycle, refused by the reader)
+    state[object][script] = 1;
+    std::vector<std::pair<std::string, std::string>> references;
+    for (const ScriptFieldValue& field : scene.objects[object].scripts[script].fields)
+        CollectScriptReferences(field.value, references);
+    for (const auto& reference : references)
+    {
+        std::pair<size_t, size_t> target;
+        if (FindScriptComponent(scene, reference, target))
+            PlaceScript(scene, target.first, target.second, layout, state, next);
+    }
+    state[object][script] = 2;
+    layout.scripts[object][script] = next++;
+}
+} // namespace
+
+SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
+{
+    SceneLayout layout;
+    int64_t next = firstPathID;
+    std::vector<std::vector<int>> state;
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.gameObjects.push_back(next);
+        next += 2;
+        layout.scripts.emplace_back(object.scripts.size(), 0);
+        state.emplace_back(object.scripts.size(), 0);
+    }
+    for (size_t object = 0; object < scene.objects.size(); ++object)
+    {
+        for (size_t script = 0; script < scene.objects[object].scripts.size(); ++script)
+            PlaceScript(scene, object, script, layout, state, next);
+    }
+    layout.end = next;
+    return layout;
+}
+
+namespace
+{
 // Components of one script whose given fields differ store different layouts, so each distinct
 // (script, fields) layout gets a type entry of its own.
 std::string LayoutKey(const ScriptComponentDescription& script)
@@ -41,7 +111,7 @@ struct FileScriptTypes
 };
 
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
-                     ObjectDataBuilder& out)
+                     const std::vector<int64_t>& scripts, ObjectDataBuilder& out)
 {
     out.Version(4);
     const size_t componentCount = 1 + object.scripts.size();
@@ -51,7 +121,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
             const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
             out.Begin("pair", "data");
             out.Int("first", isTransform ? kClassIDTransform : kClassIDMonoBehaviour);
-            out.PPtr("Component", "second", 0, i == ObjectDataBuilder::kDescribeElement ? 0 : pathID + 1 + int64_t(i));
+            const int64_t component = i == ObjectDataBuilder::kDescribeElement ? 0
+                                      : i == 0                                 ? pathID + 1
+                                                                               : scripts[i - 1];
+            out.PPtr("Component", "second", 0, component);
             out.End();
         },
         kOwnerLinkFlags);
@@ -61,10 +134,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
     out.Bool("m_IsActive", object.active);
 }
 
-void WriteTransform(const SceneDescription& scene, size_t index, int64_t firstPathID, ObjectDataBuilder& out)
+void WriteTransform(const SceneDescription& scene, size_t index, const SceneLayout& layout, ObjectDataBuilder& out)
 {
     const GameObjectDescription& object = scene.objects[index];
-    const int64_t gameObject = GameObjectPathID(scene, index, firstPathID);
+    const int64_t gameObject = layout.gameObjects[index];
     out.PPtr("GameObject", "m_GameObject", 0, gameObject, kOwnerLinkFlags);
     out.Quaternion("m_LocalRotation", object.rotation, kMetaStoredHint);
     out.Vector3("m_LocalPosition", object.position, kMetaStoredHint);
@@ -73,12 +146,12 @@ void WriteTransform(const SceneDescription& scene, size_t index, int64_t firstPa
     for (size_t i = index + 1; i < scene.objects.size(); ++i)
     {
         if (scene.objects[i].parent == int(index))
-            children.push_back(GameObjectPathID(scene, i, firstPathID) + 1);
+            children.push_back(layout.gameObjects[i] + 1);
     }
     out.Array(
         "vector", "m_Children", children.size(),
         [&](size_t i) { out.PPtr("Transform", "data", 0, i < children.size() ? children[i] : 0); }, kOwnerLinkFlags);
-    const int64_t father = object.parent < 0 ? 0 : GameObjectPathID(scene, size_t(object.parent), firstPathID) + 1;
+    const int64_t father = object.parent < 0 ? 0 : layout.gameObjects[size_t(object.parent)] + 1;
     out.PPtr("Transform", "m_Father", 0, father, kMetaOwnerLink | kMetaInnerField);
 }
 
@@ -94,11 +167,6 @@ void WriteScriptComponent(const ScriptComponentDescription& script, int64_t game
         WriteScriptFieldValue(field, objects, out);
 }
 } // namespace
-
-int64_t GameObjectPathID(const SceneDescription& scene, size_t objectIndex, int64_t firstPathID)
-{
-    return firstPathID + ObjectsBefore(scene, objectIndex);
-}
 
 int64_t CollectScriptAssets(const GameDescription& game, int64_t firstPathID, ScriptAssetTable& table)
 {
@@ -127,7 +195,8 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
         ObjectDataBuilder out("MonoScript", 4);
         // A player's script asset carries no source text.
         WriteTextAssetFields(className, std::string(), std::string(), out);
-        out.Int("m_ExecutionOrder", 0, kScriptAssetFieldFlags);
+        const auto order = game.executionOrder.find(fullName);
+        out.Int("m_ExecutionOrder", order == game.executionOrder.end() ? 0 : order->second, kScriptAssetFieldFlags);
         out.Begin("Hash128", "m_PropertiesHash", kScriptAssetFieldFlags);
         for (int i = 0; i < 16; ++i)
             out.UInt8(("bytes[" + std::to_string(i) + "]").c_str(), 0);
@@ -144,39 +213,47 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file)
 {
     FileScriptTypes types;
+    const SceneLayout layout = LayOutScene(scene, firstPathID);
     SceneObjectPathIDs objects;
-    for (size_t index = 0; index < scene.objects.size(); ++index)
-        objects.emplace(scene.objects[index].name, GameObjectPathID(scene, index, firstPathID));
-    int64_t pathID = firstPathID;
     for (size_t index = 0; index < scene.objects.size(); ++index)
     {
         const GameObjectDescription& object = scene.objects[index];
-        const int64_t gameObject = pathID;
+        objects.gameObjects.emplace(object.name, layout.gameObjects[index]);
+        for (size_t script = 0; script < object.scripts.size(); ++script)
+            objects.scripts.emplace(std::make_pair(object.name, object.scripts[script].FullClassName()),
+                                    layout.scripts[index][script]);
+    }
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+    {
+        const GameObjectDescription& object = scene.objects[index];
+        const int64_t gameObject = layout.gameObjects[index];
         {
             ObjectDataBuilder out("GameObject");
-            WriteGameObject(game, object, gameObject, out);
-            AddBuiltObject(file, pathID++, kClassIDGameObject, out, kClassIDGameObject);
+            WriteGameObject(game, object, gameObject, layout.scripts[index], out);
+            AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         {
             ObjectDataBuilder out("Transform");
-            WriteTransform(scene, index, firstPathID, out);
-            AddBuiltObject(file, pathID++, kClassIDTransform, out, kClassIDTransform);
+            WriteTransform(scene, index, layout, out);
+            AddBuiltObject(file, gameObject + 1, kClassIDTransform, out, kClassIDTransform);
         }
-        for (const ScriptComponentDescription& script : object.scripts)
+        for (size_t script = 0; script < object.scripts.size(); ++script)
         {
-            const ScriptAssetTable::Entry& asset = table.scripts.at(script.FullClassName());
-            auto typeID = types.typeIDs.emplace(LayoutKey(script), -1 - int32_t(types.typeIDs.size())).first->second;
-            auto tableIndex = types.tableIndex.find(script.FullClassName());
+            const ScriptComponentDescription& description = object.scripts[script];
+            const ScriptAssetTable::Entry& asset = table.scripts.at(description.FullClassName());
+            auto typeID =
+                types.typeIDs.emplace(LayoutKey(description), -1 - int32_t(types.typeIDs.size())).first->second;
+            auto tableIndex = types.tableIndex.find(description.FullClassName());
             if (tableIndex == types.tableIndex.end())
             {
                 const int16_t added =
                     file.AddScriptType(LocalSerializedObjectIdentifier{scriptsFileIndex, asset.pathID});
-                tableIndex = types.tableIndex.emplace(script.FullClassName(), added).first;
+                tableIndex = types.tableIndex.emplace(description.FullClassName(), added).first;
             }
             ObjectDataBuilder out("MonoBehaviour");
-            WriteScriptComponent(script, gameObject, scriptsFileIndex, asset.pathID, objects, out);
-            AddBuiltObject(file, pathID++, kClassIDMonoBehaviour, out, typeID, tableIndex->second);
+            WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
+            AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
         }
     }
-    return pathID;
+    return layout.end;
 }

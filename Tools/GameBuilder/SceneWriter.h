@@ -2,12 +2,15 @@
 // Writing a scene's game objects, with their transforms and script components, and the script
 // assets those components point to, into a serialized file in their stored layouts.
 //
-// Per game object, consecutive path IDs: the game object, its transform, then its script
-// components in the order given. Script assets are written once for the whole game into
+// Per game object, two consecutive path IDs: the game object and its transform; the script
+// components follow all of them, each after the script components its fields refer to (the
+// player reads a file's objects in path-ID order and resolves a reference to a script component
+// only once that component has been read), else in scene order. Script assets are written once for the whole game into
 // "mainData"; a scene in another file reaches them through an external reference to it.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 #include "Tools/GameBuilder/GameDescription.h"
 
 class SerializedFileWriter;
@@ -36,5 +39,12 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file);
 
-// The path IDs WriteSceneObjects gives to an object's game object (its transform follows).
-int64_t GameObjectPathID(const SceneDescription& scene, size_t objectIndex, int64_t firstPathID);
+// The path IDs WriteSceneObjects gives to each object's game object (its transform follows) and
+// to each of its script components, and the first path ID after them.
+struct SceneLayout
+{
+    std::vector<int64_t> gameObjects;
+    std::vector<std::vector<int64_t>> scripts;
+    int64_t end = 0;
+};
+SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

@@ -52,7 +52,7 @@ const std::map<std::string, KindInfo>& Kinds()
 const char kTypeList[] =
     "bool, sbyte, byte, short, ushort, char, int, uint, long, ulong, float, double, string, Vector2, Vector3, "
     "Vector4, Quaternion, Rect, Color, Color32, Matrix4x4, Bounds, LayerMask, GameObject, Transform, AnimationCurve, "
-    "Gradient, RectOffset, GUIStyle, \"class <Name>\", or any of them followed by \"[]\"";
+    "Gradient, RectOffset, GUIStyle, \"class <Name>\", \"script <Namespace.Class>\", or any of them followed by \"[]\"";
 
 void ReadField(const std::string& name, const json& given, const Place& place, ScriptValue& out);
 
@@ -283,8 +283,9 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
     const bool isArray = type.size() > 2 && type.compare(type.size() - 2, 2, "[]") == 0;
     const std::string single = isArray ? type.substr(0, type.size() - 2) : type;
     const bool isClass = single.rfind("class ", 0) == 0 && single.size() > 6;
+    const bool isScript = single.rfind("script ", 0) == 0 && single.size() > 7;
     const auto kind = Kinds().find(single);
-    if (!isClass && kind == Kinds().end())
+    if (!isClass && !isScript && kind == Kinds().end())
         place.FailField(what, "has the unknown type '" + type + "' (" + kTypeList + ")");
 
     auto readOne = [&](const json& element, const std::string& elementWhat, ScriptValue& target) {
@@ -293,6 +294,15 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
             target.kind = ScriptValue::kClass;
             target.text = single.substr(6);
             ReadClassFields(element, elementWhat, place, target);
+        }
+        else if (isScript)
+        {
+            target.kind = ScriptValue::kScriptReference;
+            target.elementClass = single.substr(7);
+            if (!element.is_null() && (!element.is_string() || element.get<std::string>().empty()))
+                place.FailField(elementWhat, "must name an object of the scene with a " + target.elementClass +
+                                                 " component, or be null");
+            target.text = element.is_null() ? std::string() : element.get<std::string>();
         }
         else
         {
@@ -307,8 +317,8 @@ void ReadTypedValue(const std::string& type, const json& value, const std::strin
     if (!value.is_array())
         place.FailField(what, "must be an array");
     out.kind = ScriptValue::kArray;
-    out.elementKind = isClass ? ScriptValue::kClass : kind->second.kind;
-    out.elementClass = isClass ? single.substr(6) : std::string();
+    out.elementKind = isClass ? ScriptValue::kClass : isScript ? ScriptValue::kScriptReference : kind->second.kind;
+    out.elementClass = isClass ? single.substr(6) : isScript ? single.substr(7) : std::string();
     for (size_t i = 0; i < value.size(); ++i)
     {
         ScriptValue element;

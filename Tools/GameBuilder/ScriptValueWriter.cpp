@@ -152,8 +152,18 @@ void WriteStyle(const ScriptStyleValue& style, const char* name, ObjectDataBuild
 void WriteReference(const ScriptValue& value, const char* name, const SceneObjectPathIDs& objects,
                     ObjectDataBuilder& out)
 {
-    const auto found = value.text.empty() ? objects.end() : objects.find(value.text);
-    const int64_t gameObject = found == objects.end() ? 0 : found->second;
+    if (value.kind == ScriptValue::kScriptReference)
+    {
+        const auto script = objects.scripts.find({value.text, value.elementClass});
+        // The engine names a reference to a script by the script's class, without its namespace.
+        const size_t dot = value.elementClass.rfind('.');
+        const std::string className =
+            "$" + (dot == std::string::npos ? value.elementClass : value.elementClass.substr(dot + 1));
+        out.PPtr(className.c_str(), name, 0, script == objects.scripts.end() ? 0 : script->second);
+        return;
+    }
+    const auto found = value.text.empty() ? objects.gameObjects.end() : objects.gameObjects.find(value.text);
+    const int64_t gameObject = found == objects.gameObjects.end() ? 0 : found->second;
     if (value.kind == ScriptValue::kGameObject)
         out.PPtr("GameObject", name, 0, gameObject);
     else
@@ -214,6 +224,11 @@ ScriptValue DefaultElement(const ScriptValue& array)
         element.numbers.assign(kNumbers[element.kind], 0.0);
     if (element.kind == ScriptValue::kRectOffset)
         element.numbers.assign(4, 0.0);
+    if (element.kind == ScriptValue::kScriptReference)
+    {
+        element.text.clear();
+        element.elementClass = array.elementClass;
+    }
     return element;
 }
 
@@ -264,7 +279,8 @@ void WriteValue(const ScriptValue& value, const char* name, const SceneObjectPat
             out.End();
             break;
         case ScriptValue::kGameObject:
-        case ScriptValue::kTransform: WriteReference(value, name, objects, out); break;
+        case ScriptValue::kTransform:
+        case ScriptValue::kScriptReference: WriteReference(value, name, objects, out); break;
         case ScriptValue::kAnimationCurve: WriteCurve(value, name, out); break;
         case ScriptValue::kGradient: WriteGradient(value, name, out); break;
         case ScriptValue::kRectOffset:
@@ -301,6 +317,10 @@ std::string ScriptValueLayout(const ScriptValue& value)
         for (const ScriptFieldValue& field : value.fields)
             layout += field.name + ":" + ScriptValueLayout(field.value) + ",";
         layout += "}";
+    }
+    else if (value.kind == ScriptValue::kScriptReference)
+    {
+        layout += "<" + value.elementClass + ">";
     }
     else if (value.kind == ScriptValue::kArray)
     {

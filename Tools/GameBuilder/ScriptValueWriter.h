@@ -5,13 +5,19 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include "Tools/GameBuilder/GameDescription.h"
 
 class ObjectDataBuilder;
 
-// The path IDs of the scene's game objects by name, in the file being written (a transform
-// follows its game object).
-typedef std::map<std::string, int64_t> SceneObjectPathIDs;
+// The path IDs of the scene's objects in the file being written: its game objects by name (a
+// transform follows its game object), and the first script component of each class on each
+// game object, by the object's name and the script's full class name.
+struct SceneObjectPathIDs
+{
+    std::map<std::string, int64_t> gameObjects;
+    std::map<std::pair<std::string, std::string>, int64_t> scripts;
+};
 
 void WriteScriptFieldValue(const ScriptFieldValue& field, const SceneObjectPathIDs& objects, ObjectDataBuilder& out);
 

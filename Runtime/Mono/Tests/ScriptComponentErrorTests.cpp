@@ -114,6 +114,9 @@ TEST_F(ScriptComponentErrors, AMissingScriptWarnsOnlyWhileTheWorldPlays)
         EXPECT_EQ(nullptr, behaviour->GetInstance());
         EXPECT_EQ(kScriptKindMissing, behaviour->GetScriptType());
         EXPECT_EQ(playing ? 1 : 0, log.Count("The referenced script on this Behaviour is missing!"));
+        // Without a script asset the warning names the game object only.
+        EXPECT_EQ(playing ? 1 : 0, log.Count("The referenced script on this Behaviour is missing! (game object "
+                                             "'Holder')"));
         Frame();
     }
     Kavri::IsWorldPlaying = true;
@@ -134,7 +137,8 @@ TEST_F(ScriptComponentErrors, AScriptWhoseAssemblyDidNotLoadCountsAsMissing)
     EXPECT_FALSE(behaviour->SetScript(PPtr<MonoScript>(script)));
     behaviour->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(nullptr, behaviour->GetInstance());
-    EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing!"));
+    EXPECT_EQ(1, log.Count("The referenced script on this Behaviour is missing! (game object 'Holder', script class "
+                           "'KavriTests.Early')"));
     Frame();
     EXPECT_EQ("", TakeJournal());
     DestroyObjectHighLevel(&gameObject);

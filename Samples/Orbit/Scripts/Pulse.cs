@@ -10,6 +10,11 @@ namespace Orbit
         public float beatSeconds = 0.25f;
         private int beats;
 
+        public int Beats
+        {
+            get { return beats; }
+        }
+
         protected override void Start()
         {
             base.Start();

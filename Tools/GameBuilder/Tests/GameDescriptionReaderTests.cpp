@@ -2,6 +2,7 @@
 // message each must produce (file, place and field).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -119,7 +120,10 @@ std::vector<FaultCase> FaultCases()
         {"no product name", R"({"companyName": "S", "scenes": [{"name": "A", "objects": []}]})",
          "sample.json: field 'productName' is missing"},
         {"misspelt key", Description(R"([{"name": "A", "objects": []}])", R"("setings": {}, )"),
-         "sample.json: unknown field 'setings'"},
+         "sample.json: unknown field 'setings' (did you mean 'settings'?)"},
+        {"setting in another case",
+         Description(R"([{"name": "A", "objects": []}])", R"("settings": {"fixedTimeStep": 0.1}, )"),
+         "sample.json: 'settings': unknown field 'fixedTimeStep' (did you mean 'fixedTimestep'?)"},
         {"no scenes", Description("[]"), "sample.json: field 'scenes' must be a non-empty array of scenes"},
         {"two scenes of one name", Description(R"([{"name": "A", "objects": []}, {"name": "A", "objects": []}])"),
          "sample.json: scene 'A': another scene has the same name"},
@@ -153,6 +157,11 @@ std::vector<FaultCase> FaultCases()
         {"rotation not unit",
          withObject(R"({"name": "Player", "components": [{"type": "Transform", "rotation": [0, 0, 0, 2]}]})"),
          where + ", component Transform: field 'rotation' must be a unit quaternion [x, y, z, w]"},
+        {"misspelt transform field",
+         withObject(R"({"name": "Player", "components": [{"type": "Transform", "postion": [1, 2, 3]}]})"),
+         where + ", component Transform: unknown field 'postion' (did you mean 'position'?)"},
+        {"misspelt object field", withObject(R"({"name": "Player", "actve": false})"),
+         where + ": unknown field 'actve' (did you mean 'active'?)"},
         {"two transforms",
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
@@ -165,14 +174,54 @@ std::vector<FaultCase> FaultCases()
          "sample.json: script components need 'scripts' with the C# sources that define them"},
         {"script without class", WithComponent(R"({"type": "Script"})"),
          where + ", component Script: field 'class' is missing"},
+        {"misspelt script component field",
+         WithComponent(R"({"type": "Script", "class": "Mover", "feilds": {"speed": 1.5}})"),
+         where + ", component Mover: unknown field 'feilds' (did you mean 'fields'?)"},
+        {"execution order of a class no component runs",
+         Description(
+             R"([{"name": "A", "objects": [{"name": "B", "components": [{"type": "Script", "class": "Game.Mover"}]}]}])",
+             R"("scripts": {"sources": ["A.cs"], "executionOrder": {"Game.Mvoer": 5}}, )"),
+         "sample.json: 'scripts', field 'executionOrder': names 'Game.Mvoer', which no script component of the "
+         "scenes runs (did you mean 'Game.Mover'?)"},
+        {"execution order out of range",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("scripts": {"sources": ["A.cs"], "executionOrder": {"Game.Mover": 2147483648}}, )"),
+         "sample.json: 'scripts', field 'executionOrder': field 'Game.Mover' must be an integer from -2147483648 to "
+         "2147483647"},
+        {"script reference to an object without the script",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"next": {"type": "script Game.Mover", "value": "Player"}}})"),
+         where + ", component Mover: field 'next' names 'Player', which has no Game.Mover component"},
+        {"script reference of a number",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"next": {"type": "script Mover", "value": 3}}})"),
+         where + ", component Mover: field 'next' must name an object of the scene with a Mover component, or be "
+                 "null"},
+        {"misspelt referenced object",
+         WithComponent(
+             R"({"type": "Script", "class": "Mover", "fields": {"next": {"type": "script Mover", "value": "Playr"}}})"),
+         where + ", component Mover: field 'next' names 'Playr', which is not an object of the scene (did you mean "
+                 "'Player'?)"},
+        {"script references in a cycle",
+         Description(R"([{"name": "Menu", "objects": [
+             {"name": "A", "components": [{"type": "Script", "class": "Game.Ping", "fields": {
+                 "self": {"type": "script Game.Ping", "value": "A"},
+                 "next": {"type": "script Game.Pong", "value": "B"}}}]},
+             {"name": "B", "components": [{"type": "Script", "class": "Game.Pong", "fields": {
+                 "all": {"type": "class Links", "value": {"back": {"type": "script Game.Ping[]", "value": ["A"]}}}}}]}]}])",
+                     R"("scripts": {"sources": ["A.cs"]}, )"),
+         "sample.json: scene 'Menu', object 'B', component Game.Pong: field 'all.back[0]' names the Game.Ping "
+         "component of 'A', which refers back to this one (directly or through other components): references "
+         "between script components must not form a cycle, as the player resolves one only to a component read "
+         "before it"},
         {"script field of unknown type",
          WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "decimal", "value": 1}}})"),
          where + ", component Mover: field 'speed' has the unknown type 'decimal' (bool, sbyte, byte, short, ushort, "
                  "char, int, uint, long, "
                  "ulong, float, double, string, Vector2, Vector3, Vector4, Quaternion, Rect, Color, Color32, "
                  "Matrix4x4, Bounds, LayerMask, "
-                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, \"class <Name>\", or any of "
-                 "them followed by \"[]\")"},
+                 "GameObject, Transform, AnimationCurve, Gradient, RectOffset, GUIStyle, \"class <Name>\", \"script "
+                 "<Namespace.Class>\", or any of them followed by \"[]\")"},
         {"int field too large",
          WithComponent(
              R"({"type": "Script", "class": "Mover", "fields": {"count": {"type": "int", "value": 4294967296}}})"),
@@ -262,4 +311,32 @@ TEST(GameDescriptionReader, AMissingFileIsNamed)
     std::string error;
     EXPECT_FALSE(ReadGameDescriptionFile("/no/such/game.json", game, error));
     EXPECT_EQ("/no/such/game.json: cannot be read", error);
+}
+
+TEST(GameDescriptionReader, ReadsExecutionOrdersAndReferencesToScriptComponents)
+{
+    const std::string text = R"({"companyName": "Studio", "productName": "Game",
+        "scripts": {"sources": ["A.cs"], "executionOrder": {"Game.Leader": -5, "Game.Follower": 7}},
+        "scenes": [{"name": "Main", "objects": [
+            {"name": "Head", "components": [{"type": "Script", "class": "Game.Leader"}]},
+            {"name": "Tail", "components": [{"type": "Script", "class": "Game.Follower", "fields": {
+                "leader": {"type": "script Game.Leader", "value": "Head"},
+                "self": {"type": "script Game.Follower", "value": "Tail"},
+                "none": {"type": "script Game.Leader", "value": null},
+                "all": {"type": "script Game.Leader[]", "value": ["Head", null]}}}]}]}]})";
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(text, game, error)) << error;
+    EXPECT_EQ((std::map<std::string, int32_t>{{"Game.Follower", 7}, {"Game.Leader", -5}}), game.executionOrder);
+    const std::vector<ScriptFieldValue>& fields = game.scenes[0].objects[1].scripts[0].fields;
+    ASSERT_EQ(4u, fields.size());
+    EXPECT_EQ(ScriptValue::kScriptReference, fields[0].value.kind);
+    EXPECT_EQ("Head", fields[0].value.text);
+    EXPECT_EQ("Game.Leader", fields[0].value.elementClass);
+    EXPECT_EQ("Tail", fields[1].value.text);
+    EXPECT_EQ("", fields[2].value.text);
+    EXPECT_EQ(ScriptValue::kArray, fields[3].value.kind);
+    EXPECT_EQ(ScriptValue::kScriptReference, fields[3].value.elementKind);
+    ASSERT_EQ(2u, fields[3].value.elements.size());
+    EXPECT_EQ("", fields[3].value.elements[1].text);
 }

@@ -20,6 +20,7 @@
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/SceneWriter.h"
 
 namespace
 {
@@ -284,4 +285,31 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
         EXPECT_TRUE(IsTypeTreeEqual(EngineTree(classID), *stored->second.type))
             << Object::ClassIDToString(classID).c_str();
     }
+}
+
+TEST(SceneLayout, ScriptComponentsFollowTheGameObjectsEachAfterThoseItRefersTo)
+{
+    // Three objects: "A" with a script referring to "C"'s script and to itself, "B" with two
+    // scripts (the second referring to "A"'s), "C" with one.
+    SceneDescription scene;
+    scene.objects = {MakeObject("A"), MakeObject("B"), MakeObject("C")};
+    auto reference = [](const char* field, const char* object, const char* className) {
+        ScriptFieldValue value;
+        value.name = field;
+        value.value.kind = ScriptValue::kScriptReference;
+        value.value.text = object;
+        value.value.elementClass = className;
+        return value;
+    };
+    scene.objects[0].scripts = {MakeScript("Alpha")};
+    scene.objects[0].scripts[0].fields = {reference("next", "C", "Game.Gamma"), reference("self", "A", "Game.Alpha")};
+    scene.objects[1].scripts = {MakeScript("Beta"), MakeScript("Delta")};
+    scene.objects[1].scripts[1].fields = {reference("first", "A", "Game.Alpha")};
+    scene.objects[2].scripts = {MakeScript("Gamma")};
+
+    const SceneLayout layout = LayOutScene(scene, 10);
+    EXPECT_EQ((std::vector<int64_t>{10, 12, 14}), layout.gameObjects);
+    // Gamma before Alpha, which refers to it; then Beta and Delta in scene order.
+    EXPECT_EQ((std::vector<std::vector<int64_t>>{{17}, {18, 19}, {16}}), layout.scripts);
+    EXPECT_EQ(20, layout.end);
 }
