@@ -225,10 +225,10 @@ std::string Serialize(const std::vector<NamedValue>& values)
     return out;
 }
 
-// CRC-32 of any range of a file's bytes in constant work: the CRCs of the file's prefixes are
-// kept every kStride bytes, a prefix ending between two is finished from the one before, and a
-// range's CRC is taken out of the CRCs of the prefixes around it (CRC-32 of a concatenation is
-// the first part's CRC shifted by the second's length, xor the second's).
+// CRC-32 over any range of a file's bytes in work that does not grow with the range: the CRCs of
+// the file's prefixes are kept every kStride bytes, a prefix ending between two is finished from
+// the one before, and a range's CRC is taken out of the CRCs of the prefixes around it (CRC-32 of
+// a concatenation is the first part's CRC shifted by the second's length, xor the second's).
 class RangeChecksums
 {
 public:
@@ -245,16 +245,15 @@ public:
         m_Stats.bytesChecksummed += in.size();
     }
 
-    // The CRC-32 of the bytes [begin, end).
-    uint32_t Range(size_t begin, size_t end) const
+    // The CRC-32 of `first` (the CRC of some bytes) followed by the bytes [begin, end): with M
+    // the shift by the range's length, it is M(first) ^ crc(range), and crc(range) is
+    // P(end) ^ M(P(begin)) for the prefix CRCs P; M is linear, so one shift does.
+    uint32_t Continue(uint32_t first, size_t begin, size_t end) const
     {
+        if (begin == end)
+            return first;
         const uLong shift = crc32_combine_gen(static_cast<z_off_t>(end - begin));
-        return Prefix(end) ^ static_cast<uint32_t>(crc32_combine_op(Prefix(begin), 0, shift));
-    }
-
-    static uint32_t Combine(uint32_t first, uint32_t second, size_t secondLength)
-    {
-        return static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(secondLength)));
+        return static_cast<uint32_t>(crc32_combine_op(first ^ Prefix(begin), 0, shift)) ^ Prefix(end);
     }
 
 private:
@@ -302,9 +301,7 @@ bool ParseCheckedValue(const std::string& in, size_t position, const RangeChecks
     {
         const uint32_t header = ValueChecksum(in.data() + position, nullptr, 0, nullptr, 0);
         stats.bytesChecksummed += 12;
-        checksum = bodyLength == 0
-                       ? header
-                       : RangeChecksums::Combine(header, ranges->Range(body, body + bodyLength), bodyLength);
+        checksum = ranges->Continue(header, body, body + bodyLength);
     }
     if (checksum != PeekU32(in, position + 12))
         return false;
