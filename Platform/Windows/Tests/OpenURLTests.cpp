@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <string>
@@ -21,35 +22,34 @@ class OpenURLTest : public ::testing::Test
 protected:
     OpenURLTest() : m_Path("PATH", (m_Folder.Path() + ":" + std::getenv("PATH")).c_str())
     {
-        EXPECT_EQ(pipe(m_Started), 0);
+        EXPECT_EQ(mkfifo(Started().c_str(), 0600), 0);
+        // Open without waiting for a writer; the opener's write then never blocks.
+        m_Started = open(Started().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(m_Started, 0);
     }
-    ~OpenURLTest() override
-    {
-        close(m_Started[0]);
-        close(m_Started[1]);
-    }
+    ~OpenURLTest() override { close(m_Started); }
     // A stand-in opener that records its process id, its argument count and its arguments, one
-    // per line, says so on the test's pipe (inherited), then runs on as `then` (a command).
+    // per line, says so through the test's pipe, then runs on as `then` (a command).
     void InstallOpener(const std::string& then)
     {
         const std::string opener = m_Folder / "xdg-open";
         TemporaryFolder::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$#\" \"$@\" > \"" + Record() +
-                                               "\"\necho started >&" + std::to_string(m_Started[1]) + "\n" + then +
-                                               "\n");
+                                               "\"\necho started > \"" + Started() + "\"\n" + then + "\n");
         chmod(opener.c_str(), 0755);
     }
     std::string Record() const { return m_Folder / "arguments.txt"; }
+    std::string Started() const { return m_Folder / "started"; }
     // Waits for the opener's word; false when none came within a minute (a safety net only).
     bool WaitForOpener()
     {
-        pollfd ready = {m_Started[0], POLLIN, 0};
+        pollfd ready = {m_Started, POLLIN, 0};
         char line[16];
-        return poll(&ready, 1, 60000) == 1 && read(m_Started[0], line, sizeof(line)) > 0;
+        return poll(&ready, 1, 60000) == 1 && read(m_Started, line, sizeof(line)) > 0;
     }
 
     TemporaryFolder m_Folder;
     ScopedEnvironmentVariable m_Path;
-    int m_Started[2] = {-1, -1};
+    int m_Started = -1; // the reading end of the opener's named pipe
 };
 }
 
