@@ -2,8 +2,11 @@
 // - Copying one 256 MB file with the file system's copy (LocalFileSystemHandler::Copy through a bound
 //   entry) against the system's "cp --reflink=never" as a whole process and against an
 //   in-process copy_file_range loop. Goal: the file system within 1.1x of cp.
-// - 10,000 player-preference writes, then a save and a reload that reads every value back;
-//   the counters give the preferences file's size.
+// - 10,000 player-preference writes in one batch, then a save and a reload that reads every
+//   value back; the counters give the preferences file's size.
+// - Reading a damaged preferences file of 256 KB and 1 MB whose every few bytes look like a value
+//   header with lengths that fit the file: the work grows linearly with the size (the counters
+//   give the positions tried and the bytes checksummed per byte of file).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <vector>
+#include "External/Win32/Registry.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -142,8 +146,11 @@ void BM_PreferencesWriteSaveReload(benchmark::State& state)
         state.PauseTiming();
         PlayerPrefsDeleteAllRegistry();
         state.ResumeTiming();
-        for (int i = 0; i < kPreferenceCount; ++i)
-            PlayerPrefsSetIntRegistry(keys[static_cast<size_t>(i)], i);
+        {
+            PlayerPrefsBatch batch;
+            for (int i = 0; i < kPreferenceCount; ++i)
+                PlayerPrefsSetIntRegistry(keys[static_cast<size_t>(i)], i);
+        }
         if (!PlayerPrefsSaveRegistry())
             state.SkipWithError("save failed");
         PlayerPrefsReloadRegistry();
@@ -157,12 +164,34 @@ void BM_PreferencesWriteSaveReload(benchmark::State& state)
     PlayerPrefsDeleteAllRegistry();
     SetPlayerSettings(nullptr);
 }
+
+void BM_ReadDamagedPreferencesFile(benchmark::State& state)
+{
+    std::string contents("KVRG\x02\x00\x00\x00", 8);
+    while (contents.size() < static_cast<size_t>(state.range(0)))
+        contents.append("\x00\x00\x04\x00", 4);
+    std::vector<RegistryNamedValue> values;
+    RegistryParseStats stats;
+    for (auto _ : state)
+    {
+        bool damaged = false;
+        stats = RegistryParseStats();
+        RegistryParseValuesFile(contents, values, damaged, &stats);
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * contents.size()));
+    state.counters["candidates_per_byte"] =
+        static_cast<double>(stats.candidates) / static_cast<double>(contents.size());
+    state.counters["checksummed_per_byte"] =
+        static_cast<double>(stats.bytesChecksummed) / static_cast<double>(contents.size());
+}
 }
 
 BENCHMARK(BM_FileSystemCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CpProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyFileRange)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PreferencesWriteSaveReload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDamagedPreferencesFile)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

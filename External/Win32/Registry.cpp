@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -64,6 +65,8 @@ bool IsDirectory(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Key paths name keys, never places in the file system: any component is a key's name. Only
+// the whole path must not be empty (the store's root is no key).
 bool SplitKeyPath(const char* keyPath, std::vector<std::string>& components)
 {
     if (keyPath == nullptr || *keyPath == '\0')
@@ -73,16 +76,36 @@ bool SplitKeyPath(const char* keyPath, std::vector<std::string>& components)
     for (;;)
     {
         const char* end = std::strchr(start, '\\');
-        std::string component =
-            end != nullptr ? std::string(start, static_cast<size_t>(end - start)) : std::string(start);
-        if (component.empty() || component == "." || component == ".." || component.find('/') != std::string::npos ||
-            EqualsIgnoringCase(component, kValuesFileName))
-            return false;
-        components.push_back(component);
+        components.push_back(end != nullptr ? std::string(start, static_cast<size_t>(end - start))
+                                            : std::string(start));
         if (end == nullptr)
             return true;
         start = end + 1;
     }
+}
+
+// The folder name of a key component. A component that is no usable folder name as it is (empty,
+// "." or "..", holding "/", or named like the values file) or that begins with the escape mark
+// "%" is written as "%" followed by the component with "%" as "%25" and "/" as "%2F"; every other
+// component is its own folder name. Distinct components so get distinct folders, and a
+// component never names a place outside its parent's folder.
+std::string ComponentFolderName(const std::string& component)
+{
+    const bool plain = !component.empty() && component != "." && component != ".." && component[0] != '%' &&
+                       component.find('/') == std::string::npos && !EqualsIgnoringCase(component, kValuesFileName);
+    if (plain)
+        return component;
+    std::string escaped("%");
+    for (char c : component)
+    {
+        if (c == '%')
+            escaped += "%25";
+        else if (c == '/')
+            escaped += "%2F";
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 bool MakeDirectories(const std::string& path)
@@ -95,8 +118,9 @@ bool MakeDirectories(const std::string& path)
     return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path));
 }
 
-// The existing folder in parent whose name matches the component: the exact name first, else
-// the alphabetically first name equal to it without regard to ASCII case. Empty when none.
+// The existing folder in parent whose name matches the component's folder name: the exact name
+// first, else the alphabetically first name equal to it without regard to ASCII case. Empty when
+// none.
 std::string FindComponentFolder(const std::string& parent, const std::string& component)
 {
     std::string exact = parent + "/" + component;
@@ -130,12 +154,13 @@ bool ResolveKeyFolder(const char* keyPath, bool create, std::string& folder)
         return false;
     for (const std::string& component : components)
     {
-        std::string next = FindComponentFolder(folder, component);
+        const std::string name = ComponentFolderName(component);
+        std::string next = FindComponentFolder(folder, name);
         if (next.empty())
         {
             if (!create)
                 return false;
-            next = folder + "/" + component;
+            next = folder + "/" + name;
             if (mkdir(next.c_str(), 0700) != 0 && !(errno == EEXIST && IsDirectory(next)))
                 return false;
         }
@@ -200,31 +225,98 @@ std::string Serialize(const std::vector<NamedValue>& values)
     return out;
 }
 
-// The value whose header starts at `position`, when its lengths fit and its checksum matches.
-bool ParseCheckedValue(const std::string& in, size_t position, NamedValue& entry, size_t& end)
+// CRC-32 over any range of a file's bytes in work that does not grow with the range: the CRCs of
+// the file's prefixes are kept every kStride bytes, a prefix ending between two is finished from
+// the one before, and a range's CRC is taken out of the CRCs of the prefixes around it (CRC-32 of
+// a concatenation is the first part's CRC shifted by the second's length, xor the second's).
+class RangeChecksums
+{
+public:
+    RangeChecksums(const std::string& in, RegistryParseStats& stats) : m_In(in), m_Stats(stats)
+    {
+        m_Prefixes.reserve(in.size() / kStride + 1);
+        uLong crc = crc32(0L, Z_NULL, 0);
+        m_Prefixes.push_back(static_cast<uint32_t>(crc));
+        for (size_t at = 0; at + kStride <= in.size(); at += kStride)
+        {
+            crc = crc32_z(crc, Bytes(at), kStride);
+            m_Prefixes.push_back(static_cast<uint32_t>(crc));
+        }
+        m_Stats.bytesChecksummed += in.size();
+    }
+
+    // The CRC-32 of `first` (the CRC of some bytes) followed by the bytes [begin, end): with M
+    // the shift by the range's length, it is M(first) ^ crc(range), and crc(range) is
+    // P(end) ^ M(P(begin)) for the prefix CRCs P; M is linear, so one shift does.
+    uint32_t Continue(uint32_t first, size_t begin, size_t end) const
+    {
+        if (begin == end)
+            return first;
+        const uLong shift = crc32_combine_gen(static_cast<z_off_t>(end - begin));
+        return static_cast<uint32_t>(crc32_combine_op(first ^ Prefix(begin), 0, shift)) ^ Prefix(end);
+    }
+
+private:
+    static const size_t kStride = 16;
+
+    const Bytef* Bytes(size_t at) const { return reinterpret_cast<const Bytef*>(m_In.data()) + at; }
+
+    uint32_t Prefix(size_t end) const
+    {
+        const size_t checkpoint = end / kStride;
+        const size_t rest = end - checkpoint * kStride;
+        if (rest == 0)
+            return m_Prefixes[checkpoint];
+        m_Stats.bytesChecksummed += rest;
+        return static_cast<uint32_t>(crc32_z(m_Prefixes[checkpoint], Bytes(checkpoint * kStride), rest));
+    }
+
+    const std::string& m_In;
+    RegistryParseStats& m_Stats;
+    std::vector<uint32_t> m_Prefixes; // [i]: CRC-32 of the first i * kStride bytes
+};
+
+// The value whose header starts at `position`, when its lengths fit the file and its checksum
+// matches. Without `ranges` the checksum is computed over the value's bytes; with it, from the
+// prefix checksums, so that a candidate costs the same whatever lengths it claims.
+bool ParseCheckedValue(const std::string& in, size_t position, const RangeChecksums* ranges, NamedValue& entry,
+                       size_t& end, RegistryParseStats& stats)
 {
     if (in.size() - position < kValueHeaderSize)
         return false;
     const uint32_t nameLength = PeekU32(in, position + 4);
     const uint32_t dataLength = PeekU32(in, position + 8);
     const size_t body = position + kValueHeaderSize;
-    if (in.size() - body < static_cast<size_t>(nameLength) + dataLength)
+    const size_t bodyLength = static_cast<size_t>(nameLength) + dataLength;
+    if (in.size() - body < bodyLength)
         return false;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(in.data()) + body + nameLength;
-    if (ValueChecksum(in.data() + position, in.data() + body, nameLength, data, dataLength) !=
-        PeekU32(in, position + 12))
+    uint32_t checksum;
+    if (ranges == nullptr)
+    {
+        checksum = ValueChecksum(in.data() + position, in.data() + body, nameLength, data, dataLength);
+        stats.bytesChecksummed += 12 + bodyLength;
+    }
+    else
+    {
+        const uint32_t header = ValueChecksum(in.data() + position, nullptr, 0, nullptr, 0);
+        stats.bytesChecksummed += 12;
+        checksum = ranges->Continue(header, body, body + bodyLength);
+    }
+    if (checksum != PeekU32(in, position + 12))
         return false;
     entry.value.type = PeekU32(in, position);
     entry.name.assign(in, body, nameLength);
     entry.value.data.assign(data, data + dataLength);
-    end = body + nameLength + dataLength;
+    end = body + bodyLength;
     return true;
 }
 
 // Reads every value it can. A damaged value (bad checksum, cut short) is skipped: the search
-// for the next value resumes one byte further on. `damaged` tells whether anything was skipped
-// or the file was not in this format at all.
-void Parse(const std::string& in, std::vector<NamedValue>& values, bool& damaged)
+// for the next value resumes one byte further on, and from the first damage on each candidate
+// is checked from prefix checksums, so a damaged file of any size costs linear work. `damaged`
+// tells whether anything was skipped or the file was not in this format at all.
+void Parse(const std::string& in, std::vector<NamedValue>& values, bool& damaged, RegistryParseStats& stats)
 {
     values.clear();
     damaged = false;
@@ -263,20 +355,22 @@ void Parse(const std::string& in, std::vector<NamedValue>& values, bool& damaged
         damaged = true;
         return;
     }
+    std::unique_ptr<RangeChecksums> ranges;
     while (position < in.size())
     {
         NamedValue entry;
         size_t end = 0;
-        if (ParseCheckedValue(in, position, entry, end))
+        ++stats.candidates;
+        if (ParseCheckedValue(in, position, ranges.get(), entry, end, stats))
         {
             values.push_back(std::move(entry));
             position = end;
+            continue;
         }
-        else
-        {
-            damaged = true;
-            ++position;
-        }
+        damaged = true;
+        if (ranges == nullptr)
+            ranges = std::make_unique<RangeChecksums>(in, stats);
+        ++position;
     }
 }
 
@@ -322,7 +416,8 @@ bool ReadValues(const std::string& folder, std::vector<NamedValue>& values, bool
     if (!ReadWholeFile(folder + "/" + kValuesFileName, contents, missing))
         return missing;
     bool wasDamaged = false;
-    Parse(contents, values, wasDamaged);
+    RegistryParseStats stats;
+    Parse(contents, values, wasDamaged, stats);
     if (damaged != nullptr)
         *damaged = wasDamaged;
     return true;
@@ -514,6 +609,13 @@ bool RegistryGetString(const char* keyPath, const char* valueName, std::string& 
     const char* bytes = reinterpret_cast<const char*>(value.data.data());
     text.assign(bytes, std::find(bytes, bytes + value.data.size(), '\0'));
     return true;
+}
+
+void RegistryParseValuesFile(const std::string& contents, std::vector<RegistryNamedValue>& values, bool& damaged,
+                             RegistryParseStats* stats)
+{
+    RegistryParseStats ignored;
+    Parse(contents, values, damaged, stats != nullptr ? *stats : ignored);
 }
 
 bool RegistryReadKey(const char* keyPath, std::vector<RegistryNamedValue>& values, bool* damaged)

@@ -6,8 +6,9 @@
 //
 // Key paths use "\" between components, as in "Software\\Kavri\\KavriStandalone". Components
 // and value names match without regard to ASCII letter case, as the Windows registry's do.
-// A key path with an empty component, a "." or ".." component, or a "/" is refused: no key
-// path reaches outside the store.
+// Any component is a key's name, never a place in the file system: an empty component, "." or
+// "..", or one holding "/" is a key like any other, kept in a folder of an escaped name inside
+// its parent's, so no key path reaches outside the store. Only an empty key path is refused.
 //
 // Value types keep the Windows numbers so stored data reads the same everywhere.
 #include <cstddef>
@@ -76,6 +77,17 @@ bool RegistryGetString(const char* keyPath, const char* valueName, std::string& 
 // recovered and sets `damaged` (which may be null); false when the key does not exist or its
 // file cannot be read.
 bool RegistryReadKey(const char* keyPath, std::vector<RegistryNamedValue>& values, bool* damaged);
+// What reading a values file cost: the positions tried as a value's start and the bytes run
+// through the checksum. Both stay linear in the file's size, however it is damaged.
+struct RegistryParseStats
+{
+    uint64_t candidates = 0;
+    uint64_t bytesChecksummed = 0;
+};
+// The values held in the bytes of a values file, as RegistryReadKey reads them.
+void RegistryParseValuesFile(const std::string& contents, std::vector<RegistryNamedValue>& values, bool& damaged,
+                             RegistryParseStats* stats = nullptr);
+
 // Applies the changes in order in one rewrite of the key's file (created with the key as
 // needed), under the key's lock: many changes cost one write, flush and rename.
 bool RegistryApplyChanges(const char* keyPath, const std::vector<RegistryChange>& changes);

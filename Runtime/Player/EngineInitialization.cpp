@@ -55,6 +55,13 @@ KavriStr GetEngineVersionText()
     return text;
 }
 
+KavriStr GetCrashReporterVersionText()
+{
+    KavriStr text("Kavri 5.0.0f4_");
+    text += kBuildRevision;
+    return text;
+}
+
 bool PlayerInitEngineNoGraphics(const KavriStr& dataFolder, const KavriStr& resourceFolder)
 {
     GetPlatformServices().ShowAttachDebuggerPrompt();

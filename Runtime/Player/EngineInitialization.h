@@ -28,6 +28,8 @@ void PlayerLoadFirstScene();
 
 // The engine's version line: "5.0.0f4 (<twelve hex digits of the build's revision>)".
 KavriStr GetEngineVersionText();
+// The crash reporter's version text: "Kavri 5.0.0f4_<the same twelve hex digits>".
+KavriStr GetCrashReporterVersionText();
 
 // The quit path. PlayerPrepareQuit sends "OnApplicationQuit" and stops audio, networking, the
 // cursor and loading; false when a script cancelled (only without force). PlayerQuit runs the

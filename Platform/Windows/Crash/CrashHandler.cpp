@@ -84,8 +84,20 @@ void DieBySignal(int signalNumber)
     raise(signalNumber);
 }
 
+// A signal another process sent (kill, sigqueue), as against a fault the kernel raised for an
+// instruction or one this process raised itself (abort inside the handling is a crash there).
+bool IsSentByAnotherProcess(const siginfo_t* info)
+{
+    return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_TKILL || info->si_code == SI_QUEUE) &&
+           info->si_pid != getpid();
+}
+
 void CrashSignalHandler(int signalNumber, siginfo_t* info, void* ucontext)
 {
+    // While a crash is handled, a signal sent from outside is no crash inside the handling:
+    // ignored, so that the report is still written and the process ends by the crash's signal.
+    if (!pthread_equal(s_CrashingThread.load(), pthread_t{}) && IsSentByAnotherProcess(info))
+        return;
     const int index = SignalIndex(signalNumber);
     const uint64_t pc = static_cast<uint64_t>(static_cast<ucontext_t*>(ucontext)->uc_mcontext.gregs[REG_RIP]);
     // Faults in script code are the runtime's own business (null references and the like).

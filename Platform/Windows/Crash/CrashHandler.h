@@ -12,6 +12,10 @@
 // InstallCrashHandler at start-up and once more after the scripting runtime has started, so
 // that ours sits in front of the runtime's and the runtime's becomes the chained one.
 //
+// A crash signal that another process sends while a crash is being handled (a second kill, a
+// supervisor's SIGABRT) is ignored: the report is always written. Only a fault inside the
+// handling itself counts as a crash there.
+//
 // The handlers run on an alternate signal stack (set up for the calling thread when it has
 // none), so a stack overflow can still be reported.
 

@@ -70,6 +70,7 @@ public:
     // handler's third argument.
     int ProcessCrash(int signalNumber, const siginfo_t* info, void* ucontext);
 
+    const KavriStr& GetInfo() const { return m_Info; } // the version text of "error.log"'s first line
     const KavriStr& GetFolderName() const { return m_FolderName; }
     const KavriStr& GetFolderPath() const { return m_FolderPath; }
     const KavriStr& GetErrorLogPath() const { return m_ErrorLogPath; }

@@ -32,11 +32,56 @@ NScreenSharedMem::NScreenSharedMem(const KavriStr& name, size_t pixelAreaSize, b
 
 NScreenSharedMem::~NScreenSharedMem() { Close(); }
 
+namespace
+{
+// Opens the named object; the peer's side (or a player that finds none) creates it, and
+// `created` tells whether this call made it.
+int OpenSharedObject(const KavriStr& name, bool isCreator, bool& created)
+{
+    created = false;
+    if (isCreator)
+        return shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    for (;;)
+    {
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        const int made = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made >= 0 || errno != EEXIST)
+        {
+            created = made >= 0;
+            return made;
+        }
+        // The peer made it meanwhile: open that one.
+    }
+}
+
+sem_t* OpenSemaphore(const KavriStr& name, bool isCreator, bool& created)
+{
+    created = false;
+    if (isCreator)
+        return sem_open(name.c_str(), O_CREAT, 0600, 1);
+    for (;;)
+    {
+        sem_t* semaphore = sem_open(name.c_str(), 0);
+        if (semaphore != SEM_FAILED || errno != ENOENT)
+            return semaphore;
+        semaphore = sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 1);
+        if (semaphore != SEM_FAILED || errno != EEXIST)
+        {
+            created = semaphore != SEM_FAILED;
+            return semaphore;
+        }
+    }
+}
+} // namespace
+
 bool NScreenSharedMem::Open()
 {
     if (IsOpen())
         return true;
-    m_Fd = shm_open(m_Name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool createdObject = false;
+    m_Fd = OpenSharedObject(m_Name, m_IsCreator, createdObject);
     struct stat info;
     if (m_Fd < 0 || !IsPrivateToUser(m_Fd) || fstat(m_Fd, &info) != 0 ||
         (static_cast<size_t>(info.st_size) < m_MappingSize && ftruncate(m_Fd, static_cast<off_t>(m_MappingSize)) != 0))
@@ -45,23 +90,31 @@ bool NScreenSharedMem::Open()
                        strerror(m_Fd < 0 ? errno : EACCES));
         if (m_Fd >= 0)
             close(m_Fd);
+        if (createdObject)
+            shm_unlink(m_Name.c_str());
         m_Fd = -1;
         return false;
     }
     void* view = mmap(nullptr, m_MappingSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, 0);
     const KavriStr lockName = m_Name + ".lock";
-    sem_t* semaphore = view != MAP_FAILED ? sem_open(lockName.c_str(), O_CREAT, 0600, 1) : SEM_FAILED;
+    bool createdSemaphore = false;
+    sem_t* semaphore = view != MAP_FAILED ? OpenSemaphore(lockName, m_IsCreator, createdSemaphore) : SEM_FAILED;
     if (view == MAP_FAILED || semaphore == SEM_FAILED)
     {
         printf_console("NScreenSharedMem: Unable to map view of file: %d, errno: %s\n", m_Fd, strerror(errno));
         if (view != MAP_FAILED)
             munmap(view, m_MappingSize);
         close(m_Fd);
+        if (createdObject)
+            shm_unlink(m_Name.c_str());
         m_Fd = -1;
         return false;
     }
     m_View = static_cast<uint8_t*>(view);
     m_Semaphore = semaphore;
+    m_RemoveObject = m_IsCreator || createdObject;
+    m_RemoveSemaphore = m_IsCreator || createdSemaphore;
+    m_ShortBlockReported = false;
     return true;
 }
 
@@ -72,14 +125,30 @@ void NScreenSharedMem::Close()
     sem_close(static_cast<sem_t*>(m_Semaphore));
     munmap(m_View, m_MappingSize);
     close(m_Fd);
-    if (m_IsCreator)
-    {
+    // Each side removes the names it made: the peer's stay for the peer.
+    if (m_RemoveObject)
         shm_unlink(m_Name.c_str());
+    if (m_RemoveSemaphore)
         sem_unlink((m_Name + ".lock").c_str());
-    }
     m_Semaphore = nullptr;
     m_View = nullptr;
     m_Fd = -1;
+    m_RemoveObject = false;
+    m_RemoveSemaphore = false;
+}
+
+bool NScreenSharedMem::HasFullSize()
+{
+    struct stat info;
+    if (IsOpen() && fstat(m_Fd, &info) == 0 && static_cast<size_t>(info.st_size) >= m_MappingSize)
+        return true;
+    if (!m_ShortBlockReported)
+    {
+        printf_console("NScreenSharedMem: the block \"%s\" is smaller than %zu bytes; its frames are skipped\n",
+                       m_Name.c_str(), m_MappingSize);
+        m_ShortBlockReported = true;
+    }
+    return false;
 }
 
 bool NScreenSharedMem::Lock()
@@ -145,6 +214,12 @@ void NScreenConnection::Update()
     const int height = screen.GetHeight();
     if (!block.Lock())
         return;
+    // The peer may have cut the block short; touching the mapping past its end would fault.
+    if (!block.HasFullSize())
+    {
+        block.Unlock();
+        return;
+    }
 
     // The wanted size is clamped so that its image fits the pixel area.
     const int32_t maxPixels = kNScreenPixelAreaSize / 4;

@@ -12,7 +12,9 @@
 //     292 unused here (the lock is a named semaphore), 296 unused, 304 RGBA32 pixels (rows from
 //     the bottom, room for 1280 x 720).
 // The named semaphore "/KavriRemoteGameNScreen<id>.lock" (initial value 1) guards the block for
-// one frame's exchange. Both are created for the user only (0600); an existing object owned by
+// one frame's exchange. The peer makes both; a player that finds them missing makes them itself
+// and removes them when it closes, so no run leaves them behind. Both are created for the user
+// only (0600); an existing object owned by
 // another user, or open to others, is refused. Values read from the block are clamped to the
 // block's sizes before use: the key count to 32, the wanted size so its image fits the pixels.
 #include <cstddef>
@@ -53,12 +55,18 @@ public:
     NScreenSharedMem(const NScreenSharedMem&) = delete;
     NScreenSharedMem& operator=(const NScreenSharedMem&) = delete;
 
-    // Creates or opens the block and the semaphore. False, with one console line
-    // ("NScreenSharedMem: Unable to create file mapping: ..." or "... map view of file: ..."),
-    // when either cannot be had.
+    // Opens the block and the semaphore: the creator (the peer's side) creates them as needed;
+    // the other side opens the peer's and creates only what is missing. False, with one console
+    // line ("NScreenSharedMem: Unable to create file mapping: ..." or "... map view of file:
+    // ..."), when either cannot be had.
     bool Open();
-    // Unmaps and closes; the creator also removes the names.
+    // Unmaps and closes; the names this side created are removed (the creator's always), those
+    // the peer made stay.
     void Close();
+    // Whether the block still has its full size; the peer may shrink it, and the mapping must
+    // not be touched past the block's end. Check under the lock. Says once on the console when
+    // it is short.
+    bool HasFullSize();
     bool IsOpen() const { return m_View != nullptr; }
 
     // False when the lock could not be taken within two seconds (a peer that died holding it
@@ -79,7 +87,10 @@ private:
     bool m_IsCreator;
     int m_Fd = -1;
     uint8_t* m_View = nullptr;
-    void* m_Semaphore = nullptr; // sem_t*
+    void* m_Semaphore = nullptr;    // sem_t*
+    bool m_RemoveObject = false;    // this side made the block
+    bool m_RemoveSemaphore = false; // this side made the semaphore
+    bool m_ShortBlockReported = false;
 };
 
 // The first mouse button's key code; button i is this + i.
@@ -103,7 +114,8 @@ public:
     bool Open(int id);
     void Close();
     bool IsOpen() const { return m_Id >= 0 && m_Memory != nullptr && m_Memory->IsOpen(); }
-    // One frame's exchange with the other process, under the block's lock: the wanted size (a
+    // One frame's exchange with the other process, under the block's lock (nothing happens while
+    // the block is shorter than its size, see HasFullSize): the wanted size (a
     // windowed switch of the screen manager, no image, when it differs from the screen's), else
     // the screen's pixels read back from the graphics device and made opaque; then the input
     // events are taken (the key count cleared; the input manager that would receive them is not

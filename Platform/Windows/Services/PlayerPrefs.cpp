@@ -26,7 +26,8 @@ std::string FoldedName(const KavriStr& name)
 }
 
 // The values of one product's key as this process sees them: what was read from the store,
-// overlaid with the changes not yet saved.
+// overlaid with the changes that have not reached it yet (inside a batch, or after a failed
+// write).
 struct PreferenceState
 {
     std::mutex lock;
@@ -35,6 +36,7 @@ struct PreferenceState
     std::unordered_map<std::string, RegistryValue> stored; // by folded name
     std::vector<RegistryChange> changes;                   // in the order they were made
     std::unordered_map<std::string, size_t> changeIndex;   // folded name -> index in changes
+    int batchDepth = 0;                                    // open PlayerPrefsBatch scopes
 };
 
 PreferenceState& State()
@@ -43,11 +45,10 @@ PreferenceState& State()
     return *state;
 }
 
-bool IsAcceptableName(const KavriStr& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == KavriStr::npos &&
-           name.find('\\') == KavriStr::npos;
-}
+// A key path of its own: deleting it takes this game's preferences only. An empty name or one
+// holding "\" would make "Software\<company>\<product>" name another key, one that other
+// games' keys may sit in or share.
+bool IsOwnKeyName(const KavriStr& name) { return !name.empty() && name.find('\\') == KavriStr::npos; }
 
 KavriStr CurrentKeyPath()
 {
@@ -61,14 +62,29 @@ bool SaveLocked(PreferenceState& state)
         return true;
     if (!RegistryApplyChanges(state.keyPath.c_str(), state.changes))
         return false;
+    // The values read before stay valid with the changes applied to them.
+    if (state.loaded)
+    {
+        for (RegistryChange& change : state.changes)
+        {
+            const std::string folded = FoldedName(KavriStr(change.name.c_str()));
+            if (change.remove)
+                state.stored.erase(folded);
+            else
+                state.stored[folded] = std::move(change.value);
+        }
+    }
     state.changes.clear();
     state.changeIndex.clear();
-    state.loaded = false;
     return true;
 }
 
+// Outside a batch every change reaches the store as it is made. False when that write failed
+// (the change stays gathered and is written with the next one).
+bool WriteThroughLocked(PreferenceState& state) { return state.batchDepth > 0 || SaveLocked(state); }
+
 // Points the state at the current settings' key; changes gathered for another key are saved
-// first. False when there is no acceptable key.
+// first. False when there are no player settings.
 bool SelectKeyLocked(PreferenceState& state)
 {
     const KavriStr keyPath = CurrentKeyPath();
@@ -143,17 +159,24 @@ const RegistryValue* FindPreferenceLocked(PreferenceState& state, const KavriStr
     return value != nullptr ? value : FindLocked(state, key);
 }
 
-bool SetPreference(const KavriStr& key, uint32_t type, const void* data, size_t size)
+enum SetResult
+{
+    kNoKey,
+    kWritten,
+    kWriteFailed
+};
+
+SetResult SetPreference(const KavriStr& key, uint32_t type, const void* data, size_t size)
 {
     PreferenceState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!SelectKeyLocked(state))
-        return false;
+        return kNoKey;
     RegistryValue value;
     value.type = type;
     value.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
     ChangeLocked(state, PlayerPrefsValueName(key), false, std::move(value));
-    return true;
+    return WriteThroughLocked(state) ? kWritten : kWriteFailed;
 }
 
 bool IsNumberType(uint32_t type) { return type == kRegistryBinary || type == kRegistryDword; }
@@ -211,17 +234,15 @@ KavriStr PlayerPrefsValueName(const KavriStr& key)
 
 KavriStr PlayerPrefsKeyPath(const KavriStr& companyName, const KavriStr& productName)
 {
-    if (!IsAcceptableName(companyName) || !IsAcceptableName(productName))
-        return KavriStr();
-    const KavriStr keyPath = "Software\\" + companyName + "\\" + productName;
-    return IsValidRegistryKeyPath(keyPath.c_str()) ? keyPath : KavriStr();
+    return "Software\\" + companyName + "\\" + productName;
 }
 
 bool PlayerPrefsSetIntRegistry(const KavriStr& key, int value)
 {
     uint8_t bytes[4];
     PutLittleEndian(bytes, static_cast<uint32_t>(value), 4);
-    return SetPreference(key, kRegistryDword, bytes, sizeof(bytes));
+    // A number's failed write is not reported; it is written again with the next change.
+    return SetPreference(key, kRegistryDword, bytes, sizeof(bytes)) != kNoKey;
 }
 
 bool PlayerPrefsSetFloatRegistry(const KavriStr& key, float value)
@@ -231,13 +252,13 @@ bool PlayerPrefsSetFloatRegistry(const KavriStr& key, float value)
     std::memcpy(&bits, &wide, sizeof(bits));
     uint8_t bytes[8];
     PutLittleEndian(bytes, bits, 8);
-    return SetPreference(key, kRegistryDword, bytes, sizeof(bytes));
+    return SetPreference(key, kRegistryDword, bytes, sizeof(bytes)) != kNoKey;
 }
 
 bool PlayerPrefsSetStringRegistry(const KavriStr& key, const KavriStr& value)
 {
     // With its terminating zero byte.
-    return SetPreference(key, kRegistryBinary, value.c_str(), value.size() + 1);
+    return SetPreference(key, kRegistryBinary, value.c_str(), value.size() + 1) == kWritten;
 }
 
 int PlayerPrefsGetIntRegistry(const KavriStr& key, int defaultValue)
@@ -303,6 +324,7 @@ bool PlayerPrefsDeleteKeyRegistry(const KavriStr& key)
         return false;
     ChangeLocked(state, PlayerPrefsValueName(key), true, RegistryValue());
     ChangeLocked(state, key, true, RegistryValue());
+    WriteThroughLocked(state);
     return true;
 }
 
@@ -312,6 +334,14 @@ bool PlayerPrefsDeleteAllRegistry()
     std::lock_guard<std::mutex> guard(state.lock);
     if (!SelectKeyLocked(state))
         return false;
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (!IsOwnKeyName(settings->companyName) || !IsOwnKeyName(settings->productName))
+    {
+        WarningString(Format("PlayerPrefs.DeleteAll did nothing: the company name \"%s\" and product name \"%s\" "
+                             "do not name a key of this game alone.",
+                             settings->companyName.c_str(), settings->productName.c_str()));
+        return false;
+    }
     state.changes.clear();
     state.changeIndex.clear();
     state.stored.clear();
@@ -325,6 +355,21 @@ bool PlayerPrefsSaveRegistry()
     PreferenceState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     return SaveLocked(state);
+}
+
+PlayerPrefsBatch::PlayerPrefsBatch()
+{
+    PreferenceState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    ++state.batchDepth;
+}
+
+PlayerPrefsBatch::~PlayerPrefsBatch()
+{
+    PreferenceState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (--state.batchDepth == 0)
+        SaveLocked(state);
 }
 
 void PlayerPrefsReloadRegistry()

@@ -172,9 +172,8 @@ void OnPlayerCrash(const char* crashFolder)
 
 void SetupCrashReporting(const KavriStr& logPath)
 {
-    KavriStr version("Kavri ");
-    version += GetEngineVersionText().c_str();
-    s_CrashReporting = new CrashReporting("Kavri Player", version.c_str(), GetApplicationFolder().c_str());
+    s_CrashReporting =
+        new CrashReporting("Kavri Player", GetCrashReporterVersionText().c_str(), GetApplicationFolder().c_str());
     s_CrashReporting->SetCrashCallback(&OnPlayerCrash, GetPlayerStartupValues().noDialogs);
     s_CrashReporting->Install();
     if (!logPath.empty())

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 #include "Platform/Windows/Crash/CrashHandler.h"
 #include "Platform/Windows/Crash/CrashReporter.h"
 #include "Platform/Windows/Crash/StackWalker.h"
+#include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -46,6 +48,22 @@ __attribute__((noinline)) void CrashTestAbort() { abort(); }
 __attribute__((noinline)) void CrashTestInternalCall() { CrashTestWriteThroughNull(nullptr); }
 
 void CrashInsideCallback(const char*) { CrashTestWriteThroughNull(nullptr); }
+
+// Pipes between the test and a crashing child's callback: the callback says it runs, then waits
+// until the test has sent its signal.
+int g_CallbackRunning[2] = {-1, -1};
+int g_SignalSent[2] = {-1, -1};
+
+void WaitForSignalInsideCallback(const char* folder)
+{
+    CopyChildLog(folder);
+    char byte = 1;
+    [[maybe_unused]] ssize_t written = write(g_CallbackRunning[1], &byte, 1);
+    // The sent signal interrupts this read; its handler has run when the read goes on.
+    while (read(g_SignalSent[0], &byte, 1) != 1)
+    {
+    }
+}
 
 // Starts the runtime from the test data folder, with reinstall puts the crash handler in front
 // of the runtime's handlers again (else the runtime chains to it), and calls a static method of
@@ -195,6 +213,52 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"Abort", [] { CrashTestAbort(); }, SIGABRT, "CrashTestAbort", "caused an Unknown exception type"}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
+TEST(CrashHandler, ASignalSentWhileTheReportIsWrittenLosesNothing)
+{
+    for (int second : {SIGSEGV, SIGABRT, SIGBUS})
+    {
+        SCOPED_TRACE(strsignal(second));
+        TemporaryFolder folder;
+        ASSERT_EQ(pipe(g_CallbackRunning), 0);
+        ASSERT_EQ(pipe(g_SignalSent), 0);
+        // A helper process sends the second signal once the child's report is under way, as a
+        // supervisor or an impatient user would.
+        const pid_t sender = fork();
+        ASSERT_GE(sender, 0);
+        if (sender == 0)
+        {
+            pid_t child = 0;
+            char byte = 0;
+            if (read(g_CallbackRunning[0], &child, sizeof(child)) != sizeof(child) ||
+                read(g_CallbackRunning[0], &byte, 1) != 1)
+                _exit(1);
+            if (kill(child, second) != 0)
+                _exit(2);
+            _exit(write(g_SignalSent[1], &byte, 1) == 1 ? 0 : 3);
+        }
+        const ChildResult result = RunCrashingChild(
+            folder,
+            [] {
+                const pid_t self = getpid();
+                [[maybe_unused]] ssize_t written = write(g_CallbackRunning[1], &self, sizeof(self));
+                CrashTestWriteThroughNull(nullptr);
+            },
+            &WaitForSignalInsideCallback);
+        int senderStatus = 0;
+        ASSERT_EQ(waitpid(sender, &senderStatus, 0), sender);
+        EXPECT_TRUE(WIFEXITED(senderStatus) && WEXITSTATUS(senderStatus) == 0);
+        for (int fd : {g_CallbackRunning[0], g_CallbackRunning[1], g_SignalSent[0], g_SignalSent[1]})
+            close(fd);
+
+        EXPECT_EQ(result.terminatingSignal, SIGSEGV);
+        EXPECT_EQ(result.log.find("Crash in winutils"), std::string::npos) << result.log;
+        ASSERT_FALSE(result.folder.empty());
+        const std::string errorLog = TemporaryFolder::ReadFile(result.folder + "/error.log");
+        EXPECT_NE(errorLog.find("caused an Access Violation (0xc0000005)"), std::string::npos) << errorLog;
+        EXPECT_NE(errorLog.find("\r\n== [end of error.log] ==\r\n"), std::string::npos);
+    }
+}
+
 TEST(CrashHandler, ACrashInsideTheHandlingPrintsOneLineAndStillEndsTheProcess)
 {
     TemporaryFolder folder;
@@ -332,6 +396,31 @@ TEST(CrashReporter, SignalsMapToTheExceptionDescriptions)
     }
     EXPECT_TRUE(IsModuleWithoutCrashReport("NTDLL.DLL"));
     EXPECT_FALSE(IsModuleWithoutCrashReport("libc.so.6"));
+}
+
+TEST(CrashReporter, ThePlayersReportGivesTheVersionJoinedToTheRevision)
+{
+    // In a child: the set-up installs the handler and keeps its reporter for the process.
+    int info[2];
+    ASSERT_EQ(pipe(info), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        SetupCrashReporting("");
+        const CrashReporting* reporter = GetInstalledCrashReporting();
+        const std::string text = reporter != nullptr ? reporter->GetInfo().c_str() : "<no reporter>";
+        _exit(write(info[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(info[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = read(info[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(info[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(std::regex_match(text, std::regex("Kavri 5\\.0\\.0f4_[0-9a-f]{12}"))) << text;
 }
 
 TEST(CrashReporter, TheFolderIsNamedAfterTheStartTimeInEvenSeconds)

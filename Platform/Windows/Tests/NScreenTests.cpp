@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -195,4 +196,84 @@ TEST_F(NScreen, ABlockOwnedByAnotherUserOrOpenToOthersIsRefused)
     EXPECT_FALSE(bridge.Open(std::stoi(name.substr(strlen("/KavriRemoteGameNScreen")))));
     EXPECT_FALSE(bridge.IsOpen());
     shm_unlink(name.c_str());
+}
+
+namespace
+{
+bool SharedObjectExists(const std::string& name)
+{
+    const int fd = shm_open(("/" + name).c_str(), O_RDONLY, 0);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
+}
+
+bool SemaphoreExists(const std::string& name)
+{
+    struct stat info;
+    return stat(("/dev/shm/sem." + name + ".lock").c_str(), &info) == 0;
+}
+} // namespace
+
+TEST_F(NScreen, ThePlayerRemovesWhatItMadeAndLeavesThePeersBlock)
+{
+    const int id = 10000 + getpid() % 1000;
+    const std::string name = "KavriRemoteGameNScreen" + std::to_string(id);
+    {
+        // No peer: the player makes the block and its lock, and removes both when it closes.
+        NScreenConnection bridge;
+        ASSERT_TRUE(bridge.Open(id));
+        EXPECT_TRUE(SharedObjectExists(name));
+        EXPECT_TRUE(SemaphoreExists(name));
+        bridge.Close();
+        EXPECT_FALSE(SharedObjectExists(name));
+        EXPECT_FALSE(SemaphoreExists(name));
+    }
+    {
+        // The peer's block and lock outlive the player's connection.
+        NScreenSharedMem peer(name.c_str(), kNScreenPixelAreaSize, true);
+        ASSERT_TRUE(peer.Open());
+        NScreenConnection bridge;
+        ASSERT_TRUE(bridge.Open(id));
+        bridge.Close();
+        EXPECT_TRUE(SharedObjectExists(name));
+        EXPECT_TRUE(SemaphoreExists(name));
+        peer.Close();
+        EXPECT_FALSE(SharedObjectExists(name));
+    }
+}
+
+TEST_F(NScreen, APeerThatShrinksTheBlockCostsFramesNotTheProcess)
+{
+    const std::string name = "KavriRemoteGameNScreen" + std::to_string(11000 + getpid() % 1000);
+    NScreenSharedMem peer(name.c_str(), kNScreenPixelAreaSize, true);
+    ASSERT_TRUE(peer.Open());
+    peer.Write(NScreenOffsets::kWantedWidth, 4);
+    peer.Write(NScreenOffsets::kWantedHeight, 2);
+    peer.Write(NScreenOffsets::kKeyCount, 3);
+    NScreenConnection bridge;
+    ASSERT_TRUE(bridge.Open(std::stoi(name.substr(strlen("KavriRemoteGameNScreen")))));
+
+    const int fd = shm_open(("/" + name).c_str(), O_RDWR, 0);
+    ASSERT_GE(fd, 0);
+    ConsoleCapture log;
+    for (off_t size : {off_t(0), off_t(kNScreenHeaderSize), off_t(kNScreenHeaderSize + 16)})
+    {
+        ASSERT_EQ(ftruncate(fd, size), 0);
+        bridge.Update(); // would fault on the first byte past the end
+    }
+    EXPECT_EQ(log.Text(), "NScreenSharedMem: the block \"/" + name + "\" is smaller than " +
+                              std::to_string(kNScreenHeaderSize + kNScreenPixelAreaSize) +
+                              " bytes; its frames are skipped\n");
+
+    // Back to its size, the exchange resumes.
+    ASSERT_EQ(ftruncate(fd, kNScreenHeaderSize + kNScreenPixelAreaSize), 0);
+    close(fd);
+    peer.Write(NScreenOffsets::kWantedWidth, 4);
+    peer.Write(NScreenOffsets::kWantedHeight, 2);
+    peer.Write(NScreenOffsets::kKeyCount, 3);
+    bridge.Update();
+    EXPECT_TRUE(Switches().empty());
+    EXPECT_EQ(peer.Read(NScreenOffsets::kKeyCount), 0);
+    EXPECT_EQ(peer.GetPixels()[3], 255);
 }

@@ -1,8 +1,9 @@
-// Player preferences on the registry store: names, encodings, defaults, damaged files, refused
-// company and product names, and saves that crash.
+// Player preferences on the registry store: names, encodings, defaults, damaged files, any
+// company and product names, writes that reach the store at once, and saves that crash.
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "External/Win32/Registry.h"
@@ -68,21 +69,12 @@ TEST(PlayerPrefsNames, ValueNamesCarryTheSignExtendingHash)
     EXPECT_NE(PlayerPrefsValueName("Key"), PlayerPrefsValueName("key"));
 }
 
-TEST(PlayerPrefsNames, RefusesCompanyAndProductNamesThatWouldLeaveTheStore)
+TEST(PlayerPrefsNames, TheKeyPathTakesCompanyAndProductByteForByte)
 {
-    struct Case
-    {
-        const char* company;
-        const char* product;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"Company", "Product", true},    {"", "Product", false},       {"Company", "", false},
-        {".", "Product", false},         {"Company", "..", false},     {"Com/pany", "Product", false},
-        {"Company", "Pro\\duct", false}, {"Société", "Jeu été", true}, {"..x", "Product", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(!PlayerPrefsKeyPath(c.company, c.product).empty(), c.accepted) << c.company << " / " << c.product;
+    EXPECT_EQ(PlayerPrefsKeyPath("Company", "Product"), "Software\\Company\\Product");
+    EXPECT_EQ(PlayerPrefsKeyPath("", ""), "Software\\\\");
+    EXPECT_EQ(PlayerPrefsKeyPath("..", "Pro/duct"), "Software\\..\\Pro/duct");
+    EXPECT_EQ(PlayerPrefsKeyPath("Société", "Jeu été"), "Software\\Société\\Jeu été");
 }
 
 TEST_F(PlayerPrefs, EveryTypeRoundTripsThroughASaveIncludingNonAsciiNames)
@@ -174,27 +166,50 @@ TEST_F(PlayerPrefs, ThePlainNameIsReadAndDeletedBesideTheHashedOne)
     EXPECT_TRUE(RegistryGetValueNames(KeyPath().c_str()).empty());
 }
 
-TEST_F(PlayerPrefs, RefusedNamesWriteNothingAndDeleteAllTouchesNoOtherGame)
+TEST_F(PlayerPrefs, AnyNamesStoreTheirOwnValuesAndDeleteAllTouchesNoOtherGame)
 {
     UseNames("Other Company", "Other Game");
     ASSERT_TRUE(PlayerPrefsSetIntRegistry("kept", 1));
-    ASSERT_TRUE(PlayerPrefsSaveRegistry());
 
-    const char* refused[][2] = {
-        {"", "Other Game"}, {"Other Company", ""}, {"..", "x"}, {"Other Company", "../Other Company"}};
-    for (const auto& names : refused)
+    struct Case
     {
-        UseNames(names[0], names[1]);
-        EXPECT_FALSE(PlayerPrefsSetIntRegistry("key", 1));
-        EXPECT_FALSE(PlayerPrefsSetFloatRegistry("key", 1.0f));
-        EXPECT_FALSE(PlayerPrefsSetStringRegistry("key", "x"));
-        EXPECT_EQ(PlayerPrefsGetIntRegistry("kept", 5), 5);
-        EXPECT_FALSE(PlayerPrefsDeleteAllRegistry());
+        const char* company;
+        const char* product;
+        bool deletesAll; // the names make a key of this game alone
+    };
+    // The player settings' default names are empty.
+    const Case cases[] = {
+        {"", "", false},
+        {"", "Other Game", false},
+        {"Other Company", "", false},
+        {"Other Company", "Sub\\Game", false},
+        {"..", "x", true},
+        {"Other Company", "../Other Company", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.company) + " / " + c.product);
+        UseNames(c.company, c.product);
+        EXPECT_TRUE(PlayerPrefsSetIntRegistry("key", 7));
+        EXPECT_TRUE(PlayerPrefsSetFloatRegistry("volume", 0.5f));
+        EXPECT_TRUE(PlayerPrefsSetStringRegistry("name", c.product));
+        PlayerPrefsReloadRegistry();
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("key", 0), 7);
+        EXPECT_EQ(PlayerPrefsGetFloatRegistry("volume", 0.0f), 0.5f);
+        EXPECT_EQ(PlayerPrefsGetStringRegistry("name", "none"), c.product);
+        EXPECT_EQ(PlayerPrefsGetIntRegistry("kept", 5), 5); // another game's value
+        RegistryValue value;
+        EXPECT_TRUE(RegistryGetValue(KeyPath().c_str(), PlayerPrefsValueName("key").c_str(), value));
+
+        KavriTestSupport::LogCapture log;
+        EXPECT_EQ(PlayerPrefsDeleteAllRegistry(), c.deletesAll);
+        EXPECT_EQ(PlayerPrefsHasKeyRegistry("key"), !c.deletesAll);
+        EXPECT_EQ(log.Contains("PlayerPrefs.DeleteAll did nothing"), !c.deletesAll) << log.Text();
     }
 
     UseNames("Other Company", "Other Game");
+    PlayerPrefsReloadRegistry();
     EXPECT_EQ(PlayerPrefsGetIntRegistry("kept", 0), 1);
-    EXPECT_TRUE(RegistryKeyExists("Software\\Other Company\\Other Game"));
     EXPECT_TRUE(PlayerPrefsDeleteAllRegistry());
     EXPECT_FALSE(RegistryKeyExists("Software\\Other Company\\Other Game"));
     EXPECT_TRUE(RegistryKeyExists("Software\\Other Company"));
@@ -202,6 +217,49 @@ TEST_F(PlayerPrefs, RefusedNamesWriteNothingAndDeleteAllTouchesNoOtherGame)
     SetPlayerSettings(nullptr);
     EXPECT_FALSE(PlayerPrefsSetIntRegistry("key", 1));
     SetPlayerSettings(&m_Settings);
+}
+
+TEST_F(PlayerPrefs, EveryChangeReachesTheStoreWithoutASave)
+{
+    // The player's own writes (a resolution switch, a command-line override) must survive a
+    // process that never shuts down cleanly.
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> change;
+        const char* name;
+        bool present;
+    };
+    ASSERT_TRUE(RegistrySetValue(KeyPath().c_str(), "legacy", kRegistryDword, "\x01\x00\x00\x00", 4));
+    PlayerPrefsReloadRegistry();
+    const Case cases[] = {
+        {"int", [] { return PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 800); },
+         "Screenmanager Resolution Width", true},
+        {"float", [] { return PlayerPrefsSetFloatRegistry("volume", 0.25f); }, "volume", true},
+        {"text", [] { return PlayerPrefsSetStringRegistry("player", "Ada"); }, "player", true},
+        {"delete", [] { return PlayerPrefsDeleteKeyRegistry("player"); }, "player", false},
+        {"delete plain name", [] { return PlayerPrefsDeleteKeyRegistry("legacy"); }, "legacy", false},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(c.change()) << c.what;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            // Another process sees exactly what the store holds.
+            RegistryValue value;
+            const bool hashed = RegistryGetValue(KeyPath().c_str(), PlayerPrefsValueName(c.name).c_str(), value);
+            const bool plain = RegistryGetValue(KeyPath().c_str(), c.name, value);
+            _exit((hashed || plain) == c.present ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+    }
+    // Reads after the writes see them without reading the store again.
+    EXPECT_EQ(PlayerPrefsGetIntRegistry("Screenmanager Resolution Width", 0), 800);
+    EXPECT_FALSE(PlayerPrefsHasKeyRegistry("legacy"));
 }
 
 TEST_F(PlayerPrefs, ADamagedFileKeepsItsGoodEntriesAndWarns)
@@ -243,8 +301,11 @@ TEST_F(PlayerPrefs, ADamagedFileKeepsItsGoodEntriesAndWarns)
 TEST_F(PlayerPrefs, ASaveKilledMidwayLeavesTheOldOrTheNewFileWhole)
 {
     const int kCount = 20000;
-    for (int i = 0; i < kCount; ++i)
-        ASSERT_TRUE(PlayerPrefsSetIntRegistry(("old " + std::to_string(i)).c_str(), i));
+    {
+        PlayerPrefsBatch batch;
+        for (int i = 0; i < kCount; ++i)
+            ASSERT_TRUE(PlayerPrefsSetIntRegistry(("old " + std::to_string(i)).c_str(), i));
+    }
     ASSERT_TRUE(PlayerPrefsSaveRegistry());
 
     for (int attempt = 0; attempt < 4; ++attempt)
@@ -255,6 +316,7 @@ TEST_F(PlayerPrefs, ASaveKilledMidwayLeavesTheOldOrTheNewFileWhole)
         ASSERT_GE(child, 0);
         if (child == 0)
         {
+            PlayerPrefsBatch batch;
             for (int i = 0; i < kCount; ++i)
                 PlayerPrefsSetIntRegistry(("new " + std::to_string(i)).c_str(), i);
             const char go = 'g';

@@ -1,5 +1,6 @@
 // System information, the registry helpers and the device identifier.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include "External/Win32/Registry.h"
 #include "Platform/Windows/Crash/Digest.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
@@ -110,5 +111,11 @@ TEST(RegistryHelpers, ReadOnlyMatchingTypesAndFallBackThroughTheRoots)
     EXPECT_EQ(GetRegistryStringValue(key, "dword", "none"), "none");
     ASSERT_TRUE(SetRegistryStringValue(key, "text", "written"));
     EXPECT_EQ(GetRegistryStringValue(key, "text", "none"), "written");
-    EXPECT_FALSE(SetRegistryStringValue("Software\\..\\escape", "text", "x"));
+    // ".." is a key's name like any other: the value stays inside the store.
+    ASSERT_TRUE(SetRegistryStringValue("Software\\..\\escape", "text", "x"));
+    EXPECT_EQ(GetRegistryStringValue("Software\\..\\escape", "text", "none"), "x");
+    EXPECT_EQ(GetRegistryStringValue("escape", "text", "none"), "none");
+    struct stat outside;
+    EXPECT_NE(stat((folder / "kavri/escape").c_str(), &outside), 0);
+    EXPECT_NE(stat((folder / "escape").c_str(), &outside), 0);
 }

@@ -96,10 +96,11 @@ TEST_F(RegistryStore, StoresTextWithItsTerminatingZero)
     EXPECT_FALSE(RegistryGetString(kKey, "Bytes", text)); // not text
 }
 
-TEST_F(RegistryStore, RefusesKeyPathsThatCouldLeaveTheStore)
+TEST_F(RegistryStore, OddKeyNamesAreKeysOfTheirOwnInsideTheStore)
 {
-    const char* refused[] = {
-        "",
+    // Components that are no folder names as they are: each path is a distinct key whose value
+    // reads back, and nothing is made outside the store.
+    const char* odd[] = {
         "..",
         "Software\\..\\..\\etc",
         "Software\\.",
@@ -109,18 +110,44 @@ TEST_F(RegistryStore, RefusesKeyPathsThatCouldLeaveTheStore)
         "Software/../x",
         "a/b",
         "Software\\.values",
+        "Software\\%",
+        "Software\\%25",
+        "Software\\%2F",
     };
-    for (const char* keyPath : refused)
+    for (const char* keyPath : odd)
     {
         SCOPED_TRACE(keyPath);
+        EXPECT_TRUE(IsValidRegistryKeyPath(keyPath));
+        ASSERT_TRUE(RegistrySetString(keyPath, "v", keyPath));
+    }
+    for (const char* keyPath : odd)
+    {
+        SCOPED_TRACE(keyPath);
+        std::string text;
+        ASSERT_TRUE(RegistryGetString(keyPath, "v", text));
+        EXPECT_EQ(text, keyPath);
+        EXPECT_EQ(RegistryGetValueNames(keyPath).size(), 1u);
+    }
+    EXPECT_FALSE(IsDirectoryPath(m_Folder / "etc"));
+    EXPECT_FALSE(IsDirectoryPath(m_Folder / "x"));
+    EXPECT_FALSE(IsDirectoryPath(m_Folder / "kavri/x"));
+    // "Software\\." and "Software\\" are keys below "Software", which keeps no values itself.
+    EXPECT_TRUE(RegistryGetValueNames("Software").empty());
+    // Deleting the empty-named key takes the keys below it ("Software\\\\Acme") and no other.
+    ASSERT_TRUE(RegistryDeleteKey("Software\\"));
+    EXPECT_FALSE(RegistryKeyExists("Software\\"));
+    EXPECT_FALSE(RegistryKeyExists("Software\\\\Acme"));
+    EXPECT_TRUE(RegistryKeyExists("Software\\."));
+    EXPECT_TRUE(RegistryKeyExists("Software\\%"));
+
+    // Only the empty path, which would be the store itself, is refused.
+    for (const char* keyPath : {static_cast<const char*>(nullptr), ""})
+    {
         EXPECT_FALSE(IsValidRegistryKeyPath(keyPath));
         EXPECT_FALSE(RegistrySetString(keyPath, "v", "x"));
         EXPECT_FALSE(RegistryCreateKey(keyPath));
         EXPECT_FALSE(RegistryDeleteKey(keyPath));
     }
-    EXPECT_FALSE(IsValidRegistryKeyPath(nullptr));
-    EXPECT_TRUE(IsValidRegistryKeyPath("Software\\..hidden\\a.b"));
-    EXPECT_FALSE(IsDirectoryPath(m_Folder / "etc"));
 }
 
 TEST_F(RegistryStore, DeletesValuesAndWholeKeys)
@@ -152,6 +179,46 @@ TEST_F(RegistryStore, AForeignValuesFileReadsAsAnEmptyKey)
     std::string contents = TemporaryFolder::ReadFile(m_Folder / "kavri/Software/Acme/Game/.values");
     TemporaryFolder::WriteFile(m_Folder / "kavri/Software/Acme/Game/.values", contents.substr(0, contents.size() - 1));
     EXPECT_FALSE(RegistryGetValue(kKey, "A", value));
+}
+
+TEST_F(RegistryStore, ADamagedFileCostsLinearWorkAndKeepsEveryIntactValue)
+{
+    // Intact values around a megabyte of damage whose every few bytes read as a value header
+    // with lengths that fit the rest of the file: each resynchronisation step could check
+    // hundreds of kilobytes.
+    const std::string big(70000, 'b');
+    ASSERT_TRUE(RegistrySetString(kKey, "before", "1"));
+    ASSERT_TRUE(RegistrySetString(kKey, "big before", big));
+    const std::string path = m_Folder / "kavri/Software/Acme/Game/.values";
+    const std::string head = TemporaryFolder::ReadFile(path);
+    ASSERT_TRUE(RegistryDeleteKey(kKey));
+    ASSERT_TRUE(RegistrySetString(kKey, "after", "2"));
+    ASSERT_TRUE(RegistrySetString(kKey, "big after", big));
+    const std::string tail = TemporaryFolder::ReadFile(path).substr(8); // without the file header
+    std::string damage;
+    while (damage.size() < (1u << 20))
+        damage.append("\x00\x00\x04\x00", 4);
+    const std::string contents = head + damage + tail;
+
+    std::vector<RegistryNamedValue> values;
+    bool damaged = false;
+    RegistryParseStats stats;
+    RegistryParseValuesFile(contents, values, damaged, &stats);
+    EXPECT_TRUE(damaged);
+    std::vector<std::string> names;
+    for (const RegistryNamedValue& value : values)
+        names.push_back(value.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"before", "big before", "after", "big after"}));
+    EXPECT_EQ(values[3].value.data.size(), big.size() + 1);
+    EXPECT_LE(stats.candidates, contents.size());
+    EXPECT_LE(stats.bytesChecksummed, 48 * contents.size());
+
+    // The same through the store.
+    TemporaryFolder::WriteFile(path, contents);
+    bool readDamaged = false;
+    ASSERT_TRUE(RegistryReadKey(kKey, values, &readDamaged));
+    EXPECT_TRUE(readDamaged);
+    EXPECT_EQ(values.size(), 4u);
 }
 
 TEST_F(RegistryStore, LosesNoValueWhenThreadsWriteOneKeyAtOnce)

@@ -23,7 +23,7 @@ enum FilePermission
     kReadPermission = 0,      // an existing file, read-only; others may read, write and delete it
     kWritePermission = 1,     // created or emptied, write-only, exclusive
     kReadWritePermission = 2, // opened or created, exclusive
-    kAppendPermission = 3     // opened or created, exclusive, positioned at the end
+    kAppendPermission = 3     // opened or created, exclusive, positioned at the end; reads too
 };
 
 // Any other value counts as kBeginning.

@@ -319,8 +319,8 @@ bool LocalFileSystemHandler::Open(FileSystemEntry& entry, FilePermission permiss
             break;
         case kWritePermission: flags = O_WRONLY | O_CREAT; break;
         case kReadWritePermission: flags = O_RDWR | O_CREAT; break;
-        case kAppendPermission: flags = O_WRONLY | O_CREAT; break;
-        default: return Fail(entry, EINVAL); // nothing would be open to read or write
+        case kAppendPermission: flags = O_RDWR | O_CREAT; break; // writes at the end, reads anywhere
+        default: return Fail(entry, EINVAL);                     // nothing would be open to read or write
     }
 
     KavriStr path;

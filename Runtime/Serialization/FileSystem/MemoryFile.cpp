@@ -156,7 +156,7 @@ bool MemoryFile::ReadAt(uint64_t readPosition, uint64_t size, void* buffer, uint
 {
     if (bytesRead != nullptr)
         *bytesRead = 0;
-    if (data == nullptr || permission == kWritePermission || permission == kAppendPermission)
+    if (data == nullptr || permission == kWritePermission)
         return false;
     const uint64_t got = data->Read(readPosition, size, buffer);
     position = readPosition + got;

@@ -288,10 +288,18 @@ TEST_F(CoreApiWorld, PlayerPrefsOfEveryTypeReachTheStoresFileAtOnce)
     EXPECT_EQ("-3|0.25|Zo\xC3\xAB", RunManaged("KavriBindingTests.CoreApiPlayerPrefsTests::ReadBack"));
     EXPECT_EQ("False True False -1", RunManaged("KavriBindingTests.CoreApiPlayerPrefsTests::DeleteKeyAndAll"));
 
-    // No company name: no store, and the managed setter turns the refusal into its exception.
+    // No company name (the player settings' default) stores all the same.
     settings->companyName = "";
+    EXPECT_EQ("stored", RunManaged("KavriBindingTests.CoreApiPlayerPrefsTests::SettingWithoutAStoreThrows"));
+    // A store that cannot be written: the managed setter turns the failure into its exception.
+    TemporaryFolder::WriteFile(folder.Path() + "/not a folder", "");
+    ScopedEnvironmentVariable unwritable("XDG_CONFIG_HOME", (folder.Path() + "/not a folder").c_str());
     EXPECT_EQ("PlayerPrefsException: Could not store preference value",
               RunManaged("KavriBindingTests.CoreApiPlayerPrefsTests::SettingWithoutAStoreThrows"));
+    // Moving to another game's key drops the change that could not be written, so nothing is
+    // left gathered for a later store.
+    settings->companyName = "Kavri Tests";
+    EXPECT_FALSE(PlayerPrefsHasKeyRegistry("lives"));
 }
 
 namespace

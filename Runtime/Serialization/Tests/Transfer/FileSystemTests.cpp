@@ -328,6 +328,40 @@ TEST_F(FileSystemTest, CopyReplacesAnExistingDestination)
         EXPECT_EQ(std::string(path.c_str()).find(".kavri-copy"), std::string::npos) << path.c_str();
 }
 
+TEST_F(FileSystemTest, EachPermissionReadsAndWritesAsDocumentedOnEveryHandler)
+{
+    GetFileSystem().MountMemoryFileSystem();
+    struct Case
+    {
+        FilePermission permission;
+        bool reads;
+        const char* afterWritingXY; // starting from "hello"; what a read from the start gives
+    };
+    const Case cases[] = {
+        {kReadPermission, true, "hello"},
+        {kWritePermission, false, "XY"},
+        {kReadWritePermission, true, "XYllo"},
+        {kAppendPermission, true, "helloXY"},
+    };
+    for (const std::string& path : {At("file"), std::string("mem:/file")})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(path + ", permission " + std::to_string(c.permission));
+            ASSERT_TRUE(WriteThroughFileSystem(path, "hello"));
+            FileAccessor file;
+            ASSERT_TRUE(file.Open(FileSystemEntry(path.c_str()), c.permission));
+            uint64_t moved = 0;
+            file.Write(2, "XY", &moved);
+            char buffer[16] = {};
+            EXPECT_EQ(file.ReadAt(0, sizeof(buffer), buffer, &moved), c.reads);
+            EXPECT_EQ(std::string(buffer, c.reads ? moved : 0), c.reads ? c.afterWritingXY : "");
+            file.Close();
+            EXPECT_EQ(ReadThroughFileSystem(path), c.afterWritingXY);
+        }
+    }
+}
+
 TEST_F(FileSystemTest, FailedCopiesLeaveTheDestinationAsItWas)
 {
     GetFileSystem().MountMemoryFileSystem();

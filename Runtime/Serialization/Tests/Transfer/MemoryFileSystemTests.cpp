@@ -101,8 +101,7 @@ TEST_F(MemoryFileSystemTest, OpenStatesAllowReadersOrOneWriter)
     char buffer[8] = {};
     EXPECT_TRUE(reader.Read(8, buffer, &moved));
     EXPECT_EQ(std::string(buffer, moved), "data!");
-    // Reading through a writer-only file, or writing through a reader, is refused.
-    EXPECT_FALSE(writer.ReadAt(0, 1, buffer, &moved));
+    // Writing through a reader is refused (reading through an appending writer is not).
     EXPECT_FALSE(reader.Write(1, "x", &moved));
     writer.Close();
     reader.Close();
