@@ -1,7 +1,7 @@
 // KavriEngine.PlayerPrefs: integers, floats and texts by key in the player's per-user store.
-// Keys and texts arrive as UTF-8 (null as ""). The store gathers changes until it is saved; each
-// set and delete is saved at once here, so a value survives even a player that does not shut
-// down cleanly, and a setter answers false when its value could not be made durable.
+// Keys and texts arrive as UTF-8 (null as ""). The store writes each set and delete as it is
+// made, so a value survives even a player that does not shut down cleanly; a write that failed
+// stays pending, and a setter answers false when its value could not be made durable.
 #include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
