@@ -71,6 +71,7 @@ void ApplyPlayerSettingsToScreen(const PlayerSettings* settings)
     screen.defaultScreenWidth = settings->defaultScreenWidth;
     screen.defaultScreenHeight = settings->defaultScreenHeight;
     screen.defaultIsFullScreen = settings->defaultIsFullScreen;
+    screen.defaultIsNativeResolution = settings->defaultIsNativeResolution;
     screen.displayResolutionDialog = settings->displayResolutionDialog;
     screen.d3d9FullscreenMode = settings->d3d9FullscreenMode;
     screen.d3d11FullscreenMode = settings->d3d11FullscreenMode;

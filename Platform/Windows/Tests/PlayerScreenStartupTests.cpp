@@ -76,6 +76,40 @@ TEST_F(PlayerScreenStartup, ThePlayerSettingsChooseTheModesOnOfferAndTheStartupS
     EXPECT_EQ(screen.GetHeight(), 480);
 }
 
+TEST_F(PlayerScreenStartup, AFirstFullScreenRunTakesTheDesktopsModeWhenTheGameAsksForTheNativeResolution)
+{
+    const struct
+    {
+        const char* name;
+        bool fullScreen, native, sizeStored;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        {"first full-screen run", true, true, false, 1920, 1080},
+        {"the game's own size", true, false, false, 800, 600},
+        {"windowed", false, true, false, 800, 600},
+        {"a size stored by an earlier run", true, true, true, 1280, 720},
+    };
+    WindowsScreenManager& screen = StartScreen();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerPrefsDeleteAllRegistry(); // each switch stores the size it made
+        if (c.sizeStored)
+        {
+            PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 1280);
+            PlayerPrefsSetIntRegistry("Screenmanager Resolution Height", 720);
+        }
+        m_Settings.defaultScreenWidth = 800;
+        m_Settings.defaultScreenHeight = 600;
+        m_Settings.defaultIsFullScreen = c.fullScreen;
+        m_Settings.defaultIsNativeResolution = c.native;
+        ApplyPlayerSettingsToScreen(&m_Settings);
+        ASSERT_TRUE(screen.ApplyStartupResolution());
+        EXPECT_EQ(screen.GetWidth(), c.expectedWidth);
+        EXPECT_EQ(screen.GetHeight(), c.expectedHeight);
+    }
+}
+
 TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)
 {
     WindowsScreenManager& screen = StartScreen(800, 600);
