@@ -191,9 +191,10 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsAPlayerStuckInAScript)
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
     ASSERT_TRUE(player.WaitForOutput("[Levels] Spinner: hang", kStartBound)) << player.Output();
     // The stuck frame never takes the request; a second request before it is taken ends the
-    // process at once (the first alone would after its grace time).
+    // process at once (the first alone would after its grace time). The same signal within a
+    // second of the first counts as that request delivered twice, so the second one waits longer.
     player.Signal(SIGTERM);
-    player.WaitForOutput("not answered in time", std::chrono::milliseconds(500));
+    player.WaitForOutput("not answered in time", std::chrono::milliseconds(1500));
     player.Signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, player.WaitForExit(kExitBound)) << player.Output();
     EXPECT_NE(std::string::npos, player.Output().find("The close request was not answered in time")) << player.Output();
