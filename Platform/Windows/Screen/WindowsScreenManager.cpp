@@ -42,6 +42,21 @@ bool WindowsScreenManager::IsWindowVisible() const
     return m_Setup.window == nullptr || ::IsWindowVisible(m_Setup.window);
 }
 
+void WindowsScreenManager::UpdateCursorInsideWindow()
+{
+    bool inside = false;
+    HWND window = m_Setup.window;
+    int x = 0, y = 0;
+    RECT frame{};
+    if (window != nullptr && ::IsWindowVisible(window) && GetCursorPos(x, y) && GetWindowRect(window, frame))
+    {
+        const int clientX = x - frame.left, clientY = y - frame.top;
+        inside = IsFullscreen() ? m_Setup.viewport.Contains(clientX, clientY)
+                                : clientX >= 0 && clientX < GetWidth() && clientY >= 0 && clientY < GetHeight();
+    }
+    SetCursorInsideWindow(inside);
+}
+
 WindowsScreenManager::~WindowsScreenManager()
 {
     if (CurrentRenderer() == kGfxRendererOpenGL)

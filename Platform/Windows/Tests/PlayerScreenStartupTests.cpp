@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "External/Win32/Cursor.h"
 #include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Screen/Cursors.h"
+#include "Platform/Windows/Screen/TextInput.h"
 #include "Platform/Windows/Startup/PlayerGraphicsServices.h"
 #include "Platform/Windows/Startup/PlayerScreenStartup.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
@@ -108,6 +111,27 @@ TEST_F(PlayerScreenStartup, AFirstFullScreenRunTakesTheDesktopsModeWhenTheGameAs
         EXPECT_EQ(screen.GetWidth(), c.expectedWidth);
         EXPECT_EQ(screen.GetHeight(), c.expectedHeight);
     }
+}
+
+TEST_F(PlayerScreenStartup, TheInputMethodWritesIntoThePlayersTextInputFromStartUpToShutdown)
+{
+    StartPlayerScreen(true);
+    AppendUtf16CharToInput(u'k');
+    EXPECT_EQ(GetPlayerTextInput().inputString, "k");
+    StopPlayerScreen();
+    AppendUtf16CharToInput(u'x'); // nothing left to write to
+    EXPECT_EQ(GetPlayerTextInput().inputString, "k");
+    GetPlayerTextInput() = ImeInputState();
+}
+
+TEST_F(PlayerScreenStartup, GraphicsStartUpAppliesThePlayerSettingsDefaultCursor)
+{
+    StartScreen();
+    DestroyCursors();
+    StartPlayerGraphicsServices();
+    StopPlayerGraphicsServices();
+    EXPECT_EQ(GetCurrentCursor().handle, LoadArrowCursor());
+    DestroyCursors();
 }
 
 TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)
