@@ -250,12 +250,12 @@ const SelectionCase kSelectionCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, GfxDeviceSelection, testing::ValuesIn(kSelectionCases));
 
-// A build whose threaded client does not exist yet: the back-ends are created directly.
-class GfxDeviceSelectionWithoutClient : public GfxDeviceSelection
+// Selection beyond the table of cases: a build without a threaded client, and the plug-ins.
+class GfxDeviceSelectionOutsideTheTable : public GfxDeviceSelection
 {
 };
 
-TEST_F(GfxDeviceSelectionWithoutClient, TheBackEndItselfIsCreatedWhereAClientWouldBe)
+TEST_F(GfxDeviceSelectionOutsideTheTable, TheBackEndItselfIsCreatedWhereAClientWouldBe)
 {
     GetGfxBackEndCreators().createClient = nullptr;
     s_Machine.available = "G";
@@ -275,7 +275,7 @@ void RecordPluginDeviceEvent(void* device, int deviceType, int event)
                                    std::to_string(deviceType));
 }
 
-TEST_F(GfxDeviceSelectionWithoutClient, PluginsLearnOfTheDevicesCreationAndShutdown)
+TEST_F(GfxDeviceSelectionOutsideTheTable, PluginsLearnOfTheDevicesCreationAndShutdown)
 {
     auto& hook = GetGfxDeviceHooks().pluginsSetGraphicsDevice;
     auto* const saved = hook;
