@@ -66,6 +66,7 @@ TEST_F(PlayerScreenStartup, ThePlayerSettingsChooseTheModesOnOfferAndTheStartupS
     m_Settings.m_SupportedAspectRatios.sixteenNine = false;
     m_Settings.defaultScreenWidth = 640;
     m_Settings.defaultScreenHeight = 480;
+    m_Settings.defaultIsNativeResolution = false; // the game's own size, even in full screen
     m_Settings.resizableWindow = true;
     ApplyPlayerSettingsToScreen(&m_Settings);
     WindowsScreenManager& screen = StartScreen();

@@ -216,7 +216,9 @@ TEST(CloseRequestDeathTest, TheSameRequestDeliveredTwiceIsOneRequest)
         {
             InstallCloseSignalHandlers();
             raise(SIGINT);
-            timespec pause = {1, 200 * 1000 * 1000}; // past the repeat window
+            timespec pause; // past the repeat window
+            pause.tv_sec = 1;
+            pause.tv_nsec = 200 * 1000 * 1000;
             while (nanosleep(&pause, &pause) != 0)
             {
             }

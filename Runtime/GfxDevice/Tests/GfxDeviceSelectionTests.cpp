@@ -259,6 +259,7 @@ TEST_F(GfxDeviceSelectionOutsideTheTable, TheBackEndItselfIsCreatedWhereAClientW
 {
     GetGfxBackEndCreators().createClient = nullptr;
     s_Machine.available = "G";
+    m_Settings.m_UseDX11 = false;
     ConsoleCapture log;
     ParseGfxDeviceCommandLine();
     EXPECT_TRUE(SelectAndCreateGfxDevice());

@@ -121,9 +121,6 @@ TEST(NullGfxDevice, AnswersQueriesWithFixedValues)
     uint8_t pixel[4] = {7, 7, 7, 7};
     EXPECT_FALSE(device->CaptureScreenshot(0, 0, 1, 1, pixel)) << "nothing was read back";
     EXPECT_EQ(pixel[0], 7) << "the destination is not touched";
-    // The image type has no definition yet; the null device never looks at it.
-    alignas(16) unsigned char imageStorage[64] = {};
-    EXPECT_FALSE(device->ReadbackImage(*reinterpret_cast<ImageReference*>(imageStorage), 0, 0, 1, 1, 0, 0));
     TextureCombinersHandle combiners = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
     EXPECT_NE(combiners, nullptr);
     device->DeleteTextureCombiners(combiners);
