@@ -34,6 +34,11 @@ if(KAVRI_USE_LLD)
   endif()
 endif()
 
+# Log lines name a source file by its path in the source tree ("Platform/Windows/X.cpp"), never by
+# the build machine's folders: the absolute path, and the relative one ccache's base_dir gives.
+file(RELATIVE_PATH KAVRI_SOURCE_FROM_BUILD "${CMAKE_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/= -fmacro-prefix-map=${KAVRI_SOURCE_FROM_BUILD}/=)
+
 # -mcx16: the lock-free stacks and queues swap a pointer together with a 64-bit change
 # counter in one 16-byte compare-and-swap (cmpxchg16b).
 add_compile_options(-mcx16 -msse2 -fno-strict-aliasing)

@@ -152,6 +152,10 @@ bool SetCursorPos(int x, int y)
 
 bool GetCursorPos(int& x, int& y)
 {
+    // A window system knows where the user moved the pointer; the headless records only know
+    // where the program put it.
+    if (auto getCursorPos = GetWindowSystemBackend().getCursorPos)
+        return getCursorPos(x, y);
     CursorState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     x = state.x;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -69,6 +70,11 @@ bool g_SignalsInstalled = false;
 // once.
 constexpr unsigned kCloseRequestGraceSeconds = 10;
 std::atomic<int> g_CloseSignal{0}; // the signal of the first request, 0 before one came
+// One request often arrives twice: a supervisor such as timeout(1) signals the process and then
+// its whole process group, microseconds apart, before the main loop could take the first. The
+// same signal again within this window is that same request, not a second one.
+constexpr int64_t kRepeatedRequestWindowMilliseconds = 1000;
+std::atomic<int64_t> g_CloseRequestTime{0}; // monotonic milliseconds of the first request
 
 void Wake(int descriptor)
 {
@@ -204,12 +210,30 @@ void WaitForWake(ThreadQueue& queue)
 
 void OnCloseRequestGraceOver(int) { EndWithoutAnsweringTheCloseRequest(); }
 
+// Monotonic milliseconds; clock_gettime may be called from a signal handler.
+int64_t SignalSafeMilliseconds()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 void OnCloseSignal(int signalNumber)
 {
     const int savedErrno = errno;
-    int none = 0;
-    if (g_CloseSignal.compare_exchange_strong(none, signalNumber))
+    const int64_t now = SignalSafeMilliseconds();
+    int first = 0;
+    if (g_CloseSignal.compare_exchange_strong(first, signalNumber))
+    {
+        g_CloseRequestTime.store(now);
         alarm(kCloseRequestGraceSeconds);
+    }
+    else if (first == signalNumber && now - g_CloseRequestTime.load() < kRepeatedRequestWindowMilliseconds)
+    {
+        // The first request delivered again: it is pending or being answered already.
+        errno = savedErrno;
+        return;
+    }
     if (g_CloseRequested.exchange(1) != 0)
         EndWithoutAnsweringTheCloseRequest();
     const int descriptor = g_SignalWakeDescriptor.load();
@@ -294,6 +318,15 @@ LRESULT DispatchMessage(const MSG& message)
 
 bool TranslateMessage(const MSG&) { return false; }
 
+void HoldCloseSignals()
+{
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+}
+
 bool InstallCloseSignalHandlers()
 {
     if (g_SignalsInstalled)
@@ -322,6 +355,12 @@ bool InstallCloseSignalHandlers()
         return false;
     }
     g_SignalsInstalled = true;
+    // A request held back since start-up is taken now, by the handler just installed.
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &closeSignals, nullptr);
     return true;
 }
 
@@ -338,6 +377,7 @@ void UninstallCloseSignalHandlers()
     g_SignalThread.store(0);
     g_CloseRequested.store(0);
     g_CloseSignal.store(0);
+    g_CloseRequestTime.store(0);
     g_SignalsInstalled = false;
 }
 

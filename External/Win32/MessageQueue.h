@@ -10,7 +10,9 @@
 // or get turns the flag into WM_CLOSE for the chosen window (or WM_QUIT when there is none).
 // The request is also a deadline: a process that has not uninstalled the handlers (or ended)
 // ten seconds after the first request, or that gets a second request before it took the first,
-// is ended with a message on standard error and the exit status 128 + the signal number.
+// is ended with a message on standard error and the exit status 128 + the signal number. The
+// same signal again within a second of the first is that request delivered twice (a supervisor
+// signalling the process and then its process group), not a second request.
 #include <cstdint>
 #include "External/Win32/WindowMessages.h"
 
@@ -34,8 +36,13 @@ LRESULT DispatchMessage(const MSG& message);
 // Keyboard translation has no counterpart on the headless back-end; kept so loops read as usual.
 bool TranslateMessage(const MSG& message);
 
-// SIGTERM and SIGINT post a close request to the calling thread (see above). The previous
-// handlers are kept and put back by UninstallCloseSignalHandlers.
+// Holds SIGTERM and SIGINT back (blocked) on the calling thread and the threads it starts from
+// now on, so a request sent while the process starts up waits for the handlers instead of
+// ending the process by the signal's default action.
+void HoldCloseSignals();
+// SIGTERM and SIGINT post a close request to the calling thread (see above), which takes a
+// request held back since HoldCloseSignals now. The previous handlers are kept and put back by
+// UninstallCloseSignalHandlers.
 bool InstallCloseSignalHandlers();
 void UninstallCloseSignalHandlers();
 // The window that receives WM_CLOSE on a close request; null posts WM_QUIT (0) instead.

@@ -229,6 +229,12 @@ void SdlClipCursor(HWND window, const RECT* rect)
 
 void SdlSetCursorPos(int x, int y) { SDL_WarpMouseGlobal(x, y); }
 
+bool SdlGetCursorPos(int& x, int& y)
+{
+    SDL_GetGlobalMouseState(&x, &y);
+    return true;
+}
+
 void SdlSetTextInput(HWND, bool enabled) { enabled ? SDL_StartTextInput() : SDL_StopTextInput(); }
 
 bool SdlGetNativeWindow(HWND window, void** nativeDisplay, uintptr_t* nativeWindow)
@@ -408,7 +414,8 @@ const WindowSystemBackend kSdl = {"sdl2",
                                   SdlClipCursor,
                                   SdlSetCursorPos,
                                   SdlSetTextInput,
-                                  SdlGetNativeWindow};
+                                  SdlGetNativeWindow,
+                                  SdlGetCursorPos};
 }
 
 bool InstallSdlWindowSystem()

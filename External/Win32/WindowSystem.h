@@ -64,6 +64,8 @@ struct WindowSystemBackend
     void (*setTextInput)(HWND window, bool enabled) = nullptr;
     // The native display connection and window behind a window, for EGL; false when none.
     bool (*getNativeWindow)(HWND window, void** nativeDisplay, uintptr_t* nativeWindow) = nullptr;
+    // Where the pointer is on the screen (screen pixels); false when it cannot be told.
+    bool (*getCursorPos)(int& x, int& y) = nullptr;
 };
 
 // Message box types and answers (the Win32 numbers).

@@ -1,8 +1,8 @@
 #pragma once
 // Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
 // when it starts (InitializeShaderLayer), the native plug-in loader getPluginRenderEvents when
-// the first plug-in with a render event loads. What device selection asks of the machine comes
-// from the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings'
+// the first plug-in with a render event loads, pluginsSetGraphicsDevice when the loader starts. What device selection
+// asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings'
 // Direct3D 11 choice from the player settings directly.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -19,6 +19,18 @@ struct GfxDeviceHooks
     // The render-event functions of the loaded native plug-ins, in load order (filled by the
     // platform layer's plug-in loader); GfxDevice::InsertCustomMarker calls each.
     const PluginRenderEventFunc* (*getPluginRenderEvents)(int& outCount) = nullptr;
+    // Tells every loaded native plug-in of a device event (kGfxDeviceEvent...) with the device's
+    // native pointer and renderer; filled by the platform layer's plug-in loader when it starts.
+    void (*pluginsSetGraphicsDevice)(void* device, int deviceType, int event) = nullptr;
+};
+
+// The device events native plug-ins are told of.
+enum GfxDeviceEventType
+{
+    kGfxDeviceEventInitialize = 0,
+    kGfxDeviceEventShutdown = 1,
+    kGfxDeviceEventBeforeReset = 2,
+    kGfxDeviceEventAfterReset = 3
 };
 
 GfxDeviceHooks& GetGfxDeviceHooks();

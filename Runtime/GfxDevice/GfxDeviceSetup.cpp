@@ -32,6 +32,13 @@ const char* const kNoDeviceError =
 
 void ShowStartupError(const char* text) { GetPlatformServices().AddErrorMessage(text); }
 
+// Whatever back-end the device is, the native plug-ins learn of its creation and its shutdown.
+void TellPluginsOfDevice(GfxDevice& device, GfxDeviceEventType event)
+{
+    if (auto tell = GetGfxDeviceHooks().pluginsSetGraphicsDevice)
+        tell(device.GetNativeGfxDevice(), device.GetRenderer(), event);
+}
+
 // Renderers whose forced creation still goes through the client.
 bool IsClientRenderer(int renderer)
 {
@@ -114,6 +121,8 @@ bool IsGfxDevice() { return s_GfxDevice != nullptr; }
 
 void DestroyGfxDevice()
 {
+    if (s_GfxDevice != nullptr)
+        TellPluginsOfDevice(*s_GfxDevice, kGfxDeviceEventShutdown);
     KAVRI_DELETE(s_GfxDevice, kMemGfxDevice);
     s_GfxDevice = nullptr;
 }
@@ -195,13 +204,15 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
 
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags)
 {
-    if (flags & kGfxCreateRealDeviceOnly)
+    GfxBackEndCreators& creators = GetGfxBackEndCreators();
+    // Without a threaded client to put in front, the back-end itself is the device: selection
+    // must not skip a back-end that would start.
+    if ((flags & kGfxCreateRealDeviceOnly) || creators.createClient == nullptr)
         return CreateRealGfxDevice(renderer, (flags & kGfxCreateReferenceDevice) != 0);
     const bool threaded = (flags & kGfxCreateThreaded) != 0;
     printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
-    GfxBackEndCreators& creators = GetGfxBackEndCreators();
-    GfxDevice* client = creators.createClient ? creators.createClient(renderer, flags) : nullptr;
+    GfxDevice* client = creators.createClient(renderer, flags);
     if (!client)
         SetGfxThreadingMode(kGfxThreadingModeDirect);
     return client;
@@ -222,5 +233,7 @@ bool SelectAndCreateGfxDevice()
 
     SetGfxDevice(device);
     GetGraphicsCaps().ComputeDerivedCaps(GetPlatformServices().GetPhysicalMemoryMB());
+    if (device != nullptr)
+        TellPluginsOfDevice(*device, kGfxDeviceEventInitialize);
     return device != nullptr;
 }

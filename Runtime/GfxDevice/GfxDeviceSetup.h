@@ -77,7 +77,8 @@ void ResetGfxDeviceCommandLine();
 
 // The factory of real devices: null for an unknown renderer or a back-end that cannot start.
 GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice);
-// With kGfxCreateRealDeviceOnly the real device itself; otherwise the client around it.
+// With kGfxCreateRealDeviceOnly, or when no client creator is filled in, the real device itself;
+// otherwise the client around it.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
 
 // Chooses, creates and installs the device; true when a device exists afterwards.

@@ -63,8 +63,9 @@ void PrepareFrame(bool batchMode, bool threaded, bool playing)
 {
     // Procedural materials: ProceduralMaterial::UpdateAll, when the system exists.
     Call(gPlayerLoopCallbacks.nscreenUpdate);
-    // Cursor: unless in batch mode, UpdateCursorInsideWindow (the cursor test against the
-    // screen manager's window, then ScreenManager::SetCursorInsideWindow).
+    // The cursor test against the screen manager's window.
+    if (!batchMode)
+        GetScreenManager().UpdateCursorInsideWindow();
 
     GfxDevice* device = CurrentDevice();
     if (device != nullptr && !threaded)

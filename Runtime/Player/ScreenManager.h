@@ -55,6 +55,9 @@ public:
     virtual void SetSleepTimeout(int) {}
     virtual bool GetReportedFocus() const { return true; }
     virtual void SetReportedFocus(bool) {}
+    // The frame's window step (not in batch mode): whether the mouse is over the game area,
+    // told to SetCursorInsideWindow. A screen without a window has nothing to test.
+    virtual void UpdateCursorInsideWindow() {}
     virtual bool GetCursorInsideWindow() const { return m_CursorInsideWindow; }
     virtual void SetCursorInsideWindow(bool inside);
     virtual int GetWidth() const { return m_Width; }

@@ -160,6 +160,30 @@ TEST_F(PlayerEndToEndTest, ScriptsLoadLevelsInEveryWayAndEachLoadedLevelsScripts
         EXPECT_EQ(std::string::npos, output.find(absent)) << absent << "\n" << output;
 }
 
+TEST_F(PlayerEndToEndTest, ThePreloadedPluginsLoadAtStartUpAndLearnOfTheDevicesEvents)
+{
+    BuildGame(KAVRI_END_TO_END_GAMES "/Plugins.json");
+    fs::create_directories(DataFolder() / "Plugins");
+    fs::copy_file(KAVRI_DEVICE_EVENT_PROBE, DataFolder() / "Plugins" / "DeviceEventProbe.so");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+    // Loaded with the settings, before the device exists; told of the null device's creation
+    // and of its shutdown. A plug-in the game does not ship is passed over.
+    const std::string output = player.Output();
+    size_t at = 0;
+    for (const char* line :
+         {"[probe] loaded", "Initialize engine version", "[probe] device event 0, renderer 4, no native device",
+          "First frame completed", "[probe] device event 1, renderer 4, no native device"})
+    {
+        const size_t found = output.find(line, at);
+        ASSERT_NE(std::string::npos, found) << line << "\n" << output;
+        at = found;
+    }
+}
+
 TEST_F(PlayerEndToEndTest, ACloseRequestEndsAPlayerStuckInAScript)
 {
     BuildGame(KAVRI_END_TO_END_GAMES "/Hang.json");
@@ -167,9 +191,10 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsAPlayerStuckInAScript)
     ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
     ASSERT_TRUE(player.WaitForOutput("[Levels] Spinner: hang", kStartBound)) << player.Output();
     // The stuck frame never takes the request; a second request before it is taken ends the
-    // process at once (the first alone would after its grace time).
+    // process at once (the first alone would after its grace time). The same signal within a
+    // second of the first counts as that request delivered twice, so the second one waits longer.
     player.Signal(SIGTERM);
-    player.WaitForOutput("not answered in time", std::chrono::milliseconds(500));
+    player.WaitForOutput("not answered in time", std::chrono::milliseconds(1500));
     player.Signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, player.WaitForExit(kExitBound)) << player.Output();
     EXPECT_NE(std::string::npos, player.Output().find("The close request was not answered in time")) << player.Output();

@@ -146,6 +146,7 @@ struct GameSettings
     float timeScale = 1.0f;
     // Build settings.
     bool isDebugBuild = true;
+    std::vector<std::string> preloadedPlugins; // native plug-in names, loaded at start-up in order
     std::string version = "5.0.0f4";
 };
 

@@ -17,13 +17,31 @@ using namespace DescriptionReading;
 
 namespace
 {
+// Plug-in names as the player looks them up in the data folder's "Plugins" folder.
+void ReadPreloadedPlugins(const json& settings, const Place& place, GameSettings& out)
+{
+    const json* plugins = Find(settings, "preloadedPlugins");
+    if (plugins == nullptr)
+        return;
+    const char* const kWhat = "must be an array of plug-in names (no folders, no extension)";
+    if (!plugins->is_array())
+        place.FailField("preloadedPlugins", kWhat);
+    for (const json& plugin : *plugins)
+    {
+        if (!plugin.is_string() || plugin.get<std::string>().empty() ||
+            plugin.get<std::string>().find_first_of("/\\") != std::string::npos)
+            place.FailField("preloadedPlugins", kWhat);
+        out.preloadedPlugins.push_back(plugin.get<std::string>());
+    }
+}
+
 void ReadSettings(const json& settings, const Place& place, GameSettings& out)
 {
     RequireObject(settings, place, "'settings'");
     CheckKeys(settings, place,
               {"defaultScreenWidth", "defaultScreenHeight", "defaultIsFullScreen", "runInBackground", "usePlayerLog",
                "forceSingleInstance", "resizableWindow", "displayResolutionDialog", "renderingPath", "colorSpace",
-               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version"});
+               "fixedTimestep", "maximumAllowedTimestep", "timeScale", "isDebugBuild", "version", "preloadedPlugins"});
     out.defaultScreenWidth = int(ReadInteger(settings, "defaultScreenWidth", place, out.defaultScreenWidth, 1, 65535));
     out.defaultScreenHeight =
         int(ReadInteger(settings, "defaultScreenHeight", place, out.defaultScreenHeight, 1, 65535));
@@ -46,6 +64,7 @@ void ReadSettings(const json& settings, const Place& place, GameSettings& out)
     out.timeScale = ReadFloat(settings, "timeScale", place, out.timeScale, 0, 100);
     out.isDebugBuild = ReadBool(settings, "isDebugBuild", place, out.isDebugBuild);
     out.version = ReadString(settings, "version", place, false, out.version);
+    ReadPreloadedPlugins(settings, place, out);
 }
 
 void ReadScriptComponent(const json& component, const Place& place, ScriptComponentDescription& script)

@@ -115,7 +115,7 @@ void WriteBuildSettings(const GameSettings& settings, const std::vector<std::str
 {
     out.Version(2);
     StringVector(out, "levels", levels);
-    StringVector(out, "preloadedPlugins", {});
+    StringVector(out, "preloadedPlugins", settings.preloadedPlugins);
     out.Bool("enableDynamicBatching", true);
     out.Bool("isDebugBuild", settings.isDebugBuild);
     out.Bool("usesOnMouseEvents", true);

@@ -18,9 +18,10 @@ struct ScreenSettings
     int defaultScreenWidth = 1024;
     int defaultScreenHeight = 768;
     bool defaultIsFullScreen = false;
-    int displayResolutionDialog = 0; // 1 always, 2 with a modifier key or "show-screen-selector"
-    int d3d9FullscreenMode = 1;      // 0 exclusive
-    int d3d11FullscreenMode = 1;     // 0 exclusive
+    bool defaultIsNativeResolution = true; // a first full-screen run takes the desktop's mode
+    int displayResolutionDialog = 0;       // 1 always, 2 with a modifier key or "show-screen-selector"
+    int d3d9FullscreenMode = 1;            // 0 exclusive
+    int d3d11FullscreenMode = 1;           // 0 exclusive
     KavriStr productName;
     AspectRatioFilter aspectRatioFilter = nullptr;
 

@@ -42,6 +42,21 @@ bool WindowsScreenManager::IsWindowVisible() const
     return m_Setup.window == nullptr || ::IsWindowVisible(m_Setup.window);
 }
 
+void WindowsScreenManager::UpdateCursorInsideWindow()
+{
+    bool inside = false;
+    HWND window = m_Setup.window;
+    int x = 0, y = 0;
+    RECT frame{};
+    if (window != nullptr && ::IsWindowVisible(window) && GetCursorPos(x, y) && GetWindowRect(window, frame))
+    {
+        const int clientX = x - frame.left, clientY = y - frame.top;
+        inside = IsFullscreen() ? m_Setup.viewport.Contains(clientX, clientY)
+                                : clientX >= 0 && clientX < GetWidth() && clientY >= 0 && clientY < GetHeight();
+    }
+    SetCursorInsideWindow(inside);
+}
+
 WindowsScreenManager::~WindowsScreenManager()
 {
     if (CurrentRenderer() == kGfxRendererOpenGL)
@@ -277,6 +292,19 @@ bool WindowsScreenManager::ApplyStartupResolution()
     int height = PlayerPrefsGetIntRegistry("Screenmanager Resolution Height", settings.defaultScreenHeight);
     const bool fullscreen =
         PlayerPrefsGetIntRegistry("Screenmanager Is Fullscreen mode", settings.defaultIsFullScreen ? 1 : 0) != 0;
+    // A full-screen run with no stored size (the first one) takes the desktop's own mode when
+    // the game asks for the native resolution.
+    const bool sizeStored = PlayerPrefsHasKeyRegistry("Screenmanager Resolution Width") &&
+                            PlayerPrefsHasKeyRegistry("Screenmanager Resolution Height");
+    if (fullscreen && !sizeStored && settings.defaultIsNativeResolution)
+    {
+        const DisplayModeList& modes = m_Setup.modeList;
+        if (modes.desktopWidth > 0 && modes.desktopHeight > 0)
+        {
+            width = modes.desktopWidth;
+            height = modes.desktopHeight;
+        }
+    }
     if (width < 1 || height < 1)
     {
         printf_console_warning("Ignoring the stored resolution %ix%i; using %ix%i\n", width, height,

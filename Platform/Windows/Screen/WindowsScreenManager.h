@@ -35,6 +35,9 @@ public:
     bool IsBorderlessMultiDisplay() const override { return m_Setup.forcedBorderless; }
     // Without a main window there is nothing to hide the frame.
     bool IsWindowVisible() const override;
+    // Inside: the mouse over the shown window's client area (windowed) or over the letterboxed
+    // game in it (full screen), right and bottom edges excluded.
+    void UpdateCursorInsideWindow() override;
 
     void SetWindow(HWND window);
     // The window procedure's resize; false when nothing was done.

@@ -35,11 +35,14 @@ void InitializeNativePlugins()
     g_RenderEvents = new std::vector<PluginRenderEventFunc>();
     g_Paths = new std::map<KavriStr, KavriStr>();
     g_DataFolder = new KavriStr();
+    // The device layer tells the plug-ins of its device events from now on.
+    GetGfxDeviceHooks().pluginsSetGraphicsDevice = &PluginsSetGraphicsDevice;
 }
 
 void CleanupNativePlugins()
 {
     GetGfxDeviceHooks().getPluginRenderEvents = nullptr;
+    GetGfxDeviceHooks().pluginsSetGraphicsDevice = nullptr;
     delete g_Plugins;
     delete g_RenderEvents;
     delete g_Paths;

@@ -7,6 +7,7 @@
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Startup/SingleInstance.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -42,6 +43,44 @@ void ReadIntOption(const char* name, int minimum, int& target)
     int value;
     if (GetIntOption(name, value) && value >= minimum)
         target = value;
+}
+
+// Every option some part of the player reads: this file, the log file choice, the window, the
+// configuration dialog, the command-line store itself and the device layer.
+const char* const kKnownPlayerOptions[] = {"adapter",        "automated",         "batchmode",
+                                           "cleanedLogFile", "dbgbreak",          "force-d3d11",
+                                           "force-d3d9",     "force-d3d9-ref",    "force-gfx-direct",
+                                           "force-gfx-mt",   "force-gfx-st",      "force-gles20",
+                                           "force-gles30",   "force-opengl",      "logfile",
+                                           "monitor",        "multidisplay",      "no-dialogs",
+                                           "nolog",          "nscreenid",         "popupwindow",
+                                           "runUnitTests",   "screen-fullscreen", "screen-height",
+                                           "screen-quality", "screen-width",      "show-screen-selector",
+                                           "silent-crashes", "single-instance"};
+
+bool IsKnownPlayerOption(const KavriStr& option)
+{
+    for (const char* known : kKnownPlayerOptions)
+    {
+        if (CompareCaseInsensitiveASCII(option.c_str() + 1, known) == 0)
+            return true;
+    }
+    return false;
+}
+
+void WarnAboutUnknownOptions()
+{
+    const std::vector<KavriStr> unknown = FindUnknownPlayerOptions();
+    if (unknown.empty())
+        return;
+    KavriStr line("Unknown command-line options, ignored:");
+    for (const KavriStr& option : unknown)
+    {
+        line += " ";
+        line += option;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 void OpenCleanedLogFile(PlayerStartupValues& values)
@@ -106,7 +145,19 @@ bool ParsePlayerCommandLine()
         OpenCleanedLogFile(values);
     if (HasARGV("popupwindow"))
         values.popupWindowRequested = true;
+    WarnAboutUnknownOptions();
     return result;
+}
+
+std::vector<KavriStr> FindUnknownPlayerOptions()
+{
+    std::vector<KavriStr> unknown;
+    for (const KavriStr& option : GetARGVOptions())
+    {
+        if (!IsKnownPlayerOption(option))
+            unknown.push_back(option);
+    }
+    return unknown;
 }
 
 void CloseCleanedLogFile()

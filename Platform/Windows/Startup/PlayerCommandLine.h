@@ -5,6 +5,8 @@
 // Options are matched without their leading dash; a value is the next argument. Numbers that do
 // not parse, or that fall outside the accepted range, are ignored (the value stays unset).
 #include <cstdio>
+#include <vector>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "External/Win32/WindowMessages.h"
 
 class SingleInstance;
@@ -32,6 +34,9 @@ PlayerStartupValues& GetPlayerStartupValues();
 // dialog suppression to the start-up errors, the cleaned log to the log. False only when
 // "single-instance" is given and another copy runs.
 bool ParsePlayerCommandLine();
+// The options of the command line that no part of the player reads, as given, in order.
+// Unknown options are allowed; ParsePlayerCommandLine names them once on standard error.
+std::vector<KavriStr> FindUnknownPlayerOptions();
 // Closes the cleaned log file, if one was opened.
 void CloseCleanedLogFile();
 

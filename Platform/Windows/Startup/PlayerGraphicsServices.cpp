@@ -1,5 +1,6 @@
 #include "Platform/Windows/Startup/PlayerGraphicsServices.h"
 #include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Screen/Cursors.h"
 #include "Platform/Windows/Screen/NScreenBridge.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Player/Managers/BuildSettings.h"
@@ -32,6 +33,10 @@ HardwareStatsGameInfo CollectHardwareStatsGameInfo()
 
 void StartPlayerGraphicsServices()
 {
+    // The player settings' default cursor; its texture is looked up once textures exist, until
+    // then the default is the system arrow at the settings' hotspot.
+    if (const PlayerSettings* settings = GetPlayerSettingsPtr())
+        SetDefaultCursor(nullptr, settings->cursorHotspot.x, settings->cursorHotspot.y);
     if (s_StatsUpload == nullptr)
         SendHardwareStatistics(s_StatsUpload, CollectHardwareStatsGameInfo());
     NScreenInitialize();

@@ -1,7 +1,7 @@
 #pragma once
-// What the player starts once its graphics device is up and stops at shutdown: the hardware
-// statistics report (sent only when the game and the player's configuration allow it, never in
-// batch mode) and the remote screen module.
+// What the player starts once its graphics device is up and stops at shutdown: the player
+// settings' default cursor, the hardware statistics report (sent only when the game and the
+// player's configuration allow it, never in batch mode) and the remote screen module.
 struct HardwareStatsGameInfo;
 
 void StartPlayerGraphicsServices();

@@ -5,6 +5,7 @@
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Startup/PlayerCommandLine.h"
 #include "Platform/Windows/Screen/ScreenSettings.h"
+#include "Platform/Windows/Screen/TextInput.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -51,8 +52,16 @@ bool IsAspectRatioOffered(const AspectRatios& offered, int width, int height)
     return offered.others;
 }
 
+ImeInputState& GetPlayerTextInput()
+{
+    static ImeInputState state;
+    return state;
+}
+
 bool StartPlayerScreen(bool batchMode)
 {
+    // The input method writes typed and composed text here from the first message on.
+    SetImeInputState(&GetPlayerTextInput());
     const bool windowSystem = ChooseWindowSystem(batchMode);
     ReadScreenCommandLine();
     EnumerateDisplays();
@@ -71,6 +80,7 @@ void ApplyPlayerSettingsToScreen(const PlayerSettings* settings)
     screen.defaultScreenWidth = settings->defaultScreenWidth;
     screen.defaultScreenHeight = settings->defaultScreenHeight;
     screen.defaultIsFullScreen = settings->defaultIsFullScreen;
+    screen.defaultIsNativeResolution = settings->defaultIsNativeResolution;
     screen.displayResolutionDialog = settings->displayResolutionDialog;
     screen.d3d9FullscreenMode = settings->d3d9FullscreenMode;
     screen.d3d11FullscreenMode = settings->d3d11FullscreenMode;
@@ -78,7 +88,11 @@ void ApplyPlayerSettingsToScreen(const PlayerSettings* settings)
     screen.aspectRatioFilter = &OfferedByCurrentSettings;
 }
 
-void StopPlayerScreen() { UninstallSdlWindowSystem(); }
+void StopPlayerScreen()
+{
+    UninstallSdlWindowSystem();
+    SetImeInputState(nullptr);
+}
 
 bool ChooseNullDeviceWithoutDrawingBackEnd()
 {

@@ -7,16 +7,20 @@
 struct AspectRatios;
 class PlayerSettings;
 
-// Before the engine starts: chooses the window system (batch mode never asks for a display),
-// reads the screen's command-line options and builds the display table. Answers whether a
-// window system is up.
+// Before the engine starts: gives the input method the player's text-input state, chooses the
+// window system (batch mode never asks for a display), reads the screen's command-line options
+// and builds the display table. Answers whether a window system is up.
 bool StartPlayerScreen(bool batchMode);
+// The text the input method wrote (typed this frame, being composed) until an input manager
+// takes these strings over.
+struct ImeInputState;
+ImeInputState& GetPlayerTextInput();
 // Once the player settings are loaded: their window, resolution and full-screen defaults and
 // the aspect ratios the mode list offers. Null settings leave the defaults of a game without
 // settings.
 void ApplyPlayerSettingsToScreen(const PlayerSettings* settings);
-// After the engine is shut down: the window system's side of the windows goes and the headless
-// back-end is back.
+// After the engine is shut down: the window system's side of the windows goes, the headless
+// back-end is back and the input method has no state to write to.
 void StopPlayerScreen();
 
 // Whether width:height is one of the ratios the game offers (4:3, 5:4, 16:10 and 16:9 each

@@ -190,6 +190,9 @@ bool PlayerSwitchToStartupResolution()
 int PlayerWinMain(int argc, const char* const* argv)
 {
     const std::locale previousLocale = std::locale::global(std::locale::classic());
+    // Before any thread starts: a close request during start-up waits for the main loop's
+    // handlers (the runtime and the engine load for seconds on a busy machine).
+    HoldCloseSignals();
     PlayerStartupOnce(argc, argv);
     InstallPlayerPlatformServices();
     if (!HasSSE2())

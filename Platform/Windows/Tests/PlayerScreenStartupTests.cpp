@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include "External/Win32/Cursor.h"
 #include "Platform/Windows/Crash/HardwareStats.h"
+#include "Platform/Windows/Screen/Cursors.h"
+#include "Platform/Windows/Screen/TextInput.h"
 #include "Platform/Windows/Startup/PlayerGraphicsServices.h"
 #include "Platform/Windows/Startup/PlayerScreenStartup.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
@@ -63,6 +66,7 @@ TEST_F(PlayerScreenStartup, ThePlayerSettingsChooseTheModesOnOfferAndTheStartupS
     m_Settings.m_SupportedAspectRatios.sixteenNine = false;
     m_Settings.defaultScreenWidth = 640;
     m_Settings.defaultScreenHeight = 480;
+    m_Settings.defaultIsNativeResolution = false; // the game's own size, even in full screen
     m_Settings.resizableWindow = true;
     ApplyPlayerSettingsToScreen(&m_Settings);
     WindowsScreenManager& screen = StartScreen();
@@ -74,6 +78,61 @@ TEST_F(PlayerScreenStartup, ThePlayerSettingsChooseTheModesOnOfferAndTheStartupS
     ASSERT_TRUE(screen.ApplyStartupResolution());
     EXPECT_EQ(screen.GetWidth(), 640);
     EXPECT_EQ(screen.GetHeight(), 480);
+}
+
+TEST_F(PlayerScreenStartup, AFirstFullScreenRunTakesTheDesktopsModeWhenTheGameAsksForTheNativeResolution)
+{
+    const struct
+    {
+        const char* name;
+        bool fullScreen, native, sizeStored;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        {"first full-screen run", true, true, false, 1920, 1080},
+        {"the game's own size", true, false, false, 800, 600},
+        {"windowed", false, true, false, 800, 600},
+        {"a size stored by an earlier run", true, true, true, 1280, 720},
+    };
+    WindowsScreenManager& screen = StartScreen();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerPrefsDeleteAllRegistry(); // each switch stores the size it made
+        if (c.sizeStored)
+        {
+            PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", 1280);
+            PlayerPrefsSetIntRegistry("Screenmanager Resolution Height", 720);
+        }
+        m_Settings.defaultScreenWidth = 800;
+        m_Settings.defaultScreenHeight = 600;
+        m_Settings.defaultIsFullScreen = c.fullScreen;
+        m_Settings.defaultIsNativeResolution = c.native;
+        ApplyPlayerSettingsToScreen(&m_Settings);
+        ASSERT_TRUE(screen.ApplyStartupResolution());
+        EXPECT_EQ(screen.GetWidth(), c.expectedWidth);
+        EXPECT_EQ(screen.GetHeight(), c.expectedHeight);
+    }
+}
+
+TEST_F(PlayerScreenStartup, TheInputMethodWritesIntoThePlayersTextInputFromStartUpToShutdown)
+{
+    StartPlayerScreen(true);
+    AppendUtf16CharToInput(u'k');
+    EXPECT_EQ(GetPlayerTextInput().inputString, "k");
+    StopPlayerScreen();
+    AppendUtf16CharToInput(u'x'); // nothing left to write to
+    EXPECT_EQ(GetPlayerTextInput().inputString, "k");
+    GetPlayerTextInput() = ImeInputState();
+}
+
+TEST_F(PlayerScreenStartup, GraphicsStartUpAppliesThePlayerSettingsDefaultCursor)
+{
+    StartScreen();
+    DestroyCursors();
+    StartPlayerGraphicsServices();
+    StopPlayerGraphicsServices();
+    EXPECT_EQ(GetCurrentCursor().handle, LoadArrowCursor());
+    DestroyCursors();
 }
 
 TEST_F(PlayerScreenStartup, AResolutionRequestAppliesAtTheFramesStepAndOnlyOnce)

@@ -216,6 +216,31 @@ TEST(PlayerCommandLine, EachOptionSetsItsValueWithinItsRange)
     SetDialogsSuppressed(false);
 }
 
+TEST(PlayerCommandLine, UnknownOptionsAreNamedOnceOnStandardError)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* expected; // the whole of standard error
+    };
+    const Case cases[] = {
+        {{"-batchmode", "-LOGFILE", "x.txt", "-force-gfx-st", "-screen-width", "800"}, ""},
+        {{"-batchmode", "-frobnicate", "3", "-screen-width", "800", "-Verbose", "value", "stray"},
+         "Unknown command-line options, ignored: -frobnicate -Verbose\n"},
+        {{"-screen-fullscreen", "-1"},
+         "Unknown command-line options, ignored: -1\n"}, // a value must not begin with "-"
+    };
+    for (const Case& c : cases)
+    {
+        ScopedArguments arguments(c.arguments);
+        testing::internal::CaptureStderr();
+        ParsePlayerCommandLine();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.arguments[1];
+    }
+    ResetGfxDeviceCommandLine();
+    GetPlayerStartupValues() = PlayerStartupValues();
+}
+
 TEST(PlayerCommandLine, BatchModeForcesTheNullDeviceOverEveryRendererSwitch)
 {
     {

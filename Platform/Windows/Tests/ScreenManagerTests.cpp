@@ -177,6 +177,44 @@ TEST_F(ScreenManagerTest, AHiddenCursorShowsOutsideTheGameAreaOfAWindowOnly)
     screen.SetShowCursor(true);
 }
 
+TEST_F(ScreenManagerTest, TheFramesCursorTestFindsTheMouseOverTheGameArea)
+{
+    UseMonitors({TestMonitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1200)}, {{1280, 720, 60, 32}, {1920, 1200, 60, 32}});
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    const struct
+    {
+        const char* name;
+        bool fullScreen;
+        int x, y; // relative to the window's top-left corner
+        bool inside;
+    } cases[] = {
+        {"windowed, top-left pixel", false, 0, 0, true},
+        {"windowed, bottom-right pixel", false, 799, 599, true},
+        {"windowed, right of the window", false, 800, 10, false},
+        {"windowed, above the window", false, 10, -1, false},
+        {"full screen, on the bar above the game", true, 10, 59, false},
+        {"full screen, the game's first row", true, 10, 60, true},
+        {"full screen, the game's last row", true, 10, 1139, true},
+        {"full screen, on the bar below the game", true, 10, 1140, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            screen.SetResolutionImmediate(c.fullScreen ? 1280 : 800, c.fullScreen ? 720 : 600, c.fullScreen, 0));
+        ShowWindow(m_Window, SW_SHOW);
+        RECT window{};
+        ASSERT_TRUE(GetWindowRect(m_Window, window));
+        SetCursorPos(window.left + c.x, window.top + c.y);
+        screen.UpdateCursorInsideWindow();
+        EXPECT_EQ(screen.GetCursorInsideWindow(), c.inside);
+    }
+    // A hidden window has no game area under the mouse.
+    ShowWindow(m_Window, SW_HIDE);
+    screen.UpdateCursorInsideWindow();
+    EXPECT_FALSE(screen.GetCursorInsideWindow());
+}
+
 TEST_F(ScreenManagerTest, LockingFollowsTheFocus)
 {
     WindowsScreenManager& screen = StartScreen(800, 600);

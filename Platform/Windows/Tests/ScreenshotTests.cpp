@@ -96,11 +96,25 @@ protected:
 };
 } // namespace
 
-TEST_F(Screenshots, TheNullDeviceGivesAnOpaqueBlackPNGOfTheScreensSize)
+TEST_F(Screenshots, TheNullDeviceReadsNothingBackSoNoFileIsWritten)
 {
     NullGfxDevice device;
     SetGfxDevice(&device);
+    KavriTestSupport::LogCapture log;
     const std::string path = m_Folder / "null.png";
+    RequestScreenshot(path.c_str(), 1);
+    CaptureScreenshotIfRequested();
+    WaitForScreenshotThread();
+    EXPECT_TRUE(log.Contains("Failed to capture screen shot"));
+    struct stat info;
+    EXPECT_NE(stat(path.c_str(), &info), 0);
+}
+
+TEST_F(Screenshots, AReadBackGivesAnOpaquePNGOfTheScreensSize)
+{
+    PatternDevice device;
+    SetGfxDevice(&device);
+    const std::string path = m_Folder / "pattern.png";
     RequestScreenshot(path.c_str(), 1);
     CaptureScreenshotIfRequested();
     WaitForScreenshotThread();
@@ -109,8 +123,6 @@ TEST_F(Screenshots, TheNullDeviceGivesAnOpaqueBlackPNGOfTheScreensSize)
     EXPECT_EQ(png.width, 64);
     EXPECT_EQ(png.height, 48);
     EXPECT_EQ(png.colorType, PNG_FORMAT_RGB); // RGB24: no alpha channel is written
-    for (uint8_t byte : png.rgb)
-        ASSERT_EQ(byte, 0);
 }
 
 TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
@@ -152,7 +164,7 @@ TEST_F(Screenshots, SuperSizeInterleavesOneTilePerSampleAndIsClampedToSixteen)
 
 TEST_F(Screenshots, OnlyTheLastRequestOfAFrameIsWritten)
 {
-    NullGfxDevice device;
+    PatternDevice device;
     SetGfxDevice(&device);
     const std::string first = m_Folder / "first.png", second = m_Folder / "second.png";
     RequestScreenshot(first.c_str(), 1);

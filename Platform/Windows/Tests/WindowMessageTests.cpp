@@ -2,6 +2,7 @@
 // queue, blocking waits woken by other threads and by SIGTERM.
 #include <gtest/gtest.h>
 #include <csignal>
+#include <ctime>
 #include <sys/time.h>
 #include <unistd.h>
 #include <thread>
@@ -195,6 +196,51 @@ TEST(CloseRequestDeathTest, AnUntakenRequestEndsTheProcess)
                 pause();
         },
         testing::ExitedWithCode(128 + SIGINT), "The close request was not answered in time");
+}
+
+// A supervisor that signals the process and then its process group delivers one request twice
+// before the process could take it; that is still one request, and the deadline holds. The same
+// signal once the repeat window has passed is a second request.
+TEST(CloseRequestDeathTest, TheSameRequestDeliveredTwiceIsOneRequest)
+{
+    EXPECT_EXIT(
+        {
+            InstallCloseSignalHandlers();
+            raise(SIGTERM);
+            raise(SIGTERM);
+            MSG message;
+            _exit(GetMessage(message, nullptr, 0, 0) ? 1 : 7); // the one request, taken
+        },
+        testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(
+        {
+            InstallCloseSignalHandlers();
+            raise(SIGINT);
+            timespec pause; // past the repeat window
+            pause.tv_sec = 1;
+            pause.tv_nsec = 200 * 1000 * 1000;
+            while (nanosleep(&pause, &pause) != 0)
+            {
+            }
+            raise(SIGINT);
+            _exit(0);
+        },
+        testing::ExitedWithCode(128 + SIGINT), "The close request was not answered in time");
+}
+
+// A request sent while the process starts up is held back, not the end of the process, and is
+// taken once the handlers are installed.
+TEST(CloseRequestDeathTest, ARequestDuringStartUpWaitsForTheHandlers)
+{
+    EXPECT_EXIT(
+        {
+            HoldCloseSignals();
+            raise(SIGTERM);
+            InstallCloseSignalHandlers();
+            MSG message;
+            _exit(GetMessage(message, nullptr, 0, 0) ? 1 : 7); // the request, taken
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 TEST_F(WindowMessages, ForegroundChangesSendActivationAndRestoreAMinimisedWindow)

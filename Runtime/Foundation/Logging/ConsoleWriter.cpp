@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
@@ -90,10 +91,12 @@ void OpenLogFileLocked()
     g_SavedStdout = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
     g_SavedStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     int logFile = -1;
+    int openError = 0;
     bool ok = g_SavedStdout >= 0 && g_SavedStderr >= 0;
     if (ok)
     {
         logFile = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        openError = errno;
         ok = logFile >= 0;
     }
     ok = ok && dup2(logFile, STDOUT_FILENO) >= 0;
@@ -102,7 +105,12 @@ void OpenLogFileLocked()
         close(logFile);
     if (!ok)
     {
+        // Whoever asked for the file must learn that the log is on the terminal instead.
+        const KavriStr failedPath = path;
         CloseLogFileLocked();
+        std::fprintf(stderr, "The log file %s cannot be written (%s): the log goes to the terminal instead.\n",
+                     failedPath.c_str(), std::strerror(openError != 0 ? openError : errno));
+        std::fflush(stderr);
         g_ChosenStream.store(stdout, std::memory_order_release);
         return;
     }

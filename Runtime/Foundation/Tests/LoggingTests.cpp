@@ -163,6 +163,15 @@ TEST_F(Logging, DerivesLogTypeAndPrinterFromTheModeIndependently)
     }
 }
 
+TEST_F(Logging, NamesTheSourceFileByItsPathInTheSourceTree)
+{
+    ErrorString("where from");
+    ASSERT_EQ(m_Console.records.size(), 1u);
+    EXPECT_NE(m_Console.records[0].text.find("(Filename: Runtime/Foundation/Tests/LoggingTests.cpp Line: "),
+              std::string::npos)
+        << m_Console.records[0].text;
+}
+
 TEST_F(Logging, DropsAMessageRaisedWhileTheSameThreadIsFormatting)
 {
     SetLogMessageCallback(ManagedCallbackThatLogs, true);
@@ -413,8 +422,15 @@ TEST_F(LogFile, StaysOnStandardOutputWhenTheLogCannotBeOpened)
     SetLogFilePath(path.c_str());
     SetPlayerLogOption(kPlayerLogToFile);
 
+    testing::internal::CaptureStderr();
     printf_console("still on standard output\n");
+    const std::string warning = testing::internal::GetCapturedStderr();
 
+    EXPECT_NE(warning.find("The log file " + path +
+                           " cannot be written (No such file or directory): the log goes "
+                           "to the terminal instead."),
+              std::string::npos)
+        << warning;
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(DescriptorIdentity(1), m_Stdout);
     EXPECT_EQ(DescriptorIdentity(2), m_Stderr);

@@ -60,6 +60,21 @@ KavriStr GetFirstValueForARGV(const char* name)
     return values.empty() ? KavriStr() : values.front();
 }
 
+std::vector<KavriStr> GetARGVOptions()
+{
+    std::vector<KavriStr> options;
+    if (g_Arguments == nullptr)
+        return options;
+    // argv[0] is the program, never an option.
+    for (size_t i = 1; i < g_Arguments->size(); ++i)
+    {
+        const KavriStr& argument = (*g_Arguments)[i];
+        if (!argument.empty() && argument[0] == '-')
+            options.push_back(argument);
+    }
+    return options;
+}
+
 bool IsBatchModeFlag() { return g_BatchMode.load(std::memory_order_acquire); }
 
 bool IsInteractiveSession()

@@ -16,6 +16,9 @@ std::vector<KavriStr> GetValuesForARGV(const char* name);
 // The first of those values, or an empty string.
 KavriStr GetFirstValueForARGV(const char* name);
 
+// The arguments that are options ("-name"), as given, in order.
+std::vector<KavriStr> GetARGVOptions();
+
 bool IsBatchModeFlag();
 // False in batch mode or in an automated run.
 bool IsInteractiveSession();

@@ -355,7 +355,8 @@ TEST(MissingFeatures, AreReportedInTheWayCallersTest)
     EXPECT_EQ(device.CreateComputeProgram(nullptr, 0), nullptr);
     EXPECT_FALSE(device.ActivateDisplay(1));
     uint8_t untouched = 0x5A;
-    EXPECT_TRUE(device.ReadbackImage(*reinterpret_cast<ImageReference*>(&untouched), 0, 0, 1, 1, 0, 0));
-    EXPECT_EQ(untouched, 0x5A) << "the null device reports success without writing";
+    EXPECT_FALSE(device.ReadbackImage(*reinterpret_cast<ImageReference*>(&untouched), 0, 0, 1, 1, 0, 0))
+        << "nothing was read back";
+    EXPECT_EQ(untouched, 0x5A) << "the destination is not touched";
 }
 }

@@ -250,6 +250,50 @@ const SelectionCase kSelectionCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, GfxDeviceSelection, testing::ValuesIn(kSelectionCases));
 
+// Selection beyond the table of cases: a build without a threaded client, and the plug-ins.
+class GfxDeviceSelectionOutsideTheTable : public GfxDeviceSelection
+{
+};
+
+TEST_F(GfxDeviceSelectionOutsideTheTable, TheBackEndItselfIsCreatedWhereAClientWouldBe)
+{
+    GetGfxBackEndCreators().createClient = nullptr;
+    s_Machine.available = "G";
+    m_Settings.m_UseDX11 = false;
+    ConsoleCapture log;
+    ParseGfxDeviceCommandLine();
+    EXPECT_TRUE(SelectAndCreateGfxDevice());
+    EXPECT_TRUE(IsGfxDevice());
+    EXPECT_EQ(s_Machine.attempts, "real:1 real:2 real:0 ");
+    EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+    EXPECT_FALSE(log.Contains("creating device client")) << log.Text();
+}
+
+std::vector<std::string> s_PluginDeviceEvents;
+void RecordPluginDeviceEvent(void* device, int deviceType, int event)
+{
+    s_PluginDeviceEvents.push_back(std::to_string(event) + (device != nullptr ? " native " : " none ") +
+                                   std::to_string(deviceType));
+}
+
+TEST_F(GfxDeviceSelectionOutsideTheTable, PluginsLearnOfTheDevicesCreationAndShutdown)
+{
+    auto& hook = GetGfxDeviceHooks().pluginsSetGraphicsDevice;
+    auto* const saved = hook;
+    hook = &RecordPluginDeviceEvent;
+    s_PluginDeviceEvents.clear();
+    const char* arguments[] = {"player", "-batchmode"};
+    SetupArgv(2, arguments);
+    ParseGfxDeviceCommandLine();
+    SetForcedGfxRenderer(kGfxRendererNull);
+    ASSERT_TRUE(SelectAndCreateGfxDevice());
+    EXPECT_EQ(s_PluginDeviceEvents, std::vector<std::string>{"0 none 4"});
+    DestroyGfxDevice();
+    DestroyGfxDevice(); // no device: nothing to tell
+    EXPECT_EQ(s_PluginDeviceEvents, (std::vector<std::string>{"0 none 4", "1 none 4"}));
+    hook = saved;
+}
+
 TEST(GfxDeviceGlobals, RealDeviceOwnershipFollowsTheRegisteringThread)
 {
     EXPECT_TRUE(IsRealGfxDeviceThreadOwner());

@@ -119,7 +119,7 @@ TEST(NullGfxDevice, AnswersQueriesWithFixedValues)
     EXPECT_EQ(viewport.width, 1);
     EXPECT_EQ(viewport.height, 1);
     uint8_t pixel[4] = {7, 7, 7, 7};
-    EXPECT_TRUE(device->CaptureScreenshot(0, 0, 1, 1, pixel));
+    EXPECT_FALSE(device->CaptureScreenshot(0, 0, 1, 1, pixel)) << "nothing was read back";
     EXPECT_EQ(pixel[0], 7) << "the destination is not touched";
     TextureCombinersHandle combiners = device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
     EXPECT_NE(combiners, nullptr);

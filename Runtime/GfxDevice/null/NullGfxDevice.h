@@ -99,9 +99,10 @@ public:
     void ImmediateBegin(GfxPrimitiveType, const ChannelAssigns*) override {}
     void ImmediateEnd() override {}
 
-    // Report success without touching the destination.
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return true; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return true; }
+    // Nothing is drawn, so nothing can be read back: callers must not take an untouched buffer
+    // for the screen's pixels.
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void BeforeDrawCall() override {}
 

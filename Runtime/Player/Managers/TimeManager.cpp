@@ -256,6 +256,12 @@ void TimeManager::SetFixedDeltaTime(float step)
 
 void TimeManager::SetMaximumDeltaTime(float maximum)
 {
+    // NaN would pass through std::max and switch the frame-delta clamp off for good.
+    if (maximum != maximum)
+    {
+        ErrorString("Time.maximumDeltaTime must be a number.");
+        return;
+    }
     m_MaximumAllowedTimestep = std::max(maximum, m_FixedTime.deltaTime);
 }
 

@@ -87,7 +87,7 @@ TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
     const std::vector<std::string> expected = {
         "frameStartFirst", "frameStartEarly",
         // preparation
-        "nscreenUpdate", "present", "textRenderingFrameStart", "canvasFrameStart",
+        "nscreenUpdate", "updateCursorInsideWindow", "present", "textRenderingFrameStart", "canvasFrameStart",
         // the fixed step
         "physicsFirstFixedStep", "animatorFixedUpdate", "legacyAnimationUpdate", "physicsFixedUpdate",
         "physics2DFixedUpdate", "animatorFixedUpdateLate", "physicsInterpolate", "physics2DInterpolate",
@@ -115,7 +115,7 @@ TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresents)
     FillEverySlot(std::make_integer_sequence<int, 30>());
     for (int frame = 0; frame < 3; ++frame)
         m_World.Frame(0.02, true);
-    for (const char* absent : {"present", "canvasBeforeRender"})
+    for (const char* absent : {"present", "canvasBeforeRender", "updateCursorInsideWindow"})
         EXPECT_EQ(0, CountOf(absent)) << absent;
     EXPECT_EQ(3, CountOf("captureScreenshots"));
     EXPECT_FALSE(IsFramePendingPresent());

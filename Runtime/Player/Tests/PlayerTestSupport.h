@@ -158,6 +158,7 @@ public:
         Trace().push_back(inside ? "cursor inside" : "cursor outside");
         m_CursorInsideWindow = inside;
     }
+    void UpdateCursorInsideWindow() override { Trace().push_back("updateCursorInsideWindow"); }
     void SetCursorLockMode(int mode) override { Trace().push_back("cursor lock " + std::to_string(mode)); }
     void SetShowCursor(bool show) override { Trace().push_back(show ? "cursor shown" : "cursor hidden"); }
 

@@ -248,6 +248,17 @@ TEST_F(TimeManagerFixture, OutOfRangeTimeScaleIsRefused)
     EXPECT_TRUE(log.Contains("Time.timeScale is out of range. Needs to be between 0 and 100."));
 }
 
+TEST_F(TimeManagerFixture, NotANumberMaximumDeltaTimeIsRefusedAndTheClampHolds)
+{
+    ObjectModelTests::LogCapture log;
+    m_Time->SetMaximumDeltaTime(0.25F);
+    m_Time->SetMaximumDeltaTime(std::nanf(""));
+    EXPECT_FLOAT_EQ(0.25F, m_Time->GetMaximumDeltaTime());
+    EXPECT_TRUE(log.Contains("Time.maximumDeltaTime must be a number."));
+    SkipStartFrames();
+    EXPECT_NEAR(0.25, Frame(3.0), 1e-6);
+}
+
 TEST_F(TimeManagerFixture, SettingsRoundTripThroughTheSerializedForm)
 {
     m_Time->SetFixedDeltaTime(0.025F);
