@@ -278,12 +278,12 @@ dynamic_array<uint8_t> Damage(dynamic_array<uint8_t> bytes, PlanDamage damage)
             break;
         }
         case PlanDamage::kLastTagsCount:
-    {
-        const int32_t count = 0x7FFFFFF0;
-        memcpy(bytes.data() + bytes.size() - 12, &count, 4);
-        break;
-    }
-    case PlanDamage::kWrongCounts:
+        {
+            const int32_t count = 0x7FFFFFF0;
+            memcpy(bytes.data() + bytes.size() - 12, &count, 4);
+            break;
+        }
+        case PlanDamage::kWrongCounts:
             for (size_t at = 8; at + 4 <= bytes.size(); at += 29)
                 memset(bytes.data() + at, 0xFE, 4);
             break;
