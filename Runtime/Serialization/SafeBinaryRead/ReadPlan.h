@@ -21,8 +21,9 @@
 // data, which can stop the read); a replay walks over such fields the same way.
 //
 // The plans of a tree live in its ReadPlanSlot (TypeTree.h) and go with it: when the tree is
-// reset, read again or destroyed. Each tree holds at most kMaxReadPlansPerTree plans of at most
-// kMaxReadPlanSteps steps; past that, nodes are read by name as before. Plans never change once
+// reset, read again or destroyed. Each tree holds at most kMaxReadPlansPerTree plans (past that,
+// nodes are read by name as before) of at most kMaxReadPlanSteps steps (a longer body replays
+// its first steps and looks the rest up by name). Plans never change once
 // published, and publishing is one compare-and-swap, so reader threads share them without locks.
 #include <atomic>
 #include <cstddef>

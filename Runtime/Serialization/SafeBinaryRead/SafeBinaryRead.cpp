@@ -24,6 +24,9 @@ uint64_t MinimumStoredSize(const TypeTreeIterator& node)
 }
 
 const int32_t kNoCachedElement = 0x7FFFFFFF;
+
+// The body tag of an array's own node (its lookups are the reader's own, for every container).
+const char kArrayNodeBody = 0;
 } // namespace
 
 SafeBinaryRead::SafeBinaryRead()
@@ -140,14 +143,12 @@ void SafeBinaryRead::AttachPlan(ReadPosition& info)
 
 void SafeBinaryRead::RecordStep(ReadPosition& info, const ReadPlanStep& step)
 {
-    if (m_RecordedSteps.size() - info.recordStart >= kMaxReadPlanSteps)
-    {
-        // Too long to keep: this entry reads by name.
-        m_RecordedSteps.resize_uninitialized(info.recordStart);
-        info.recordStart = kNotRecording;
-        return;
-    }
-    m_RecordedSteps.push_back(step);
+    // Past the limit the plan keeps its first steps: the lookups after them go by name. An
+    // array's own node keeps the count's lookup, the element probe and the first element's
+    // lookup (the others repeat the last one, one per element).
+    const size_t limit = info.body == &kArrayNodeBody ? 3 : kMaxReadPlanSteps;
+    if (m_RecordedSteps.size() - info.recordStart < limit)
+        m_RecordedSteps.push_back(step);
 }
 
 void SafeBinaryRead::FinishRecording(ReadPosition& info)
@@ -398,7 +399,8 @@ int SafeBinaryRead::LookUpChildByName(const char* name, const char* typeString, 
     const uint32_t fromChild = uint32_t(info.cachedIterator.GetIndex());
     info.cachedIterator = found;
     info.cachedBytePosition = position;
-    if (!walkedUnfixed)
+    // A byte count a step can hold (stored sizes are untrusted: a larger one is walked).
+    if (!walkedUnfixed && position - start <= UINT32_MAX)
         flags |= ReadPlanStep::kSkipFixed;
 
     // The element of an array: the one at the array's current index.
@@ -488,7 +490,7 @@ void SafeBinaryRead::EndTransfer()
 
 bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString, int32_t& size)
 {
-    if (BeginTransfer(name, typeString, nullptr, false) == kNotFound)
+    if (BeginTransfer(name, typeString, nullptr, false, &kArrayNodeBody) == kNotFound)
         return false;
 
     ConversionFunction* converter = nullptr;

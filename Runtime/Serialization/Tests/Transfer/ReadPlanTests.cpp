@@ -387,6 +387,50 @@ TEST_F(ReadPlanTest, PlannedReadsOfDamagedDataFailAsReadsByName)
     ExpectPlansReadAsByName<PlanHolder<PlanItem<PlanPoint>>, PlanHolder<PlanItem<PlanPoint>>>(lastCount);
 }
 
+// A stored tree that claims fixed sizes adding up to more than 4 GB before the field asked for.
+struct PlanAfterHugeFields
+{
+    int32_t value = -1;
+    static const char* GetTypeString() { return "PlanHuge"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(value, "m_Value"); }
+};
+
+TEST_F(ReadPlanTest, HugeStoredSizesBeforeAFieldAreNotTruncatedByTheReplay)
+{
+    // Two fields of 0x7FFFFFFF bytes and one of 6: the value would lie 4 GB + 4 bytes in, past the
+    // data (a replay that kept the byte count in 32 bits would read at 4).
+    struct Row
+    {
+        const char* type;
+        const char* name;
+        int32_t size;
+    };
+    const Row rows[] = {
+        {"PlanHuge", "Base", -1}, {"Blob", "m_A", 0x7FFFFFFF}, {"Blob", "m_B", 0x7FFFFFFF},
+        {"Blob", "m_C", 6},       {"int", "m_Value", 4},
+    };
+    TypeTree tree;
+    tree.m_Nodes.clear();
+    for (const Row& row : rows)
+    {
+        TypeNode node = TypeNode::Make(uint8_t(tree.m_Nodes.empty() ? 0 : 1));
+        node.m_TypeStrOffset = tree.InternString(row.type);
+        node.m_NameStrOffset = tree.InternString(row.name);
+        node.m_ByteSize = row.size;
+        tree.m_Nodes.push_back(node);
+    }
+    dynamic_array<uint8_t> bytes;
+    const uint8_t data[] = {1, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 0};
+    bytes.assign(data, data + sizeof(data));
+
+    const PlanReadOutcome byName =
+        ReadWithPlans<PlanAfterHugeFields>(tree, bytes, false, kNoTransferInstructionFlags, nullptr);
+    EXPECT_TRUE(byName.outOfBounds);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(ReadWithPlans<PlanAfterHugeFields>(tree, bytes, true, kNoTransferInstructionFlags, nullptr), byName)
+            << "round " << round;
+}
+
 // --- What a recorded plan must not outlive ---
 
 // A field named from a writable buffer: the same pointer can name another field next time.
