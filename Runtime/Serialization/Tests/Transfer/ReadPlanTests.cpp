@@ -164,6 +164,48 @@ struct PlanItemBackwards
     }
 };
 
+// A body whose lookups depend on the values it reads: odd kinds have an "a", even ones do not
+// (the stored form always holds both). With a label the elements' size is not fixed.
+template<bool kWithLabel> struct PlanChoiceStored
+{
+    int32_t kind = 0;
+    float a = 0, b = 0;
+    std::string label;
+    static const char* GetTypeString() { return "PlanChoice"; }
+    void Fill(int i)
+    {
+        kind = i;
+        a = float(i) * 2;
+        b = float(i) * 3;
+        label = std::string(size_t(i), 'q');
+    }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(kind, "m_Kind");
+        transfer.Transfer(a, "m_A");
+        transfer.Transfer(b, "m_B");
+        if constexpr (kWithLabel)
+            transfer.Transfer(label, "m_Label");
+    }
+};
+template<bool kWithLabel> struct PlanChoice
+{
+    int32_t kind = -1;
+    float a = -1, b = -1;
+    std::string label;
+    static const char* GetTypeString() { return "PlanChoice"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(kind, "m_Kind");
+        if constexpr (kWithLabel)
+            if (kind % 2 == 0)
+                transfer.Transfer(label, "m_Label");
+        if (kind % 2 != 0)
+            transfer.Transfer(a, "m_A");
+        transfer.Transfer(b, "m_B");
+    }
+};
+
 template<class Element, bool kReadsTail = true> struct PlanHolder
 {
     std::vector<Element> items;
@@ -355,6 +397,10 @@ TEST_F(ReadPlanTest, PlannedReadsMatchReadsByNameForEveryLayoutDifference)
         {"nested rename",
          &ExpectPlansReadAsByName<PlanHolder<PlanItem<PlanPoint>>, PlanHolder<PlanItemChanged<PlanPointRenamed>>>,
          renamed},
+        {"lookups that depend on values",
+         &ExpectPlansReadAsByName<PlanHolder<PlanChoiceStored<false>>, PlanHolder<PlanChoice<false>>>, plain},
+        {"lookups that depend on values, variable size",
+         &ExpectPlansReadAsByName<PlanHolder<PlanChoiceStored<true>>, PlanHolder<PlanChoice<true>>>, plain},
         {"nested swapped",
          &ExpectPlansReadAsByName<PlanHolder<PlanItem<PlanPoint>>, PlanHolder<PlanItemChanged<PlanPointDouble>>>,
          swapped},
