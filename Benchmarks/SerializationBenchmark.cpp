@@ -9,15 +9,21 @@
 //  - StreamedRead/FieldByField: the same bytes read one field at a time (elements that are not
 //    plain, as most classes' are).
 //  - SafeBinaryRead/SameLayout: through the stored tree of the same layout (fixed-size elements
-//    are found by index arithmetic, their members by name).
+//    are found by index arithmetic, their members through the element's read plan).
 //  - SafeBinaryRead/ChangedLayout: through a stored tree whose element has one more member
 //    than the running code reads, so every element skips one field.
+//  - .../ByName: the same with read plans off, every member looked up by name (the reference).
+//    Goal for the planned reads: within 5x of StreamedRead/FieldByField.
+//  - ManyObjects: 4096 small objects (a name, a nested structure and an array each), each read by
+//    its own reader as a serialized file reads objects: streamed, checked through their read
+//    plans (recorded by the first object, kept with the stored tree), and checked by name.
 //
 // Each reports bytes/s (of stored data) and objects/s.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -165,7 +171,7 @@ template<bool kPlain> void BM_StreamedRead(benchmark::State& state)
 BENCHMARK(BM_StreamedRead<true>)->Name("StreamedRead/Plain")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamedRead<false>)->Name("StreamedRead/FieldByField")->Unit(benchmark::kMillisecond);
 
-template<class StoredElement> void BM_SafeBinaryRead(benchmark::State& state)
+template<class StoredElement, bool kPlans> void BM_SafeBinaryRead(benchmark::State& state)
 {
     Cloud<StoredElement> stored = MakeCloud<StoredElement>();
     const dynamic_array<uint8_t> bytes = Write(stored);
@@ -179,6 +185,7 @@ template<class StoredElement> void BM_SafeBinaryRead(benchmark::State& state)
         ArrayCacheReader reader(bytes);
         SafeBinaryRead transfer;
         transfer.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags).BeginReading(&reader, 0, bytes.size());
+        transfer.SetReadPlansEnabled(kPlans);
         transfer.Transfer(cloud, "Base");
         benchmark::DoNotOptimize(transfer.GetCachedReader().EndReading());
         benchmark::ClobberMemory();
@@ -187,8 +194,132 @@ template<class StoredElement> void BM_SafeBinaryRead(benchmark::State& state)
         state.SkipWithError("the read produced wrong values");
     Report(state, bytes.size());
 }
-BENCHMARK(BM_SafeBinaryRead<Particle<false>>)->Name("SafeBinaryRead/SameLayout")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SafeBinaryRead<WideParticle>)->Name("SafeBinaryRead/ChangedLayout")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeBinaryRead<Particle<false>, true>)->Name("SafeBinaryRead/SameLayout")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeBinaryRead<WideParticle, true>)->Name("SafeBinaryRead/ChangedLayout")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeBinaryRead<Particle<false>, false>)
+    ->Name("SafeBinaryRead/SameLayout/ByName")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeBinaryRead<WideParticle, false>)
+    ->Name("SafeBinaryRead/ChangedLayout/ByName")
+    ->Unit(benchmark::kMillisecond);
+
+// A small object of the kind scenes hold: a name, a nested structure, an array and a flag.
+template<bool kOld> struct Body
+{
+    std::string name;
+    Particle<false> anchor;
+    dynamic_array<int32_t> links;
+    float mass = 0;
+    int32_t layer = 0; // stored by the old layout only
+    uint8_t active = 0;
+
+    static const char* GetTypeString() { return "Body"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(anchor, "m_Anchor");
+        transfer.Transfer(links, "m_Links");
+        transfer.Transfer(mass, "m_Mass");
+        if constexpr (kOld)
+            transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(active, "m_Active");
+        transfer.Align();
+    }
+};
+
+const int kBodyCount = 4096;
+
+struct StoredBodies
+{
+    dynamic_array<uint8_t> bytes;
+    dynamic_array<size_t> starts; // where each object begins; the last entry is the end
+    TypeTree tree;
+};
+
+const StoredBodies& GetStoredBodies()
+{
+    static const StoredBodies stored = [] {
+        StoredBodies result;
+        dynamic_array<uint8_t> bytes;
+        for (int i = 0; i < kBodyCount; ++i)
+        {
+            Body<true> body;
+            body.name = "Body" + std::to_string(i);
+            body.anchor = Particle<false>{float(i), 1.0f, 2.0f, i};
+            body.links.resize(size_t(i % 4), int32_t(i));
+            body.mass = float(i);
+            body.layer = i % 32;
+            body.active = 1;
+            result.starts.push_back(result.bytes.size());
+            const dynamic_array<uint8_t> one = Write(body);
+            result.bytes.insert(result.bytes.end(), one.begin(), one.end());
+            if (i == 0)
+                result.tree = Describe(body);
+        }
+        result.starts.push_back(result.bytes.size());
+        return result;
+    }();
+    return stored;
+}
+
+void ReportBodies(benchmark::State& state)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetStoredBodies().bytes.size()));
+    state.counters["objects/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kBodyCount), benchmark::Counter::kIsRate);
+}
+
+void BM_StreamedManyObjects(benchmark::State& state)
+{
+    const StoredBodies& stored = GetStoredBodies();
+    Body<true> body;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBodyCount; ++i)
+        {
+            ArrayCacheReader reader(stored.bytes);
+            StreamedBinaryRead<false> transfer;
+            const size_t start = stored.starts[size_t(i)];
+            transfer.Init(kNoTransferInstructionFlags)
+                .BeginReading(&reader, start, stored.starts[size_t(i) + 1] - start);
+            transfer.Transfer(body, "Base");
+            benchmark::DoNotOptimize(transfer.GetCachedReader().EndReading());
+        }
+        benchmark::ClobberMemory();
+    }
+    ReportBodies(state);
+}
+BENCHMARK(BM_StreamedManyObjects)->Name("StreamedRead/ManyObjects")->Unit(benchmark::kMillisecond);
+
+template<bool kPlans> void BM_SafeBinaryReadManyObjects(benchmark::State& state)
+{
+    const StoredBodies& stored = GetStoredBodies();
+    const TypeTree tree = stored.tree; // starts without plans
+    Body<false> body;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBodyCount; ++i)
+        {
+            ArrayCacheReader reader(stored.bytes);
+            SafeBinaryRead transfer;
+            const size_t start = stored.starts[size_t(i)];
+            const size_t size = stored.starts[size_t(i) + 1] - start;
+            transfer.Init(tree.Root(), start, size, kNoTransferInstructionFlags).BeginReading(&reader, start, size);
+            transfer.SetReadPlansEnabled(kPlans);
+            transfer.Transfer(body, "Base");
+            benchmark::DoNotOptimize(transfer.GetCachedReader().EndReading());
+        }
+        benchmark::ClobberMemory();
+    }
+    if (body.anchor.id != kBodyCount - 1 || body.name != "Body" + std::to_string(kBodyCount - 1))
+        state.SkipWithError("the read produced wrong values");
+    ReportBodies(state);
+}
+BENCHMARK(BM_SafeBinaryReadManyObjects<true>)->Name("SafeBinaryRead/ManyObjects")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeBinaryReadManyObjects<false>)
+    ->Name("SafeBinaryRead/ManyObjects/ByName")
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -20,9 +20,9 @@ strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 # stream buffer; serialization's read thread, preloading thread and threaded loading. The build
 # compiles the test files that define such a suite; ctest then runs exactly these.
 tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
-tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
+tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan)'
 # CTest names each suite "<program>.<suite>".
-tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
+tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan)'
 
 summary=()
 # Sets REPLY to the processor seconds (user and system) of every finished child of this shell

@@ -14,7 +14,8 @@
 template<class T> void TransferObjectUnderTypeTreeRoot(T& object, const char* className, SafeBinaryRead& transfer)
 {
     ConversionFunction* converter = nullptr;
-    if (transfer.BeginTransfer("Base", className, &converter, false) == SafeBinaryRead::kNotFound)
+    if (transfer.BeginTransfer("Base", className, &converter, false, GetReadPlanBodyTag<T>()) ==
+        SafeBinaryRead::kNotFound)
         return;
     object.Transfer(transfer);
     transfer.EndTransfer();

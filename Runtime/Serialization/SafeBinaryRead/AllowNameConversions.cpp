@@ -1,6 +1,7 @@
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Serialization/SafeBinaryRead/ReadPlan.h"
 
 namespace
 {
@@ -17,6 +18,8 @@ AllowNameConversions::~AllowNameConversions() { Clear(); }
 
 void AllowNameConversions::Add(const char* typeName, const char* oldName, const char* newName)
 {
+    // Read plans recorded under the old content no longer hold.
+    BumpSafeBinaryReadTablesGeneration();
     OldNames& names = m_Conversions[Key(typeName, newName)];
     if (!m_OwnsNames)
     {
@@ -44,6 +47,7 @@ bool AllowNameConversions::IsAllowed(const char* typeName, const char* newName, 
 
 void AllowNameConversions::Clear()
 {
+    BumpSafeBinaryReadTablesGeneration();
     if (m_OwnsNames)
         for (const auto& entry : m_Conversions)
             for (const char* name : entry.second)

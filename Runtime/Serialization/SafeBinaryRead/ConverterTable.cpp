@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/Serialization/SafeBinaryRead/ReadPlan.h"
 
 namespace
 {
@@ -126,6 +127,7 @@ void InitializeSafeBinaryReadTables()
     for (const auto& change : kBuiltinNameChanges)
         tables->nameConversions.Add(change[0], change[1], change[2]);
     s_Tables.store(tables, std::memory_order_release);
+    BumpSafeBinaryReadTablesGeneration();
 }
 
 void CleanupSafeBinaryReadTables()
@@ -133,11 +135,13 @@ void CleanupSafeBinaryReadTables()
     std::lock_guard<std::mutex> lock(s_TablesMutex);
     SafeBinaryReadTables* tables = s_Tables.exchange(nullptr, std::memory_order_acq_rel);
     KAVRI_DELETE(tables, kMemSerialization);
+    BumpSafeBinaryReadTablesGeneration();
 }
 
 void RegisterConverter(const char* storedType, const char* expectedType, ConversionFunction* converter)
 {
     GetTables().converters[std::make_pair(storedType, expectedType)] = converter;
+    BumpSafeBinaryReadTablesGeneration();
 }
 
 ConversionFunction* FindConverter(const char* storedType, const char* expectedType)
@@ -147,7 +151,11 @@ ConversionFunction* FindConverter(const char* storedType, const char* expectedTy
     return found != converters.end() ? found->second : nullptr;
 }
 
-void CleanupConverterTable() { GetTables().converters.clear(); }
+void CleanupConverterTable()
+{
+    GetTables().converters.clear();
+    BumpSafeBinaryReadTablesGeneration();
+}
 
 void RegisterStandardConverters()
 {

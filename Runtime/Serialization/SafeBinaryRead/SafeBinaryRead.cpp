@@ -24,11 +24,16 @@ uint64_t MinimumStoredSize(const TypeTreeIterator& node)
 }
 
 const int32_t kNoCachedElement = 0x7FFFFFFF;
+
+// The body tag of an array's own node (its lookups are the reader's own, for every container).
+const char kArrayNodeBody = 0;
 } // namespace
 
 SafeBinaryRead::SafeBinaryRead()
     : m_BaseBytePosition(0), m_BaseByteSize(0), m_CurrentStackInfo(nullptr), m_CurrentArrayPosition(nullptr),
-      m_DidReadLastProperty(false), m_AllowNameConversions(nullptr), m_TypelessDataPosition(0)
+      m_DidReadLastProperty(false), m_AllowNameConversions(nullptr), m_TypelessDataPosition(0),
+      m_RecordedSteps(kMemSerialization), m_LastPlanTree(nullptr), m_LastPlanNode(0), m_LastPlanBody(nullptr),
+      m_LastPlan(nullptr), m_LastPlanRefused(false), m_ReadPlansEnabled(true)
 {
 }
 
@@ -49,6 +54,10 @@ CachedReader& SafeBinaryRead::Init(const TypeTreeIterator& oldBase, size_t byteP
     m_ArrayPositions.clear();
     m_CurrentStackInfo = nullptr;
     m_CurrentArrayPosition = nullptr;
+    m_RecordedSteps.clear();
+    m_LastPlanTree = nullptr;
+    m_LastPlan = nullptr;
+    m_LastPlanRefused = false;
     return m_Cache;
 }
 
@@ -101,10 +110,63 @@ TypeTreeIterator SafeBinaryRead::GetActiveOldTypeTreeIterator() const
     return m_CurrentStackInfo != nullptr ? m_CurrentStackInfo->type : TypeTreeIterator();
 }
 
-void SafeBinaryRead::PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position)
+void SafeBinaryRead::PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position, const void* body)
 {
-    m_CurrentStackInfo =
-        m_PositionInStack.push(ReadPosition{type, typeName, position, 1, position, type.Children(), nullptr});
+    m_CurrentStackInfo = m_PositionInStack.push(ReadPosition{type, typeName, position, 1, position, type.Children(),
+                                                             nullptr, nullptr, 0, 0, kNotRecording, body});
+    if (body != nullptr && m_ReadPlansEnabled)
+        AttachPlan(*m_CurrentStackInfo);
+}
+
+void SafeBinaryRead::AttachPlan(ReadPosition& info)
+{
+    const TypeTree* tree = info.type.GetTree();
+    const uint32_t node = uint32_t(info.type.GetIndex());
+    if (tree != m_LastPlanTree || node != m_LastPlanNode || info.body != m_LastPlanBody)
+    {
+        m_LastPlanTree = tree;
+        m_LastPlanNode = node;
+        m_LastPlanBody = info.body;
+        m_LastPlan = FindReadPlan(*tree, node, info.body);
+        m_LastPlanRefused = false;
+    }
+    if (m_LastPlan != nullptr)
+    {
+        info.plan = m_LastPlan;
+        info.planStepCount = m_LastPlan->stepCount;
+    }
+    else if (!m_LastPlanRefused)
+    {
+        info.recordStart = uint32_t(m_RecordedSteps.size());
+    }
+}
+
+void SafeBinaryRead::RecordStep(ReadPosition& info, const ReadPlanStep& step)
+{
+    // Past the limit the plan keeps its first steps: the lookups after them go by name. An
+    // array's own node keeps the count's lookup, the element probe and the first element's
+    // lookup (the others repeat the last one, one per element).
+    const size_t limit = info.body == &kArrayNodeBody ? 3 : kMaxReadPlanSteps;
+    if (m_RecordedSteps.size() - info.recordStart < limit)
+        m_RecordedSteps.push_back(step);
+}
+
+void SafeBinaryRead::FinishRecording(ReadPosition& info)
+{
+    const uint32_t start = info.recordStart;
+    info.recordStart = kNotRecording;
+    const TypeTree* tree = info.type.GetTree();
+    const uint32_t node = uint32_t(info.type.GetIndex());
+    const ReadPlan* plan =
+        PublishReadPlan(*tree, node, info.body, m_RecordedSteps.data() + start, m_RecordedSteps.size() - start);
+    m_RecordedSteps.resize_uninitialized(start);
+    m_LastPlanTree = tree;
+    m_LastPlanNode = node;
+    m_LastPlanBody = info.body;
+    m_LastPlan = plan;
+    m_LastPlanRefused = plan == nullptr;
+    info.plan = plan;
+    info.planStepCount = plan != nullptr ? plan->stepCount : 0;
 }
 
 bool SafeBinaryRead::IsNameAllowed(const char* storedName, const char* typeName, const char* name) const
@@ -117,20 +179,28 @@ bool SafeBinaryRead::IsNameAllowed(const char* storedName, const char* typeName,
 }
 
 int SafeBinaryRead::BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter,
-                                  bool acceptOtherType)
+                                  bool acceptOtherType, const void* body)
 {
     if (converter != nullptr)
         *converter = nullptr;
     m_DidReadLastProperty = false;
 
     if (m_CurrentStackInfo == nullptr)
-        return BeginRootTransfer(name, typeString);
+    {
+        const int result = BeginRootTransfer(name, typeString);
+        if (result != kNotFound && body != nullptr && m_ReadPlansEnabled)
+        {
+            m_CurrentStackInfo->body = body;
+            AttachPlan(*m_CurrentStackInfo);
+        }
+        return result;
+    }
 
     TypeTreeIterator found;
     size_t position = 0;
     const int result = LookUpChild(name, typeString, converter, acceptOtherType, found, position);
     if (result != kNotFound)
-        PushPosition(found, typeString, position);
+        PushPosition(found, typeString, position, body);
     return result;
 }
 
@@ -175,8 +245,96 @@ int SafeBinaryRead::LookUpChild(const char* name, const char* typeString, Conver
                                 bool acceptOtherType, TypeTreeIterator& foundNode, size_t& foundPosition)
 {
     ReadPosition& info = *m_CurrentStackInfo;
+    if (info.planStep < info.planStepCount)
+    {
+        const ReadPlanStep& step = info.plan->steps[info.planStep];
+        if (step.name == name && step.typeString == typeString &&
+            ((step.flags & ReadPlanStep::kAcceptOtherType) != 0) == acceptOtherType &&
+            step.fromChild == info.cachedIterator.GetIndex())
+        {
+            ++info.planStep;
+            const bool tablesHold =
+                (step.flags & ReadPlanStep::kUsesTables) == 0 ||
+                (step.readerRenames == m_AllowNameConversions && step.currentTypeName == info.currentTypeName &&
+                 step.generation == GetSafeBinaryReadTablesGeneration());
+            if ((step.flags & ReadPlanStep::kLive) == 0 && tablesHold)
+                return ReplayStep(step, typeString, converter, foundNode, foundPosition);
+            // The step's names or tables may differ from the recorded ones: by name, this time.
+            return LookUpChildByName(name, typeString, converter, acceptOtherType, foundNode, foundPosition, nullptr);
+        }
+        // The body asked for something else than the plan holds: by name from here on.
+        info.planStep = kPlanDiverged;
+    }
+    if (info.recordStart == kNotRecording)
+        return LookUpChildByName(name, typeString, converter, acceptOtherType, foundNode, foundPosition, nullptr);
+    ReadPlanStep step;
+    const int result = LookUpChildByName(name, typeString, converter, acceptOtherType, foundNode, foundPosition, &step);
+    RecordStep(info, step);
+    return result;
+}
+
+int SafeBinaryRead::ReplayStep(const ReadPlanStep& step, const char* typeString, ConversionFunction** converter,
+                               TypeTreeIterator& foundNode, size_t& foundPosition)
+{
+    ReadPosition& info = *m_CurrentStackInfo;
+    // The passes that failed walked over fields whose size is not fixed: so does the replay (the
+    // walk reads their counts and checks them against the data).
+    if (step.flags & ReadPlanStep::kWalkFirstPass)
+        WalkSiblings(info.cachedIterator, TypeTreeIterator(), info.cachedBytePosition);
+    if (step.found == 0)
+    {
+        if (step.flags & ReadPlanStep::kWalkSecondPass)
+            WalkSiblings(info.type.Children(), TypeTreeIterator(), info.bytePosition);
+        return kNotFound;
+    }
+
+    const TypeTreeIterator found(info.type.GetTree(), step.found);
+    const bool fromFirstChild = (step.flags & ReadPlanStep::kFromFirstChild) != 0;
+    size_t position = fromFirstChild ? info.bytePosition : info.cachedBytePosition;
+    if (step.flags & ReadPlanStep::kSkipFixed)
+        position += step.skipBytes;
+    else
+        position = WalkSiblings(fromFirstChild ? info.type.Children() : info.cachedIterator, found, position);
+
+    info.cachedIterator = found;
+    info.cachedBytePosition = position;
+    if ((step.flags & ReadPlanStep::kArrayElement) != 0 && info.array != nullptr)
+        position = MoveToArrayElement(info, found, position);
+    foundNode = found;
+    foundPosition = position;
+    if (step.result == kNeedsConversion && converter != nullptr)
+        *converter = step.converter;
+    return step.result;
+}
+
+size_t SafeBinaryRead::WalkSiblings(TypeTreeIterator child, const TypeTreeIterator& end, size_t position)
+{
+    for (; !child.IsNull() && child != end; child = child.Next())
+        position = Walk(child, position);
+    return position;
+}
+
+namespace
+{
+// Walk takes WalkVariable's way over the node (it reads counts).
+bool WalksVariable(const TypeNode& node)
+{
+    return node.m_ByteSize < 0 || (node.m_MetaFlag & kMetaDescendantAligns) != 0;
+}
+} // namespace
+
+int SafeBinaryRead::LookUpChildByName(const char* name, const char* typeString, ConversionFunction** converter,
+                                      bool acceptOtherType, TypeTreeIterator& foundNode, size_t& foundPosition,
+                                      ReadPlanStep* trace)
+{
+    ReadPosition& info = *m_CurrentStackInfo;
     // Kept in locals until the end: the out-parameters may alias anything.
     TypeTreeIterator found;
+    // What the passes walked over, for the plan step.
+    bool walkedVariable = false;
+    bool walkedUnfixed = false;
+    uint16_t flags = acceptOtherType ? ReadPlanStep::kAcceptOtherType : 0;
+    size_t start = info.cachedBytePosition;
 
     // From the child where the last lookup succeeded onward: fields read in stored order are
     // found at once.
@@ -188,12 +346,20 @@ int SafeBinaryRead::LookUpChild(const char* name, const char* typeString, Conver
             found = child;
             break;
         }
+        walkedVariable = walkedVariable || WalksVariable(child.GetNode());
+        walkedUnfixed = walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
         position = Walk(child, position);
     }
 
     // Else from the first child, also under an allowed older name.
     if (found.IsNull())
     {
+        if (walkedVariable)
+            flags |= ReadPlanStep::kWalkFirstPass;
+        flags |= ReadPlanStep::kFromFirstChild | ReadPlanStep::kUsesTables;
+        walkedVariable = false;
+        walkedUnfixed = false;
+        start = info.bytePosition;
         position = info.bytePosition;
         for (TypeTreeIterator child = info.type.Children(); !child.IsNull(); child = child.Next())
         {
@@ -202,59 +368,129 @@ int SafeBinaryRead::LookUpChild(const char* name, const char* typeString, Conver
                 found = child;
                 break;
             }
+            walkedVariable = walkedVariable || WalksVariable(child.GetNode());
+            walkedUnfixed = walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
             position = Walk(child, position);
         }
         if (found.IsNull())
+        {
+            if (trace != nullptr)
+            {
+                if (walkedVariable)
+                    flags |= ReadPlanStep::kWalkSecondPass;
+                *trace = ReadPlanStep{name,
+                                      typeString,
+                                      info.currentTypeName,
+                                      m_AllowNameConversions,
+                                      nullptr,
+                                      GetSafeBinaryReadTablesGeneration(),
+                                      uint32_t(info.cachedIterator.GetIndex()),
+                                      0,
+                                      0,
+                                      int16_t(kNotFound),
+                                      flags};
+                if (!IsImmutableText(name) || !IsImmutableText(typeString) || !IsImmutableText(info.currentTypeName))
+                    trace->flags |= ReadPlanStep::kLive;
+            }
             return kNotFound;
+        }
     }
 
+    const uint32_t fromChild = uint32_t(info.cachedIterator.GetIndex());
     info.cachedIterator = found;
     info.cachedBytePosition = position;
+    // A byte count a step can hold (stored sizes are untrusted: a larger one is walked).
+    if (!walkedUnfixed && position - start <= UINT32_MAX)
+        flags |= ReadPlanStep::kSkipFixed;
 
     // The element of an array: the one at the array's current index.
-    if (info.type->m_IsArray && found != info.type.Children() && info.array != nullptr)
+    if (info.type->m_IsArray && found != info.type.Children())
     {
-        ArrayCursor& cursor = *info.array;
-        const int32_t index = cursor.arrayPosition;
-        if (IsFixedSizeStoredNode(found.GetNode()))
-        {
-            position += size_t(index) * size_t(found->m_ByteSize);
-        }
-        else
-        {
-            int32_t start = 0;
-            if (cursor.cachedBytePosition != kNoPosition && cursor.cachedArrayPosition <= index)
-            {
-                start = cursor.cachedArrayPosition;
-                position = cursor.cachedBytePosition;
-            }
-            position = WalkElements(found, position, index - start);
-            cursor.cachedArrayPosition = index;
-            cursor.cachedBytePosition = position;
-        }
-        cursor.arrayPosition = index + 1;
+        flags |= ReadPlanStep::kArrayElement;
+        if (info.array != nullptr)
+            position = MoveToArrayElement(info, found, position);
     }
     foundNode = found;
     foundPosition = position;
 
+    int result;
+    ConversionFunction* foundConverter = nullptr;
     if (!acceptOtherType && !TypeTreeNamesEqual(found.Type(), typeString))
     {
+        if (converter != nullptr || trace != nullptr)
+            foundConverter = FindConverter(found.Type(), typeString);
         if (converter != nullptr)
-            *converter = FindConverter(found.Type(), typeString);
-        return kNeedsConversion;
+            *converter = foundConverter;
+        flags |= ReadPlanStep::kUsesTables;
+        result = kNeedsConversion;
     }
-    return IsFixedSizeStoredNode(found.GetNode()) ? kFastPathMatchesType : kMatchesType;
+    else
+    {
+        result = IsFixedSizeStoredNode(found.GetNode()) ? kFastPathMatchesType : kMatchesType;
+    }
+
+    if (trace != nullptr)
+    {
+        const bool usesTables = (flags & ReadPlanStep::kUsesTables) != 0;
+        if (!IsImmutableText(name) || !IsImmutableText(typeString) ||
+            (usesTables && !IsImmutableText(info.currentTypeName)))
+            flags |= ReadPlanStep::kLive;
+        const uint16_t notDirect = ReadPlanStep::kAcceptOtherType | ReadPlanStep::kLive | ReadPlanStep::kUsesTables |
+                                   ReadPlanStep::kFromFirstChild | ReadPlanStep::kWalkFirstPass |
+                                   ReadPlanStep::kArrayElement;
+        if (result > 0 && (flags & ReadPlanStep::kSkipFixed) != 0 && (flags & notDirect) == 0)
+            flags |= ReadPlanStep::kDirectScalar;
+        const size_t skipped = (flags & ReadPlanStep::kSkipFixed) != 0 ? info.cachedBytePosition - start : 0;
+        *trace = ReadPlanStep{name,
+                              typeString,
+                              info.currentTypeName,
+                              m_AllowNameConversions,
+                              foundConverter,
+                              GetSafeBinaryReadTablesGeneration(),
+                              fromChild,
+                              uint32_t(found.GetIndex()),
+                              uint32_t(skipped),
+                              int16_t(result),
+                              flags};
+    }
+    return result;
+}
+
+size_t SafeBinaryRead::MoveToArrayElement(ReadPosition& info, const TypeTreeIterator& element, size_t position)
+{
+    ArrayCursor& cursor = *info.array;
+    const int32_t index = cursor.arrayPosition;
+    if (IsFixedSizeStoredNode(element.GetNode()))
+    {
+        position += size_t(index) * size_t(element->m_ByteSize);
+    }
+    else
+    {
+        int32_t start = 0;
+        if (cursor.cachedBytePosition != kNoPosition && cursor.cachedArrayPosition <= index)
+        {
+            start = cursor.cachedArrayPosition;
+            position = cursor.cachedBytePosition;
+        }
+        position = WalkElements(element, position, index - start);
+        cursor.cachedArrayPosition = index;
+        cursor.cachedBytePosition = position;
+    }
+    cursor.arrayPosition = index + 1;
+    return position;
 }
 
 void SafeBinaryRead::EndTransfer()
 {
+    if (m_CurrentStackInfo != nullptr && m_CurrentStackInfo->recordStart != kNotRecording)
+        FinishRecording(*m_CurrentStackInfo);
     m_CurrentStackInfo = m_PositionInStack.pop();
     m_DidReadLastProperty = true;
 }
 
 bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeString, int32_t& size)
 {
-    if (BeginTransfer(name, typeString, nullptr, false) == kNotFound)
+    if (BeginTransfer(name, typeString, nullptr, false, &kArrayNodeBody) == kNotFound)
         return false;
 
     ConversionFunction* converter = nullptr;

@@ -8,6 +8,9 @@
 //
 // Lookups continue from the child where the previous one succeeded, so fields read in stored
 // order cost one comparison each; arrays of fixed-size elements are read by index arithmetic.
+// The lookups a type's body makes at a stored node are recorded the first time and kept with the
+// stored tree as a read plan (ReadPlan.h): later objects, and later elements of an array, replay
+// them without comparing names, with the same results.
 // A scalar is read where the lookup found it, without opening an entry for it (only a scalar
 // that needs a conversion opens one, for its converter), and the open entries live in stacks
 // that allocate nothing for the usual nesting depths.
@@ -18,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Serialization/SafeBinaryRead/ReadPlan.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryReadStack.h"
 #include "Runtime/Serialization/Transfer/CachedReader.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
@@ -62,7 +67,15 @@ public:
         size_t cachedBytePosition;       // where the last successful child lookup ended...
         TypeTreeIterator cachedIterator; // ...and at which child
         ArrayCursor* array;              // the array cursor while the node is read as an array
+        const ReadPlan* plan;            // the node's read plan (null: none)
+        uint32_t planStep;               // the next step to replay (kPlanDiverged: none)
+        uint32_t planStepCount;          // the plan's steps (0 without a plan)
+        uint32_t recordStart;            // where the node's recorded steps begin (kNotRecording)
+        const void* body;                // the expected type (ReadPlanBodyTag), null for none
     };
+
+    static constexpr uint32_t kPlanDiverged = 0xFFFFFFFFu;
+    static constexpr uint32_t kNotRecording = 0xFFFFFFFFu;
 
     static constexpr size_t kNoPosition = size_t(-1);
 
@@ -86,6 +99,10 @@ public:
     AllowNameConversions* GetReaderNameConversions() const { return m_AllowNameConversions; }
 
     CachedReader& GetCachedReader() { return m_Cache; }
+
+    // Whether this reader records and replays read plans (on by default). Off, every field is
+    // looked up by name: the reference the plans are compared with.
+    void SetReadPlansEnabled(bool enabled) { m_ReadPlansEnabled = enabled; }
 
     // Queries.
     bool IsReading() const { return true; }
@@ -126,8 +143,10 @@ public:
     // Looks the field up among the stored children of the open entry and, when found, opens it.
     // Returns kNotFound (nothing opened), kNeedsConversion (opened; *converter receives the
     // registered converter from the stored to the expected type, or null), kFastPathMatchesType
-    // or kMatchesType.
-    int BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter, bool acceptOtherType);
+    // or kMatchesType. body (GetReadPlanBodyTag<T>()) names the C++ type whose Transfer body reads
+    // the opened field: its lookups are then recorded into, or replayed from, a read plan.
+    int BeginTransfer(const char* name, const char* typeString, ConversionFunction** converter, bool acceptOtherType,
+                      const void* body = nullptr);
     // Closes the open entry and marks the field as read.
     void EndTransfer();
     // Opens a stored array and reads its element count into size (size keeps its value when the
@@ -170,6 +189,29 @@ private:
     // array's cursor moves on.
     int LookUpChild(const char* name, const char* typeString, ConversionFunction** converter, bool acceptOtherType,
                     TypeTreeIterator& found, size_t& position);
+    // LookUpChild by comparing names; fills *trace (when given) with what a plan step records.
+    int LookUpChildByName(const char* name, const char* typeString, ConversionFunction** converter,
+                          bool acceptOtherType, TypeTreeIterator& found, size_t& position, ReadPlanStep* trace);
+    // LookUpChild from a plan step whose conditions hold.
+    int ReplayStep(const ReadPlanStep& step, const char* typeString, ConversionFunction** converter,
+                   TypeTreeIterator& found, size_t& position);
+    // An array's element lookup: from the found element node to the one at the array's index.
+    size_t MoveToArrayElement(ReadPosition& info, const TypeTreeIterator& element, size_t position);
+    // Walks the siblings from child up to (not including) end, or to the last when end is null.
+    size_t WalkSiblings(TypeTreeIterator child, const TypeTreeIterator& end, size_t position);
+
+    // Read plans of the open entry: taken from the tree or recorded when it has none.
+    void AttachPlan(ReadPosition& info);
+    void RecordStep(ReadPosition& info, const ReadPlanStep& step);
+    // Publishes the open entry's recorded steps and replays the published plan from then on.
+    void FinishRecording(ReadPosition& info);
+    // Back to the first step, for the next element of an array read by index arithmetic.
+    void RestartPlan(ReadPosition& info)
+    {
+        if (info.recordStart != kNotRecording)
+            FinishRecording(info);
+        info.planStep = 0;
+    }
 
     // Skips one stored field: the position after it.
     size_t Walk(const TypeTreeIterator& node, size_t position)
@@ -187,7 +229,7 @@ private:
     // Skips count elements of a stored array (count already checked against the data).
     size_t WalkElements(const TypeTreeIterator& element, size_t position, int32_t count);
     bool IsNameAllowed(const char* storedName, const char* typeName, const char* name) const;
-    void PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position);
+    void PushPosition(const TypeTreeIterator& type, const char* typeName, size_t position, const void* body = nullptr);
 
     CachedReader m_Cache;
     size_t m_BaseBytePosition;
@@ -200,6 +242,16 @@ private:
     bool m_DidReadLastProperty;
     AllowNameConversions* m_AllowNameConversions;
     size_t m_TypelessDataPosition; // where the elements of the last array opened begin
+
+    // The steps of the entries being recorded, the innermost last.
+    dynamic_array<ReadPlanStep> m_RecordedSteps;
+    // The last plan looked up (nodes reopened for each element of an array find it here).
+    const TypeTree* m_LastPlanTree;
+    uint32_t m_LastPlanNode;
+    const void* m_LastPlanBody;
+    const ReadPlan* m_LastPlan;
+    bool m_LastPlanRefused; // the tree holds no more plans: do not record this pair again
+    bool m_ReadPlansEnabled;
 };
 
 // Whether a stored node's size is a fixed byte count (no alignment inside or after it).
@@ -218,6 +270,22 @@ void SafeBinaryRead::TransferWithTypeString(T& data, const char* name, const cha
 {
     if constexpr (SerializeTraits<T>::IsBasicType())
     {
+        // The open entry's plan says where the field lies: read it there.
+        if (ReadPosition* info = m_CurrentStackInfo; info != nullptr && info->planStep < info->planStepCount)
+        {
+            const ReadPlanStep& step = info->plan->steps[info->planStep];
+            if ((step.flags & ReadPlanStep::kDirectScalar) != 0 && step.name == name && step.typeString == typeName &&
+                step.fromChild == info->cachedIterator.GetIndex())
+            {
+                const size_t position = info->cachedBytePosition + step.skipBytes;
+                info->cachedIterator = TypeTreeIterator(info->type.GetTree(), step.found);
+                info->cachedBytePosition = position;
+                ++info->planStep;
+                m_DidReadLastProperty = true;
+                ReadScalar(data, position);
+                return;
+            }
+        }
         ConversionFunction* converter = nullptr;
         size_t position = 0;
         const int result = BeginScalarTransfer(name, typeName, &converter, position);
@@ -235,7 +303,7 @@ void SafeBinaryRead::TransferWithTypeString(T& data, const char* name, const cha
     else
     {
         // A structure stored under another type name is read by its members all the same.
-        if (BeginTransfer(name, typeName, nullptr, true) == kNotFound)
+        if (BeginTransfer(name, typeName, nullptr, true, GetReadPlanBodyTag<T>()) == kNotFound)
             return;
         SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
@@ -264,7 +332,8 @@ template<class Element, class Container> void SafeBinaryRead::ReadArrayElements(
     typedef SerializeTraits<Element> ElementTraits;
     ConversionFunction* converter = nullptr;
     const int result =
-        BeginTransfer("data", ElementTraits::GetTypeString(nullptr), &converter, !ElementTraits::IsBasicType());
+        BeginTransfer("data", ElementTraits::GetTypeString(nullptr), &converter, !ElementTraits::IsBasicType(),
+                      ElementTraits::IsBasicType() ? nullptr : GetReadPlanBodyTag<Element>());
     // The lookup counted as element 0; the elements below start again from there.
     if (m_CurrentArrayPosition != nullptr)
         m_CurrentArrayPosition->arrayPosition = 0;
@@ -296,13 +365,25 @@ template<class Element, class Container> void SafeBinaryRead::ReadArrayElements(
             element.bytePosition = first + size_t(index) * byteSize;
             element.cachedBytePosition = element.bytePosition;
             element.cachedIterator = firstChild;
+            // The first element recorded the body's lookups (or replays a plan): every later one
+            // replays them.
+            if (index != 0)
+                RestartPlan(element);
             ElementTraits::Transfer(*it, *this);
         }
         EndTransfer();
         return;
     }
     if (result != kNotFound)
+    {
+        // Only a probe: the elements below open the element node again, each with the body.
+        if (m_CurrentStackInfo->recordStart != kNotRecording)
+        {
+            m_RecordedSteps.resize_uninitialized(m_CurrentStackInfo->recordStart);
+            m_CurrentStackInfo->recordStart = kNotRecording;
+        }
         EndTransfer();
+    }
     // Element by element: each is looked up as "data" at its index (and converted when its
     // stored type differs).
     for (auto it = data.begin(); it != data.end(); ++it)

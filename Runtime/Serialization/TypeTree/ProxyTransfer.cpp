@@ -6,6 +6,8 @@ ProxyTransfer::ProxyTransfer(TypeTree& tree, TransferInstructionFlags flags, voi
       m_ScriptStart(0), m_ScriptSize(0), m_Index(0)
 {
     m_Flags = flags;
+    // The nodes are about to change: plans compiled against the old ones no longer hold.
+    m_Tree.m_ReadPlans.Clear();
 }
 
 void ProxyTransfer::SetScriptingObject(void* start, size_t size)

@@ -2,12 +2,16 @@
 
 #include <cstring>
 #include "Runtime/Serialization/CommonString.h"
+#include "Runtime/Serialization/SafeBinaryRead/ReadPlan.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 
 TypeTree::TypeTree(MemLabelId label) : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label) { Reset(); }
 
+void ReadPlanSlot::Clear() { DestroyReadPlanTable(table.exchange(nullptr, std::memory_order_acq_rel)); }
+
 void TypeTree::Reset()
 {
+    m_ReadPlans.Clear();
     m_Nodes.resize_uninitialized(1);
     m_Nodes[0] = TypeNode::Make(0);
     m_StringBuffer.clear();

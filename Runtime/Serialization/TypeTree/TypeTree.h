@@ -5,6 +5,7 @@
 //
 // Names are stored as 32-bit offsets: bit 31 set, the low bits index the common string buffer
 // (CommonString.h); clear, they index the tree's own string buffer of NUL-terminated names.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -29,6 +30,26 @@ struct TypeNode
 static_assert(sizeof(TypeNode) == 24, "TypeNode is stored as it lies in memory");
 
 class TypeTreeIterator;
+struct ReadPlanTable;
+
+// The read plans checked reading compiled against a tree (SafeBinaryRead/ReadPlan.h). They go
+// with the tree's content: a copy starts without any, and Reset drops them.
+class ReadPlanSlot
+{
+public:
+    ReadPlanSlot() = default;
+    ReadPlanSlot(const ReadPlanSlot&) {}
+    ReadPlanSlot& operator=(const ReadPlanSlot&)
+    {
+        Clear();
+        return *this;
+    }
+    ~ReadPlanSlot() { Clear(); }
+
+    void Clear();
+
+    std::atomic<ReadPlanTable*> table{nullptr};
+};
 
 class TypeTree
 {
@@ -44,7 +65,7 @@ public:
     explicit TypeTree(MemLabelId label = kMemTypeTree);
 
     // Back to a new tree: the single root {version 1, depth 0, not an array, offsets 0,
-    // byteSize -1, index -1, flags 0}; no names, no byte offsets.
+    // byteSize -1, index -1, flags 0}; no names, no byte offsets, no read plans.
     void Reset();
 
     TypeTreeIterator Root() const;
@@ -86,6 +107,9 @@ public:
     dynamic_array<TypeNode> m_Nodes;
     dynamic_array<char> m_StringBuffer;
     dynamic_array<uint32_t> m_ByteOffsets; // by node; filled only by generation, never stored
+    // Filled by checked reading; the nodes must not change while a tree holds plans (Reset, and
+    // reading a tree, drop them).
+    mutable ReadPlanSlot m_ReadPlans;
 };
 
 // A position in a tree: {tree, node index}; a null tree means "no node".

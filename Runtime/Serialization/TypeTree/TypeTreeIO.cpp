@@ -243,6 +243,7 @@ bool ReadTypeTree(TypeTree& tree, const uint8_t*& position, const uint8_t* end, 
         return false;
     }
 
+    tree.m_ReadPlans.Clear();
     TypeTreeReader reader(position, end, swapEndian);
     bool success;
     if (IsFlatTypeTreeFormat(fileVersion))
