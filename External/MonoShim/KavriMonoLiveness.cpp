@@ -144,9 +144,12 @@ void RecordLoadedVTable(MonoProfiler*, MonoVTable* vtable)
     record.classes.insert(mono_vtable_class(vtable));
 }
 
-// Null when the runtime refused the callback: every class then counts as having a vtable.
-const MonoProfilerHandle s_VTableEvents = [] {
+// Null when the runtime refused the callback, or had already started when this library was
+// loaded (vtables made before are not in the record): every class then counts as having one.
+const MonoProfilerHandle s_VTableEvents = []() -> MonoProfilerHandle {
     VTableRecord();
+    if (mono_get_root_domain() != nullptr)
+        return nullptr;
     MonoProfilerHandle handle = mono_profiler_create(nullptr);
     if (handle != nullptr)
         mono_profiler_set_vtable_loaded_callback(handle, &RecordLoadedVTable);
