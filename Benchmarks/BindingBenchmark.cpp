@@ -10,6 +10,13 @@
 //  - BareInternalCall: the floor.
 //
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
+//
+// Measured (RelWithDebInfo, CPU time per loop of 10,000 reads, a virtual machine at load 25):
+// with the body storing a returned world position, TransformPosition 238 us, Nested 303 us,
+// BareInternalCall 102 us (2.3x, 3.0x); the profile put 25% in Transform::GetPosition, nearly all
+// of it the reload of the three floats it packed on the stack to return them. With the position
+// written straight into the managed out value: 224/134 us, 446/275 us against 165/105 us (two
+// runs; 1.3-1.4x, 2.6-2.7x). The nested walk's own arithmetic is what is left above the floor.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -6,10 +6,14 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
+#include <mono/metadata/row-indexes.h>
 #include <mono/metadata/tokentype.h>
 #include "External/MonoShim/KavriMonoShim.h"
 #include <cstdint>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -117,9 +121,53 @@ bool IsOpenGenericClass(MonoClass* klass)
     return false;
 }
 
+// The classes that have had a vtable made in some domain, recorded from the runtime's
+// vtable-loaded event (on any thread) from the moment this library is loaded, before the runtime
+// starts. A class without a vtable has no static storage yet, so nothing to walk: asking for its
+// vtable would lay it out and initialise it only to read null fields.
+struct ClassesWithVTables
+{
+    std::mutex lock;
+    std::unordered_set<MonoClass*> classes;
+};
+
+ClassesWithVTables& VTableRecord()
+{
+    static ClassesWithVTables* const record = new ClassesWithVTables(); // kept to the end of the process
+    return *record;
+}
+
+void RecordLoadedVTable(MonoProfiler*, MonoVTable* vtable)
+{
+    ClassesWithVTables& record = VTableRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.classes.insert(mono_vtable_class(vtable));
+}
+
+// Null when the runtime refused the callback, or had already started when this library was
+// loaded (vtables made before are not in the record): every class then counts as having one.
+const MonoProfilerHandle s_VTableEvents = []() -> MonoProfilerHandle {
+    VTableRecord();
+    if (mono_get_root_domain() != nullptr)
+        return nullptr;
+    MonoProfilerHandle handle = mono_profiler_create(nullptr);
+    if (handle != nullptr)
+        mono_profiler_set_vtable_loaded_callback(handle, &RecordLoadedVTable);
+    return handle;
+}();
+
+bool HasVTable(MonoClass* klass)
+{
+    if (s_VTableEvents == nullptr)
+        return true;
+    ClassesWithVTables& record = VTableRecord();
+    std::lock_guard<std::mutex> guard(record.lock);
+    return record.classes.count(klass) != 0;
+}
+
 void VisitStatics(LivenessState& state, MonoClass* klass)
 {
-    if (IsOpenGenericClass(klass))
+    if (IsOpenGenericClass(klass) || !HasVTable(klass))
         return;
     MonoVTable* vtable = nullptr;
     void* iterator = nullptr;
@@ -137,6 +185,70 @@ void VisitStatics(LivenessState& state, MonoClass* klass)
     }
 }
 
+// Whether a field signature (its blob) may type the field as a reference; shapes it does not
+// know count as references, so that the class is loaded and asked.
+bool SignatureMayBeReference(MonoImage* image, uint32_t blobIndex)
+{
+    const char* signature = mono_metadata_blob_heap(image, blobIndex);
+    mono_metadata_decode_blob_size(signature, &signature);
+    // 0x06: a field signature.
+    if (static_cast<uint8_t>(*signature++) != 0x06)
+        return true;
+    // Custom modifiers (required 0x1f, optional 0x20), each with a compressed type token.
+    while (static_cast<uint8_t>(*signature) == 0x1f || static_cast<uint8_t>(*signature) == 0x20)
+        mono_metadata_decode_value(signature + 1, &signature);
+    switch (static_cast<uint8_t>(*signature))
+    {
+        case MONO_TYPE_BOOLEAN:
+        case MONO_TYPE_CHAR:
+        case MONO_TYPE_I1:
+        case MONO_TYPE_U1:
+        case MONO_TYPE_I2:
+        case MONO_TYPE_U2:
+        case MONO_TYPE_I4:
+        case MONO_TYPE_U4:
+        case MONO_TYPE_I8:
+        case MONO_TYPE_U8:
+        case MONO_TYPE_R4:
+        case MONO_TYPE_R8:
+        case MONO_TYPE_I:
+        case MONO_TYPE_U:
+        case MONO_TYPE_PTR:
+        case MONO_TYPE_FNPTR:
+        case MONO_TYPE_TYPEDBYREF:
+        case MONO_TYPE_VALUETYPE: return false;
+        case MONO_TYPE_GENERICINST: return static_cast<uint8_t>(signature[1]) != MONO_TYPE_VALUETYPE;
+        default: return true;
+    }
+}
+
+// Whether the type definition of a (1-based) row declares a static field that is not a constant
+// and may hold a reference, read from the metadata tables alone: most types declare none, and
+// loading their classes only to find that out costs more than the rest of the walk (the core
+// library defines thousands). Images whose field table is reached through an indirection table
+// are not read this way.
+bool MayHaveStaticReferences(MonoImage* image, int row, int typeRows)
+{
+    if (mono_image_get_table_rows(image, MONO_TABLE_FIELD_POINTER) > 0)
+        return true;
+    const MonoTableInfo* types = mono_image_get_table_info(image, MONO_TABLE_TYPEDEF);
+    const MonoTableInfo* fields = mono_image_get_table_info(image, MONO_TABLE_FIELD);
+    const uint32_t fieldRows = static_cast<uint32_t>(mono_table_info_get_rows(fields));
+    // The type's fields run from its field-list entry to the next type's (1-based indices).
+    const uint32_t first = mono_metadata_decode_row_col(types, row - 1, MONO_TYPEDEF_FIELD_LIST);
+    const uint32_t end =
+        row < typeRows ? mono_metadata_decode_row_col(types, row, MONO_TYPEDEF_FIELD_LIST) : fieldRows + 1;
+    for (uint32_t field = first; field < end && field <= fieldRows; ++field)
+    {
+        const int index = static_cast<int>(field - 1);
+        const uint32_t flags = mono_metadata_decode_row_col(fields, index, MONO_FIELD_FLAGS);
+        if ((flags & FIELD_ATTRIBUTE_STATIC) != 0 && (flags & FIELD_ATTRIBUTE_LITERAL) == 0 &&
+            SignatureMayBeReference(image, mono_metadata_decode_row_col(fields, index, MONO_FIELD_SIGNATURE)))
+            return true;
+    }
+    return false;
+}
+
 void VisitAssemblyStatics(MonoAssembly* assembly, void* userData)
 {
     LivenessState& state = *static_cast<LivenessState*>(userData);
@@ -145,6 +257,8 @@ void VisitAssemblyStatics(MonoAssembly* assembly, void* userData)
     // Row 1 is the pseudo-class <Module>.
     for (int row = 2; row <= rows; ++row)
     {
+        if (!MayHaveStaticReferences(image, row, rows))
+            continue;
         MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row));
         if (klass != nullptr)
             VisitStatics(state, klass);

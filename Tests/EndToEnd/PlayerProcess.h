@@ -33,6 +33,8 @@ public:
 
     const std::string& Output() const { return m_Output; }
     bool IsRunning() const { return m_Child > 0; }
+    // The running child's process ID; -1 when none runs.
+    pid_t ProcessID() const { return m_Child; }
 
 private:
     // Reads what is available within the time left; false once the pipe has closed.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -258,6 +259,23 @@ TEST(Thread, SleepLastsAtLeastTheWholeMillisecondsAsked)
     // Nothing to wait for: returns (a negative time must not become an endless sleep).
     Thread::Sleep(-1.0);
     Thread::Sleep(0.0);
+}
+
+TEST(Thread, SleepPreciselyLastsAtLeastTheSubMillisecondTimeAskedAndReportsIt)
+{
+    // Below a millisecond the sleep still waits (no yield in its place) and reports what passed.
+    for (const double seconds : {0.0003, 0.0012})
+    {
+        const TimeTicks start = GetHighResolutionTicks();
+        const double slept = Thread::SleepPrecisely(seconds);
+        const double measured = static_cast<double>(TicksToNanoseconds(ElapsedHighResolutionTicks(start))) * 1e-9;
+        EXPECT_GE(slept, seconds) << seconds;
+        EXPECT_GE(measured, seconds - 0.000001) << seconds;
+        EXPECT_LE(slept, measured + 0.000001) << seconds;
+    }
+    // Nothing to wait for: returns at once with 0 (no endless sleep from a negative time).
+    for (const double seconds : {-1.0, 0.0, std::nan("")})
+        EXPECT_EQ(0.0, Thread::SleepPrecisely(seconds)) << seconds;
 }
 
 TEST(Thread, RunningTimeCountsTheProcessorTimeOfTheThread)

@@ -1,8 +1,10 @@
 #include "Runtime/Foundation/Threads/Thread.h"
+#include <algorithm>
 #include <ctime>
 #include <cerrno>
 #include <cstdint>
 #include <sched.h>
+#include <sys/prctl.h>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/MemoryBarrier.h"
@@ -85,6 +87,45 @@ void Thread::Sleep(double seconds)
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
+}
+
+namespace
+{
+double ToSeconds(const timespec& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+} // namespace
+
+double Thread::SleepPrecisely(double seconds)
+{
+    if (!(seconds > 0.0))
+        return 0.0;
+    thread_local bool slackLowered = false;
+    if (!slackLowered)
+    {
+        prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+        slackLowered = true;
+    }
+    // A year at most, so the deadline's nanoseconds cannot overflow.
+    const int64_t nanoseconds = static_cast<int64_t>(std::min(seconds, 3.2e7) * 1e9);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    timespec deadline = start;
+    deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
+    deadline.tv_nsec += static_cast<long>(nanoseconds % 1000000000);
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    // An absolute deadline: a signal that interrupts the sleep does not stretch it.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR)
+    {
+    }
+    timespec end;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    return ToSeconds(end) - ToSeconds(start);
 }
 
 double Thread::GetThreadRunningTime(ThreadId id)

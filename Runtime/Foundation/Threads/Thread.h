@@ -54,6 +54,12 @@ public:
 
     // Sleeps the calling thread for seconds * 1000 milliseconds (truncated); 0 or less yields.
     static void Sleep(double seconds);
+    // Sleeps the calling thread for the given seconds, to the microsecond rather than the
+    // millisecond: an absolute deadline on the monotonic clock, with the thread's timer slack
+    // lowered to 1 microsecond on its first call (the kernel would otherwise let a wake-up drift
+    // by up to 50 microseconds). Returns the seconds that actually passed, so a caller can learn
+    // how late the wake-ups come; 0 or less returns 0 at once.
+    static double SleepPrecisely(double seconds);
 
     static ThreadId GetCurrentThreadID() { return PlatformThread::GetCurrentThreadID(); }
     static bool CurrentThreadIsMainThread() { return pthread_equal(pthread_self(), mainThreadId) != 0; }

@@ -121,10 +121,17 @@ void Transform::ComputeWorldPositionAndRotation(Vector3f& position, Quaternionf&
 
 Vector3f Transform::GetPosition() const
 {
+    Vector3f p;
+    GetPosition(p);
+    return p;
+}
+
+void Transform::GetPosition(Vector3f& position) const
+{
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
-    return p;
+    position = p;
 }
 
 Quaternionf Transform::GetRotation() const

@@ -109,6 +109,9 @@ public:
 
     // --- World pose (computed by walking up the chain; no matrix is built) ---
     Vector3f GetPosition() const;
+    // The same, written into position: a caller that stores the result (the scripting binding)
+    // avoids the round trip of a returned three-float value through the stack.
+    void GetPosition(Vector3f& position) const;
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // Returns the combined TransformType of the chain.

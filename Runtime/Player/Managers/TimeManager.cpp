@@ -22,6 +22,13 @@ const double kDeltaTimeAfterPause = 0.02;
 const float kSmoothingStep = 0.2F;
 // The most fixed steps one frame may run whatever the settings (10 s in steps of 0.0001 s).
 const int kMaximumFixedStepsBound = 100000;
+// How early the frame-rate wait wakes to spin the rest: starts at 30 us, then follows the
+// lateness of the wake-ups between 5 us and 50 us. The bound keeps the spin at most 5% of a frame
+// at 1000 frames per second: on a busy machine, whose wake-ups come later than that, a longer
+// spin would burn a core for little precision (the spinning thread is preempted as well).
+const double kInitialWakeUpMargin = 0.00003;
+const double kMinimumWakeUpMargin = 0.000005;
+const double kMaximumWakeUpMargin = 0.00005;
 
 float ClampFixedDeltaTime(float step)
 {
@@ -53,11 +60,15 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode) : Super(labe
     m_MaximumAllowedTimestep = kDefaultMaximumAllowedTimestep;
     m_LastFrameStart = 0.0;
     m_FixedStepsThisFrame = 0;
+    m_WakeUpMargin = kInitialWakeUpMargin;
     m_Clock = &GetTimeSinceStartup;
+    m_Sleep = &Thread::SleepPrecisely;
     ResetTime(Kavri::IsWorldPlaying);
 }
 
 void TimeManager::SetClock(ClockFunction* clock) { m_Clock = clock != nullptr ? clock : &GetTimeSinceStartup; }
+
+void TimeManager::SetSleep(SleepFunction* sleep) { m_Sleep = sleep != nullptr ? sleep : &Thread::SleepPrecisely; }
 
 void TimeManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
@@ -289,8 +300,16 @@ void TimeManager::WaitForTargetFrameRate(float rate)
         return;
     }
 
-    Thread::Sleep(frameTime - elapsed);
-    // The sleep is coarse; the rest is spun. A clock that stops moving ends the spin.
+    // Sleeps until the wake-up margin before the frame time, then spins the rest. The margin
+    // follows how late recent wake-ups came (a moving average, bounded so that one long stall
+    // neither makes the next frames spin long nor lets them wake after their time).
+    const double request = frameTime - elapsed - m_WakeUpMargin;
+    if (request > 0.0)
+    {
+        const double lateness = std::clamp(m_Sleep(request) - request, kMinimumWakeUpMargin, kMaximumWakeUpMargin);
+        m_WakeUpMargin += (lateness - m_WakeUpMargin) * 0.125;
+    }
+    // A clock that stops moving ends the spin.
     double lastCheck = now;
     int spins = 0;
     for (;;)

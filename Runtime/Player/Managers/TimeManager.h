@@ -30,6 +30,9 @@ public:
 
     // The source of real time; GetTimeSinceStartup unless a test installs its own.
     typedef double ClockFunction();
+    // Sleeps about the given seconds of real time and returns the seconds that passed;
+    // Thread::SleepPrecisely unless a test installs its own.
+    typedef double SleepFunction(double seconds);
 
     TimeManager(MemLabelId label, ObjectCreationMode mode);
 
@@ -67,7 +70,8 @@ public:
     // Seconds of real time since start-up (since the last ResetTime).
     double GetRealtime() const;
     // The frame-rate limit: waits until 1 / rate - 0.0001 seconds have passed since the last
-    // frame start, keeping frame starts on a steady cadence.
+    // frame start, keeping frame starts on a steady cadence. It sleeps until shortly before the
+    // frame time (by the wake-up lateness seen lately) and spins only the rest on the clock.
     void WaitForTargetFrameRate(float rate);
 
     // --- The values the managed Time class reads ---
@@ -98,6 +102,8 @@ public:
 
     // Replaces the real-time source (null restores GetTimeSinceStartup); for tests and tools.
     void SetClock(ClockFunction* clock);
+    // Replaces the frame-rate wait's sleep (null restores Thread::SleepPrecisely); for tests.
+    void SetSleep(SleepFunction* sleep);
 
 private:
     double Now() const { return m_Clock(); }
@@ -123,7 +129,9 @@ private:
     float m_MaximumAllowedTimestep; // serialized "Maximum Allowed Timestep"
     double m_LastFrameStart;        // real time of the last frame start (frame-rate wait)
     int m_FixedStepsThisFrame;      // fixed steps run since the last Update
+    double m_WakeUpMargin;          // seconds the frame-rate wait wakes before its frame time
     ClockFunction* m_Clock;
+    SleepFunction* m_Sleep;
 };
 
 // The manager of manager-context slot 7.

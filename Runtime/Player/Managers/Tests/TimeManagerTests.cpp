@@ -1,5 +1,6 @@
 // The time manager: clamped and scaled frame deltas, the first frames after a reset, a level
 // load or a pause, capture frame rate, fixed-step accounting, smoothing and the settings.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -323,6 +324,59 @@ TEST_F(TimeManagerFixture, TargetFrameRateKeepsASteadyCadence)
     const double beforeUnlimited = s_Now;
     m_Time->WaitForTargetFrameRate(0.0F);
     EXPECT_LT(s_Now - beforeUnlimited, 0.001);
+}
+
+// A clock that moves on by 1 us at every reading and counts the readings, and a sleep that moves
+// it on by the request plus a set lateness: the frame-rate wait without real time passing.
+int s_ClockReadings = 0;
+double s_SleepLateness = 0.0;
+double s_LongestSleepRequest = 0.0;
+double MicroTickingClock()
+{
+    ++s_ClockReadings;
+    s_Now += 0.000001;
+    return s_Now;
+}
+double LateSleep(double seconds)
+{
+    s_LongestSleepRequest = std::max(s_LongestSleepRequest, seconds);
+    s_Now += seconds + s_SleepLateness;
+    return seconds + s_SleepLateness;
+}
+
+TEST_F(TimeManagerFixture, TargetFrameRateSleepsBelowAMillisecondAndSpinsOnlyTheEnd)
+{
+    m_Time->SetClock(&MicroTickingClock);
+    m_Time->SetSleep(&LateSleep);
+    // Wake-ups on time, a little late, and later than the margin can follow.
+    for (const double lateness : {0.0, 0.00003, 0.001})
+    {
+        SCOPED_TRACE(lateness);
+        s_SleepLateness = lateness;
+        m_Time->WaitForTargetFrameRate(0.0F);
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            // 100 us of work leave 0.8 ms to wait: most of it is slept, not spun.
+            s_Now += 0.0001;
+            s_ClockReadings = 0;
+            s_LongestSleepRequest = 0.0;
+            const double waitStart = s_Now;
+            m_Time->WaitForTargetFrameRate(1000.0F);
+            if (s_Now - waitStart > 0.0002)
+            {
+                EXPECT_GT(s_LongestSleepRequest, 0.0005) << "frame " << frame;
+                // The spin covers the margin (at most 50 us) at 1 us per reading.
+                EXPECT_LE(s_ClockReadings, 60) << "frame " << frame;
+            }
+        }
+        // Once the margin has followed the lateness, an on-time or slightly late sleep ends
+        // within a few microseconds of the frame time.
+        if (lateness < 0.00005)
+        {
+            EXPECT_LE(s_ClockReadings, 20);
+        }
+    }
+    m_Time->SetSleep(nullptr);
 }
 
 TEST_F(TimeManagerFixture, DescribedLayoutNamesTheThreeSettingsWithTheirMetaFlag)

@@ -15,7 +15,7 @@ Transform& Self(MonoObject* self) { return ScriptingSelf<Transform>(self); }
 
 MonoObject* WrapperOf(Transform* transform) { return Scripting::ScriptingWrapperFor(transform); }
 
-void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f& value) { value = Self(self).GetPosition(); }
+void Transform_CUSTOM_INTERNAL_get_position(MonoObject* self, Vector3f& value) { Self(self).GetPosition(value); }
 
 void Transform_CUSTOM_INTERNAL_set_position(MonoObject* self, const Vector3f& value) { Self(self).SetPosition(value); }
 
