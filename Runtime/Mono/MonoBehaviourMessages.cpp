@@ -95,9 +95,10 @@ void MonoBehaviour::HandleNotifyMessage(int messageID, MessageData& data)
     invocation.contextInstanceID = GetInstanceID();
     if (!AddMessageArgument(invocation, data, GetInstanceID()))
         return;
+    // The receiver may destroy this component: nothing of it is used after the call.
     MonoObject* result = invocation.Invoke();
     if (invocation.exception == nullptr)
-        StartCoroutineIfEnumerator(invocation.method, result);
+        StartCoroutineIfEnumerator(invocation.object, invocation.method, result);
 }
 
 uint32_t MonoBehaviour::CalculateSupportedMessages()
