@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -42,6 +43,10 @@ public:
         CreateFileSystem();
         SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
         ASSERT_TRUE(LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA)) << GetScriptingRuntimeErrorText().c_str();
+        // Every script's constructor is the engine's MonoBehaviour constructor, an internal call of the
+        // bindings, which this program does not register: an empty one stands in.
+        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::.ctor",
+                                        reinterpret_cast<const void*>(+[](MonoObject*) {}));
         s_Manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
         SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
         s_Manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
