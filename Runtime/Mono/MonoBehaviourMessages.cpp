@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 
 namespace
 {
@@ -118,6 +119,10 @@ uint32_t MonoBehaviour::CalculateSupportedMessages()
 void MonoBehaviour::InitializeClass()
 {
     Kavri::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleMessage, &CanHandleMessage);
+    // Fields of script data renamed since older files were written: the skin's list of custom
+    // styles and the behaviour's class identifier.
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 void MonoBehaviour::CleanupClass() {}
