@@ -17,12 +17,15 @@ jobs=$(nproc)
 strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 
 # The threaded suites: the foundation's job queue, lock-free stacks and queues, allocators and
-# stream buffer; serialization's read thread, preloading thread and threaded loading. The build
+# stream buffer; serialization's read thread, preloading thread and threaded loading; the
+# scripting host's script set and cache registry shared with the loading thread. The build
 # compiles the test files that define such a suite; ctest then runs exactly these.
-tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
-tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan)'
+tsan_programs=(FoundationTests SerializationTransferTests SerializationTests MonoTests)
+# One list of suite names (MemoryManager alone, not the suites whose names start with it).
+tsan_names='Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan|ScriptRegistryThreads'
+tsan_suites="^($tsan_names)"
 # CTest names each suite "<program>.<suite>".
-tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan)'
+tsan_tests="\\.($tsan_names)"
 
 summary=()
 # Sets REPLY to the processor seconds (user and system) of every finished child of this shell

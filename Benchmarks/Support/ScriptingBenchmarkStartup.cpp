@@ -4,6 +4,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -41,6 +42,10 @@ bool StartScriptingForBenchmark(const char* dataFolder, const ScriptingBenchmark
         std::fprintf(stderr, "%sFailed to load mono\n", GetScriptingRuntimeErrorText().c_str());
         return false;
     }
+    // Every script's constructor is the engine's MonoBehaviour constructor, an internal call of the
+    // bindings, which this program does not register: an empty one stands in.
+    MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::.ctor",
+                                    reinterpret_cast<const void*>(+[](MonoObject*) {}));
     MonoManager* manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
     SetManagerPtrInContext(ManagerContext::kMonoManager, manager);
     manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});

@@ -179,12 +179,12 @@ void scripting_object_invoke_default_constructor_logged(MonoObject* object)
 
 namespace Scripting
 {
-void LogException(MonoException* exception, int contextInstanceID)
+void LogException(MonoException* exception, int contextInstanceID, const char* prefix)
 {
-    LogException(reinterpret_cast<MonoObject*>(exception), contextInstanceID);
+    LogException(reinterpret_cast<MonoObject*>(exception), contextInstanceID, prefix);
 }
 
-void LogException(MonoObject* exception, int contextInstanceID)
+void LogException(MonoObject* exception, int contextInstanceID, const char* prefix)
 {
     if (exception == nullptr)
         return;
@@ -192,12 +192,9 @@ void LogException(MonoObject* exception, int contextInstanceID)
     ExtractManagedExceptionInfo(exception, info);
     if (info.message.empty() && info.stackTrace.empty())
         info.message = mono_class_get_name(mono_object_get_class(exception));
-    KavriStr text = info.message;
-    if (!info.stackTrace.empty())
-    {
-        text += '\n';
-        text += info.stackTrace;
-    }
-    DebugStringToFile(text, info.errorNumber, info.file.c_str(), info.line, kScriptingException, contextInstanceID);
+    KavriStr message = prefix != nullptr ? KavriStr(prefix) : KavriStr();
+    message += info.message;
+    DebugStringToFileWithStackTrace(message, info.rawStackTrace, info.stackTrace, info.errorNumber, info.file.c_str(),
+                                    info.line, kManagedExceptionLogMode, contextInstanceID);
 }
 } // namespace Scripting

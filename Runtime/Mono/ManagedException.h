@@ -3,6 +3,7 @@
 // script file and line where it was thrown, extracted by the engine assembly's
 // StackTraceUtility. Also the engine's way of running a parameterless constructor.
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 struct ManagedExceptionInfo
@@ -35,10 +36,16 @@ void scripting_object_invoke_default_constructor_logged(MonoObject* object);
 
 namespace Scripting
 {
-// Logs the exception as an exception entry with its message, stack trace, file and line,
-// against the object of the instance ID (0 for none).
-void LogException(MonoException* exception, int contextInstanceID);
-void LogException(MonoObject* exception, int contextInstanceID);
+// The mode bits of a logged managed exception: an exception entry, raised by script code,
+// printed as a log record.
+const int kManagedExceptionLogMode = kScriptingException | kScriptingError | kLog;
+
+// Logs the exception as one exception entry (kManagedExceptionLogMode) against the object of the
+// instance ID (0 for none): its message (after prefix, when one is given) and, apart from it,
+// the stack trace as extracted (for the managed log callback) and post-processed (printed after
+// the message), with the script file and line.
+void LogException(MonoException* exception, int contextInstanceID, const char* prefix = nullptr);
+void LogException(MonoObject* exception, int contextInstanceID, const char* prefix = nullptr);
 } // namespace Scripting
 
 // Logs "Thread is not attached to scripting runtime" and answers false on threads the runtime

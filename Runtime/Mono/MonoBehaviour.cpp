@@ -260,7 +260,6 @@ bool MonoBehaviour::RebuildMonoInstance(MonoClass* klass, MonoObject* existingIn
     DropInstance();
     ReleaseScriptCache();
     m_ScriptCache = GetOrCreateScriptCache(script != nullptr ? script->GetClass() : klass, this);
-    m_ScriptCache->Retain();
     const int kind = m_ScriptCache->scriptType;
     if (!IsValidScriptKind(kind))
     {

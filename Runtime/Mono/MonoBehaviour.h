@@ -102,10 +102,15 @@ public:
     // is returned in exception, not logged.
     MonoObject* CallMethod(const ScriptingMethodMono& method, MonoObject* argument, MonoObject** exception);
     // CallMethod with the exception logged; a returned enumerator becomes a coroutine, which is
-    // returned while it runs.
+    // returned while it runs. The call may destroy this component: nothing of it is used after.
     Coroutine* CallMethodOrCoroutine(const ScriptingMethodMono& method, MonoObject* argument = nullptr);
-    // A coroutine for the result when the method returns IEnumerator; else null.
-    Coroutine* StartCoroutineIfEnumerator(const ScriptingMethodMono& method, MonoObject* result);
+    // A coroutine for the result when the method returns IEnumerator, on the script component
+    // whose managed instance the method ran on; null when the method returns something else or
+    // when that component no longer exists (the method destroyed it before returning). Every
+    // path that starts a coroutine from a returned value comes here, with the instance kept from
+    // before the call, because the component may have been freed by the call.
+    static Coroutine* StartCoroutineIfEnumerator(MonoObject* instance, const ScriptingMethodMono& method,
+                                                 MonoObject* result);
     // Lists the coroutine and runs its first step; null when it finished there.
     Coroutine* CreateCoroutine(MonoObject* enumerator, const ScriptingMethodMono& method);
     // The managed StartCoroutine(name, value): null (logged) when inactive or without the method.

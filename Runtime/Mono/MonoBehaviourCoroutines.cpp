@@ -183,17 +183,21 @@ MonoObject* MonoBehaviour::CallMethod(const ScriptingMethodMono& method, MonoObj
 
 Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethodMono& method, MonoObject* argument)
 {
+    // Kept before the call: the script may destroy this component before it returns.
+    MonoObject* instance = GetInstance();
+    const int instanceID = GetInstanceID();
     MonoObject* exception = nullptr;
     MonoObject* result = CallMethod(method, argument, &exception);
     if (exception != nullptr)
     {
-        Scripting::LogException(exception, GetInstanceID());
+        Scripting::LogException(exception, instanceID);
         return nullptr;
     }
-    return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
+    return result != nullptr ? StartCoroutineIfEnumerator(instance, method, result) : nullptr;
 }
 
-Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(const ScriptingMethodMono& method, MonoObject* result)
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoObject* instance, const ScriptingMethodMono& method,
+                                                     MonoObject* result)
 {
     const CommonScriptingClasses* common = CommonClasses();
     if (result == nullptr || common == nullptr || common->iEnumerator == nullptr)
@@ -201,7 +205,12 @@ Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(const ScriptingMethodMono& 
     MonoType* returnType = scripting_method_get_return_type(method.method);
     if (returnType == nullptr || scripting_class_from_type(returnType) != common->iEnumerator)
         return nullptr;
-    return CreateCoroutine(result, method);
+    // Destroying the component clears its instance's native pointer, so a component that the
+    // method destroyed is not reached (its memory may already be reused).
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(GetCachedPtrFromScriptingWrapper(instance));
+    if (behaviour == nullptr)
+        return nullptr;
+    return behaviour->CreateCoroutine(result, method);
 }
 
 Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, const ScriptingMethodMono& method)

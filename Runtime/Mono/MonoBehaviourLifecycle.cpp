@@ -97,6 +97,12 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     const bool isTemplate = IsTemplateStateMachineBehaviour();
     const bool active = IsActiveInHierarchy();
+    if ((mode & kAnimationAwakeFromLoad) != 0 && active && !isTemplate)
+    {
+        CallMethodWithLogging(kSlotDidApplyAnimationProperties);
+        if (!IsAlive(instance))
+            return;
+    }
     if (!isTemplate && GetEnabled() && active)
     {
         // Joining the managers awakes and enables the component.

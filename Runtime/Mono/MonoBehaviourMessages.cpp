@@ -10,6 +10,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
 
 namespace
 {
@@ -95,9 +96,10 @@ void MonoBehaviour::HandleNotifyMessage(int messageID, MessageData& data)
     invocation.contextInstanceID = GetInstanceID();
     if (!AddMessageArgument(invocation, data, GetInstanceID()))
         return;
+    // The receiver may destroy this component: nothing of it is used after the call.
     MonoObject* result = invocation.Invoke();
     if (invocation.exception == nullptr)
-        StartCoroutineIfEnumerator(invocation.method, result);
+        StartCoroutineIfEnumerator(invocation.object, invocation.method, result);
 }
 
 uint32_t MonoBehaviour::CalculateSupportedMessages()
@@ -117,6 +119,10 @@ uint32_t MonoBehaviour::CalculateSupportedMessages()
 void MonoBehaviour::InitializeClass()
 {
     Kavri::GameObject::RegisterAllMessagesHandler(ClassID(MonoBehaviour), &HandleMessage, &CanHandleMessage);
+    // Fields of script data renamed since older files were written: the skin's list of custom
+    // styles and the behaviour's class identifier.
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
+    RegisterAllowNameConversion("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
 }
 
 void MonoBehaviour::CleanupClass() {}

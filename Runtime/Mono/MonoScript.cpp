@@ -60,7 +60,6 @@ void MonoScript::RebuildFromClass()
         manager != nullptr ? manager->GetMonoClassWithAssemblyName(m_ClassName, m_Namespace, m_AssemblyName) : nullptr;
     ReleaseScriptCache();
     m_ScriptCache = GetOrCreateScriptCache(klass, this);
-    m_ScriptCache->Retain();
 }
 
 MonoClass* MonoScript::GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->klass : nullptr; }

@@ -300,6 +300,20 @@ KavriStr KeyText(MonoClass* klass)
     return Format("%s:%s:%s", scripting_class_get_image_name(klass), scripting_class_get_namespace(klass),
                   scripting_class_get_name(klass));
 }
+
+// The method slots and the animator flags of a cache of a valid script class.
+void BuildScriptCacheMethods(MonoScriptCache& cache, const CommonScriptingClasses& common, ScriptingManager* manager,
+                             const Object* contextObject)
+{
+    MonoClass* klass = cache.klass;
+    MethodTableBuilder(cache, common, manager, contextObject).Build();
+    // Networking: report the names of the class's instance methods marked [RPC], up to the
+    // engine's Object class, to the remote-call registry (the network module, once built).
+    cache.isStateMachineBehaviour =
+        common.stateMachineBehaviour != nullptr && scripting_class_is_subclass_of(klass, common.stateMachineBehaviour);
+    cache.sharedBetweenAnimators = common.sharedBetweenAnimatorsAttribute != nullptr &&
+                                   scripting_class_has_attribute(klass, common.sharedBetweenAnimatorsAttribute);
+}
 } // namespace
 
 MonoScriptCache::MonoScriptCache() : methods(kMemScriptManager) {}
@@ -313,16 +327,14 @@ void MonoScriptCache::Retain()
 
 void MonoScriptCache::Release()
 {
-    if (refCount.fetch_sub(1) == 1)
+    if (ScriptingManager* manager = GetScriptingManagerPtr())
     {
-        KAVRI_DELETE(this, kMemScriptManager);
+        manager->ReleaseScriptCacheReference(this);
         return;
     }
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    if (manager != nullptr && manager->GetMonoScriptCache(keyHash) == this)
-        manager->NotifyScriptCacheRelease(keyHash);
-    else if (refCount.load() == 1)
-        Release(); // the registry never took this cache: its reference is the one left
+    // Without a registry the first reference is nobody's: one more left means none.
+    if (refCount.fetch_sub(1) <= 2)
+        KAVRI_DELETE(this, kMemScriptManager);
 }
 
 uint32_t GetScriptCacheKeyHash(const KavriStr& keyText)
@@ -337,8 +349,7 @@ MonoScriptCache* GetOrCreateScriptCache(MonoClass* klass, const Object* contextO
     if (manager != nullptr)
     {
         // A cache of another class under the same key would hand out the wrong methods.
-        MonoScriptCache* existing = manager->GetMonoScriptCache(key);
-        if (existing != nullptr && existing->klass == klass)
+        if (MonoScriptCache* existing = manager->RetainRegisteredScriptCache(key, klass))
             return existing;
     }
     static const CommonScriptingClasses kNoClasses;
@@ -347,15 +358,9 @@ MonoScriptCache* GetOrCreateScriptCache(MonoClass* klass, const Object* contextO
     cache->keyHash = key;
     cache->klass = klass;
     cache->scriptType = ClassifyScript(klass, common);
-    if (!IsValidScriptKind(cache->scriptType))
-        return cache;
-    MethodTableBuilder(*cache, common, manager, contextObject).Build();
-    // Networking: report the names of the class's instance methods marked [RPC], up to the
-    // engine's Object class, to the remote-call registry (the network module, once built).
-    cache->isStateMachineBehaviour =
-        common.stateMachineBehaviour != nullptr && scripting_class_is_subclass_of(klass, common.stateMachineBehaviour);
-    cache->sharedBetweenAnimators = common.sharedBetweenAnimatorsAttribute != nullptr &&
-                                    scripting_class_has_attribute(klass, common.sharedBetweenAnimatorsAttribute);
+    if (IsValidScriptKind(cache->scriptType))
+        BuildScriptCacheMethods(*cache, common, manager, contextObject);
+    cache->Retain();
     return cache;
 }
 

@@ -83,14 +83,15 @@ struct MonoScriptCache
 
     // One more reference; also enters the cache in the scripting manager's registry.
     void Retain();
-    // One reference less: the last frees the cache; otherwise the registry is told, so that it
-    // lets go of a cache only it still holds.
+    // One reference less: when only the registry's own reference is left (the count's first),
+    // the cache leaves the registry and is freed. Any thread.
     void Release();
 };
 
-// The registry's cache for the class when there is one (no reference added), else a new one
-// (count 1: the registry's). contextObject only names the object in "Script error" messages.
-// Callers Retain what they keep.
+// A reference to the registry's cache for the class when there is one, else to a new one (entered
+// into the registry unless another thread entered one first). The caller owns the reference and
+// gives it back with Release. contextObject only names the object in "Script error" messages.
+// Any thread: the loading thread awakes script assets.
 MonoScriptCache* GetOrCreateScriptCache(MonoClass* klass, const Object* contextObject);
 // MurmurHash2A (seed 0xD00DD00D) of a key text ("assembly:namespace:class" or "ClassNotFound").
 uint32_t GetScriptCacheKeyHash(const KavriStr& keyText);

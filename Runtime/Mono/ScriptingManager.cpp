@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include <algorithm>
 #include "Runtime/Foundation/Hash/MurmurHash.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -10,17 +11,25 @@
 
 void MonoScriptManager::RegisterRuntimeScript(MonoScript& script)
 {
+    std::lock_guard<std::mutex> lock(m_Mutex);
     m_Scripts.insert(PPtr<Object>(script.GetInstanceID()));
 }
 
 template<class Matches> MonoScript* MonoScriptManager::Find(const Matches& matches)
 {
-    for (Scripts::iterator it = m_Scripts.begin(); it != m_Scripts.end();)
+    dynamic_array<int> instanceIDs(kMemTempAlloc);
     {
-        const int instanceID = it->GetInstanceID();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        instanceIDs.reserve(m_Scripts.size());
+        for (const PPtr<Object>& entry : m_Scripts)
+            instanceIDs.push_back(entry.GetInstanceID());
+    }
+    for (int instanceID : instanceIDs)
+    {
         if (instanceID == 0 || !IsObjectAvailable(instanceID))
         {
-            it = m_Scripts.erase(it);
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Scripts.erase(PPtr<Object>(instanceID));
             continue;
         }
         Object* object = PPtrToObject(instanceID);
@@ -29,7 +38,6 @@ template<class Matches> MonoScript* MonoScriptManager::Find(const Matches& match
                                  : nullptr;
         if (script != nullptr && matches(*script))
             return script;
-        ++it;
     }
     return nullptr;
 }
@@ -141,6 +149,7 @@ MonoObject* ScriptingManager::CreateInstance(MonoClass* klass) const
 
 void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 {
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
     MonoScriptCache*& entry = m_ScriptCaches[static_cast<int32_t>(cache->keyHash)];
     if (entry == nullptr)
         entry = cache;
@@ -148,6 +157,7 @@ void ScriptingManager::RegisterScriptCache(MonoScriptCache* cache)
 
 MonoScriptCache* ScriptingManager::GetMonoScriptCache(uint32_t key) const
 {
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
     const ScriptCacheMap::const_iterator found = m_ScriptCaches.find(static_cast<int32_t>(key));
     return found != m_ScriptCaches.end() ? found->second : nullptr;
 }
@@ -157,20 +167,47 @@ MonoScriptCache* ScriptingManager::GetMonoScriptCache(const KavriStr& keyText) c
     return GetMonoScriptCache(GetScriptCacheKeyHash(keyText));
 }
 
+MonoScriptCache* ScriptingManager::RetainRegisteredScriptCache(uint32_t key, MonoClass* klass)
+{
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+    const ScriptCacheMap::const_iterator found = m_ScriptCaches.find(static_cast<int32_t>(key));
+    if (found == m_ScriptCaches.end() || found->second == nullptr || found->second->klass != klass)
+        return nullptr;
+    found->second->refCount.fetch_add(1);
+    return found->second;
+}
+
+void ScriptingManager::ReleaseScriptCacheReference(MonoScriptCache* cache)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        if (cache->refCount.fetch_sub(1) > 2)
+            return;
+        const ScriptCacheMap::iterator found = m_ScriptCaches.find(static_cast<int32_t>(cache->keyHash));
+        if (found != m_ScriptCaches.end() && found->second == cache)
+            m_ScriptCaches.erase(found);
+    }
+    // Unlisted: no other thread can reach it any more.
+    KAVRI_DELETE(cache, kMemScriptManager);
+}
+
 void ScriptingManager::NotifyScriptCacheRelease(uint32_t key)
 {
-    const ScriptCacheMap::iterator found = m_ScriptCaches.find(static_cast<int32_t>(key));
-    if (found == m_ScriptCaches.end() || found->second == nullptr)
-        return;
-    MonoScriptCache* cache = found->second;
-    if (cache->refCount.load() > 1)
-        return;
-    m_ScriptCaches.erase(found);
+    MonoScriptCache* cache = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
+        const ScriptCacheMap::iterator found = m_ScriptCaches.find(static_cast<int32_t>(key));
+        if (found == m_ScriptCaches.end() || found->second == nullptr || found->second->refCount.load() > 1)
+            return;
+        cache = found->second;
+        m_ScriptCaches.erase(found);
+    }
     cache->Release();
 }
 
 void ScriptingManager::GetAllMonoScriptCaches(dynamic_array<MonoScriptCache*>& caches) const
 {
+    std::lock_guard<std::mutex> lock(m_ScriptCachesMutex);
     caches.reserve(caches.size() + m_ScriptCaches.size());
     for (const auto& entry : m_ScriptCaches)
         caches.push_back(entry.second);

@@ -3,9 +3,12 @@
 // class and back, the engine class ID stamped into every mapped managed class (through the shim's
 // side table, see scripting_class_set_class_id), the common managed classes, the set of script
 // assets that exist at run time and the registry of script class caches (one per script class).
-// Everything is rebuilt after the assemblies are loaded. Main thread only.
+// Everything is rebuilt after the assemblies are loaded. Main thread, except the runtime script
+// set and the cache registry, which the loading thread also reaches (scripts and script
+// components awoken while a scene loads) and which therefore take a lock of their own.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -28,18 +31,22 @@ class MonoScriptManager
 public:
     typedef std::set<PPtr<Object>> Scripts;
 
+    // Any thread.
     void RegisterRuntimeScript(MonoScript& script);
-    // The first script (in instance-ID order) whose class is klass; null when none.
+    // The first script (in instance-ID order) whose class is klass; null when none. Any thread:
+    // the set is copied under the lock and walked without it (resolving an entry may load it).
     MonoScript* FindRuntimeScript(MonoClass* klass);
     // The first script whose class name (without namespace) is exactly className.
     MonoScript* FindRuntimeScript(const KavriStr& className);
 
+    // The set itself, for the scripting manager's transfer (main thread, no lookups meanwhile).
     Scripts& GetScripts() { return m_Scripts; }
     const Scripts& GetScripts() const { return m_Scripts; }
 
 private:
     template<class Matches> MonoScript* Find(const Matches& matches);
 
+    std::mutex m_Mutex;
     Scripts m_Scripts;
 };
 
@@ -59,9 +66,15 @@ public:
     // A new managed object of the class, no constructor run; null for null.
     MonoObject* CreateInstance(MonoClass* klass) const;
 
-    // --- Script cache registry ---
+    // --- Script cache registry (any thread; each operation under the registry's lock) ---
     // Stores the cache under its key unless a cache is already stored there.
     void RegisterScriptCache(MonoScriptCache* cache);
+    // A new reference to the cache stored under the key when its class is klass, else null;
+    // taken under the lock, so a release on another thread cannot free the cache meanwhile.
+    MonoScriptCache* RetainRegisteredScriptCache(uint32_t key, MonoClass* klass);
+    // Drops one reference: when only the registry's own is left, the entry goes and the cache
+    // is freed (a cache the registry never took is freed the same way).
+    void ReleaseScriptCacheReference(MonoScriptCache* cache);
     MonoScriptCache* GetMonoScriptCache(uint32_t key) const;
     MonoScriptCache* GetMonoScriptCache(const KavriStr& keyText) const;
     // A cache dropped one of its references: when only the registry's reference is left, the
@@ -91,6 +104,7 @@ private:
         ScriptCacheMap;
 
     std::vector<MonoClass*> m_ClassIDToMonoClass;
+    mutable std::mutex m_ScriptCachesMutex;
     ScriptCacheMap m_ScriptCaches;
     std::vector<std::pair<MonoClass*, int>> m_MonoClassToClassID; // sorted by class address
 };

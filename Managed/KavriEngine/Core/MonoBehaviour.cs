@@ -11,6 +11,14 @@ namespace KavriEngine
     public class MonoBehaviour : Behaviour
     {
         /// <summary>
+        /// Made by the engine when a script component is added or loaded; a script that creates
+        /// one with <c>new</c> gets an object that is not attached to any game object (use
+        /// <see cref="GameObject.AddComponent(System.Type)"/> instead).
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern MonoBehaviour();
+
+        /// <summary>
         /// Calls the script's method named <paramref name="methodName"/> once,
         /// <paramref name="time"/> seconds of game time from now.
         /// </summary>

@@ -82,5 +82,170 @@ namespace KavriEngine
         /// <summary>The float that the bits of a 16-bit half float stand for.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern float HalfToFloat(ushort val);
+
+        /// <summary>The smallest positive float (about 1.4e-45).</summary>
+        public static readonly float Epsilon = float.Epsilon;
+
+        /// <summary>Positive infinity.</summary>
+        public const float Infinity = float.PositiveInfinity;
+
+        /// <summary>Negative infinity.</summary>
+        public const float NegativeInfinity = float.NegativeInfinity;
+
+        /// <summary>The tangent of <paramref name="f"/> radians.</summary>
+        public static float Tan(float f) { return (float)Math.Tan(f); }
+
+        /// <summary>The angle in radians whose sine is <paramref name="f"/> (NaN outside [-1, 1]).</summary>
+        public static float Asin(float f) { return (float)Math.Asin(f); }
+
+        /// <summary>The angle in radians whose cosine is <paramref name="f"/> (NaN outside [-1, 1]).</summary>
+        public static float Acos(float f) { return (float)Math.Acos(f); }
+
+        /// <summary>The angle in radians whose tangent is <paramref name="f"/>.</summary>
+        public static float Atan(float f) { return (float)Math.Atan(f); }
+
+        /// <summary>The angle in radians of the point (<paramref name="x"/>, <paramref name="y"/>) from the x axis, -π to π.</summary>
+        public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
+
+        /// <summary><paramref name="f"/> raised to the power <paramref name="p"/>.</summary>
+        public static float Pow(float f, float p) { return (float)Math.Pow(f, p); }
+
+        /// <summary>e raised to the power <paramref name="power"/>.</summary>
+        public static float Exp(float power) { return (float)Math.Exp(power); }
+
+        /// <summary>The natural logarithm of <paramref name="f"/>.</summary>
+        public static float Log(float f) { return (float)Math.Log(f); }
+
+        /// <summary>The logarithm of <paramref name="f"/> in base <paramref name="p"/>.</summary>
+        public static float Log(float f, float p) { return (float)Math.Log(f, p); }
+
+        /// <summary>The base-10 logarithm of <paramref name="f"/>.</summary>
+        public static float Log10(float f) { return (float)Math.Log10(f); }
+
+        /// <summary>The smaller of the two values.</summary>
+        public static float Min(float a, float b) { return a < b ? a : b; }
+
+        /// <summary>The smaller of the two values.</summary>
+        public static int Min(int a, int b) { return a < b ? a : b; }
+
+        /// <summary>The larger of the two values.</summary>
+        public static float Max(float a, float b) { return a > b ? a : b; }
+
+        /// <summary>The larger of the two values.</summary>
+        public static int Max(int a, int b) { return a > b ? a : b; }
+
+        /// <summary>1 for a value of 0 or more, else -1.</summary>
+        public static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+
+        /// <summary>The largest whole number not above <paramref name="f"/>.</summary>
+        public static float Floor(float f) { return (float)Math.Floor(f); }
+
+        /// <summary>The smallest whole number not below <paramref name="f"/>.</summary>
+        public static float Ceil(float f) { return (float)Math.Ceiling(f); }
+
+        /// <summary>The nearest whole number; halves go to the even one (2.5 gives 2).</summary>
+        public static float Round(float f) { return (float)Math.Round(f); }
+
+        /// <summary><see cref="Floor"/> as an int.</summary>
+        public static int FloorToInt(float f) { return (int)Math.Floor(f); }
+
+        /// <summary><see cref="Ceil"/> as an int.</summary>
+        public static int CeilToInt(float f) { return (int)Math.Ceiling(f); }
+
+        /// <summary><see cref="Round"/> as an int.</summary>
+        public static int RoundToInt(float f) { return (int)Math.Round(f); }
+
+        /// <summary><paramref name="value"/> clamped into [<paramref name="min"/>, <paramref name="max"/>].</summary>
+        public static float Clamp(float value, float min, float max)
+        {
+            return value < min ? min : (value > max ? max : value);
+        }
+
+        /// <summary><paramref name="value"/> clamped into [<paramref name="min"/>, <paramref name="max"/>].</summary>
+        public static int Clamp(int value, int min, int max)
+        {
+            return value < min ? min : (value > max ? max : value);
+        }
+
+        /// <summary>As <see cref="Lerp"/>, with <paramref name="t"/> not clamped.</summary>
+        public static float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+
+        /// <summary>
+        /// Where <paramref name="value"/> lies between <paramref name="a"/> (0) and
+        /// <paramref name="b"/> (1), clamped into [0, 1]; 0 when the two are equal.
+        /// </summary>
+        public static float InverseLerp(float a, float b, float value)
+        {
+            return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
+        }
+
+        /// <summary>
+        /// <paramref name="current"/> moved towards <paramref name="target"/> by at most
+        /// <paramref name="maxDelta"/>, never past it.
+        /// </summary>
+        public static float MoveTowards(float current, float target, float maxDelta)
+        {
+            if (Math.Abs(target - current) <= maxDelta)
+                return target;
+            return current + Sign(target - current) * maxDelta;
+        }
+
+        /// <summary>
+        /// Whether the two values are equal up to a relative tolerance (a millionth of the larger
+        /// magnitude, and at least eight times the smallest positive float).
+        /// </summary>
+        public static bool Approximately(float a, float b)
+        {
+            return Math.Abs(b - a) < Math.Max(1E-06f * Math.Max(Math.Abs(a), Math.Abs(b)), Epsilon * 8.0f);
+        }
+
+        /// <summary>
+        /// <paramref name="t"/> wrapped into [0, <paramref name="length"/>): 5.5 with length 2
+        /// gives 1.5, -0.5 gives 1.5.
+        /// </summary>
+        public static float Repeat(float t, float length)
+        {
+            return Clamp(t - (float)Math.Floor(t / length) * length, 0.0f, length);
+        }
+
+        /// <summary>
+        /// <paramref name="t"/> going back and forth between 0 and <paramref name="length"/>:
+        /// 3 with length 2 gives 1.
+        /// </summary>
+        public static float PingPong(float t, float length)
+        {
+            t = Repeat(t, length * 2.0f);
+            return length - Math.Abs(t - length);
+        }
+
+        /// <summary>
+        /// The shortest difference in degrees from <paramref name="current"/> to
+        /// <paramref name="target"/>, between -180 and 180.
+        /// </summary>
+        public static float DeltaAngle(float current, float target)
+        {
+            float delta = Repeat(target - current, 360.0f);
+            return delta > 180.0f ? delta - 360.0f : delta;
+        }
+
+        /// <summary>
+        /// As <see cref="Lerp"/> for angles in degrees: goes the shorter way round, so 350 to 10
+        /// passes 0.
+        /// </summary>
+        public static float LerpAngle(float a, float b, float t)
+        {
+            return a + DeltaAngle(a, b) * Clamp01(t);
+        }
+
+        /// <summary>
+        /// Interpolates from <paramref name="from"/> to <paramref name="to"/> easing in and out:
+        /// <paramref name="t"/> (clamped into [0, 1]) is shaped by 3t² - 2t³.
+        /// </summary>
+        public static float SmoothStep(float from, float to, float t)
+        {
+            t = Clamp01(t);
+            t = -2.0f * t * t * t + 3.0f * t * t;
+            return to * t + from * (1.0f - t);
+        }
     }
 }

@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -221,5 +222,109 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis, out float angle);
+
+        /// <summary>
+        /// The tolerance of the equality operators: rotations whose dot product exceeds
+        /// 1 - kEpsilon compare equal.
+        /// </summary>
+        public const float kEpsilon = 1E-06f;
+
+        /// <summary>
+        /// The component by index: 0 is x, 1 y, 2 z, 3 w; any other index throws
+        /// <see cref="IndexOutOfRangeException"/>.
+        /// </summary>
+        public float this[int index]
+        {
+            get
+            {
+                switch (index)
+                {
+                    case 0: return x;
+                    case 1: return y;
+                    case 2: return z;
+                    case 3: return w;
+                    default: throw new IndexOutOfRangeException("Invalid Quaternion index!");
+                }
+            }
+            set
+            {
+                switch (index)
+                {
+                    case 0: x = value; break;
+                    case 1: y = value; break;
+                    case 2: z = value; break;
+                    case 3: w = value; break;
+                    default: throw new IndexOutOfRangeException("Invalid Quaternion index!");
+                }
+            }
+        }
+
+        /// <summary>Sets the four components.</summary>
+        public void Set(float newX, float newY, float newZ, float newW)
+        {
+            x = newX;
+            y = newY;
+            z = newZ;
+            w = newW;
+        }
+
+        /// <summary>The four-component dot product: 1 for equal unit rotations, -1 for opposite signs of one.</summary>
+        public static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+        /// <summary>
+        /// Whether the (unit) rotations are nearly equal: their dot product exceeds 1 - kEpsilon.
+        /// A quaternion and its negation turn alike but do not compare equal.
+        /// </summary>
+        public static bool operator ==(Quaternion a, Quaternion b) { return Dot(a, b) > 1.0f - kEpsilon; }
+
+        /// <summary>The opposite of <c>==</c>.</summary>
+        public static bool operator !=(Quaternion a, Quaternion b) { return !(a == b); }
+
+        /// <summary>
+        /// The angle in degrees between the two (unit) rotations, 0 to 180: how far one must turn
+        /// to reach the other.
+        /// </summary>
+        public static float Angle(Quaternion a, Quaternion b)
+        {
+            float dot = Math.Min(Math.Abs(Dot(a, b)), 1.0f);
+            return dot > 1.0f - kEpsilon ? 0.0f : (float)Math.Acos(dot) * 2.0f * kRadiansToDegrees;
+        }
+
+        /// <summary>
+        /// <paramref name="from"/> turned towards <paramref name="to"/> by at most
+        /// <paramref name="maxDegreesDelta"/> degrees; <paramref name="to"/> itself once it is
+        /// that close.
+        /// </summary>
+        public static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta)
+        {
+            float angle = Angle(from, to);
+            if (angle == 0.0f)
+                return to;
+            return SlerpUnclamped(from, to, Math.Min(1.0f, maxDegreesDelta / angle));
+        }
+
+        /// <summary>
+        /// Whether <paramref name="other"/> is a <see cref="Quaternion"/> with exactly the same
+        /// components (unlike <c>==</c>, no tolerance).
+        /// </summary>
+        public override bool Equals(object other)
+        {
+            if (!(other is Quaternion))
+                return false;
+            Quaternion q = (Quaternion)other;
+            return x.Equals(q.x) && y.Equals(q.y) && z.Equals(q.z) && w.Equals(q.w);
+        }
+
+        /// <summary>A hash of the four components, consistent with <see cref="Equals"/>.</summary>
+        public override int GetHashCode()
+        {
+            return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1);
+        }
+
+        /// <summary>"(x, y, z, w)" with one decimal each.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w);
+        }
     }
 }

@@ -152,6 +152,14 @@ void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, 
     DebugStringToFile(message.c_str(), errorNum, file, line, mode, instanceID, identifier, callback);
 }
 
+void DebugStringToFileWithStackTrace(const KavriStr& message, const KavriStr& fullStackTrace,
+                                     const KavriStr& printedStackTrace, int errorNum, const char* file, int line,
+                                     int mode, int /*instanceID*/)
+{
+    FormatAndPrint(message.c_str(), fullStackTrace, printedStackTrace, errorNum, file != nullptr ? file : "", line,
+                   mode);
+}
+
 void SetLogMessageCallback(LogMessageCallback callback, bool threaded)
 {
     g_LogMessageCallbackThreaded.store(threaded, std::memory_order_release);

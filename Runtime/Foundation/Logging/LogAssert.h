@@ -62,6 +62,13 @@ void DebugStringToFile(const char* message, int errorNum, const char* file, int 
 void DebugStringToFile(const KavriStr& message, int errorNum, const char* file, int line, int mode, int instanceID = 0,
                        int identifier = 0, CppLogCallback callback = nullptr);
 
+// The same with the stack traces the caller already has (a managed exception's): the managed
+// log callback receives the message and fullStackTrace as separate texts, and the console
+// record prints printedStackTrace on the lines after the message.
+void DebugStringToFileWithStackTrace(const KavriStr& message, const KavriStr& fullStackTrace,
+                                     const KavriStr& printedStackTrace, int errorNum, const char* file, int line,
+                                     int mode, int instanceID = 0);
+
 // Prints a message only the first time this (message, mode, instance ID) is seen while the
 // printed-once set exists (from start-up to shutdown); outside that window it prints every
 // time. Safe from any thread.

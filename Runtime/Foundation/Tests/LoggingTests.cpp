@@ -205,6 +205,25 @@ TEST_F(Logging, CallsTheManagedCallbackOffTheMainThreadOnlyWhenThreaded)
     }
 }
 
+TEST_F(Logging, KeepsTheCallersStackTracesApartFromTheMessage)
+{
+    SetLogMessageCallback(RecordManagedCall, false);
+    AddCleanLogEntryHandler(RecordCleanEntry);
+
+    DebugStringToFileWithStackTrace("boom", "A:B() (at /abs/a.cs:3)\n", "A:B() (at a.cs:3)\n", 0, "a.cs", 3,
+                                    kScriptingException | kScriptingError | kLog);
+
+    ASSERT_EQ(g_ManagedCalls.size(), 1u);
+    EXPECT_EQ(g_ManagedCalls[0].message, "boom");
+    EXPECT_EQ(g_ManagedCalls[0].stackTrace, "A:B() (at /abs/a.cs:3)\n");
+    EXPECT_EQ(g_ManagedCalls[0].logType, LogType_Exception);
+    ASSERT_EQ(m_Console.records.size(), 1u);
+    EXPECT_EQ(m_Console.records[0].text, "boom\nA:B() (at a.cs:3)\n \n(Filename: a.cs Line: 3)\n\n");
+    EXPECT_EQ(m_Console.records[0].printer, LogType_Log);
+    ASSERT_EQ(g_CleanEntries.size(), 1u);
+    EXPECT_EQ(g_CleanEntries[0].second, "boom\n\n");
+}
+
 TEST_F(Logging, PrintfConsoleAndItsSiblingsWriteTheirTextAtTheirLogTypes)
 {
     printf_console("plain %d\n", 1);

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
+#include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -41,7 +43,19 @@ public:
         Kavri::GameObject::InitializeMessageHandlers();
         CreateFileSystem();
         SetCurrentDirectoryPath(KAVRI_MONO_TEST_DATA);
+#if KAVRI_THREAD_SANITIZER
+        // The ThreadSanitizer build compiles only the threaded suites, which work on the scripting
+        // manager's registries without managed code: the managed runtime, whose own threads and
+        // signals are not built for the sanitizer, is not started there.
+        s_Manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+        SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
+        return;
+#endif
         ASSERT_TRUE(LoadScriptingRuntimeFromDataFolder(KAVRI_MONO_TEST_DATA)) << GetScriptingRuntimeErrorText().c_str();
+        // Every script's constructor is the engine's MonoBehaviour constructor, an internal call of the
+        // bindings, which this program does not register: an empty one stands in.
+        MonoApi::mono_add_internal_call("KavriEngine.MonoBehaviour::.ctor",
+                                        reinterpret_cast<const void*>(+[](MonoObject*) {}));
         s_Manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
         SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
         s_Manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriTestScripts.dll"});
@@ -51,6 +65,11 @@ public:
     void TearDown() override
     {
         SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+#if KAVRI_THREAD_SANITIZER
+        DestroySingleObject(s_Manager);
+        DestroyFileSystem();
+        return;
+#endif
         ShutdownScriptingRuntime();
         UnloadScriptingRuntime();
         DestroyFileSystem();

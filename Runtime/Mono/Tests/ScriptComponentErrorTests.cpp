@@ -45,7 +45,6 @@ TEST_F(ScriptComponentErrors, MethodsOfTheWrongShapeAreRejectedWithTheirMessage)
         SCOPED_TRACE(test.className);
         KavriTestSupport::LogCapture log;
         MonoScriptCache* cache = GetOrCreateScriptCache(GetTestClass(test.className), nullptr);
-        cache->Retain();
         EXPECT_TRUE(log.Contains(test.message)) << log.GetText();
         if (test.slot >= 0)
         {
@@ -59,7 +58,6 @@ TEST_F(ScriptComponentErrors, StartAsACoroutineFillsOnlyTheCoroutineSlot)
 {
     KavriTestSupport::LogCapture log;
     MonoScriptCache* cache = GetOrCreateScriptCache(GetTestClass("StartCoroutine"), nullptr);
-    cache->Retain();
     EXPECT_FALSE(cache->methods[kSlotStart].IsValid());
     EXPECT_TRUE(cache->methods[kSlotCoroutineStart].IsValid());
     EXPECT_TRUE(cache->methods[kSlotUpdate].IsValid()); // the recorder's, inherited

@@ -1,6 +1,9 @@
 // Coroutines of script components with real scripts: when each yield resumes, nesting, waiting
 // on another coroutine, stopping, and the faults a script can cause.
+#include "Runtime/Mono/SendMessage.h"
 #include "Runtime/Mono/Tests/ScriptMotionTestSupport.h"
+#include "Runtime/ObjectModel/Messages/MessageDispatch.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Tests/Support/LogCapture.h"
 
 using KavriTestSupport::LogCapture;
@@ -10,8 +13,20 @@ using ScriptTests::TakeJournal;
 
 namespace
 {
+void DestroyScriptObjectAtOnce(MonoObject* target)
+{
+    DestroyObjectHighLevel(static_cast<Object*>(GetCachedPtrFromScriptingWrapper(target)));
+}
+
 class ScriptCoroutines : public ScriptTests::ScriptMotionFixture
 {
+protected:
+    static void SetUpTestSuite()
+    {
+        ScriptMotionFixture::SetUpTestSuite();
+        MonoApi::mono_add_internal_call("KavriTests.MotionHooks::DestroyAtOnce",
+                                        reinterpret_cast<const void*>(&DestroyScriptObjectAtOnce));
+    }
 };
 } // namespace
 
@@ -181,4 +196,49 @@ TEST_F(ScriptCoroutines, StartingNeedsAnActiveObjectAndAMethod)
     EXPECT_TRUE(log.Contains("Coroutine 'Steps' couldn't be started because the the game object 'Mover' is inactive!"));
     EXPECT_EQ(nullptr, mover.StartCoroutineManaged(nullptr));
     EXPECT_TRUE(log.Contains("Coroutine couldn't be started because the the game object 'Mover' is inactive!"));
+}
+
+TEST_F(ScriptCoroutines, AMethodThatDestroysItsComponentThenReturnsAnEnumeratorStartsNothing)
+{
+    // Each path that turns a returned enumerator into a coroutine, reached by a method that is not
+    // an iterator: it destroys its own component at once and then returns an enumerator.
+    enum Path
+    {
+        kSendMessage,
+        kStartCoroutineByName,
+        kEngineMessage,
+        kStart
+    };
+    struct Case
+    {
+        const char* name;
+        Path path;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"SendMessage", kSendMessage, "SelfDestroyer"},
+        {"StartCoroutine by name", kStartCoroutineByName, "SelfDestroyer"},
+        {"engine message", kEngineMessage, "SelfDestroyer"},
+        {"Start", kStart, "SelfDestroyingStart"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kavri::GameObject& gameObject = MakeGameObject("Doomed");
+        MonoBehaviour* script = AddScript(gameObject, c.script);
+        ASSERT_NE(nullptr, script);
+        const int scriptID = script->GetInstanceID();
+        MessageData none;
+        switch (c.path)
+        {
+            case kSendMessage: EXPECT_TRUE(SendMessageToGameObject(gameObject, "DestroyAndReturn", nullptr)); break;
+            case kStartCoroutineByName: EXPECT_EQ(nullptr, script->StartCoroutine("DestroyAndReturn", nullptr)); break;
+            case kEngineMessage: gameObject.SendMessageAny(kPlayerQuit, none); break;
+            case kStart: Frame(); break;
+        }
+        EXPECT_EQ(nullptr, Object::IDToPointer(scriptID));
+        FrameSteps();
+        EXPECT_EQ("", ScriptLines());
+        EXPECT_EQ(0u, m_Delayed.Delayed().GetPendingCallCount());
+    }
 }

@@ -190,3 +190,34 @@ TEST_F(ScriptLifecycle, AScriptableObjectWakesAndEnablesOnLoadAndIsToldBeforeItG
     EXPECT_EQ(Lines({"Settings.OnDisable", "Settings.OnDisable", "Settings.OnDestroy"}), TakeJournal());
     DestroySingleObject(settings);
 }
+
+TEST_F(ScriptLifecycle, AwakeningAfterAnimationTellsActiveScriptsTheirValuesWereApplied)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        bool active;
+        bool enabled;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {"animated, active", kAnimationAwakeFromLoad, true, true, "Animated.OnDidApplyAnimationProperties"},
+        {"animated, disabled", kAnimationAwakeFromLoad, true, false, "Animated.OnDidApplyAnimationProperties"},
+        {"animated with other bits", kAnimationAwakeFromLoad | kDidLoadFromDisk, true, true,
+         "Animated.OnDidApplyAnimationProperties"},
+        {"animated, inactive", kAnimationAwakeFromLoad, false, true, ""},
+        {"not animated", kCreatedFromCodeAwakeFromLoad, true, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Kavri::GameObject& gameObject = MakeGameObject("Animated");
+        MonoBehaviour* script = AddScript(gameObject, "Animated");
+        script->SetEnabled(c.enabled);
+        gameObject.SetSelfActive(c.active);
+        TakeJournal();
+        script->AwakeFromLoad(static_cast<AwakeFromLoadMode>(c.mode));
+        EXPECT_EQ(c.journal, TakeJournal());
+    }
+}

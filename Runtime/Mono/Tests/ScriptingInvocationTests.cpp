@@ -2,6 +2,7 @@
 // caught, recorded and logged with the script's file and line.
 #include <gtest/gtest.h>
 #include <string>
+#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -147,6 +148,62 @@ TEST(ScriptingInvocation, ThrownExceptionsAreRecordedLoggedWithFileAndLineAndNev
     EXPECT_FALSE(throwsBool.InvokeBool());
     EXPECT_TRUE(CallsMethod("IsTrue").InvokeBool());
     EXPECT_FALSE(CallsMethod("IsFalse").InvokeBool());
+}
+
+namespace
+{
+// What the managed log callback and the console saw of one logged exception.
+struct LoggedExceptionRecord
+{
+    std::string callbackMessage, callbackTrace, console;
+    int callbackType = -1;
+    LogType consolePrinter = LogType_Plain;
+
+    static LoggedExceptionRecord*& Current()
+    {
+        static LoggedExceptionRecord* s_Current = nullptr;
+        return s_Current;
+    }
+    static void OnCallback(const KavriStr& message, const KavriStr& stackTrace, int logType)
+    {
+        Current()->callbackMessage = message.c_str();
+        Current()->callbackTrace = stackTrace.c_str();
+        Current()->callbackType = logType;
+    }
+    static void OnConsole(LogType printer, const char* text, void*)
+    {
+        Current()->console += text;
+        Current()->consolePrinter = printer;
+    }
+};
+} // namespace
+
+TEST(ScriptingInvocation, ALoggedExceptionKeepsItsMessageApartFromItsStackTrace)
+{
+    LoggedExceptionRecord record;
+    LoggedExceptionRecord::Current() = &record;
+    SetLogMessageCallback(&LoggedExceptionRecord::OnCallback, false);
+    SetConsoleCapture(&LoggedExceptionRecord::OnConsole, nullptr);
+    ScriptingInvocation thrower =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
+    thrower.Invoke();
+    ScriptingInvocation quiet =
+        ScriptingInvocation::CreateForNamedMethod("KavriTestScripts.dll", "KavriTests", "Throwing", "Throw");
+    quiet.logThrownException = false;
+    quiet.Invoke();
+    Scripting::LogException(quiet.exception, 0, "Prefixed: ");
+    SetConsoleCapture(nullptr, nullptr);
+    SetLogMessageCallback(nullptr, false);
+    LoggedExceptionRecord::Current() = nullptr;
+
+    // The last entry is the prefixed one; the callback gets the message and the trace apart.
+    EXPECT_EQ("Prefixed: InvalidOperationException: boom", record.callbackMessage);
+    EXPECT_NE(std::string::npos, record.callbackTrace.find("KavriTests.Throwing:Inner()")) << record.callbackTrace;
+    EXPECT_EQ(LogType_Exception, record.callbackType);
+    // Printed with the log printer (the mode's log bit), the trace on the lines after the message.
+    EXPECT_EQ(LogType_Log, record.consolePrinter);
+    EXPECT_NE(std::string::npos, record.console.find("InvalidOperationException: boom\nKavriTests.Throwing:Inner()"))
+        << record.console;
 }
 
 TEST(ScriptingInvocation, AnExceptionWithoutMessageGivesItsTypeOnly)

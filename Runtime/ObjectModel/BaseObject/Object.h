@@ -34,7 +34,8 @@ enum AwakeFromLoadMode
     kDidLoadThreaded = 2,
     kLoadedFromFileAwakeFromLoad = 3,  // every object the persistent manager loads
     kCreatedFromCodeAwakeFromLoad = 4, // instantiation and components added from code
-    kActivateAwakeFromLoad = 8         // a game object became active in the hierarchy
+    kActivateAwakeFromLoad = 8,        // a game object became active in the hierarchy
+    kAnimationAwakeFromLoad = 16       // the animation system wrote animated values into the object
 };
 
 // The six hide-flag bits (bits 14-19 of the packed word).

@@ -165,6 +165,40 @@ TEST(MathBindings, MathfQuaternionMatrixAndBoundsOperations)
             << c.method;
 }
 
+TEST(MathBindings, TheValueTypesOperatorsAndHelpers)
+{
+    // Worked out by hand; floats rounded to four decimals.
+    struct Case
+    {
+        const char* method;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Equal within 1e-5 of distance; Equals compares exactly.
+        {"Vector3Equality", "True False True False True False"},
+        {"Vector3Products", "12 0,0,1 -3,6,-3 2,6,12 1,2,3 4,5,6"},
+        // A zero vector normalizes to zero; a short vector is not lengthened by ClampMagnitude.
+        {"Vector3Lengths", "5 7 49 0.6,0,0.8 0,0,0 1.5,2,0 3,4,0"},
+        {"Vector3Interpolation", "2.5,5,7.5 10,20,30 0,0,0 20,40,60 3,0,0 10,0,0"},
+        {"Vector3Directions", "1,0,0 0,0,0 1,0,0 1,1,0 90 180 0 45"},
+        {"Vector3Components", "1 7 3 out of range 2,14,6 -1,-1,-1 (1.0, 2.3, -3.0)"},
+        {"Vector2Surface", "True False 5 0.6,0.8 5 5 1.5,2 0.6,0.8 90 1,1 0.6,0.8 3,4,0 5,6 6,-4 out of range"},
+        {"Vector4Surface", "True True 30 5.4772 0.5,1,1.5,2 1,3,5,7 1,2,3 1,2,3,0 0,0,0,1 0"},
+        // Equal when the dot product exceeds 1 - 1e-6; RotateTowards stops at the target.
+        {"QuaternionSurface", "True False True 0.7071 90 90 0 0,0.5,0,0.866 0,0.7071,0,0.7071 0,0,0.5,1 out of range"},
+        {"ColorSurface", "0.5,0.25,0,1 1.2,1.4,1.6,1.8 0.2,0.4,0.6,0.8 0.1,0.2,0.3,0.8 0.4,0.8,1.2,1.6 0.1,0.2,0.3,0.4 "
+                         "0.25,0.25,0.25,1 1,1,1,1 2,0,0,2 True False 1 0.299 0.6 0.2,0.4,0.6,0.8 1,2,3,4 True "
+                         "RGBA(1.000, 0.500, 0.250, 0.000)"},
+        // Translation after scale; MultiplyPoint divides by w, MultiplyPoint3x4 ignores the last row.
+        {"Matrix4x4Surface", "3,5,7 2,3,4 3,5,7 1,2,1 2,0,0,0 2,0,0,1 1,2,3,1 3 2 True False False out of range True"},
+        // Repeat and DeltaAngle wrap negative values; halves round to the even neighbour.
+        {"MathfSurface", "3 0 -1 7 0.25 0 5 2 1.5 1.5 1 20 -20 360 5 1.5625 True False 1 -1 -2 2 2 4 90 1024 3 15"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, RunManaged((std::string("KavriBindingTests.CoreApiValueTypeTests::") + c.method).c_str()))
+            << c.method;
+}
+
 TEST(MathBindings, LookRotationOfAZeroVectorLogsAndGivesTheIdentity)
 {
     ConsoleRecords records;

@@ -100,6 +100,11 @@ namespace KavriTests
         }
     }
 
+    public class Animated : Recorder
+    {
+        private void OnDidApplyAnimationProperties() { Log("OnDidApplyAnimationProperties"); }
+    }
+
     public class MessageReceiver : Recorder
     {
         private void OnTriggerEnter(Component other) { Log("OnTriggerEnter"); }

@@ -11,6 +11,35 @@ namespace KavriTests
     {
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyReceiver();
+
+        // Destroys the object at once, as DestroyImmediate does.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyAtOnce(KavriEngine.Object target);
+    }
+
+    // Methods that are not iterators: each destroys its own component, then returns an
+    // enumerator, which must never run.
+    public class SelfDestroyer : MonoBehaviour
+    {
+        protected IEnumerator Afterwards()
+        {
+            Journal.Add("SelfDestroyer.Afterwards runs");
+            yield return null;
+            Journal.Add("SelfDestroyer.Afterwards resumes");
+        }
+
+        protected IEnumerator DestroyAndReturn()
+        {
+            MotionHooks.DestroyAtOnce(this);
+            return Afterwards();
+        }
+
+        private IEnumerator OnApplicationQuit() { return DestroyAndReturn(); }
+    }
+
+    public class SelfDestroyingStart : SelfDestroyer
+    {
+        private IEnumerator Start() { return DestroyAndReturn(); }
     }
 
     // Coroutines, calls by name and delayed calls; every step is written to the journal.

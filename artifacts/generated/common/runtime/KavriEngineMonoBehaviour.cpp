@@ -19,6 +19,10 @@ MonoBehaviour& CoroutineSelf(MonoObject* self, const char* refusal)
 const char* const kStartRefusal = "Coroutines can only be started from a MonoBehaviour";
 const char* const kStopRefusal = "Coroutines can only be stopped on a MonoBehaviour";
 
+// The managed constructor of every script: the native half is made by the engine, so there is
+// nothing to do here.
+void MonoBehaviour_CUSTOM_Constructor(MonoObject*) {}
+
 void MonoBehaviour_CUSTOM_Invoke(MonoObject* self, ICallString methodName, float time)
 {
     MonoBehaviour& behaviour = ScriptingSelf<MonoBehaviour>(self);
