@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
@@ -14,7 +15,7 @@
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
-#if defined(__SANITIZE_ADDRESS__)
+#if KAVRI_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
 #endif
 
