@@ -85,11 +85,13 @@ if(KAVRI_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(KAVRI_NO_UNDEFINED_LINK_OPTIONS)
 endif()
 
-# Fuzz builds instrument every library for libFuzzer's coverage feedback; only the fuzz
-# programs link the fuzzer's own main.
+# Fuzz builds instrument the static libraries for libFuzzer's coverage feedback (the fuzz
+# targets instrument their own files too); only the fuzz programs link the fuzzer's own main.
+# The test programs, tools and benchmarks of the same build feed no fuzzer and stay without the
+# counters and comparison hooks.
 if(KAVRI_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KAVRI_BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:-fsanitize=fuzzer-no-link>)
 endif()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, as CI does, with warnings as errors. Each thing is built
 # once, where it is needed:
-#   asan   the sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) of every
-#          library, program, test program and benchmark program (built, not run); every suite
-#          runs in it;
-#   fuzz   clang's build of the fuzz targets: each replays its regression inputs, then fuzzes
+#   asan   clang's sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer, the
+#          libraries instrumented for libFuzzer's coverage) of every library, program, test
+#          program, benchmark program (built, not run) and fuzz target; every suite runs in it;
+#   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (KAVRI_FUZZ_SECONDS, default 30);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only.
 # Each stage says how long it took and how many processor seconds it used (the figure that
@@ -74,13 +74,18 @@ stage check-layers bash scripts/check-layers.sh
 
 stage check-format bash scripts/check-format.sh
 
-stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=address \
-  -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
+# CMake cannot switch an existing tree to another compiler: a build/asan configured earlier by
+# the default compiler (g++) starts afresh.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' build/asan/CMakeCache.txt; then
+  rm -rf build/asan/CMakeCache.txt build/asan/CMakeFiles
+fi
+CC=clang CXX=clang++ stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug \
+  -DKAVRI_SANITIZE=address -DKAVRI_BUILD_BENCHMARKS=ON -DKAVRI_BUILD_FUZZERS=ON "${strict[@]}"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-KAVRI_FUZZ_BUILD=build/fuzz stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
+KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
