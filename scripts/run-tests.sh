@@ -16,13 +16,29 @@ jobs=$(nproc)
 # compile than full debug information.
 strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 
-# The threaded suites: the foundation's job queue, lock-free stacks and queues, allocators and
-# stream buffer; serialization's read thread, preloading thread and threaded loading. The build
-# compiles the test files that define such a suite; ctest then runs exactly these.
-tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
-tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
-# CTest names each suite "<program>.<suite>".
-tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
+# The threaded suites, one entry per test program: the program, then the suites it runs under
+# ThreadSanitizer (a regular expression over suite names, each a prefix). The foundation's job
+# queue, lock-free stacks and queues, allocators and stream buffer; serialization's read thread,
+# preloading thread and threaded loading; the player's scene loads, single, additive and
+# asynchronous, integrated on the main thread while the loading thread runs. The build compiles
+# only the test files that define such a suite; ctest then runs exactly these. A suite joins by
+# its name here (and its program, if new).
+tsan_suites=(
+  'FoundationTests Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$'
+  'SerializationTransferTests AsyncReadManager'
+  'SerializationTests Preload|PersistentManagerTest|SerializedFileBlockCache'
+  'PlayerTests SceneLoadingTest|PreloadGlobalManagersTest'
+)
+tsan_programs=()
+tsan_filter=() # suite names, for the build
+tsan_tests=()  # "<program>.<suite>", CTest's names
+for entry in "${tsan_suites[@]}"; do
+  tsan_programs+=("${entry%% *}")
+  tsan_filter+=("${entry#* }")
+  tsan_tests+=("${entry%% *}\\.(${entry#* })")
+done
+tsan_filter="^($(IFS='|'; echo "${tsan_filter[*]}"))"
+tsan_tests="^($(IFS='|'; echo "${tsan_tests[*]}"))"
 
 summary=()
 # Sets REPLY to the processor seconds (user and system) of every finished child of this shell
@@ -59,7 +75,7 @@ defined_targets() {
 
 build_tsan() {
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" \
-    "-DKAVRI_TEST_SUITE_FILTER=$tsan_suites" >/dev/null
+    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" >/dev/null
   mapfile -t programs < <(defined_targets build/tsan "${tsan_programs[@]}")
   bash scripts/build.sh build/tsan --target "${programs[@]}"
 }
