@@ -9,6 +9,11 @@ if(KAVRI_CCACHE)
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KAVRI_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${KAVRI_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${KAVRI_CCACHE_LAUNCHER})
+  # clang stamps a precompiled header with the times of the headers in it; a stamped header
+  # and every file compiled with it never come out of the cache.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  endif()
 endif()
 
 # Debug information is most of the compile and link time of an optimised build. "lines" keeps
@@ -77,11 +82,21 @@ elseif(NOT KAVRI_SANITIZE STREQUAL "")
   message(FATAL_ERROR "KAVRI_SANITIZE must be empty, 'address' or 'thread', not '${KAVRI_SANITIZE}'")
 endif()
 
-# Fuzz builds instrument every library for libFuzzer's coverage feedback; only the fuzz
-# programs link the fuzzer's own main.
+# Shared libraries link with every name they use resolved (KAVRI_NO_UNDEFINED_LINK_OPTIONS),
+# except in clang's sanitizer builds: clang puts the sanitizer runtime in the executable only,
+# and a library's calls into it are resolved when the executable loads the library.
+set(KAVRI_NO_UNDEFINED_LINK_OPTIONS -Wl,--no-undefined)
+if(KAVRI_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KAVRI_NO_UNDEFINED_LINK_OPTIONS)
+endif()
+
+# Fuzz builds instrument the static libraries for libFuzzer's coverage feedback (the fuzz
+# targets instrument their own files too); only the fuzz programs link the fuzzer's own main.
+# The test programs, tools and benchmarks of the same build feed no fuzzer and stay without the
+# counters and comparison hooks.
 if(KAVRI_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KAVRI_BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:-fsanitize=fuzzer-no-link>)
 endif()

@@ -1,25 +1,31 @@
 #!/usr/bin/env bash
-# run-fuzzers.sh [seconds-per-target]: builds the libFuzzer targets of Tests/Fuzz with clang in
-# build/fuzz (KAVRI_FUZZ_BUILD names another folder; one already configured with
-# KAVRI_BUILD_FUZZERS=ON keeps its settings), writes their seed
-# corpora with the project's own writers, replays every input of Tests/Fuzz/Regressions (each
-# once), then fuzzes each target for the given time (default 40 s). A crash, a leak of the
+# run-fuzzers.sh [seconds-per-target]: builds the libFuzzer targets of Tests/Fuzz, writes their
+# seed corpora with the project's own writers, replays every input of Tests/Fuzz/Regressions
+# (each once), then fuzzes each target for the given time (default 40 s). A crash, a leak of the
 # process's limits or a hang fails the script; the input is left in <build>/artifacts/<target>/.
 # The corpus grown in <build>/corpus/<target>/ is kept for the next run. KAVRI_FUZZ_JOBS=N runs N
 # fuzzing processes per target (default 1).
+# Alone it configures a clang build of its own in build/fuzz (optimised, no test programs).
+# KAVRI_FUZZ_BUILD names another build folder that is used as it is configured, provided it was
+# configured with KAVRI_BUILD_FUZZERS=ON: scripts/run-tests.sh passes build/asan, where the
+# targets are already built, so nothing is configured or compiled here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-40}
 jobs=${KAVRI_FUZZ_JOBS:-1}
 build=${KAVRI_FUZZ_BUILD:-build/fuzz}
-targets=(SerializedFileLoadingFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryReadFuzzer)
+targets=(SerializedFileLoadingFuzzer ScriptDataFuzzer ArchiveFuzzer TypeTreeFuzzer SafeBinaryReadFuzzer)
 
 if ! command -v clang++ >/dev/null || [ ! -d /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux ]; then
   bash scripts/setup.sh
 fi
-if ! grep -qs '^KAVRI_BUILD_FUZZERS:BOOL=ON$' "$build/CMakeCache.txt"; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DKAVRI_BUILD_FUZZERS=ON -DKAVRI_BUILD_TESTS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRI_DEBUG_INFO=lines >/dev/null
+elif ! grep -qs '^KAVRI_BUILD_FUZZERS:BOOL=ON$' "$build/CMakeCache.txt"; then
+  # Reconfiguring someone else's tree would change its settings; it must opt in itself.
+  echo "$build was configured without -DKAVRI_BUILD_FUZZERS=ON (and clang); it has no fuzz targets" >&2
+  exit 1
 fi
 cmake --build "$build" --target KavriFuzzers --parallel "$(nproc)"
 

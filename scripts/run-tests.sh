@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test, as CI does, with warnings as errors. Each thing is built
 # once, where it is needed:
-#   asan   the sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) of every
-#          library, program, test program and benchmark program (built, not run); every suite
-#          runs in it;
-#   fuzz   clang's build of the fuzz targets: each replays its regression inputs, then fuzzes
+#   asan   clang's sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer, the
+#          libraries instrumented for libFuzzer's coverage) of every library, program, test
+#          program, benchmark program (built, not run) and fuzz target; every suite runs in it;
+#   fuzz   the fuzz targets of that same build: each replays its regression inputs, then fuzzes
 #          for a bounded time (KAVRI_FUZZ_SECONDS, default 30);
 #   tsan   the threaded suites again under ThreadSanitizer, built from their test files only.
 # Each stage says how long it took and how many processor seconds it used (the figure that
@@ -16,16 +16,31 @@ jobs=$(nproc)
 # compile than full debug information.
 strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 
-# The threaded suites: the foundation's job queue, lock-free stacks and queues, allocators and
-# stream buffer; serialization's read thread, preloading thread and threaded loading; the
-# scripting host's script set and cache registry shared with the loading thread. The build
-# compiles the test files that define such a suite; ctest then runs exactly these.
-tsan_programs=(FoundationTests SerializationTransferTests SerializationTests MonoTests)
-# One list of suite names (MemoryManager alone, not the suites whose names start with it).
-tsan_names='Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache|ReadPlan|ScriptRegistryThreads'
-tsan_suites="^($tsan_names)"
-# CTest names each suite "<program>.<suite>".
-tsan_tests="\\.($tsan_names)"
+# The threaded suites, one entry per test program: the program, then the suites it runs under
+# ThreadSanitizer (a regular expression over suite names, each a prefix). The foundation's job
+# queue, lock-free stacks and queues, allocators and stream buffer; serialization's read thread,
+# preloading thread and threaded loading; the player's scene loads, single, additive and
+# asynchronous, integrated on the main thread while the loading thread runs; the scripting
+# host's script set and cache registry shared with the loading thread. The build compiles
+# only the test files that define such a suite; ctest then runs exactly these. A suite joins by
+# its name here (and its program, if new).
+tsan_suites=(
+  'FoundationTests Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$'
+  'SerializationTransferTests AsyncReadManager|ReadPlan'
+  'SerializationTests Preload|PersistentManagerTest|SerializedFileBlockCache'
+  'PlayerTests SceneLoadingTest|PreloadGlobalManagersTest'
+  'MonoTests ScriptRegistryThreads'
+)
+tsan_programs=()
+tsan_filter=() # suite names, for the build
+tsan_tests=()  # "<program>.<suite>", CTest's names
+for entry in "${tsan_suites[@]}"; do
+  tsan_programs+=("${entry%% *}")
+  tsan_filter+=("${entry#* }")
+  tsan_tests+=("${entry%% *}\\.(${entry#* })")
+done
+tsan_filter="^($(IFS='|'; echo "${tsan_filter[*]}"))"
+tsan_tests="^($(IFS='|'; echo "${tsan_tests[*]}"))"
 
 summary=()
 # Sets REPLY to the processor seconds (user and system) of every finished child of this shell
@@ -62,7 +77,7 @@ defined_targets() {
 
 build_tsan() {
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=thread "${strict[@]}" \
-    "-DKAVRI_TEST_SUITE_FILTER=$tsan_suites" >/dev/null
+    "-DKAVRI_TEST_SUITE_FILTER=$tsan_filter" >/dev/null
   mapfile -t programs < <(defined_targets build/tsan "${tsan_programs[@]}")
   bash scripts/build.sh build/tsan --target "${programs[@]}"
 }
@@ -77,13 +92,21 @@ stage check-layers bash scripts/check-layers.sh
 
 stage check-format bash scripts/check-format.sh
 
-stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DKAVRI_SANITIZE=address \
-  -DKAVRI_BUILD_BENCHMARKS=ON "${strict[@]}"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# CMake cannot switch an existing tree to another compiler: a build/asan configured earlier by
+# the default compiler (g++) starts afresh.
+if [ -f build/asan/CMakeCache.txt ] && ! grep -qs '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' build/asan/CMakeCache.txt; then
+  rm -rf build/asan/CMakeCache.txt build/asan/CMakeFiles
+fi
+CC=clang CXX=clang++ stage asan-build bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=Debug \
+  -DKAVRI_SANITIZE=address -DKAVRI_BUILD_BENCHMARKS=ON -DKAVRI_BUILD_FUZZERS=ON "${strict[@]}"
+# intercept_tls_get_addr=0 for the player processes the end-to-end tests start, as the test
+# programs set it themselves (Tests/Support/KavriTestMain.cpp): the leak check's exit scan can
+# crash on a bogus dynamic thread-local record the managed runtime leaves.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-KAVRI_FUZZ_BUILD=build/fuzz stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
+KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer

@@ -20,6 +20,10 @@
 #define KAVRI_SHIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 typedef void (*LivenessReport)(MonoObject** objects, int count, void* userData);
+// The engine's opaque handle of a calculation. It calls these functions through pointers that
+// name this type, so their own signatures name it too (a call through a pointer of another
+// function type is undefined).
+typedef struct _MonoLivenessState MonoLivenessState;
 
 namespace
 {
@@ -266,43 +270,49 @@ void VisitAssemblyStatics(MonoAssembly* assembly, void* userData)
 }
 } // namespace
 
-KAVRI_SHIM_EXPORT void* mono_kavri_liveness_calculation_begin(MonoClass* filter, uint32_t maximumCount,
-                                                              LivenessReport report, void* userData)
+KAVRI_SHIM_EXPORT MonoLivenessState* mono_kavri_liveness_calculation_begin(MonoClass* filter, uint32_t maximumCount,
+                                                                           LivenessReport report, void* userData)
 {
     LivenessState* state = new LivenessState();
     state->filter = filter;
     state->maximumCount = maximumCount > 0 ? maximumCount : 1;
     state->report = report;
     state->userData = userData;
-    return state;
+    return reinterpret_cast<MonoLivenessState*>(state);
 }
 
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_statics(void* opaque)
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_statics(MonoLivenessState* opaque)
 {
-    LivenessState& state = *static_cast<LivenessState*>(opaque);
+    LivenessState& state = *reinterpret_cast<LivenessState*>(opaque);
     mono_assembly_foreach(reinterpret_cast<MonoFunc>(&VisitAssemblyStatics), &state);
     Drain(state);
     Flush(state);
 }
 
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_root(MonoObject* root, void* opaque)
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_from_root(MonoObject* root, MonoLivenessState* opaque)
 {
-    LivenessState& state = *static_cast<LivenessState*>(opaque);
+    LivenessState& state = *reinterpret_cast<LivenessState*>(opaque);
     Visit(state, root);
     Drain(state);
     Flush(state);
 }
 
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(void* opaque) { delete static_cast<LivenessState*>(opaque); }
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_calculation_end(MonoLivenessState* opaque)
+{
+    delete reinterpret_cast<LivenessState*>(opaque);
+}
 
 // The lower-level steps of the calculation: the runtime keeps its world running during the
 // walk, so there is nothing to stop, allocate or finalise separately.
-KAVRI_SHIM_EXPORT void* mono_kavri_liveness_allocate_struct(MonoClass* filter, uint32_t maximumCount,
-                                                            LivenessReport report, void* userData)
+KAVRI_SHIM_EXPORT MonoLivenessState* mono_kavri_liveness_allocate_struct(MonoClass* filter, uint32_t maximumCount,
+                                                                         LivenessReport report, void* userData)
 {
     return mono_kavri_liveness_calculation_begin(filter, maximumCount, report, userData);
 }
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_stop_gc_world() {}
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_finalize(void*) {}
 KAVRI_SHIM_EXPORT void mono_kavri_liveness_start_gc_world() {}
-KAVRI_SHIM_EXPORT void mono_kavri_liveness_free_struct(void* opaque) { mono_kavri_liveness_calculation_end(opaque); }
+KAVRI_SHIM_EXPORT void mono_kavri_liveness_free_struct(MonoLivenessState* opaque)
+{
+    mono_kavri_liveness_calculation_end(opaque);
+}

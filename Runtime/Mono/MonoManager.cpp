@@ -93,7 +93,10 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode) : ScriptingM
 void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if (IsScriptingRuntimeStarted())
+    // Only the manager the context is about to take loads the assemblies. Another one read from
+    // data while one is in place (a scene file that carries one) must not reload them under the
+    // running one, nor finish the loads in progress from inside their own integration.
+    if (IsScriptingRuntimeStarted() && GetMonoManagerPtr() == nullptr)
         ReloadAssembly();
 }
 

@@ -3,11 +3,16 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 
 using namespace MonoApi;
 
+// A manager loaded from data before the runtime started (or without it) finds no class: the
+// runtime's functions are not bound then.
 MonoClass* MonoManager::GetMonoClass(const char* name, const char* nameSpace) const
 {
+    if (!IsScriptingRuntimeStarted())
+        return nullptr;
     if (MonoClass* klass = mono_class_from_name(mono_get_corlib(), nameSpace, name))
         return klass;
     for (MonoImage* image : m_AssemblyImages)
@@ -62,6 +67,8 @@ MonoClass* MonoManager::GetBuiltinMonoClass(const char* name, bool optional) con
 MonoClass* MonoManager::GetMonoClassWithAssemblyName(const KavriStr& name, const KavriStr& nameSpace,
                                                      const KavriStr& assemblyName) const
 {
+    if (!IsScriptingRuntimeStarted())
+        return nullptr;
     MonoImage* image = nullptr;
     if (assemblyName == "mscorlib.dll")
         image = mono_get_corlib();

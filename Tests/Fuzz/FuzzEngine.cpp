@@ -8,10 +8,16 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "artifacts/generated/BindingTables.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 
 // Damaged inputs are expected to ask for impossible sizes: the allocator answers null, as the
@@ -47,6 +53,55 @@ void StartRuntime()
         SetConsoleCapture(&DropConsoleRecord, nullptr);
     CreateFileSystem();
     InitializeEngineNoGraphics();
+}
+
+const char* ScriptingDataFolder() { return KAVRI_FUZZ_SCRIPTING_DATA; }
+
+void StartScriptingRuntime()
+{
+    static bool s_Started = false;
+    if (s_Started)
+        return;
+    s_Started = true;
+    StartRuntime();
+    // Script components register their message handlers with the other classes'.
+    Kavri::GameObject::InitializeMessageHandlers();
+    // The managed API's internal calls: script fields of the wrapped kinds (curves, gradients,
+    // styles) make their native values through them.
+    InstallScriptingBindings();
+    if (!LoadScriptingRuntimeFromDataFolder(ScriptingDataFolder()))
+    {
+        std::fprintf(stderr, "The managed runtime did not start from %s:\n%s", ScriptingDataFolder(),
+                     GetScriptingRuntimeErrorText().c_str());
+        std::abort();
+    }
+}
+
+MonoManager& FuzzScriptingManager()
+{
+    static MonoManager* s_Manager = nullptr;
+    if (s_Manager != nullptr)
+        return *s_Manager;
+    StartScriptingRuntime();
+    // The manager finds its assemblies in "Managed" below the current folder.
+    const KavriStr previousFolder = FileSystem::GetCurrentDirectory();
+    SetCurrentDirectoryPath(ScriptingDataFolder());
+    s_Manager = static_cast<MonoManager*>(Object::Produce(ClassID(MonoManager)));
+    SetManagerPtrInContext(ManagerContext::kMonoManager, s_Manager);
+    s_Manager->SetAssemblyNames({"KavriEngine.dll", "", "KavriFuzzScripts.dll"});
+    const bool loaded = s_Manager->ReloadAssembly() == MonoManager::kAssemblyLoadSucceeded;
+    SetCurrentDirectoryPath(previousFolder);
+    if (!loaded)
+    {
+        std::fprintf(stderr, "The fuzz scripts did not load from %s\n", ScriptingDataFolder());
+        std::abort();
+    }
+    return *s_Manager;
+}
+
+MonoClass* FuzzScriptClass(const char* name)
+{
+    return FuzzScriptingManager().GetMonoClassWithAssemblyName(name, "KavriTests.ScriptData", "KavriFuzzScripts.dll");
 }
 
 const std::string& ScratchFolder()

@@ -7,11 +7,27 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "Runtime/Mono/MonoTypes.h"
+
+class MonoManager;
 
 namespace KavriFuzz
 {
 // Brings the runtime up; later calls do nothing.
 void StartRuntime();
+
+// Starts the managed runtime once, from the fuzz targets' scripting data folder (the runtime
+// shim, the engine assembly and the script classes of KavriFuzzScripts.dll), as the player
+// starts it before it loads the global managers, with the internal calls of the managed API;
+// later calls do nothing.
+void StartScriptingRuntime();
+// A scripting manager, made once, that has loaded the engine assembly and KavriFuzzScripts.dll,
+// in the manager context.
+MonoManager& FuzzScriptingManager();
+// A class of the fuzz scripts (namespace KavriTests.ScriptData); null when there is none.
+MonoClass* FuzzScriptClass(const char* name);
+// The folder the runtime was started from.
+const char* ScriptingDataFolder();
 
 // A folder of this process for the files an input is written to.
 const std::string& ScratchFolder();

@@ -1,19 +1,67 @@
 // One input is one serialized file, loaded through the player's own paths: as "mainData" (the
-// global managers), then as a level with the same bytes as its shared assets, after which
-// everything loaded is unloaded and destroyed.
+// global managers, the scripting manager among them), then as a level with the same bytes as
+// its shared assets. The engine and the managed runtime start once per process; after each
+// input everything the load changed is put back: the loaded and made objects are destroyed,
+// the manager context and the scene record are reset, and every file the load opened is closed
+// with its identifiers forgotten, so that the next input is read afresh.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <set>
+#include <vector>
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/LoadOperations.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
+namespace
+{
+std::vector<Object*> s_ContextAtStart;
+
+void CloseEveryFile()
+{
+    PersistentManager& manager = *GetPersistentManagerPtr();
+    std::set<KavriStr> paths;
+    {
+        PersistentManagerAutoLock lock(manager);
+        for (int index = 0; index < manager.GetFileCount(); ++index)
+            paths.insert(manager.FileIndexToPath(index));
+    }
+    for (const KavriStr& path : paths)
+    {
+        if (path.empty())
+            continue;
+        manager.UnloadStream(path, true);
+        PersistentManagerAutoLock lock(manager);
+        manager.ForgetFileMappings(path);
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     KavriFuzz::StartRuntime();
+    KavriFuzz::StartScriptingRuntime();
+    // The scripting manager of an input finds the assemblies in "Managed" beside the data.
+    const std::string& folder = KavriFuzz::ScratchFolder();
+    std::error_code error;
+    std::filesystem::create_directory_symlink(std::string(KavriFuzz::ScriptingDataFolder()) + "/Managed",
+                                              folder + "/Managed", error);
+    // The player's own start, on a data file without settings: it stops at their load, after
+    // the persistent manager and the loading thread's attachment to the managed runtime (script
+    // assets and components are made on that thread) are in place.
+    KavriFuzz::WriteFile(folder + "/mainData", nullptr, 0);
+    PlayerInitEngineNoGraphics(KavriStr(folder.c_str()), KavriStr(folder.c_str()));
+    SetCurrentDirectoryPath(folder);
+    SetHandleLevelLoadedFunction(&HandleLevelLoaded);
+    for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
+        s_ContextAtStart.push_back(GetManagerPtrFromContext(slot));
     return 0;
 }
 
@@ -24,20 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         KavriFuzz::WriteFile(folder + "/" + name, data, size);
     {
         KavriFuzz::ObjectScope scope;
-        if (PlayerInitEngineNoGraphics(KavriStr(folder.c_str())).empty())
-            PlayerLoadGlobalManagers("mainData");
-        SetCurrentDirectoryPath(folder);
-        SetHandleLevelLoadedFunction(&HandleLevelLoaded);
+        ResetLevelState(0);
+        // The global managers exist before any level loads, as in the player: those the file
+        // does not hold are made with their defaults.
+        PreloadGlobalManagerSettings("mainData");
+        PlayerLoadGlobalManagers("mainData");
         LoadLevelOperation* operation = QueueLoadLevelOperation("level0", "sharedassets0.assets", 0, kLoadLevel, false);
         GetPreloadManager().CompleteAllOperations();
         operation->Release();
         UnloadFileObjects("level0");
         UnloadFileObjects("sharedassets0.assets");
         UnloadFileObjects("mainData");
-        PreloadManager::Destroy();
         for (int slot = 0; slot < ManagerContext::kManagerCount; ++slot)
-            SetManagerPtrInContext(slot, nullptr);
+            SetManagerPtrInContext(slot, s_ContextAtStart[slot]);
     }
-    PlayerCleanupEngine();
+    CloseEveryFile();
     return 0;
 }

@@ -194,10 +194,11 @@ void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDa
         out.End();
     });
     out.Align();
-    for (const auto& [name, order] : {std::make_pair("m_KavriMethodExecutionOrders", &tables.engineOrder),
-                                      std::make_pair("m_MethodExecutionOrders", &tables.gameOrder)})
+    for (const auto& field : {std::make_pair("m_KavriMethodExecutionOrders", &tables.engineOrder),
+                              std::make_pair("m_MethodExecutionOrders", &tables.gameOrder)})
     {
-        out.Array("vector", name, order->size(),
+        const auto* order = field.second;
+        out.Array("vector", field.first, order->size(),
                   [&](size_t i) { out.Int("data", i < order->size() ? (*order)[i] : 0); });
     }
     out.Align();

@@ -88,13 +88,13 @@ void CountWriterWaits(bool sleeping) { ++(sleeping ? s_WriterSleeps : s_WriterWa
 
 TEST(ThreadedStreamBuffer, AWriterFarAheadSleepsUntilTheReaderReleasesData)
 {
-    const uint32_t kValues = 1000; // 4,000 bytes through a 256-byte ring
+    constexpr uint32_t kValues = 1000; // 4,000 bytes through a 256-byte ring
     s_WriterSleeps = 0;
     s_WriterWakes = 0;
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256);
     stream.SetWriteWaitCallback(&CountWriterWaits);
 
-    std::thread writer([&stream, kValues] {
+    std::thread writer([&stream] {
         for (uint32_t i = 0; i < kValues; ++i)
         {
             stream.WriteValueType<uint32_t>(i);
@@ -265,10 +265,10 @@ struct ItemSequence
 
 TEST(ThreadedStreamBuffer, ManyMixedValuesCrossBetweenTwoThreadsIntact)
 {
-    const uint32_t kItems = 30000;
+    constexpr uint32_t kItems = 30000;
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024);
 
-    std::thread writer([&stream, kItems] {
+    std::thread writer([&stream] {
         ItemSequence sequence;
         uint8_t array[300];
         for (uint32_t i = 0; i < kItems; ++i)

@@ -3,13 +3,21 @@
 // "address" or "thread") gives every engine block its own system allocation, so the sanitizer
 // sees each block with its red zones and its freed-memory quarantine; the allocators keep their
 // labels and accounting but carve nothing out of their own memory.
-#if defined(__SANITIZE_ADDRESS__)
+// g++ announces a sanitizer with __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang only
+// through __has_feature.
+#if defined(__has_feature)
+#define KAVRI_COMPILER_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define KAVRI_COMPILER_HAS_FEATURE(feature) 0
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || KAVRI_COMPILER_HAS_FEATURE(address_sanitizer)
 #define KAVRI_ADDRESS_SANITIZER 1
 #else
 #define KAVRI_ADDRESS_SANITIZER 0
 #endif
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) || KAVRI_COMPILER_HAS_FEATURE(thread_sanitizer)
 #define KAVRI_THREAD_SANITIZER 1
 #else
 #define KAVRI_THREAD_SANITIZER 0

@@ -11,6 +11,7 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
@@ -206,6 +207,28 @@ TEST(MonoManagerAssemblies, AReloadLoadsWhatExistsAndARepeatedOneIsReported)
         EXPECT_NE(nullptr, manager->GetAssembly(3));
     }
     GetTestMonoManager().RebuildClassIDToScriptingClass();
+}
+
+TEST(MonoManagerAssemblies, OnlyTheManagerTheContextIsAboutToTakeLoadsTheAssemblies)
+{
+    // The environment's manager is in the context: another one read from data (a scene file
+    // that carries one) wakes without loading anything; with the context empty, one does.
+    for (const bool contextEmpty : {false, true})
+    {
+        SCOPED_TRACE(contextEmpty ? "context empty" : "a manager in the context");
+        if (contextEmpty)
+            SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
+        {
+            ScopedMonoManager other(Names{"KavriEngine.dll", "", "KavriTestScripts.dll"});
+            ConsoleCapture console;
+            other->AwakeFromLoad(kDidLoadFromDisk);
+            EXPECT_EQ(contextEmpty, console.Contains("Begin MonoManager ReloadAssembly")) << console.Text();
+            EXPECT_EQ(contextEmpty, other->GetAssembly(2) != nullptr);
+        }
+        SetManagerPtrInContext(ManagerContext::kMonoManager, &GetTestMonoManager());
+        GetTestMonoManager().RebuildClassIDToScriptingClass();
+        EXPECT_NE(nullptr, GetTestClass("Early"));
+    }
 }
 
 TEST(MonoManagerLookups, ClassesByAssemblyNameFollowTheLookupOrder)

@@ -16,7 +16,7 @@
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
-#if defined(__SANITIZE_ADDRESS__)
+#if KAVRI_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
 #endif
 

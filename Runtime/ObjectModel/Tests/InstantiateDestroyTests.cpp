@@ -177,11 +177,11 @@ TEST_F(DestroyFixture, ComponentDestroyedDuringItsOwnDeactivationIsNotDestroyedT
     GameObject& gameObject = MakeGameObject("Owner");
     ReferencingBehaviour& behaviour = AddReferencingBehaviour(gameObject);
     // Script code that destroys the component itself, bypassing the rules, while it is disabled.
-    behaviour.onDeactivate = [&gameObject](ReferencingBehaviour& self) {
+    // The function frees itself with the component, so it captures nothing it could read after.
+    behaviour.onDeactivate = [](ReferencingBehaviour& self) {
         self.onDeactivate = nullptr;
         GameObject::RemoveComponentFromGameObjectInternal(self);
         DestroySingleObject(&self);
-        (void)gameObject;
     };
     const int before = ReferencingBehaviour::s_DestroyedOnMainThread.load();
     LogCapture log;

@@ -306,6 +306,46 @@ TEST_F(SceneLoadingTest, AnAsynchronousLoadIsPendingUntilItIntegrates)
     EXPECT_EQ((std::multiset<std::string>{"Root", "Child"}), Receivers(1));
 }
 
+// Additive scenes load on the loading thread while each frame of the main thread makes and
+// destroys game objects and components, as scripts do; every scene arrives whole beside what
+// the frames left.
+TEST_F(SceneLoadingTest, AdditiveAsynchronousLoadsIntegrateWhileFramesAddAndDestroyComponents)
+{
+    std::vector<LoadLevelOperation*> operations;
+    for (const char* scene : {"Main", "Extra"})
+    {
+        operations.push_back(PlayerLoadLevelAsync(scene, -1, kLoadAdditiveLevelAsync));
+        ASSERT_NE(nullptr, operations.back()) << scene;
+    }
+    GameObject& spawner = CreateGameObject("Spawner", "Transform", nullptr);
+    GameObject* previous = nullptr;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        GameObject& made = CreateGameObject("Made", "Transform", "PersistentTestComponent", nullptr);
+        KavriStr error;
+        Kavri::Component* added = AddComponentByClassName(spawner, "PersistentTestComponent", &error);
+        ASSERT_NE(nullptr, added) << error.c_str();
+        DestroyObjectHighLevel(added);
+        if (previous != nullptr)
+            DestroyObjectHighLevel(previous);
+        previous = &made;
+        GetPreloadManager().UpdatePreloading();
+    }
+    GetPreloadManager().CompleteAllOperations();
+    for (LoadLevelOperation* operation : operations)
+    {
+        EXPECT_TRUE(operation->IsDone());
+        operation->Release();
+    }
+    EXPECT_FALSE(IsLoadingLevel());
+    EXPECT_EQ(1u, Count("Root"));
+    EXPECT_EQ(1u, Count("Child"));
+    EXPECT_EQ(1u, Count("Other"));
+    EXPECT_EQ(1u, Count("Made"));
+    EXPECT_EQ(1, spawner.GetComponentCount());
+    EXPECT_TRUE(s_Messages.empty()); // additive loads send no "OnLevelWasLoaded"
+}
+
 TEST_F(SceneLoadingTest, ABundleSceneLoadsByNameAndIsRecordedUnderIt)
 {
     EXPECT_FALSE(IsStreamedLevelAvailable("Intro"));

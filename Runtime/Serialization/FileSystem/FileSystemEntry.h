@@ -18,7 +18,9 @@ enum
     kFileSystemPathBufferSize = 1040
 };
 
-enum FilePermission
+// Handlers refuse any other value; the fixed underlying type makes every int a value they may
+// be given.
+enum FilePermission : int
 {
     kReadPermission = 0,      // an existing file, read-only; others may read, write and delete it
     kWritePermission = 1,     // created or emptied, write-only, exclusive

@@ -25,8 +25,8 @@ public:
 
     PreloadManagerOperation() {}
 
-    virtual bool IsDone() const { return GetState() == kFinished; }
-    virtual float GetProgress() const { return m_Progress.load(std::memory_order_acquire); }
+    bool IsDone() const override { return GetState() == kFinished; }
+    float GetProgress() const override { return m_Progress.load(std::memory_order_acquire); }
     virtual int GetPriority() const { return m_Priority.load(std::memory_order_relaxed); }
     virtual void SetPriority(int priority) { m_Priority.store(priority, std::memory_order_relaxed); }
     virtual bool GetAllowSceneActivation() const { return true; }

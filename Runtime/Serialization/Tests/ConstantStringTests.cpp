@@ -288,7 +288,8 @@ TEST(ConstantString, CopiesShareOneCountedBlockFreedWithItsLabel)
         second.Reset();
         EXPECT_EQ(CommonString::Empty(), second.c_str());
         EXPECT_EQ(1u, label.Blocks());
-        third = third; // assigning a value to itself keeps it
+        const ConstantString& sameString = third;
+        third = sameString; // assigning a value to itself keeps it
         EXPECT_STREQ("Main Camera", third.c_str());
     }
     EXPECT_EQ(0u, label.Blocks());

@@ -2,11 +2,19 @@
 // <folder>/<target>/, with the project's own writers: serialized files of a small scene and of
 // the global managers (several versions, both byte orders), containers holding them (streams
 // and archives), type trees of engine classes in every stored form, and engine objects with
-// their own trees for checked reading.
+// their own trees for checked reading, and, with the managed runtime up, scripts: a file with a
+// scripting manager, script assets and script components, and the fields of every fuzz script
+// class streamed in both byte orders and with its type tree.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
+#include "Runtime/Mono/Serialization/TransferScriptInstance.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
@@ -14,6 +22,9 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/Tests/Transfer/ArchiveFixtureWriter.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
@@ -72,12 +83,47 @@ void AddManagers(SerializedFileWriter& writer)
         writer.AddObject(*Object::Produce(classID), pathID++);
 }
 
+// The scripting manager (naming the fuzz scripts' assembly), the global managers, script assets
+// and a game object with two script components, one file: loaded as "mainData" and as a level.
+void AddScriptScene(SerializedFileWriter& writer)
+{
+    writer.AddObject(KavriFuzz::FuzzScriptingManager(), 1);
+    AddManagers(writer);
+    GameObject& gameObject = CreateGameObject("Scripted", "Transform", nullptr);
+    writer.AddObject(gameObject, 2);
+    writer.AddObject(*gameObject.QueryComponent<Transform>(), 3);
+    int64_t pathID = 10;
+    for (const char* className : {"MixedFields", "ReferenceScript", "CallbackScript"})
+    {
+        MonoClass* klass = KavriFuzz::FuzzScriptClass(className);
+        KavriStr error;
+        Kavri::Component* component = AddComponentsForType(gameObject, ClassID(MonoBehaviour),
+                                                           reinterpret_cast<ScriptingClassPtr>(klass), &error);
+        if (component == nullptr)
+        {
+            std::fprintf(stderr, "no script component %s: %s\n", className, error.c_str());
+            std::exit(1);
+        }
+        writer.AddObject(*component, pathID++);
+        writer.AddObject(*static_cast<MonoBehaviour*>(component)->GetScript(), pathID++);
+    }
+    // A script asset whose assembly the game does not list (one left out of a build), and one
+    // of the core library.
+    for (const char* assembly : {"Assembly-Missing.dll", "mscorlib.dll"})
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::Produce(ClassID(MonoScript)));
+        script->Init("Missing", "Game", assembly, false);
+        writer.AddObject(*script, pathID++);
+    }
+}
+
 void WriteSerializedFiles(std::vector<std::string>& files)
 {
     KavriFuzz::ObjectScope scope;
-    SerializedFileWriter scene, managers;
+    SerializedFileWriter scene, managers, scripts;
     AddScene(scene);
     AddManagers(managers);
+    AddScriptScene(scripts);
     const int versions[] = {6, 9, 11, 14};
     for (int version : versions)
     {
@@ -93,7 +139,75 @@ void WriteSerializedFiles(std::vector<std::string>& files)
             bytes.clear();
             if (managers.Write(bytes, version, endianess))
                 Emit("SerializedFileLoadingFuzzer", "managers" + suffix, bytes.data(), bytes.size());
+            bytes.clear();
+            if (scripts.Write(bytes, version, endianess))
+                Emit("SerializedFileLoadingFuzzer", "scripts" + suffix, bytes.data(), bytes.size());
         }
+    }
+}
+
+// A script's fields as the children of one root entry, as a script component stores them.
+struct SeedScriptFields
+{
+    MonoObject* instance;
+    MonoClass* klass;
+
+    static const char* GetTypeString() { return "MonoBehaviour"; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        TransferScriptInstance(transfer, instance, klass, nullptr);
+    }
+};
+
+template<bool kSwap> std::string WriteScriptFields(SeedScriptFields& fields)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    transfer.Transfer(fields, "Base");
+    transfer.GetCachedWriter().FinishWriting();
+    return Bytes(bytes);
+}
+
+// The script data target's first byte: the class (its index in the target's list, which these
+// names follow), bit 5 for a type tree, bit 6 for the other byte order.
+void WriteScriptData()
+{
+    const char* const classes[] = {"BoolThenInt",     "StringFields",
+                                   "Primitives",      "MathFields",
+                                   "ArrayFields",     "EmptyArrays",
+                                   "CountTargets",    "Selection",
+                                   "PrivateScript",   "BaseScript",
+                                   "NestedScript",    "DeepScript",
+                                   "CallbackScript",  "ThrowingCallbackScript",
+                                   "ReferenceScript", "MixedFields",
+                                   "LayoutOld",       "LayoutNew",
+                                   "WrappedFields",   "OlderGradientLayout"};
+    for (size_t index = 0; index < sizeof(classes) / sizeof(classes[0]); ++index)
+    {
+        MonoClass* klass = KavriFuzz::FuzzScriptClass(classes[index]);
+        MonoObject* instance = MonoApi::mono_object_new(MonoApi::mono_domain_get(), klass);
+        ScriptRuntimeCalls::RuntimeObjectInit(instance);
+        SeedScriptFields fields{instance, klass};
+        const std::string name = classes[index];
+        std::string input(1, char(index));
+        input += WriteScriptFields<false>(fields);
+        Emit("ScriptDataFuzzer", name + "-le", input.data(), input.size());
+        input.assign(1, char(index | 0x40));
+        input += WriteScriptFields<true>(fields);
+        Emit("ScriptDataFuzzer", name + "-be", input.data(), input.size());
+
+        TypeTree tree;
+        ProxyTransfer describe(tree, kNoTransferInstructionFlags, nullptr, 0);
+        describe.TransferWithTypeString(fields, "Base", MonoApi::mono_class_get_name(klass));
+        dynamic_array<uint8_t> treeBytes(kMemTempAlloc);
+        WriteTypeTree(tree, treeBytes, 14, false);
+        const uint32_t treeSize = uint32_t(treeBytes.size());
+        input.assign(1, char(index | 0x20));
+        input.append(reinterpret_cast<const char*>(&treeSize), 4);
+        input += Bytes(treeBytes) + WriteScriptFields<false>(fields);
+        Emit("ScriptDataFuzzer", name + "-tree", input.data(), input.size());
     }
 }
 
@@ -174,10 +288,12 @@ int main(int argc, char** argv)
     }
     s_Root = argv[1];
     KavriFuzz::StartRuntime();
+    KavriFuzz::FuzzScriptingManager();
     std::vector<std::string> files;
     WriteSerializedFiles(files);
     WriteContainers(files);
     WriteTypeTreesAndObjects();
+    WriteScriptData();
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

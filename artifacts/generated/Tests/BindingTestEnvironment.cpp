@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include "artifacts/generated/BindingTestRunner.h"
 #include "artifacts/generated/Tests/BindingTestHooks.h"
+#include "Runtime/Foundation/Utility/SanitizerBuild.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
-#if defined(__SANITIZE_ADDRESS__)
+#if KAVRI_ADDRESS_SANITIZER
 extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
 #endif
 

@@ -18,7 +18,7 @@ using TransferTest::LogCapture;
 namespace
 {
 // Hands out storage from one heap block, far from the records on the stack that point into it.
-class ArenaAllocator : public BlobAllocator
+class ArenaAllocator final : public BlobAllocator
 {
 public:
     explicit ArenaAllocator(size_t capacity) : m_Storage(new uint32_t[capacity / 4]), m_Capacity(capacity) {}

@@ -184,7 +184,8 @@ TEST(TypeTree, EqualityComparesSizesVersionsNamesTypesAndAlignment)
         {"a child less", [](TypeTree& t) { t.m_Nodes.pop_back(); }, false},
         {"a common name spelled in the own buffer",
          [](TypeTree& t) {
-             t.m_StringBuffer.insert(t.m_StringBuffer.end(), "int", "int" + 4);
+             const char typeName[] = "int";
+             t.m_StringBuffer.insert(t.m_StringBuffer.end(), typeName, typeName + sizeof(typeName));
              t.m_Nodes[1].m_TypeStrOffset = uint32_t(t.m_StringBuffer.size() - 4);
          },
          true},
@@ -288,7 +289,8 @@ TEST(TypeTreeStoredForms, FlatFormIsCountsNodesAndStrings)
     expected.insert(expected.end(), root, root + 24);
     const uint8_t child[24] = {1, 0, 1, 0, 222, 0, 0, 0x80, 6, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0x40, 0, 0, 0};
     expected.insert(expected.end(), child, child + 24);
-    expected.insert(expected.end(), "Thing\0m_Value", "Thing\0m_Value" + 14);
+    const char strings[] = "Thing\0m_Value";
+    expected.insert(expected.end(), strings, strings + sizeof(strings));
     EXPECT_TRUE(bytes == expected);
 
     // Swapped: the counts and every 16- and 32-bit field reversed; depth and isArray as they are.
@@ -333,7 +335,8 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
         return bytes;
     };
     static auto nestedNode = [](dynamic_array<uint8_t>& bytes, const char* name, int32_t children) {
-        bytes.insert(bytes.end(), "int", "int" + 4);
+        const char typeName[] = "int";
+        bytes.insert(bytes.end(), typeName, typeName + sizeof(typeName));
         bytes.insert(bytes.end(), name, name + strlen(name) + 1);
         for (uint32_t value : {4u, 0u, 0u, 1u, 0u}) // size, index, isArray, version, flags
             Append32(bytes, value);
