@@ -29,12 +29,12 @@ TEST(GameBuilderRoundTrip, ScriptsRunInTheirExecutionOrderAndReachTheComponentsT
     // The last script quits after its first update.
     EXPECT_EQ(0, process.WaitForExit(std::chrono::seconds(60))) << process.Output();
     const std::string printed = process.Output();
-    const char* const kInOrder[] = {
-        "[Order] First first Update", "[Order] Second first Update", "[Order] Last first Update",
-        "[Order] leader First 11 on Head, partner Second 22 on Tail, self is this: True, others 1: Second 2 on Middle, "
-        "nobody null"};
+    const std::string kReferences = "[Order] leader First 11 on Head, partner Second 22 on Tail, self is this: True, "
+                                    "others 1: Second 2 on Middle, nobody null";
+    const std::string kInOrder[] = {"[Order] First first Update", "[Order] Second first Update",
+                                    "[Order] Last first Update", kReferences};
     size_t at = 0;
-    for (const char* line : kInOrder)
+    for (const std::string& line : kInOrder)
     {
         const size_t found = printed.find(line, at);
         ASSERT_NE(std::string::npos, found) << "missing or out of order: " << line << "\n" << printed;
