@@ -19,10 +19,10 @@ strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 # The threaded suites: the foundation's job queue, lock-free stacks and queues, allocators and
 # stream buffer; serialization's read thread, preloading thread and threaded loading. The build
 # compiles the test files that define such a suite; ctest then runs exactly these.
-tsan_programs=(FoundationTests SerializationTransferTests SerializationTests)
-tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
+tsan_programs=(FoundationTests SerializationTransferTests SerializationTests GfxDeviceTests)
+tsan_suites='^(Job|Atomic|ThreadedStreamBuffer|GfxCommandStream|[A-Za-z]*Allocator|MemoryPool|MemoryManager|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
 # CTest names each suite "<program>.<suite>".
-tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
+tsan_tests='\.(Job|Atomic|ThreadedStreamBuffer|GfxCommandStream|[A-Za-z]*Allocator|MemoryPool|MemoryManager$|AsyncReadManager|Preload|PersistentManagerTest|SerializedFileBlockCache)'
 
 summary=()
 # Sets REPLY to the processor seconds (user and system) of every finished child of this shell
