@@ -4,7 +4,9 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Half.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -196,19 +198,75 @@ bool CheckReadRectangle(int width, int height, int x, int y, int blockWidth, int
         ErrorString(message);
     return !outside;
 }
+// Decodes the blocks under the rectangle and hands each texel, row by row, to `store`.
+template<typename Store>
+bool ReadDecodedRectangle(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
+                          int blockHeight, Store store)
+{
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    ColorRGBA32* decoded =
+        DecompressImageRect(data, width, height, format, x, y, blockWidth, blockHeight, decodedWidth, decodedHeight);
+    if (decoded == nullptr)
+        return false;
+    for (int row = 0; row < blockHeight; ++row)
+        for (int column = 0; column < blockWidth; ++column)
+            store(static_cast<intptr_t>(row) * blockWidth + column,
+                  decoded[static_cast<intptr_t>(y % 4 + row) * decodedWidth + x % 4 + column]);
+    KAVRI_FREE(kMemTempAlloc, decoded);
+    return true;
+}
 } // namespace
+
+ColorRGBA32* DecompressImageRect(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
+                                 int blockHeight, int& outWidth, int& outHeight)
+{
+    outWidth = outHeight = 0;
+    if (data == nullptr || !CanDecompressTextureFormat(format) || x < 0 || y < 0 || blockWidth < 1 || blockHeight < 1)
+        return nullptr;
+    const int x0 = x & ~3;
+    const int y0 = y & ~3;
+    const int rectWidth = (x + blockWidth - x0 + 3) & ~3;
+    const int rectHeight = (y + blockHeight - y0 + 3) & ~3;
+    ColorRGBA32* buffer = static_cast<ColorRGBA32*>(
+        KAVRI_MALLOC(kMemTempAlloc, static_cast<size_t>(rectWidth) * rectHeight * sizeof(ColorRGBA32)));
+    const int imageWidth = width > 4 ? width : 4;
+    for (int row = 0; row < rectHeight; row += 4)
+    {
+        const uint8_t* blocks =
+            data + CalculateImageSize(imageWidth, y0 + row, format) + CalculateImageSize(x0, 4, format);
+        if (!DecompressTextureBlocks(format, rectWidth, 4, blocks, rectWidth, 4,
+                                     buffer + static_cast<intptr_t>(row) * rectWidth))
+        {
+            KAVRI_FREE(kMemTempAlloc, buffer);
+            return nullptr;
+        }
+    }
+    outWidth = rectWidth;
+    outHeight = rectHeight;
+    return buffer;
+}
 
 ColorRGBAf GetImagePixel(const uint8_t* data, int width, int height, int format, int wrapMode, int x, int y)
 {
     ColorRGBAf colour;
-    if (IsCompressedTextureFormat(format) || data == nullptr || width <= 0 || height <= 0)
+    if (IsCompressedTextureFormat(format) && !CanDecompressTextureFormat(format))
     {
-        if (IsCompressedTextureFormat(format))
-            ErrorString(kUnsupportedReadFormat);
+        ErrorString(kUnsupportedReadFormat);
         return kWhite;
     }
+    if (data == nullptr || width <= 0 || height <= 0)
+        return kWhite;
     x = WrapCoordinate(x, width, wrapMode);
     y = WrapCoordinate(y, height, wrapMode);
+    if (CanDecompressTextureFormat(format))
+    {
+        const auto store = [&colour](intptr_t, const ColorRGBA32& texel) { colour = texel.ToColorRGBAf(); };
+        if (ReadDecodedRectangle(data, width, height, format, x, y, 1, 1, store))
+            return colour;
+        ErrorString(kUnsupportedReadFormat);
+        return kWhite;
+    }
     if (!ReadPixel(PixelAddress(data, width, format, x, y), format, true, colour))
     {
         ErrorString(kUnsupportedReadFormat);
@@ -235,7 +293,7 @@ void SetImagePixel(ImageReference& image, int x, int y, int wrapMode, const Colo
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int format, int wrapMode, float u, float v)
 {
-    if (IsCompressedTextureFormat(format))
+    if (IsCompressedTextureFormat(format) && !CanDecompressTextureFormat(format))
     {
         ErrorString(kUnsupportedReadFormat);
         return kWhite;
@@ -258,6 +316,12 @@ bool GetImagePixels(const uint8_t* data, int width, int height, int format, int 
 {
     if (!CheckReadRectangle(width, height, x, y, blockWidth, blockHeight))
         return false;
+    if (CanDecompressTextureFormat(format))
+    {
+        const auto store = [out](intptr_t index, const ColorRGBA32& texel) { out[index] = texel.ToColorRGBAf(); };
+        if (ReadDecodedRectangle(data, width, height, format, x, y, blockWidth, blockHeight, store))
+            return true;
+    }
     ColorRGBAf probe;
     const uint8_t zero[16] = {};
     if (IsCompressedTextureFormat(format) || !ReadPixel(zero, format, false, probe))
@@ -277,6 +341,12 @@ bool GetImagePixels32(const uint8_t* data, int width, int height, int format, in
 {
     if (!CheckReadRectangle(width, height, x, y, blockWidth, blockHeight))
         return false;
+    if (CanDecompressTextureFormat(format))
+    {
+        const auto store = [out](intptr_t index, const ColorRGBA32& texel) { out[index] = texel; };
+        if (ReadDecodedRectangle(data, width, height, format, x, y, blockWidth, blockHeight, store))
+            return true;
+    }
     ColorRGBAf colour;
     const uint8_t zero[16] = {};
     if (IsCompressedTextureFormat(format) || !ReadPixel(zero, format, false, colour))

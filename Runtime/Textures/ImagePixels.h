@@ -4,7 +4,8 @@
 // repeats coordinates outside the image, any other value clamps them. Failures log an error and
 // answer false (or white for the single-pixel readers); nothing here throws.
 //
-// Block-compressed formats are not read yet: they log the unsupported-format error.
+// Of the block-compressed formats, the ones CanDecompressTextureFormat names are read through
+// the software decoder (TextureDecompression.h); the others log the unsupported-format error.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
 
@@ -23,3 +24,9 @@ bool GetImagePixels32(const uint8_t* data, int width, int height, int format, in
 // Writes the rectangle from `colours`, which holds at least blockWidth x blockHeight entries.
 bool SetImagePixels(uint8_t* data, int width, int height, int format, int x, int y, int blockWidth, int blockHeight,
                     int arraySize, const ColorRGBAf* colours);
+
+// Decodes the block-aligned area covering the rectangle into a new RGBA32 buffer from
+// kMemTempAlloc (the caller frees it) and reports its size; null when the format cannot be
+// decoded.
+ColorRGBA32* DecompressImageRect(const uint8_t* data, int width, int height, int format, int x, int y, int blockWidth,
+                                 int blockHeight, int& outWidth, int& outHeight);
