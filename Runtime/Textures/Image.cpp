@@ -1,5 +1,6 @@
 #include "Runtime/Textures/Image.h"
 #include <algorithm>
+#include <climits>
 #include <limits>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -64,8 +65,9 @@ void ImageReference::BlitImageAt(int x, int y, const ImageReference& source)
     if (m_Image == nullptr || source.m_Image == nullptr)
         return;
     // Clip the source by what falls left of or above this view, then the target by the rest.
-    const ImageReference visibleSource =
-        source.GetSubImage(std::max(-x, 0), std::max(-y, 0), source.m_Width, source.m_Height);
+    const int skipX = x < 0 ? (x == INT_MIN ? INT_MAX : -x) : 0;
+    const int skipY = y < 0 ? (y == INT_MIN ? INT_MAX : -y) : 0;
+    const ImageReference visibleSource = source.GetSubImage(skipX, skipY, source.m_Width, source.m_Height);
     ImageReference target = GetSubImage(std::max(x, 0), std::max(y, 0), visibleSource.m_Width, visibleSource.m_Height);
     target.BlitImage(visibleSource, kImageBlitCopy);
 }

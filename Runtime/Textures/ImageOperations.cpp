@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Half.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -152,6 +153,35 @@ void SwapFloatRGBAToARGB(uint8_t* data, int byteCount)
         std::memcpy(words, data + 16 * i, sizeof(words));
         const uint32_t swapped[4] = {words[3], words[0], words[1], words[2]};
         std::memcpy(data + 16 * i, swapped, sizeof(swapped));
+    }
+}
+
+void DecodeRGBMToDoubleLDR(int width, int height, uint8_t* data, int rowBytes, const PixelFormat& format, int scale)
+{
+    if (data == nullptr || format.bits != 32 || format.type != kPixelFormatInteger)
+        return;
+    const uint32_t alphaMask = format.masks[3];
+    const int alphaShift = alphaMask != 0 ? LowestBit(alphaMask) : 0;
+    for (int y = 0; y < height; ++y)
+    {
+        uint8_t* row = data + static_cast<intptr_t>(y) * rowBytes;
+        for (int x = 0; x < width; ++x)
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, row + 4 * x, sizeof(word));
+            const uint32_t multiplier = scale * ((word & alphaMask) >> alphaShift);
+            uint32_t decoded = alphaMask;
+            for (int c = 0; c < 3; ++c)
+            {
+                const uint32_t mask = format.masks[c];
+                if (mask == 0)
+                    continue;
+                const int shift = LowestBit(mask);
+                const uint32_t value = std::min<uint32_t>(255, multiplier * ((word & mask) >> shift) / 510);
+                decoded |= (value << shift) & mask;
+            }
+            std::memcpy(row + 4 * x, &decoded, sizeof(decoded));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 
 class ImageReference;
+struct PixelFormat;
 
 // Fills levels 1 and up of a complete chain (levels stored one after another, largest first)
 // from level 0 by bilinear halving; volumes average two bilinear-halved slices. Only
@@ -22,6 +23,9 @@ void CopyCompressedImageBlocks(int format, const uint8_t* source, int sourceWidt
 int ExpandDXT1BlocksToDXT5(const uint8_t* source, int width, int height, uint8_t* destination, int destinationWidth);
 // Turns red-green-blue-alpha float pixels into alpha-red-green-blue ones in place.
 void SwapFloatRGBAToARGB(uint8_t* data, int byteCount);
+// Unpacks RGBM-encoded 32-bit pixels (colour times alpha times `scale`) into colours at half
+// intensity, so that doubling them in the shader restores the range; alpha becomes opaque.
+void DecodeRGBMToDoubleLDR(int width, int height, uint8_t* data, int rowBytes, const PixelFormat& format, int scale);
 void ConvertFloatsToHalfs(int count, const float* floats, uint16_t* halfs);
 // The decode vector a material's HDR companion property receives for a texture's usage mode.
 Vector4f GetTextureDecodeValues(int usageMode, bool linear, float intensity);

@@ -24,9 +24,10 @@ int WrapCoordinate(int value, int size, int wrapMode)
         return value < 0 ? 0 : (value >= size ? (size > 0 ? size - 1 : 0) : value);
     if (size == 0)
         return 0;
-    if (value < 0)
-        value += (1 - value / size) * size;
-    return value % size;
+    int64_t wrapped = value; // 64 bits: the shift below overflows int near INT_MIN
+    if (wrapped < 0)
+        wrapped += (1 - wrapped / size) * size;
+    return static_cast<int>(wrapped % size);
 }
 
 float ByteToFloat(uint8_t value) { return value / 255.0f; }
@@ -298,8 +299,10 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int
         ErrorString(kUnsupportedReadFormat);
         return kWhite;
     }
-    const float fx = u * static_cast<float>(width);
-    const float fy = v * static_cast<float>(height);
+    // Far-off coordinates are held where they still convert to int (NaN goes to the upper end).
+    const float kLimit = 1073741824.0f;
+    const float fx = std::fmax(std::fmin(u * static_cast<float>(width), kLimit), -kLimit);
+    const float fy = std::fmax(std::fmin(v * static_cast<float>(height), kLimit), -kLimit);
     const int ix = fx >= 0.0f ? static_cast<int>(fx) : static_cast<int>(fx - 0.99999994f);
     const int iy = fy >= 0.0f ? static_cast<int>(fy) : static_cast<int>(fy - 0.99999994f);
     const float tx = fx - static_cast<float>(ix);

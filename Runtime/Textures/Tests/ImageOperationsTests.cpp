@@ -3,6 +3,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Half.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -143,5 +144,21 @@ TEST(ImageOperations, ImageAreaIsAllowedOnlyWithin28Bits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.allowed, IsImageAreaAllowed(c.width, c.height)) << c.width << " x " << c.height;
+}
+} // namespace
+
+namespace
+{
+TEST(ImageOperations, DecodeRGBMHalvesTheEncodedRangeAndMakesAlphaOpaque)
+{
+    // RGBA32 pixels: (c x 5 x a / 510) capped at 255.
+    std::vector<uint8_t> pixels = {255, 102, 0, 255, 255, 102, 0, 51, 10, 20, 30, 0};
+    DecodeRGBMToDoubleLDR(3, 1, pixels.data(), 12, GetPixelFormatForTextureFormat(kTexFormatRGBA32), 5);
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 0, 255, 127, 51, 0, 255, 0, 0, 0, 255}), pixels);
+
+    // ARGB32 keeps alpha in the first byte.
+    std::vector<uint8_t> argb = {102, 200, 100, 50};
+    DecodeRGBMToDoubleLDR(1, 1, argb.data(), 4, GetPixelFormatForTextureFormat(kTexFormatARGB32), 5);
+    EXPECT_EQ((std::vector<uint8_t>{255, 200, 100, 50}), argb);
 }
 } // namespace

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Runtime/Foundation/Math/Half.h"
@@ -65,8 +67,9 @@ TEST(ImagePixels, CoordinatesOutsideRepeatOrClamp)
     const struct
     {
         int wrapMode, x, column;
-    } cases[] = {{kRepeat, -1, 7},  {kClamp, -1, 0},  {kRepeat, 8, 0},  {kClamp, 8, 7},
-                 {kRepeat, -17, 7}, {kRepeat, 21, 5}, {kClamp, 1000, 7}};
+    } cases[] = {{kRepeat, -1, 7},      {kClamp, -1, 0},     {kRepeat, 8, 0},   {kClamp, 8, 7},
+                 {kRepeat, -17, 7},     {kRepeat, 21, 5},    {kClamp, 1000, 7}, {kRepeat, INT_MIN, 0},
+                 {kRepeat, INT_MAX, 7}, {kClamp, INT_MIN, 0}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(c.column / 255.0f, GetImagePixel(row, 8, 1, kTexFormatAlpha8, c.wrapMode, c.x, 0).a)
             << "wrap " << c.wrapMode << " x " << c.x;
@@ -143,7 +146,8 @@ TEST(ImagePixels, BilinearSamplingBlendsFourTexelsWithWrapping)
         float u, v, alpha;
     } cases[] = {
         {kClamp, 0.0f, 0.0f, 0},    {kClamp, 0.25f, 0.0f, 50},   {kClamp, 0.25f, 0.25f, 85}, {kClamp, 0.75f, 0.0f, 100},
-        {kRepeat, 0.75f, 0.0f, 50}, {kRepeat, -0.25f, 0.0f, 50}, {kClamp, -0.25f, 0.0f, 0},
+        {kRepeat, 0.75f, 0.0f, 50}, {kRepeat, -0.25f, 0.0f, 50}, {kClamp, -0.25f, 0.0f, 0},  {kClamp, 1e30f, 0.0f, 100},
+        {kClamp, -1e30f, 0.0f, 0},  {kRepeat, 1e30f, 0.0f, 0},   {kClamp, NAN, 0.0f, 100},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(c.alpha / 255.0f, GetImagePixelBilinear(square, 2, 2, kTexFormatAlpha8, c.wrapMode, c.u, c.v).a,

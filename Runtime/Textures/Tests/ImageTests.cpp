@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include <vector>
 #include "Runtime/Foundation/Math/Half.h"
@@ -170,6 +171,11 @@ TEST(ImageBlit, ScalesFlipsClearsAndPlacesWithClipping)
     target.ClearImage(ColorRGBA32(0, 0, 0, 0));
     target.BlitImageAt(-1, 2, ImageReference(2, 2, 2, kTexFormatAlpha8, square));
     const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 2, 0, 0};
+    EXPECT_EQ(expected, std::vector<uint8_t>(target.GetImageData(), target.GetImageData() + 9));
+
+    // Offsets far outside leave nothing to copy.
+    target.BlitImageAt(INT_MIN, INT_MIN, ImageReference(2, 2, 2, kTexFormatAlpha8, square));
+    target.BlitImageAt(INT_MAX, 0, ImageReference(2, 2, 2, kTexFormatAlpha8, square));
     EXPECT_EQ(expected, std::vector<uint8_t>(target.GetImageData(), target.GetImageData() + 9));
 
     // A view without pixels is neither a source nor a target.
