@@ -152,6 +152,17 @@ TEST(ImageBlit, ScalesFlipsClearsAndPlacesWithClipping)
     EXPECT_EQ(0, nearest.GetImageData()[0]);
     EXPECT_EQ(200, nearest.GetImageData()[1]);
 
+    Image doubled(4, 2, kTexFormatAlpha8);
+    doubled.BlitImage(nearest, kImageBlitNearest);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 200, 200, 0, 0, 200, 200}),
+              std::vector<uint8_t>(doubled.GetImageData(), doubled.GetImageData() + 8));
+
+    // Equal sizes copy plainly, converting.
+    Image same(4, 1, kTexFormatRGBA32);
+    same.BlitImage(source, kImageBlitBilinear);
+    EXPECT_EQ((std::vector<uint8_t>{255, 255, 255, 50}),
+              std::vector<uint8_t>(same.GetRowPtr(0) + 12, same.GetRowPtr(0) + 16));
+
     // Copy mode takes the overlapping top-left area only.
     Image copied(2, 1, kTexFormatAlpha8);
     copied.BlitImage(source, kImageBlitCopy);
