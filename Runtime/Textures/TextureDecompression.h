@@ -1,0 +1,14 @@
+#pragma once
+// Software decoding of block-compressed images into 32-bit colours, for reading pixels of
+// compressed textures on the CPU. The S3TC formats (DXT1, DXT3, DXT5) are decoded here; every
+// other format, the ETC2 ones included for now, answers false with nothing written.
+#include <cstdint>
+#include "Runtime/Foundation/Math/Color.h"
+
+// Decodes width x height texels ((width + 3) / 4 by (height + 3) / 4 blocks, row by row) into
+// `destination`, whose rows are destinationWidth pixels apart and which holds whole blocks.
+bool DecompressTextureBlocks(int format, int width, int height, const uint8_t* source, int destinationWidth,
+                             int destinationHeight, ColorRGBA32* destination);
+// The same for one mip level; the level does not change the decoding.
+bool DecompressTextureBlocksForLevel(int format, int width, int height, int mipLevel, const uint8_t* source,
+                                     int destinationWidth, int destinationHeight, ColorRGBA32* destination);
