@@ -14,6 +14,9 @@
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
+using TypeTreeTestSupport::DescribeRoot;
+using TypeTreeTestSupport::WriteRoot;
+
 namespace
 {
 // --- Layouts: a point and an item that holds one, in the stored and several expected forms ---
@@ -228,25 +231,6 @@ template<class Element, bool kReadsTail = true> struct PlanHolder
 
 // --- Reading a case by name only and through plans ---
 
-template<class T> TypeTree DescribeForPlans(T& value)
-{
-    TypeTree tree;
-    ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
-    transfer.Transfer(value, "Base");
-    return tree;
-}
-
-template<bool kSwap, class T> dynamic_array<uint8_t> WriteForPlans(T& value)
-{
-    dynamic_array<uint8_t> bytes;
-    ArrayCacheWriter writer(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
-    transfer.Transfer(value, "Base");
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
 // What a read gave: the value as written back, where the reader stopped, whether it ran out,
 // and what it logged.
 struct PlanReadOutcome
@@ -284,7 +268,7 @@ PlanReadOutcome ReadWithPlans(const TypeTree& stored, const dynamic_array<uint8_
         outcome.endPosition = cache.EndReading();
         outcome.log = log.GetText();
     }
-    const dynamic_array<uint8_t> written = WriteForPlans<false>(value);
+    const dynamic_array<uint8_t> written = WriteRoot<false>(value);
     outcome.value.assign(written.begin(), written.end());
     return outcome;
 }
@@ -340,9 +324,9 @@ template<class Stored, class Expected> void ExpectPlansReadAsByName(const PlanCa
 {
     Stored stored;
     stored.Fill(6);
-    const TypeTree tree = DescribeForPlans(stored);
+    const TypeTree tree = DescribeRoot(stored);
     const dynamic_array<uint8_t> bytes =
-        Damage(options.swapped ? WriteForPlans<true>(stored) : WriteForPlans<false>(stored), options.damage);
+        Damage(options.swapped ? WriteRoot<true>(stored) : WriteRoot<false>(stored), options.damage);
     const TransferInstructionFlags flags = options.swapped ? kConvertEndianess : kNoTransferInstructionFlags;
     AllowNameConversions renames(false);
     if (options.renames)
@@ -521,8 +505,8 @@ TEST_F(ReadPlanTest, ReplaysFollowNamesAndRenamesThatChangedSinceRecording)
     PlanTwoFields stored;
     stored.first = 11;
     stored.second = 22;
-    const TypeTree tree = DescribeForPlans(stored);
-    const dynamic_array<uint8_t> bytes = WriteForPlans<false>(stored);
+    const TypeTree tree = DescribeRoot(stored);
+    const dynamic_array<uint8_t> bytes = WriteRoot<false>(stored);
 
     // The same name pointer with other text.
     strcpy(g_PlanFieldName, "m_First");
@@ -535,8 +519,8 @@ TEST_F(ReadPlanTest, ReplaysFollowNamesAndRenamesThatChangedSinceRecording)
     AllowNameConversions renames(false);
     PlanPoint point;
     point.Fill(3);
-    const TypeTree pointTree = DescribeForPlans(point);
-    const dynamic_array<uint8_t> pointBytes = WriteForPlans<false>(point);
+    const TypeTree pointTree = DescribeRoot(point);
+    const dynamic_array<uint8_t> pointBytes = WriteRoot<false>(point);
     EXPECT_EQ(ReadPlanValue<PlanPointRenamed>(pointTree, pointBytes, &renames).depth, -1);
     renames.Add("PlanPoint", "z", "depth");
     EXPECT_EQ(ReadPlanValue<PlanPointRenamed>(pointTree, pointBytes, &renames).depth, -3.0f);
@@ -548,8 +532,8 @@ TEST_F(ReadPlanTest, TreesHoldABoundedNumberOfPlansAndDropThemWithTheirNodes)
 {
     PlanHolder<PlanPoint> stored;
     stored.Fill(2);
-    TypeTree tree = DescribeForPlans(stored);
-    const dynamic_array<uint8_t> bytes = WriteForPlans<false>(stored);
+    TypeTree tree = DescribeRoot(stored);
+    const dynamic_array<uint8_t> bytes = WriteRoot<false>(stored);
     ReadPlanValue<PlanHolder<PlanPoint>>(tree, bytes);
     const size_t recorded = GetReadPlanCount(tree);
     EXPECT_GT(recorded, 0u);
@@ -576,8 +560,8 @@ TEST_F(ReadPlanTest, ReadersOnSeveralThreadsShareOneTreesPlans)
 {
     PlanHolder<PlanItem<PlanPoint>> stored;
     stored.Fill(40);
-    const TypeTree tree = DescribeForPlans(stored);
-    const dynamic_array<uint8_t> bytes = WriteForPlans<false>(stored);
+    const TypeTree tree = DescribeRoot(stored);
+    const dynamic_array<uint8_t> bytes = WriteRoot<false>(stored);
     typedef PlanHolder<PlanItemChanged<PlanPointWithW>> Expected;
     const PlanReadOutcome byName = ReadWithPlans<Expected>(tree, bytes, false, kNoTransferInstructionFlags, nullptr);
 
@@ -590,7 +574,7 @@ TEST_F(ReadPlanTest, ReadersOnSeveralThreadsShareOneTreesPlans)
             for (int round = 0; round < 20; ++round)
             {
                 Expected value = ReadPlanValue<Expected>(shared, bytes);
-                const dynamic_array<uint8_t> written = WriteForPlans<false>(value);
+                const dynamic_array<uint8_t> written = WriteRoot<false>(value);
                 if (std::vector<uint8_t>(written.begin(), written.end()) != byName.value)
                     ++differing;
             }

@@ -14,33 +14,16 @@
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 
+using TypeTreeTestSupport::DescribeRoot;
 using TypeTreeTestSupport::DescribeTree;
 using TypeTreeTestSupport::LogCapture;
+using TypeTreeTestSupport::WriteRoot;
 
 namespace
 {
 // --- Writing a value and describing its layout, as a file would hold them ---
 
-template<class T> TypeTree Describe(T& value)
-{
-    TypeTree tree;
-    ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
-    transfer.Transfer(value, "Base");
-    return tree;
-}
-
-template<bool kSwap, class T> dynamic_array<uint8_t> WriteAs(T& value)
-{
-    dynamic_array<uint8_t> bytes;
-    ArrayCacheWriter writer(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
-    transfer.Transfer(value, "Base");
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<class T> dynamic_array<uint8_t> Write(T& value) { return WriteAs<false>(value); }
+template<class T> dynamic_array<uint8_t> Write(T& value) { return WriteRoot<false>(value); }
 
 struct ReadResult
 {
@@ -360,7 +343,7 @@ uint64_t DoubleBits(double value)
 TEST_F(SafeBinaryReadTest, ReadsMovedRetypedRenamedAndMissingFields)
 {
     SampleV1 old = MakeSampleV1();
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
     const dynamic_array<uint8_t> bytes = Write(old);
 
     AllowNameConversions renames(true);
@@ -390,7 +373,7 @@ TEST_F(SafeBinaryReadTest, GlobalRenamesApplyByTypeName)
     RenamedOld old;
     old.other = 5;
     old.speed = 1234;
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
     const dynamic_array<uint8_t> bytes = Write(old);
 
     RegisterAllowNameConversion("Renamed", "m_Speed", "m_Velocity");
@@ -408,8 +391,8 @@ TEST_F(SafeBinaryReadTest, GlobalRenamesApplyByTypeName)
 TEST_F(SafeBinaryReadTest, ByteSwappedDataReadsUnderTheSwapFlag)
 {
     SampleV1 old = MakeSampleV1();
-    const TypeTree stored = Describe(old);
-    const dynamic_array<uint8_t> bytes = WriteAs<true>(old);
+    const TypeTree stored = DescribeRoot(old);
+    const dynamic_array<uint8_t> bytes = WriteRoot<true>(old);
 
     AllowNameConversions renames(false);
     renames.Add("Sample", "m_Speed", "m_Velocity");
@@ -495,7 +478,7 @@ TEST_F(SafeBinaryReadTest, VersionQueriesAnswerFromTheStoredNode)
     {
         Versioned<int32_t> old;
         old.value = 42;
-        TypeTree stored = Describe(old);
+        TypeTree stored = DescribeRoot(old);
         stored.m_Nodes[0].m_Version = c.storedVersion;
         const dynamic_array<uint8_t> bytes = Write(old);
 
@@ -520,12 +503,12 @@ TEST_F(SafeBinaryReadTest, ArraysOfEveryShapeReadElementByElementOrByIndex)
     old.rows = {{1}, {}, {2, 3, 4}};
     old.labels = {{3, "three"}, {1, "one"}};
     old.samples = {0.5f, 1.5f, 2.5f, 3.5f};
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
 
     for (bool swap : {false, true})
     {
         SCOPED_TRACE(swap ? "swapped" : "native");
-        const dynamic_array<uint8_t> bytes = swap ? WriteAs<true>(old) : WriteAs<false>(old);
+        const dynamic_array<uint8_t> bytes = swap ? WriteRoot<true>(old) : WriteRoot<false>(old);
         // Elements that lose a member ("w"), elements of another type (SInt16 into int).
         Collections<Point3, int32_t> value;
         value.samples = {9.0f};
@@ -578,7 +561,7 @@ TEST_F(SafeBinaryReadTest, DeeplyNestedArraysReadBackAndLeaveTheNextFieldInPlace
     DeepHolder old;
     old.values = MakeNested<10>(5);
     old.after = 1234;
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
     const dynamic_array<uint8_t> bytes = Write(old);
 
     DeepHolder value;
@@ -613,7 +596,7 @@ TEST_F(SafeBinaryReadTest, RawBlocksAndNestedReadersFollowTheStoredSize)
     old.before = 11;
     old.block = {1, 2, 3, 4, 5};
     old.after = 22;
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
     const dynamic_array<uint8_t> bytes = Write(old);
 
     WithBlock value;
@@ -645,7 +628,7 @@ TEST_F(SafeBinaryReadTest, RawBlocksAndNestedReadersFollowTheStoredSize)
 TEST_F(SafeBinaryReadTest, ARootOfAnotherNameIsReportedAndRead)
 {
     One<int32_t> old{5};
-    TypeTree stored = Describe(old);
+    TypeTree stored = DescribeRoot(old);
     stored.m_Nodes[0].m_NameStrOffset = stored.InternString("Other");
     const dynamic_array<uint8_t> bytes = Write(old);
     One<int32_t> value{0};
@@ -662,7 +645,7 @@ TEST_F(SafeBinaryReadTest, StoredCountsBeyondTheDataStopTheReadWithoutAllocating
     old.points = {{1, 2, 3}};
     old.rows = {{1, 2}};
     old.samples = {1.0f};
-    const TypeTree stored = Describe(old);
+    const TypeTree stored = DescribeRoot(old);
     const dynamic_array<uint8_t> valid = Write(old);
 
     // The offsets of the stored counts: names (0), then after "a" and "b" the points' count.
@@ -695,7 +678,7 @@ TEST_F(SafeBinaryReadTest, StoredCountsBeyondTheDataStopTheReadWithoutAllocating
     // A raw block whose size exceeds the data reads as empty.
     WithBlock block;
     block.block = {1, 2, 3};
-    const TypeTree blockTree = Describe(block);
+    const TypeTree blockTree = DescribeRoot(block);
     dynamic_array<uint8_t> bytes = Write(block);
     const int32_t huge = 0x7FFFFFF0;
     memcpy(bytes.data() + 4, &huge, 4);
@@ -714,7 +697,7 @@ TEST_F(SafeBinaryReadTest, RandomDamageToDataOrTreeEndsInBoundedTime)
     old.rows = {{1, 2}, {3}};
     old.labels = {{1, "one"}};
     old.samples = {1.0f, 2.0f};
-    const TypeTree validTree = Describe(old);
+    const TypeTree validTree = DescribeRoot(old);
     const dynamic_array<uint8_t> validData = Write(old);
     dynamic_array<uint8_t> validTreeBytes;
     WriteTypeTree(validTree, validTreeBytes, 14, false);

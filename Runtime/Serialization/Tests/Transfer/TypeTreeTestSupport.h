@@ -2,7 +2,11 @@
 // Helpers shared by the type-tree, checked-reading and blob tests.
 #include <cstdio>
 #include <string>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -26,5 +30,25 @@ inline std::string DescribeTree(const TypeTree& tree)
         text += line;
     }
     return text;
+}
+// The layout of a value as a file describes it, the value as the root "Base".
+template<class T> TypeTree DescribeRoot(T& value)
+{
+    TypeTree tree;
+    ProxyTransfer transfer(tree, kNoTransferInstructionFlags, &value, sizeof(T));
+    transfer.Transfer(value, "Base");
+    return tree;
+}
+
+// A value's bytes as a file holds them (StreamedBinaryWrite<kSwap>), the value as the root "Base".
+template<bool kSwap, class T> dynamic_array<uint8_t> WriteRoot(T& value)
+{
+    dynamic_array<uint8_t> bytes;
+    ArrayCacheWriter writer(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
+    transfer.Transfer(value, "Base");
+    transfer.GetCachedWriter().FinishWriting();
+    return bytes;
 }
 } // namespace TypeTreeTestSupport
