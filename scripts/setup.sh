@@ -13,6 +13,8 @@ packages=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-utils xdotool imagemagick
   libmono-2.0-dev mono-runtime mono-mcs
   libunwind-dev libcurl4-openssl-dev libpng-dev python3
+  libjpeg62-turbo-dev libstb-dev libsquish-dev libpixman-1-dev libboost-dev
+  flex bison libglew-dev
   clang libclang-rt-14-dev clang-format lld
 )
 
