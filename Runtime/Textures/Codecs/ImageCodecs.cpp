@@ -16,10 +16,10 @@ namespace
 // own size cannot be whole.
 constexpr uint64_t kMaxDeflateRatio = 1032;
 // A complete Huffman-coded JPEG spends at least two bits on each 8 x 8 block of its first
-// component (256 pixels a byte); eight times that is more than any real file reaches. Small
-// images are always allowed, so truncated files of a sensible size still load.
-constexpr uint64_t kMaxJpegPixelsPerByte = 2048;
-constexpr uint64_t kJpegPixelsAlwaysAllowed = 1u << 22;
+// component (256 pixels a byte, reached only by a flat image); twice that is more than any real
+// file reaches. Small images are always allowed, so truncated files of a sensible size still load.
+constexpr uint64_t kMaxJpegPixelsPerByte = 512;
+constexpr uint64_t kJpegPixelsAlwaysAllowed = 1u << 20;
 // Progressive files may split an image into many scans; more than this is no real file.
 constexpr int kMaxJpegScans = 1000;
 
