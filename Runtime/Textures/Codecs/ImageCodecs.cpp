@@ -67,12 +67,17 @@ bool RunPngDecode(PngDecodeState& state, PngMemoryReader& reader, ImageDecodeTar
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, &reader, PngReadFromMemory);
-    png_set_user_limits(png, kMaxDecodedImageSide, kMaxDecodedImageSide);
-    png_read_info(png, info);
+    png_read_info(png, info); // reads up to the pixel data; nothing the size of the image is made yet
 
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
+    if (!IsAcceptedSide(width) || !IsAcceptedSide(height))
+    {
+        ErrorString(Format("Could not decode the PNG image: its size %u x %u is outside 1 to %d on a side", width,
+                           height, kMaxDecodedImageSide));
+        return false;
+    }
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * png_get_channels(png, info) * bitDepth + 7) / 8;
     if (static_cast<uint64_t>(height) * (rowBytes + 1) > reader.size * kMaxDeflateRatio)
     {

@@ -423,7 +423,7 @@ TEST(ImageCodecs, HostileFilesGiveTheErrorPictureAndAMessage)
         {"a bad PNG signature", {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0}, nullptr},
         {"a truncated PNG", Bytes(png.begin(), png.begin() + static_cast<long>(png.size() / 2)), "Read past the end"},
         {"a PNG claiming 16384 x 16384", hugePng, "more than its"},
-        {"a PNG wider than the limit", widePng, "Invalid IHDR data"},
+        {"a PNG wider than the limit", widePng, "outside 1 to 16384"},
         {"a PNG with a broken deflate stream", badZlibPng, "Could not decode the PNG image"},
         {"a JPEG claiming 16000 x 16000", hugeJpeg, "more than its"},
         {"a JPEG wider than the limit", wideJpeg, "outside 1 to 16384"},
