@@ -170,6 +170,25 @@ void ConvertEightBitRow(const IntegerChannelMap& map, const uint8_t* source, uin
     }
 }
 
+// 8-bit channels into 8-bit channels of 32-bit pixels: the bytes only move.
+void MoveEightBitChannelsRow(const IntegerChannelMap& map, const uint8_t* source, uint8_t* destination, int width)
+{
+    uint32_t masks[4];
+    for (int c = 0; c < 4; ++c)
+        masks[c] = map.destinationMax[c] == 0 ? 0u : 0xFFu;
+    const uint32_t s0 = map.sourceShift[0], s1 = map.sourceShift[1], s2 = map.sourceShift[2], s3 = map.sourceShift[3];
+    const uint32_t d0 = map.destinationShift[0], d1 = map.destinationShift[1], d2 = map.destinationShift[2],
+                   d3 = map.destinationShift[3];
+    const uint32_t constant = map.constantBits;
+    for (int x = 0; x < width; ++x)
+    {
+        const uint32_t word = LoadPixelWord<uint32_t>(source + x * 4);
+        const uint32_t out = constant | (((word >> s0) & masks[0]) << d0) | (((word >> s1) & masks[1]) << d1) |
+                             (((word >> s2) & masks[2]) << d2) | (((word >> s3) & masks[3]) << d3);
+        std::memcpy(destination + x * 4, &out, sizeof(out));
+    }
+}
+
 // Any other pair: a table per channel from the source value to the destination bits.
 void ConvertTableRows(const IntegerChannelMap& map, const BlitSurface& source, const BlitSurface& destination,
                       int width, int height)
@@ -213,9 +232,14 @@ bool ConvertIntegerFormats(const BlitSurface& source, const BlitSurface& destina
         return false;
     if (map.sourceBytes == 4 && map.eightBitSource && (map.destinationBytes == 2 || map.destinationBytes == 4))
     {
+        bool bytesOnly = map.destinationBytes == 4;
+        for (int c = 0; c < 4; ++c)
+            bytesOnly = bytesOnly && (map.destinationMax[c] == 0 || map.destinationMax[c] == 0xFF);
         for (int y = 0; y < height; ++y)
         {
-            if (map.destinationBytes == 2)
+            if (bytesOnly)
+                MoveEightBitChannelsRow(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
+            else if (map.destinationBytes == 2)
                 ConvertEightBitRow<uint16_t>(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
             else
                 ConvertEightBitRow<uint32_t>(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
