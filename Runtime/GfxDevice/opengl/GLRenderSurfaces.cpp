@@ -35,9 +35,6 @@ void GfxDeviceGL::SetRenderbufferStorage(GLenum internalFormat, int width, int h
     // Fewer samples as long as the driver refuses, down to single-sampled storage.
     for (int n = std::min(samples, GetGraphicsCaps().gl.maxSamples); n > 1; --n)
     {
-        while (gl.GetError() != GL_NO_ERROR)
-        {
-        }
         gl.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, internalFormat, width, height);
         if (gl.GetError() == GL_NO_ERROR)
             return;
