@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 
 // Orders state descriptions by their bytes (descriptions are fully initialised, padding
 // included), so equal descriptions find the same state object.
@@ -246,5 +247,3 @@ private:
 GfxDevice* CreateGfxDeviceGL();
 // The creator that device selection calls for the OpenGL renderers (renderer 0 here).
 GfxDevice* CreateOpenGLBackEnd(GfxDeviceRenderer renderer);
-// Offers the OpenGL device to device selection (GfxBackEndCreators).
-void InstallGfxDeviceOpenGL();
