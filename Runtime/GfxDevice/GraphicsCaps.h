@@ -3,6 +3,7 @@
 // is created; everything else only reads it. The constructor sets the defaults.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct GraphicsCaps
 {
@@ -116,6 +117,8 @@ struct GraphicsCaps
     void ComputeDerivedCaps(int physicalMemoryMB);
     // Restores every default (a new back-end starts from them).
     void ResetToDefaults();
+    // Empty when the GPU can run the renderer, else the reason the user is shown.
+    KavriStr CheckGPUSupported(GfxDeviceRenderer renderer) const;
 };
 
 GraphicsCaps& GetGraphicsCaps();

@@ -360,22 +360,6 @@ void InitGLCaps(GraphicsCaps& caps)
     caps.shaderCaps = caps.gl.glVersion < 20 ? 20 : 30;
 }
 
-std::string CheckGPUSupported(const GraphicsCaps& caps, GfxDeviceRenderer renderer)
-{
-    if (renderer != kGfxRendererOpenGL)
-        return std::string();
-    if (strstr(caps.rendererString.c_str(), "GDI ") != nullptr)
-        return "OpenGL drivers are required to run Kavri with the OpenGL renderer";
-    if (caps.gl.glVersion < 20)
-    {
-        char text[512];
-        snprintf(text, sizeof(text), "OpenGL 2.0 is required. Your GPU (%s) only supports OpenGL %i.%i",
-                 caps.rendererString.c_str(), caps.gl.glVersion / 10, caps.gl.glVersion % 10);
-        return text;
-    }
-    return std::string();
-}
-
 namespace
 {
 const char* DebugSourceWord(unsigned source)

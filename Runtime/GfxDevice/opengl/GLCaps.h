@@ -24,9 +24,6 @@ bool HasCompressedTextureFormats(const int* formats);
 // Fills the capability record from the current context and prints its summary.
 void InitGLCaps(GraphicsCaps& caps);
 
-// Empty when the GPU can run the renderer, else the reason.
-std::string CheckGPUSupported(const GraphicsCaps& caps, GfxDeviceRenderer renderer);
-
 // Asks the driver for synchronous debug messages, printed with "GLDebug: ", when it offers them.
 void EnableGLDebugOutput();
 // The line printed for one debug message (without a line end).

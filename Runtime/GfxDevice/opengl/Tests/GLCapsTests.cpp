@@ -185,7 +185,7 @@ TEST(GLCapsTests, TheGPUCheckNamesWhatIsMissing)
         GraphicsCaps caps;
         caps.rendererString = c.renderer;
         caps.gl.glVersion = c.glVersion;
-        EXPECT_EQ(CheckGPUSupported(caps, c.device), c.reason);
+        EXPECT_STREQ(caps.CheckGPUSupported(c.device).c_str(), c.reason);
     }
 }
 
