@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "External/Win32/Window.h"
+#include "External/Win32/WindowSystem.h"
 
 namespace
 {
@@ -16,6 +17,8 @@ namespace
 struct WGLDisplay
 {
     bool tried = false;
+    bool onScreen = false;         // the window system's display: windows get surfaces of their own
+    void* nativeDisplay = nullptr; // the window system's connection, noted from the first window
     EGLDisplay display = EGL_NO_DISPLAY;
     std::vector<EGLConfig> configs; // pixel format n is configs[n - 1]
     std::string failure;
@@ -24,6 +27,8 @@ struct WGLDisplay
 struct DeviceContext
 {
     HWND window = nullptr;
+    uintptr_t nativeWindow = 0; // the window system's window, 0 for a window that is a record only
+    bool windowSurface = false;
     int references = 0;
     int pixelFormat = 0;
     EGLSurface surface = EGL_NO_SURFACE;
@@ -64,7 +69,21 @@ bool HasWord(const char* list, const char* word)
     return false;
 }
 
-// Called with the lock held.
+// The display's configurations that render desktop OpenGL into the surface types.
+std::vector<EGLConfig> ListConfigs(EGLDisplay display, EGLint surfaceTypes)
+{
+    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, surfaceTypes, EGL_NONE};
+    EGLint count = 0;
+    eglChooseConfig(display, wanted, nullptr, 0, &count);
+    std::vector<EGLConfig> configs(size_t(count > 0 ? count : 0));
+    if (count > 0)
+        eglChooseConfig(display, wanted, configs.data(), count, &count);
+    configs.resize(size_t(count > 0 ? count : 0));
+    return configs;
+}
+
+// The window system's display when a window has named it (windows then show what is drawn),
+// else Mesa's surfaceless platform, else the default display. Called with the lock held.
 bool OpenDisplay()
 {
     WGLDisplay& d = s_Display;
@@ -72,17 +91,31 @@ bool OpenDisplay()
         return d.display != EGL_NO_DISPLAY;
     d.tried = true;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    EGLDisplay display = EGL_NO_DISPLAY;
-    if (HasWord(clientExtensions, "EGL_MESA_platform_surfaceless"))
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    EGLint major = 0, minor = 0;
+    if (d.nativeDisplay != nullptr && getPlatformDisplay != nullptr &&
+        (HasWord(clientExtensions, "EGL_EXT_platform_x11") || HasWord(clientExtensions, "EGL_KHR_platform_x11")))
     {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (getPlatformDisplay != nullptr)
-            display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_X11_KHR, d.nativeDisplay, nullptr);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, &major, &minor) && eglBindAPI(EGL_OPENGL_API))
+        {
+            d.configs = ListConfigs(display, EGL_PBUFFER_BIT | EGL_WINDOW_BIT);
+            if (!d.configs.empty())
+            {
+                d.display = display;
+                d.onScreen = true;
+                return true;
+            }
+        }
+        if (display != EGL_NO_DISPLAY)
+            eglTerminate(display);
     }
+    EGLDisplay display = EGL_NO_DISPLAY;
+    if (HasWord(clientExtensions, "EGL_MESA_platform_surfaceless") && getPlatformDisplay != nullptr)
+        display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    EGLint major = 0, minor = 0;
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor))
     {
         SetError("no EGL display could be opened");
@@ -96,13 +129,7 @@ bool OpenDisplay()
         eglTerminate(display);
         return false;
     }
-    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
-    EGLint count = 0;
-    eglChooseConfig(display, wanted, nullptr, 0, &count);
-    d.configs.resize(size_t(count > 0 ? count : 0));
-    if (count > 0)
-        eglChooseConfig(display, wanted, d.configs.data(), count, &count);
-    d.configs.resize(size_t(count > 0 ? count : 0));
+    d.configs = ListConfigs(display, EGL_PBUFFER_BIT);
     if (d.configs.empty())
     {
         SetError("the EGL display has no desktop OpenGL configuration with off-screen buffers");
@@ -139,10 +166,23 @@ RenderingContext* FindContext(HGLRC context)
     return nullptr;
 }
 
-// The device context's off-screen buffer at the window's client size, made (or made again
-// after a resize) when a context is made current on it. Called with the lock held.
+// The device context's surface: the window's own on the window system's display (made once; it
+// follows the window's size), else an off-screen buffer at the window's client size, made again
+// after a resize. Called with the lock held.
 EGLSurface SurfaceFor(DeviceContext& dc, int pixelFormat)
 {
+    const EGLConfig config = s_Display.configs[size_t(pixelFormat - 1)];
+    if (dc.windowSurface)
+        return dc.surface;
+    if (s_Display.onScreen && dc.nativeWindow != 0 && dc.surface == EGL_NO_SURFACE)
+    {
+        dc.surface = eglCreateWindowSurface(s_Display.display, config, EGLNativeWindowType(dc.nativeWindow), nullptr);
+        if (dc.surface != EGL_NO_SURFACE)
+        {
+            dc.windowSurface = true;
+            return dc.surface;
+        }
+    }
     int width = 32, height = 32;
     RECT rect{};
     if (dc.window != nullptr && GetClientRect(dc.window, rect) && rect.right > rect.left && rect.bottom > rect.top)
@@ -161,7 +201,7 @@ EGLSurface SurfaceFor(DeviceContext& dc, int pixelFormat)
         dc.surface = EGL_NO_SURFACE;
     }
     const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-    dc.surface = eglCreatePbufferSurface(s_Display.display, s_Display.configs[size_t(pixelFormat - 1)], attributes);
+    dc.surface = eglCreatePbufferSurface(s_Display.display, config, attributes);
     if (dc.surface == EGL_NO_SURFACE)
     {
         SetError("no off-screen buffer could be made for the window");
@@ -221,6 +261,16 @@ HDC GetDC(HWND window)
     DeviceContext* dc = new DeviceContext;
     dc->window = window;
     dc->references = 1;
+    void* nativeDisplay = nullptr;
+    const WindowSystemBackend& windowSystem = GetWindowSystemBackend();
+    if (windowSystem.getNativeWindow != nullptr &&
+        windowSystem.getNativeWindow(window, &nativeDisplay, &dc->nativeWindow))
+    {
+        if (s_Display.nativeDisplay == nullptr)
+            s_Display.nativeDisplay = nativeDisplay;
+        else if (s_Display.nativeDisplay != nativeDisplay)
+            dc->nativeWindow = 0; // another connection: drawn off screen
+    }
     s_DeviceContexts.push_back(dc);
     return reinterpret_cast<HDC>(dc);
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 
 namespace
@@ -443,3 +444,13 @@ void PresentGraphicsContext(GraphicsContextHandle context)
     if (context.IsValid())
         SwapBuffers(context.object->hdc); // a failure is ignored: the next frame tries again
 }
+
+bool SetupOpenGLWindowContext(HWND window, int width, int height, int samples, int& glSamples)
+{
+    glSamples = 0;
+    DestroyMainGraphicsContext();
+    ActivateMasterGraphicsContext();
+    return CreateMainGraphicsContext(window, width, height, samples, &glSamples).IsValid();
+}
+
+void DestroyOpenGLWindowContext() { DestroyMainGraphicsContext(); }

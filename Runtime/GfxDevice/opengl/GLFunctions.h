@@ -54,6 +54,7 @@
     X(BindTexture, void, (GLenum, GLuint)) \
     X(TexParameteri, void, (GLenum, GLenum, GLint)) \
     X(TexParameterf, void, (GLenum, GLenum, GLfloat)) \
+    X(GetTexParameteriv, void, (GLenum, GLenum, GLint*)) \
     X(TexEnvf, void, (GLenum, GLenum, GLfloat)) \
     X(PixelStorei, void, (GLenum, GLint)) \
     X(TexImage2D, void, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \

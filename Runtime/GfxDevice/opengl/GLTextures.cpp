@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/DeviceHelpers.h"
@@ -309,7 +310,85 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
     const GLuint name = FindGLName(texture);
     if (name == 0)
         return;
+    m_State.sparseTextures.erase(texture);
     GetGLFunctions().DeleteTextures(1, &name);
     ResetTextureUnitsBoundTo(name);
     TextureIdMap::Remove(texture);
+}
+
+SparseTextureTileSize GfxDeviceGL::CreateSparseTexture(TextureID texture, int width, int height, int format,
+                                                       int mipCount, int colorSpace)
+{
+    SparseTextureTileSize failed;
+    m_State.sparseTextures.erase(texture);
+    BindTextureForUpload(texture, kTexDim2D);
+    if (format == kTexFormatAlpha8)
+    {
+        ErrorString("Sparse textures on OpenGL can't use Alpha8 format");
+        return failed;
+    }
+    const GLTextureFormat* table = FindGLTextureFormat(format);
+    if (table == nullptr || IsGLCompressedTextureFormat(format) || width <= 0 || height <= 0)
+    {
+        ErrorString("Sparse textures on OpenGL need an uncompressed texture format");
+        return failed;
+    }
+    const GLFunctions& gl = GetGLFunctions();
+    const GLenum internalFormat =
+        colorSpace == 1 || colorSpace == 2 ? table->srgbInternalFormat : table->internalFormat;
+    GLint tileWidth = 1, tileHeight = 1;
+    gl.GetInternalformativ(GL_TEXTURE_2D, internalFormat, GL_VIRTUAL_PAGE_SIZE_X_ARB, 1, &tileWidth);
+    gl.GetInternalformativ(GL_TEXTURE_2D, internalFormat, GL_VIRTUAL_PAGE_SIZE_Y_ARB, 1, &tileHeight);
+    tileWidth = std::max(tileWidth, 1);
+    tileHeight = std::max(tileHeight, 1);
+    if (width % tileWidth != 0 || height % tileHeight != 0)
+    {
+        char message[256];
+        snprintf(message, sizeof(message),
+                 "Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+                 "trying to create texture of size %ix%i",
+                 tileWidth, tileHeight, width, height);
+        ErrorString(message);
+        return failed;
+    }
+    mipCount = std::max(mipCount, 1);
+    SetUnpackDefaults(gl);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SPARSE_ARB, GL_TRUE);
+    gl.TexStorage2D(GL_TEXTURE_2D, mipCount, internalFormat, width, height);
+    GLint sparseLevels = 1;
+    gl.GetTexParameteriv(GL_TEXTURE_2D, GL_NUM_SPARSE_LEVELS_ARB, &sparseLevels);
+    // The levels below the tile size are not sparse: the first of them is committed whole.
+    if (sparseLevels < mipCount)
+        gl.TexPageCommitment(GL_TEXTURE_2D, sparseLevels, 0, 0, 0, std::max(width >> sparseLevels, 1),
+                             std::max(height >> sparseLevels, 1), 1, GL_TRUE);
+    m_State.sparseTextures[texture] =
+        SparseTextureGL{width, height, tileWidth, tileHeight, sparseLevels, table->format, table->type};
+    SparseTextureTileSize tile;
+    tile.width = tileWidth;
+    tile.height = tileHeight;
+    return tile;
+}
+
+void GfxDeviceGL::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                          int, int)
+{
+    auto found = m_State.sparseTextures.find(texture);
+    if (found == m_State.sparseTextures.end())
+        return;
+    const SparseTextureGL& sparse = found->second;
+    BindTextureForUpload(texture, kTexDim2D);
+    const GLFunctions& gl = GetGLFunctions();
+    const int x = tileX * sparse.tileWidth, y = tileY * sparse.tileHeight;
+    const bool sparseLevel = mipLevel < sparse.sparseLevels;
+    if (data == nullptr)
+    {
+        if (sparseLevel)
+            gl.TexPageCommitment(GL_TEXTURE_2D, mipLevel, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, GL_FALSE);
+        return;
+    }
+    if (sparseLevel)
+        gl.TexPageCommitment(GL_TEXTURE_2D, mipLevel, x, y, 0, sparse.tileWidth, sparse.tileHeight, 1, GL_TRUE);
+    const int width = std::min(sparse.tileWidth, std::max(sparse.width >> mipLevel, 1));
+    const int height = std::min(sparse.tileHeight, std::max(sparse.height >> mipLevel, 1));
+    gl.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, sparse.format, sparse.type, data);
 }

@@ -50,6 +50,15 @@ enum
     kGLStatRenderTargetChanges = 0
 };
 
+// A sparse texture's layout, kept from its creation to its deletion.
+struct SparseTextureGL
+{
+    int width, height;
+    int tileWidth, tileHeight;
+    int sparseLevels;
+    GLenum format, type;
+};
+
 struct DeviceStateGL
 {
     GLuint renderTargetFramebuffer = 0; // made when first needed; not reset
@@ -84,6 +93,7 @@ struct DeviceStateGL
     std::map<GfxDepthState, DeviceDepthState, GLStateDescriptionOrder<GfxDepthState>> depthStates;
     std::map<GfxStencilState, DeviceStencilStateGL, GLStateDescriptionOrder<GfxStencilState>> stencilStates;
     std::map<GfxRasterState, DeviceRasterState, GLStateDescriptionOrder<GfxRasterState>> rasterStates;
+    std::map<TextureID, SparseTextureGL> sparseTextures;
 };
 
 class GfxDeviceGL : public GfxDevice
@@ -171,6 +181,10 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    SparseTextureTileSize CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                              int colorSpace) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
     // The GL name of the texture, made and entered in the texture-ID map when it has none.
     GLuint GetGLTextureName(TextureID texture);
 

@@ -314,6 +314,65 @@ TEST(GLTextureTests, ParametersBiasesAndDeletionReachTheUnits)
     TextureIdMap::Remove(texture);
 }
 
+TEST(GLTextureTests, SparseTexturesNeedWholeTilesAndCommitWhatTheyUpload)
+{
+    RecordedDevice r;
+    GfxDeviceGL& device = *r.device;
+    r.gl.Driver().integers[GL_VIRTUAL_PAGE_SIZE_X_ARB] = {128};
+    r.gl.Driver().integers[GL_VIRTUAL_PAGE_SIZE_Y_ARB] = {128};
+    r.gl.Driver().integers[GL_NUM_SPARSE_LEVELS_ARB] = {3};
+    struct Case
+    {
+        int width, height, format;
+        int tile;
+        const char* error;
+    };
+    const Case cases[] = {
+        {1000, 512, kTexFormatRGBA32, 1,
+         "Tile size for this format is 128x128; trying to create texture of size 1000x512"},
+        {1024, 512, kTexFormatAlpha8, 1, "Sparse textures on OpenGL can't use Alpha8 format"},
+        {1024, 512, kTexFormatRGBA32, 128, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        r.gl.ClearCalls();
+        const TextureID texture = device.CreateTextureID();
+        const SparseTextureTileSize tile = device.CreateSparseTexture(texture, c.width, c.height, c.format, 5, 0);
+        EXPECT_EQ(tile.width, c.tile) << c.width << "x" << c.height;
+        EXPECT_EQ(tile.height, c.tile) << c.width << "x" << c.height;
+        if (c.error != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.error)) << log.GetText();
+            EXPECT_EQ(r.gl.CountOf("TexStorage2D"), 0);
+            continue;
+        }
+        // Five levels, three sparse: level 3 (128 x 64) is committed whole.
+        EXPECT_EQ(r.gl.CallsOf("TexPageCommitment"),
+                  (std::vector<Call>{{"TexPageCommitment", {GL_TEXTURE_2D, 3, 0, 0, 0, 128, 64, 1, GL_TRUE}}}));
+        r.gl.ClearCalls();
+        std::vector<uint8_t> tileData(size_t(128 * 128 * 4));
+        device.UploadSparseTextureTile(texture, 1, 2, 0, tileData.data(), int(tileData.size()), 512);
+        device.UploadSparseTextureTile(texture, 1, 2, 0, nullptr, 0, 0);
+        device.UploadSparseTextureTile(texture, 0, 0, 4, tileData.data(), 4 * 64 * 32, 256); // not sparse: 64 x 32
+        const std::vector<Call> expected = {
+            {"TexPageCommitment", {GL_TEXTURE_2D, 0, 128, 256, 0, 128, 128, 1, GL_TRUE}},
+            {"TexSubImage2D", {GL_TEXTURE_2D, 0, 128, 256, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, 1}},
+            {"TexPageCommitment", {GL_TEXTURE_2D, 0, 128, 256, 0, 128, 128, 1, GL_FALSE}},
+            {"TexSubImage2D", {GL_TEXTURE_2D, 4, 0, 0, 64, 32, GL_RGBA, GL_UNSIGNED_BYTE, 1}},
+        };
+        std::vector<Call> sent;
+        for (const Call& call : r.gl.Calls())
+            if (call.name == "TexPageCommitment" || call.name == "TexSubImage2D")
+                sent.push_back(call);
+        EXPECT_EQ(sent, expected);
+        device.DeleteTexture(texture);
+        r.gl.ClearCalls();
+        device.UploadSparseTextureTile(texture, 0, 0, 0, tileData.data(), 4, 4);
+        EXPECT_TRUE(r.gl.Calls().empty()) << "a deleted texture has no sparse record";
+    }
+}
+
 TEST(GLFunctionTableTests, MissingEntryPointsAreListedAndSayOnceThatTheyDoNothing)
 {
     GLFunctions table;

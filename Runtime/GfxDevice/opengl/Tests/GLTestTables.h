@@ -100,6 +100,23 @@ inline void GLAPIENTRY ScriptedGetIntegerv(GLenum name, GLint* values)
             values[i] = it->second[i];
 }
 
+// Internal-format and texture-parameter queries answer from the same integers, by parameter.
+inline void GLAPIENTRY ScriptedGetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei, GLint* values)
+{
+    GetRecorder().calls.push_back({"GetInternalformativ", {double(target), double(format), double(name)}});
+    auto it = GetRecorder().driver.integers.find(name);
+    if (it != GetRecorder().driver.integers.end() && !it->second.empty())
+        values[0] = it->second[0];
+}
+
+inline void GLAPIENTRY ScriptedGetTexParameteriv(GLenum target, GLenum name, GLint* values)
+{
+    GetRecorder().calls.push_back({"GetTexParameteriv", {double(target), double(name)}});
+    auto it = GetRecorder().driver.integers.find(name);
+    if (it != GetRecorder().driver.integers.end() && !it->second.empty())
+        values[0] = it->second[0];
+}
+
 inline GLenum GLAPIENTRY ScriptedGetError()
 {
     GetRecorder().calls.push_back({"GetError", {}});
@@ -134,6 +151,8 @@ inline GLFunctions MakeRecordingTable()
     table.GetString = &ScriptedGetString;
     table.GetIntegerv = &ScriptedGetIntegerv;
     table.GetError = &ScriptedGetError;
+    table.GetInternalformativ = &ScriptedGetInternalformativ;
+    table.GetTexParameteriv = &ScriptedGetTexParameteriv;
     table.IsTexture = &ScriptedIsTexture;
     table.GenTextures = &ScriptedGenNames;
     table.GenFramebuffers = &ScriptedGenNames;
