@@ -4,7 +4,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
@@ -32,12 +31,6 @@ template<size_t N> GLenum Translate(const GLenum (&table)[N], unsigned value)
 {
     return value < N ? table[value] : table[0];
 }
-
-void TellPluginsOfGLDevice(int event)
-{
-    if (auto tell = GetGfxDeviceHooks().pluginsSetGraphicsDevice)
-        tell(nullptr, kGfxRendererOpenGL, event);
-}
 }
 
 GfxDeviceGL::GfxDeviceGL()
@@ -62,12 +55,11 @@ GfxDeviceGL::GfxDeviceGL()
     m_BackBufferDepth = &m_BackBufferDepthSurface;
     m_ActiveColor[0] = &m_BackBufferColorSurface;
     m_ActiveDepth = &m_BackBufferDepthSurface;
-    TellPluginsOfGLDevice(kGfxDeviceEventInitialize);
+    // Native plug-ins learn of the device from selection, as for every back-end.
 }
 
 GfxDeviceGL::~GfxDeviceGL()
 {
-    TellPluginsOfGLDevice(kGfxDeviceEventShutdown);
     const GLFunctions& gl = GetGLFunctions();
     if (m_State.renderTargetFramebuffer != 0)
         gl.DeleteFramebuffers(1, &m_State.renderTargetFramebuffer);
