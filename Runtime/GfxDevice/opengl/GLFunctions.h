@@ -43,6 +43,18 @@
     X(MatrixMode, void, (GLenum)) \
     X(LoadIdentity, void, ()) \
     X(LightModelf, void, (GLenum, GLfloat)) \
+    X(LightModeli, void, (GLenum, GLint)) \
+    X(LightModelfv, void, (GLenum, const GLfloat*)) \
+    X(LoadMatrixf, void, (const GLfloat*)) \
+    X(MultMatrixf, void, (const GLfloat*)) \
+    X(ColorMaterial, void, (GLenum, GLenum)) \
+    X(Materialfv, void, (GLenum, GLenum, const GLfloat*)) \
+    X(Materialf, void, (GLenum, GLenum, GLfloat)) \
+    X(Color4fv, void, (const GLfloat*)) \
+    X(Lightfv, void, (GLenum, GLenum, const GLfloat*)) \
+    X(Lightf, void, (GLenum, GLenum, GLfloat)) \
+    X(Fogi, void, (GLenum, GLint)) \
+    X(Fogfv, void, (GLenum, const GLfloat*)) \
     X(TexGenfv, void, (GLenum, GLenum, const GLfloat*)) \
     X(Fogf, void, (GLenum, GLfloat)) \
     X(UseProgram, void, (GLuint)) \

@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -9,6 +11,15 @@
 
 namespace
 {
+// The base fog mirror's layout: colour, start, end, density.
+enum
+{
+    kGLFogColor = 0,
+    kGLFogStart = 4,
+    kGLFogEnd = 5,
+    kGLFogDensity = 6
+};
+
 const GLenum kCompareFunctions[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                     GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const GLenum kStencilOperations[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
@@ -88,6 +99,10 @@ void GfxDeviceGL::InvalidateState()
     for (DeviceStateGL::TextureUnit& unit : s.units)
         unit = DeviceStateGL::TextureUnit();
     s.activeTextureUnit = -1;
+    s.lighting = s.separateSpecular = s.colorMaterial = -1;
+    std::fill(std::begin(s.material), std::end(s.material), -1.0f);
+    for (DeviceStateGL::Light& light : s.lights)
+        light = DeviceStateGL::Light();
     m_CurrentBlend = nullptr;
     m_CurrentDepth = nullptr;
     m_CurrentStencil = nullptr;
@@ -120,7 +135,7 @@ void GfxDeviceGL::InvalidateState()
     gl.Fogf(GL_FOG_DENSITY, 0.0f);
     gl.Disable(GL_FOG);
     m_FogMode = 0;
-    m_FogParams[0] = 0.0f;
+    m_FogParams[kGLFogDensity] = 0.0f;
 }
 
 void GfxDeviceGL::ResetBindings()
@@ -516,4 +531,221 @@ DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
 {
     // Client-memory buffers: immediate-style geometry is drawn from client arrays.
     return KAVRI_NEW(NullDynamicVBO, kMemGfxDevice)(*this);
+}
+
+void GfxDeviceGL::SetWorldMatrix(const Matrix4x4f& world)
+{
+    m_World = world;
+    const GLFunctions& gl = GetGLFunctions();
+    gl.LoadMatrixf(m_View.GetPtr());
+    gl.MultMatrixf(m_World.GetPtr());
+}
+
+void GfxDeviceGL::SetViewMatrix(const Matrix4x4f& view)
+{
+    const GLFunctions& gl = GetGLFunctions();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadMatrixf(view.GetPtr());
+    m_View = view;
+    m_BuiltinParams.matrices[kShaderMatView] = view;
+    MultiplyMatrices4x4(m_Projection, m_View, m_BuiltinParams.matrices[kShaderMatViewProj]);
+    m_World = Matrix4x4f();
+}
+
+void GfxDeviceGL::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    m_Projection = projection;
+    m_BuiltinParams.matrices[kShaderMatProj] = projection;
+    const GLFunctions& gl = GetGLFunctions();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixf(projection.GetPtr());
+    gl.MatrixMode(GL_MODELVIEW);
+}
+
+const Matrix4x4f& GfxDeviceGL::GetWorldViewMatrix() const
+{
+    GetGLFunctions().GetFloatv(GL_MODELVIEW_MATRIX, m_WorldView.GetPtr());
+    return m_WorldView;
+}
+
+void GfxDeviceGL::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    const GLFunctions& gl = GetGLFunctions();
+    DeviceStateGL& s = m_State;
+    if (int(on) != s.lighting)
+    {
+        if (on)
+            gl.Enable(GL_LIGHTING);
+        else
+            gl.Disable(GL_LIGHTING);
+        s.lighting = int(on);
+    }
+    if (int(separateSpecular) != s.separateSpecular)
+    {
+        gl.LightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, separateSpecular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+        if (separateSpecular)
+            gl.Enable(GL_COLOR_SUM);
+        else
+            gl.Disable(GL_COLOR_SUM);
+        s.separateSpecular = int(separateSpecular);
+    }
+    if (colorMaterial != s.colorMaterial)
+    {
+        if (colorMaterial != 0)
+        {
+            gl.ColorMaterial(GL_FRONT_AND_BACK, colorMaterial == 1 ? GL_EMISSION : GL_AMBIENT_AND_DIFFUSE);
+            gl.Enable(GL_COLOR_MATERIAL);
+        }
+        else
+        {
+            gl.Disable(GL_COLOR_MATERIAL);
+            // Vertex colours overwrote GL's material colours.
+            std::fill(s.material, s.material + 17, -1.0f);
+        }
+        s.colorMaterial = colorMaterial;
+    }
+}
+
+void GfxDeviceGL::SetMaterial(const GfxMaterialParams& params)
+{
+    const GLFunctions& gl = GetGLFunctions();
+    float* mirror = m_State.material;
+    const float* colors[4] = {params.ambient, params.diffuse, params.specular, params.emissive};
+    const GLenum names[4] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION};
+    for (int i = 0; i < 4; ++i)
+        if (memcmp(colors[i], mirror + 4 * i, 4 * sizeof(float)) != 0)
+        {
+            gl.Materialfv(GL_FRONT, names[i], colors[i]);
+            memcpy(mirror + 4 * i, colors[i], 4 * sizeof(float));
+        }
+    if (memcmp(&params.shininess, mirror + 16, sizeof(float)) != 0)
+    {
+        gl.Materialf(GL_FRONT, GL_SHININESS, std::clamp(params.shininess, 0.0f, 1.0f) * 128.0f);
+        mirror[16] = params.shininess;
+    }
+    // The colours that follow the vertex colour must be sent again next time.
+    if (m_State.colorMaterial == 1)
+        std::fill(mirror + 12, mirror + 16, -1.0f);
+    else if (m_State.colorMaterial == 2)
+        std::fill(mirror, mirror + 8, -1.0f);
+}
+
+void GfxDeviceGL::SetColor(const float color[4]) { GetGLFunctions().Color4fv(color); }
+
+void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= 8)
+        return;
+    const GLFunctions& gl = GetGLFunctions();
+    DeviceStateGL::Light& mirror = m_State.lights[light];
+    const GLenum name = GLenum(GL_LIGHT0 + light);
+    if (mirror.enabled != 1)
+    {
+        gl.Enable(name);
+        mirror.enabled = 1;
+    }
+    const bool directional = data.type == 1;
+    const float position[4] = {directional ? -data.position[0] : data.position[0],
+                               directional ? -data.position[1] : data.position[1],
+                               directional ? -data.position[2] : data.position[2], directional ? 0.0f : 1.0f};
+    gl.Lightfv(name, GL_POSITION, position);
+    // Not a spot light: an angle of 0 or less.
+    const float spotAngle = data.spotAngle > 0.0f ? data.spotAngle : -1.0f;
+    if (spotAngle != -1.0f)
+        gl.Lightfv(name, GL_SPOT_DIRECTION, data.spotDirection);
+    gl.Lightfv(name, GL_DIFFUSE, data.color);
+    gl.Lightfv(name, GL_SPECULAR, data.color);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    gl.Lightfv(name, GL_AMBIENT, black);
+    if (data.quadAtten != mirror.quadAtten)
+    {
+        gl.Lightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
+        gl.Lightf(name, GL_QUADRATIC_ATTENUATION, data.quadAtten);
+        mirror.quadAtten = data.quadAtten;
+    }
+    if (spotAngle != mirror.spotAngle)
+    {
+        if (spotAngle == -1.0f)
+            gl.Lightf(name, GL_SPOT_CUTOFF, 180.0f);
+        else
+        {
+            gl.Lightf(name, GL_SPOT_CUTOFF, spotAngle * 0.5f);
+            gl.Lightf(name, GL_SPOT_EXPONENT, 18.0f - spotAngle * 0.1f);
+        }
+        mirror.spotAngle = spotAngle;
+    }
+    SetVertexLightParams(light, data);
+}
+
+void GfxDeviceGL::DisableLights(int startLight)
+{
+    const int count = std::clamp(GetGraphicsCaps().maxLights, 0, 8);
+    startLight = std::clamp(startLight, 0, count);
+    const GLFunctions& gl = GetGLFunctions();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = startLight; i < count; ++i)
+    {
+        if (m_State.lights[i].enabled != 0)
+        {
+            const GLenum name = GLenum(GL_LIGHT0 + i);
+            gl.Lightfv(name, GL_DIFFUSE, black);
+            gl.Disable(name);
+            m_State.lights[i].enabled = 0;
+        }
+    }
+    for (int i = startLight; i < count; ++i)
+        m_BuiltinParams.SetVector(kShaderVecLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void GfxDeviceGL::SetAmbient(const float ambient[4])
+{
+    float* mirror = m_State.material + 17;
+    if (memcmp(ambient, mirror, 4 * sizeof(float)) != 0)
+    {
+        GetGLFunctions().LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        memcpy(mirror, ambient, 4 * sizeof(float));
+    }
+}
+
+void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
+{
+    const GLFunctions& gl = GetGLFunctions();
+    if (fog.mode != m_FogMode)
+    {
+        static const GLint kFogModes[] = {GL_LINEAR, GL_LINEAR, GL_EXP, GL_EXP2};
+        gl.Fogi(GL_FOG_MODE, kFogModes[std::clamp(fog.mode, 0, 3)]);
+        gl.Enable(GL_FOG);
+        m_FogMode = fog.mode;
+    }
+    const struct
+    {
+        GLenum name;
+        float value;
+        int slot;
+    } values[] = {{GL_FOG_START, fog.start, kGLFogStart},
+                  {GL_FOG_END, fog.end, kGLFogEnd},
+                  {GL_FOG_DENSITY, fog.density, kGLFogDensity}};
+    for (const auto& v : values)
+        if (memcmp(&v.value, &m_FogParams[v.slot], sizeof(float)) != 0)
+        {
+            gl.Fogf(v.name, v.value);
+            m_FogParams[v.slot] = v.value;
+        }
+    if (memcmp(fog.color, &m_FogParams[kGLFogColor], 4 * sizeof(float)) != 0)
+    {
+        gl.Fogfv(GL_FOG_COLOR, fog.color);
+        memcpy(&m_FogParams[kGLFogColor], fog.color, 4 * sizeof(float));
+    }
+}
+
+void GfxDeviceGL::DisableFog()
+{
+    if (m_FogMode != 0)
+    {
+        const GLFunctions& gl = GetGLFunctions();
+        gl.Fogf(GL_FOG_DENSITY, 0.0f);
+        gl.Disable(GL_FOG);
+        m_FogMode = 0;
+        m_FogParams[kGLFogDensity] = 0.0f;
+    }
 }

@@ -80,6 +80,18 @@ struct DeviceStateGL
     float offsetUnits = -1000.0f;
     int colorWriteMask = -1;
     int activeTextureUnit = -1;
+    int lighting = -1;
+    int separateSpecular = -1;
+    int colorMaterial = -1;
+    // Ambient, diffuse, specular and emission (4 floats each), shininess, then the light-model
+    // ambient colour.
+    float material[21];
+    struct Light
+    {
+        int enabled = -1;
+        float quadAtten = -1.0f;
+        float spotAngle = -1000.0f;
+    } lights[8];
     struct TextureUnit
     {
         int texture = -1;
@@ -136,11 +148,13 @@ public:
     // False while colour target 0 is a depth render texture.
     bool CanWriteColor() const;
 
-    // Transforms: kept for the built-in values; the fixed-function matrices come later.
-    void SetWorldMatrix(const Matrix4x4f& world) override { m_World = world; }
-    void SetViewMatrix(const Matrix4x4f& view) override { m_View = view; }
-    void SetProjectionMatrix(const Matrix4x4f& projection) override { m_Projection = projection; }
-    const Matrix4x4f& GetWorldViewMatrix() const override { return m_WorldView; }
+    // Transforms: GL's modelview matrix holds view times world, its projection matrix the
+    // projection as given.
+    void SetWorldMatrix(const Matrix4x4f& world) override;
+    void SetViewMatrix(const Matrix4x4f& view) override;
+    void SetProjectionMatrix(const Matrix4x4f& projection) override;
+    // Read back from GL's modelview matrix.
+    const Matrix4x4f& GetWorldViewMatrix() const override;
     const Matrix4x4f& GetWorldMatrix() const override { return m_World; }
     const Matrix4x4f& GetViewMatrix() const override { return m_View; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_Projection; }
@@ -167,9 +181,15 @@ public:
     void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override { RefuseMainThreadShaders(); }
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(Tintral::SubProgram*) override {}
-    void DisableLights(int) override {}
-    void SetLight(int, const GfxVertexLight&) override {}
-    void SetAmbient(const float[4]) override {}
+    // Fixed-function lighting, material, colour and fog.
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const GfxMaterialParams& params) override;
+    void SetColor(const float color[4]) override;
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
 
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
@@ -243,7 +263,8 @@ private:
     const DeviceStencilState* m_CurrentStencil = nullptr;
     int m_CurrentStencilRef = -1;
     const DeviceRasterState* m_CurrentRaster = nullptr;
-    Matrix4x4f m_World, m_View, m_Projection, m_WorldView;
+    Matrix4x4f m_World, m_View, m_Projection;
+    mutable Matrix4x4f m_WorldView; // filled by GetWorldViewMatrix
 
     RenderSurfaceGL m_BackBufferColorSurface;
     RenderSurfaceGL m_BackBufferDepthSurface;
