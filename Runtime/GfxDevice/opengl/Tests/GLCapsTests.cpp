@@ -109,7 +109,9 @@ TEST(GLCapsTests, DriverStringsSelectTheVendorAndTheWorkarounds)
         const std::string text = console.Text();
         EXPECT_EQ(text.find(intelRender) != std::string::npos, !c.renderToTexture);
         if (!c.renderToTexture)
+        {
             EXPECT_LT(text.find(intelRender), text.find(intelShadows)) << "the two Intel messages come in order";
+        }
         EXPECT_TRUE(caps.driverWorkaroundsEnabled);
         EXPECT_GE(caps.videoMemoryMB, 32.0f);
     }
