@@ -1,4 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +21,23 @@ void GraphicsCaps::ComputeDerivedCaps(int physicalMemoryMB)
                            supportsRenderTextureFormat[kRenderTextureFormatDepth] && hasDerivedFeatureA &&
                            hasDerivedFeatureB && (physicalMemoryMB == 0 || physicalMemoryMB >= 450);
     hasAdvancedRenderingMRT = hasAdvancedRendering && maxMRTs > 3;
+}
+
+KavriStr GraphicsCaps::CheckGPUSupported(GfxDeviceRenderer renderer) const
+{
+    // Only the OpenGL device states its needs here; the other devices refuse at creation.
+    if (renderer != kGfxRendererOpenGL)
+        return KavriStr();
+    if (strstr(rendererString.c_str(), "GDI ") != nullptr)
+        return "OpenGL drivers are required to run Kavri with the OpenGL renderer";
+    if (gl.glVersion < 20)
+    {
+        char text[512];
+        snprintf(text, sizeof(text), "OpenGL 2.0 is required. Your GPU (%s) only supports OpenGL %i.%i",
+                 rendererString.c_str(), gl.glVersion / 10, gl.glVersion % 10);
+        return text;
+    }
+    return KavriStr();
 }
 
 GraphicsCaps& GetGraphicsCaps()

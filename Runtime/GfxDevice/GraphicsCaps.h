@@ -3,6 +3,7 @@
 // is created; everything else only reads it. The constructor sets the defaults.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 struct GraphicsCaps
 {
@@ -56,6 +57,55 @@ struct GraphicsCaps
     bool hasDynamicTextureMode2 = false; // the caps flag that keeps usage mode 2 for uploads
     int32_t d3d11FeatureLevel = 0;       // major x 10 + minor (93 = 9.3, 110 = 11.0); 0 elsewhere
 
+    // Filled by the OpenGL device (others keep the defaults).
+    KavriStr driverString; // the driver's own version text (GL_VERSION)
+    int32_t maxLights = 8;
+    int32_t maxTexImageUnits = 1;
+    int32_t maxTexCoords = 1;
+    bool hasMultiSample = false;
+    bool hasAnisoFilter = false;
+    bool hasMipLevelBias = false;
+    bool hasBlendSquare = false;
+    bool hasSeparateAlphaBlend = false;
+    bool hasBlendSub = false;
+    bool hasBlendMinMax = false;
+    bool hasAutoMipMapGeneration = false;
+    bool hasTimerQuery = false;
+    bool hasMixedBitDepthMRTs = false;
+    bool hasShadowMaps = false;
+    bool hasNativeShadowMap = false;
+    bool hasRenderTargetStencil = false; // packed depth-stencil render targets
+    bool hasNativeDepthTexture = false;
+    bool hasStencilInDepthTexture = false;
+    bool hasTwoSidedStencil = false;
+    bool supportsVertexChannelFormat1 = false; // half-float vertex channels
+    bool dynamicVBOFlag = false;
+    bool driverWorkaroundsEnabled = false;
+    int32_t defaultStreamChannels = 0;
+
+    // What only the OpenGL device reads.
+    struct GLCaps
+    {
+        int32_t glVersion = 0; // major x 10 + minor
+        int32_t maxVertexAttribs = 0;
+        int32_t maxSamples = 1;
+        bool hasCombine3ATI = false;
+        bool hasCombine4NV = false;
+        bool hasWGLPixelFormat = false;
+        bool hasWGLSwapControl = false;
+        bool hasMapBufferRange = false;
+        bool hasInvalidateSubdata = false;
+        bool hasFramebufferBlit = false;
+        bool hasSeamlessCubeMap = false;
+        bool isNVIDIA = false;
+        bool isAMD = false;
+        bool isIntel = false;
+        bool skipUniformValueCache = false;
+        bool forceColorBufferForDepthRT = false;
+        bool use24BitDepthRT = false;
+        bool avoidPackedDepthStencil = false;
+    } gl;
+
     // Back-end feature flags the derived flags require (set by the back-ends).
     bool hasDerivedFeatureA = false;
     bool hasDerivedFeatureB = false;
@@ -67,6 +117,8 @@ struct GraphicsCaps
     void ComputeDerivedCaps(int physicalMemoryMB);
     // Restores every default (a new back-end starts from them).
     void ResetToDefaults();
+    // Empty when the GPU can run the renderer, else the reason the user is shown.
+    KavriStr CheckGPUSupported(GfxDeviceRenderer renderer) const;
 };
 
 GraphicsCaps& GetGraphicsCaps();

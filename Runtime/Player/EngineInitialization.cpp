@@ -4,7 +4,9 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Mono/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
@@ -107,6 +109,13 @@ bool PlayerInitEngineGraphics(bool flag)
     {
         GetPlatformServices().AddErrorMessage("InitializeEngineGraphics failed");
         printf_console("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const KavriStr unsupported = GetGraphicsCaps().CheckGPUSupported(GetGfxDevice().GetRenderer());
+    if (!unsupported.empty())
+    {
+        GetPlatformServices().AddErrorMessage(unsupported.c_str());
+        printf_console("PlayerInitEngineGraphics: GPU not supported; %s\n", unsupported.c_str());
         return false;
     }
     // Class post-initialisation, the message tables, the built-in resources and every global

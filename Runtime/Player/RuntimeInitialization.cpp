@@ -2,6 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 
@@ -11,6 +12,8 @@ void InitializeRuntime()
     GetMemoryManager().ThreadInitialize(0);
     CreateFileSystem();
     RunStaticInitializers();
+    // The drawing back-ends built into the player, offered to device selection.
+    InstallGfxDeviceOpenGL();
 }
 
 void CleanupRuntime()

@@ -82,6 +82,29 @@ void PrintCaps(const GraphicsCaps& caps)
            caps.hasAdvancedRenderingMRT ? "yes" : "no");
 }
 
+// What only the OpenGL device fills.
+void PrintOpenGLCaps(const GraphicsCaps& caps)
+{
+    const GraphicsCaps::GLCaps& gl = caps.gl;
+    printf("OpenGL caps:\n");
+    printf("    GL version:          %d.%d (%s)\n", gl.glVersion / 10, gl.glVersion % 10, caps.driverString.c_str());
+    printf("    Texture units:       %d fixed-function, %d image, %d coordinate sets\n", caps.maxTexUnits,
+           caps.maxTexImageUnits, caps.maxTexCoords);
+    printf("    Lights:              %d\n", caps.maxLights);
+    printf("    Vertex attributes:   %d\n", gl.maxVertexAttribs);
+    printf("    Multisampling:       %s (at most %d samples)\n", caps.hasMultiSample ? "yes" : "no", gl.maxSamples);
+    printf("    DXT textures:        %s\n", caps.hasDXTCompression ? "yes" : "no");
+    printf("    sRGB read and write: %s\n", caps.hasSRGBReadWrite ? "yes" : "no");
+    printf("    Separate blending:   %s (subtract %s, min/max %s)\n", caps.hasSeparateAlphaBlend ? "yes" : "no",
+           caps.hasBlendSub ? "yes" : "no", caps.hasBlendMinMax ? "yes" : "no");
+    printf("    Framebuffer blit:    %s\n", gl.hasFramebufferBlit ? "yes" : "no");
+    printf("    Packed depth-stencil:%s\n", caps.hasRenderTargetStencil ? " yes" : " no");
+    printf("    Seamless cube maps:  %s\n", gl.hasSeamlessCubeMap ? "yes" : "no");
+    printf("    Sparse textures:     %s\n", caps.sparseTextures ? "yes" : "no");
+    printf("    Vendor family:       %s\n", gl.isNVIDIA ? "NVIDIA" : gl.isAMD ? "AMD" : gl.isIntel ? "Intel" : "other");
+    printf("    Driver workarounds:  %s\n", caps.driverWorkaroundsEnabled ? "on" : "off");
+}
+
 int Run()
 {
     ParseGfxDeviceCommandLine();
@@ -101,6 +124,8 @@ int Run()
     printf("Device: %s (renderer %d), %s\n", RendererName(device.GetRenderer()), int(device.GetRenderer()),
            ThreadingName(GetGfxThreadingMode()));
     PrintCaps(GetGraphicsCaps());
+    if (device.GetRenderer() == kGfxRendererOpenGL)
+        PrintOpenGLCaps(GetGraphicsCaps());
     DestroyGfxDevice();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 
 #include <algorithm>
 
@@ -60,7 +61,10 @@ void WindowsScreenManager::UpdateCursorInsideWindow()
 WindowsScreenManager::~WindowsScreenManager()
 {
     if (CurrentRenderer() == kGfxRendererOpenGL)
+    {
         GetGfxDevice().FinishRendering();
+        DestroyOpenGLWindowContext();
+    }
 }
 
 bool WindowsScreenManager::ApplyRequestedResolution()
@@ -126,11 +130,16 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
         if (realDevice)
         {
             GetGfxDevice().FinishRendering();
-            // OpenGL: the window's context is set up with this sample count (the OpenGL back-end,
-            // not built yet, answers the count it got; its failure is fatal: "Screen: could not
-            // setup GL for resolution ...", then "Couldn't setup OpenGL for the requested monitor
-            // resolution"). Until then the count asked for stands.
-            params[3] = m_Setup.offscreen.active ? 1 : settings.antiAliasing;
+            // The window's context, with the sample count the window got.
+            const int samples = m_Setup.offscreen.active ? 1 : settings.antiAliasing;
+            int glSamples = 0;
+            if (!SetupOpenGLWindowContext(m_Setup.window, width, height, samples, glSamples))
+            {
+                AddErrorMessage("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)", width,
+                                height, fullscreen ? 1 : 0, refreshRate, m_Setup.window != nullptr ? 1 : 0);
+                FatalError("Couldn't setup OpenGL for the requested monitor resolution");
+            }
+            params[3] = glSamples;
         }
     }
     else if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30)
