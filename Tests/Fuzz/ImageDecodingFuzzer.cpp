@@ -1,7 +1,8 @@
 // One input is an image file as a game hands it to the texture loader: PNG or JPEG by its first
-// byte, anything else the error picture. The last byte's low bit asks for a compressing load
-// into a mip chain. An image that decodes uncompressed is written as PNG and read again, which
-// must give the same pixels.
+// byte, anything else the error picture. An image that decodes is written as PNG and read again,
+// which must give the same pixels; when the last byte's low bit is set, a small image is also
+// loaded with compression into a mip chain. (Large images skip the slow steps: the mip chain is
+// made by the engine's own bilinear halving, slow in this sanitised build.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,12 @@
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+
+namespace
+{
+constexpr int64_t kMaxCompressedPixels = 256 * 256;
+constexpr int64_t kMaxRoundTripPixels = 1024 * 1024;
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -18,14 +25,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const bool compress = size > 0 && (data[size - 1] & 1) != 0;
-    ImageDecodeBuffer buffer(compress);
-    if (!LoadImageIntoTarget(buffer, data, size, compress ? kImageCompress : kImageCompressNone))
+    ImageDecodeBuffer buffer;
+    if (!LoadImageIntoTarget(buffer, data, size, kImageCompressNone))
         std::abort(); // the error picture can always be made
-    const int format = buffer.GetDataFormat();
-    if (compress || format != kTexFormatARGB32)
-        return 0;
+    const int64_t pixels = static_cast<int64_t>(buffer.GetDataWidth()) * buffer.GetDataHeight();
 
+    if (size > 0 && (data[size - 1] & 1) != 0 && pixels <= kMaxCompressedPixels)
+    {
+        ImageDecodeBuffer compressed(true);
+        if (!LoadImageIntoTarget(compressed, data, size, kImageCompress))
+            std::abort();
+    }
+
+    if (buffer.GetDataFormat() != kTexFormatARGB32 || pixels > kMaxRoundTripPixels)
+        return 0;
     dynamic_array<uint8_t> png(kMemTempAlloc);
     if (!EncodeImageToPNG(buffer.GetImage(), png))
         std::abort();
