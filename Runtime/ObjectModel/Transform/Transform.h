@@ -270,7 +270,14 @@ public:
 private:
     // Any father link set anywhere may close a loop: chains found free of loops before must be
     // checked again (see RepairHierarchyLinks).
-    static void NoteFatherLinkSet() { s_FatherLinkGeneration.fetch_add(1, std::memory_order_relaxed); }
+    static void NoteFatherLinkSet()
+    {
+        s_FatherLinkGeneration.fetch_add(1, std::memory_order_relaxed);
+        NoteLocalValuesChanged();
+    }
+    // Any local position, rotation, scale or father link set anywhere may move any transform's
+    // world position: the world positions remembered before are computed again.
+    static void NoteLocalValuesChanged() { s_LocalValuesGeneration.fetch_add(1, std::memory_order_relaxed); }
     // One transform's part of SendTransformChanged: invalidation, flag and messages. Returns the
     // mask announced (the given bits and the pending ones).
     int AnnounceChange(int mask);
@@ -311,6 +318,13 @@ protected:
     // of loops (0: never); the generation counts the father links set in any transform.
     uint32_t m_LoopFreeGeneration = 0;
     static std::atomic<uint32_t> s_FatherLinkGeneration;
+    // The world position GetPosition computed last for a transform below a root, valid while the
+    // local-values generation is still m_CachedPositionGeneration (which counts every change of
+    // any transform's local values, see NoteLocalValuesChanged): reading a deep transform's
+    // position again before anything moves walks no parents. Generation 0 is never current.
+    mutable Vector3f m_CachedPosition = Vector3f::zero;
+    mutable uint32_t m_CachedPositionGeneration = 0;
+    static std::atomic<uint32_t> s_LocalValuesGeneration;
 };
 
 // The number of ancestors of t.
