@@ -1,7 +1,18 @@
 // The player's start-up as a user meets it: the whole kavri-player process in batch mode on the
 // sample game (written by kavri-game-builder), from the process's start to the end of its first
 // frame (the player logs "First frame completed" there). Each run is then stopped with SIGTERM;
-// the shutdown is not part of the time.
+// the shutdown is not part of the time. Counter peak_MB: the process's peak resident memory at
+// that point. Its anchor, BareEmbeddingSampleAssemblies: MonoBareEmbedding starting the runtime,
+// loading the sample's two assemblies and quitting. Goal: within 1.5x of the anchor in time and
+// in peak memory.
+//
+// Measured (RelWithDebInfo, wall time of 20 runs, a machine at load 10-20, each line one run):
+// with SDL2, libcurl and libcrypto linked (83 libraries loaded and relocated at the start), 663
+// ms and 28.3 MB against 172 ms and 10.9 MB (3.9x, 2.6x); with them opened when first needed (10
+// libraries), 463 ms and 20.7 MB against 147 ms and 10.9 MB (3.2x, 1.9x), and 890/375 ms, 19.3/
+// 10.9 MB (2.4x, 1.8x) on a busier machine. Profile of the start-up since (perf, to the first
+// frame): 45% the kernel (page faults, mappings, threads), 12% the runtime's own start, 10% the
+// dynamic loader, 11% making the instance-ID table (131072 buckets, 2 MB, written at once).
 //
 // And the cost of one empty frame: PlayerLoop in this process in batch mode, with the engine
 // started without a scene, every module slot empty and the null device. The time manager reads a
