@@ -19,9 +19,11 @@
 // runs; 1.3-1.4x, 2.6-2.7x). The nested walk's own arithmetic was what was left above the floor:
 // a transform below a root now remembers its world position until any transform's local values
 // change, so the loop's reads after the first walk no parents. Ten repetitions on a machine at
-// load 10-20 (its minimum and median): 144/203 us, Nested 169/225 us, against 93/144 us (1.5x and
-// 1.8x by the minimum, 1.4x and 1.6x by the median); what is left is the root's share: the self
-// check and the call into the transform.
+// load 10-20 (CPU time, minimum and median): 144/203 us, Nested 169/225 us, against 93/144 us
+// (Nested 1.8x by the minimum, 1.6x by the median); with the root's and the remembered position
+// read inline in the body, three runs: Nested 134/213, 127/130, 137/144 us against 93/96, 91/95,
+// 101/107 us (1.4x by the minimum in each; by the median 2.2x, 1.4x, 1.35x). What is left is the
+// root's share: the self check, the class check and the runtime's internal-call transition.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

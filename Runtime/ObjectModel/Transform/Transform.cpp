@@ -17,7 +17,7 @@ using namespace TransformInternal;
 
 // Starts above 0, the mark of a chain never checked.
 std::atomic<uint32_t> Transform::s_FatherLinkGeneration{1};
-std::atomic<uint32_t> Transform::s_LocalValuesGeneration{1};
+std::atomic<uint64_t> Transform::s_LocalValuesGeneration{1};
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(Vector3f::zero),
@@ -127,25 +127,14 @@ Vector3f Transform::GetPosition() const
     return p;
 }
 
-void Transform::GetPosition(Vector3f& position) const
+void Transform::ComputePosition(Vector3f& position) const
 {
-    if (m_Father == nullptr)
-    {
-        position = m_LocalPosition;
-        return;
-    }
-    const uint32_t generation = s_LocalValuesGeneration.load(std::memory_order_relaxed);
-    if (m_CachedPositionGeneration == generation)
-    {
-        position = m_CachedPosition;
-        return;
-    }
+    const uint64_t generation = s_LocalValuesGeneration.load(std::memory_order_relaxed);
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
     position = p;
-    // Generation 0 (after a wrap-around) marks "never computed": not remembered.
-    if (generation == 0)
+    if (m_Father == nullptr)
         return;
     m_CachedPosition = p;
     m_CachedPositionGeneration = generation;
