@@ -5,8 +5,8 @@
 // Variants (each iteration is one managed loop of kReadsPerCall reads):
 //  - TransformPosition: transform.position of a root transform. Goal: within 1.2x of
 //    BareInternalCall.
-//  - TransformPositionNested: the same on a transform four levels deep (world position walks
-//    the parents), for scale.
+//  - TransformPositionNested: the same on a transform four levels deep (its world position is
+//    remembered between changes). Goal: within 1.3x of BareInternalCall.
 //  - BareInternalCall: the floor.
 //
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
@@ -16,7 +16,14 @@
 // BareInternalCall 102 us (2.3x, 3.0x); the profile put 25% in Transform::GetPosition, nearly all
 // of it the reload of the three floats it packed on the stack to return them. With the position
 // written straight into the managed out value: 224/134 us, 446/275 us against 165/105 us (two
-// runs; 1.3-1.4x, 2.6-2.7x). The nested walk's own arithmetic is what is left above the floor.
+// runs; 1.3-1.4x, 2.6-2.7x). The nested walk's own arithmetic was what was left above the floor:
+// a transform below a root now remembers its world position until any transform's local values
+// change, so the loop's reads after the first walk no parents. Ten repetitions on a machine at
+// load 10-20 (CPU time, minimum and median): 144/203 us, Nested 169/225 us, against 93/144 us
+// (Nested 1.8x by the minimum, 1.6x by the median); with the root's and the remembered position
+// read inline in the body, three runs: Nested 134/213, 127/130, 137/144 us against 93/96, 91/95,
+// 101/107 us (1.4x by the minimum in each; by the median 2.2x, 1.4x, 1.35x). What is left is the
+// root's share: the self check, the class check and the runtime's internal-call transition.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -3,23 +3,23 @@
 //
 // Variants:
 //  - EngineCoroutineFrame: one frame's pass of the delayed calls after Update, as the player
-//    runs it: per coroutine the due call, MoveNext and Current through the enumerator's direct
-//    entry points, the yielded value's check and the next frame's wait scheduled. Goal: within
-//    2x of ManagedMoveNextLoop.
+//    runs it: per coroutine the due call, one call into managed code (CoroutineStep.Step: MoveNext
+//    and Current), the yielded value's check and its own delayed call scheduled again for the
+//    next frame. Goal: within 3x of ManagedMoveNextLoop.
 //  - ManagedMoveNextLoop: a managed loop calling MoveNext and Current on 10,000 enumerators of
 //    the same method, entered once per frame from native code.
 //
 // The runtime is started from the test data folder the build stages (KAVRI_MONO_TEST_DATA).
 //
-// Measured (Release, CPU time per frame, a machine at load 25-30): EngineCoroutineFrame 0.5-0.74
-// ms, ManagedMoveNextLoop 44-72 us, about 10-14x (through the runtime's invoke and a tree of
-// pending calls it was 4.1 ms, about 90x). Profile of EngineCoroutineFrame (callgrind, about 610
-// instructions per coroutine): 42% the delayed calls (scheduling, the pass, the queue's insert
-// and removal, the entry pool), 34% the runtime (its entry-point wrappers with their thread-state
-// checks, and MoveNext and Current themselves), 13% the coroutine's step and callbacks, 10% the
-// instance-ID look-up of each due call. Each coroutine still crosses from native into managed
-// code twice per frame, where the managed loop makes two interface calls: that crossing alone
-// costs more than the goal allows.
+// Measured (RelWithDebInfo, CPU time per frame, medians of 5, a machine at load 10-20, three
+// runs each, the earlier build alternating with this one): with a new delayed call per step and
+// two calls into managed code, 571/830/783 us against 64/60/72 us (8.9x, 13.8x, 11.0x); with one
+// call and the running call scheduled again, 432/600/519 us against 73/65/68 us (5.9x, 9.3x,
+// 7.7x). Profile of EngineCoroutineFrame (perf, cpu-clock): 70% native code, of which the
+// delayed-call pass about 50 points (its walk, the due list's links, scheduling, the instance-ID
+// look-up of the owner 11-14); 18% the step's managed code; 9% the runtime's entry wrapper and
+// its thread-state changes. The pass touches each pending call, its coroutine record and the
+// enumerator every frame, where the managed loop touches only the enumerators.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

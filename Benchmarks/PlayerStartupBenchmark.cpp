@@ -1,7 +1,18 @@
 // The player's start-up as a user meets it: the whole kavri-player process in batch mode on the
 // sample game (written by kavri-game-builder), from the process's start to the end of its first
 // frame (the player logs "First frame completed" there). Each run is then stopped with SIGTERM;
-// the shutdown is not part of the time.
+// the shutdown is not part of the time. Counter peak_MB: the process's peak resident memory at
+// that point. Its anchor, BareEmbeddingSampleAssemblies: MonoBareEmbedding starting the runtime,
+// loading the sample's two assemblies and quitting. Goal: within 1.5x of the anchor in time and
+// in peak memory.
+//
+// Measured (RelWithDebInfo, wall time of 20 runs, a machine at load 10-20, each line one run):
+// with SDL2, libcurl and libcrypto linked (83 libraries loaded and relocated at the start), 663
+// ms and 28.3 MB against 172 ms and 10.9 MB (3.9x, 2.6x); with them opened when first needed (10
+// libraries), 463 ms and 20.7 MB against 147 ms and 10.9 MB (3.2x, 1.9x), and 890/375 ms, 19.3/
+// 10.9 MB (2.4x, 1.8x) on a busier machine. Profile of the start-up since (perf, to the first
+// frame): 45% the kernel (page faults, mappings, threads), 12% the runtime's own start, 10% the
+// dynamic loader, 11% making the instance-ID table (131072 buckets, 2 MB, written at once).
 //
 // And the cost of one empty frame: PlayerLoop in this process in batch mode, with the engine
 // started without a scene, every module slot empty and the null device. The time manager reads a
@@ -26,6 +37,7 @@
 // bare sleeps 0.097), so the wait costs about 1.5% of a core beyond the wake-ups themselves.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -34,7 +46,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -49,6 +65,8 @@
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace
 {
@@ -76,6 +94,20 @@ void RemoveSampleGame()
         fs::remove_all(fs::path(SampleGame()).parent_path());
 }
 
+// The peak resident memory of a running process in MB (its high-water mark); negative when
+// unreadable.
+double PeakResidentMegabytes(pid_t process)
+{
+    std::ifstream in("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1.0;
+}
+
 void BM_PlayerProcessToFirstFrame(benchmark::State& state)
 {
     const std::string& player = SampleGame();
@@ -84,6 +116,7 @@ void BM_PlayerProcessToFirstFrame(benchmark::State& state)
         state.SkipWithError("the sample game could not be laid out");
         return;
     }
+    double peak = 0.0;
     for (auto _ : state)
     {
         PlayerProcess process;
@@ -96,6 +129,7 @@ void BM_PlayerProcessToFirstFrame(benchmark::State& state)
         }
         const auto firstFrame = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(firstFrame - start).count());
+        peak = std::max(peak, PeakResidentMegabytes(process.ProcessID()));
         process.Signal(SIGTERM);
         if (process.WaitForExit(std::chrono::seconds(30)) != 0)
         {
@@ -103,8 +137,59 @@ void BM_PlayerProcessToFirstFrame(benchmark::State& state)
             return;
         }
     }
+    state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_PlayerProcessToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+#ifdef KAVRI_MONO_BARE_EMBEDDING
+// The anchor: MonoBareEmbedding starting the runtime and loading the sample's own assemblies (the
+// engine's and the game's, from its "Managed" folder), then quitting. Goal of the player's start-up:
+// within 1.5x of it in time and in peak memory.
+void BM_BareEmbeddingSampleAssemblies(benchmark::State& state)
+{
+    const std::string& player = SampleGame();
+    if (player.empty())
+    {
+        state.SkipWithError("the sample game could not be laid out");
+        return;
+    }
+    const std::string data = player + "_Data";
+    std::vector<std::string> arguments = {KAVRI_MONO_BARE_EMBEDDING, data};
+    for (const auto& entry : fs::directory_iterator(fs::path(data) / "Managed"))
+    {
+        if (entry.path().extension() == ".dll")
+            arguments.push_back(entry.path().filename().string());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        pid_t child = 0;
+        if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        {
+            state.SkipWithError("MonoBareEmbedding could not be started");
+            return;
+        }
+        int status = 0;
+        rusage usage = {};
+        wait4(child, &status, 0, &usage);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        {
+            state.SkipWithError("MonoBareEmbedding failed");
+            return;
+        }
+        peak = std::max(peak, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["assemblies"] = static_cast<double>(arguments.size() - 2);
+}
+BENCHMARK(BM_BareEmbeddingSampleAssemblies)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+#endif
 
 // The sample game with its first scene held for an hour: the sample's folder copied beside the
 // benchmark and its director's switch moved from 3 s to 3600 s.

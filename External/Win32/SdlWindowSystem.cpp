@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,91 @@
 
 namespace
 {
+// SDL2 is opened when the back-end is installed (an interactive run with a display), not linked:
+// a linked SDL2 and the sixty-odd libraries it needs (X11, Wayland, sound servers, ...) would be
+// loaded and relocated at the start of every run, batch mode included.
+#define KAVRI_SDL_FUNCTIONS(X) \
+    X(SDL_CreateColorCursor) \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_FreeCursor) \
+    X(SDL_FreeSurface) \
+    X(SDL_GetClipboardText) \
+    X(SDL_GetDefaultCursor) \
+    X(SDL_GetDesktopDisplayMode) \
+    X(SDL_GetDisplayBounds) \
+    X(SDL_GetDisplayMode) \
+    X(SDL_GetError) \
+    X(SDL_GetGlobalMouseState) \
+    X(SDL_GetNumVideoDisplays) \
+    X(SDL_GetWindowID) \
+    X(SDL_GetWindowPosition) \
+    X(SDL_GetWindowWMInfo) \
+    X(SDL_HasClipboardText) \
+    X(SDL_HideWindow) \
+    X(SDL_InitSubSystem) \
+    X(SDL_PollEvent) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_SetClipboardText) \
+    X(SDL_SetCursor) \
+    X(SDL_SetHint) \
+    X(SDL_SetWindowBordered) \
+    X(SDL_SetWindowMouseRect) \
+    X(SDL_SetWindowPosition) \
+    X(SDL_SetWindowResizable) \
+    X(SDL_SetWindowSize) \
+    X(SDL_SetWindowTitle) \
+    X(SDL_ShowCursor) \
+    X(SDL_ShowSimpleMessageBox) \
+    X(SDL_ShowWindow) \
+    X(SDL_StartTextInput) \
+    X(SDL_StopTextInput) \
+    X(SDL_WarpMouseGlobal) \
+    X(SDL_free) \
+    X(SDL_iconv_string)
+
+struct SdlFunctions
+{
+#define KAVRI_SDL_DECLARE(name) decltype(&::name) name = nullptr;
+    KAVRI_SDL_FUNCTIONS(KAVRI_SDL_DECLARE)
+#undef KAVRI_SDL_DECLARE
+};
+
+SdlFunctions g_Sdl;
+
+// Opens the library once and finds every function; false, with a console line saying why, when
+// either fails.
+bool LoadSdl()
+{
+    static bool s_Loaded = false;
+    if (s_Loaded)
+        return true;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        std::fprintf(stderr, "No window system: SDL2 could not be loaded (%s); running without a window\n", dlerror());
+        return false;
+    }
+    SdlFunctions functions;
+    const char* missing = nullptr;
+#define KAVRI_SDL_FIND(name) \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
+    if (functions.name == nullptr && missing == nullptr) \
+        missing = #name;
+    KAVRI_SDL_FUNCTIONS(KAVRI_SDL_FIND)
+#undef KAVRI_SDL_FIND
+    if (missing != nullptr)
+    {
+        std::fprintf(stderr, "No window system: the SDL2 library lacks %s; running without a window\n", missing);
+        dlclose(library);
+        return false;
+    }
+    g_Sdl = functions;
+    s_Loaded = true;
+    return true;
+}
+
 struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
@@ -40,11 +126,11 @@ HWND HandleOf(uint32_t windowId)
 std::u16string ToUtf16(const char* utf8)
 {
     std::u16string text;
-    if (char* converted = SDL_iconv_string("UTF-16LE", "UTF-8", utf8, std::strlen(utf8) + 1))
+    if (char* converted = g_Sdl.SDL_iconv_string("UTF-16LE", "UTF-8", utf8, std::strlen(utf8) + 1))
     {
         for (const char* at = converted; at[0] != 0 || at[1] != 0; at += 2)
             text.push_back(static_cast<char16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8)));
-        SDL_free(converted);
+        g_Sdl.SDL_free(converted);
     }
     return text;
 }
@@ -58,10 +144,10 @@ std::string ToUtf8(const std::u16string& text)
         bytes.push_back(static_cast<char>(unit >> 8));
     }
     std::string result;
-    if (char* converted = SDL_iconv_string("UTF-8", "UTF-16LE", bytes.data(), bytes.size()))
+    if (char* converted = g_Sdl.SDL_iconv_string("UTF-8", "UTF-16LE", bytes.data(), bytes.size()))
     {
         result.assign(converted, std::strlen(converted));
-        SDL_free(converted);
+        g_Sdl.SDL_free(converted);
     }
     return result;
 }
@@ -70,18 +156,18 @@ int SdlMessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     const uint32_t flags = (type & MB_ICONERROR) != 0 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
     SDL_Window* parent = owner != nullptr ? WindowOf(owner) : nullptr;
-    return SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0 ? IDOK : 0;
+    return g_Sdl.SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0 ? IDOK : 0;
 }
 
-bool SdlSetClipboardText(const std::u16string& text) { return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0; }
+bool SdlSetClipboardText(const std::u16string& text) { return g_Sdl.SDL_SetClipboardText(ToUtf8(text).c_str()) == 0; }
 
 bool SdlGetClipboardText(std::u16string& text)
 {
-    if (!SDL_HasClipboardText())
+    if (!g_Sdl.SDL_HasClipboardText())
         return false;
-    char* utf8 = SDL_GetClipboardText();
+    char* utf8 = g_Sdl.SDL_GetClipboardText();
     text = utf8 != nullptr ? ToUtf16(utf8) : std::u16string();
-    SDL_free(utf8);
+    g_Sdl.SDL_free(utf8);
     return true;
 }
 
@@ -98,14 +184,14 @@ uint32_t WindowFlags(uint32_t style)
 bool SdlCreateWindow(HWND window, const char* title, int x, int y, int width, int height, uint32_t style)
 {
     SDL_Window* sdlWindow =
-        SDL_CreateWindow(title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, WindowFlags(style));
+        g_Sdl.SDL_CreateWindow(title, x, y, width > 0 ? width : 1, height > 0 ? height : 1, WindowFlags(style));
     if (sdlWindow == nullptr)
     {
-        std::fprintf(stderr, "SDL could not create a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "SDL could not create a window: %s\n", g_Sdl.SDL_GetError());
         return false;
     }
     g_State->windows[window] = sdlWindow;
-    g_State->byId[SDL_GetWindowID(sdlWindow)] = window;
+    g_State->byId[g_Sdl.SDL_GetWindowID(sdlWindow)] = window;
     return true;
 }
 
@@ -113,9 +199,9 @@ void SdlDestroyWindow(HWND window)
 {
     if (SDL_Window* sdlWindow = WindowOf(window))
     {
-        g_State->byId.erase(SDL_GetWindowID(sdlWindow));
+        g_State->byId.erase(g_Sdl.SDL_GetWindowID(sdlWindow));
         g_State->windows.erase(window);
-        SDL_DestroyWindow(sdlWindow);
+        g_Sdl.SDL_DestroyWindow(sdlWindow);
     }
 }
 
@@ -123,37 +209,37 @@ void SdlPlaceWindow(HWND window, int x, int y, int width, int height)
 {
     if (SDL_Window* sdlWindow = WindowOf(window))
     {
-        SDL_SetWindowSize(sdlWindow, width, height);
-        SDL_SetWindowPosition(sdlWindow, x, y);
+        g_Sdl.SDL_SetWindowSize(sdlWindow, width, height);
+        g_Sdl.SDL_SetWindowPosition(sdlWindow, x, y);
     }
 }
 
 void SdlShowWindow(HWND window, bool visible)
 {
     if (SDL_Window* sdlWindow = WindowOf(window))
-        visible ? SDL_ShowWindow(sdlWindow) : SDL_HideWindow(sdlWindow);
+        visible ? g_Sdl.SDL_ShowWindow(sdlWindow) : g_Sdl.SDL_HideWindow(sdlWindow);
 }
 
 void SdlSetWindowStyle(HWND window, uint32_t style)
 {
     if (SDL_Window* sdlWindow = WindowOf(window))
     {
-        SDL_SetWindowBordered(sdlWindow, (style & WS_POPUP) != 0 ? SDL_FALSE : SDL_TRUE);
-        SDL_SetWindowResizable(sdlWindow, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+        g_Sdl.SDL_SetWindowBordered(sdlWindow, (style & WS_POPUP) != 0 ? SDL_FALSE : SDL_TRUE);
+        g_Sdl.SDL_SetWindowResizable(sdlWindow, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
     }
 }
 
 void SdlSetWindowTitle(HWND window, const char* title)
 {
     if (SDL_Window* sdlWindow = WindowOf(window))
-        SDL_SetWindowTitle(sdlWindow, title);
+        g_Sdl.SDL_SetWindowTitle(sdlWindow, title);
 }
 
 void DisplayName(int index, char (&name)[32]) { std::snprintf(name, sizeof(name), "\\\\.\\DISPLAY%d", index + 1); }
 
 int SdlGetMonitors(MonitorRecord* records, int capacity)
 {
-    const int count = SDL_GetNumVideoDisplays();
+    const int count = g_Sdl.SDL_GetNumVideoDisplays();
     for (int i = 0; i < count && i < capacity; ++i)
     {
         MonitorRecord& record = records[i];
@@ -161,7 +247,7 @@ int SdlGetMonitors(MonitorRecord* records, int capacity)
         DisplayName(i, record.deviceName);
         SDL_Rect bounds{};
         record.attachedToDesktop = true;
-        record.hasMonitor = SDL_GetDisplayBounds(i, &bounds) == 0;
+        record.hasMonitor = g_Sdl.SDL_GetDisplayBounds(i, &bounds) == 0;
         record.left = bounds.x;
         record.top = bounds.y;
         record.width = bounds.w;
@@ -173,7 +259,7 @@ int SdlGetMonitors(MonitorRecord* records, int capacity)
 bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mode)
 {
     int display = -1;
-    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+    for (int i = 0; i < g_Sdl.SDL_GetNumVideoDisplays(); ++i)
     {
         char name[32];
         DisplayName(i, name);
@@ -181,8 +267,8 @@ bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mod
             display = i;
     }
     SDL_DisplayMode sdlMode{};
-    if (display < 0 ||
-        (index < 0 ? SDL_GetDesktopDisplayMode(display, &sdlMode) : SDL_GetDisplayMode(display, index, &sdlMode)) != 0)
+    if (display < 0 || (index < 0 ? g_Sdl.SDL_GetDesktopDisplayMode(display, &sdlMode)
+                                  : g_Sdl.SDL_GetDisplayMode(display, index, &sdlMode)) != 0)
         return false;
     mode = {sdlMode.w, sdlMode.h, sdlMode.refresh_rate, static_cast<int>(SDL_BITSPERPIXEL(sdlMode.format))};
     if (mode.bitsPerPixel == 24)
@@ -192,23 +278,23 @@ bool SdlGetDisplayMode(const char* deviceName, int index, DisplayModeRecord& mod
 
 uintptr_t SdlCreateCursor(const uint8_t* rgba, int width, int height, int hotspotX, int hotspotY)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = g_Sdl.SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                                    width * 4, SDL_PIXELFORMAT_RGBA32);
     if (surface == nullptr)
         return 0;
-    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotspotX, hotspotY);
-    SDL_FreeSurface(surface);
+    SDL_Cursor* cursor = g_Sdl.SDL_CreateColorCursor(surface, hotspotX, hotspotY);
+    g_Sdl.SDL_FreeSurface(surface);
     return reinterpret_cast<uintptr_t>(cursor);
 }
 
-void SdlDestroyCursor(uintptr_t cursor) { SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor)); }
+void SdlDestroyCursor(uintptr_t cursor) { g_Sdl.SDL_FreeCursor(reinterpret_cast<SDL_Cursor*>(cursor)); }
 
 void SdlSetCursor(uintptr_t cursor)
 {
-    SDL_SetCursor(cursor != 0 ? reinterpret_cast<SDL_Cursor*>(cursor) : SDL_GetDefaultCursor());
+    g_Sdl.SDL_SetCursor(cursor != 0 ? reinterpret_cast<SDL_Cursor*>(cursor) : g_Sdl.SDL_GetDefaultCursor());
 }
 
-void SdlShowCursor(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void SdlShowCursor(bool visible) { g_Sdl.SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
 
 void SdlClipCursor(HWND window, const RECT* rect)
 {
@@ -217,32 +303,32 @@ void SdlClipCursor(HWND window, const RECT* rect)
         return;
     if (rect == nullptr)
     {
-        SDL_SetWindowMouseRect(sdlWindow, nullptr);
+        g_Sdl.SDL_SetWindowMouseRect(sdlWindow, nullptr);
         return;
     }
     int x = 0, y = 0;
-    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    g_Sdl.SDL_GetWindowPosition(sdlWindow, &x, &y);
     const SDL_Rect local{rect->left - x, rect->top - y, rect->right - rect->left > 0 ? rect->right - rect->left : 1,
                          rect->bottom - rect->top > 0 ? rect->bottom - rect->top : 1};
-    SDL_SetWindowMouseRect(sdlWindow, &local);
+    g_Sdl.SDL_SetWindowMouseRect(sdlWindow, &local);
 }
 
-void SdlSetCursorPos(int x, int y) { SDL_WarpMouseGlobal(x, y); }
+void SdlSetCursorPos(int x, int y) { g_Sdl.SDL_WarpMouseGlobal(x, y); }
 
 bool SdlGetCursorPos(int& x, int& y)
 {
-    SDL_GetGlobalMouseState(&x, &y);
+    g_Sdl.SDL_GetGlobalMouseState(&x, &y);
     return true;
 }
 
-void SdlSetTextInput(HWND, bool enabled) { enabled ? SDL_StartTextInput() : SDL_StopTextInput(); }
+void SdlSetTextInput(HWND, bool enabled) { enabled ? g_Sdl.SDL_StartTextInput() : g_Sdl.SDL_StopTextInput(); }
 
 bool SdlGetNativeWindow(HWND window, void** nativeDisplay, uintptr_t* nativeWindow)
 {
     SDL_Window* sdlWindow = WindowOf(window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (sdlWindow == nullptr || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+    if (sdlWindow == nullptr || !g_Sdl.SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
         return false;
     *nativeDisplay = info.info.x11.display;
     *nativeWindow = static_cast<uintptr_t>(info.info.x11.window);
@@ -332,7 +418,7 @@ void SdlPumpEvents()
     if (g_State == nullptr || std::this_thread::get_id() != g_State->owner)
         return;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    while (g_Sdl.SDL_PollEvent(&event) != 0)
     {
         switch (event.type)
         {
@@ -422,16 +508,18 @@ bool InstallSdlWindowSystem()
 {
     if (g_State != nullptr)
         return true;
+    if (!LoadSdl())
+        return false;
     // The engine turns SIGINT and SIGTERM into close requests itself (MessageQueue.h).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    g_Sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    g_Sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (g_Sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "No window system: SDL could not start its video part (%s); running without a window\n",
-                     SDL_GetError());
+                     g_Sdl.SDL_GetError());
         return false;
     }
-    SDL_StopTextInput(); // switched on for the main window by the engine
+    g_Sdl.SDL_StopTextInput(); // switched on for the main window by the engine
     g_State = new SdlState;
     g_State->owner = std::this_thread::get_id();
     SetWindowSystemBackend(&kSdl);
@@ -444,10 +532,10 @@ void UninstallSdlWindowSystem()
         return;
     SetWindowSystemBackend(nullptr);
     for (auto& [window, sdlWindow] : g_State->windows)
-        SDL_DestroyWindow(sdlWindow);
+        g_Sdl.SDL_DestroyWindow(sdlWindow);
     delete g_State;
     g_State = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    g_Sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool ChooseWindowSystem(bool batchMode)

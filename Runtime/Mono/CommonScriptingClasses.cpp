@@ -202,6 +202,11 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.cameraFireOnPreRender = f.Method("Camera", "FireOnPreRender");
     c.cameraFireOnPostRender = f.Method("Camera", "FireOnPostRender");
     c.reflectionProbeBlendInfo = f.Required("ReflectionProbeBlendInfo", kRendering);
+    MonoClass* coroutineStep = f.Optional("CoroutineStep");
+    c.coroutineStep =
+        coroutineStep != nullptr ? scripting_method_find_any(coroutineStep, "Step", 1) : ScriptingMethodMono();
+    c.coroutineStepEnd = f.Optional("CoroutineStepEnd");
+    c.coroutineStepFailure = f.Optional("CoroutineStepFailure");
 }
 
 void ClearCommonScriptingClasses(CommonScriptingClasses& classes) { classes = CommonScriptingClasses(); }

@@ -149,6 +149,11 @@ struct CommonScriptingClasses
     ScriptingMethodMono cameraFireOnPreRender;
     ScriptingMethodMono cameraFireOnPostRender;
     MonoClass* reflectionProbeBlendInfo = nullptr; // KavriEngine.Rendering
+    // How coroutines are stepped: CoroutineStep.Step and the classes of its two outcomes that are
+    // not yielded values (optional: without them each step calls MoveNext and Current apart).
+    ScriptingMethodMono coroutineStep;
+    MonoClass* coroutineStepEnd = nullptr;
+    MonoClass* coroutineStepFailure = nullptr;
 };
 
 // Performs every lookup in one pass, writing each entry as it goes. A missing required class

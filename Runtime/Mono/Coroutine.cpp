@@ -62,6 +62,7 @@ template<class T> T& FieldAt(MonoObject* object, uint32_t offset)
 
 FieldOffsetCache s_CoroutinePointer;
 FieldOffsetCache s_WaitSeconds;
+FieldOffsetCache s_StepFailureException;
 
 void FreeRecord(Coroutine* coroutine) { KAVRI_DELETE(coroutine, kMemMono); }
 } // namespace
@@ -85,16 +86,14 @@ bool Coroutine::HasStartingMethodName(const char* name) const
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
-void Coroutine::SetMoveNextMethod(const ScriptingMethodMono& method)
+void Coroutine::SetStepMethods(const ScriptingMethodMono& moveNextMethod, const ScriptingMethodMono& currentMethod)
 {
-    moveNext = method;
-    moveNextThunk = GetCoroutineMoveNextThunk(method.method);
-}
-
-void Coroutine::SetCurrentMethod(const ScriptingMethodMono& method)
-{
-    current = method;
-    currentThunk = GetCoroutineCurrentThunk(method.method);
+    moveNext = moveNextMethod;
+    current = currentMethod;
+    const CommonScriptingClasses* common = CommonClasses();
+    stepThunk = common != nullptr && common->coroutineStepEnd != nullptr && common->coroutineStepFailure != nullptr
+                    ? GetCoroutineStepThunk(common->coroutineStep.method)
+                    : nullptr;
 }
 
 MonoObject* Coroutine::InvocationTarget() const
@@ -111,17 +110,43 @@ void Coroutine::LogThrownException(MonoObject* exception) const
     Scripting::LogException(exception, owner != nullptr ? owner->GetInstanceID() : 0);
 }
 
-bool Coroutine::CallMoveNext()
+Coroutine::StepOutcome Coroutine::Step(MonoObject*& value)
 {
-    if (moveNextThunk != nullptr)
+    value = nullptr;
+    if (stepThunk != nullptr)
     {
         MonoObject* exception = nullptr;
-        const bool more = moveNextThunk(enumerator, &exception) != 0;
-        if (exception == nullptr)
-            return more;
-        LogThrownException(exception);
-        return false;
+        MonoObject* result = stepThunk(enumerator, &exception);
+        if (exception != nullptr)
+        {
+            LogThrownException(exception);
+            return kStepEnded;
+        }
+        if (result == nullptr)
+            return kStepYielded;
+        const CommonScriptingClasses* common = CommonClasses();
+        MonoClass* klass = scripting_object_get_class(result);
+        if (common == nullptr || klass == common->coroutineStepEnd)
+            return kStepEnded;
+        if (klass == common->coroutineStepFailure)
+        {
+            if (s_StepFailureException.Measure(klass, "m_Exception"))
+                LogThrownException(FieldAt<MonoObject*>(result, s_StepFailureException.offset));
+            return kStepCurrentFailed;
+        }
+        value = result;
+        return kStepYielded;
     }
+    if (!CallMoveNext())
+        return kStepEnded;
+    // Stopped or released while stepping: its Current is not asked for.
+    if (refCount == 1 || owner == nullptr)
+        return kStepYielded;
+    return FetchCurrent(value) ? kStepYielded : kStepCurrentFailed;
+}
+
+bool Coroutine::CallMoveNext()
+{
     ScriptingInvocationNoArgs invocation(moveNext);
     invocation.object = InvocationTarget();
     if (owner != nullptr)
@@ -133,22 +158,33 @@ bool Coroutine::CallMoveNext()
     return invocation.InvokeBoolWithException(&exception) && exception == nullptr;
 }
 
+bool Coroutine::FetchCurrent(MonoObject*& value)
+{
+    ScriptingInvocationNoArgs invocation(current);
+    invocation.object = InvocationTarget();
+    invocation.contextInstanceID = owner->GetInstanceID();
+    invocation.contextClass = owner->GetClass();
+    value = invocation.Invoke();
+    return invocation.exception == nullptr;
+}
+
 void Coroutine::Resume()
 {
     Retain();
-    const bool more = CallMoveNext();
+    MonoObject* value = nullptr;
+    const StepOutcome outcome = Step(value);
     const bool lastReference = refCount == 1;
     Release(this);
     // Stopped or released while stepping: the record may be gone.
     if (lastReference)
         return;
-    if (more)
+    if (outcome == kStepYielded)
     {
         if (owner != nullptr)
-            FetchCurrent();
+            HandleYieldedValue(value);
         return;
     }
-    if (successor == nullptr)
+    if (outcome == kStepCurrentFailed || successor == nullptr)
         return;
     Coroutine* waiting = successor;
     waiting->awaited = nullptr;
@@ -158,43 +194,25 @@ void Coroutine::Resume()
     Release(waiting);
 }
 
-void Coroutine::FetchCurrent()
-{
-    MonoObject* value = nullptr;
-    if (currentThunk != nullptr)
-    {
-        MonoObject* exception = nullptr;
-        value = currentThunk(enumerator, &exception);
-        if (exception != nullptr)
-        {
-            LogThrownException(exception);
-            return;
-        }
-    }
-    else
-    {
-        ScriptingInvocationNoArgs invocation(current);
-        invocation.object = InvocationTarget();
-        invocation.contextInstanceID = owner->GetInstanceID();
-        invocation.contextClass = owner->GetClass();
-        value = invocation.Invoke();
-        if (invocation.exception != nullptr)
-            return;
-    }
-    if (value == nullptr)
-        ScheduleWait(0.0F, kNextFrameMode);
-    else
-        HandleYieldedValue(value);
-}
-
 void Coroutine::ScheduleWait(float delay, int mode)
 {
+    DelayedCallManager& delayed = GetDelayedCallManager();
+    // Stepped by its own wait (the usual case): that call is scheduled again and keeps the
+    // reference it holds.
+    if (delayed.RescheduleRunningCall(&ResumeCoroutineCallback, this, delay, mode))
+        return;
     Retain();
-    CallDelayed(&ResumeCoroutineCallback, owner->GetInstanceID(), delay, this, 0.0F, &ReleaseCoroutineCallback, mode);
+    delayed.CallDelayed(&ResumeCoroutineCallback, owner->GetInstanceID(), delay, this, 0.0F, &ReleaseCoroutineCallback,
+                        mode);
 }
 
 void Coroutine::HandleYieldedValue(MonoObject* value)
 {
+    if (value == nullptr)
+    {
+        ScheduleWait(0.0F, kNextFrameMode);
+        return;
+    }
     const CommonScriptingClasses* common = CommonClasses();
     MonoClass* klass = scripting_object_get_class(value);
     if (common == nullptr)

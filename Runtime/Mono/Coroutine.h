@@ -15,32 +15,32 @@ class Object;
 
 struct Coroutine
 {
-    // The owner's list of running coroutines (intrusive): the next record and the link that
-    // points at this one (null when not listed).
-    Coroutine* next = nullptr;
-    Coroutine** previousLink = nullptr;
+    // What every step reads comes first, in one cache line: a frame steps thousands of records.
     MonoObject* enumerator = nullptr;
-    uint32_t enumeratorHandle = 0;      // strong handle owned by the record
-    ScriptingMethodMono startingMethod; // empty when started from an enumerator
-    ScriptingMethodMono moveNext;
-    ScriptingMethodMono current;
-    // Their direct entry points; null: called through the runtime's invoke.
-    CoroutineMoveNextThunk moveNextThunk = nullptr;
-    CoroutineCurrentThunk currentThunk = nullptr;
+    // The direct entry point that steps it (MoveNext and Current in one call); null: the two are
+    // called through the runtime's invoke.
+    CoroutineStepThunk stepThunk = nullptr;
     MonoBehaviour* owner = nullptr;
     int32_t refCount = 0;
     bool hasManagedReference = false;
     bool isFinished = false;
     Coroutine* successor = nullptr; // the coroutine waiting for this one
     Coroutine* awaited = nullptr;   // the coroutine this one waits for
+    // The owner's list of running coroutines (intrusive): the next record and the link that
+    // points at this one (null when not listed).
+    Coroutine* next = nullptr;
+    Coroutine** previousLink = nullptr;
+    uint32_t enumeratorHandle = 0;      // strong handle owned by the record
+    ScriptingMethodMono startingMethod; // empty when started from an enumerator
+    ScriptingMethodMono moveNext;
+    ScriptingMethodMono current;
 
     bool IsInList() const { return previousLink != nullptr; }
     void Unlink();
     void Retain() { ++refCount; }
 
-    // Both set the method and its direct entry point.
-    void SetMoveNextMethod(const ScriptingMethodMono& method);
-    void SetCurrentMethod(const ScriptingMethodMono& method);
+    // Sets the enumerator's two methods and the direct entry point that steps it.
+    void SetStepMethods(const ScriptingMethodMono& moveNextMethod, const ScriptingMethodMono& currentMethod);
 
     // Steps once and schedules the next step from the yielded value.
     void Resume();
@@ -58,12 +58,20 @@ struct Coroutine
     }
 
 private:
+    enum StepOutcome
+    {
+        kStepYielded,      // the yielded value (null included) is in the out-parameter
+        kStepEnded,        // MoveNext answered false or threw (the exception is logged)
+        kStepCurrentFailed // Current threw (the exception is logged)
+    };
+    StepOutcome Step(MonoObject*& value);
     bool CallMoveNext();
     // What the runtime's invoke takes as the enumerator (the stepping without thunks).
     MonoObject* InvocationTarget() const;
     // Logged against the owner, as the invocation logs it.
     void LogThrownException(MonoObject* exception) const;
-    void FetchCurrent();
+    // False when Current threw.
+    bool FetchCurrent(MonoObject*& value);
     void HandleYieldedValue(MonoObject* value);
     void ScheduleWait(float delay, int mode);
 };

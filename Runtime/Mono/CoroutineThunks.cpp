@@ -28,22 +28,10 @@ MakeUnmanagedThunkFunction FindThunkMaker()
     }
     return s_Maker;
 }
-
-void* MakeThunk(MonoMethod* method)
-{
-    if (method == nullptr || MonoApi::mono_class_is_valuetype(MonoApi::mono_method_get_class(method)))
-        return nullptr;
-    MakeUnmanagedThunkFunction maker = FindThunkMaker();
-    return maker != nullptr ? maker(method) : nullptr;
-}
 } // namespace
 
-CoroutineMoveNextThunk GetCoroutineMoveNextThunk(MonoMethod* moveNext)
+CoroutineStepThunk GetCoroutineStepThunk(MonoMethod* step)
 {
-    return reinterpret_cast<CoroutineMoveNextThunk>(MakeThunk(moveNext));
-}
-
-CoroutineCurrentThunk GetCoroutineCurrentThunk(MonoMethod* current)
-{
-    return reinterpret_cast<CoroutineCurrentThunk>(MakeThunk(current));
+    MakeUnmanagedThunkFunction maker = step != nullptr ? FindThunkMaker() : nullptr;
+    return maker != nullptr ? reinterpret_cast<CoroutineStepThunk>(maker(step)) : nullptr;
 }

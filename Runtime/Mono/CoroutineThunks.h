@@ -1,19 +1,16 @@
 #pragma once
-// Direct entry points into a coroutine enumerator's MoveNext and Current getter.
+// The direct entry point that steps a coroutine: CoroutineStep.Step of the engine assembly, which
+// calls the enumerator's MoveNext and then Current in managed code.
 //
-// The runtime's invoke looks its call wrapper up in a table and boxes a returned bool on every
-// call; a coroutine is stepped every frame, so it calls the runtime's unmanaged thunks of the two
-// methods instead: plain functions taking the enumerator and the exception out-parameter. The
-// runtime makes and keeps one thunk per method, so asking again for the same method is a table
-// look-up. Methods of value types (their thunks would want the unboxed value) and a runtime
-// without thunks give none; such coroutines are stepped through the invoke.
-#include <cstdint>
+// The runtime's invoke looks its call wrapper up in a table and boxes a returned value on every
+// call, and each entry into managed code changes the thread's state twice; a coroutine is stepped
+// every frame, so it calls the runtime's unmanaged thunk of that one method instead: a plain
+// function taking the enumerator and the exception out-parameter, one crossing per step. The
+// runtime makes and keeps one thunk per method, so asking again is a table look-up. A runtime
+// without thunks gives none; coroutines are then stepped through the invoke.
 #include "Runtime/Mono/MonoTypes.h"
 
-// A bool-returning method's thunk answers the runtime's one-byte boolean (0 or 1).
-typedef uint8_t (*CoroutineMoveNextThunk)(MonoObject* enumerator, MonoObject** exception);
-typedef MonoObject* (*CoroutineCurrentThunk)(MonoObject* enumerator, MonoObject** exception);
+typedef MonoObject* (*CoroutineStepThunk)(MonoObject* enumerator, MonoObject** exception);
 
-// Null when the method is null, or has no thunk as said above. Main thread, runtime bound.
-CoroutineMoveNextThunk GetCoroutineMoveNextThunk(MonoMethod* moveNext);
-CoroutineCurrentThunk GetCoroutineCurrentThunk(MonoMethod* current);
+// Null when the method is null or has no thunk as said above. Main thread, runtime bound.
+CoroutineStepThunk GetCoroutineStepThunk(MonoMethod* step);

@@ -235,8 +235,7 @@ Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, const Scriptin
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = scripting_gchandle_new(enumerator);
     coroutine->startingMethod = method;
-    coroutine->SetMoveNextMethod(moveNext);
-    coroutine->SetCurrentMethod(current);
+    coroutine->SetStepMethods(moveNext, current);
     coroutine->owner = this;
     coroutine->refCount = 1;
     // Newest first: the earliest started of several matches is the last one in the list.

@@ -1,5 +1,5 @@
 #pragma once
-// MD5 and SHA-1 digests of a byte range (OpenSSL's libcrypto).
+// MD5 and SHA-1 digests of a byte range (OpenSSL's libcrypto, opened at the first digest).
 #include <cstddef>
 #include <cstdint>
 

@@ -1,12 +1,14 @@
 // Building and posting the hardware statistics form.
 #include "Platform/Windows/Crash/HardwareStats.h"
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include "Platform/Windows/Crash/Digest.h"
 #include "Platform/Windows/Services/RegistryHelpers.h"
 #include "Platform/Windows/Services/SystemInfo.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Threads/ProcessorFeatures.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
@@ -24,6 +26,55 @@ const int kWindowsStandalonePlatform = 2;
 bool NeedsEscape(unsigned char c) { return c < 32 || c > 126 || strchr("&;:<>=?\"'/\\!#%+@", c) != nullptr; }
 
 size_t CollectNothing(char*, size_t size, size_t count, void*) { return size * count; }
+
+// libcurl is opened when a report is first sent, not linked: a linked libcurl and the libraries
+// it needs (TLS, Kerberos, LDAP, ...) would be loaded and relocated at the start of every run.
+#define KAVRI_CURL_FUNCTIONS(X) \
+    X(curl_global_init) \
+    X(curl_easy_init) \
+    X(curl_easy_setopt) \
+    X(curl_easy_perform) \
+    X(curl_easy_getinfo) \
+    X(curl_easy_cleanup) \
+    X(curl_slist_append) \
+    X(curl_slist_free_all)
+
+struct CurlFunctions
+{
+#define KAVRI_CURL_DECLARE(name) decltype(&::name) name = nullptr;
+    KAVRI_CURL_FUNCTIONS(KAVRI_CURL_DECLARE)
+#undef KAVRI_CURL_DECLARE
+};
+
+// Filled once (LoadCurl) before any transfer thread starts; all null when the library is missing.
+CurlFunctions s_Curl;
+
+void LoadCurl()
+{
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        printf_console("The hardware statistics are not sent: libcurl could not be loaded (%s)\n", dlerror());
+        return;
+    }
+    CurlFunctions functions;
+    const char* missing = nullptr;
+#define KAVRI_CURL_FIND(name) \
+    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
+    if (functions.name == nullptr && missing == nullptr) \
+        missing = #name;
+    KAVRI_CURL_FUNCTIONS(KAVRI_CURL_FIND)
+#undef KAVRI_CURL_FIND
+    if (missing != nullptr)
+    {
+        printf_console("The hardware statistics are not sent: libcurl lacks %s\n", missing);
+        dlclose(library);
+        return;
+    }
+    // The library's global set-up is not thread-safe: done once, here, before any transfer thread.
+    functions.curl_global_init(CURL_GLOBAL_DEFAULT);
+    s_Curl = functions;
+}
 } // namespace
 
 struct HardwareStatsUpload::State
@@ -37,25 +88,25 @@ struct HardwareStatsUpload::State
     static void* Run(void* data)
     {
         State& state = *static_cast<State*>(data);
-        CURL* curl = curl_easy_init();
+        CURL* curl = s_Curl.curl_easy_init != nullptr ? s_Curl.curl_easy_init() : nullptr;
         if (curl == nullptr)
             return nullptr;
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-        headers = curl_slist_append(headers, (KavriStr("X-Kavri-Version: ") + kEngineVersion).c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, state.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, state.body.c_str());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(state.body.size()));
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+        curl_slist* headers = s_Curl.curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+        headers = s_Curl.curl_slist_append(headers, (KavriStr("X-Kavri-Version: ") + kEngineVersion).c_str());
+        s_Curl.curl_easy_setopt(curl, CURLOPT_URL, state.url.c_str());
+        s_Curl.curl_easy_setopt(curl, CURLOPT_POSTFIELDS, state.body.c_str());
+        s_Curl.curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(state.body.size()));
+        s_Curl.curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         // Only the endpoint's own schemes, no redirects elsewhere; certificates are verified.
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectNothing);
-        if (curl_easy_perform(curl) == CURLE_OK)
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.status);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        s_Curl.curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+        s_Curl.curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        s_Curl.curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        s_Curl.curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+        s_Curl.curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CollectNothing);
+        if (s_Curl.curl_easy_perform(curl) == CURLE_OK)
+            s_Curl.curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.status);
+        s_Curl.curl_slist_free_all(headers);
+        s_Curl.curl_easy_cleanup(curl);
         return nullptr;
     }
 };
@@ -178,9 +229,8 @@ bool IsAcceptedHardwareStatsEndpoint(const KavriStr& endpoint)
 
 HardwareStatsUpload::HardwareStatsUpload(const KavriStr& url, const KavriStr& body) : m_State(new State)
 {
-    // The library's global set-up is not thread-safe: done once, here, before any transfer thread.
     static std::once_flag s_CurlReady;
-    std::call_once(s_CurlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(s_CurlReady, &LoadCurl);
     m_State->url = url;
     m_State->body = body;
     m_State->thread.SetName("KavriHWStats");

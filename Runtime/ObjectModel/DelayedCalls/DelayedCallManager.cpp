@@ -8,7 +8,7 @@
 // --- Manager ---------------------------------------------------------------------------------
 
 DelayedCallManager::DelayedCallManager(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_PendingCalls(), m_NextEntry(nullptr), m_PendingCallsStamp(0)
+    : Super(label, mode), m_PendingCalls(), m_NextEntry(nullptr), m_RunningEntry(nullptr), m_PendingCallsStamp(0)
 {
 }
 
@@ -36,34 +36,53 @@ int ReadFrameCount()
 }
 } // namespace
 
+void DelayedCallManager::SetSchedule(DelayedCall& call, float delaySeconds, int mode) const
+{
+    // Only the clocks the mode needs are read: scheduling is frequent (every coroutine step).
+    const TimeManager* time = GetTimeManagerPtr();
+    const bool fixedClock = (mode & kDelayedCallFixedStep) != 0;
+    const bool frameClock = (mode & kDelayedCallAfterUpdate) != 0;
+    double base = 0.0;
+    if (time == nullptr)
+        base = 0.0;
+    else if (fixedClock && frameClock)
+        base = std::min(time->GetFixedTime(), time->GetFrameTime());
+    else if (fixedClock)
+        base = time->GetFixedTime();
+    else if (frameClock)
+        base = time->GetFrameTime();
+    else
+        base = time->GetCurTime();
+    call.time = static_cast<double>(delaySeconds) + base;
+    call.frame = (mode & kDelayedCallNotThisFrame) != 0 ? (time != nullptr ? time->GetFrameCount() : 0) + 1 : -1;
+    call.mode = mode;
+    call.timeStamp = m_PendingCallsStamp;
+}
+
 void DelayedCallManager::CallDelayed(DelayedCallFunction* callback, int objectInstanceID, float delaySeconds,
                                      void* userData, float repeatRate, DelayedCallCleanup* cleanup, int mode)
 {
-    // Only the clocks the mode needs are read: scheduling is frequent (every coroutine step).
-    const bool fixedClock = (mode & kDelayedCallFixedStep) != 0;
-    const bool frameClock = (mode & kDelayedCallAfterUpdate) != 0;
-    double base;
-    if (fixedClock && frameClock)
-        base = std::min(ReadClock(&TimeManager::GetFixedTime), ReadClock(&TimeManager::GetFrameTime));
-    else if (fixedClock)
-        base = ReadClock(&TimeManager::GetFixedTime);
-    else if (frameClock)
-        base = ReadClock(&TimeManager::GetFrameTime);
-    else
-        base = ReadClock(&TimeManager::GetCurTime);
-
     DelayedCall call;
-    call.time = static_cast<double>(delaySeconds) + base;
-    call.frame = (mode & kDelayedCallNotThisFrame) != 0 ? ReadFrameCount() + 1 : -1;
+    SetSchedule(call, delaySeconds, mode);
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0F;
     call.userData = userData;
     call.callback = callback;
     call.cleanup = cleanup;
     call.object = objectInstanceID;
-    call.mode = mode;
-    call.timeStamp = m_PendingCallsStamp;
     m_PendingCalls.Insert(call);
+}
+
+bool DelayedCallManager::RescheduleRunningCall(DelayedCallFunction* callback, void* userData, float delaySeconds,
+                                               int mode)
+{
+    DelayedCallEntry* entry = m_RunningEntry;
+    if (entry == nullptr || entry->call.callback != callback || entry->call.userData != userData)
+        return false;
+    m_RunningEntry = nullptr;
+    SetSchedule(entry->call, delaySeconds, mode);
+    m_PendingCalls.Attach(entry);
+    return true;
 }
 
 void DelayedCallManager::RemoveEntry(DelayedCallEntry* entry)
@@ -95,19 +114,32 @@ void DelayedCallManager::Update(int modeMask)
             Object* object = Object::IDToPointer(copy.object);
             if (object != nullptr && copy.repeat)
             {
-                copy.time += copy.repeatRate;
+                // The entry moves to its next due time before the callback runs (which may
+                // cancel it).
+                m_PendingCalls.Detach(entry);
+                entry->call.time += copy.repeatRate;
                 if ((copy.mode & kDelayedCallNotThisFrame) != 0)
-                    copy.frame = frameCount + 1;
-                m_PendingCalls.Insert(copy);
-                RemoveEntry(entry);
+                    entry->call.frame = frameCount + 1;
+                m_PendingCalls.Attach(entry);
                 copy.callback(object, copy.userData);
             }
             else if (object != nullptr)
             {
-                RemoveEntry(entry);
+                // The entry is kept aside while the callback runs, so that the callback may
+                // schedule the same call again in it (RescheduleRunningCall). The pass's next
+                // entry is already the one after it.
+                m_PendingCalls.Detach(entry);
+                DelayedCallEntry* const outerRunning = m_RunningEntry;
+                m_RunningEntry = entry;
                 copy.callback(object, copy.userData);
-                if (copy.cleanup != nullptr)
-                    copy.cleanup(copy.userData);
+                const bool rescheduled = m_RunningEntry != entry;
+                m_RunningEntry = outerRunning;
+                if (!rescheduled)
+                {
+                    DelayedCallQueue::Free(entry);
+                    if (copy.cleanup != nullptr)
+                        copy.cleanup(copy.userData);
+                }
             }
             else
             {

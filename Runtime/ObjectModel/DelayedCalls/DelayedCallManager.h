@@ -50,6 +50,12 @@ public:
                            void* matchData);
     // Removes every entry of the object whose callback is either of the two.
     void CancelCallDelayed2(int objectInstanceID, DelayedCallFunction* callbackA, DelayedCallFunction* callbackB);
+    // From inside the callback of a call that runs once, with that call's callback and user data:
+    // schedules the same call (target, callback, user data, clean-up) again on the new delay and
+    // mode, as CallDelayed would, reusing its entry; its clean-up then runs only when that next
+    // call goes. False, and nothing changes, anywhere else (a coroutine waiting for the next
+    // frame schedules itself from its own call every frame).
+    bool RescheduleRunningCall(DelayedCallFunction* callback, void* userData, float delaySeconds, int mode);
     bool HasDelayedCall(int objectInstanceID, DelayedCallFunction* callback, DelayedCallMatch* match,
                         void* matchData) const;
     // In time order: the on-clear callback of live targets, then each clean-up; frees every entry.
@@ -60,12 +66,17 @@ public:
 private:
     // Erases the entry, first advancing the running pass's next entry when it is that one.
     void RemoveEntry(DelayedCallEntry* entry);
+    // Sets the due time, frame condition, mode and stamp of a call scheduled now.
+    void SetSchedule(DelayedCall& call, float delaySeconds, int mode) const;
     template<class Matches> void CancelMatching(Matches matches);
 
     // Ordered by due time; equal times keep the order they were scheduled in.
     DelayedCallQueue m_PendingCalls;
     DelayedCallEntry* m_NextEntry; // the entry the running pass visits next; null: the end
-    uint32_t m_PendingCallsStamp;  // incremented at the start of every pass
+    // The entry of the once-only call whose callback is running, taken out of the queue; null
+    // when there is none or it has been scheduled again.
+    DelayedCallEntry* m_RunningEntry;
+    uint32_t m_PendingCallsStamp; // incremented at the start of every pass
 };
 
 // The manager of manager-context slot 8.

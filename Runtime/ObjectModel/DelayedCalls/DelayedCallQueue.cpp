@@ -38,6 +38,12 @@ DelayedCallEntry* DelayedCallQueue::Insert(const DelayedCall& call)
 {
     DelayedCallEntry* entry = AllocateEntry();
     entry->call = call;
+    Attach(entry);
+    return entry;
+}
+
+void DelayedCallQueue::Attach(DelayedCallEntry* entry)
+{
     if (std::isnan(entry->call.time))
         entry->call.time = std::numeric_limits<double>::infinity();
     const double time = entry->call.time;
@@ -51,7 +57,7 @@ DelayedCallEntry* DelayedCallQueue::Insert(const DelayedCall& call)
             std::prev(m_LastOfTime.end())->second = entry;
         else
             m_LastOfTime.emplace_hint(m_LastOfTime.end(), time, entry);
-        return entry;
+        return;
     }
 
     LastOfTime::iterator later = m_LastOfTime.upper_bound(time);
@@ -62,10 +68,17 @@ DelayedCallEntry* DelayedCallQueue::Insert(const DelayedCall& call)
         notLater->second = entry;
     else
         m_LastOfTime.emplace_hint(later, time, entry);
-    return entry;
 }
 
 void DelayedCallQueue::Remove(DelayedCallEntry* entry)
+{
+    Detach(entry);
+    FreeEntry(entry);
+}
+
+void DelayedCallQueue::Free(DelayedCallEntry* entry) { FreeEntry(entry); }
+
+void DelayedCallQueue::Detach(DelayedCallEntry* entry)
 {
     const double time = entry->call.time;
     // The last entry of its time: the index moves to the one before it, or forgets the time.
@@ -80,7 +93,8 @@ void DelayedCallQueue::Remove(DelayedCallEntry* entry)
     (entry->previous != nullptr ? entry->previous->next : m_First) = entry->next;
     (entry->next != nullptr ? entry->next->previous : m_Last) = entry->previous;
     --m_Size;
-    FreeEntry(entry);
+    entry->next = nullptr;
+    entry->previous = nullptr;
 }
 
 void DelayedCallQueue::Swap(DelayedCallQueue& other)

@@ -59,6 +59,13 @@ public:
     // Unlinks and frees an entry of this queue.
     void Remove(DelayedCallEntry* entry);
 
+    // Unlinks an entry of this queue without freeing it: the caller then owns it until it links
+    // it again (Attach, as Insert places a call) or frees it (Free). Reusing an entry spares the
+    // pool a free and an allocation for a call that is scheduled again at once.
+    void Detach(DelayedCallEntry* entry);
+    void Attach(DelayedCallEntry* entry);
+    static void Free(DelayedCallEntry* entry);
+
     DelayedCallEntry* First() const { return m_First; }
     size_t Size() const { return m_Size; }
 

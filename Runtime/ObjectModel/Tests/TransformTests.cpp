@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <string>
 #include "Runtime/ObjectModel/Tests/TransformTestSupport.h"
 
@@ -126,6 +127,51 @@ TEST_F(TransformSpaces, WorldQueriesAgreeWithTheProductOfLocalMatrices)
     leaf.GetPositionAndRotation(position, both);
     EXPECT_TRUE(Near(leaf.GetPosition(), position));
     EXPECT_TRUE(SameRotation(rotation, both));
+}
+
+TEST_F(TransformSpaces, AWorldPositionReadAgainFollowsEveryChangeAboveIt)
+{
+    // The leaf's world position is read (and may be remembered), then something above it or
+    // the leaf itself changes in each way local values can change; the position read again must
+    // be the one a fresh walk up the parents gives (the one GetPositionAndRotation computes).
+    Transform& other = h.Make("other");
+    other.SetLocalTRS(Vector3f(10, -3, 1), AboutAxis(Vector3f(1, 0, 0), 20), Vector3f(1, 1, 1));
+    const Quaternionf turn = AboutAxis(Vector3f(0, 1, 1), 25);
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"root local position", [&] { root.SetLocalPosition(Vector3f(5, 5, 5)); }},
+        {"middle local rotation", [&] { middle.SetLocalRotation(turn); }},
+        {"root local scale", [&] { root.SetLocalScale(Vector3f(3, 1, 2)); }},
+        {"leaf local position", [&] { leaf.SetLocalPosition(Vector3f(1, 1, 1)); }},
+        {"root world position", [&] { root.SetPosition(Vector3f(-2, 0, 9)); }},
+        // Read once more between them: the snapping moves what the silent setter left.
+        {"silent root position", [&] { root.SetLocalPositionWithoutNotification(Vector3f(0, 7.000001f, 0)); }},
+        {"snapped values", [&] { root.MakeEditorValuesLookNice(); }},
+        {"silent middle rotation",
+         [&] { middle.SetLocalRotationWithoutNotification(AboutAxis(Vector3f(1, 0, 0), 5)); }},
+        {"silent middle scale", [&] { middle.SetLocalScaleWithoutNotification(Vector3f(2, 2, 2)); }},
+        {"silent world pose", [&] { middle.SetPositionAndRotationWithoutNotification(Vector3f(1, 2, 3), turn); }},
+        {"silent world rotation and scale",
+         [&] { middle.SetWorldRotationAndScaleWithoutNotification(Matrix3x3f::identity); }},
+        {"copied values", [&] { root.CopyTRSNoNotification(other); }},
+        {"reset", [&] { middle.Reset(); }},
+        {"new parent", [&] { middle.SetParent(&other); }},
+        {"parent links cleared", [&] { other.ClearChildrenParentPointer(); }},
+    };
+    for (const Change& change : changes)
+    {
+        leaf.GetPosition();
+        change.apply();
+        Vector3f walked;
+        Quaternionf rotation;
+        leaf.GetPositionAndRotation(walked, rotation);
+        EXPECT_EQ(walked, leaf.GetPosition()) << change.name;
+    }
+    EXPECT_EQ(nullptr, middle.GetParent());
 }
 
 TEST_F(TransformSpaces, InverseConversionsUndoTheForwardOnes)

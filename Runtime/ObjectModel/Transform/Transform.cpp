@@ -17,6 +17,7 @@ using namespace TransformInternal;
 
 // Starts above 0, the mark of a chain never checked.
 std::atomic<uint32_t> Transform::s_FatherLinkGeneration{1};
+std::atomic<uint64_t> Transform::s_LocalValuesGeneration{1};
 
 Transform::Transform(MemLabelId label, ObjectCreationMode mode)
     : Super(label, mode), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(Vector3f::zero),
@@ -126,12 +127,17 @@ Vector3f Transform::GetPosition() const
     return p;
 }
 
-void Transform::GetPosition(Vector3f& position) const
+void Transform::ComputePosition(Vector3f& position) const
 {
+    const uint64_t generation = s_LocalValuesGeneration.load(std::memory_order_relaxed);
     Vector3f p = m_LocalPosition;
     for (const Transform* a = m_Father; a != nullptr; a = a->m_Father)
         p = RotateVectorByQuat(a->m_LocalRotation, Scale(a->m_LocalScale, p)) + a->m_LocalPosition;
     position = p;
+    if (m_Father == nullptr)
+        return;
+    m_CachedPosition = p;
+    m_CachedPositionGeneration = generation;
 }
 
 Quaternionf Transform::GetRotation() const
@@ -256,6 +262,7 @@ void Transform::ApplyWorldRotationAndScale(const Matrix3x3f& worldRotationAndSca
     const Matrix3x3f local = inverse * worldRotationAndScale;
     m_LocalScale = Vector3f(local.Get(0, 0), local.Get(1, 1), local.Get(2, 2));
     RecalculateTransformType();
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale)
@@ -722,6 +729,7 @@ void Transform::ClearChildrenParentPointer()
         if (child != nullptr && child->m_Father == this)
             child->m_Father = nullptr;
     }
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetSiblingIndexInternal(int index, bool notify)
@@ -798,6 +806,7 @@ void Transform::MakeEditorValuesLookNice()
         m_LocalPosition[i] = SnapNearInteger(m_LocalPosition[i]);
         m_LocalScale[i] = SnapNearInteger(m_LocalScale[i]);
     }
+    NoteLocalValuesChanged();
 }
 
 // --- Free functions of the hierarchy ---

@@ -111,7 +111,16 @@ public:
     Vector3f GetPosition() const;
     // The same, written into position: a caller that stores the result (the scripting binding)
     // avoids the round trip of a returned three-float value through the stack.
-    void GetPosition(Vector3f& position) const;
+    // A root's position and a remembered one are read here; only a walk calls out.
+    void GetPosition(Vector3f& position) const
+    {
+        if (m_Father == nullptr)
+            position = m_LocalPosition;
+        else if (m_CachedPositionGeneration == s_LocalValuesGeneration.load(std::memory_order_relaxed))
+            position = m_CachedPosition;
+        else
+            ComputePosition(position);
+    }
     Quaternionf GetRotation() const;
     void GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // Returns the combined TransformType of the chain.
@@ -270,7 +279,14 @@ public:
 private:
     // Any father link set anywhere may close a loop: chains found free of loops before must be
     // checked again (see RepairHierarchyLinks).
-    static void NoteFatherLinkSet() { s_FatherLinkGeneration.fetch_add(1, std::memory_order_relaxed); }
+    static void NoteFatherLinkSet()
+    {
+        s_FatherLinkGeneration.fetch_add(1, std::memory_order_relaxed);
+        NoteLocalValuesChanged();
+    }
+    // Any local position, rotation, scale or father link set anywhere may move any transform's
+    // world position: the world positions remembered before are computed again.
+    static void NoteLocalValuesChanged() { s_LocalValuesGeneration.fetch_add(1, std::memory_order_relaxed); }
     // One transform's part of SendTransformChanged: invalidation, flag and messages. Returns the
     // mask announced (the given bits and the pending ones).
     int AnnounceChange(int mask);
@@ -281,6 +297,8 @@ private:
     template<class TransferFunction>
     friend void TransferTransformHierarchy(Transform& transform, TransferFunction& transfer);
 
+    // The world position by a walk up the parents, remembered for the current generation.
+    void ComputePosition(Vector3f& position) const;
     // The world position and rotation of this transform (one walk).
     void ComputeWorldPositionAndRotation(Vector3f& position, Quaternionf& rotation) const;
     // Local pose from world values through the parent; the rotation normalised when safe.
@@ -311,6 +329,14 @@ protected:
     // of loops (0: never); the generation counts the father links set in any transform.
     uint32_t m_LoopFreeGeneration = 0;
     static std::atomic<uint32_t> s_FatherLinkGeneration;
+    // The world position GetPosition computed last for a transform below a root, valid while the
+    // local-values generation is still m_CachedPositionGeneration (which counts every change of
+    // any transform's local values, see NoteLocalValuesChanged): reading a deep transform's
+    // position again before anything moves walks no parents. Generation 0 is never current
+    // (the count starts at 1 and, in 64 bits, never wraps).
+    mutable Vector3f m_CachedPosition = Vector3f::zero;
+    mutable uint64_t m_CachedPositionGeneration = 0;
+    static std::atomic<uint64_t> s_LocalValuesGeneration;
 };
 
 // The number of ancestors of t.

@@ -17,6 +17,7 @@ using Kavri::GameObject;
 
 void Transform::SendTransformChanged(int mask)
 {
+    NoteLocalValuesChanged();
     // Each transform announces its own pending bits with the mask it was given; its children are
     // given that combined mask plus a position change.
     WalkTransformHierarchy(
@@ -105,12 +106,14 @@ void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
 {
     m_LocalPosition = position;
     m_PendingChangeMask |= kChangePosition;
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
 {
     m_LocalRotation = rotation;
     m_PendingChangeMask |= kChangeRotation;
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
@@ -118,6 +121,7 @@ void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
     m_LocalScale = scale;
     m_PendingChangeMask |= kChangeScale;
     RecalculateTransformType();
+    NoteLocalValuesChanged();
 }
 
 namespace
@@ -148,23 +152,27 @@ void Transform::SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale)
 void Transform::SetPositionWithoutNotification(const Vector3f& position)
 {
     m_LocalPosition = WorldToLocalPosition(position);
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetRotationWithoutNotification(const Quaternionf& rotation)
 {
     m_LocalRotation = WorldToLocalRotation(rotation, false);
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
     m_LocalPosition = WorldToLocalPosition(position);
     m_LocalRotation = WorldToLocalRotation(rotation, false);
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation)
 {
     m_LocalPosition = WorldToLocalPosition(position);
     m_LocalRotation = WorldToLocalRotation(rotation, true);
+    NoteLocalValuesChanged();
 }
 
 void Transform::SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& worldRotationAndScale)
@@ -178,6 +186,7 @@ void Transform::CopyTRSNoNotification(const Transform& other)
     m_LocalPosition = other.m_LocalPosition;
     m_LocalScale = other.m_LocalScale;
     m_LocalScaleType = other.m_LocalScaleType;
+    NoteLocalValuesChanged();
 }
 
 // --- Object and Component overrides ---
@@ -189,6 +198,7 @@ void Transform::Reset()
     m_LocalPosition = Vector3f::zero;
     m_LocalScale = Vector3f::one;
     RecalculateTransformType();
+    NoteLocalValuesChanged();
     m_CachedLocalToWorldValid = false;
     m_ChangedFlag = true;
     if (GetGameObjectPtr() != nullptr)
@@ -235,6 +245,7 @@ void Transform::CheckConsistency()
     RecalculateTransformType();
 
     RepairHierarchyLinks();
+    NoteLocalValuesChanged();
 }
 
 void Transform::RepairLoadedLinks()
@@ -331,6 +342,7 @@ void Transform::RepairHierarchyLinks()
                               child->GetInstanceID());
         ++i;
     }
+    NoteLocalValuesChanged();
 }
 
 uint32_t Transform::CalculateSupportedMessages()
@@ -362,6 +374,7 @@ template<class TransferFunction> void Transform::Transfer(TransferFunction& tran
             NoteFatherLinkSet();
         }
     }
+    NoteLocalValuesChanged();
 }
 
 void Transform::DropUnloadableLinks()
@@ -388,6 +401,7 @@ void Transform::DropUnloadableLinks()
         ErrorStringObject("Transform is its own parent; removed the link to its parent", GetInstanceID());
         m_Father = nullptr;
     }
+    NoteLocalValuesChanged();
 }
 
 IMPLEMENT_REGISTER_CLASS(Transform)

@@ -252,3 +252,52 @@ TEST_F(DelayedCallFixture, CallForBothClocksCountsFromTheEarlierOne)
     m_Managers.Delayed().Update(kDelayedCallFixedStep);
     EXPECT_EQ(Log({"both", "cleanup:both"}), s_Log);
 }
+
+TEST_F(DelayedCallFixture, ACallbackSchedulesItsOwnCallAgainWithoutItsCleanupUntilTheCallGoes)
+{
+    // Runs 1 and 2 schedule the call again for the next pass; run 3 schedules it again and then
+    // cancels it. Only the running call itself (its callback and user data), once per run, is
+    // scheduled again; its clean-up runs once, when the call goes.
+    static int runs;
+    static int targetID;
+    struct Again
+    {
+        static void Run(Object*, void* userData)
+        {
+            static char other[] = "other";
+            s_Log.push_back("again " + std::to_string(++runs));
+            s_Log.push_back(Answer(s_Manager->RescheduleRunningCall(&Record, userData, 0.0F, kDelayedCallAfterUpdate)));
+            s_Log.push_back(Answer(s_Manager->RescheduleRunningCall(&Run, other, 0.0F, kDelayedCallAfterUpdate)));
+            s_Log.push_back(Answer(s_Manager->RescheduleRunningCall(&Run, userData, 0.0F, kDelayedCallAfterUpdate)));
+            s_Log.push_back(Answer(s_Manager->RescheduleRunningCall(&Run, userData, 0.0F, kDelayedCallAfterUpdate)));
+            if (runs == 3)
+                s_Manager->CancelCallDelayed(targetID, &Run, nullptr, nullptr);
+        }
+        static std::string Answer(bool done) { return done ? "yes" : "no"; }
+    };
+    runs = 0;
+    targetID = m_Target.GetInstanceID();
+    static char label[] = "again";
+    m_Managers.Delayed().CallDelayed(&Again::Run, m_Target.GetInstanceID(), 0.0F, label, 0.0F, &RecordCleanup,
+                                     kDelayedCallAfterUpdate);
+    Schedule("plain", 0.0F);
+    EXPECT_FALSE(m_Managers.Delayed().RescheduleRunningCall(&Again::Run, label, 0.0F, kDelayedCallAfterUpdate));
+
+    const Log run = {"no", "no", "yes", "no"};
+    Log expected;
+    for (int pass = 1; pass <= 4; ++pass)
+    {
+        m_Managers.Delayed().Update(kDelayedCallAfterUpdate);
+        if (pass <= 3)
+        {
+            expected.push_back("again " + std::to_string(pass));
+            expected.insert(expected.end(), run.begin(), run.end());
+        }
+        if (pass == 1) // scheduled after the first call, it runs after it
+            expected.insert(expected.end(), {"plain", "cleanup:plain"});
+        if (pass == 3)
+            expected.push_back("cleanup:again");
+        EXPECT_EQ(expected, s_Log) << "pass " << pass;
+        EXPECT_EQ(pass < 3 ? 1u : 0u, m_Managers.Delayed().GetPendingCallCount()) << "pass " << pass;
+    }
+}
