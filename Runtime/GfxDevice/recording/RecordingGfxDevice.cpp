@@ -378,31 +378,41 @@ void RecordingGfxDevice::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size
 void* RecordingGfxDevice::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
 {
     Add("BeginWriteIndices", Name(&buffer), offset, bytes);
+    m_WriteOffsets[&buffer] = offset;
     return failMapping ? nullptr : static_cast<MemoryIndexBuffer&>(buffer).Map(offset, bytes);
 }
 void* RecordingGfxDevice::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
 {
     Add("BeginWriteVertices", Name(&buffer), offset, bytes);
+    m_WriteOffsets[&buffer] = offset;
     return failMapping ? nullptr : static_cast<MemoryVertexBuffer&>(buffer).Map(offset, bytes);
 }
 void RecordingGfxDevice::EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes)
 {
-    Add("EndWriteIndices", Name(&buffer), writtenBytes);
+    const uint8_t* data = static_cast<MemoryIndexBuffer&>(buffer).GetData();
+    const size_t offset = m_WriteOffsets[&buffer];
+    const bool inside = offset + writtenBytes <= buffer.GetCapacity();
+    Add("EndWriteIndices", Name(&buffer), writtenBytes, inside ? Digest(data + offset, writtenBytes) : "outside");
 }
 void RecordingGfxDevice::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes)
 {
-    Add("EndWriteVertices", Name(&buffer), writtenBytes);
+    const uint8_t* data = static_cast<MemoryVertexBuffer&>(buffer).GetData();
+    const size_t offset = m_WriteOffsets[&buffer];
+    const bool inside = offset + writtenBytes <= buffer.GetCapacity();
+    Add("EndWriteVertices", Name(&buffer), writtenBytes, inside ? Digest(data + offset, writtenBytes) : "outside");
 }
 void RecordingGfxDevice::DeleteIndexBuffer(IndexBuffer* buffer)
 {
     Add("DeleteIndexBuffer", Name(buffer));
     Forget(buffer);
+    m_WriteOffsets.erase(buffer);
     KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice);
 }
 void RecordingGfxDevice::DeleteVertexBuffer(VertexBuffer* buffer)
 {
     Add("DeleteVertexBuffer", Name(buffer));
     Forget(buffer);
+    m_WriteOffsets.erase(buffer);
     KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice);
 }
 VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)

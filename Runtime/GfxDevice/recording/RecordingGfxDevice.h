@@ -186,6 +186,7 @@ private:
     size_t m_IndexBytes;
     int m_Created = 0;
     std::unordered_map<const void*, std::string> m_Names;
+    std::unordered_map<const void*, size_t> m_WriteOffsets; // where the last write of a buffer began
     RenderSurfaceBase m_BackColor;
     RenderSurfaceBase m_BackDepth;
     Matrix4x4f m_WorldMatrix, m_ViewMatrix, m_ProjectionMatrix;

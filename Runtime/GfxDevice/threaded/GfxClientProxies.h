@@ -74,7 +74,10 @@ public:
 typedef ClientBuffer<IndexBuffer> ClientIndexBuffer;
 typedef ClientBuffer<VertexBuffer> ClientVertexBuffer;
 
-inline IndexBuffer* RealOf(IndexBuffer* proxy) { return proxy ? static_cast<ClientIndexBuffer*>(proxy)->real : nullptr; }
+inline IndexBuffer* RealOf(IndexBuffer* proxy)
+{
+    return proxy ? static_cast<ClientIndexBuffer*>(proxy)->real : nullptr;
+}
 inline VertexBuffer* RealOf(VertexBuffer* proxy)
 {
     return proxy ? static_cast<ClientVertexBuffer*>(proxy)->real : nullptr;
@@ -84,8 +87,8 @@ inline VertexBuffer* RealOf(VertexBuffer* proxy)
 // surface and the usage state (0 untouched, 1 cleared, 2 drawn into, 3 left after use).
 struct ClientRenderSurface : RenderSurfaceBase
 {
-    int32_t depth = 0;       // colour surfaces: the depth-buffer bits asked for
-    int32_t format = 0;      // colour format or depth format
+    int32_t depth = 0;  // colour surfaces: the depth-buffer bits asked for
+    int32_t format = 0; // colour format or depth format
     TextureDimension dim = kTexDim2D;
     RenderSurfaceBase* real = nullptr;
     int usage = 0;
