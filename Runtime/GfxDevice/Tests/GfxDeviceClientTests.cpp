@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -313,6 +314,74 @@ TEST(GfxDeviceClientThreads, EachDescriptionIsCreatedOnceAndSharesItsProxy)
         EXPECT_EQ(CountCalls(real.calls, "CreateRasterState"), 1u) << mode.name;
         EXPECT_EQ(real.calls.back(), "FinishRendering") << mode.name;
         EXPECT_EQ(real.calls[real.calls.size() - 2], "SetBlendState blend#1 0") << mode.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, CallsThatChangeNothingWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*run)(GfxDevice& client);
+        std::vector<std::string> expected; // before the closing FinishRendering
+    };
+    const Case cases[] = {
+        {"a write of 0 bytes",
+         [](GfxDevice& client) {
+             VertexBuffer* buffer = client.CreateVertexBuffer();
+             client.UpdateVertexBuffer(*buffer, kGfxBufferModeDynamic, 32, nullptr);
+             EXPECT_NE(client.BeginWriteVertices(*buffer, 0, 0), nullptr) << "the whole buffer";
+             client.EndWriteVertices(*buffer, 0);
+             client.DeleteVertexBuffer(buffer);
+         },
+         {"CreateVertexBuffer vb#1", "UpdateVertexBuffer vb#1 1 32 nodata", "DeleteVertexBuffer vb#1"}},
+        {"a dynamic chunk without the indices it asked for",
+         [](GfxDevice& client) {
+             void* vertices = nullptr;
+             uint16_t* indices = nullptr;
+             ASSERT_TRUE(client.GetDynamicVBO().GetChunk(12, 3, 3, kPrimitiveTriangles, &vertices, &indices));
+             memset(vertices, 0, 36);
+             client.GetDynamicVBO().ReleaseChunk(3, 0);
+             client.GetDynamicVBO().DrawChunk(ChannelAssigns(), nullptr);
+         },
+         {}},
+        {"null objects deleted",
+         [](GfxDevice& client) {
+             RenderSurfaceHandle surface;
+             client.DestroyRenderSurface(surface);
+             TextureCombinersHandle combiners = nullptr;
+             client.DeleteTextureCombiners(combiners);
+             ComputeProgramHandle program = nullptr;
+             client.DestroyComputeProgram(program);
+             client.DeleteVertexBuffer(nullptr);
+         },
+         {}},
+        {"more combiner stages than texture units",
+         [](GfxDevice& client) {
+             EXPECT_EQ(client.CreateTextureCombiners(GetGraphicsCaps().maxTexUnits + 1, nullptr, nullptr, false, false),
+                       nullptr);
+         },
+         {}},
+        {"the projection flip set to what it is",
+         [](GfxDevice& client) { client.SetInvertProjectionMatrix(client.GetInvertProjectionMatrix()); },
+         {}},
+        {"a light beyond the eighth", [](GfxDevice& client) { client.SetLight(8, GfxVertexLight()); }, {}},
+        {"a frame start without a present pending (no wait)",
+         [](GfxDevice& client) { client.BeginFrame(); },
+         {"BeginFrame"}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(true, false, 64 * 1024);
+            client.AdoptRealDevice(real, true);
+            c.run(client);
+            client.FinishRendering();
+        }
+        std::vector<std::string> expected = c.expected;
+        expected.push_back("FinishRendering");
+        EXPECT_EQ(real.calls, expected) << c.name;
     }
 }
 

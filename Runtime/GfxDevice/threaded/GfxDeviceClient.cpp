@@ -181,10 +181,13 @@ bool GfxDeviceClient::StartRealDevice(GfxDeviceRenderer renderer, bool startThre
 {
     if (!m_Worker)
         return false;
-    m_RealDevice = m_Worker->Startup(renderer, startThread, referenceDevice);
+    m_RealDevice = m_Worker->Startup(renderer, false, referenceDevice);
     if (!m_RealDevice)
         return false;
+    // Read the description while this thread still owns the device.
     CopyRealDescription();
+    if (startThread)
+        m_Worker->StartThread();
     return true;
 }
 
@@ -192,8 +195,10 @@ bool GfxDeviceClient::AdoptRealDevice(GfxDevice& device, bool startThread)
 {
     if (!m_Worker)
         return false;
-    m_RealDevice = m_Worker->StartupWithDevice(device, startThread);
+    m_RealDevice = m_Worker->StartupWithDevice(device, false);
     CopyRealDescription();
+    if (startThread)
+        m_Worker->StartThread();
     return true;
 }
 

@@ -40,6 +40,8 @@ public:
     // register it as the process's real device).
     GfxDevice* StartupWithDevice(GfxDevice& device, bool startThread);
 
+    // Starts the render thread, which takes the device over (nothing without a command queue).
+    void StartThread();
     // Reads and performs one command from stream.
     void RunCommand(ThreadedStreamBuffer& stream);
     // The render thread's loop: commands until the shutdown command.
@@ -62,7 +64,6 @@ public:
 
 private:
     static void* ThreadEntry(void* worker);
-    void StartThread();
     void PushDisplayList(GfxDisplayList& list);
     void PopDisplayList();
     // A data block of the command being read, in the form both sides choose.
