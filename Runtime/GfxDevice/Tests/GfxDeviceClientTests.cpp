@@ -446,6 +446,47 @@ TEST(GfxDeviceClientThreads, AFailedRecordingIsPerformedOnceAndGivesNoList)
     }
 }
 
+TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesRefreshed)
+{
+    // Literal values play as recorded; a value bound to a property name is a patch site that
+    // every call refreshes (to the default here, where no property can be looked up).
+    static const char s_NoSheet = 0;
+    const ShaderPropertySource& sheet = *reinterpret_cast<const ShaderPropertySource*>(&s_NoSheet);
+    ShaderPropertyBoundVector ambient, diffuse, specular, emission;
+    ambient.x.value = 0.25f;
+    diffuse.y.value = 0.5f;
+    specular.z.value = 2.0f;
+    specular.z.name = 17; // named: refreshed at each call
+    emission.w.value = 1.0f;
+    ShaderPropertyBoundFloat shininess;
+    shininess.value = 8.0f;
+    shininess.name = 18;
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice direct;
+        GfxMaterialParams expected;
+        expected.ambient[0] = 0.25f;
+        expected.diffuse[1] = 0.5f;
+        expected.emissive[3] = 1.0f;
+        direct.SetMaterial(expected);
+
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            ASSERT_TRUE(client.BeginRecording());
+            client.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list, NoPassContext())) << mode.name;
+            list->Call(NoPassContext());
+            client.FinishRendering();
+            list->Release();
+        }
+        EXPECT_EQ(real.calls, (std::vector<std::string>{direct.calls[0], direct.calls[0], "FinishRendering"}))
+            << mode.name;
+    }
+}
+
 TEST(GfxDeviceClientThreads, AListThatCallsAListPlaysBothEveryTime)
 {
     for (const ClientModeCase& mode : kClientModes)
