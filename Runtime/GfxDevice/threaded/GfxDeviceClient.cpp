@@ -767,12 +767,6 @@ void GfxDeviceClient::DestroySubProgram(Tintral::SubProgram* subProgram)
     WriteGfxPointer(Write(kGfxCmd_DestroySubProgram), subProgram);
 }
 
-void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
-{
-    if (m_RealDevice)
-        m_RealDevice->DestroyGpuProgram(program);
-}
-
 void GfxDeviceClient::SetConstantBufferInfo(int name, int size)
 {
     if (!m_Serialize)

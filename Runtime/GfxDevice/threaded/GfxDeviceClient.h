@@ -134,7 +134,6 @@ public:
     void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
-    void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferInfo(int name, int size) override;
 
     void DisableLights(int startLight) override;
