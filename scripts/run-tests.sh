@@ -31,7 +31,7 @@ tsan_suites=(
   'SerializationTests Preload|PersistentManagerTest|SerializedFileBlockCache'
   'PlayerTests SceneLoadingTest|PreloadGlobalManagersTest'
   'MonoTests ScriptRegistryThreads'
-  'GfxDeviceTests GfxCommandStream'
+  'GfxDeviceTests GfxCommandStream|GfxDeviceClientThreads'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 
 namespace
@@ -111,7 +112,12 @@ GfxDevice* CreateDefaultGfxDevice(uint32_t flags)
 
 GfxBackEndCreators& GetGfxBackEndCreators()
 {
-    static GfxBackEndCreators s_Creators;
+    // The threaded client is part of this library; the back-ends fill in their own creators.
+    static GfxBackEndCreators s_Creators = [] {
+        GfxBackEndCreators creators;
+        creators.createClient = &CreateGfxDeviceClient;
+        return creators;
+    }();
     return s_Creators;
 }
 

@@ -32,7 +32,9 @@ enum GfxCreateDeviceFlags : uint32_t
 };
 
 // Creators of the back-ends that live in their own folders and of the threaded client. A null
-// creator (a back-end not built in) fails, which makes selection fall back.
+// creator (a back-end not built in) fails, which makes selection fall back. createClient starts
+// as the device client of this library (CreateGfxDeviceClient, threaded/GfxDeviceClient.h);
+// without it a back-end is created directly.
 struct GfxBackEndCreators
 {
     GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr; // renderers 0, 8 and 11

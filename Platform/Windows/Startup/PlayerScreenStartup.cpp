@@ -98,7 +98,7 @@ bool ChooseNullDeviceWithoutDrawingBackEnd()
 {
     const GfxBackEndCreators& creators = GetGfxBackEndCreators();
     if (GetForcedGfxRenderer() != kGfxRendererNone || creators.createOpenGL != nullptr ||
-        creators.createD3D9 != nullptr || creators.createD3D11 != nullptr || creators.createClient != nullptr)
+        creators.createD3D9 != nullptr || creators.createD3D11 != nullptr)
         return false;
     printf_console("No drawing back-end is built into this player: the null device runs the game, and its window "
                    "shows nothing drawn\n");

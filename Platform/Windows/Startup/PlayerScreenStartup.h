@@ -27,7 +27,8 @@ void StopPlayerScreen();
 // within 1%, any other shape through "Others").
 bool IsAspectRatioOffered(const AspectRatios& offered, int width, int height);
 
-// A windowed run while no drawing back-end (OpenGL, Direct3D, a threaded client) is built into
-// the player and none is forced: the null device runs the game, so its window opens at the size
-// asked for and shows nothing drawn. Answers whether the null device was chosen.
+// A windowed run while no drawing back-end (OpenGL, Direct3D) is built into the player and none
+// is forced: the null device runs the game, so its window opens at the size asked for and shows
+// nothing drawn (the threaded client alone draws nothing: it needs a back-end behind it).
+// Answers whether the null device was chosen.
 bool ChooseNullDeviceWithoutDrawingBackEnd();

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Tests/Support/ConsoleCapture.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <thread>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Tests/Support/ConsoleCapture.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace

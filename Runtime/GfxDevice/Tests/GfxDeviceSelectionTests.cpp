@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -267,6 +268,42 @@ TEST_F(GfxDeviceSelectionOutsideTheTable, TheBackEndItselfIsCreatedWhereAClientW
     EXPECT_EQ(s_Machine.attempts, "real:1 real:2 real:0 ");
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
     EXPECT_FALSE(log.Contains("creating device client")) << log.Text();
+}
+
+TEST_F(GfxDeviceSelectionOutsideTheTable, TheDeviceClientStandsInFrontOfTheBackEndThatStarts)
+{
+    struct Case
+    {
+        int processors;
+        int threadingMode;
+        const char* logged;
+    };
+    const Case cases[] = {{4, kGfxThreadingModeThreaded, "creating device client; threaded=1"},
+                          {1, kGfxThreadingModeNonThreadedClient, "creating device client; threaded=0"}};
+    for (const Case& c : cases)
+    {
+        GetGfxBackEndCreators().createClient = &CreateGfxDeviceClient;
+        s_Machine.available = "G";
+        s_Machine.processors = c.processors;
+        s_Machine.attempts.clear();
+        m_Settings.m_UseDX11 = false;
+        ConsoleCapture log;
+        ParseGfxDeviceCommandLine();
+        ASSERT_TRUE(SelectAndCreateGfxDevice()) << c.processors;
+        EXPECT_EQ(s_Machine.attempts, "real:1 real:2 real:0 ") << c.processors;
+        EXPECT_EQ(GetGfxThreadingMode(), c.threadingMode) << c.processors;
+        EXPECT_NE(&GetRealGfxDevice(), &GetGfxDevice()) << "a client in front of the OpenGL back-end";
+        EXPECT_EQ(GetGfxDevice().IsThreaded(), c.processors > 1);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        // The client answers from its own copy and hands the work to the back-end.
+        GetGfxDevice().SetViewport(RectInt(1, 2, 3, 4));
+        GetGfxDevice().FinishRendering();
+        RectInt viewport;
+        GetGfxDevice().GetViewport(viewport);
+        EXPECT_EQ(viewport.height, 4);
+        DestroyGfxDevice();
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
 }
 
 std::vector<std::string> s_PluginDeviceEvents;

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 
 namespace
 {

@@ -30,15 +30,22 @@ void WriteGfxItem(ThreadedStreamBuffer& stream, const void* data, size_t size, s
 // The next item of size bytes; null when it can never be read (the stream has logged why).
 const void* ReadGfxItem(ThreadedStreamBuffer& stream, size_t size, size_t alignment = 1);
 
+// Whole-word values (most of them) take the stream's inline path: they need no filler.
 template<class T> void WriteGfxValue(ThreadedStreamBuffer& stream, const T& value)
 {
-    WriteGfxItem(stream, &value, sizeof(T));
+    if constexpr (sizeof(T) % kGfxItemGranularity == 0)
+    {
+        if (void* destination = stream.GetWriteDataPointer(sizeof(T)))
+            memcpy(destination, static_cast<const void*>(&value), sizeof(T));
+    }
+    else
+        WriteGfxItem(stream, &value, sizeof(T));
 }
 // A value-initialised T when the item cannot be read.
 template<class T> T ReadGfxValue(ThreadedStreamBuffer& stream)
 {
     T value{};
-    if (const void* source = ReadGfxItem(stream, sizeof(T)))
+    if (const void* source = stream.GetReadDataPointer(GfxItemSize(sizeof(T))))
         memcpy(static_cast<void*>(&value), source, sizeof(T));
     return value;
 }

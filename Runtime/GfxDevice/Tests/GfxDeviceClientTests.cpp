@@ -1,0 +1,589 @@
+// The device client and its worker: one scripted run of device calls reaches a recording
+// device identically directly, through the client without render thread and through the
+// client with its render thread (on the full queue and on a ring of a few KiB that wraps and
+// makes both sides wait); state proxies, presents, display lists (failed recordings, lists
+// calling lists) and the stop on a command the worker cannot decode.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+namespace
+{
+enum ClientRoute
+{
+    kRouteDirect,
+    kRouteClient,
+    kRouteRenderThread
+};
+
+struct ClientRouteCase
+{
+    const char* name;
+    ClientRoute route;
+    size_t queueSize;
+};
+
+// The recording device with whatever stands in front of it for the route.
+class DeviceOnRoute
+{
+public:
+    explicit DeviceOnRoute(const ClientRouteCase& route)
+    {
+        if (route.route == kRouteDirect)
+            return;
+        m_Client = new GfxDeviceClient(route.route == kRouteRenderThread, false, route.queueSize);
+        m_Client->AdoptRealDevice(real, route.route == kRouteRenderThread);
+    }
+    ~DeviceOnRoute() { Finish(); }
+    DeviceOnRoute(const DeviceOnRoute&) = delete;
+    DeviceOnRoute& operator=(const DeviceOnRoute&) = delete;
+
+    GfxDevice& Device() { return m_Client ? static_cast<GfxDevice&>(*m_Client) : real; }
+    GfxDeviceClient* Client() { return m_Client; }
+    // Ends the client (the render thread has performed everything when this returns).
+    void Finish()
+    {
+        delete m_Client;
+        m_Client = nullptr;
+    }
+
+    RecordingGfxDevice real;
+
+private:
+    GfxDeviceClient* m_Client = nullptr;
+};
+
+Matrix4x4f ScriptMatrix(float seed)
+{
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix.m_Data[i] = seed + float(i) * 0.25f;
+    return matrix;
+}
+
+std::vector<uint8_t> ScriptBytes(size_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 13 + seed);
+    return bytes;
+}
+
+// One frame's worth of every kind of call: states, transforms, fixed function, surfaces,
+// buffers and draws, textures (one upload larger than half of a small ring), immediate mode,
+// the dynamic buffer, compute and names, read-back and presents.
+void RunDeviceScript(GfxDevice& device)
+{
+    device.InvalidateState();
+    device.SetMaxBufferedFrames(2);
+    device.BeginFrame();
+    device.SetViewport(RectInt(1, 2, 300, 200));
+    device.SetScissorRect(RectInt(4, 5, 60, 70));
+    device.DisableScissor();
+    device.SetWireframe(true);
+    device.SetSRGBWrite(true);
+    device.SetUserBackfaceMode(true);
+    device.SetForceCullMode(kCullFront);
+    device.SetInvertProjectionMatrix(true);
+
+    GfxBlendState blendDescription;
+    blendDescription.srcBlend = kBlendSrcAlpha;
+    GfxDepthState depthDescription;
+    depthDescription.depthWrite = false;
+    GfxStencilState stencilDescription;
+    stencilDescription.stencilEnable = true;
+    GfxRasterState rasterDescription;
+    rasterDescription.depthBias = 3;
+    device.SetBlendState(device.CreateBlendState(blendDescription), 0.5f);
+    device.SetDepthState(device.CreateDepthState(depthDescription));
+    device.SetStencilState(device.CreateStencilState(stencilDescription), 7);
+    device.SetRasterState(device.CreateRasterState(rasterDescription));
+
+    device.SetWorldMatrix(ScriptMatrix(1.0f));
+    device.SetViewMatrix(ScriptMatrix(2.0f));
+    device.SetProjectionMatrix(ScriptMatrix(3.0f));
+    device.SetLODFade(0.75f);
+    device.SetLightmapST(Vector4f(1.0f, 2.0f, 3.0f, 4.0f));
+    device.SetBackfaceMode(true);
+    device.SetFFLighting(true, false, 3);
+    GfxMaterialParams material;
+    material.diffuse[1] = 0.5f;
+    material.shininess = 8.0f;
+    device.SetMaterial(material);
+    const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    device.SetColor(color);
+    device.SetAmbient(color);
+    GfxFogParams fog;
+    fog.mode = 2;
+    fog.density = 0.25f;
+    device.EnableFog(fog);
+    device.DisableFog();
+    GfxVertexLight light;
+    light.color[0] = 1.0f;
+    light.type = 1;
+    device.SetLight(2, light);
+    device.DisableLights(3);
+    device.SetGlobalDepthBias(1.5f, 2.5f);
+    device.Clear(kGfxClearAll, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 9);
+
+    RenderSurfaceHandle color0 = device.CreateRenderColorSurface(21, 64, 32, 1, 24, kTexDim2D, 4, 0);
+    RenderSurfaceHandle depth0 = device.CreateRenderDepthSurface(22, 64, 32, 1, kTexDim2D, 2, 0);
+    GfxRenderTargetSetup setup;
+    setup.color[0] = color0;
+    setup.colorCount = 1;
+    setup.depth = depth0;
+    device.SetRenderTargets(setup);
+    device.SetSurfaceFlags(color0, 4, 4);
+    device.DiscardContents(depth0);
+    GfxRenderTargetSetup backBuffer;
+    backBuffer.color[0] = device.GetBackBufferColorSurface();
+    backBuffer.colorCount = 1;
+    backBuffer.depth = device.GetBackBufferDepthSurface();
+    device.SetRenderTargets(backBuffer);
+    device.GrabIntoRenderTexture(color0, RenderSurfaceHandle(), 1, 2, 3, 4);
+    device.DestroyRenderSurface(color0);
+    device.DestroyRenderSurface(depth0);
+
+    const std::vector<uint8_t> vertexBytes = ScriptBytes(96, 1);
+    const uint16_t indexValues[6] = {0, 1, 2, 2, 1, 3};
+    VertexBuffer* vertices = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(*vertices, kGfxBufferModeDynamic, vertexBytes.size(), vertexBytes.data());
+    IndexBuffer* indices = device.CreateIndexBuffer();
+    device.UpdateIndexBuffer(*indices, kGfxBufferModeStatic, sizeof(indexValues), indexValues);
+    if (void* written = device.BeginWriteVertices(*vertices, 24, 24))
+    {
+        memset(written, 0x3c, 24);
+        device.EndWriteVertices(*vertices, 24);
+    }
+    const VertexChannelsLayout layout = VertexChannelsLayout::FromChannelMask(1);
+    VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
+    const VertexStreamSource streams[1] = {{vertices, 24}};
+    DrawBuffersRange range;
+    range.indexCount = 6;
+    range.vertexCount = 4;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    device.DrawBuffers(indices, streams, 1, &range, 1, declaration, channels);
+    device.SetVertexBufferName(vertices, "script vertices");
+    device.DeleteVertexBuffer(vertices);
+    device.DeleteIndexBuffer(indices);
+
+    const std::vector<uint8_t> smallTexture = ScriptBytes(64, 2);
+    const std::vector<uint8_t> largeTexture = ScriptBytes(10000, 3);
+    device.UploadTexture2D(31, kTexDim2D, smallTexture.data(), int(smallTexture.size()), 4, 4, 4, 1, 0, 0, 0);
+    device.UploadTexture2D(32, kTexDim2D, largeTexture.data(), int(largeTexture.size()), 50, 50, 4, 1, 0, 0, 0);
+    device.SetTexture(0, 1, 1, 31, kTexDim2D, 0.5f);
+    device.SetTextureParams(31, kTexDim2D, 1, 0, 2, true, 0);
+    device.SetTextureName(31, "script texture");
+    device.DeleteTexture(32);
+
+    device.ImmediateBegin(kPrimitiveTriangles, nullptr);
+    device.ImmediateColor(1.0f, 0.0f, 0.0f, 1.0f);
+    device.ImmediateVertex(0.0f, 0.0f, 0.0f);
+    device.ImmediateVertex(1.0f, 0.0f, 0.0f);
+    device.ImmediateVertex(0.0f, 1.0f, 0.0f);
+    device.ImmediateEnd();
+
+    void* chunkVertices = nullptr;
+    uint16_t* chunkIndices = nullptr;
+    if (device.GetDynamicVBO().GetChunk(12, 3, 3, kPrimitiveTriangles, &chunkVertices, &chunkIndices))
+    {
+        memset(chunkVertices, 0x11, 36);
+        const uint16_t chunk[3] = {0, 1, 2};
+        memcpy(chunkIndices, chunk, sizeof(chunk));
+        device.GetDynamicVBO().ReleaseChunk(3, 3);
+        device.GetDynamicVBO().DrawChunk(channels, declaration);
+    }
+
+    device.DrawNullGeometry(kPrimitivePoints, 5, 2);
+    device.SetStereoTarget(1);
+    device.InsertCustomMarker(77);
+    uint8_t pixels[2 * 2 * 4] = {};
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, 2, 2, pixels));
+    EXPECT_EQ(pixels[15], 0x5a);
+    device.EndFrame();
+    device.PresentBackBuffer();
+    device.BeginFrame();
+    device.SetViewport(RectInt(0, 0, 10, 10));
+    device.EndFrame();
+    device.PresentBackBuffer();
+    device.FinishRendering();
+}
+
+std::vector<std::string> TraceOfRoute(const ClientRouteCase& route)
+{
+    DeviceOnRoute run(route);
+    RunDeviceScript(run.Device());
+    run.Finish();
+    return run.real.calls;
+}
+
+const ClientRouteCase kClientRoutes[] = {
+    {"client without render thread", kRouteClient, kGfxCommandQueueSize},
+    {"client with render thread", kRouteRenderThread, kGfxCommandQueueSize},
+    {"render thread on a 12 KiB ring", kRouteRenderThread, 12 * 1024},
+};
+
+TEST(GfxDeviceClientThreads, EveryRouteGivesTheDeviceTheSameCalls)
+{
+    const std::vector<std::string> direct = TraceOfRoute({"direct", kRouteDirect, 0});
+    ASSERT_GT(direct.size(), 60u);
+    for (const ClientRouteCase& route : kClientRoutes)
+    {
+        const std::vector<std::string> trace = TraceOfRoute(route);
+        EXPECT_EQ(trace, direct) << route.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, ARingOfAFewKiBWrapsOftenAndBothSidesWait)
+{
+    // Many small commands and a streamed upload on a ring that holds two chunks and a little:
+    // the writer waits for room and the reader for commands, many times over.
+    const ClientRouteCase direct{"direct", kRouteDirect, 0};
+    const ClientRouteCase tiny{"tiny ring", kRouteRenderThread, 9 * 1024};
+    std::vector<std::string> traces[2];
+    const ClientRouteCase* routes[2] = {&direct, &tiny};
+    for (int i = 0; i < 2; ++i)
+    {
+        DeviceOnRoute run(*routes[i]);
+        GfxDevice& device = run.Device();
+        const std::vector<uint8_t> texture = ScriptBytes(30000, 9);
+        for (int step = 0; step < 2000; ++step)
+        {
+            device.SetWorldMatrix(ScriptMatrix(float(step)));
+            device.SetViewport(RectInt(step, 0, 4, 4));
+            if (step % 500 == 0)
+                device.UploadTexture2D(40, kTexDim2D, texture.data(), int(texture.size()), 100, 75, 4, 1, 0, 0, 0);
+        }
+        device.FinishRendering();
+        run.Finish();
+        traces[i] = run.real.calls;
+    }
+    ASSERT_EQ(traces[0].size(), 2000u * 2 + 4 + 1);
+    EXPECT_EQ(traces[1], traces[0]);
+}
+
+struct ClientModeCase
+{
+    const char* name;
+    bool threaded;
+};
+const ClientModeCase kClientModes[] = {{"without render thread", false}, {"with render thread", true}};
+
+size_t CountCalls(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    size_t count = 0;
+    for (const std::string& call : calls)
+        count += call.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST(GfxDeviceClientThreads, EachDescriptionIsCreatedOnceAndSharesItsProxy)
+{
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            GfxBlendState opaque;
+            GfxBlendState blended;
+            blended.dstBlend = kBlendOneMinusSrcAlpha;
+            const DeviceBlendState* first = client.CreateBlendState(opaque);
+            EXPECT_EQ(client.CreateBlendState(opaque), first) << mode.name;
+            EXPECT_NE(client.CreateBlendState(blended), first) << mode.name;
+            GfxRasterState raster;
+            EXPECT_EQ(client.CreateRasterState(raster), client.CreateRasterState(raster)) << mode.name;
+            client.SetBlendState(first, 0.0f);
+            client.FinishRendering();
+        }
+        EXPECT_EQ(CountCalls(real.calls, "CreateBlendState"), 2u) << mode.name;
+        EXPECT_EQ(CountCalls(real.calls, "CreateRasterState"), 1u) << mode.name;
+        EXPECT_EQ(real.calls.back(), "FinishRendering") << mode.name;
+        EXPECT_EQ(real.calls[real.calls.size() - 2], "SetBlendState blend#1 0") << mode.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, CallsThatChangeNothingWriteNothing)
+{
+    struct Case
+    {
+        const char* name;
+        void (*run)(GfxDevice& client);
+        std::vector<std::string> expected; // before the closing FinishRendering
+    };
+    const Case cases[] = {
+        {"a write of 0 bytes",
+         [](GfxDevice& client) {
+             VertexBuffer* buffer = client.CreateVertexBuffer();
+             client.UpdateVertexBuffer(*buffer, kGfxBufferModeDynamic, 32, nullptr);
+             EXPECT_NE(client.BeginWriteVertices(*buffer, 0, 0), nullptr) << "the whole buffer";
+             client.EndWriteVertices(*buffer, 0);
+             client.DeleteVertexBuffer(buffer);
+         },
+         {"CreateVertexBuffer vb#1", "UpdateVertexBuffer vb#1 1 32 nodata", "DeleteVertexBuffer vb#1"}},
+        {"a dynamic chunk without the indices it asked for",
+         [](GfxDevice& client) {
+             void* vertices = nullptr;
+             uint16_t* indices = nullptr;
+             ASSERT_TRUE(client.GetDynamicVBO().GetChunk(12, 3, 3, kPrimitiveTriangles, &vertices, &indices));
+             memset(vertices, 0, 36);
+             client.GetDynamicVBO().ReleaseChunk(3, 0);
+             client.GetDynamicVBO().DrawChunk(ChannelAssigns(), nullptr);
+         },
+         {}},
+        {"null objects deleted",
+         [](GfxDevice& client) {
+             RenderSurfaceHandle surface;
+             client.DestroyRenderSurface(surface);
+             TextureCombinersHandle combiners = nullptr;
+             client.DeleteTextureCombiners(combiners);
+             ComputeProgramHandle program = nullptr;
+             client.DestroyComputeProgram(program);
+             client.DeleteVertexBuffer(nullptr);
+         },
+         {}},
+        {"more combiner stages than texture units",
+         [](GfxDevice& client) {
+             EXPECT_EQ(client.CreateTextureCombiners(GetGraphicsCaps().maxTexUnits + 1, nullptr, nullptr, false, false),
+                       nullptr);
+         },
+         {}},
+        {"the projection flip set to what it is",
+         [](GfxDevice& client) { client.SetInvertProjectionMatrix(client.GetInvertProjectionMatrix()); },
+         {}},
+        {"a light beyond the eighth", [](GfxDevice& client) { client.SetLight(8, GfxVertexLight()); }, {}},
+        {"a frame start without a present pending (no wait)",
+         [](GfxDevice& client) { client.BeginFrame(); },
+         {"BeginFrame"}},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(true, false, 64 * 1024);
+            client.AdoptRealDevice(real, true);
+            c.run(client);
+            client.FinishRendering();
+        }
+        std::vector<std::string> expected = c.expected;
+        expected.push_back("FinishRendering");
+        EXPECT_EQ(real.calls, expected) << c.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, TwoPresentsWithoutAFrameStartSignalOnce)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(true, false, 64 * 1024);
+    client.AdoptRealDevice(real, true);
+    client.PresentBackBuffer();
+    client.PresentBackBuffer();
+    client.FinishRendering();
+    GfxCommandHandshake& handshake = client.GetWorker()->GetHandshake();
+    EXPECT_EQ(handshake.GetLastPresentedFrame(), 2u);
+    EXPECT_TRUE(handshake.TryWaitForPresent());
+    EXPECT_FALSE(handshake.TryWaitForPresent());
+}
+
+TEST(GfxDeviceClientThreads, AFenceIsPassedOnceTheRenderThreadReadsIt)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(true, false, 64 * 1024);
+    client.AdoptRealDevice(real, true);
+    EXPECT_EQ(client.GetNextCPUFence(), 1u);
+    client.SetViewport(RectInt(0, 0, 1, 1));
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    client.WaitOnCPUFence(fence);
+    EXPECT_TRUE(client.GetWorker()->GetHandshake().HasPassedFence(fence));
+}
+
+// A pass context the lists never look into (this layer has no properties to look up).
+const Tintral::ShaderPassContext& NoPassContext()
+{
+    static const char s_Unused = 0;
+    return *reinterpret_cast<const Tintral::ShaderPassContext*>(&s_Unused);
+}
+
+TEST(GfxDeviceClientThreads, AFailedRecordingIsPerformedOnceAndGivesNoList)
+{
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            const std::vector<uint8_t> texture = ScriptBytes(16, 4);
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetViewport(RectInt(1, 1, 2, 2));
+            client.UploadTexture2D(50, kTexDim2D, texture.data(), 16, 2, 2, 4, 1, 0, 0, 0);
+            client.DisableScissor();
+            EXPECT_TRUE(real.calls.empty()) << mode.name << ": nothing is performed while recording";
+            GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&client);
+            EXPECT_FALSE(client.EndRecording(&list, NoPassContext())) << mode.name;
+            EXPECT_EQ(list, nullptr) << mode.name;
+            EXPECT_FALSE(client.IsRecording()) << mode.name;
+            client.FinishRendering();
+        }
+        ASSERT_EQ(real.calls.size(), 4u) << mode.name;
+        EXPECT_EQ(real.calls[0], "SetViewport (1 1 2 2)") << mode.name;
+        EXPECT_EQ(real.calls[1].compare(0, 19, "UploadTexture2D 50 "), 0) << mode.name << ": " << real.calls[1];
+        EXPECT_EQ(real.calls[2], "DisableScissor") << mode.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesRefreshed)
+{
+    // Literal values play as recorded; a value bound to a property name is a patch site that
+    // every call refreshes (to the default here, where no property can be looked up).
+    static const char s_NoSheet = 0;
+    const ShaderPropertySource& sheet = *reinterpret_cast<const ShaderPropertySource*>(&s_NoSheet);
+    ShaderPropertyBoundVector ambient, diffuse, specular, emission;
+    ambient.x.value = 0.25f;
+    diffuse.y.value = 0.5f;
+    specular.z.value = 2.0f;
+    specular.z.name = 17; // named: refreshed at each call
+    emission.w.value = 1.0f;
+    ShaderPropertyBoundFloat shininess;
+    shininess.value = 8.0f;
+    shininess.name = 18;
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice direct;
+        GfxMaterialParams expected;
+        expected.ambient[0] = 0.25f;
+        expected.diffuse[1] = 0.5f;
+        expected.emissive[3] = 1.0f;
+        direct.SetMaterial(expected);
+
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            ASSERT_TRUE(client.BeginRecording());
+            client.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+            GfxDisplayList* list = nullptr;
+            ASSERT_TRUE(client.EndRecording(&list, NoPassContext())) << mode.name;
+            list->Call(NoPassContext());
+            client.FinishRendering();
+            list->Release();
+        }
+        EXPECT_EQ(real.calls, (std::vector<std::string>{direct.calls[0], direct.calls[0], "FinishRendering"}))
+            << mode.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, AListThatCallsAListPlaysBothEveryTime)
+{
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice real;
+        GfxDisplayList* inner = nullptr;
+        GfxDisplayList* outer = nullptr;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetViewport(RectInt(1, 1, 1, 1));
+            ASSERT_TRUE(client.EndRecording(&inner, NoPassContext())) << mode.name;
+            ASSERT_TRUE(client.BeginRecording());
+            client.SetScissorRect(RectInt(2, 2, 2, 2));
+            inner->Call(NoPassContext());
+            client.SetViewport(RectInt(3, 3, 3, 3));
+            ASSERT_TRUE(client.EndRecording(&outer, NoPassContext())) << mode.name;
+            outer->Call(NoPassContext());
+            outer->Call(NoPassContext());
+            client.FinishRendering();
+            EXPECT_EQ(client.GetWorker()->GetPlaybackDepth(), 0) << mode.name;
+            EXPECT_EQ(inner->GetRefCount(), 2) << mode.name << ": its owner's and the outer list's";
+            EXPECT_EQ(outer->GetRefCount(), 1) << mode.name;
+        }
+        outer->Release();
+        EXPECT_EQ(inner->GetRefCount(), 1) << mode.name;
+        inner->Release();
+        const std::string innerCall = "SetViewport (1 1 1 1)";
+        const std::vector<std::string> outerCalls = {"SetScissorRect (2 2 2 2)", innerCall, "SetViewport (3 3 3 3)"};
+        std::vector<std::string> expected = {innerCall};
+        for (int played = 0; played < 3; ++played)
+            expected.insert(expected.end(), outerCalls.begin(), outerCalls.end());
+        expected.push_back("FinishRendering");
+        EXPECT_EQ(real.calls, expected) << mode.name;
+    }
+}
+
+TEST(GfxDeviceClientThreads, OnlyTheOuterOwnershipPairHandsTheDeviceOver)
+{
+    RecordingGfxDevice real;
+    GfxDeviceClient client(true, false, 64 * 1024);
+    client.AdoptRealDevice(real, true);
+    EXPECT_TRUE(client.IsSerializing());
+    client.AcquireThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.AcquireThreadOwnership();
+    client.SetViewport(RectInt(5, 5, 5, 5)); // performed here, on the main thread
+    EXPECT_EQ(real.calls, std::vector<std::string>{"SetViewport (5 5 5 5)"});
+    client.ReleaseThreadOwnership();
+    EXPECT_FALSE(client.IsSerializing());
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.DisableScissor();
+    client.FinishRendering();
+    EXPECT_EQ(real.calls, (std::vector<std::string>{"SetViewport (5 5 5 5)", "DisableScissor", "FinishRendering"}));
+}
+
+TEST(GfxDeviceClientThreads, TheNullDeviceRunsBehindTheClient)
+{
+    GfxDevice* client = CreateGfxDeviceClient(kGfxRendererNull, kGfxCreateThreaded);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->GetRenderer(), kGfxRendererNull);
+    EXPECT_TRUE(client->IsThreaded());
+    EXPECT_EQ(&GetRealGfxDevice(), static_cast<GfxDeviceClient*>(client)->GetRealDevice());
+    client->SetViewport(RectInt(1, 2, 3, 4));
+    client->Clear(kGfxClearColor, ColorRGBAf(), 1.0f, 0);
+    uint8_t pixels[4] = {};
+    EXPECT_FALSE(client->CaptureScreenshot(0, 0, 1, 1, pixels)) << "the null device reads nothing back";
+    RectInt viewport;
+    client->GetViewport(viewport);
+    EXPECT_EQ(viewport.width, 3);
+    KAVRI_DELETE(client, kMemGfxDevice);
+    EXPECT_FALSE(IsGfxDevice());
+}
+}
+
+namespace
+{
+TEST(GfxDeviceClientDeathTest, TheWorkerStopsAtACommandItCannotDecode)
+{
+    // Gaps in the table and numbers outside it: the worker names the number and stops before
+    // it reads a payload whose length it cannot know.
+    const uint32_t undecodable[] = {10002, 10120, 10165, 7};
+    for (const uint32_t identifier : undecodable)
+    {
+        const uint32_t words[3] = {kGfxCmd_DisableScissor, identifier, kGfxCmd_DisableScissor};
+        ThreadedStreamBuffer stream;
+        stream.CreateReadOnly(words, sizeof(words));
+        RecordingGfxDevice real;
+        GfxDeviceWorker worker(nullptr);
+        worker.StartupWithDevice(real, false);
+        worker.RunCommand(stream);
+        const std::string message =
+            "Gfx command not handled: " + std::to_string(identifier) + " \\(Last command: 10029\\)";
+        EXPECT_DEATH(worker.RunCommand(stream), message) << identifier;
+        EXPECT_EQ(real.calls, std::vector<std::string>{"DisableScissor"});
+    }
+}
+}

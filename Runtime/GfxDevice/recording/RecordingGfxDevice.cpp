@@ -1,0 +1,636 @@
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+
+namespace
+{
+// The device objects this device hands out: each a small record the trace can name.
+struct RecordedBlendState : DeviceBlendState
+{
+};
+struct RecordedDepthState : DeviceDepthState
+{
+};
+struct RecordedStencilState : DeviceStencilState
+{
+};
+struct RecordedRasterState : DeviceRasterState
+{
+};
+struct RecordedDeclaration
+{
+    VertexChannelsLayout layout;
+};
+
+// Appends the text of one argument.
+void AppendArgument(std::string& out, int value) { out += std::to_string(value); }
+void AppendArgument(std::string& out, unsigned value) { out += std::to_string(value); }
+void AppendArgument(std::string& out, size_t value) { out += std::to_string(value); }
+void AppendArgument(std::string& out, bool value) { out += value ? "true" : "false"; }
+void AppendArgument(std::string& out, float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    out += text;
+}
+void AppendArgument(std::string& out, const std::string& value) { out += value; }
+void AppendFloats(std::string& out, const float* values, int count)
+{
+    out += '[';
+    for (int i = 0; i < count; ++i)
+    {
+        if (i)
+            out += ' ';
+        AppendArgument(out, values[i]);
+    }
+    out += ']';
+}
+void AppendArgument(std::string& out, const Matrix4x4f& value) { AppendFloats(out, value.m_Data, 16); }
+void AppendArgument(std::string& out, const RectInt& value)
+{
+    out += "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.width) + " " +
+           std::to_string(value.height) + ")";
+}
+void AppendArgument(std::string& out, const ColorRGBAf& value)
+{
+    const float values[4] = {value.r, value.g, value.b, value.a};
+    AppendFloats(out, values, 4);
+}
+void AppendArgument(std::string& out, const Vector4f& value)
+{
+    const float values[4] = {value.x, value.y, value.z, value.w};
+    AppendFloats(out, values, 4);
+}
+void AppendArgument(std::string& out, const ChannelAssigns& value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "channels(%08x %08x)", value.GetTargetMap(), value.GetSourceMap());
+    out += text;
+}
+// Bytes as hexadecimal (descriptions, lights, layouts).
+std::string Hex(const void* data, size_t size)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+    {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+// A checksum of uploaded data, so that a trace shows that the same bytes arrived.
+std::string Digest(const void* data, size_t size)
+{
+    if (data == nullptr)
+        return "nodata";
+    uint32_t hash = 2166136261u;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    char text[24];
+    std::snprintf(text, sizeof(text), "data:%08x", hash);
+    return text;
+}
+}
+
+RecordingGfxDevice::RecordingGfxDevice(int dynamicMode, size_t vertexBytes, size_t indexBytes)
+    : m_DynamicMode(dynamicMode), m_VertexBytes(vertexBytes), m_IndexBytes(indexBytes)
+{
+    m_BackColor.colorSurface = true;
+    m_BackColor.backBuffer = true;
+    m_BackDepth.backBuffer = true;
+    m_BackBufferColor = &m_BackColor;
+    m_BackBufferDepth = &m_BackDepth;
+    m_Names[&m_BackColor] = "backcolor";
+    m_Names[&m_BackDepth] = "backdepth";
+}
+
+RecordingGfxDevice::~RecordingGfxDevice()
+{
+    DeleteDynamicVBO();
+    ReleaseSharedBuffers();
+    for (auto& entry : m_Names)
+        if (entry.second.compare(0, 5, "decl#") == 0)
+            KAVRI_DELETE(static_cast<const RecordedDeclaration*>(entry.first), kMemGfxDevice);
+        else if (entry.second.compare(0, 6, "blend#") == 0)
+            KAVRI_DELETE(static_cast<const RecordedBlendState*>(entry.first), kMemGfxDevice);
+        else if (entry.second.compare(0, 6, "depth#") == 0)
+            KAVRI_DELETE(static_cast<const RecordedDepthState*>(entry.first), kMemGfxDevice);
+        else if (entry.second.compare(0, 8, "stencil#") == 0)
+            KAVRI_DELETE(static_cast<const RecordedStencilState*>(entry.first), kMemGfxDevice);
+        else if (entry.second.compare(0, 7, "raster#") == 0)
+            KAVRI_DELETE(static_cast<const RecordedRasterState*>(entry.first), kMemGfxDevice);
+}
+
+std::string RecordingGfxDevice::NameOf(const void* object) const
+{
+    if (object == nullptr)
+        return "none";
+    auto found = m_Names.find(object);
+    return found == m_Names.end() ? std::string("?") : found->second;
+}
+
+const void* RecordingGfxDevice::Named(const void* object, const char* kind)
+{
+    m_Names[object] = std::string(kind) + "#" + std::to_string(++m_Created);
+    return object;
+}
+
+template<class... Args> void RecordingGfxDevice::Add(const char* operation, const Args&... args)
+{
+    std::string line = operation;
+    ((line += ' ', AppendArgument(line, args)), ...);
+    calls.push_back(std::move(line));
+}
+
+void RecordingGfxDevice::InvalidateState()
+{
+    NullGfxDevice::InvalidateState();
+    Add("InvalidateState");
+}
+
+void RecordingGfxDevice::SetMaxBufferedFrames(int frames)
+{
+    GfxDevice::SetMaxBufferedFrames(frames);
+    Add("SetMaxBufferedFrames", frames);
+}
+
+void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    Add("Clear", unsigned(clearFlags), color, depth, stencil);
+}
+
+void RecordingGfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    Add("SetInvertProjectionMatrix", invert);
+}
+
+const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    RecordedBlendState* object = KAVRI_NEW(RecordedBlendState, kMemGfxDevice)();
+    object->sourceState = state;
+    Named(object, "blend");
+    Add("CreateBlendState", Hex(&state, sizeof(state)), Name(object));
+    return object;
+}
+
+const DeviceDepthState* RecordingGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    RecordedDepthState* object = KAVRI_NEW(RecordedDepthState, kMemGfxDevice)();
+    object->sourceState = state;
+    Named(object, "depth");
+    Add("CreateDepthState", Hex(&state, sizeof(state)), Name(object));
+    return object;
+}
+
+const DeviceStencilState* RecordingGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    RecordedStencilState* object = KAVRI_NEW(RecordedStencilState, kMemGfxDevice)();
+    object->sourceState = state;
+    Named(object, "stencil");
+    Add("CreateStencilState", Hex(&state, sizeof(state)), Name(object));
+    return object;
+}
+
+const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    RecordedRasterState* object = KAVRI_NEW(RecordedRasterState, kMemGfxDevice)();
+    object->sourceState = state;
+    Named(object, "raster");
+    Add("CreateRasterState", Hex(&state, sizeof(state)), Name(object));
+    return object;
+}
+
+void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    Add("SetBlendState", Name(state), alphaRef);
+}
+void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state) { Add("SetRasterState", Name(state)); }
+void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state) { Add("SetDepthState", Name(state)); }
+void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    Add("SetStencilState", Name(state), stencilRef);
+}
+void RecordingGfxDevice::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    Add("SetSRGBWrite", enable);
+}
+void RecordingGfxDevice::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    Add("SetUserBackfaceMode", enable);
+}
+void RecordingGfxDevice::SetForceCullMode(int cullMode)
+{
+    m_ForceCullMode = cullMode;
+    Add("SetForceCullMode", cullMode);
+}
+void RecordingGfxDevice::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    Add("SetWireframe", wire);
+}
+
+void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& world)
+{
+    m_WorldMatrix = world;
+    Add("SetWorldMatrix", world);
+}
+void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& view)
+{
+    m_ViewMatrix = view;
+    Add("SetViewMatrix", view);
+}
+void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& projection)
+{
+    m_ProjectionMatrix = projection;
+    Add("SetProjectionMatrix", projection);
+}
+void RecordingGfxDevice::SetLODFade(float fade)
+{
+    GfxDevice::SetLODFade(fade);
+    Add("SetLODFade", fade);
+}
+void RecordingGfxDevice::SetLightmapST(const Vector4f& st)
+{
+    GfxDevice::SetLightmapST(st);
+    Add("SetLightmapST", st);
+}
+void RecordingGfxDevice::SetBackfaceMode(bool backface) { Add("SetBackfaceMode", backface); }
+void RecordingGfxDevice::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    Add("SetFFLighting", on, separateSpecular, colorMaterial);
+}
+void RecordingGfxDevice::SetMaterial(const GfxMaterialParams& params)
+{
+    std::string values;
+    AppendFloats(values, params.ambient, 4);
+    AppendFloats(values, params.diffuse, 4);
+    AppendFloats(values, params.specular, 4);
+    AppendFloats(values, params.emissive, 4);
+    Add("SetMaterial", values, params.shininess);
+}
+void RecordingGfxDevice::SetColor(const float color[4])
+{
+    std::string values;
+    AppendFloats(values, color, 4);
+    Add("SetColor", values);
+}
+void RecordingGfxDevice::EnableFog(const GfxFogParams& fog)
+{
+    std::string color;
+    AppendFloats(color, fog.color, 4);
+    Add("EnableFog", int(fog.mode), color, fog.start, fog.end, fog.density);
+}
+void RecordingGfxDevice::DisableFog() { Add("DisableFog"); }
+
+void RecordingGfxDevice::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    Add("SetViewport", rect);
+}
+void RecordingGfxDevice::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorEnabled = true;
+    Add("SetScissorRect", rect);
+}
+void RecordingGfxDevice::DisableScissor()
+{
+    m_ScissorEnabled = false;
+    Add("DisableScissor");
+}
+
+void RecordingGfxDevice::SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                                    float bias)
+{
+    Add("SetTexture", shaderStage, unit, samplerUnit, unsigned(texture), int(dim), bias);
+}
+void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
+                                          bool hasMipMap, int colorSpace)
+{
+    Add("SetTextureParams", unsigned(texture), int(dim), filter, wrap, anisoLevel, hasMipMap, colorSpace);
+}
+void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties)
+{
+    std::string slots;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        slots += programs && programs[stage] ? "1" : "0";
+    Add("SetShaders", slots);
+}
+void RecordingGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
+{
+    Add("DestroySubProgram");
+    NullGfxDevice::DestroySubProgram(subProgram);
+}
+void RecordingGfxDevice::SetConstantBufferInfo(int name, int size) { Add("SetConstantBufferInfo", name, size); }
+void RecordingGfxDevice::DisableLights(int startLight) { Add("DisableLights", startLight); }
+void RecordingGfxDevice::SetLight(int light, const GfxVertexLight& data)
+{
+    Add("SetLight", light, Hex(&data, sizeof(data)));
+}
+void RecordingGfxDevice::SetAmbient(const float ambient[4])
+{
+    std::string values;
+    AppendFloats(values, ambient, 4);
+    Add("SetAmbient", values);
+}
+
+IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
+{
+    IndexBuffer* buffer = failBufferCreation ? nullptr : KAVRI_NEW(MemoryIndexBuffer, kMemGfxDevice)();
+    if (buffer)
+        Named(buffer, "ib");
+    Add("CreateIndexBuffer", Name(buffer));
+    return buffer;
+}
+VertexBuffer* RecordingGfxDevice::CreateVertexBuffer()
+{
+    VertexBuffer* buffer = failBufferCreation ? nullptr : KAVRI_NEW(MemoryVertexBuffer, kMemGfxDevice)();
+    if (buffer)
+        Named(buffer, "vb");
+    Add("CreateVertexBuffer", Name(buffer));
+    return buffer;
+}
+void RecordingGfxDevice::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    updates++;
+    static_cast<MemoryIndexBuffer&>(buffer).Resize(mode, bytes, data);
+    Add("UpdateIndexBuffer", Name(&buffer), mode, bytes, Digest(data, bytes));
+}
+void RecordingGfxDevice::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    updates++;
+    static_cast<MemoryVertexBuffer&>(buffer).Resize(mode, bytes, data);
+    Add("UpdateVertexBuffer", Name(&buffer), mode, bytes, Digest(data, bytes));
+}
+void* RecordingGfxDevice::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
+{
+    Add("BeginWriteIndices", Name(&buffer), offset, bytes);
+    m_WriteOffsets[&buffer] = offset;
+    return failMapping ? nullptr : static_cast<MemoryIndexBuffer&>(buffer).Map(offset, bytes);
+}
+void* RecordingGfxDevice::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
+{
+    Add("BeginWriteVertices", Name(&buffer), offset, bytes);
+    m_WriteOffsets[&buffer] = offset;
+    return failMapping ? nullptr : static_cast<MemoryVertexBuffer&>(buffer).Map(offset, bytes);
+}
+void RecordingGfxDevice::EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes)
+{
+    const uint8_t* data = static_cast<MemoryIndexBuffer&>(buffer).GetData();
+    const size_t offset = m_WriteOffsets[&buffer];
+    const bool inside = offset + writtenBytes <= buffer.GetCapacity();
+    Add("EndWriteIndices", Name(&buffer), writtenBytes, inside ? Digest(data + offset, writtenBytes) : "outside");
+}
+void RecordingGfxDevice::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes)
+{
+    const uint8_t* data = static_cast<MemoryVertexBuffer&>(buffer).GetData();
+    const size_t offset = m_WriteOffsets[&buffer];
+    const bool inside = offset + writtenBytes <= buffer.GetCapacity();
+    Add("EndWriteVertices", Name(&buffer), writtenBytes, inside ? Digest(data + offset, writtenBytes) : "outside");
+}
+void RecordingGfxDevice::DeleteIndexBuffer(IndexBuffer* buffer)
+{
+    Add("DeleteIndexBuffer", Name(buffer));
+    Forget(buffer);
+    m_WriteOffsets.erase(buffer);
+    KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice);
+}
+void RecordingGfxDevice::DeleteVertexBuffer(VertexBuffer* buffer)
+{
+    Add("DeleteVertexBuffer", Name(buffer));
+    Forget(buffer);
+    m_WriteOffsets.erase(buffer);
+    KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice);
+}
+VertexDeclaration* RecordingGfxDevice::GetVertexDeclaration(const VertexChannelsLayout& layout)
+{
+    for (auto& entry : m_Names)
+        if (entry.second.compare(0, 5, "decl#") == 0 &&
+            memcmp(&static_cast<const RecordedDeclaration*>(entry.first)->layout, &layout, sizeof(layout)) == 0)
+            return reinterpret_cast<VertexDeclaration*>(const_cast<void*>(entry.first));
+    RecordedDeclaration* declaration = KAVRI_NEW(RecordedDeclaration, kMemGfxDevice)();
+    declaration->layout = layout;
+    Named(declaration, "decl");
+    Add("CreateVertexDeclaration", Hex(&layout, sizeof(layout)), Name(declaration));
+    return reinterpret_cast<VertexDeclaration*>(declaration);
+}
+
+void RecordingGfxDevice::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                                     const ChannelAssigns& channels)
+{
+    std::string line;
+    for (int i = 0; i < streamCount; ++i)
+        line += " " + Name(streams[i].buffer) + "/" + std::to_string(streams[i].stride);
+    for (int i = 0; i < rangeCount; ++i)
+        line += " " + Hex(&ranges[i], sizeof(DrawBuffersRange));
+    Add("DrawBuffers", Name(indices), line, Name(decl), channels);
+    for (int i = 0; i < rangeCount; ++i)
+    {
+        Draw draw{indices != nullptr, ranges[i], streams[0].stride, {}, {}, {}};
+        if (indices)
+        {
+            const uint16_t* data =
+                reinterpret_cast<const uint16_t*>(static_cast<MemoryIndexBuffer*>(indices)->GetData());
+            draw.indices.assign(data + ranges[i].firstIndex, data + ranges[i].firstIndex + ranges[i].indexCount);
+        }
+        const uint8_t* vertices = static_cast<MemoryVertexBuffer*>(streams[0].buffer)->GetData() +
+                                  size_t(ranges[i].firstVertex) * streams[0].stride;
+        draw.firstVertex.assign(vertices, vertices + streams[0].stride);
+        draw.vertices.assign(vertices, vertices + size_t(ranges[i].vertexCount) * streams[0].stride);
+        draws.push_back(draw);
+    }
+}
+
+void RecordingGfxDevice::AddStaticBatchStats(int primitives, int vertices, int objects)
+{
+    GfxDevice::AddStaticBatchStats(primitives, vertices, objects);
+    Add("AddStaticBatchStats", primitives, vertices, objects);
+}
+void RecordingGfxDevice::AddDynamicBatchStats(int primitives, int vertices, int objects)
+{
+    GfxDevice::AddDynamicBatchStats(primitives, vertices, objects);
+    Add("AddDynamicBatchStats", primitives, vertices, objects);
+}
+void RecordingGfxDevice::AddSetPassCall()
+{
+    GfxDevice::AddSetPassCall();
+    Add("AddSetPassCall");
+}
+
+RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
+                                                                 int depth, TextureDimension dim, int format,
+                                                                 uint32_t flags)
+{
+    RenderSurfaceHandle surface =
+        NullGfxDevice::CreateRenderColorSurface(texture, width, height, samples, depth, dim, format, flags);
+    Named(surface.object, "rs");
+    Add("CreateRenderColorSurface", unsigned(texture), width, height, samples, depth, int(dim), format, unsigned(flags),
+        Surface(surface));
+    return surface;
+}
+RenderSurfaceHandle RecordingGfxDevice::CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
+                                                                 TextureDimension dim, int depthFormat, uint32_t flags)
+{
+    RenderSurfaceHandle surface =
+        NullGfxDevice::CreateRenderDepthSurface(texture, width, height, samples, dim, depthFormat, flags);
+    Named(surface.object, "rs");
+    Add("CreateRenderDepthSurface", unsigned(texture), width, height, samples, int(dim), depthFormat, unsigned(flags),
+        Surface(surface));
+    return surface;
+}
+void RecordingGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    Add("DestroyRenderSurface", Surface(surface));
+    Forget(surface.object);
+    NullGfxDevice::DestroyRenderSurface(surface);
+}
+void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
+{
+    std::string colors;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        colors += (i ? "," : "") + Surface(setup.color[i]);
+    Add("SetRenderTargets", int(setup.colorCount), colors, Surface(setup.depth), int(setup.mipLevel),
+        int(setup.cubemapFace), unsigned(setup.flags));
+    NullGfxDevice::SetRenderTargets(setup);
+}
+void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
+{
+    Add("ResolveColorSurface", Surface(source), Surface(destination));
+}
+void RecordingGfxDevice::DiscardContents(RenderSurfaceHandle& surface) { Add("DiscardContents", Surface(surface)); }
+void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
+{
+    Add("ResolveDepthIntoTexture", Surface(color), Surface(depth));
+}
+void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask)
+{
+    Add("SetSurfaceFlags", Surface(surface), unsigned(flags), unsigned(mask));
+}
+void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                                         int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                         int skipMipLevels, int colorSpace)
+{
+    Add("UploadTexture2D", unsigned(texture), int(dim), Digest(data, size_t(dataSize)), dataSize, width, height, format,
+        mipCount, unsigned(uploadFlags), skipMipLevels, colorSpace);
+}
+void RecordingGfxDevice::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                                int x, int y, int width, int height, int format, int colorSpace)
+{
+    Add("UploadTextureSubData2D", unsigned(texture), Digest(data, size_t(dataSize)), dataSize, mipLevel, x, y, width,
+        height, format, colorSpace);
+}
+void RecordingGfxDevice::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                           int size, int format, int mipCount, uint32_t uploadFlags, int colorSpace)
+{
+    Add("UploadTextureCube", unsigned(texture), Digest(data, size_t(dataSize)), dataSize, faceDataSize, size, format,
+        mipCount, unsigned(uploadFlags), colorSpace);
+}
+void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                         int depth, int format, int mipCount, uint32_t uploadFlags)
+{
+    Add("UploadTexture3D", unsigned(texture), Digest(data, size_t(dataSize)), dataSize, width, height, depth, format,
+        mipCount, unsigned(uploadFlags));
+}
+void RecordingGfxDevice::DeleteTexture(TextureID texture) { Add("DeleteTexture", unsigned(texture)); }
+void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                               int width, int height)
+{
+    Add("GrabIntoRenderTexture", Surface(color), Surface(depth), x, y, width, height);
+}
+
+void RecordingGfxDevice::BeginFrame()
+{
+    NullGfxDevice::BeginFrame();
+    Add("BeginFrame");
+}
+void RecordingGfxDevice::EndFrame()
+{
+    NullGfxDevice::EndFrame();
+    Add("EndFrame");
+}
+void RecordingGfxDevice::PresentFrame(const ChannelAssigns* blitChannels)
+{
+    if (blitChannels)
+        Add("PresentFrame", *blitChannels);
+    else
+        Add("PresentFrame");
+}
+void RecordingGfxDevice::PresentBackBuffer() { Add("PresentBackBuffer"); }
+void RecordingGfxDevice::FinishRendering() { Add("FinishRendering"); }
+bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    Add("CaptureScreenshot", left, bottom, width, height);
+    if (screenshotResult && rgba32)
+        memset(rgba32, 0x5a, size_t(width) * size_t(height) * 4);
+    return screenshotResult;
+}
+
+void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    Add("ImmediateVertex", x, y, z);
+    GfxDevice::ImmediateVertex(x, y, z);
+}
+void RecordingGfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    Add("ImmediateNormal", x, y, z);
+    GfxDevice::ImmediateNormal(x, y, z);
+}
+void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    Add("ImmediateColor", r, g, b, a);
+    GfxDevice::ImmediateColor(r, g, b, a);
+}
+void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    Add("ImmediateTexCoordAll", x, y, z);
+    GfxDevice::ImmediateTexCoordAll(x, y, z);
+}
+void RecordingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    Add("ImmediateTexCoord", unit, x, y, z);
+    GfxDevice::ImmediateTexCoord(unit, x, y, z);
+}
+void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
+{
+    if (channels)
+        Add("ImmediateBegin", int(type), *channels);
+    else
+        Add("ImmediateBegin", int(type));
+    GfxDevice::ImmediateBegin(type, channels);
+}
+void RecordingGfxDevice::ImmediateEnd()
+{
+    Add("ImmediateEnd");
+    GfxDevice::ImmediateEnd();
+}
+
+void RecordingGfxDevice::SetGlobalDepthBias(float factor, float units)
+{
+    GfxDevice::SetGlobalDepthBias(factor, units);
+    Add("SetGlobalDepthBias", factor, units);
+}
+void RecordingGfxDevice::InsertCustomMarker(int eventId) { Add("InsertCustomMarker", eventId); }
+void RecordingGfxDevice::SetStereoTarget(int eye) { Add("SetStereoTarget", eye); }
+void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
+{
+    Add("DrawNullGeometry", int(topology), vertexCount, instanceCount);
+}
+
+DynamicVBO* RecordingGfxDevice::CreateDynamicVBO()
+{
+    return KAVRI_NEW(DynamicVBO, kMemGfxDevice)(*this, m_DynamicMode, m_VertexBytes, m_IndexBytes);
+}

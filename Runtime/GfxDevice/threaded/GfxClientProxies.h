@@ -1,0 +1,148 @@
+#pragma once
+// The stand-ins the device client hands out for device objects. The main thread gets a proxy
+// at once; the real object is stored into it by whoever performs the creation (the render
+// thread, or the client itself without one). Commands carry proxy addresses; the worker takes
+// the real object out of the proxy. Every command that uses a proxy follows its creation on
+// the stream, so the real field is filled before it is read.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxBuffers.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+typedef void* TextureCombinersHandle;
+typedef void* ComputeProgramHandle;
+typedef void* ComputeConstantBufferHandle;
+class GpuSkinningBuffer;
+struct VertexDeclaration;
+
+// State proxies: the description (the base's sourceState) and the real state. They live in
+// the client's maps until the client is destroyed.
+struct ClientBlendState : DeviceBlendState
+{
+    const DeviceBlendState* real = nullptr;
+};
+struct ClientDepthState : DeviceDepthState
+{
+    const DeviceDepthState* real = nullptr;
+};
+struct ClientStencilState : DeviceStencilState
+{
+    const DeviceStencilState* real = nullptr;
+};
+struct ClientRasterState : DeviceRasterState
+{
+    const DeviceRasterState* real = nullptr;
+};
+
+inline const DeviceBlendState* RealOf(const DeviceBlendState* proxy)
+{
+    return proxy ? static_cast<const ClientBlendState*>(proxy)->real : nullptr;
+}
+inline const DeviceDepthState* RealOf(const DeviceDepthState* proxy)
+{
+    return proxy ? static_cast<const ClientDepthState*>(proxy)->real : nullptr;
+}
+inline const DeviceStencilState* RealOf(const DeviceStencilState* proxy)
+{
+    return proxy ? static_cast<const ClientStencilState*>(proxy)->real : nullptr;
+}
+inline const DeviceRasterState* RealOf(const DeviceRasterState* proxy)
+{
+    return proxy ? static_cast<const ClientRasterState*>(proxy)->real : nullptr;
+}
+
+// Buffer proxies: the base buffer (mode and size as the client last set them, the link in the
+// client's live list), the temporary memory of a write in progress and the real buffer. A
+// device reset marks them lost; the next update clears it.
+template<class Base> class ClientBuffer : public Base
+{
+public:
+    void ReleaseStorage() override { lost = true; }
+    bool IsStorageLost() const override { return lost; }
+    void SetModeAndSize(int32_t mode, size_t bytes)
+    {
+        this->m_Mode = mode;
+        this->m_Capacity = bytes;
+    }
+
+    void* writeMemory = nullptr; // kMemGfxThread, 32-byte aligned
+    size_t writeOffset = 0;
+    size_t writeSize = 0;
+    Base* real = nullptr;
+    bool lost = false;
+};
+typedef ClientBuffer<IndexBuffer> ClientIndexBuffer;
+typedef ClientBuffer<VertexBuffer> ClientVertexBuffer;
+
+inline IndexBuffer* RealOf(IndexBuffer* proxy)
+{
+    return proxy ? static_cast<ClientIndexBuffer*>(proxy)->real : nullptr;
+}
+inline VertexBuffer* RealOf(VertexBuffer* proxy)
+{
+    return proxy ? static_cast<ClientVertexBuffer*>(proxy)->real : nullptr;
+}
+
+// Render-surface proxy: the surface description from the creation arguments, the real
+// surface and the usage state (0 untouched, 1 cleared, 2 drawn into, 3 left after use).
+struct ClientRenderSurface : RenderSurfaceBase
+{
+    int32_t depth = 0;  // colour surfaces: the depth-buffer bits asked for
+    int32_t format = 0; // colour format or depth format
+    TextureDimension dim = kTexDim2D;
+    RenderSurfaceBase* real = nullptr;
+    int usage = 0;
+};
+
+inline RenderSurfaceHandle RealOf(RenderSurfaceHandle proxy)
+{
+    return RenderSurfaceHandle(proxy.object ? static_cast<ClientRenderSurface*>(proxy.object)->real : nullptr);
+}
+
+// Vertex-declaration proxy (handed out as the opaque VertexDeclaration*).
+struct ClientVertexDeclaration
+{
+    VertexDeclaration* real = nullptr;
+    bool created = false;
+};
+inline VertexDeclaration* RealOf(VertexDeclaration* proxy)
+{
+    return proxy ? reinterpret_cast<ClientVertexDeclaration*>(proxy)->real : nullptr;
+}
+
+// Texture-combiner proxy: the real set and what it was created from. The stage descriptions
+// belong to the shader that asked and outlive the combiners.
+struct ClientTextureCombiners
+{
+    TextureCombinersHandle real = nullptr;
+    const void* stages = nullptr;
+    int32_t stageCount = 0;
+    bool hasPrimaryColor = false;
+    bool specular = false;
+};
+
+// GPU-skinning proxy (handed out as the opaque GpuSkinningBuffer*).
+struct ClientGpuSkinningBuffer
+{
+    int32_t boneCount = 0; // the last pose's matrix count
+    GpuSkinningBuffer* real = nullptr;
+};
+inline GpuSkinningBuffer* RealOf(GpuSkinningBuffer* proxy)
+{
+    return proxy ? reinterpret_cast<ClientGpuSkinningBuffer*>(proxy)->real : nullptr;
+}
+
+// Compute proxies (handed out as the opaque handles).
+struct ClientComputeProgram
+{
+    ComputeProgramHandle real = nullptr;
+};
+struct ClientConstantBuffer
+{
+    ComputeConstantBufferHandle real = nullptr;
+    uint32_t size = 0;
+};
+inline ComputeProgramHandle RealOf(ComputeProgramHandle proxy)
+{
+    return proxy ? static_cast<ClientComputeProgram*>(proxy)->real : nullptr;
+}

@@ -1,0 +1,101 @@
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+
+#include <cstring>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+const int kGfxPatchStreamOrder[kGfxPatchKindCount] = {kGfxPatchFloat, kGfxPatchVector, kGfxPatchMatrix,
+                                                      kGfxPatchTexture, kGfxPatchHandle};
+
+size_t GfxPatchValueSize(int kind)
+{
+    static const size_t kSizes[kGfxPatchKindCount] = {4, 16, 64, 4, 12};
+    return kSizes[kind];
+}
+
+size_t GfxPatchTables::Count() const
+{
+    size_t count = 0;
+    for (const auto& table : tables)
+        count += table.size();
+    return count;
+}
+
+void GfxPatchTables::Clear()
+{
+    for (auto& table : tables)
+        table.clear();
+}
+
+void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination)
+{
+    const size_t size = GfxPatchValueSize(kind);
+    if (patch.address != 0)
+    {
+        memcpy(destination, reinterpret_cast<const void*>(static_cast<uintptr_t>(patch.address)), size);
+        return;
+    }
+    memset(destination, 0, size);
+    if (kind == kGfxPatchMatrix)
+    {
+        const Matrix4x4f identity;
+        memcpy(destination, identity.m_Data, size);
+    }
+}
+
+void ApplyGfxPatchesInPlace(const GfxPatchTables& patches, uint8_t* bytes)
+{
+    for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
+        for (const GfxPatch& patch : patches.tables[kind])
+            EvaluateGfxPatch(kind, patch, bytes + patch.offset);
+}
+
+GfxDisplayList::GfxDisplayList(GfxDeviceClient& client)
+    : m_Recorded(kMemGfxThread), m_Saved(kMemGfxThread), m_CalledLists(kMemGfxThread), m_Client(client), m_RefCount(1)
+{
+}
+
+GfxDisplayList::~GfxDisplayList()
+{
+    for (GfxDisplayList* called : m_CalledLists)
+        called->Release();
+}
+
+void GfxDisplayList::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        KAVRI_DELETE(this, kMemGfxThread);
+}
+
+void GfxDisplayList::Call(const Tintral::ShaderPassContext&)
+{
+    if (m_Client.IsSerializing())
+    {
+        // The values travel behind the call: the list's own bytes are the render thread's. A
+        // call into the command queue holds a reference until the worker has played it; one
+        // recorded into another list holds it for that list's life.
+        AddRef();
+        if (m_Client.GetRecordingDepth() > 0)
+            m_Client.GetCurrentContext().calledLists.push_back(this);
+        ThreadedStreamBuffer& stream = m_Client.GetCurrentStream();
+        WriteGfxCommand(stream, kGfxCmd_CallDisplayList);
+        WriteGfxPointer(stream, this);
+        for (int kind : kGfxPatchStreamOrder)
+        {
+            const size_t size = GfxPatchValueSize(kind);
+            for (const GfxPatch& patch : m_Patches.tables[kind])
+                if (void* destination = WriteGfxItem(stream, size))
+                    EvaluateGfxPatch(kind, patch, destination);
+        }
+        stream.WriteSubmitData();
+    }
+    else
+    {
+        ApplyGfxPatchesInPlace(m_Patches, m_Recorded.data());
+        m_Client.GetWorker()->PlayDisplayList(*this);
+    }
+    m_Client.RestoreStateAfterDisplayList(*this);
+}
