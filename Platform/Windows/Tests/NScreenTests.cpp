@@ -277,3 +277,110 @@ TEST_F(NScreen, APeerThatShrinksTheBlockCostsFramesNotTheProcess)
     EXPECT_EQ(peer.Read(NScreenOffsets::kKeyCount), 0);
     EXPECT_EQ(peer.GetPixels()[3], 255);
 }
+
+namespace
+{
+// A peer that cuts the block short in the middle of the player's frame, without the lock: while
+// the screen is read back, or while the screen switches to the wanted size.
+class ShrinkingPeer
+{
+public:
+    explicit ShrinkingPeer(const std::string& name) : m_Fd(shm_open(("/" + name).c_str(), O_RDWR, 0)) {}
+    ~ShrinkingPeer()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    ShrinkingPeer(const ShrinkingPeer&) = delete;
+    ShrinkingPeer& operator=(const ShrinkingPeer&) = delete;
+    bool IsOpen() const { return m_Fd >= 0; }
+    void ShrinkTo(off_t size) { shrunk = ftruncate(m_Fd, size) == 0; }
+    bool shrunk = false;
+
+private:
+    int m_Fd;
+};
+
+ShrinkingPeer* s_ShrinkingPeer = nullptr;
+off_t s_ShrinkSize = 0;
+
+class ShrinkWhileReadingBackDevice : public NumberedPixelsDevice
+{
+public:
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        s_ShrinkingPeer->ShrinkTo(s_ShrinkSize);
+        return NumberedPixelsDevice::CaptureScreenshot(x, y, width, height, rgba);
+    }
+};
+
+class ShrinkWhileSwitchingScreen : public RemoteViewedScreen
+{
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        s_ShrinkingPeer->ShrinkTo(s_ShrinkSize);
+        return RemoteViewedScreen::SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    }
+};
+
+class ShrinkWhileSwitchingPlatform : public PlatformServices
+{
+public:
+    ScreenManager* CreateScreenManager() override { return new ShrinkWhileSwitchingScreen; }
+};
+} // namespace
+
+TEST_F(NScreen, APeerThatShrinksTheBlockInTheMiddleOfAFrameCostsThatFrame)
+{
+    const int id = 12000 + getpid() % 1000;
+    const std::string name = "KavriRemoteGameNScreen" + std::to_string(id);
+    ShrinkWhileReadingBackDevice shrinkWhileReadingBack;
+    ShrinkWhileSwitchingPlatform shrinkWhileSwitching;
+    struct Case
+    {
+        const char* when;
+        bool wantsOtherSize; // the frame switches the screen instead of reading it back
+        off_t size;
+    };
+    // Cut to nothing: the first page of a mapping is gone too, so any touch of it would fault.
+    const Case cases[] = {{"while reading back", false, 0}, {"while switching", true, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.when) + ", to " + std::to_string(c.size) + " bytes");
+        if (c.wantsOtherSize)
+        {
+            SetGfxDevice(nullptr);
+            DestroyScreenManager();
+            InstallPlatformServices(&shrinkWhileSwitching);
+            CreateScreenManager();
+        }
+        else
+        {
+            SetGfxDevice(&shrinkWhileReadingBack);
+        }
+        NScreenSharedMem peer(name.c_str(), kNScreenPixelAreaSize, true);
+        ASSERT_TRUE(peer.Open());
+        peer.Write(NScreenOffsets::kWantedWidth, c.wantsOtherSize ? 8 : 4);
+        peer.Write(NScreenOffsets::kWantedHeight, 2);
+        peer.Write(NScreenOffsets::kKeyCount, 3);
+        NScreenConnection bridge;
+        ASSERT_TRUE(bridge.Open(id));
+        ShrinkingPeer shrinking(name);
+        ASSERT_TRUE(shrinking.IsOpen());
+        s_ShrinkingPeer = &shrinking;
+        s_ShrinkSize = c.size;
+
+        ConsoleCapture log;
+        bridge.Update(); // faulted on the first byte written past the end
+        EXPECT_TRUE(shrinking.shrunk);
+        bridge.Update(); // the next frame finds the block short and skips it
+        EXPECT_NE(log.Text().find("is smaller than"), std::string::npos) << log.Text();
+        s_ShrinkingPeer = nullptr;
+
+        SetGfxDevice(&m_Device);
+        DestroyScreenManager();
+        InstallPlatformServices(&m_Platform);
+        CreateScreenManager();
+    }
+}
