@@ -280,8 +280,9 @@ TEST_F(NScreen, APeerThatShrinksTheBlockCostsFramesNotTheProcess)
 
 namespace
 {
-// A peer that cuts the block short in the middle of the player's frame, without the lock: while
-// the screen is read back, or while the screen switches to the wanted size.
+// A peer that cuts the block to nothing in the middle of the player's frame, without the lock:
+// while the screen is read back, or while the screen switches to the wanted size. With the first
+// page of a mapping gone, any touch of it would fault.
 class ShrinkingPeer
 {
 public:
@@ -294,7 +295,7 @@ public:
     ShrinkingPeer(const ShrinkingPeer&) = delete;
     ShrinkingPeer& operator=(const ShrinkingPeer&) = delete;
     bool IsOpen() const { return m_Fd >= 0; }
-    void ShrinkTo(off_t size) { shrunk = ftruncate(m_Fd, size) == 0; }
+    void CutToNothing() { shrunk = ftruncate(m_Fd, 0) == 0; }
     bool shrunk = false;
 
 private:
@@ -302,14 +303,13 @@ private:
 };
 
 ShrinkingPeer* s_ShrinkingPeer = nullptr;
-off_t s_ShrinkSize = 0;
 
 class ShrinkWhileReadingBackDevice : public NumberedPixelsDevice
 {
 public:
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
     {
-        s_ShrinkingPeer->ShrinkTo(s_ShrinkSize);
+        s_ShrinkingPeer->CutToNothing();
         return NumberedPixelsDevice::CaptureScreenshot(x, y, width, height, rgba);
     }
 };
@@ -319,7 +319,7 @@ class ShrinkWhileSwitchingScreen : public RemoteViewedScreen
 public:
     bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
     {
-        s_ShrinkingPeer->ShrinkTo(s_ShrinkSize);
+        s_ShrinkingPeer->CutToNothing();
         return RemoteViewedScreen::SetResolutionImmediate(width, height, fullscreen, refreshRate);
     }
 };
@@ -337,18 +337,11 @@ TEST_F(NScreen, APeerThatShrinksTheBlockInTheMiddleOfAFrameCostsThatFrame)
     const std::string name = "KavriRemoteGameNScreen" + std::to_string(id);
     ShrinkWhileReadingBackDevice shrinkWhileReadingBack;
     ShrinkWhileSwitchingPlatform shrinkWhileSwitching;
-    struct Case
+    // Whether the frame switches the screen to another size instead of reading it back.
+    for (const bool wantsOtherSize : {false, true})
     {
-        const char* when;
-        bool wantsOtherSize; // the frame switches the screen instead of reading it back
-        off_t size;
-    };
-    // Cut to nothing: the first page of a mapping is gone too, so any touch of it would fault.
-    const Case cases[] = {{"while reading back", false, 0}, {"while switching", true, 0}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.when) + ", to " + std::to_string(c.size) + " bytes");
-        if (c.wantsOtherSize)
+        SCOPED_TRACE(wantsOtherSize ? "cut while switching" : "cut while reading back");
+        if (wantsOtherSize)
         {
             SetGfxDevice(nullptr);
             DestroyScreenManager();
@@ -361,7 +354,7 @@ TEST_F(NScreen, APeerThatShrinksTheBlockInTheMiddleOfAFrameCostsThatFrame)
         }
         NScreenSharedMem peer(name.c_str(), kNScreenPixelAreaSize, true);
         ASSERT_TRUE(peer.Open());
-        peer.Write(NScreenOffsets::kWantedWidth, c.wantsOtherSize ? 8 : 4);
+        peer.Write(NScreenOffsets::kWantedWidth, wantsOtherSize ? 8 : 4);
         peer.Write(NScreenOffsets::kWantedHeight, 2);
         peer.Write(NScreenOffsets::kKeyCount, 3);
         NScreenConnection bridge;
@@ -369,10 +362,9 @@ TEST_F(NScreen, APeerThatShrinksTheBlockInTheMiddleOfAFrameCostsThatFrame)
         ShrinkingPeer shrinking(name);
         ASSERT_TRUE(shrinking.IsOpen());
         s_ShrinkingPeer = &shrinking;
-        s_ShrinkSize = c.size;
 
         ConsoleCapture log;
-        bridge.Update(); // faulted on the first byte written past the end
+        bridge.Update(); // faulted on the first byte touched past the end
         EXPECT_TRUE(shrinking.shrunk);
         bridge.Update(); // the next frame finds the block short and skips it
         EXPECT_NE(log.Text().find("is smaller than"), std::string::npos) << log.Text();
