@@ -98,5 +98,10 @@ if(KAVRI_BUILD_FUZZERS)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "KAVRI_BUILD_FUZZERS needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:-fsanitize=fuzzer-no-link>)
+  # The dense hash tables' own code is left without coverage: their probing loops compare keys
+  # on every step, and those comparison hooks cost the fuzz targets about a third of their time
+  # while telling the fuzzer nothing about the data read.
+  set(KAVRI_FUZZ_COVERAGE_OPTIONS -fsanitize=fuzzer-no-link
+      -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/cmake/FuzzCoverageIgnorelist.txt)
+  add_compile_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,STATIC_LIBRARY>:${KAVRI_FUZZ_COVERAGE_OPTIONS}>")
 endif()

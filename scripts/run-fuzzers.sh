@@ -34,7 +34,9 @@ rm -rf "$build/seeds"
 "$bin/kavri-fuzz-seeds" "$build/seeds"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-options=(-timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1)
+# The targets switch LeakSanitizer off (the engine keeps caches across inputs), so libFuzzer's own
+# leak check could only run each new input a second time for nothing: it is off too.
+options=(-timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 -detect_leaks=0)
 
 for target in "${targets[@]}"; do
   regressions=Tests/Fuzz/Regressions/$target

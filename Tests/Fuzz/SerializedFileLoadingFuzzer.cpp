@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <vector>
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoading.h"
@@ -41,6 +42,23 @@ void CloseEveryFile()
         PersistentManagerAutoLock lock(manager);
         manager.ForgetFileMappings(path);
     }
+}
+
+// Completes every queued load as the player's CompleteAllOperations does (the loading thread at
+// high priority, integration steps until nothing is queued or integrating), but looks again
+// after a fraction of a millisecond where the player waits 10 ms between steps: those waits
+// would otherwise set the pace of the target.
+void CompleteAllLoads()
+{
+    PreloadManager& preload = GetPreloadManager();
+    const int previousPriority = preload.GetThreadPriority();
+    preload.SetThreadPriority(kHighPriority);
+    while (preload.GetQueuedCount() + preload.GetIntegratingCount() != 0)
+    {
+        preload.RunIntegrationStep(false);
+        Thread::Sleep(0.0002);
+    }
+    preload.SetThreadPriority(previousPriority);
 }
 } // namespace
 
@@ -78,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PreloadGlobalManagerSettings("mainData");
         PlayerLoadGlobalManagers("mainData");
         LoadLevelOperation* operation = QueueLoadLevelOperation("level0", "sharedassets0.assets", 0, kLoadLevel, false);
-        GetPreloadManager().CompleteAllOperations();
+        CompleteAllLoads();
         operation->Release();
         UnloadFileObjects("level0");
         UnloadFileObjects("sharedassets0.assets");

@@ -172,14 +172,57 @@ void NScreenSharedMem::Unlock()
         sem_post(static_cast<sem_t*>(m_Semaphore));
 }
 
+// Reads and writes go through the descriptor, never the mapping: a peer may shrink the object at
+// any moment, even while this side holds the lock, and touching a mapped page past the object's
+// end raises SIGBUS, where a read there only comes up short and a write there grows the object
+// back (to no harm: the peer owns its size).
 int32_t NScreenSharedMem::Read(int offset) const
 {
-    int32_t value;
-    memcpy(&value, m_View + offset, sizeof(value));
+    int32_t value = 0;
+    if (!ReadBytes(offset, &value, sizeof(value)))
+        return 0;
     return value;
 }
 
-void NScreenSharedMem::Write(int offset, int32_t value) { memcpy(m_View + offset, &value, sizeof(value)); }
+void NScreenSharedMem::Write(int offset, int32_t value) { WriteBytes(offset, &value, sizeof(value)); }
+
+bool NScreenSharedMem::ReadBytes(size_t offset, void* data, size_t size) const
+{
+    if (!IsOpen() || offset > m_MappingSize || size > m_MappingSize - offset)
+        return false;
+    uint8_t* bytes = static_cast<uint8_t*>(data);
+    while (size != 0)
+    {
+        const ssize_t done = pread(m_Fd, bytes, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false; // an error, or the end of a shrunk object
+        bytes += done;
+        offset += static_cast<size_t>(done);
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
+
+bool NScreenSharedMem::WriteBytes(size_t offset, const void* data, size_t size)
+{
+    if (!IsOpen() || offset > m_MappingSize || size > m_MappingSize - offset)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    while (size != 0)
+    {
+        const ssize_t done = pwrite(m_Fd, bytes, size, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        offset += static_cast<size_t>(done);
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
 
 bool NScreenConnection::Open(int id)
 {
@@ -214,7 +257,8 @@ void NScreenConnection::Update()
     const int height = screen.GetHeight();
     if (!block.Lock())
         return;
-    // The peer may have cut the block short; touching the mapping past its end would fault.
+    // A block the peer has cut short skips the frame (the exchange below would not fault on it,
+    // but its fields would read as zero).
     if (!block.HasFullSize())
     {
         block.Unlock();
@@ -229,13 +273,17 @@ void NScreenConnection::Update()
     {
         screen.SetResolutionImmediate(wantedWidth, wantedHeight, false, 0);
     }
-    else if (IsGfxDevice() && static_cast<int64_t>(width) * height <= maxPixels)
+    else if (IsGfxDevice() && width > 0 && height > 0 && static_cast<int64_t>(width) * height <= maxPixels)
     {
-        uint8_t* pixels = block.GetPixels();
-        if (GetGfxDevice().CaptureScreenshot(0, 0, width, height, pixels))
+        // The image is read back into memory of our own and then written to the block, so a
+        // block cut short meanwhile costs the frame, not the process.
+        const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
+        m_Frame.resize(4 * pixelCount);
+        if (GetGfxDevice().CaptureScreenshot(0, 0, width, height, m_Frame.data()))
         {
-            for (int64_t i = 0; i < static_cast<int64_t>(width) * height; ++i)
-                pixels[4 * i + 3] = 255;
+            for (size_t i = 0; i < pixelCount; ++i)
+                m_Frame[4 * i + 3] = 255;
+            block.WriteBytes(NScreenOffsets::kPixels, m_Frame.data(), m_Frame.size());
         }
     }
 

@@ -17,8 +17,11 @@
 // only (0600); an existing object owned by
 // another user, or open to others, is refused. Values read from the block are clamped to the
 // block's sizes before use: the key count to 32, the wanted size so its image fits the pixels.
+// The player's side reads and writes the block through its descriptor, never through a mapping:
+// the peer may shrink the object at any moment, with or without the lock.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 enum
@@ -63,9 +66,8 @@ public:
     // Unmaps and closes; the names this side created are removed (the creator's always), those
     // the peer made stay.
     void Close();
-    // Whether the block still has its full size; the peer may shrink it, and the mapping must
-    // not be touched past the block's end. Check under the lock. Says once on the console when
-    // it is short.
+    // Whether the block still has its full size (the peer may shrink it). Says once on the
+    // console when it is short.
     bool HasFullSize();
     bool IsOpen() const { return m_View != nullptr; }
 
@@ -74,12 +76,20 @@ public:
     bool Lock();
     void Unlock();
 
+    // The mapping, for the peer's side, which owns the block's size. The player's side never
+    // touches it: the peer may shrink the object at any moment (even while the lock is held),
+    // and a mapped page past the object's end faults.
     uint8_t* GetView() const { return m_View; }
     uint8_t* GetPixels() const { return m_View != nullptr ? m_View + kNScreenHeaderSize : nullptr; }
     size_t GetMappingSize() const { return m_MappingSize; }
 
+    // A field through the descriptor: 0 when the object ends before it.
     int32_t Read(int offset) const;
     void Write(int offset, int32_t value);
+    // Bytes through the descriptor, within the block's size; a read past the end of a shrunk
+    // object fails (false), a write there grows the object back.
+    bool ReadBytes(size_t offset, void* data, size_t size) const;
+    bool WriteBytes(size_t offset, const void* data, size_t size);
 
 private:
     KavriStr m_Name;
@@ -125,4 +135,5 @@ public:
 private:
     int m_Id = -1;
     NScreenSharedMem* m_Memory = nullptr;
+    std::vector<uint8_t> m_Frame; // the screen's image read back, before it goes to the block
 };

@@ -277,3 +277,102 @@ TEST_F(NScreen, APeerThatShrinksTheBlockCostsFramesNotTheProcess)
     EXPECT_EQ(peer.Read(NScreenOffsets::kKeyCount), 0);
     EXPECT_EQ(peer.GetPixels()[3], 255);
 }
+
+namespace
+{
+// A peer that cuts the block to nothing in the middle of the player's frame, without the lock:
+// while the screen is read back, or while the screen switches to the wanted size. With the first
+// page of a mapping gone, any touch of it would fault.
+class ShrinkingPeer
+{
+public:
+    explicit ShrinkingPeer(const std::string& name) : m_Fd(shm_open(("/" + name).c_str(), O_RDWR, 0)) {}
+    ~ShrinkingPeer()
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+    }
+    ShrinkingPeer(const ShrinkingPeer&) = delete;
+    ShrinkingPeer& operator=(const ShrinkingPeer&) = delete;
+    bool IsOpen() const { return m_Fd >= 0; }
+    void CutToNothing() { shrunk = ftruncate(m_Fd, 0) == 0; }
+    bool shrunk = false;
+
+private:
+    int m_Fd;
+};
+
+ShrinkingPeer* s_ShrinkingPeer = nullptr;
+
+class ShrinkWhileReadingBackDevice : public NumberedPixelsDevice
+{
+public:
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba) override
+    {
+        s_ShrinkingPeer->CutToNothing();
+        return NumberedPixelsDevice::CaptureScreenshot(x, y, width, height, rgba);
+    }
+};
+
+class ShrinkWhileSwitchingScreen : public RemoteViewedScreen
+{
+public:
+    bool SetResolutionImmediate(int width, int height, bool fullscreen, int refreshRate) override
+    {
+        s_ShrinkingPeer->CutToNothing();
+        return RemoteViewedScreen::SetResolutionImmediate(width, height, fullscreen, refreshRate);
+    }
+};
+
+class ShrinkWhileSwitchingPlatform : public PlatformServices
+{
+public:
+    ScreenManager* CreateScreenManager() override { return new ShrinkWhileSwitchingScreen; }
+};
+} // namespace
+
+TEST_F(NScreen, APeerThatShrinksTheBlockInTheMiddleOfAFrameCostsThatFrame)
+{
+    const int id = 12000 + getpid() % 1000;
+    const std::string name = "KavriRemoteGameNScreen" + std::to_string(id);
+    ShrinkWhileReadingBackDevice shrinkWhileReadingBack;
+    ShrinkWhileSwitchingPlatform shrinkWhileSwitching;
+    // Whether the frame switches the screen to another size instead of reading it back.
+    for (const bool wantsOtherSize : {false, true})
+    {
+        SCOPED_TRACE(wantsOtherSize ? "cut while switching" : "cut while reading back");
+        if (wantsOtherSize)
+        {
+            SetGfxDevice(nullptr);
+            DestroyScreenManager();
+            InstallPlatformServices(&shrinkWhileSwitching);
+            CreateScreenManager();
+        }
+        else
+        {
+            SetGfxDevice(&shrinkWhileReadingBack);
+        }
+        NScreenSharedMem peer(name.c_str(), kNScreenPixelAreaSize, true);
+        ASSERT_TRUE(peer.Open());
+        peer.Write(NScreenOffsets::kWantedWidth, wantsOtherSize ? 8 : 4);
+        peer.Write(NScreenOffsets::kWantedHeight, 2);
+        peer.Write(NScreenOffsets::kKeyCount, 3);
+        NScreenConnection bridge;
+        ASSERT_TRUE(bridge.Open(id));
+        ShrinkingPeer shrinking(name);
+        ASSERT_TRUE(shrinking.IsOpen());
+        s_ShrinkingPeer = &shrinking;
+
+        ConsoleCapture log;
+        bridge.Update(); // faulted on the first byte touched past the end
+        EXPECT_TRUE(shrinking.shrunk);
+        bridge.Update(); // the next frame finds the block short and skips it
+        EXPECT_NE(log.Text().find("is smaller than"), std::string::npos) << log.Text();
+        s_ShrinkingPeer = nullptr;
+
+        SetGfxDevice(&m_Device);
+        DestroyScreenManager();
+        InstallPlatformServices(&m_Platform);
+        CreateScreenManager();
+    }
+}

@@ -57,12 +57,12 @@ public:
     }
     static constexpr float kMaxLoadFactor = 0.5f; // the library's default growth rule
 
-    // Adds an entry (an ID already present keeps its object). Deleted buckets left by removals
-    // are cleared out first when they would make the table grow.
-    void Add(int32_t instanceID, Object* object)
+    // Adds an entry (an ID already present keeps its object; false then). Deleted buckets left
+    // by removals are cleared out first when they would make the table grow.
+    bool Add(int32_t instanceID, Object* object)
     {
         ReserveDenseHashMap(*this, m_ErasedSinceCleared, 1);
-        insert(std::make_pair(instanceID, object));
+        return insert(std::make_pair(instanceID, object)).second;
     }
     // Room for `count` more entries: one growth up front instead of rehashes along the way.
     void Reserve(size_t count) { ReserveDenseHashMap(*this, m_ErasedSinceCleared, count); }

@@ -28,11 +28,54 @@ EngineMutex& GetObjectCreationMutex()
     return mutex;
 }
 
+} // namespace
+
+// Every object that has an entry in the instance-ID table, in no particular order; each knows
+// its place (m_LiveIndex), so removal swaps the last one into the gap. Walks over the live
+// objects go through this list: the table's buckets outnumber the objects by far. It lives and
+// changes with the table, under the same rules, and keeps room for as many objects as the
+// table has before it grows, so it moves its storage only where the table rehashes anyway.
+class TabledObjectList
+{
+public:
+    static dynamic_array<Object*>* s_Objects;
+
+    static void Add(Object* object)
+    {
+        object->m_LiveIndex = static_cast<int32_t>(s_Objects->size());
+        s_Objects->push_back(object);
+    }
+
+    static void Remove(Object* object)
+    {
+        dynamic_array<Object*>& list = *s_Objects;
+        const int32_t index = object->m_LiveIndex;
+        if (index < 0 || static_cast<size_t>(index) >= list.size() || list[index] != object)
+            return;
+        Object* last = list.back();
+        list[index] = last;
+        last->m_LiveIndex = index;
+        list.pop_back();
+        object->m_LiveIndex = -1;
+    }
+};
+
+dynamic_array<Object*>* TabledObjectList::s_Objects = nullptr;
+
+namespace
+{
 InstanceIdToObjectPtrHashMap& GetOrCreateIDTable()
 {
     if (Object::ms_IDToPointer == nullptr)
+    {
         Object::ms_IDToPointer = KAVRI_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)();
-    return *Object::ms_IDToPointer;
+        TabledObjectList::s_Objects = KAVRI_NEW(dynamic_array<Object*>, kMemBaseObject)(kMemBaseObject);
+    }
+    InstanceIdToObjectPtrHashMap& table = *Object::ms_IDToPointer;
+    const size_t tableRoom = size_t(float(table.bucket_count()) * table.max_load_factor());
+    if (TabledObjectList::s_Objects->capacity() < tableRoom)
+        TabledObjectList::s_Objects->reserve(tableRoom);
+    return table;
 }
 
 // The smallest and largest IDs ever put into the table (only widened, under the same lock as
@@ -67,7 +110,8 @@ void InsertIntoTable(Object* object)
         s_LargestInsertedID.store(instanceID, std::memory_order_relaxed);
     if (instanceID < s_SmallestInsertedID.load(std::memory_order_relaxed))
         s_SmallestInsertedID.store(instanceID, std::memory_order_relaxed);
-    GetOrCreateIDTable().Add(instanceID, object);
+    if (GetOrCreateIDTable().Add(instanceID, object))
+        TabledObjectList::Add(object);
 }
 
 // The object model's start-up step: the class registry's tables and the instance-ID table.
@@ -82,6 +126,8 @@ void CleanupObjectModel()
 {
     KAVRI_DELETE(Object::ms_IDToPointer, kMemBaseObject);
     Object::ms_IDToPointer = nullptr;
+    KAVRI_DELETE(TabledObjectList::s_Objects, kMemBaseObject);
+    TabledObjectList::s_Objects = nullptr;
     s_SmallestInsertedID.store(0, std::memory_order_relaxed);
     s_LargestInsertedID.store(0, std::memory_order_relaxed);
     DestroyClassRegistryTables();
@@ -154,7 +200,7 @@ Object::Object(MemLabelId label, ObjectCreationMode /*mode*/)
     : m_InstanceID(0),
       // The label in bits 0-11; flags clear. The class ID (bits 21-31) is cached at registration.
       m_Bits(static_cast<uint32_t>(label.identifier) & kLabelMask), m_EventIndex(nullptr), m_GCHandle(0),
-      m_CachedScriptingObject(nullptr)
+      m_LiveIndex(-1), m_CachedScriptingObject(nullptr)
 {
 }
 
@@ -273,13 +319,11 @@ namespace
 {
 template<class Visitor> void ForEachLiveObjectDerivedFrom(int classID, Visitor visit)
 {
-    const InstanceIdToObjectPtrHashMap* table = Object::ms_IDToPointer;
-    if (table == nullptr)
+    if (TabledObjectList::s_Objects == nullptr)
         return;
-    for (InstanceIdToObjectPtrHashMap::const_iterator i = table->begin(); i != table->end(); ++i)
+    for (Object* object : *TabledObjectList::s_Objects)
     {
-        Object* object = i->second;
-        if (object != nullptr && object->IsDerivedFrom(classID))
+        if (object->IsDerivedFrom(classID))
             visit(object);
     }
 }
@@ -341,7 +385,10 @@ void DetachObjectBeforeDelete(Object* object)
     {
         InstanceIdToObjectPtrHashMap::iterator found = Object::ms_IDToPointer->find(object->m_InstanceID);
         if (found != Object::ms_IDToPointer->end() && found->second == object)
+        {
             Object::ms_IDToPointer->Remove(found);
+            TabledObjectList::Remove(object);
+        }
     }
 
     object->MainThreadCleanup();

@@ -203,6 +203,8 @@ public:
 
     // Appends every live object whose class derives from the class and returns how many there
     // are; with sorted, the array is ordered by ascending instance ID. A null array only counts.
+    // The walk visits a compact list of the objects in the instance-ID table, so it costs what
+    // lives, not the table's buckets (of which there are 131072 however few objects live).
     static int FindObjectsOfType(int classID, dynamic_array<Object*>* result, bool sorted = false);
     static int FindObjectsOfType(int classID, std::vector<Object*>* result, bool sorted = false);
     // The same, collecting instance IDs.
@@ -283,11 +285,13 @@ public:
 private:
     friend void DetachObjectBeforeDelete(Object* object);
     friend void DeleteDetachedObject(Object* object);
+    friend class TabledObjectList;
 
     int32_t m_InstanceID;                       // 0 while the object has none
     uint32_t m_Bits;                            // see the layout above
     EventEntry* m_EventIndex;                   // first node of the event list, null when empty
     ScriptingGCHandle m_GCHandle;               // keeps the cached wrapper alive; 0 when none
+    int32_t m_LiveIndex;                        // place in the list of tabled objects; -1 when not in it
     ScriptingObjectPtr m_CachedScriptingObject; // the managed wrapper, or null
 };
 

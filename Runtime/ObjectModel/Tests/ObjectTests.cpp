@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
@@ -138,7 +139,7 @@ TEST_F(ObjectTest, CheckInstanceIDsLoadedClearsTheIDsOfLiveObjects)
     EXPECT_EQ(-2000000, ids[3]);
 }
 
-TEST_F(ObjectTest, FindObjectsOfTypeCollectsDerivedObjectsSortedOrInTableOrder)
+TEST_F(ObjectTest, FindObjectsOfTypeCollectsDerivedObjectsSortedOrInAnyOrder)
 {
     std::vector<Object*> baseline;
     Object::FindObjectsOfType(ClassID(Texture2D), &baseline);
@@ -183,6 +184,60 @@ TEST_F(ObjectTest, FindObjectsOfTypeCollectsDerivedObjectsSortedOrInTableOrder)
     EXPECT_NE(everything.end(), std::find(everything.begin(), everything.end(), fromFile));
 
     DestroySingleObject(fromFile);
+}
+
+namespace
+{
+std::vector<int> LiveTexturesByWalk()
+{
+    dynamic_array<int> ids;
+    Object::FindAllDerivedObjects(ClassID(Texture2D), &ids, true);
+    return std::vector<int>(ids.begin(), ids.end());
+}
+} // namespace
+
+// The walks visit a list kept beside the table: whatever order objects come and go in, a walk
+// finds exactly the objects the table answers for, each once.
+TEST_F(ObjectTest, WalksFindExactlyTheTabledObjectsWhateverOrderTheyGoIn)
+{
+    const std::vector<int> before = LiveTexturesByWalk();
+    std::vector<Object*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(Object::Produce(ClassID(Texture2D)));
+    made.push_back(Object::Produce(ClassID(Texture2D), 700012));
+    // Not entered: its ID is taken, so the table answers for the first object only.
+    Object* shadow = Object::Produce(ClassID(Cubemap), 700012);
+
+    const auto expectWalkMatchesTable = [&](const char* step) {
+        SCOPED_TRACE(step);
+        std::vector<int> expected = before;
+        for (Object* object : made)
+            expected.push_back(object->GetInstanceID());
+        std::sort(expected.begin(), expected.end());
+        const std::vector<int> walked = LiveTexturesByWalk();
+        EXPECT_EQ(expected, walked);
+        for (int id : walked)
+            EXPECT_EQ(id, Object::IDToPointer(id)->GetInstanceID());
+    };
+    expectWalkMatchesTable("all made");
+    // The last, the first, one in the middle, the shadow of a taken ID, then the rest.
+    for (size_t index : {size_t(4), size_t(0), size_t(1)})
+    {
+        DestroySingleObject(made[index]);
+        made.erase(made.begin() + static_cast<std::ptrdiff_t>(index));
+        expectWalkMatchesTable(("destroyed one of " + std::to_string(made.size() + 1)).c_str());
+    }
+    DestroySingleObject(shadow);
+    expectWalkMatchesTable("destroyed the shadow");
+    Object* again = Object::Produce(ClassID(Texture2D));
+    made.push_back(again);
+    expectWalkMatchesTable("made another");
+    while (!made.empty())
+    {
+        DestroySingleObject(made.back());
+        made.pop_back();
+    }
+    expectWalkMatchesTable("destroyed all");
 }
 
 TEST_F(ObjectTest, ThePackedWordKeepsEachFieldApart)

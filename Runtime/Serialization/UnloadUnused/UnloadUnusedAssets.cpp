@@ -236,15 +236,12 @@ LiveObjectRole RoleOfLiveObject(const GarbageCollectorState::Entry& entry)
 
 void CollectLiveObjects(GarbageCollectorState& state)
 {
-    const InstanceIdToObjectPtrHashMap* table = Object::GetInstanceIDTable();
-    if (table == nullptr)
-        return;
-    state.objects.reserve(table->size());
-    for (auto it = table->begin(); it != table->end(); ++it)
+    // The object model's walk over its live objects, not the table's buckets, which are far more.
+    dynamic_array<Object*> live(kMemTempAlloc);
+    Object::FindObjectsOfType(ClassID(Object), &live);
+    state.objects.reserve(live.size());
+    for (Object* object : live)
     {
-        Object* object = it->second;
-        if (object == nullptr)
-            continue;
         GarbageCollectorState::Entry entry;
         entry.object = object;
         entry.bits = static_cast<uint32_t>(object->GetClassID()) & kClassIDMask;
