@@ -1,6 +1,6 @@
 // Drawn in place of a shader that failed to build: plain magenta on every renderer, without
 // lighting or textures, so that the fault is impossible to miss.
-Shader "Hidden/InternalErrorShader" {
+Shader "Hidden/Kavri Error" {
     SubShader {
         Tags { "RenderType" = "Opaque" }
         Pass {

@@ -4,6 +4,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
@@ -295,6 +297,8 @@ ShaderBuildTarget ShaderBuildTargetForDevice()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     ShaderBuildTarget target;
+    if (IsGfxDevice())
+        target.renderer = GetGfxDevice().GetRenderer();
     target.d3d11FeatureLevel = caps.d3d11FeatureLevel;
     target.hasFixedFunction = caps.hasFixedFunction;
     target.supportsDeferred = caps.hasAdvancedRenderingMRT;
