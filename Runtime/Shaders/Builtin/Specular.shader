@@ -3,7 +3,7 @@
 Shader "Kavri/Specular" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
-        _SpecColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
+        _SpecularColor ("Specular Color", Color) = (0.5, 0.5, 0.5, 1)
         _Shininess ("Shininess", Range(0.01, 1)) = 0.08
         _MainTex ("Base (RGB) Gloss (A)", 2D) = "white" {}
     }
@@ -16,7 +16,7 @@ Shader "Kavri/Specular" {
             Material {
                 Diffuse [_Color]
                 Ambient [_Color]
-                Specular [_SpecColor]
+                Specular [_SpecularColor]
                 Shininess [_Shininess]
             }
             Lighting On

@@ -115,6 +115,8 @@ static_assert(sizeof(kShaderTokenNames) / sizeof(kShaderTokenNames[0]) == STENCI
 
 ShaderScanner::ShaderScanner(ShaderScanContext& context, const char* text, size_t length)
 {
+    if (!text)
+        text = "";
     // A NUL ends the text; flex takes an int length.
     size_t used = strnlen(text, length);
     if (used > size_t(INT_MAX) - 2)

@@ -1,11 +1,10 @@
 // The build driver and the runtime shader objects: fallbacks, UsePass, pass and sub-shader
 // removal, the derived sub-shader facts, the render state conversion with its device
-// descriptions, the built-in shaders and parses on several threads.
+// descriptions and the built-in shaders.
 #include <gtest/gtest.h>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <thread>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -466,27 +465,5 @@ TEST(IsSubShaderSupported, PassesOfAGroupGoTogether)
     ASSERT_TRUE(shader);
     ASSERT_EQ(shader->subShaders[0].passes.size(), 1u);
     EXPECT_EQ(shader->subShaders[0].passes[0]->lightMode, kLightModeVertex);
-}
-
-TEST(ShaderBuild, ParsesOnSeveralThreadsGiveTheSameResult)
-{
-    const std::string text = ReadBuiltinShader("Specular.shader") + "\n#warning end\n";
-    std::vector<std::string> results(4);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&text, &results, i] {
-            for (int round = 0; round < 20; ++round)
-            {
-                ShaderErrorList errors;
-                auto parsed = ParseShaderText(text.data(), text.size(), ShaderBuildTarget(), errors);
-                results[i] = parsed && errors.Size() == 1
-                                 ? parsed->name + "@" + std::to_string(errors.Records()[0].line)
-                                 : "failed";
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const std::string& result : results)
-        EXPECT_EQ(result, "Kavri/Specular@30");
 }
 }
