@@ -174,7 +174,9 @@ TEST_P(ShaderBuildUsePassFailures, DropTheSubShader)
     ASSERT_TRUE(library.Build("Shader \"Base\" { SubShader { Pass { Name \"P\" } } }", errors));
     EXPECT_FALSE(library.Build(GetParam().text, errors)) << GetParam().text;
     if (GetParam().error)
+    {
         EXPECT_TRUE(HasShaderMessage(errors, GetParam().error, false)) << GetParam().text;
+    }
     EXPECT_EQ(HasShaderMessage(errors, "No subshaders can run on this graphics card", true),
               GetParam().noSubShadersWarning);
 }
