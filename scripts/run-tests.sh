@@ -22,7 +22,8 @@ strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 # preloading thread and threaded loading; the player's scene loads, single, additive and
 # asynchronous, integrated on the main thread while the loading thread runs; the scripting
 # host's script set and cache registry shared with the loading thread; the graphics command
-# stream between the main thread and the render thread. The build compiles
+# stream between the main thread and the render thread; shader texts parsed on several threads
+# at once. The build compiles
 # only the test files that define such a suite; ctest then runs exactly these. A suite joins by
 # its name here (and its program, if new).
 tsan_suites=(
@@ -32,6 +33,7 @@ tsan_suites=(
   'PlayerTests SceneLoadingTest|PreloadGlobalManagersTest'
   'MonoTests ScriptRegistryThreads'
   'GfxDeviceTests GfxCommandStream|GfxDeviceClientThreads'
+  'ShadersTests ShaderParseThreads'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

@@ -7,6 +7,8 @@
 // class streamed in both byte orders and with its type tree.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -279,6 +281,35 @@ void WriteTypeTreesAndObjects()
         Emit("SafeBinaryReadFuzzer", name, input.data(), input.size());
     }
 }
+// The built-in shaders and small texts that reach every block of the language, each behind the
+// byte that chooses the renderer (0: OpenGL with every capability off but fixed function).
+void WriteShaderTexts()
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const char* file : {"Unlit-Color", "Unlit-Texture", "Diffuse", "Specular", "Sprite", "Internal-ErrorShader"})
+    {
+        std::ifstream stream(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file + ".shader", std::ios::binary);
+        std::stringstream text;
+        text << stream.rdbuf();
+        texts.emplace_back(file, text.str());
+    }
+    texts.emplace_back("states", "Shader \"S\" { Category { Blend [_A] One, Zero One BlendOp Min ZTest Greater "
+                                 "SubShader { Tags { Queue = Overlay } LOD 5 Pass { Stencil { Ref 1 CompBack Less "
+                                 "ZFailFront IncrWrap } Fog { Mode Exp Density 0.5 } ColorMask RA AlphaTest Off "
+                                 "Offset -1, [_U] } UsePass \"Base/P\" GrabPass { \"_G\" } } } Fallback \"Base\" }");
+    texts.emplace_back("programs",
+                       "Shader \"P\" { Properties { [Gamma] _T (\"T\", Cube) = \"\" { TexGen ObjectLinear } "
+                       "_R (\"R\", Range(0, 1)) = 0.5 } SubShader { Pass { Program \"vp\" { SubProgram "
+                       "\"opengl \" { Keywords { \"SHADOWS_NATIVE\" } Bind \"vertex\" ATTR0 Vector 0 [_C] "
+                       "SetTexture 0 [_T] Cube \"!!GLSL\" } } SetTexture [_T] { Combine texture * primary "
+                       "+ previous, one - texture Quad } } } }");
+    texts.emplace_back("directives", "/* a /* b */ */ #LINE 7\r\n#warning w\nShader \"D\" { // c\n }");
+    for (const auto& [name, text] : texts)
+    {
+        const std::string input = std::string(1, '\0') + text;
+        Emit("ShaderTextFuzzer", name, input.data(), input.size());
+    }
+}
 } // namespace
 
 // Small PNG and JPEG files of our encoders: with and without alpha, odd sizes, and each once
@@ -322,6 +353,7 @@ int main(int argc, char** argv)
     WriteTypeTreesAndObjects();
     WriteScriptData();
     WriteImageFiles();
+    WriteShaderTexts();
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

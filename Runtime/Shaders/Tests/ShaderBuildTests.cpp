@@ -1,0 +1,471 @@
+// The build driver and the runtime shader objects: fallbacks, UsePass, pass and sub-shader
+// removal, the derived sub-shader facts, the render state conversion with its device
+// descriptions and the built-in shaders.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderBuild.h"
+#include "Runtime/Shaders/Language/ShaderTags.h"
+#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+// Shaders found by name for UsePass and Fallback.
+struct ShaderLibraryFixture
+{
+    std::map<std::string, std::shared_ptr<RuntimeShader>> shaders;
+
+    static const RuntimeShader* Find(const char* name, void* self)
+    {
+        auto& shaders = static_cast<ShaderLibraryFixture*>(self)->shaders;
+        auto found = shaders.find(name);
+        return found == shaders.end() ? nullptr : found->second.get();
+    }
+    ShaderBuildTarget Target()
+    {
+        ShaderBuildTarget target;
+        target.findShader = &Find;
+        target.findShaderUserData = this;
+        return target;
+    }
+    std::shared_ptr<RuntimeShader> Build(const std::string& text, ShaderErrorList& errors,
+                                         const ShaderBuildTarget* target = nullptr)
+    {
+        auto shader = BuildShaderFromText(text.data(), text.size(), target ? *target : Target(), errors);
+        if (shader)
+            shaders[shader->name] = shader;
+        return shader;
+    }
+};
+
+bool HasShaderMessage(const ShaderErrorList& errors, const std::string& message, bool warning)
+{
+    for (const ShaderError& record : errors.Records())
+        if (record.message == message && record.warning == warning)
+            return true;
+    return false;
+}
+
+std::string ReadBuiltinShader(const char* file)
+{
+    std::ifstream stream(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file, std::ios::binary);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
+{
+    ShaderLibraryFixture library;
+    struct Expected
+    {
+        const char* file;
+        const char* name;
+        size_t subShaders; // own ones and the fallbacks'
+        int queue;
+    };
+    const Expected kBuiltins[] = {
+        {"Unlit-Color.shader", "Kavri/Unlit Color", 1, 2000},
+        {"Unlit-Texture.shader", "Kavri/Unlit Texture", 2, 2000},
+        {"Diffuse.shader", "Kavri/Diffuse", 3, -1},
+        {"Specular.shader", "Kavri/Specular", 4, -1},
+        {"Sprite.shader", "Kavri/Sprite", 1, 3000},
+        {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
+    };
+    for (const Expected& builtin : kBuiltins)
+    {
+        ShaderErrorList errors;
+        auto shader = library.Build(ReadBuiltinShader(builtin.file), errors);
+        ASSERT_TRUE(shader) << builtin.file;
+        EXPECT_EQ(errors.Size(), 0u) << builtin.file << ": " << errors.Records()[0].message;
+        EXPECT_EQ(shader->name, builtin.name);
+        EXPECT_EQ(shader->subShaders.size(), builtin.subShaders) << builtin.file;
+        EXPECT_EQ(shader->subShaders[0].renderQueue, builtin.queue) << builtin.file;
+    }
+    const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
+    const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr);
+    EXPECT_EQ(states.raster.cullMode, kCullOff);
+    EXPECT_FALSE(states.depth.depthWrite);
+    EXPECT_EQ(states.blend.srcBlend, kBlendSrcAlpha);
+    EXPECT_EQ(sprite.passes[0]->stages.size(), 2u);
+    // A fallback's passes are shared, not copied.
+    EXPECT_EQ(library.shaders["Kavri/Specular"]->subShaders[1].passes[0],
+              library.shaders["Kavri/Diffuse"]->subShaders[0].passes[0]);
+}
+
+TEST(ShaderBuild, ErrorShaderIsBuiltIn)
+{
+    std::shared_ptr<const RuntimeShader> shader = GetErrorShader();
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->subShaders.size(), 1u);
+    const RuntimePass& pass = *shader->subShaders[0].passes.at(0);
+    EXPECT_EQ(pass.state.color.x.value, 1.0f);
+    EXPECT_EQ(pass.state.color.y.value, 0.0f);
+    EXPECT_EQ(pass.state.color.z.value, 1.0f);
+}
+
+TEST(ShaderBuild, TextWithErrorsGivesNoShaderAndKeepsTheLines)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    const std::string text = "Shader \"Bad\" {\n SubShader {\n  Pass {\n   Blend Nowhere\n  }\n }\n}\n";
+    std::unique_ptr<ParsedShader> parsed;
+    auto shader = BuildShaderFromText(text.data(), text.size(), library.Target(), errors, &parsed);
+    EXPECT_FALSE(shader);
+    EXPECT_FALSE(parsed);
+    ASSERT_EQ(errors.Size(), 1u);
+    EXPECT_EQ(errors.Records()[0].line, 4);
+
+    // An error that does not stop the parse still keeps the runtime shader from being made.
+    const std::string kept = "Shader \"Kept\" { SubShader { Pass { Program \"zz\" { } } } }";
+    shader = BuildShaderFromText(kept.data(), kept.size(), library.Target(), errors, &parsed);
+    EXPECT_FALSE(shader);
+    EXPECT_TRUE(parsed);
+    EXPECT_TRUE(HasShaderMessage(errors, "Shader program had errors", false));
+    EXPECT_EQ(errors.Size(), 1u); // the first build's records were cleared
+}
+
+TEST(ShaderBuild, FallbackToItselfIsIgnoredWithAWarning)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    auto shader = library.Build("Shader \"Self\" { SubShader { Pass { } } Fallback \"Self\" }", errors);
+    ASSERT_TRUE(shader);
+    EXPECT_TRUE(shader->fallback.empty());
+    EXPECT_TRUE(HasShaderMessage(errors, "can't fallback to the same shader name 'Self'", true));
+}
+
+TEST(ShaderBuild, UsePassSharesTheNamedPassesOfTheOtherShader)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    ASSERT_TRUE(library.Build("Shader \"Base\" { SubShader { Pass { Name \"Outline\" Cull Front } Pass { Name "
+                              "\"outline\" } Pass { } } }",
+                              errors));
+    auto user = library.Build("Shader \"User\" { SubShader { UsePass \"Base/OUTLINE\" Pass { } } }", errors);
+    ASSERT_TRUE(user);
+    const RuntimeSubShader& subShader = user->subShaders.at(0);
+    ASSERT_EQ(subShader.passes.size(), 3u); // both passes named OUTLINE, then its own
+    EXPECT_EQ(subShader.passes[0], library.shaders["Base"]->subShaders[0].passes[0]);
+    EXPECT_EQ(errors.Size(), 0u);
+}
+
+struct UsePassFailureCase
+{
+    const char* text;
+    const char* error; // null when none
+    bool noSubShadersWarning;
+};
+
+class ShaderBuildUsePassFailures : public testing::TestWithParam<UsePassFailureCase>
+{
+};
+
+TEST_P(ShaderBuildUsePassFailures, DropTheSubShader)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    ASSERT_TRUE(library.Build("Shader \"Base\" { SubShader { Pass { Name \"P\" } } }", errors));
+    EXPECT_FALSE(library.Build(GetParam().text, errors)) << GetParam().text;
+    if (GetParam().error)
+    {
+        EXPECT_TRUE(HasShaderMessage(errors, GetParam().error, false)) << GetParam().text;
+    }
+    EXPECT_EQ(HasShaderMessage(errors, "No subshaders can run on this graphics card", true),
+              GetParam().noSubShadersWarning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShaderBuildUsePassFailures,
+    testing::Values(UsePassFailureCase{"Shader \"U\" { SubShader { UsePass \"Base/Missing\" } }", nullptr, true},
+                    UsePassFailureCase{"Shader \"U\" { SubShader { UsePass \"Base/p\" } }", nullptr, true},
+                    UsePassFailureCase{"Shader \"U\" { SubShader { UsePass \"Nobody/P\" } Fallback Off }", nullptr,
+                                       false},
+                    UsePassFailureCase{"Shader \"U\" { SubShader { UsePass \"/P\" } }",
+                                       "UsePass: unable to separate shader/passname part in '/P'", true},
+                    UsePassFailureCase{"Shader \"U\" { SubShader { UsePass \"NoSlash\" } }",
+                                       "UsePass: unable to separate shader/passname part in 'NoSlash'", true}));
+
+TEST(ShaderBuild, DeferredPassesAreLeftOutWithoutDeferredShading)
+{
+    ShaderLibraryFixture library;
+    ShaderBuildTarget target = library.Target();
+    target.supportsDeferred = false;
+    ShaderErrorList errors;
+    auto shader = library.Build("Shader \"D\" { SubShader { Pass { Tags { \"LightMode\" = \"Deferred\" } } "
+                                "Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }",
+                                errors, &target);
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->subShaders[0].passes.size(), 1u);
+    EXPECT_EQ(shader->subShaders[0].passes[0]->lightMode, kLightModeForwardBase);
+}
+
+TEST(ShaderBuild, NativeShadowVariantsNeedTheCapability)
+{
+    const std::string text = R"(Shader "N" { SubShader { Pass {
+        Program "vp" { SubProgram "opengl " { Keywords { "SHADOWS_NATIVE" } "!!GLSL a" } SubProgram "opengl " { "!!GLSL b" } }
+    } } })";
+    for (bool native : {false, true})
+    {
+        ShaderLibraryFixture library;
+        ShaderBuildTarget target = library.Target();
+        target.renderer = kGfxRendererOpenGL;
+        target.supportsNativeShadows = native;
+        ShaderErrorList errors;
+        auto shader = library.Build(text, errors, &target);
+        ASSERT_TRUE(shader);
+        EXPECT_EQ(shader->subShaders[0].passes[0]->programs[kProgramStageVertex]->variants.size(), native ? 2u : 1u);
+    }
+}
+
+struct PlatformCase
+{
+    int renderer;
+    int featureLevel;
+    const char* platform;
+    bool matches;
+};
+
+class ShaderBuildPlatforms : public testing::TestWithParam<PlatformCase>
+{
+};
+
+TEST_P(ShaderBuildPlatforms, MatchTheRenderer)
+{
+    ShaderBuildTarget target;
+    target.renderer = GetParam().renderer;
+    target.d3d11FeatureLevel = GetParam().featureLevel;
+    EXPECT_EQ(PlatformStringMatches(target, GetParam().platform), GetParam().matches)
+        << GetParam().renderer << " " << (GetParam().platform ? GetParam().platform : "(null)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShaderBuildPlatforms,
+                         testing::Values(PlatformCase{kGfxRendererOpenGL, 0, nullptr, true},
+                                         PlatformCase{kGfxRendererOpenGL, 0, "opengl ", true},
+                                         PlatformCase{kGfxRendererOpenGL, 0, "d3d9 ", false},
+                                         PlatformCase{kGfxRendererD3D11, 93, "d3d11_9x ", true},
+                                         PlatformCase{kGfxRendererD3D11, 110, "d3d11_9x ", true},
+                                         PlatformCase{kGfxRendererD3D11, 93, "d3d11 ", false},
+                                         PlatformCase{kGfxRendererD3D11, 110, "d3d11 ", true},
+                                         PlatformCase{kGfxRendererOpenGLES20, 0, "gles", false},
+                                         PlatformCase{kGfxRendererOpenGLES20, 0, "gles ", true},
+                                         PlatformCase{kGfxRendererNull, 0, "anything", true}));
+
+// Property values for the device descriptions.
+class PropertyValuesFixture : public ShaderPropertySource
+{
+public:
+    std::map<std::string, float> floats;
+
+    const float* FindFloat(Tintral::FastPropertyName name, ShaderPropertyFound& found) const override
+    {
+        auto at = floats.find(name.GetName());
+        found = at == floats.end() ? kPropertyNotFound : kPropertyFoundInSheet;
+        return at == floats.end() ? &m_Zero : &at->second;
+    }
+    const Vector4f* FindVector(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
+    {
+        found = kPropertyNotFound;
+        return &m_Vector;
+    }
+    const Matrix4x4f* FindMatrix(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
+    {
+        found = kPropertyNotFound;
+        return &m_Matrix;
+    }
+    bool FindTexture(Tintral::FastPropertyName, TextureBinding&, ShaderPropertyFound& found) const override
+    {
+        found = kPropertyNotFound;
+        return false;
+    }
+
+private:
+    float m_Zero = 0.0f;
+    Vector4f m_Vector = Vector4f(0, 0, 0, 0);
+    Matrix4x4f m_Matrix;
+};
+
+PassRenderState BuildSinglePassState(const std::string& passBody)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    auto shader = library.Build("Shader \"S\" { SubShader { Pass { " + passBody + " } } }", errors);
+    EXPECT_TRUE(shader) << passBody;
+    return shader ? shader->subShaders[0].passes[0]->state : PassRenderState();
+}
+
+TEST(PassRenderState, ShadowCasterOffsetOfOneOneBecomesNone)
+{
+    const char* kShadowCaster = "Tags { \"LightMode\" = \"ShadowCaster\" } ";
+    PassRenderState caster = BuildSinglePassState(std::string(kShadowCaster) + "Offset 1, 1");
+    EXPECT_EQ(caster.offsetFactor.value, 0.0f);
+    EXPECT_EQ(caster.offsetUnits.value, 0.0f);
+    PassRenderState bound = BuildSinglePassState(std::string(kShadowCaster) + "Offset [_F], 1");
+    EXPECT_NE(bound.offsetFactor.name, -1);
+    EXPECT_EQ(bound.offsetUnits.value, 1.0f);
+    PassRenderState other = BuildSinglePassState("Offset 1, 1");
+    EXPECT_EQ(other.offsetFactor.value, 1.0f);
+}
+
+TEST(PassRenderState, DeviceValuesAreClampedToTheirRanges)
+{
+    PassRenderState state = BuildSinglePassState("Blend [_Src] [_Dst] BlendOp [_Op] ColorMask [_Mask] Cull [_Cull] "
+                                                 "ZTest [_ZTest] Stencil { Comp [_Comp] Pass [_Pass] }");
+    PropertyValuesFixture values;
+    values.floats = {{"_Src", 12.0f}, {"_Dst", 3.7f},   {"_Op", 25.0f},   {"_Mask", -1.0f},
+                     {"_Cull", 3.0f}, {"_ZTest", 9.0f}, {"_Comp", 11.0f}, {"_Pass", 8.0f}};
+    PassDeviceDescriptions d = MakeDeviceDescriptions(state, &values);
+    EXPECT_EQ(d.blend.srcBlend, 10);
+    EXPECT_EQ(d.blend.dstBlend, 3);
+    EXPECT_EQ(d.blend.blendOp, 20);
+    EXPECT_EQ(d.blend.renderTargetWriteMask, 0u);
+    EXPECT_EQ(d.raster.cullMode, 2);
+    EXPECT_EQ(d.depth.depthFunc, 8);
+    EXPECT_EQ(d.stencil.stencilFuncFront, 8);
+    EXPECT_EQ(d.stencil.stencilPassOpFront, 7);
+}
+
+struct StencilFaceCase
+{
+    const char* passBody;
+    bool enabled;
+    int frontCompare;
+    int backCompare;
+};
+
+class PassRenderStateStencilFaces : public testing::TestWithParam<StencilFaceCase>
+{
+};
+
+TEST_P(PassRenderStateStencilFaces, FollowTheCulledSide)
+{
+    PassDeviceDescriptions d = MakeDeviceDescriptions(BuildSinglePassState(GetParam().passBody), nullptr);
+    EXPECT_EQ(d.stencil.stencilEnable, GetParam().enabled) << GetParam().passBody;
+    EXPECT_EQ(d.stencil.stencilFuncFront, GetParam().frontCompare) << GetParam().passBody;
+    EXPECT_EQ(d.stencil.stencilFuncBack, GetParam().backCompare) << GetParam().passBody;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassRenderStateStencilFaces,
+                         testing::Values(StencilFaceCase{"Stencil { ReadMask 1 WriteMask 2 }", false, 8, 8},
+                                         StencilFaceCase{"Cull Back Stencil { Ref 1 Comp Equal }", true, 3, 8},
+                                         StencilFaceCase{"Cull Front Stencil { Ref 1 Comp Equal }", true, 8, 3},
+                                         StencilFaceCase{"Cull Off Stencil { Ref 1 Comp Equal }", true, 3, 3},
+                                         StencilFaceCase{"Cull Off Stencil { Comp Equal CompBack Less }", true, 3, 3},
+                                         StencilFaceCase{"Stencil { CompBack Less }", true, 8, 2}));
+
+TEST(RuntimeSubShader, DerivedFactsFollowThePassesAndTags)
+{
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    auto always = library.Build("Shader \"A\" { SubShader { Pass { } } }", errors);
+    ASSERT_TRUE(always);
+    EXPECT_EQ(always->subShaders[0].lightModeGroups, 5u);
+    EXPECT_TRUE(always->subShaders[0].hasLitPasses);
+    EXPECT_TRUE(always->subShaders[0].castsShadows);
+
+    auto lit = library.Build(R"(Shader "L" { SubShader {
+        Tags { "ForceNoShadowCasting" = "True" "Queue" = "AlphaTest" }
+        Pass { Tags { "LightMode" = "ForwardBase" } }
+        Pass { Tags { "LightMode" = "ForwardAdd" "ShadowSupport" = "x" } }
+        Pass { Tags { "LightMode" = "shadowcaster" } }
+    } })",
+                             errors);
+    ASSERT_TRUE(lit);
+    const RuntimeSubShader& subShader = lit->subShaders[0];
+    EXPECT_EQ(subShader.lightModeGroups, 1u << 2);
+    EXPECT_TRUE(subShader.hasForwardAddPass);
+    EXPECT_TRUE(subShader.forwardAddSupportsShadows);
+    EXPECT_EQ(subShader.shadowCasterPass, 2);
+    EXPECT_FALSE(subShader.castsShadows);
+    EXPECT_EQ(subShader.renderQueue, 2450);
+    EXPECT_EQ(subShader.FindPassByLightMode(kLightModeForwardAdd), 1);
+    EXPECT_EQ(subShader.FindPassByLightMode(kLightModeMeta), -1);
+}
+
+TEST(RuntimeSubShader, UnknownQueueIsLogged)
+{
+    KavriTestSupport::LogCapture log;
+    ShaderLibraryFixture library;
+    ShaderErrorList errors;
+    auto shader = library.Build("Shader \"Q\" { SubShader { Tags { \"Queue\" = \"Foo\" } Pass { } } }", errors);
+    ASSERT_TRUE(shader);
+    EXPECT_EQ(shader->subShaders[0].renderQueue, -1);
+    EXPECT_TRUE(log.Contains("Undefined Queue: 'Foo'"));
+}
+
+TEST(ShaderTags, NamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    const int id = GetShaderTagID("SomeTagOnlyThisTestUses");
+    EXPECT_EQ(GetShaderTagID("SOMETAGONLYTHISTESTUSES"), id);
+    EXPECT_EQ(GetShaderTagID("AnotherTagOnlyThisTestUses"), id + 1);
+    EXPECT_EQ(GetShaderTagName(id), "SomeTagOnlyThisTestUses");
+    EXPECT_EQ(GetShaderTagName(-5), "<unknown tag>");
+}
+
+// A pass whose only program has no variant for the renderer cannot run.
+const char* const kUnsupportedProgram = "Program \"vp\" { SubProgram \"d3d9 \" { \"vs_2_0\" } }";
+
+TEST(IsSubShaderSupported, OneUnusableShadowPassIsToleratedPerShader)
+{
+    ShaderLibraryFixture library;
+    ShaderBuildTarget target = library.Target();
+    target.renderer = kGfxRendererOpenGL;
+    const std::string shadowOnly =
+        std::string("SubShader { Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ") + kUnsupportedProgram + " } }";
+    ShaderErrorList errors;
+    auto shader = library.Build("Shader \"Shadows\" { " + shadowOnly + shadowOnly + " }", errors, &target);
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->subShaders.size(), 1u); // the last one was tested first and stays
+    EXPECT_EQ(shader->subShaders[0].usablePassCount, 0);
+    EXPECT_EQ(shader->subShaders[0].passes.size(), 1u);
+}
+
+TEST(IsSubShaderSupported, UnusableVertexLitPassesDependOnFixedFunction)
+{
+    const std::string text = std::string("Shader \"V\" { SubShader { Pass { Name \"A\" ") + kUnsupportedProgram +
+                             " } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }";
+    for (bool fixedFunction : {true, false})
+    {
+        ShaderLibraryFixture library;
+        ShaderBuildTarget target = library.Target();
+        target.renderer = kGfxRendererOpenGL;
+        target.hasFixedFunction = fixedFunction;
+        ConsoleCapture console;
+        ShaderErrorList errors;
+        auto shader = library.Build(text, errors, &target);
+        if (fixedFunction)
+        {
+            EXPECT_FALSE(shader);
+            EXPECT_TRUE(HasShaderMessage(errors, "No subshaders can run on this graphics card", true));
+            continue;
+        }
+        ASSERT_TRUE(shader);
+        EXPECT_TRUE(console.Contains("WARNING: Shader Unsupported: 'V' - Pass 'A' removed."));
+        ASSERT_EQ(shader->subShaders[0].passes.size(), 1u); // the shadow caster alone
+        EXPECT_TRUE(shader->subShaders[0].needsDefaultPass);
+    }
+}
+
+TEST(IsSubShaderSupported, PassesOfAGroupGoTogether)
+{
+    ShaderLibraryFixture library;
+    ShaderBuildTarget target = library.Target();
+    target.renderer = kGfxRendererOpenGL;
+    ShaderErrorList errors;
+    auto shader =
+        library.Build(std::string("Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } ") +
+                          kUnsupportedProgram +
+                          " } Pass { Tags { \"LightMode\" = \"ForwardAdd\" } } "
+                          "Pass { Tags { \"LightMode\" = \"Vertex\" } } } }",
+                      errors, &target);
+    ASSERT_TRUE(shader);
+    ASSERT_EQ(shader->subShaders[0].passes.size(), 1u);
+    EXPECT_EQ(shader->subShaders[0].passes[0]->lightMode, kLightModeVertex);
+}
+}

@@ -1,0 +1,5 @@
+Shader "Broken" {
+    SubShader {
+        Pass { Cull Sideways }
+    }
+}
