@@ -122,7 +122,9 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height, int, int) con
     return width <= maxSize && height <= maxSize;
 }
 
-TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
+TextureID GfxDevice::CreateTextureID() { return AllocateTextureID(); }
+
+TextureID GfxDevice::AllocateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()
 {

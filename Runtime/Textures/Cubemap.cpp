@@ -212,7 +212,7 @@ void Cubemap::RebuildMipMap()
 void Cubemap::UploadTexture(bool reupload)
 {
     // A cubemap without pixels uploads nothing, as a 2D texture does.
-    if (m_TexData == nullptr)
+    if (m_TexData == nullptr || !IsGfxDevice())
         return;
     if (GetGLWidth() != GetGLHeight() || GetImageCount() != kCubeFaceCount)
         ErrorStringObject("GetGLWidth() != GetGLHeight() || GetImageCount() != 6", GetInstanceID());

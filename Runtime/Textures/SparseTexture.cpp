@@ -21,7 +21,7 @@ SparseTexture::~SparseTexture() { DestroyDeviceObject(); }
 void SparseTexture::DestroyDeviceObject()
 {
     if (m_Initialized)
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
     m_Initialized = false;
 }
 
@@ -41,7 +41,7 @@ bool SparseTexture::InitTexture(int width, int height, int format, int mipCount,
         ErrorString("Invalid texture format for SparseTexture");
         return false;
     }
-    if (caps.sparseTextures == 0)
+    if (caps.sparseTextures == 0 || !IsGfxDevice())
     {
         ErrorString("Sparse textures are not supported");
         return false;
@@ -75,7 +75,7 @@ bool SparseTexture::InitTexture(int width, int height, int format, int mipCount,
 
 bool SparseTexture::TileUploadErrorCheck(int tileX, int tileY, int mip) const
 {
-    if (GetGraphicsCaps().sparseTextures == 0)
+    if (GetGraphicsCaps().sparseTextures == 0 || !IsGfxDevice())
         return false;
     if (!m_Initialized)
     {

@@ -56,6 +56,8 @@ int TextureSettings::GetEffectiveAniso() const
 
 void TextureSettings::Apply(TextureID texture, int dimension, bool hasMipMap, int colorSpace) const
 {
+    if (!IsGfxDevice())
+        return;
     GetGfxDevice().SetTextureParams(texture, TextureDimension(dimension), m_FilterMode, m_WrapMode, GetEffectiveAniso(),
                                     hasMipMap, colorSpace);
 }
@@ -78,7 +80,7 @@ void GetUserAnisoLimits(int& minimum, int& maximum)
 }
 
 Texture::Texture(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_TexID(GetRealGfxDevice().CreateTextureID()), m_TexEnvUsers(label)
+    : Super(label, mode), m_TexID(NewTextureID()), m_TexEnvUsers(label)
 {
 }
 
@@ -93,7 +95,7 @@ void Texture::ApplySettings()
 void Texture::MainThreadCleanup()
 {
     UnregisterTextureID(m_TexID);
-    if (m_TexID != 0)
+    if (m_TexID != 0 && IsGfxDevice())
         GetRealGfxDevice().FreeTextureID(m_TexID);
     m_TexID = 0;
     ClearTexEnvUsers();
@@ -169,9 +171,23 @@ void Texture::SetUVScale(float x, float y)
     NotifyUVScaleChanged();
 }
 
-void* Texture::GetNativeTexturePtr() const { return GetGfxDevice().GetNativeTexturePointer(m_TexID); }
+void* Texture::GetNativeTexturePtr() const
+{
+    return IsGfxDevice() ? GetGfxDevice().GetNativeTexturePointer(m_TexID) : nullptr;
+}
 
-intptr_t Texture::GetNativeTextureID() const { return GetGfxDevice().GetNativeTextureID(m_TexID); }
+intptr_t Texture::GetNativeTextureID() const { return IsGfxDevice() ? GetGfxDevice().GetNativeTextureID(m_TexID) : 0; }
+
+void DeleteDeviceTexture(TextureID texture)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().DeleteTexture(texture);
+}
+
+TextureID NewTextureID()
+{
+    return IsGfxDevice() ? GetRealGfxDevice().CreateTextureID() : GfxDevice::AllocateTextureID();
+}
 
 void Texture::AddTexEnvUser(TextureEnvironmentLink* environment)
 {

@@ -178,6 +178,13 @@ protected:
     bool m_MipMap = false;
 };
 
+// A texture ID from the real device, or from the same process-wide counter while there is no
+// device. Textures made without a device are never uploaded: every device call of the texture
+// classes is skipped then.
+TextureID NewTextureID();
+// DeleteTexture on the current device, when there is one.
+void DeleteDeviceTexture(TextureID texture);
+
 // The clamp TextureSettings::Apply puts on anisotropy; values outside 1..16 are logged and kept.
 void SetUserAnisoLimits(int minimum, int maximum);
 void GetUserAnisoLimits(int& minimum, int& maximum);

@@ -168,19 +168,16 @@ void ExtractSharedTextureMipLevel(const SharedTextureData& data, SharedTextureDa
 
 // --- Texture2D ---
 
-Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_UnscaledTexID(GetRealGfxDevice().CreateTextureID())
-{
-}
+Texture2D::Texture2D(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_UnscaledTexID(NewTextureID()) {}
 
 Texture2D::~Texture2D() { DestroyTexture(); }
 
 void Texture2D::DeleteDeviceTextures()
 {
     if (m_TextureUploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
     if (m_UnscaledTextureUploaded)
-        GetGfxDevice().DeleteTexture(m_UnscaledTexID);
+        DeleteDeviceTexture(m_UnscaledTexID);
     m_TextureUploaded = false;
     m_UnscaledTextureUploaded = false;
 }
@@ -195,7 +192,7 @@ void Texture2D::MainThreadCleanup()
 {
     DeleteDeviceTextures();
     UnregisterTextureID(m_UnscaledTexID);
-    if (m_UnscaledTexID != 0)
+    if (m_UnscaledTexID != 0 && IsGfxDevice())
         GetRealGfxDevice().FreeTextureID(m_UnscaledTexID);
     m_UnscaledTexID = 0;
     Super::MainThreadCleanup();
@@ -301,7 +298,7 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     if (!representable || total > int64_t(UINT32_MAX) ||
         total + TextureDataPaddingForFormat(format) > int64_t(UINT32_MAX))
         return false;
-    if (nativeTexture != 0)
+    if (nativeTexture != 0 && IsGfxDevice())
         GetGfxDevice().RegisterNativeTexture(m_TexID, reinterpret_cast<void*>(nativeTexture));
     if ((flags & kTextureInitKeepDeviceTextures) != 0)
         ReleaseTextureData(m_TexData);
@@ -324,6 +321,8 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
 void UploadTexture2DData(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int mipCount,
                          int format, uint32_t uploadFlags, int usageMode, int colorSpace, int masterTextureLimit)
 {
+    if (!IsGfxDevice())
+        return;
     int skip = std::min(masterTextureLimit, mipCount - 1);
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
         --skip;
@@ -363,7 +362,9 @@ void Texture2D::UploadTexture(bool reupload)
         ErrorStringObject("No texture data available to upload", GetInstanceID());
         return;
     }
-    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0)
+    // Without a device (a program that loads without graphics) nothing is uploaded and the pixels
+    // stay in memory.
+    if (m_TexData->GetWidth() == 0 || m_TexData->GetHeight() == 0 || !IsGfxDevice())
         return;
     if (m_TextureDimension == kTexDimDeprecated1D)
         m_TextureDimension = kTexDim2D;

@@ -106,8 +106,6 @@ public:
     void SetPixels32(int mip, const ColorRGBA32* colours, int arraySize);
     void SetPixels32(int x, int y, int width, int height, const ColorRGBA32* colours, int mip);
     bool ResizeWithFormat(int width, int height, int format, int flags);
-    bool EncodeToPNG(dynamic_array<uint8_t>& bytes);
-    bool EncodeToJPG(dynamic_array<uint8_t>& bytes, int quality);
 
 protected:
     // Releases the data and deletes both device textures.

@@ -32,7 +32,7 @@ Texture3D::~Texture3D()
 {
     FreeData();
     if (m_Uploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
 }
 
 void Texture3D::FreeData()
@@ -85,7 +85,7 @@ bool Texture3D::InitTexture(int width, int height, int depth, int format, bool m
     FreeData();
     if (m_Uploaded)
     {
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
         m_Uploaded = false;
     }
     m_Data = data;
@@ -157,7 +157,7 @@ bool Texture3D::ExtractImage(ImageReference& image, int /*imageIndex*/) const
 
 void Texture3D::UploadTexture(bool reupload)
 {
-    if (!GetGraphicsCaps().has3DTexture || m_Data == nullptr)
+    if (!IsGfxDevice() || !GetGraphicsCaps().has3DTexture || m_Data == nullptr)
         return;
     const uint32_t flags = (reupload || !m_Uploaded) ? 2u : 0u;
     GfxDevice& device = GetGfxDevice();
@@ -174,7 +174,7 @@ void Texture3D::UploadToGfxDevice() { UploadTexture(true); }
 void Texture3D::UnloadFromGfxDevice(bool /*forceUnloadAll*/)
 {
     if (m_Uploaded)
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
     m_Uploaded = false;
 }
 
@@ -221,7 +221,7 @@ template<class TransferFunction> void Texture3D::Transfer(TransferFunction& tran
     FreeData();
     if (m_Uploaded)
     {
-        GetGfxDevice().DeleteTexture(m_TexID);
+        DeleteDeviceTexture(m_TexID);
         m_Uploaded = false;
     }
     // A block whose size differs from the stored data size, or an unusable format, is skipped.

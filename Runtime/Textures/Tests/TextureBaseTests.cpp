@@ -2,7 +2,10 @@
 // repair, texture environments, the ID map, the retain count and the class-wide reloads.
 #include <gtest/gtest.h>
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 using namespace TextureTests;
@@ -170,4 +173,32 @@ TEST_F(TextureBase, TheMasterLimitReloadsTexturesOnlyWhenAskedTo)
     device.uploads.clear();
     Texture::ReloadAll();
     EXPECT_EQ(1u, device.uploads.size());
+}
+
+TEST_F(TextureBase, WithoutADeviceTexturesGetIDsAndKeepTheirPixelsButCallNoDevice)
+{
+    SetGfxDevice(nullptr);
+    {
+        ScopedTexture<Texture2D> texture;
+        ScopedTexture<Texture2D> other;
+        EXPECT_NE(texture->GetTextureID(), other->GetTextureID());
+        ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, kTextureInitMipMap));
+        texture->SetIsReadable(false);
+        texture->Apply(true, false);
+        texture->SetFilterMode(0);
+        EXPECT_NE(nullptr, texture->GetSharedTextureData()) << "nothing was uploaded, so nothing is dropped";
+        EXPECT_FALSE(texture->IsUploaded());
+        ScopedTexture<Cubemap> cubemap;
+        ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0));
+        cubemap->Apply(false, false);
+        ScopedTexture<Texture3D> volume;
+        ASSERT_TRUE(volume->InitTexture(2, 2, 2, kTexFormatAlpha8, false));
+        volume->Apply(false);
+        EXPECT_FALSE(volume->IsUploaded());
+        ScopedTexture<SparseTexture> sparse;
+        EXPECT_FALSE(sparse->InitTexture(256, 256, kTexFormatRGBA32, 1, true));
+        EXPECT_TRUE(log.Contains("Sparse textures are not supported"));
+    }
+    EXPECT_TRUE(device.uploads.empty());
+    EXPECT_TRUE(device.params.empty());
 }
