@@ -76,6 +76,179 @@ uint8_t* PixelAt(const BlitSurface& surface, int x, int y)
     return surface.pixels + static_cast<intptr_t>(y) * surface.pitch +
            static_cast<intptr_t>(x) * surface.format.BytesPerPixel();
 }
+
+// Conversion between integer formats of at most 32 bits whose channels are contiguous masks of
+// at most 8 bits, without going through floats: each destination channel is the source channel
+// rescaled with rounding, round(v x destinationMax / sourceMax), which is exactly what the float
+// path stores for these widths; channels the source lacks are constant bits.
+struct IntegerChannelMap
+{
+    int sourceBytes = 0;
+    int destinationBytes = 0;
+    bool eightBitSource = true; // every mapped source channel is 8 bits wide
+    uint32_t sourceShift[4] = {};
+    uint32_t sourceMax[4] = {};
+    uint32_t destinationMax[4] = {}; // 0: the channel contributes nothing
+    uint32_t destinationShift[4] = {};
+    uint32_t constantBits = 0;
+};
+
+bool ContiguousNarrowMask(uint32_t mask, uint32_t& shift, uint32_t& maximum)
+{
+    if (mask == 0)
+        return false;
+    shift = static_cast<uint32_t>(LowestBit(mask));
+    maximum = mask >> shift;
+    return (maximum & (maximum + 1)) == 0 && maximum <= 0xFF;
+}
+
+bool BuildIntegerChannelMap(const PixelFormat& source, const PixelFormat& destination, IntegerChannelMap& map)
+{
+    if (source.type != kPixelFormatInteger || destination.type != kPixelFormatInteger || source.bits % 8 != 0 ||
+        destination.bits % 8 != 0 || source.bits < 8 || source.bits > 32 || destination.bits < 8 ||
+        destination.bits > 32)
+        return false;
+    map.sourceBytes = source.BytesPerPixel();
+    map.destinationBytes = destination.BytesPerPixel();
+    const float missingColour = IsAlphaOnly(source) ? 1.0f : 0.0f;
+    for (int c = 0; c < 4; ++c)
+    {
+        const uint32_t mask = destination.masks[c];
+        if (mask == 0)
+            continue;
+        // A mask shared with an earlier channel (luminance) is written by that channel.
+        bool shared = false;
+        for (int earlier = 0; earlier < c; ++earlier)
+            shared = shared || (destination.masks[earlier] & mask) != 0;
+        if (shared)
+            continue;
+        uint32_t shift = 0, maximum = 0;
+        if (!ContiguousNarrowMask(mask, shift, maximum))
+            return false;
+        if (source.masks[c] == 0)
+        {
+            map.constantBits |= static_cast<uint32_t>(WriteIntegerChannel(c == 3 ? 1.0f : missingColour, mask));
+            continue;
+        }
+        if (!ContiguousNarrowMask(source.masks[c], map.sourceShift[c], map.sourceMax[c]))
+            return false;
+        map.eightBitSource = map.eightBitSource && map.sourceMax[c] == 0xFF;
+        map.destinationMax[c] = maximum;
+        map.destinationShift[c] = shift;
+    }
+    return true;
+}
+
+template<typename Word> Word LoadPixelWord(const uint8_t* pixel)
+{
+    Word word;
+    std::memcpy(&word, pixel, sizeof(word));
+    return word;
+}
+
+// 32-bit pixels with 8-bit channels: arithmetic on every channel, which vectorises; (t + 1 +
+// (t >> 8)) >> 8 is t / 255 for the t that occur here.
+template<typename Destination>
+void ConvertEightBitRow(const IntegerChannelMap& map, const uint8_t* source, uint8_t* destination, int width)
+{
+    const uint32_t s0 = map.sourceShift[0], s1 = map.sourceShift[1], s2 = map.sourceShift[2], s3 = map.sourceShift[3];
+    const uint32_t m0 = map.destinationMax[0], m1 = map.destinationMax[1], m2 = map.destinationMax[2],
+                   m3 = map.destinationMax[3];
+    const uint32_t d0 = map.destinationShift[0], d1 = map.destinationShift[1], d2 = map.destinationShift[2],
+                   d3 = map.destinationShift[3];
+    const uint32_t constant = map.constantBits;
+    for (int x = 0; x < width; ++x)
+    {
+        const uint32_t word = LoadPixelWord<uint32_t>(source + x * 4);
+        const auto scale = [word](uint32_t shift, uint32_t maximum) {
+            const uint32_t t = ((word >> shift) & 0xFF) * maximum + 127;
+            return (t + 1 + (t >> 8)) >> 8;
+        };
+        const Destination out = static_cast<Destination>(constant | (scale(s0, m0) << d0) | (scale(s1, m1) << d1) |
+                                                         (scale(s2, m2) << d2) | (scale(s3, m3) << d3));
+        std::memcpy(destination + x * sizeof(Destination), &out, sizeof(out));
+    }
+}
+
+// 8-bit channels into 8-bit channels of 32-bit pixels: the bytes only move.
+void MoveEightBitChannelsRow(const IntegerChannelMap& map, const uint8_t* source, uint8_t* destination, int width)
+{
+    uint32_t masks[4];
+    for (int c = 0; c < 4; ++c)
+        masks[c] = map.destinationMax[c] == 0 ? 0u : 0xFFu;
+    const uint32_t s0 = map.sourceShift[0], s1 = map.sourceShift[1], s2 = map.sourceShift[2], s3 = map.sourceShift[3];
+    const uint32_t d0 = map.destinationShift[0], d1 = map.destinationShift[1], d2 = map.destinationShift[2],
+                   d3 = map.destinationShift[3];
+    const uint32_t constant = map.constantBits;
+    for (int x = 0; x < width; ++x)
+    {
+        const uint32_t word = LoadPixelWord<uint32_t>(source + x * 4);
+        const uint32_t out = constant | (((word >> s0) & masks[0]) << d0) | (((word >> s1) & masks[1]) << d1) |
+                             (((word >> s2) & masks[2]) << d2) | (((word >> s3) & masks[3]) << d3);
+        std::memcpy(destination + x * 4, &out, sizeof(out));
+    }
+}
+
+// Any other pair: a table per channel from the source value to the destination bits.
+void ConvertTableRows(const IntegerChannelMap& map, const BlitSurface& source, const BlitSurface& destination,
+                      int width, int height)
+{
+    uint32_t tables[4][256];
+    int active[4];
+    int activeCount = 0;
+    for (int c = 0; c < 4; ++c)
+    {
+        if (map.destinationMax[c] == 0)
+            continue;
+        active[activeCount++] = c;
+        const uint32_t sourceMax = map.sourceMax[c];
+        const uint32_t destinationMax = map.destinationMax[c];
+        for (uint32_t v = 0; v <= sourceMax; ++v)
+            tables[c][v] = ((v * destinationMax * 2 + sourceMax) / (2 * sourceMax)) << map.destinationShift[c];
+    }
+    for (int y = 0; y < height; ++y)
+    {
+        const uint8_t* in = PixelAt(source, 0, y);
+        uint8_t* out = PixelAt(destination, 0, y);
+        for (int x = 0; x < width; ++x, in += map.sourceBytes, out += map.destinationBytes)
+        {
+            const uint32_t word = static_cast<uint32_t>(LoadWord(in, map.sourceBytes));
+            uint32_t result = map.constantBits;
+            for (int i = 0; i < activeCount; ++i)
+            {
+                const int c = active[i];
+                result |= tables[c][(word >> map.sourceShift[c]) & map.sourceMax[c]];
+            }
+            StoreWord(out, map.destinationBytes, result);
+        }
+    }
+}
+
+// False when the formats need the float path.
+bool ConvertIntegerFormats(const BlitSurface& source, const BlitSurface& destination, int width, int height)
+{
+    IntegerChannelMap map;
+    if (!BuildIntegerChannelMap(source.format, destination.format, map))
+        return false;
+    if (map.sourceBytes == 4 && map.eightBitSource && (map.destinationBytes == 2 || map.destinationBytes == 4))
+    {
+        bool bytesOnly = map.destinationBytes == 4;
+        for (int c = 0; c < 4; ++c)
+            bytesOnly = bytesOnly && (map.destinationMax[c] == 0 || map.destinationMax[c] == 0xFF);
+        for (int y = 0; y < height; ++y)
+        {
+            if (bytesOnly)
+                MoveEightBitChannelsRow(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
+            else if (map.destinationBytes == 2)
+                ConvertEightBitRow<uint16_t>(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
+            else
+                ConvertEightBitRow<uint32_t>(map, PixelAt(source, 0, y), PixelAt(destination, 0, y), width);
+        }
+        return true;
+    }
+    ConvertTableRows(map, source, destination, width, height);
+    return true;
+}
 } // namespace
 
 PixelFormat GetPixelFormatForTextureFormat(int format)
@@ -181,6 +354,8 @@ void BlitCopy(const BlitSurface& source, const BlitSurface& destination)
     const int width = std::min(source.width, destination.width);
     const int height = std::min(source.height, destination.height);
     const bool sameFormat = std::memcmp(&source.format, &destination.format, sizeof(PixelFormat)) == 0;
+    if (!sameFormat && ConvertIntegerFormats(source, destination, width, height))
+        return;
     for (int y = 0; y < height; ++y)
     {
         if (sameFormat)

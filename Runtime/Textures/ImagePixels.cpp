@@ -1,4 +1,5 @@
 #include "Runtime/Textures/ImagePixels.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -231,11 +232,12 @@ ColorRGBA32* DecompressImageRect(const uint8_t* data, int width, int height, int
     const int rectHeight = (y + blockHeight - y0 + 3) & ~3;
     ColorRGBA32* buffer = static_cast<ColorRGBA32*>(
         KAVRI_MALLOC(kMemTempAlloc, static_cast<size_t>(rectWidth) * rectHeight * sizeof(ColorRGBA32)));
-    const int imageWidth = width > 4 ? width : 4;
+    // Blocks are found by counting them: the size functions round sizes below one block up.
+    const intptr_t blockBytes = CalculateImageSize(4, 4, format);
+    const intptr_t blocksAcross = (std::max(width, 4) + 3) / 4;
     for (int row = 0; row < rectHeight; row += 4)
     {
-        const uint8_t* blocks =
-            data + CalculateImageSize(imageWidth, y0 + row, format) + CalculateImageSize(x0, 4, format);
+        const uint8_t* blocks = data + ((y0 + row) / 4 * blocksAcross + x0 / 4) * blockBytes;
         if (!DecompressTextureBlocks(format, rectWidth, 4, blocks, rectWidth, 4,
                                      buffer + static_cast<intptr_t>(row) * rectWidth))
         {

@@ -1,5 +1,6 @@
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Textures/BlockCompression.h"
 
 namespace
 {
@@ -89,7 +90,19 @@ void DecodeInterpolatedAlphaBlock(const uint8_t* block, ColorRGBA32* out, int pi
 bool DecompressTextureBlocks(int format, int width, int height, const uint8_t* source, int destinationWidth,
                              int destinationHeight, ColorRGBA32* destination)
 {
-    (void)destinationHeight; // only the ETC2 decoders need it
+    switch (format)
+    {
+        case kTexFormatETC2_RGB:
+            DecodeETC2RGBImage(destination, source, width, height, destinationWidth, destinationHeight);
+            return true;
+        case kTexFormatETC2_RGBA1:
+            DecodeETC2RGBA1Image(destination, source, width, height, destinationWidth, destinationHeight);
+            return true;
+        case kTexFormatETC2_RGBA8:
+            DecodeETC2RGBA8Image(destination, source, width, height, destinationWidth, destinationHeight);
+            return true;
+        default: break;
+    }
     if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
         return false;
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;

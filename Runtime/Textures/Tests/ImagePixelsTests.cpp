@@ -79,7 +79,7 @@ TEST(ImagePixels, UnreadableFormatsLogAndReadWhite)
 {
     KavriTestSupport::LogCapture log;
     uint8_t bytes[16] = {};
-    for (int format : {kTexFormatETC2_RGB, kTexFormatETC_RGB4, kTexFormatASTC_RGB_4x4, kTexFormatR16, kTexFormatYUY2})
+    for (int format : {kTexFormatATC_RGB4, kTexFormatETC_RGB4, kTexFormatASTC_RGB_4x4, kTexFormatR16, kTexFormatYUY2})
     {
         log.Clear();
         ExpectColourNear(ColorRGBAf(1, 1, 1, 1), GetImagePixel(bytes, 4, 4, format, kClamp, 0, 0));
@@ -173,7 +173,7 @@ TEST(ImagePixels, RectangleReadsCheckTheirArgumentsInOrder)
         {kTexFormatRGBA32, -1, 3, 1, 2, "Texture rectangle is out of bounds (3 + 2 > 4)"},
         {kTexFormatRGBA4444, 0, 0, 1, 1, "Unsupported texture format"},
         {kTexFormatETC_RGB4, 0, 0, 1, 1, "Unsupported texture format"},
-        {kTexFormatETC2_RGB, 0, 0, 1, 1, "Unsupported texture format"},
+        {kTexFormatATC_RGB4, 0, 0, 1, 1, "Unsupported texture format"},
     };
     for (const auto& c : cases)
     {

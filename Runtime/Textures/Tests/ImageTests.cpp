@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Half.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -237,5 +238,41 @@ TEST(Image, ReformatKeepsAFittingBufferAndReformatImageConverts)
     EXPECT_EQ(0, std::memcmp(copy.GetImageData(), image.GetImageData(), 4));
     copy.SetImage(copy);
     EXPECT_TRUE(copy.HasPixels());
+}
+TEST(ImageBlit, WholeRowConversionsMatchThePixelByPixelOne)
+{
+    // Every pair of integer formats (and a luminance record each way), on pixels of every byte
+    // value, must store exactly what converting one pixel at a time through floats stores.
+    std::vector<PixelFormat> formats;
+    for (int format : {kTexFormatAlpha8, kTexFormatARGB4444, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32,
+                       kTexFormatRGB565, kTexFormatBGR24, kTexFormatRGBA4444, kTexFormatBGRA32})
+        formats.push_back(GetPixelFormatForTextureFormat(format));
+    PixelFormat luminanceAlpha;
+    InitLuminancePixelFormat(luminanceAlpha, 16, 0x00FF, 0xFF00, kPixelFormatInteger);
+    formats.push_back(luminanceAlpha);
+
+    constexpr int kWidth = 67; // odd, and more than one pass of any vector loop
+    constexpr int kHeight = 4;
+    std::vector<uint8_t> source(kWidth * kHeight * 4);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i * 97 + i / 251);
+    for (const PixelFormat& from : formats)
+        for (const PixelFormat& to : formats)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "from " << from.bits << " bits, masks " << from.masks[0] << " " << from.masks[3] << "; to "
+                         << to.bits << " bits, masks " << to.masks[0] << " " << to.masks[3]);
+            const int toBytes = to.BytesPerPixel();
+            std::vector<uint8_t> converted(kWidth * kHeight * toBytes, 0xEE);
+            std::vector<uint8_t> expected(converted.size(), 0xEE);
+            const BlitSurface in = {kWidth, kHeight, kWidth * 4, from, source.data()};
+            const BlitSurface out = {kWidth, kHeight, kWidth * toBytes, to, converted.data()};
+            BlitCopy(in, out);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    WriteBlitPixel(to, expected.data() + (y * kWidth + x) * toBytes,
+                                   ReadBlitPixel(from, source.data() + y * kWidth * 4 + x * from.BytesPerPixel()));
+            EXPECT_EQ(expected, converted);
+        }
 }
 } // namespace

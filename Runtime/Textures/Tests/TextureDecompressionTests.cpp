@@ -79,11 +79,12 @@ TEST(TextureDecompression, AlphaBlocksReplaceOnlyTheAlpha)
     }
 }
 
-TEST(TextureDecompression, OnlyTheS3TCFormatsDecodeHereAndOddSizesFillWholeBlocks)
+TEST(TextureDecompression, OnlyTheS3TCAndETC2FormatsDecodeAndOddSizesFillWholeBlocks)
 {
     std::vector<ColorRGBA32> out(64, ColorRGBA32(1, 2, 3, 4));
     const std::vector<uint8_t> blocks(64, 0);
-    for (int format : {kTexFormatPVRTC_RGB4, kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatETC2_RGBA8})
+    for (int format :
+         {kTexFormatPVRTC_RGB4, kTexFormatETC_RGB4, kTexFormatRGBA32, kTexFormatATC_RGBA8, kTexFormatEAC_R})
         EXPECT_FALSE(DecompressTextureBlocks(format, 4, 4, blocks.data(), 8, 8, out.data())) << format;
     EXPECT_EQ(ColorRGBA32(1, 2, 3, 4), out[0]);
 
@@ -141,5 +142,34 @@ TEST(TextureDecompression, CompressedImagesReadThroughTheDecoder)
     EXPECT_EQ(green, decoded[0]);
     EXPECT_EQ(white, decoded[4 * 4]);
     KAVRI_FREE(kMemTempAlloc, decoded);
+}
+
+TEST(TextureDecompression, ETC2PixelReadsFindTheirBlock)
+{
+    // An 8 x 8 ETC2_RGB image of four one-colour blocks (red nibble n in both halves, index 0 of
+    // table 0 everywhere): red 17 n + 2, green and blue 2.
+    std::vector<uint8_t> image;
+    for (uint8_t n = 1; n <= 4; ++n)
+    {
+        const uint8_t block[8] = {static_cast<uint8_t>(n * 0x11), 0, 0, 0, 0, 0, 0, 0};
+        image.insert(image.end(), block, block + 8);
+    }
+    const struct
+    {
+        int x, y;
+        uint8_t red;
+    } cases[] = {{0, 0, 19}, {5, 1, 36}, {2, 6, 53}, {7, 7, 70}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        ColorRGBA32 texel;
+        ASSERT_TRUE(GetImagePixels32(image.data(), 8, 8, kTexFormatETC2_RGB, c.x, c.y, 1, 1, &texel));
+        EXPECT_EQ(ColorRGBA32(c.red, 2, 2, 255), texel);
+        EXPECT_FLOAT_EQ(c.red / 255.0f, GetImagePixel(image.data(), 8, 8, kTexFormatETC2_RGB, 1, c.x, c.y).r);
+    }
+    // A 2 x 2 image still reads its single block.
+    ColorRGBA32 corner;
+    ASSERT_TRUE(GetImagePixels32(image.data(), 2, 2, kTexFormatETC2_RGB, 1, 1, 1, 1, &corner));
+    EXPECT_EQ(ColorRGBA32(19, 2, 2, 255), corner);
 }
 } // namespace

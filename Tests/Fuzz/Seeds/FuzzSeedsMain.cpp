@@ -27,6 +27,8 @@
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -279,6 +281,31 @@ void WriteTypeTreesAndObjects()
 }
 } // namespace
 
+// Small PNG and JPEG files of our encoders: with and without alpha, odd sizes, and each once
+// more with the last byte's bit that asks for a compressing load.
+void WriteImageFiles()
+{
+    const int formats[] = {kTexFormatRGBA32, kTexFormatRGB24};
+    for (int format : formats)
+    {
+        Image image(format == kTexFormatRGBA32 ? 5 : 9, 3, format);
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int i = 0; i < image.GetRowBytes(); ++i)
+                image.GetRowPtr(y)[i] = static_cast<uint8_t>(y * 40 + i * 13);
+        dynamic_array<uint8_t> png(kMemTempAlloc), jpeg(kMemTempAlloc);
+        if (!EncodeImageToPNG(image, png) || !EncodeImageToJPEG(image, jpeg, 80))
+            std::exit(1);
+        for (const dynamic_array<uint8_t>* file : {&png, &jpeg})
+        {
+            const std::string name = std::string(file == &png ? "png-" : "jpeg-") + std::to_string(format);
+            std::string bytes = Bytes(*file);
+            Emit("ImageDecodingFuzzer", name, bytes.data(), bytes.size());
+            bytes.push_back('\x01');
+            Emit("ImageDecodingFuzzer", name + "-compressed", bytes.data(), bytes.size());
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -294,6 +321,7 @@ int main(int argc, char** argv)
     WriteContainers(files);
     WriteTypeTreesAndObjects();
     WriteScriptData();
+    WriteImageFiles();
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }
