@@ -106,6 +106,11 @@ public:
     void SetPixels32(int mip, const ColorRGBA32* colours, int arraySize);
     void SetPixels32(int x, int y, int width, int height, const ColorRGBA32* colours, int mip);
     bool ResizeWithFormat(int width, int height, int format, int flags);
+    // Compresses the pixels to DXT5 (formats with alpha) or DXT1 and uploads them.
+    void Compress(bool highQuality);
+    // The top level of image 0 as a PNG or JPEG file appended to bytes.
+    bool EncodeToPNG(dynamic_array<uint8_t>& bytes);
+    bool EncodeToJPG(dynamic_array<uint8_t>& bytes, int quality);
 
 protected:
     // Releases the data and deletes both device textures.

@@ -7,6 +7,9 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Textures/BlockCompression.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImagePixels.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -221,4 +224,98 @@ bool Texture2D::ResizeWithFormat(int width, int height, int format, int flags)
         return false;
     }
     return InitTexture(width, height, format, flags, 1, 0);
+}
+
+void Texture2D::Compress(bool highQuality)
+{
+    if (!m_IsReadable)
+    {
+        ErrorStringObject(Format("Texture '%s' is not readable, Compress will not work. You can make the texture "
+                                 "readable in the Texture Import Settings.",
+                                 GetName()),
+                          GetInstanceID());
+        return;
+    }
+    const int oldFormat = GetTextureFormat();
+    if (!GetGraphicsCaps().hasDXTCompression || IsCompressedTextureFormat(oldFormat))
+        return;
+    const int width = m_Width;
+    const int height = m_Height;
+    const bool mipMap = HasMipMap();
+    const int levels = CountDataMipmaps();
+    const int size = mipMap ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
+                            : CalculateImageSize(width, height, kTexFormatRGBA32);
+    dynamic_array<uint8_t> rgba(size_t(std::max(size, 0)), kMemTempAlloc);
+    for (int level = 0; level < levels; ++level)
+    {
+        const int levelWidth = std::max(width >> level, 1);
+        const int levelHeight = std::max(height >> level, 1);
+        ImageReference view(levelWidth, levelHeight, levelWidth * 4, kTexFormatRGBA32,
+                            rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level));
+        if (m_TexData == nullptr)
+            ErrorStringObject("Texture is not accessible.", GetInstanceID());
+        else
+            ExtractSharedTextureImage(*m_TexData, view, false, 0);
+    }
+    const bool alpha = HasAlphaTextureFormat(oldFormat);
+    const int target = alpha ? kTexFormatDXT5 : kTexFormatDXT1;
+    if (!InitTexture(width, height, target, mipMap ? kTextureInitMipMap : 0, 1, 0))
+    {
+        ErrorString("Unable to create destination texture");
+        return;
+    }
+    for (int level = 0; level < levels; ++level)
+    {
+        UnshareTextureData();
+        CompressImageDXT(std::max(width >> level, 1), std::max(height >> level, 1),
+                         rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level),
+                         m_TexData->GetImageData(0) + CalculateMipMapOffset(width, height, target, level), alpha,
+                         highQuality);
+    }
+    UpdateImageDataDontTouchMipmap();
+}
+
+namespace
+{
+// The view of the top level of image 0 for the encoders, or an error.
+bool GetEncodableImage(Texture2D& texture, ImageReference& image)
+{
+    if (IsCompressedTextureFormat(texture.GetTextureFormat()))
+    {
+        ErrorStringObject(kUnsupportedFormatMessage, texture.GetInstanceID());
+        return false;
+    }
+    if (texture.GetSharedTextureData() == nullptr || !texture.GetWriteImageReference(&image, 0, 0))
+    {
+        ErrorStringObject("Unable to retrieve image reference", texture.GetInstanceID());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Texture2D::EncodeToPNG(dynamic_array<uint8_t>& bytes)
+{
+    ImageReference image;
+    if (!GetEncodableImage(*this, image))
+        return false;
+    if (!EncodeImageToPNG(image, bytes))
+    {
+        ErrorStringObject("Failed to encode to PNG", GetInstanceID());
+        return false;
+    }
+    return true;
+}
+
+bool Texture2D::EncodeToJPG(dynamic_array<uint8_t>& bytes, int quality)
+{
+    ImageReference image;
+    if (!GetEncodableImage(*this, image))
+        return false;
+    if (!EncodeImageToJPEG(image, bytes, quality))
+    {
+        ErrorStringObject("Failed to encode to JPG", GetInstanceID());
+        return false;
+    }
+    return true;
 }

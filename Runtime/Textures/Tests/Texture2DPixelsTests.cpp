@@ -1,12 +1,15 @@
 // Pixel access on 2D textures: reads and writes by pixel and rectangle, the checks of image and mip
-// indices with their messages, 32-bit reads of compressed levels, and resizing.
+// indices with their messages, 32-bit reads of compressed levels, resizing, compression and
+// encoding.
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
+#include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -171,4 +174,67 @@ TEST_F(Texture2DPixels, ResizingStartsOverWithAnUncompressedFormat)
     texture->SetIsReadable(false);
     EXPECT_FALSE(texture->ResizeWithFormat(2, 2, kTexFormatRGB24, 0));
     EXPECT_TRUE(log.Contains("Texture is not readable."));
+}
+
+TEST_F(Texture2DPixels, CompressingPicksDXT5ForAlphaDXT1OtherwiseAndUploadsOnce)
+{
+    struct Case
+    {
+        int format;
+        int compressed;
+    };
+    const Case cases[] = {{kTexFormatRGB24, kTexFormatDXT1}, {kTexFormatARGB32, kTexFormatDXT5}};
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(8, 8, c.format, kTextureInitMipMap));
+        texture->SetPixel(0, 1, 1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f));
+        texture->Compress(false);
+        EXPECT_EQ(c.compressed, texture->GetTextureFormat()) << c.format;
+        EXPECT_EQ(4, texture->CountDataMipmaps());
+        ASSERT_EQ(1u, device.uploads.size());
+        EXPECT_EQ(c.compressed, device.uploads[0].format);
+        std::vector<ColorRGBA32> pixels(64);
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), 64));
+        EXPECT_NEAR(255, pixels[1 * 8 + 1].r, 8) << "the decoded blocks keep the red pixel";
+        texture->Compress(false);
+        EXPECT_EQ(1u, device.uploads.size()) << "a compressed texture is left alone";
+    }
+    ScopedTexture<Texture2D> unreadable;
+    unreadable->SetName("locked");
+    ASSERT_TRUE(unreadable->InitTexture(4, 4, kTexFormatRGB24, 0));
+    unreadable->SetIsReadable(false);
+    unreadable->Compress(true);
+    EXPECT_TRUE(log.Contains("Texture 'locked' is not readable, Compress will not work."));
+}
+
+TEST_F(Texture2DPixels, EncodingWritesAFileTheDecoderReadsBackAndRefusesCompressedTextures)
+{
+    ScopedTexture<Texture2D> texture;
+    ASSERT_TRUE(texture->InitTexture(4, 2, kTexFormatRGBA32, 0));
+    texture->SetPixel(0, 3, 1, ColorRGBAf(0.0f, 1.0f, 0.0f, 0.5f));
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(texture->EncodeToPNG(png));
+    ImageDecodeBuffer decoded;
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    ASSERT_TRUE(DecodePNGIntoTarget(decoded, png.data(), png.size(), false, temporary));
+    const ImageReference image = decoded.GetImage();
+    ASSERT_EQ(4, image.GetWidth());
+    std::vector<ColorRGBA32> pixels(8);
+    ImageReference(4, 2, 16, kTexFormatRGBA32, pixels.data()).BlitImage(image);
+    EXPECT_EQ(255, pixels[7].g);
+    EXPECT_EQ(128, pixels[7].a);
+    dynamic_array<uint8_t> jpg(kMemTempAlloc);
+    EXPECT_TRUE(texture->EncodeToJPG(jpg, 90));
+    EXPECT_EQ(0xFF, jpg[0]);
+
+    ScopedTexture<Texture2D> compressed;
+    ASSERT_TRUE(compressed->InitTexture(4, 4, kTexFormatDXT1, 0));
+    EXPECT_FALSE(compressed->EncodeToPNG(png));
+    EXPECT_TRUE(
+        log.Contains("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24, Alpha8 or one of float formats"));
+    ScopedTexture<Texture2D> empty;
+    EXPECT_FALSE(empty->EncodeToJPG(jpg, 75));
+    EXPECT_TRUE(log.Contains("Unable to retrieve image reference"));
 }
