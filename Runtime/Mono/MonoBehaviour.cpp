@@ -249,6 +249,30 @@ void MonoBehaviour::SetClass(MonoClass* klass, MonoObject* existingInstance)
         AddToManager();
 }
 
+void MonoBehaviour::RebuildScriptCache(const PPtr<MonoScript>& script, MonoScript* asset)
+{
+    m_Script = script;
+    // A script asset that is only produced, not read, has no class name yet: its behaviours wait
+    // for their own reading, or for a reference that reaches them once it is read.
+    if (asset == nullptr || asset->GetScriptClassName().empty() || !IsThreadReadyForScripting())
+        return;
+    if (asset->GetScriptCache() == nullptr)
+        asset->RebuildFromClass();
+    if (asset->GetClass() != nullptr)
+        RebuildMonoInstance(asset->GetClass(), nullptr, asset);
+}
+
+MonoObject* MonoBehaviour::GetInstanceForReferenceWhileLoading()
+{
+    if (MonoObject* instance = GetInstance())
+        return instance;
+    // A cache without an instance is a behaviour read already (its script is missing).
+    if (m_ScriptCache != nullptr || m_Script.GetInstanceID() == 0)
+        return nullptr;
+    RebuildScriptCache(m_Script, AsScript(ResolveInstanceID(m_Script.GetInstanceID(), true)));
+    return GetInstance();
+}
+
 void MonoBehaviour::DropInstance()
 {
     if (GetCachedScriptingObject() != nullptr)

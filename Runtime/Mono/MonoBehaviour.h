@@ -65,6 +65,17 @@ public:
     // The same by managed class (through the class's runtime script asset when there is one).
     void SetClass(MonoClass* klass, MonoObject* existingInstance = nullptr);
     bool RebuildMonoInstance(MonoClass* klass, MonoObject* existingInstance, MonoScript* script);
+    // A behaviour just produced from a file, before it is read: takes its script reference and,
+    // when the script asset is loaded with its class, its script cache and managed instance, so
+    // that a reference reaching the behaviour before it is read (a field of an object read
+    // earlier) holds the instance its fields are then read into. Without the class it stays
+    // empty, and reading the script reference builds it as usual.
+    void RebuildScriptCache(const PPtr<MonoScript>& script, MonoScript* asset);
+    // The managed instance for a reference read while objects load (on the loading thread): a
+    // behaviour produced but not read yet makes it now from its script reference (when its script
+    // is read), so that references in either order between script components hold. Null for a
+    // behaviour without a usable script.
+    MonoObject* GetInstanceForReferenceWhileLoading();
     // Drops the managed instance, the methods and the cache reference (before a reload).
     void ReleaseMonoInstance();
     // A clone gets the source's script (or class) and a fresh managed instance.

@@ -207,6 +207,15 @@ int GetExecutionOrderHook(Object* object)
     return behaviour != nullptr ? behaviour->GetExecutionOrder() : 0;
 }
 
+void SetupProducedBehaviourHook(Object* object, int scriptInstanceID, Object* script)
+{
+    if (MonoBehaviour* behaviour = AsMonoBehaviour(object))
+        behaviour->RebuildScriptCache(PPtr<MonoScript>(scriptInstanceID),
+                                      script != nullptr && script->GetClassID() == ClassID(MonoScript)
+                                          ? static_cast<MonoScript*>(script)
+                                          : nullptr);
+}
+
 int GetBehaviourScriptHook(Object* object)
 {
     MonoBehaviour* behaviour = AsMonoBehaviour(object);
@@ -644,6 +653,7 @@ void InstallScriptingGlueHooks()
 
     ScriptLoadingHooks loadingHooks = {};
     loadingHooks.getExecutionOrder = &GetExecutionOrderHook;
+    loadingHooks.setupProducedBehaviour = &SetupProducedBehaviourHook;
     SetScriptLoadingHooks(&loadingHooks);
 
     UnloadUnusedAssetsHooks unloadHooks = {};

@@ -216,99 +216,6 @@ void CheckReferences(const ScriptValue& value, const std::string& field, const S
         CheckReferences(value.elements[i], field + "[" + std::to_string(i) + "]", scene, place);
 }
 
-// The references to script components a value holds, with the field path of each: the object's
-// name and the script's class.
-struct ScriptReference
-{
-    std::string field;
-    std::string object;
-    std::string className;
-};
-
-void CollectScriptReferences(const ScriptValue& value, const std::string& field, std::vector<ScriptReference>& out)
-{
-    if (value.kind == ScriptValue::kScriptReference && !value.text.empty())
-        out.push_back({field, value.text, value.elementClass});
-    for (const ScriptFieldValue& member : value.fields)
-        CollectScriptReferences(member.value, field + "." + member.name, out);
-    for (size_t i = 0; i < value.elements.size(); ++i)
-        CollectScriptReferences(value.elements[i], field + "[" + std::to_string(i) + "]", out);
-}
-
-// The player resolves a reference to a script component only once that component has been read,
-// and the builder writes each component after those it refers to: references between script
-// components (other than to the component itself) must not form a cycle.
-class ScriptReferenceCycles
-{
-public:
-    explicit ScriptReferenceCycles(const SceneDescription& scene) : m_Scene(scene)
-    {
-        for (const GameObjectDescription& object : scene.objects)
-            m_State.emplace_back(object.scripts.size(), 0);
-    }
-
-    void Check(const Place& scenePlace)
-    {
-        for (size_t object = 0; object < m_Scene.objects.size(); ++object)
-        {
-            for (size_t script = 0; script < m_Scene.objects[object].scripts.size(); ++script)
-                Visit(object, script, scenePlace);
-        }
-    }
-
-private:
-    void Visit(size_t object, size_t script, const Place& scenePlace)
-    {
-        if (m_State[object][script] == 2)
-            return;
-        m_State[object][script] = 1;
-        const GameObjectDescription& owner = m_Scene.objects[object];
-        std::vector<ScriptReference> references;
-        for (const ScriptFieldValue& field : owner.scripts[script].fields)
-            CollectScriptReferences(field.value, field.name, references);
-        for (const ScriptReference& reference : references)
-        {
-            size_t targetObject = 0, targetScript = 0;
-            if (!Find(reference, targetObject, targetScript) || (targetObject == object && targetScript == script))
-                continue;
-            if (m_State[targetObject][targetScript] == 1)
-                scenePlace.Inside("object '" + owner.name + "'")
-                    .Inside("component " + owner.scripts[script].FullClassName())
-                    .FailField(reference.field, "names the " + reference.className + " component of '" +
-                                                    reference.object +
-                                                    "', which refers back to this one (directly or through other "
-                                                    "components): references between script components must not "
-                                                    "form a cycle, as the player resolves one only to a component "
-                                                    "read before it");
-            Visit(targetObject, targetScript, scenePlace);
-        }
-        m_State[object][script] = 2;
-    }
-
-    bool Find(const ScriptReference& reference, size_t& targetObject, size_t& targetScript) const
-    {
-        for (size_t object = 0; object < m_Scene.objects.size(); ++object)
-        {
-            if (m_Scene.objects[object].name != reference.object)
-                continue;
-            const std::vector<ScriptComponentDescription>& scripts = m_Scene.objects[object].scripts;
-            for (size_t script = 0; script < scripts.size(); ++script)
-            {
-                if (scripts[script].FullClassName() == reference.className)
-                {
-                    targetObject = object;
-                    targetScript = script;
-                    return true;
-                }
-            }
-        }
-        return false;
-    }
-
-    const SceneDescription& m_Scene;
-    std::vector<std::vector<int>> m_State; // 0 not seen, 1 on the current path, 2 done
-};
-
 void ReadScene(const json& given, GameDescription& game, SceneDescription& scene)
 {
     const Place listPlace("scene #" + std::to_string(game.scenes.size() + 1));
@@ -342,7 +249,6 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
     }
-    ScriptReferenceCycles(scene).Check(place);
 }
 
 void ReadScripts(const json& scripts, GameDescription& game)

@@ -14,78 +14,22 @@ namespace
 constexpr uint32_t kOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 // The transform's pose fields and the script asset's names carry stored-only hints.
 constexpr uint32_t kScriptAssetFieldFlags = 0x10;
-
-// Script components are read in path-ID order, and the player resolves a reference to a script
-// component only when that component has been read (it has no managed object before): each one
-// comes after the components its fields refer to, else in scene order.
-void CollectScriptReferences(const ScriptValue& value, std::vector<std::pair<std::string, std::string>>& out)
-{
-    if (value.kind == ScriptValue::kScriptReference && !value.text.empty())
-        out.emplace_back(value.text, value.elementClass);
-    for (const ScriptFieldValue& member : value.fields)
-        CollectScriptReferences(member.value, out);
-    for (const ScriptValue& element : value.elements)
-        CollectScriptReferences(element, out);
-}
-
-// The referenced component: the first of its class on the first object of the name.
-bool FindScriptComponent(const SceneDescription& scene, const std::pair<std::string, std::string>& reference,
-                         std::pair<size_t, size_t>& found)
-{
-    for (size_t object = 0; object < scene.objects.size(); ++object)
-    {
-        if (scene.objects[object].name != reference.first)
-            continue;
-        const std::vector<ScriptComponentDescription>& scripts = scene.objects[object].scripts;
-        for (size_t script = 0; script < scripts.size(); ++script)
-        {
-            if (scripts[script].FullClassName() == reference.second)
-            {
-                found = {object, script};
-                return true;
-            }
-        }
-        return false;
-    }
-    return false;
-}
-
-void PlaceScript(const SceneDescription& scene, size_t object, size_t script, SceneLayout& layout,
-                 std::vector<std::vector<int>>& state, int64_t& next)
-{
-    if (state[object][script] != 0)
-        return; // placed, or being placed (a cycle, refused by the reader)
-    state[object][script] = 1;
-    std::vector<std::pair<std::string, std::string>> references;
-    for (const ScriptFieldValue& field : scene.objects[object].scripts[script].fields)
-        CollectScriptReferences(field.value, references);
-    for (const auto& reference : references)
-    {
-        std::pair<size_t, size_t> target;
-        if (FindScriptComponent(scene, reference, target))
-            PlaceScript(scene, target.first, target.second, layout, state, next);
-    }
-    state[object][script] = 2;
-    layout.scripts[object][script] = next++;
-}
 } // namespace
 
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
 {
     SceneLayout layout;
     int64_t next = firstPathID;
-    std::vector<std::vector<int>> state;
     for (const GameObjectDescription& object : scene.objects)
     {
         layout.gameObjects.push_back(next);
         next += 2;
         layout.scripts.emplace_back(object.scripts.size(), 0);
-        state.emplace_back(object.scripts.size(), 0);
     }
     for (size_t object = 0; object < scene.objects.size(); ++object)
     {
-        for (size_t script = 0; script < scene.objects[object].scripts.size(); ++script)
-            PlaceScript(scene, object, script, layout, state, next);
+        for (int64_t& script : layout.scripts[object])
+            script = next++;
     }
     layout.end = next;
     return layout;

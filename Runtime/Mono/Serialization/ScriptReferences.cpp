@@ -1,6 +1,7 @@
 #include "Runtime/Mono/Serialization/ScriptReferences.h"
 #include <cstring>
 #include "Runtime/Mono/ManagedException.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/Serialization/ScriptDataClasses.h"
@@ -12,10 +13,19 @@ using namespace MonoApi;
 namespace
 {
 // The scripting glue's wrapper: the object's cached one, else a new one (loading the object
-// when needed; the thread-safe way when the transfer runs on the loading thread).
+// when needed; the thread-safe way when the transfer runs on the loading thread). While objects
+// load, a script component the reference reaches may be produced but not read yet: it makes its
+// managed instance now, and its own reading fills that instance.
 MonoObject* GlueWrapperForInstanceID(int32_t instanceID, TransferInstructionFlags flags)
 {
-    return ScriptingWrapperForInstanceID(instanceID, flags != kNoTransferInstructionFlags);
+    const bool loading = flags != kNoTransferInstructionFlags;
+    MonoObject* wrapper = ScriptingWrapperForInstanceID(instanceID, loading);
+    if (wrapper != nullptr || !loading)
+        return wrapper;
+    Object* object = ResolveInstanceID(instanceID, true);
+    return object != nullptr && object->GetClassID() == ClassID(MonoBehaviour)
+               ? static_cast<MonoBehaviour*>(object)->GetInstanceForReferenceWhileLoading()
+               : nullptr;
 }
 
 ScriptReferenceHooks s_Hooks{&GlueWrapperForInstanceID};

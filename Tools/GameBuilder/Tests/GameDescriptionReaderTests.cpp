@@ -202,18 +202,6 @@ std::vector<FaultCase> FaultCases()
              R"({"type": "Script", "class": "Mover", "fields": {"next": {"type": "script Mover", "value": "Playr"}}})"),
          where + ", component Mover: field 'next' names 'Playr', which is not an object of the scene (did you mean "
                  "'Player'?)"},
-        {"script references in a cycle",
-         Description(R"([{"name": "Menu", "objects": [
-             {"name": "A", "components": [{"type": "Script", "class": "Game.Ping", "fields": {
-                 "self": {"type": "script Game.Ping", "value": "A"},
-                 "next": {"type": "script Game.Pong", "value": "B"}}}]},
-             {"name": "B", "components": [{"type": "Script", "class": "Game.Pong", "fields": {
-                 "all": {"type": "class Links", "value": {"back": {"type": "script Game.Ping[]", "value": ["A"]}}}}}]}]}])",
-                     R"("scripts": {"sources": ["A.cs"]}, )"),
-         "sample.json: scene 'Menu', object 'B', component Game.Pong: field 'all.back[0]' names the Game.Ping "
-         "component of 'A', which refers back to this one (directly or through other components): references "
-         "between script components must not form a cycle, as the player resolves one only to a component read "
-         "before it"},
         {"script field of unknown type",
          WithComponent(R"({"type": "Script", "class": "Mover", "fields": {"speed": {"type": "decimal", "value": 1}}})"),
          where + ", component Mover: field 'speed' has the unknown type 'decimal' (bool, sbyte, byte, short, ushort, "

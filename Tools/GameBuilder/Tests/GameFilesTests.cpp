@@ -287,7 +287,7 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
     }
 }
 
-TEST(SceneLayout, ScriptComponentsFollowTheGameObjectsEachAfterThoseItRefersTo)
+TEST(SceneLayout, ScriptComponentsFollowTheGameObjectsInSceneOrderWhateverTheyReferTo)
 {
     // Three objects: "A" with a script referring to "C"'s script and to itself, "B" with two
     // scripts (the second referring to "A"'s), "C" with one.
@@ -309,7 +309,7 @@ TEST(SceneLayout, ScriptComponentsFollowTheGameObjectsEachAfterThoseItRefersTo)
 
     const SceneLayout layout = LayOutScene(scene, 10);
     EXPECT_EQ((std::vector<int64_t>{10, 12, 14}), layout.gameObjects);
-    // Gamma before Alpha, which refers to it; then Beta and Delta in scene order.
-    EXPECT_EQ((std::vector<std::vector<int64_t>>{{17}, {18, 19}, {16}}), layout.scripts);
+    // The player resolves references between script components in either order.
+    EXPECT_EQ((std::vector<std::vector<int64_t>>{{16}, {17, 18}, {19}}), layout.scripts);
     EXPECT_EQ(20, layout.end);
 }

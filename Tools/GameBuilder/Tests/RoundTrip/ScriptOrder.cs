@@ -2,7 +2,7 @@ using KavriEngine;
 
 // Three script classes whose execution orders run them in the opposite order to the one their
 // objects are listed in, and whose fields refer to script components of other objects and of
-// their own object.
+// their own object, listed before and after them and in a cycle.
 namespace Order
 {
     public class Step : MonoBehaviour
@@ -32,7 +32,10 @@ namespace Order
         }
     }
 
-    public class First : Step {}
+    public class First : Step
+    {
+        public Last follower;
+    }
 
     public class Second : Step {}
 
@@ -46,9 +49,10 @@ namespace Order
 
         protected override void Report()
         {
-            Debug.Log("[Order] leader " + Describe(leader) + ", partner " + Describe(partner) + ", self is this: " +
-                      (self == this) + ", others " + others.Length + ": " + Describe(others.Length > 0 ? others[0] : null) +
-                      ", nobody " + Describe(nobody));
+            Debug.Log("[Order] leader " + Describe(leader) + " follows this: " + (leader.follower == this) +
+                      ", partner " + Describe(partner) + ", self is this: " + (self == this) + ", others " +
+                      others.Length + ": " + Describe(others.Length > 0 ? others[0] : null) + ", nobody " +
+                      Describe(nobody));
             Application.Quit();
         }
     }

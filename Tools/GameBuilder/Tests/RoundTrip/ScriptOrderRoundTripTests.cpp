@@ -1,8 +1,9 @@
 // Script execution order and references to script components, written by kavri-game-builder and
 // run by the real kavri-player: the classes update in their stored order (the opposite of the
 // order their objects are listed in), and each reference field reaches the component it
-// names. A description whose script components do not match the compiled classes is refused
-// with the file, the place and the closest name, and leaves no data folder behind.
+// names, whether that component is stored before or after the one that refers to it, and through
+// a cycle of references. A description whose script components do not match the compiled classes
+// is refused with the file, the place and the closest name, and leaves no data folder behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,8 +30,9 @@ TEST(GameBuilderRoundTrip, ScriptsRunInTheirExecutionOrderAndReachTheComponentsT
     // The last script quits after its first update.
     EXPECT_EQ(0, process.WaitForExit(std::chrono::seconds(60))) << process.Output();
     const std::string printed = process.Output();
-    const std::string kReferences = "[Order] leader First 11 on Head, partner Second 22 on Tail, self is this: True, "
-                                    "others 1: Second 2 on Middle, nobody null";
+    const std::string kReferences =
+        "[Order] leader First 11 on Head follows this: True, partner Second 22 on Tail, self is this: True, "
+        "others 1: Second 2 on Middle, nobody null";
     const std::string kInOrder[] = {"[Order] First first Update", "[Order] Second first Update",
                                     "[Order] Last first Update", kReferences};
     size_t at = 0;
