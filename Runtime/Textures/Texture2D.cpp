@@ -238,6 +238,12 @@ bool Texture2D::GetWriteImageReference(ImageReference* image, int imageIndex, in
     return m_TexData != nullptr && GetSharedTextureImageReference(*m_TexData, *image, imageIndex, mipLevel);
 }
 
+uint8_t* Texture2D::GetWriteTextureData()
+{
+    UnshareTextureData();
+    return m_TexData != nullptr ? m_TexData->GetData() : nullptr;
+}
+
 bool Texture2D::GetImageReferenceInternal(ImageReference* image, int imageIndex, int mipLevel) const
 {
     return m_TexData != nullptr && GetSharedTextureImageReference(*m_TexData, *image, imageIndex, mipLevel);

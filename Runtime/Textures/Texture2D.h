@@ -87,6 +87,8 @@ public:
     // Makes this texture the sole owner of its data before a write.
     void UnshareTextureData();
     bool GetWriteImageReference(ImageReference* image, int imageIndex, int mipLevel);
+    // Every level of every image, writable (unshared first); null without data.
+    uint8_t* GetWriteTextureData();
     bool GetImageReferenceInternal(ImageReference* image, int imageIndex, int mipLevel) const;
     bool ExtractImageInternal(ImageReference& image, bool scale, int imageIndex) const;
     bool ExtractCompressedImageInternal(uint8_t* destination, int width, int height, int imageIndex) const;
@@ -135,6 +137,13 @@ protected:
 
     friend class Cubemap;
 };
+
+// Loads a PNG or JPEG file into the texture and uploads it (compressMode 0 none, 1 DXT, 2 DXT
+// with dithering; none without device support for DXT). A file that cannot be decoded leaves the
+// 8 x 8 error picture and still answers true; false only when even that cannot be stored. With
+// makeNoLongerReadable the memory copy goes after the upload.
+bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t length, int compressMode,
+                          bool makeNoLongerReadable);
 
 // The device upload of a 2D texture's chain, skipping the top levels of the master texture limit
 // (never below 8 texels) and those above the device's maximum size; a chain whose last level is

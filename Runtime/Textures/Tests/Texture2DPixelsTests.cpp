@@ -238,3 +238,49 @@ TEST_F(Texture2DPixels, EncodingWritesAFileTheDecoderReadsBackAndRefusesCompress
     EXPECT_FALSE(empty->EncodeToJPG(jpg, 75));
     EXPECT_TRUE(log.Contains("Unable to retrieve image reference"));
 }
+
+TEST_F(Texture2DPixels, LoadingAnImageFileReshapesTheTextureAndUploadsIt)
+{
+    ScopedTexture<Texture2D> source;
+    ASSERT_TRUE(source->InitTexture(4, 2, kTexFormatRGBA32, 0));
+    source->SetPixel(0, 3, 1, ColorRGBAf(0.0f, 1.0f, 0.0f, 0.5f));
+    dynamic_array<uint8_t> png(kMemTempAlloc);
+    ASSERT_TRUE(source->EncodeToPNG(png));
+    dynamic_array<uint8_t> jpg(kMemTempAlloc);
+    ASSERT_TRUE(source->EncodeToJPG(jpg, 90));
+    const uint8_t junk[4] = {1, 2, 3, 4};
+    struct Case
+    {
+        const char* what;
+        const uint8_t* data;
+        size_t length;
+        int compressMode;
+        int flags; // of the texture loaded into
+        int width, format, mipCount;
+    };
+    const Case cases[] = {
+        {"PNG", png.data(), png.size(), 0, 0, 4, kTexFormatARGB32, 1},
+        {"PNG compressed with mips", png.data(), png.size(), 1, kTextureInitMipMap, 4, kTexFormatDXT5, 3},
+        {"JPEG", jpg.data(), jpg.size(), 0, 0, 4, kTexFormatRGB24, 1},
+        {"not an image", junk, sizeof(junk), 0, 0, 8, kTexFormatRGB24, 1},
+    };
+    for (const Case& c : cases)
+    {
+        device.uploads.clear();
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(16, 16, kTexFormatAlpha8, c.flags));
+        EXPECT_TRUE(LoadImageIntoTexture(*texture, c.data, c.length, c.compressMode, false)) << c.what;
+        EXPECT_EQ(c.width, texture->GetDataWidth()) << c.what;
+        EXPECT_EQ(c.format, texture->GetTextureFormat()) << c.what;
+        EXPECT_EQ(c.mipCount, texture->CountDataMipmaps()) << c.what;
+        // A DXT5 texture of 4 x 2 texels also uploads an RGBA32 copy scaled to whole blocks.
+        ASSERT_FALSE(device.uploads.empty()) << c.what;
+        EXPECT_EQ(c.format, device.uploads.back().format) << c.what;
+    }
+    ScopedTexture<Texture2D> loaded;
+    ASSERT_TRUE(LoadImageIntoTexture(*loaded, png.data(), png.size(), 0, false));
+    EXPECT_EQ(1.0f, loaded->GetPixel(0, 3, 1).g);
+    EXPECT_NEAR(0.5f, loaded->GetPixel(0, 3, 1).a, 1.0f / 255.0f);
+    ASSERT_TRUE(LoadImageIntoTexture(*loaded, png.data(), png.size(), 0, true));
+    EXPECT_EQ(nullptr, loaded->GetSharedTextureData()) << "unreadable: dropped after the upload";
+}
