@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
@@ -121,7 +122,9 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height, int, int) con
     return width <= maxSize && height <= maxSize;
 }
 
-TextureID GfxDevice::CreateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
+TextureID GfxDevice::CreateTextureID() { return AllocateTextureID(); }
+
+TextureID GfxDevice::AllocateTextureID() { return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()
 {
@@ -250,6 +253,27 @@ void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
 {
     if (data && data->DropReference())
         KAVRI_DELETE(data, kMemVertexData);
+}
+
+SharedTextureData::SharedTextureData(MemLabelId label, int width, int height, int format, int imageSize, int imageCount,
+                                     bool hasMipMap, int paddingBytes, bool fill)
+    : m_Label(label), m_Data(label), m_Width(width), m_Height(height), m_Format(format), m_ImageSize(imageSize),
+      m_ImageCount(imageCount), m_HasMipMap(hasMipMap), m_PaddingBytes(paddingBytes)
+{
+    const size_t bytes = size_t(imageSize) * size_t(imageCount) + size_t(paddingBytes);
+    if (fill)
+        m_Data.resize(bytes, uint8_t(0xCD));
+    else
+        m_Data.resize_uninitialized(bytes);
+}
+
+SharedTextureData* SharedTextureData::Clone() const
+{
+    SharedTextureData* copy = KAVRI_NEW(SharedTextureData, kMemTexture)(
+        m_Label, m_Width, m_Height, m_Format, m_ImageSize, m_ImageCount, m_HasMipMap, m_PaddingBytes, false);
+    if (!m_Data.empty())
+        memcpy(copy->m_Data.data(), m_Data.data(), m_Data.size());
+    return copy;
 }
 
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)

@@ -246,6 +246,9 @@ public:
 
     // Texture objects.
     virtual TextureID CreateTextureID();
+    // A new ID from the process-wide counter behind CreateTextureID, for objects made while no
+    // device exists (a texture keeps its ID for life).
+    static TextureID AllocateTextureID();
     virtual void FreeTextureID(TextureID texture) {}
     virtual void RegisterNativeTexture(TextureID texture, void* nativeTexture);
     virtual void UnregisterNativeTexture(TextureID texture);

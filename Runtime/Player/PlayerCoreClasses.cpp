@@ -2,10 +2,12 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/Textures/Texture.h"
 
 void RegisterPlayerCoreClasses()
 {
     RegisterMonoCoreClasses();
     RegisterPlayerManagerClasses();
     RegisterDelayedCallClasses();
+    RegisterTextureClasses();
 }

@@ -1,3 +1,4 @@
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 
 #include <filesystem>
@@ -59,7 +60,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
     // The text assets' file is "mainData"'s only external.
-    const int32_t resourcesFile = game.textAssets.empty() ? 0 : file.AddExternal(kResourcesFileName);
+    const bool hasResources = !game.textAssets.empty() || !game.textures.empty();
+    const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
 
     struct Manager
     {
@@ -140,10 +142,11 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty())
+    if (game.textAssets.empty() && game.textures.empty())
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
+    WriteTextureAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

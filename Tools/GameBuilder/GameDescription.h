@@ -158,6 +158,23 @@ struct TextAssetDescription
     std::string text; // the file's bytes, read when the data folder is written
 };
 
+// One texture of the description and, once its file is read, its pixels.
+struct TextureAssetDescription
+{
+    std::string file; // the PNG or JPEG file, relative to the description's folder
+    std::string path; // the resource path, as for text assets
+    int format = 4;   // RGBA32 (4), ARGB32 (5), RGB24 (3) or Alpha8 (1)
+    bool mipmaps = false;
+    int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
+    int wrapMode = 0;   // 0 repeat, 1 clamp
+    int anisoLevel = 1;
+    bool readable = true;
+    // Filled from the file: the size and every level of the chain in the format, bottom row first.
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -171,4 +188,5 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
+    std::vector<TextureAssetDescription> textures; // stored after the text assets
 };

@@ -1,3 +1,4 @@
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 #include <algorithm>
@@ -339,7 +340,8 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place, {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -361,6 +363,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadScripts(*scripts, game);
     if (const json* assets = Find(root, "textAssets"))
         ReadTextAssets(*assets, game);
+    if (const json* textures = Find(root, "textures"))
+        ReadTextureAssets(*textures, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())
@@ -472,5 +476,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     }
     std::ostringstream text;
     text << file.rdbuf();
-    return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error);
+    return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
+           ReadTextureAssetFiles(path, game, error);
 }

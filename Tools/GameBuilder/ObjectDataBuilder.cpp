@@ -232,6 +232,22 @@ void ObjectDataBuilder::Array(const char* type, const char* name, size_t count,
     CloseNode();
 }
 
+void ObjectDataBuilder::TypelessData(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags)
+{
+    OpenNode("TypelessData", name, metaFlags, true);
+    const int32_t stored = int32_t(bytes.size());
+    Leaf("int", "size", &stored, 4, kNoTransferFlags);
+    const uint8_t element = 0;
+    ++m_DescribeOnly;
+    Leaf("UInt8", "data", &element, 1, metaFlags);
+    --m_DescribeOnly;
+    if (Recording())
+        m_Tree.m_Nodes[m_Open.back()].m_ByteSize = -1;
+    if (Storing())
+        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
+    CloseNode();
+}
+
 void AddBuiltObject(SerializedFileWriter& file, int64_t pathID, int classID, const ObjectDataBuilder& object,
                     int32_t typeID, int16_t scriptTypeIndex)
 {

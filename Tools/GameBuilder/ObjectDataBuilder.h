@@ -60,6 +60,10 @@ public:
     void Array(const char* type, const char* name, size_t count, const std::function<void(size_t)>& writeElement,
                uint32_t metaFlags = 0);
 
+    // A raw block ("TypelessData", an array node itself): its byte count ("size"), then the bytes
+    // (described as one "UInt8" element "data").
+    void TypelessData(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags = 0);
+
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
     // The finished tree (every opened field must have been closed).
     const TypeTree& Tree() const { return m_Tree; }

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -31,6 +32,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
     std::map<std::string, int64_t> container;
     for (size_t i = 0; i < game.textAssets.size(); ++i)
         container.emplace(StringToLower(game.textAssets[i].path), TextAssetPathID(i));
+    for (size_t i = 0; i < game.textures.size(); ++i)
+        container.emplace(StringToLower(game.textures[i].path), TextureAssetPathID(game, i));
     auto entry = container.begin();
     out.Array("map", "m_Container", container.size(), [&](size_t i) {
         const bool described = i == ObjectDataBuilder::kDescribeElement;

@@ -321,8 +321,6 @@ void RegisterClass_Camera();
 void RegisterClass_Material();
 void RegisterClass_MeshRenderer();
 void RegisterClass_Renderer();
-void RegisterClass_Texture();
-void RegisterClass_Texture2D();
 void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
@@ -333,8 +331,6 @@ void RegisterClass_Shader();
 void RegisterClass_TextAsset();
 void RegisterClass_ComputeShader();
 void RegisterClass_TagManager();
-void RegisterClass_RenderTexture();
-void RegisterClass_Cubemap();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
 void RegisterClass_TrailRenderer();
@@ -349,7 +345,6 @@ namespace PlaceholderScripting
 {
 void RegisterClass_MonoScript();
 }
-void RegisterClass_Texture3D();
 void RegisterClass_Projector();
 void RegisterClass_LineRenderer();
 void RegisterClass_Flare();
@@ -367,11 +362,9 @@ void RegisterClass_NetworkView();
 void RegisterClass_NetworkManager();
 void RegisterClass_MasterServerInterface();
 void RegisterClass_LightmapSettings();
-void RegisterClass_SparseTexture();
 void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
-void RegisterClass_ProceduralTexture();
 void RegisterClass_OcclusionArea();
 void RegisterClass_ShaderVariantCollection();
 void RegisterClass_LODGroup();
@@ -389,6 +382,16 @@ namespace PlaceholderScripting
 {
 void RegisterClass_RuntimeInitializeOnLoadManager();
 }
+namespace PlaceholderTextures
+{
+void RegisterClass_Texture();
+void RegisterClass_Texture2D();
+void RegisterClass_RenderTexture();
+void RegisterClass_Cubemap();
+void RegisterClass_Texture3D();
+void RegisterClass_SparseTexture();
+void RegisterClass_ProceduralTexture();
+} // namespace PlaceholderTextures
 
 CoreClassRegistrationHooks& GetCoreClassRegistrationHooks()
 {
@@ -408,6 +411,7 @@ void CallHook(void (*registerClass)())
 void RegisterCoreClasses()
 {
     const CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
+    const TextureClassRegistrationHooks& textures = hooks.textures;
     Kavri::RegisterClass_GameObject();
     Kavri::RegisterClass_Component();
     RegisterClass_LevelGameManager();
@@ -422,8 +426,10 @@ void RegisterCoreClasses()
     RegisterClass_Material();
     RegisterClass_MeshRenderer();
     RegisterClass_Renderer();
-    RegisterClass_Texture();
-    RegisterClass_Texture2D();
+    CallHook(textures.registerTexture != nullptr ? textures.registerTexture
+                                                 : &PlaceholderTextures::RegisterClass_Texture);
+    CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
+                                                   : &PlaceholderTextures::RegisterClass_Texture2D);
     RegisterClass_GraphicsSettings();
     RegisterClass_MeshFilter();
     RegisterClass_OcclusionPortal();
@@ -434,8 +440,10 @@ void RegisterCoreClasses()
     RegisterClass_TextAsset();
     RegisterClass_ComputeShader();
     RegisterClass_TagManager();
-    RegisterClass_RenderTexture();
-    RegisterClass_Cubemap();
+    CallHook(textures.registerRenderTexture != nullptr ? textures.registerRenderTexture
+                                                       : &PlaceholderTextures::RegisterClass_RenderTexture);
+    CallHook(textures.registerCubemap != nullptr ? textures.registerCubemap
+                                                 : &PlaceholderTextures::RegisterClass_Cubemap);
     RegisterClass_GUILayer();
     RegisterClass_ScriptMapper();
     RegisterClass_TrailRenderer();
@@ -448,7 +456,8 @@ void RegisterCoreClasses()
     CallHook(hooks.registerMonoScript != nullptr ? hooks.registerMonoScript
                                                  : &PlaceholderScripting::RegisterClass_MonoScript);
     CallHook(hooks.registerMonoManager);
-    RegisterClass_Texture3D();
+    CallHook(textures.registerTexture3D != nullptr ? textures.registerTexture3D
+                                                   : &PlaceholderTextures::RegisterClass_Texture3D);
     RegisterClass_Projector();
     RegisterClass_LineRenderer();
     RegisterClass_Flare();
@@ -470,11 +479,13 @@ void RegisterCoreClasses()
     CallHook(hooks.registerPreloadData);
     RegisterClass_MasterServerInterface();
     RegisterClass_LightmapSettings();
-    RegisterClass_SparseTexture();
+    CallHook(textures.registerSparseTexture != nullptr ? textures.registerSparseTexture
+                                                       : &PlaceholderTextures::RegisterClass_SparseTexture);
     RegisterClass_WindZone();
     RegisterClass_SubstanceArchive();
     RegisterClass_ProceduralMaterial();
-    RegisterClass_ProceduralTexture();
+    CallHook(textures.registerProceduralTexture != nullptr ? textures.registerProceduralTexture
+                                                           : &PlaceholderTextures::RegisterClass_ProceduralTexture);
     RegisterClass_OcclusionArea();
     RegisterClass_ShaderVariantCollection();
     RegisterClass_LODGroup();

@@ -6,6 +6,23 @@
 // RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
 // classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
 // unregistered, so a program that stands on the object model alone has only the object model's classes.
+// The texture family (the textures library, RegisterTextureClasses): every class derived from the
+// texture base is handed in together, so that no stand-in derives from a texture base of
+// another C++ type. An empty entry registers the stand-in (PlaceholderTextures).
+struct TextureClassRegistrationHooks
+{
+    void (*registerTexture)();
+    void (*registerTexture2D)();
+    void (*registerRenderTexture)();
+    void (*registerCubemap)();
+    void (*registerTexture3D)();
+    void (*registerSparseTexture)();
+    void (*registerProceduralTexture)();
+    void (*registerBaseVideoTexture)(); // registered with the audio module's classes
+    void (*registerMovieTexture)();     // registered with the audio module's classes
+    void (*registerWebCamTexture)();    // registered with the audio module's classes
+};
+
 struct CoreClassRegistrationHooks
 {
     void (*registerTimeManager)(); // the player
@@ -23,6 +40,7 @@ struct CoreClassRegistrationHooks
     // The remote screen module's class (the platform layer; empty: a stand-in class),
     // registered with the module's classes rather than among the core ones.
     void (*registerNScreenBridge)();
+    TextureClassRegistrationHooks textures;
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

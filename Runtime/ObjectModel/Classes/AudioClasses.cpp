@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/AudioClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(AudioManager)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioBehaviour)
@@ -19,18 +20,28 @@ IMPLEMENT_PLACEHOLDER_CLASS(AudioReverbZone)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixer)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerSnapshot)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerGroup)
-IMPLEMENT_PLACEHOLDER_CLASS(BaseVideoTexture)
-IMPLEMENT_PLACEHOLDER_CLASS(MovieTexture)
-IMPLEMENT_PLACEHOLDER_CLASS(WebCamTexture)
+
+namespace PlaceholderTextures
+{
+void RegisterClass_BaseVideoTexture();
+void RegisterClass_MovieTexture();
+void RegisterClass_WebCamTexture();
+} // namespace PlaceholderTextures
+
+namespace
+{
+void RegisterTextureFamilyClass(void (*handedIn)(), void (*standIn)()) { (handedIn != nullptr ? handedIn : standIn)(); }
+} // namespace
 
 void RegisterModuleClasses_Audio(ClassRegistrationContext& /*context*/)
 {
+    const TextureClassRegistrationHooks& textures = GetCoreClassRegistrationHooks().textures;
     RegisterClass_AudioManager();
     RegisterClass_AudioListener();
     RegisterClass_AudioSource();
     RegisterClass_AudioClip();
-    RegisterClass_MovieTexture();
-    RegisterClass_WebCamTexture();
+    RegisterTextureFamilyClass(textures.registerMovieTexture, &PlaceholderTextures::RegisterClass_MovieTexture);
+    RegisterTextureFamilyClass(textures.registerWebCamTexture, &PlaceholderTextures::RegisterClass_WebCamTexture);
     RegisterClass_AudioReverbFilter();
     RegisterClass_AudioHighPassFilter();
     RegisterClass_AudioChorusFilter();
@@ -40,7 +51,7 @@ void RegisterModuleClasses_Audio(ClassRegistrationContext& /*context*/)
     RegisterClass_AudioDistortionFilter();
     RegisterClass_AudioBehaviour();
     RegisterClass_AudioFilter();
-    RegisterClass_BaseVideoTexture();
+    RegisterTextureFamilyClass(textures.registerBaseVideoTexture, &PlaceholderTextures::RegisterClass_BaseVideoTexture);
     RegisterClass_AudioMixer();
     RegisterClass_SampleClip();
     RegisterClass_AudioMixerSnapshot();

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for audio sources, listeners, clips, filters, the mixer and movie textures (the audio-
-// and-video work replaces them). Each is the least that lets the class be registered and produced:
-// its identity, a constructor and an empty transfer body.
+// Stand-ins for audio sources, listeners, clips, filters, the mixer (the audio-and-video work
+// replaces them; the movie and camera textures stand in with the textures). Each is the least that lets the class be
+// registered and produced: its identity, a constructor and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
@@ -24,6 +24,3 @@ DECLARE_PLACEHOLDER_BEHAVIOUR(AudioReverbZone, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AudioMixer, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AudioMixerSnapshot, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AudioMixerGroup, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(BaseVideoTexture, Texture, REGISTER_ABSTRACT_CLASS)
-DECLARE_PLACEHOLDER_CLASS(MovieTexture, BaseVideoTexture, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(WebCamTexture, Texture, REGISTER_CLASS)

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for procedural materials and textures (the procedural-materials work replaces them).
+// Stand-ins for procedural materials (the procedural-materials work replaces them; the
+// procedural texture stands in with the textures).
 // Each is the least that lets the class be registered and produced: its identity, a constructor
 // and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
@@ -9,4 +10,3 @@
 
 DECLARE_PLACEHOLDER_CLASS(SubstanceArchive, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ProceduralMaterial, Material, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(ProceduralTexture, Texture, REGISTER_CLASS)

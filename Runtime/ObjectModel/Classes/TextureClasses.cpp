@@ -1,9 +1,16 @@
 #include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
+namespace PlaceholderTextures
+{
 IMPLEMENT_PLACEHOLDER_CLASS(Texture)
 IMPLEMENT_PLACEHOLDER_CLASS(Texture2D)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderTexture)
 IMPLEMENT_PLACEHOLDER_CLASS(Cubemap)
 IMPLEMENT_PLACEHOLDER_CLASS(Texture3D)
 IMPLEMENT_PLACEHOLDER_CLASS(SparseTexture)
+IMPLEMENT_PLACEHOLDER_CLASS(BaseVideoTexture)
+IMPLEMENT_PLACEHOLDER_CLASS(MovieTexture)
+IMPLEMENT_PLACEHOLDER_CLASS(WebCamTexture)
+IMPLEMENT_PLACEHOLDER_CLASS(ProceduralTexture)
+} // namespace PlaceholderTextures

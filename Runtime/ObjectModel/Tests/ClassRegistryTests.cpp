@@ -7,6 +7,11 @@
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
+// The texture stand-ins serve as plain asset classes here.
+using PlaceholderTextures::Cubemap;
+using PlaceholderTextures::Texture;
+using PlaceholderTextures::Texture2D;
+
 using namespace ObjectModelTests;
 
 namespace

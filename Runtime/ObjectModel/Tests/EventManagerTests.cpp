@@ -5,6 +5,9 @@
 #include "Runtime/ObjectModel/Events/EventManager.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
+// The texture stand-ins serve as plain asset classes here.
+using PlaceholderTextures::Texture2D;
+
 using namespace ObjectModelTests;
 
 namespace

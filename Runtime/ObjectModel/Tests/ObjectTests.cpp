@@ -11,6 +11,11 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 
+// The texture stand-ins serve as plain asset classes here.
+using PlaceholderTextures::Cubemap;
+using PlaceholderTextures::Texture2D;
+using PlaceholderTextures::Texture3D;
+
 using namespace ObjectModelTests;
 
 namespace

@@ -12,7 +12,12 @@
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
 
+// The settings sit below the textures library: their texture references are typed by the
+// object model's stand-in (same class ID and stored type), resolved only by the layers above.
+namespace PlaceholderTextures
+{
 class Texture2D;
+}
 
 // The screen aspect ratios a game offers.
 struct AspectRatios
@@ -56,7 +61,7 @@ public:
     KavriStr companyName;
     KavriStr productName;
     KavriStr cloudProjectId;
-    PPtr<Texture2D> defaultCursor;
+    PPtr<PlaceholderTextures::Texture2D> defaultCursor;
     Vector2f cursorHotspot;
     int defaultScreenWidth;
     int defaultScreenHeight;
@@ -105,7 +110,7 @@ public:
     bool xboxEnableHeadOrientation;
     bool xboxEnableGuest;
     int xboxOneResolution;
-    PPtr<Texture2D> ps3SplashScreen;
+    PPtr<PlaceholderTextures::Texture2D> ps3SplashScreen;
     int videoMemoryForVertexBuffers;
     int psp2PowerMode;
     bool psp2AcquireBGM;

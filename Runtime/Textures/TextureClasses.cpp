@@ -1,0 +1,41 @@
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/SparseTexture.h"
+#include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
+#include "Runtime/Textures/TextureStandIns.h"
+
+void RegisterClass_Texture();
+void RegisterClass_Texture2D();
+void RegisterClass_Cubemap();
+void RegisterClass_Texture3D();
+void RegisterClass_SparseTexture();
+
+#define IMPLEMENT_TEXTURE_STAND_IN(TYPE) \
+    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
+    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
+    IMPLEMENT_REGISTER_CLASS(TYPE) \
+    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
+
+IMPLEMENT_TEXTURE_STAND_IN(RenderTexture)
+IMPLEMENT_TEXTURE_STAND_IN(BaseVideoTexture)
+IMPLEMENT_TEXTURE_STAND_IN(MovieTexture)
+IMPLEMENT_TEXTURE_STAND_IN(WebCamTexture)
+IMPLEMENT_TEXTURE_STAND_IN(ProceduralTexture)
+
+void RegisterTextureClasses()
+{
+    TextureClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().textures;
+    hooks.registerTexture = &RegisterClass_Texture;
+    hooks.registerTexture2D = &RegisterClass_Texture2D;
+    hooks.registerRenderTexture = &RegisterClass_RenderTexture;
+    hooks.registerCubemap = &RegisterClass_Cubemap;
+    hooks.registerTexture3D = &RegisterClass_Texture3D;
+    hooks.registerSparseTexture = &RegisterClass_SparseTexture;
+    hooks.registerProceduralTexture = &RegisterClass_ProceduralTexture;
+    hooks.registerBaseVideoTexture = &RegisterClass_BaseVideoTexture;
+    hooks.registerMovieTexture = &RegisterClass_MovieTexture;
+    hooks.registerWebCamTexture = &RegisterClass_WebCamTexture;
+}

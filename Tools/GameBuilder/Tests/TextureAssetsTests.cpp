@@ -1,0 +1,196 @@
+// Textures of a game description: PNG and JPEG files decoded when the description is read,
+// refused with their place and field when wrong, and stored as 2D textures that the player's own
+// classes read back from the resources.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+namespace
+{
+std::string DescriptionWithTextures(const std::string& textures, const std::string& textAssets = "[]")
+{
+    return R"({"companyName": "Studio", "productName": "Game", "textAssets": )" + textAssets + R"(, "textures": )" +
+           textures + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+}
+
+// A 4 x 2 picture, bottom row first: each pixel's red is 40 x its column, green 100 x its row.
+std::string EncodedPicture(bool png)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 2; ++y)
+    {
+        for (int x = 0; x < 4; ++x)
+            pixels.insert(pixels.end(), {uint8_t(40 * x), uint8_t(100 * y), 7, uint8_t(png ? 200 : 255)});
+    }
+    const ImageReference image(4, 2, 16, kTexFormatRGBA32, pixels.data());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(png ? EncodeImageToPNG(image, bytes) : EncodeImageToJPEG(image, bytes, 100));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+} // namespace
+
+class TextureResourcesTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterPlayerCoreClasses();
+        PersistentManagerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (const char* file : {"mainData", "resources.assets"})
+        {
+            std::set<int32_t> loaded;
+            Manager().GetLoadedInstanceIDsAtPath(KavriStr(file), loaded);
+            for (int32_t id : loaded)
+                DestroySingleObject(Object::IDToPointer(id));
+        }
+        PersistentManagerTest::TearDown();
+    }
+
+    bool Read(const std::string& description, GameDescription& game, std::string& error)
+    {
+        TemporaryFolder::WriteFile(m_Source / "game.json", description);
+        return ReadGameDescriptionFile(m_Source / "game.json", game, error);
+    }
+
+    ResourceManager* LoadResourceManager()
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+        {
+            if (classIDs[i] == ClassID(ResourceManager))
+                return dynamic_pptr_cast<ResourceManager>(
+                    PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i])));
+        }
+        return nullptr;
+    }
+
+    Texture2D* LoadTexture(ResourceManager& resources, const char* path)
+    {
+        const ResourceManager::range entries = resources.GetPathRange(path);
+        if (std::distance(entries.first, entries.second) != 1)
+            return nullptr;
+        return dynamic_pptr_cast<Texture2D>(PPtrToObject(entries.first->second.GetInstanceID()));
+    }
+
+    TemporaryFolder m_Source;
+};
+
+TEST_F(TextureResourcesTest, PngAndJpegFilesBecomeTexturesWithTheirSettingsBesideTheTextAssets)
+{
+    mkdir((m_Source / "Art").c_str(), 0755);
+    TemporaryFolder::WriteFile(m_Source / "Art/tiles.png", EncodedPicture(true));
+    TemporaryFolder::WriteFile(m_Source / "photo.jpg", EncodedPicture(false));
+    TemporaryFolder::WriteFile(m_Source / "notes.txt", "notes");
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithTextures(R"([
+        {"file": "Art/tiles.png", "path": "Art/Tiles", "format": "RGBA32", "mipmaps": true, "filter": "point",
+         "wrap": "clamp", "aniso": 4},
+        {"file": "photo.jpg", "path": "Photo", "format": "RGB24", "readable": false}])",
+                                             R"([{"file": "notes.txt", "path": "Notes"}])"),
+                     game, error))
+        << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    EXPECT_EQ(3u, resources->GetContainer().size());
+
+    Texture2D* tiles = LoadTexture(*resources, "art/tiles");
+    ASSERT_NE(nullptr, tiles);
+    EXPECT_STREQ("Tiles", tiles->GetName());
+    EXPECT_EQ(4, tiles->GetDataWidth());
+    EXPECT_EQ(2, tiles->GetDataHeight());
+    EXPECT_EQ(kTexFormatRGBA32, tiles->GetTextureFormat());
+    EXPECT_EQ(3, tiles->CountDataMipmaps());
+    EXPECT_EQ(0, tiles->GetFilterMode());
+    EXPECT_EQ(1, tiles->GetWrapMode());
+    EXPECT_EQ(4, tiles->GetAnisoLevel());
+    EXPECT_TRUE(tiles->IsReadable());
+    std::vector<ColorRGBA32> pixels(8);
+    ASSERT_TRUE(tiles->GetPixels32(0, pixels.data(), 8));
+    EXPECT_EQ(120, pixels[3].r) << "bottom row, last column";
+    EXPECT_EQ(100, pixels[4].g) << "top row, first column";
+    EXPECT_EQ(200, pixels[5].a);
+
+    Texture2D* photo = LoadTexture(*resources, "photo");
+    ASSERT_NE(nullptr, photo);
+    EXPECT_EQ(kTexFormatRGB24, photo->GetTextureFormat());
+    EXPECT_FALSE(photo->IsReadable());
+    EXPECT_EQ(1, photo->CountDataMipmaps());
+
+    // The layout is the engine's own, so the player reads it without converting.
+    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
+    ASSERT_NE(nullptr, resourcesFile);
+    Object* object = Object::Produce(ClassID(Texture2D));
+    TypeTree engine(kMemTypeTree);
+    BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
+    DestroySingleObject(object);
+    const auto stored = resourcesFile->GetTypeMap().find(ClassID(Texture2D));
+    ASSERT_NE(resourcesFile->GetTypeMap().end(), stored);
+    ASSERT_NE(nullptr, stored->second.type);
+    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+}
+
+TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
+{
+    TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
+    std::string broken = EncodedPicture(true);
+    broken.resize(broken.size() / 2);
+    TemporaryFolder::WriteFile(m_Source / "broken.png", broken);
+    TemporaryFolder::WriteFile(m_Source / "notes.txt", "notes");
+    struct Case
+    {
+        const char* what;
+        std::string textures;
+        std::string expected; // a part of the message
+    };
+    const Case cases[] = {
+        {"not an array", R"({"file": "tiles.png"})", "field 'textures' must be an array of textures"},
+        {"unknown key", R"([{"file": "tiles.png", "path": "A", "fromat": "RGB24"}])",
+         "texture #1: unknown field 'fromat' (did you mean 'format'?)"},
+        {"format", R"([{"file": "tiles.png", "path": "A", "format": "RGBA3"}])",
+         "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\" (did you mean "
+         "'RGBA32'?)"},
+        {"filter", R"([{"file": "tiles.png", "path": "A", "filter": 1}])", "texture #1: field 'filter' must be one of"},
+        {"aniso", R"([{"file": "tiles.png", "path": "A", "aniso": 17}])",
+         "texture #1: field 'aniso' must be an integer from 0 to 16"},
+        {"path of a text asset", R"([{"file": "tiles.png", "path": "notes"}])",
+         "texture #1: field 'path' names 'notes', which a text asset has already"},
+        {"path twice", R"([{"file": "tiles.png", "path": "A"}, {"file": "tiles.png", "path": "a"}])",
+         "texture #2: field 'path' names 'a', which another texture has already"},
+        {"missing file", R"([{"file": "none.png", "path": "A"}])",
+         "texture #1 ('A'): field 'file' names 'none.png', which is not a file"},
+        {"not an image", R"([{"file": "notes.txt", "path": "A"}])",
+         "texture #1 ('A'): field 'file' names 'notes.txt', which is neither a PNG nor a JPEG file"},
+        {"cut short", R"([{"file": "broken.png", "path": "A"}])",
+         "texture #1 ('A'): field 'file' names 'broken.png', which cannot be decoded as a PNG file"},
+    };
+    for (const Case& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(
+            Read(DescriptionWithTextures(c.textures, R"([{"file": "notes.txt", "path": "Notes"}])"), game, error))
+            << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.expected)) << c.what << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("game.json")) << c.what << ": " << error;
+    }
+}

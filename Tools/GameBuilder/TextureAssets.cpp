@@ -1,0 +1,207 @@
+#include "Tools/GameBuilder/TextureAssets.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/ImageOperations.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+// The meta flags of the stored layout: sizes and flags 16, format, dimension and the pixel block
+// inner fields.
+constexpr uint32_t kTextureSizeFlags = 16;
+constexpr uint32_t kTextureKindFlags = kMetaInnerField;
+
+struct NamedValue
+{
+    const char* name;
+    int value;
+};
+
+const NamedValue kFormats[] = {{"RGBA32", 4}, {"ARGB32", 5}, {"RGB24", 3}, {"Alpha8", 1}};
+const NamedValue kFilterModes[] = {{"point", 0}, {"bilinear", 1}, {"trilinear", 2}};
+const NamedValue kWrapModes[] = {{"repeat", 0}, {"clamp", 1}};
+
+template<size_t N>
+int ReadChoice(const json& object, const char* key, const Place& place, const NamedValue (&choices)[N], int fallback)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    std::vector<std::string> names;
+    for (const NamedValue& choice : choices)
+        names.push_back(choice.name);
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    if (!value->is_string())
+        place.FailField(key, "must be one of " + list);
+    for (const NamedValue& choice : choices)
+    {
+        if (value->get<std::string>() == choice.name)
+            return choice.value;
+    }
+    place.FailField(key, "must be one of " + list + DidYouMean(value->get<std::string>(), names));
+}
+
+bool IsTextureResourcePath(const std::string& path)
+{
+    return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string::npos &&
+           path.find('\\') == std::string::npos;
+}
+
+// The file's pixels in the texture's format with its chain, or a reason.
+bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescription& texture, std::string& reason)
+{
+    if (bytes.empty() || (bytes[0] != 0x89 && bytes[0] != 0xFF))
+    {
+        reason = "is neither a PNG nor a JPEG file";
+        return false;
+    }
+    ImageDecodeBuffer decoded;
+    dynamic_array<uint8_t> temporary(kMemTempAlloc);
+    const bool png = bytes[0] == 0x89;
+    const bool ok = png ? DecodePNGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary)
+                        : DecodeJPEGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary);
+    const ImageReference source = decoded.GetImage();
+    if (!ok || !source.HasPixels())
+    {
+        reason = std::string("cannot be decoded as a ") + (png ? "PNG" : "JPEG") + " file";
+        return false;
+    }
+    texture.width = source.GetWidth();
+    texture.height = source.GetHeight();
+    const int size = texture.mipmaps ? CalculateImageMipMapSize(texture.width, texture.height, texture.format)
+                                     : CalculateImageSize(texture.width, texture.height, texture.format);
+    texture.pixels.assign(size_t(size), 0);
+    ImageReference top(texture.width, texture.height, RowBytesForFormat(texture.width, texture.format), texture.format,
+                       texture.pixels.data());
+    top.BlitImage(source, kImageBlitCopy);
+    if (texture.mipmaps)
+        CreateMipMap(texture.pixels.data(), texture.width, texture.height, 1, texture.format);
+    return true;
+}
+} // namespace
+
+std::string ResourceAssetName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void ReadTextureAssets(const json& textures, GameDescription& game)
+{
+    if (!textures.is_array())
+        Place().FailField("textures", "must be an array of textures");
+    for (const json& given : textures)
+    {
+        const Place place("texture #" + std::to_string(game.textures.size() + 1));
+        RequireObject(given, place, "every entry of 'textures'");
+        CheckKeys(given, place, {"file", "path", "format", "mipmaps", "filter", "wrap", "aniso", "readable"});
+        TextureAssetDescription texture;
+        texture.file = ReadString(given, "file", place, true);
+        texture.path = ReadString(given, "path", place, true);
+        if (texture.file.empty())
+            place.FailField("file", "must name a PNG or JPEG file");
+        if (!IsTextureResourcePath(texture.path))
+            place.FailField("path",
+                            "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
+        for (const TextAssetDescription& other : game.textAssets)
+        {
+            if (StringToLower(other.path) == StringToLower(texture.path))
+                place.FailField("path", "names '" + texture.path + "', which a text asset has already");
+        }
+        for (const TextureAssetDescription& other : game.textures)
+        {
+            if (StringToLower(other.path) == StringToLower(texture.path))
+                place.FailField("path", "names '" + texture.path + "', which another texture has already");
+        }
+        texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
+        texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
+        texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
+        texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
+        texture.anisoLevel = int(ReadInteger(given, "aniso", place, texture.anisoLevel, 0, 16));
+        texture.readable = ReadBool(given, "readable", place, texture.readable);
+        game.textures.push_back(texture);
+    }
+}
+
+bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(descriptionPath).parent_path();
+    for (size_t i = 0; i < game.textures.size(); ++i)
+    {
+        TextureAssetDescription& texture = game.textures[i];
+        const fs::path file = (folder / texture.file).lexically_normal();
+        const std::string place = descriptionPath + ": texture #" + std::to_string(i + 1) + " ('" + texture.path +
+                                  "'): field 'file' names '" + texture.file + "', which ";
+        std::error_code failure;
+        if (!fs::is_regular_file(file, failure))
+        {
+            error = place + "is not a file (looked for '" + file.string() + "')";
+            return false;
+        }
+        std::ifstream stream(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        if (stream.bad() || !stream.is_open())
+        {
+            error = place + "cannot be read";
+            return false;
+        }
+        std::string reason;
+        if (!DecodeTextureFile(bytes, texture, reason))
+        {
+            error = place + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+int64_t TextureAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size()) + int64_t(index) + 1;
+}
+
+void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    for (size_t i = 0; i < game.textures.size(); ++i)
+    {
+        const TextureAssetDescription& texture = game.textures[i];
+        ObjectDataBuilder out("Texture2D");
+        out.String("m_Name", ResourceAssetName(texture.path), kMetaInnerField);
+        out.Int("m_Width", texture.width, kTextureSizeFlags);
+        out.Int("m_Height", texture.height, kTextureSizeFlags);
+        out.Int("m_CompleteImageSize", int32_t(texture.pixels.size()), kTextureSizeFlags);
+        out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
+        out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
+        out.Bool("m_IsReadable", texture.readable);
+        out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
+        out.Align();
+        out.Int("m_ImageCount", 1, kTextureSizeFlags);
+        out.Int("m_TextureDimension", 2, kTextureKindFlags);
+        out.Begin("GLTextureSettings", "m_TextureSettings");
+        out.Int("m_FilterMode", texture.filterMode);
+        out.Int("m_Aniso", texture.anisoLevel);
+        out.Float("m_MipBias", 0.0f);
+        out.Int("m_WrapMode", texture.wrapMode);
+        out.End();
+        out.Int("m_LightmapFormat", 0);
+        out.Int("m_ColorSpace", 1);
+        out.TypelessData("image data", texture.pixels, kTextureKindFlags);
+        out.Align();
+        AddBuiltObject(file, TextureAssetPathID(game, i), kClassIDTexture2D, out, kClassIDTexture2D);
+    }
+}

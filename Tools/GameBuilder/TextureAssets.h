@@ -1,0 +1,20 @@
+#pragma once
+// The game's textures: PNG and JPEG files named in the description ("textures"), decoded when
+// the description is read and stored as 2D textures in "resources.assets" (after the text
+// assets), so that scripts load them with Resources.Load and read their pixels.
+#include <cstdint>
+#include <string>
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/GameDescription.h"
+
+class SerializedFileWriter;
+
+// Reads the "textures" array (settings checked, each fault naming the texture and the field).
+void ReadTextureAssets(const DescriptionReading::json& textures, GameDescription& game);
+// Decodes the textures' files; false with the description, the texture, the field and the reason.
+bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+// The textures at the path IDs that follow the text assets', in the description's order.
+int64_t TextureAssetPathID(const GameDescription& game, size_t index);
+void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file);
+// The resource path's last part (the asset's name).
+std::string ResourceAssetName(const std::string& path);
