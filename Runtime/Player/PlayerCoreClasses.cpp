@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
@@ -8,4 +9,5 @@ void RegisterPlayerCoreClasses()
     RegisterMonoCoreClasses();
     RegisterPlayerManagerClasses();
     RegisterDelayedCallClasses();
+    RegisterMeshesCoreClasses();
 }
