@@ -224,11 +224,11 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
     const uint32_t n = mesh.GetVertexCount();
     const VertexData& vertexData = mesh.GetVertexData();
 
-    dynamic_array<Vector3f> positions(n, kMemTempAlloc);
     if (mesh.HasChannel(kShaderChannelVertex))
     {
+        dynamic_array<Vector3f> positions(n, kMemTempAlloc);
         mesh.ExtractVertexArray(positions.data());
-        vertices.PackFloats(&positions.data()->x, 3, sizeof(Vector3f), n, bits[0], false);
+        vertices.PackFloats(reinterpret_cast<const float*>(positions.data()), 3, sizeof(Vector3f), n, bits[0], false);
     }
 
     const dynamic_array<uint8_t>& indexBytes = mesh.GetIndexBuffer();
@@ -286,7 +286,7 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
     {
         dynamic_array<ColorRGBAf> colors(n, kMemTempAlloc);
         mesh.ExtractColorArray(colors.data());
-        floatColors.PackFloats(&colors.data()->r, 4, 16, n, bits[3], false);
+        floatColors.PackFloats(reinterpret_cast<const float*>(colors.data()), 4, 16, n, bits[3], false);
     }
     const BoneInfluence* skin = mesh.GetBoneWeights();
     if (skin != nullptr)
@@ -484,7 +484,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     if (channels & (1u << kShaderChannelColor))
     {
         dynamic_array<ColorRGBAf> colors(n, kMemTempAlloc);
-        floatColors.UnpackFloats(&colors.data()->r, 4, 16, 0, n);
+        floatColors.UnpackFloats(reinterpret_cast<float*>(colors.data()), 4, 16, 0, n);
         if (data.GetChannel(kShaderChannelColor).format == kChannelFormatColor)
         {
             StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();

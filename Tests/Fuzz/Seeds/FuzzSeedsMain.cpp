@@ -28,6 +28,7 @@
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     WriteContainers(files);
     WriteTypeTreesAndObjects();
     WriteScriptData();
+    WriteMeshSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }
