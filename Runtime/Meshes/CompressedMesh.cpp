@@ -92,11 +92,12 @@ void PackedBitVectorFloat::PackFloats(const float* values, int itemsPerChunk, si
             highest = chunk[i] > highest ? chunk[i] : highest;
         }
     }
-    if (chunkCount == 0 || itemsPerChunk == 0)
+    // Values that are not numbers take no part; without any number everything is 0.
+    if (!(highest >= lowest))
         lowest = highest = 0.0f;
     range = highest - lowest;
     start = lowest;
-    if (adaptBitSize && range > 0.0f)
+    if (adaptBitSize && range > 0.0f && std::isfinite(range))
         bits += int(std::ceil(std::log(range) / 0.6931472f));
     // A tiny range can push the adapted size below zero: no bits then store every item as start.
     bits = bits < 0 ? 0 : (bits > 32 ? 32 : bits);
@@ -115,7 +116,7 @@ void PackedBitVectorFloat::PackFloats(const float* values, int itemsPerChunk, si
         for (int i = 0; i < itemsPerChunk; ++i)
         {
             double fraction = range != 0.0f ? double(chunk[i] - start) / double(range) : 0.0;
-            fraction = fraction < 0.0 ? 0.0 : (fraction > 1.0 ? 1.0 : fraction);
+            fraction = fraction >= 0.0 ? (fraction <= 1.0 ? fraction : 1.0) : 0.0;
             const double q = std::floor(fraction * top + 0.5);
             WriteBits(data.data(), position, uint32_t(q), bitSize);
         }
@@ -172,8 +173,7 @@ void PackedBitVectorQuat::PackQuats(const float* quaternions, size_t count)
             if (k == largest)
                 continue;
             const int bits = k == (largest + 1) % 4 ? 9 : 10;
-            float fraction = (q[k] + 1.0f) * 0.5f;
-            fraction = fraction < 0.0f ? 0.0f : (fraction > 1.0f ? 1.0f : fraction);
+            const float fraction = ClampVertexValue((q[k] + 1.0f) * 0.5f, 0.0f, 1.0f);
             WriteBits(data.data(), position, uint32_t(fraction * float((1u << bits) - 1)), bits);
         }
     }
@@ -302,7 +302,7 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
             uint32_t sum = 0;
             for (int j = 0; j <= (last < 2 ? last : 2) && sum < 31; ++j)
             {
-                const uint32_t q = uint32_t(influence.weight[j] * 31.0f);
+                const uint32_t q = uint32_t(ClampVertexValue(influence.weight[j], 0.0f, 1.0f) * 31.0f);
                 weightList.push_back(q);
                 boneList.push_back(uint32_t(influence.boneIndex[j]));
                 sum += q;
@@ -494,8 +494,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
                 const float* in = &colors[v].r;
                 for (int k = 0; k < 4; ++k)
                 {
-                    const float c = in[k] < 0.0f ? 0.0f : (in[k] > 1.0f ? 1.0f : in[k]);
-                    bytes[k] = uint8_t(c * 255.0f + 0.5f);
+                    bytes[k] = uint8_t(ClampVertexValue(in[k], 0.0f, 1.0f) * 255.0f + 0.5f);
                 }
                 out[v] = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
             }

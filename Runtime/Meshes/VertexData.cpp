@@ -47,15 +47,13 @@ bool ConvertComponents(const uint8_t* source, uint8_t sourceFormat, uint8_t* des
         {
             float value;
             memcpy(&value, source + i * 4, 4);
-            value = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-            destination[i] = uint8_t(value * 255.0f + 0.5f);
+            destination[i] = uint8_t(ClampVertexValue(value, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
         else if (sourceFormat == kChannelFormatFloat && destinationFormat == kChannelFormatByte)
         {
             float value;
             memcpy(&value, source + i * 4, 4);
-            value = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value);
-            value = value * 127.0f + 0.5f;
+            value = ClampVertexValue(value, -1.0f, 1.0f) * 127.0f + 0.5f;
             // Rounds toward minus infinity. Subtracting 0.99999994 before truncating would turn a
             // whole negative value such as -63 into -64 in single precision, so floor it.
             const int whole = int(std::floor(value));

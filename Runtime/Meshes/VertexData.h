@@ -160,6 +160,11 @@ void CopyChannels(uint32_t vertexCount, uint32_t channelMask, const VertexData& 
 // pair that has no conversion. Components beyond the source's become 0.
 bool ConvertVertexElement(const void* source, uint8_t sourceFormat, uint8_t sourceDimension, void* destination,
                           uint8_t destinationFormat, uint8_t destinationDimension);
+// The value limited to [low, high]; a NaN becomes low (stored data may hold any bits).
+inline float ClampVertexValue(float value, float low, float high)
+{
+    return value >= low ? (value <= high ? value : high) : low;
+}
 // The IEEE half to single conversion of the vertex conversions.
 float VertexHalfToFloat(uint16_t half);
 

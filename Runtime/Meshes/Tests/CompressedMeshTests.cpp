@@ -75,6 +75,37 @@ TEST(PackedBitVector, AdaptationFollowsTheRangeAndStopsAtZeroAndThirtyTwoBits)
     }
 }
 
+TEST(PackedBitVector, ValuesThatAreNotFiniteNumbersPackWithoutFault)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        float values[3];
+        bool adapt;
+    };
+    const Case cases[] = {
+        {"a NaN among numbers", {1.0f, nan, 3.0f}, true},
+        {"only NaNs", {nan, nan, nan}, true},
+        {"an infinite range", {-inf, 0.0f, inf}, true},
+        {"an infinity without adaptation", {0.0f, 1.0f, inf}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PackedBitVectorFloat floats;
+        floats.PackFloats(c.values, 1, 4, 3, 8, c.adapt);
+        EXPECT_LE(floats.bitSize, 32);
+        float back[3];
+        EXPECT_TRUE(floats.UnpackFloats(back, 1, 4, 0, -1));
+    }
+    PackedBitVectorQuat quats;
+    const float q[4] = {nan, 0, 0, 1};
+    quats.PackQuats(q, 1);
+    float back[4];
+    EXPECT_TRUE(quats.UnpackQuats(back));
+}
+
 TEST(PackedBitVector, QuaternionKeepsItsLargestComponentImplicit)
 {
     PackedBitVectorQuat quats;
