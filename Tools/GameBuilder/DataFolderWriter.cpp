@@ -58,8 +58,9 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
-    // The text assets' file is "mainData"'s only external.
-    const int32_t resourcesFile = game.textAssets.empty() ? 0 : file.AddExternal(kResourcesFileName);
+    // The resources' file (text assets and meshes) is "mainData"'s only external.
+    const int32_t resourcesFile =
+        game.textAssets.empty() && game.meshes.empty() ? 0 : file.AddExternal(kResourcesFileName);
 
     struct Manager
     {
@@ -140,10 +141,11 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty())
+    if (game.textAssets.empty() && game.meshes.empty())
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
+    WriteMeshAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

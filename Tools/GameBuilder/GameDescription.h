@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Tools/GameBuilder/MeshAssets.h"
 
 struct ScriptFieldValue;
 
@@ -171,4 +172,5 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
+    std::vector<MeshDescription> meshes; // after the text assets in the resources file
 };

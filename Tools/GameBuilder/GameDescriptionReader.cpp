@@ -433,7 +433,8 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place, {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "meshes", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -455,6 +456,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadScripts(*scripts, game);
     if (const json* assets = Find(root, "textAssets"))
         ReadTextAssets(*assets, game);
+    if (const json* meshes = Find(root, "meshes"))
+        ReadMeshDescriptions(*meshes, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())
