@@ -158,7 +158,14 @@ template<class TransferFunction> void VertexData::Transfer(TransferFunction& tra
         transfer.TransferTypeless(&dataSize, "m_DataSize");
         AllocateData(dataSize);
         transfer.TransferTypelessData(dataSize, m_Data);
-        if (m_DataSize > dataSize)
+        if (m_CurrentChannels == 0 && m_VertexCount != 0)
+        {
+            // Vertices without any channel hold nothing, and a count nothing stored bounds would
+            // make every later pass over the vertices as long as it claims.
+            ErrorString("Vertex data has vertices but no channels; the vertices are dropped");
+            Clear();
+        }
+        else if (m_DataSize > dataSize)
         {
             // The channels and count promise more bytes than were stored: nothing of it is used.
             ErrorString("Vertex data is smaller than its channels and vertex count need");

@@ -324,6 +324,21 @@ TEST(MeshSerialization, StoredCountsThatPromiseMoreThanTheDataAreRefused)
         uint32_t vertexCount;
     };
     const Case cases[] = {{"one more vertex", 6}, {"four billion vertices", 0xFFFFFFF0u}};
+    // Without channels a count needs no bytes at all: it is refused as well.
+    {
+        dynamic_array<uint8_t> damaged(bytes, kMemTempAlloc);
+        const uint32_t noChannels = 0, manyVertices = 3000000000u;
+        memcpy(damaged.data() + at - 4, &noChannels, 4);
+        memcpy(damaged.data() + at, &manyVertices, 4);
+        for (size_t c = 0; c < 8; ++c)
+            damaged[at + 8 + c * 4 + 3] = 0; // every descriptor's dimension
+        ScopedMesh copy;
+        LogCapture log;
+        MeshesTests::ReadMesh<false>(*copy, damaged);
+        EXPECT_TRUE(log.Contains("Vertex data has vertices but no channels")) << log.Text();
+        EXPECT_EQ(0u, copy->GetVertexCount());
+        copy->RecalculateNormals();
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
