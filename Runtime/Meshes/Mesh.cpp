@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/Mesh.h"
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -207,12 +208,18 @@ const uint16_t* Mesh::GetSubMeshBuffer16(size_t i) const
     return reinterpret_cast<const uint16_t*>(indices.data() + subMesh.firstByte);
 }
 
+namespace
+{
+// Counts of stored sub-meshes may be anything: they are summed wide and reported saturated.
+int SaturatedCount(int64_t count) { return count > INT32_MAX ? INT32_MAX : (count < 0 ? 0 : int(count)); }
+} // namespace
+
 int Mesh::GetPrimitiveCount() const
 {
-    int count = 0;
+    int64_t count = 0;
     for (const SubMesh& subMesh : m_SubMeshes)
     {
-        const int n = int(subMesh.indexCount);
+        const int64_t n = subMesh.indexCount;
         switch (subMesh.topology)
         {
             case kPrimitiveTriangles: count += n / 3; break;
@@ -224,21 +231,31 @@ int Mesh::GetPrimitiveCount() const
             default: break;
         }
     }
-    return count;
+    return SaturatedCount(count);
+}
+
+size_t Mesh::GetStoredIndexCount(size_t i) const
+{
+    const SubMesh& subMesh = m_SubMeshes[i];
+    const size_t bytes = m_Shared->indexBuffer.size();
+    if (subMesh.firstByte >= bytes)
+        return 0;
+    const size_t available = (bytes - subMesh.firstByte) / 2;
+    return subMesh.indexCount < available ? subMesh.indexCount : available;
 }
 
 int Mesh::CalculateTriangleCount() const
 {
-    int count = 0;
+    int64_t count = 0;
     for (size_t i = 0; i < m_SubMeshes.size(); ++i)
     {
         const SubMesh& subMesh = m_SubMeshes[i];
         if (subMesh.topology == kPrimitiveTriangles)
-            count += int(subMesh.indexCount / 3);
+            count += subMesh.indexCount / 3;
         else if (subMesh.topology == kPrimitiveTriangleStrip && GetSubMeshBuffer16(i) != nullptr)
-            count += int(CountTrianglesInStripUInt16(GetSubMeshBuffer16(i), subMesh.indexCount));
+            count += int64_t(CountTrianglesInStripUInt16(GetSubMeshBuffer16(i), GetStoredIndexCount(i)));
     }
-    return count;
+    return SaturatedCount(count);
 }
 
 uint32_t Mesh::GetTopologyMask() const

@@ -145,6 +145,8 @@ public:
     size_t GetSubMeshIndex(size_t i) const;
     const SubMesh& GetSubMesh(size_t i) const { return m_SubMeshes[GetSubMeshIndex(i)]; }
     const uint16_t* GetSubMeshBuffer16(size_t i) const;
+    // The sub-mesh's indices that the index buffer holds (a stored count may claim more).
+    size_t GetStoredIndexCount(size_t i) const;
     uint32_t GetTotalIndexCount() const { return uint32_t(m_Shared->indexBuffer.size() / 2); }
     const dynamic_array<uint8_t>& GetIndexBuffer() const { return m_Shared->indexBuffer; }
     int GetPrimitiveCount() const;
@@ -246,6 +248,11 @@ public:
     void GetTriangles(dynamic_array<uint32_t>& output, size_t subMesh) const;
     void GetIndices(dynamic_array<uint32_t>& output, size_t subMesh) const;
     bool ExtractTriangle(uint32_t triangle, uint32_t* indices) const;
+
+    // The owner's own copy of the mesh: the mesh itself when it already is that copy; else a copy
+    // named "<name> Instance" (a mesh with CPU data), or the mesh (without CPU data) or a new one
+    // taken over by the owner.
+    static Mesh* GetInstantiatedMesh(Mesh* mesh, Object& owner);
 
     void Clear(bool keepVertexLayout);
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);

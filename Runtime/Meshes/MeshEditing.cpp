@@ -1,11 +1,14 @@
 // The operations through which a mesh is built and changed at run time.
 #include <cstdio>
 #include <cstring>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/TriangleStrips.h"
+#include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
 namespace
@@ -558,4 +561,28 @@ void Mesh::RecalculateNormals()
     }
     m_VerticesDirty = true;
     NotifyObjectUsers(kDidModifyMesh);
+}
+
+Mesh* Mesh::GetInstantiatedMesh(Mesh* mesh, Object& owner)
+{
+    if (mesh != nullptr && mesh->m_OwnerID == owner.GetInstanceID())
+        return mesh;
+    if (!Kavri::IsWorldPlaying)
+        ErrorStringObject("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will leak meshes. "
+                          "Please use MeshFilter.sharedMesh instead.",
+                          owner.GetInstanceID());
+    if (mesh != nullptr && mesh->HasVertexData())
+    {
+        Mesh* copy = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        CopySerializedState(mesh, copy);
+        copy->SetName((KavriStr(mesh->GetName()) + " Instance").c_str());
+        copy->m_OwnerID = owner.GetInstanceID();
+        return copy;
+    }
+    Mesh* taken = mesh != nullptr ? mesh : static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    taken->Reset();
+    taken->SetName(owner.GetName());
+    taken->m_OwnerID = owner.GetInstanceID();
+    taken->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return taken;
 }

@@ -380,3 +380,45 @@ TEST(MeshEditing, ExtractedColoursAreTheSameWhetherOrNotTheyAreSwizzled)
     mesh->ExtractColorArray(floats);
     EXPECT_FLOAT_EQ(10 / 255.0f, floats[0].r);
 }
+
+TEST(MeshEditing, AnOwnersMeshIsACopyMadeOnceAndTheSourceStaysAsItWas)
+{
+    ScopedMesh source;
+    source->SetName("Rock");
+    FillQuad(*source);
+    ScopedMesh owner; // any object serves as the owner
+    owner->SetName("Boulder");
+    Mesh* copy = Mesh::GetInstantiatedMesh(source.operator->(), *owner);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(source.operator->(), copy);
+    EXPECT_STREQ("Rock Instance", copy->GetName());
+    EXPECT_EQ(owner->GetInstanceID(), copy->GetOwnerInstanceID());
+    EXPECT_EQ(4u, copy->GetVertexCount());
+    EXPECT_EQ(0, source->GetOwnerInstanceID());
+    EXPECT_EQ(copy, Mesh::GetInstantiatedMesh(copy, *owner)) << "already the owner's";
+    DestroySingleObject(copy);
+
+    Mesh* fresh = Mesh::GetInstantiatedMesh(nullptr, *owner);
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_STREQ("Boulder", fresh->GetName());
+    EXPECT_EQ(0u, fresh->GetVertexCount());
+    DestroySingleObject(fresh);
+}
+
+TEST(MeshEditing, SubMeshCountsThatClaimMoreThanTheIndicesAreCountedOnlyAsFarAsStored)
+{
+    ScopedMesh mesh;
+    FillMesh(*mesh, MeshEditingGrid(4), {0, 1, 2, 2, 1, 3});
+    mesh->SetSubMeshCount(3, false);
+    dynamic_array<SubMesh>& subMeshes = mesh->GetSubMeshesInternal();
+    subMeshes[0].topology = kPrimitiveTriangleStrip;
+    subMeshes[0].indexCount = 0x80000000u; // as a damaged file may claim
+    subMeshes[1].topology = kPrimitiveLines;
+    subMeshes[1].indexCount = 0xFFFFFFFFu;
+    subMeshes[2].topology = kPrimitivePoints;
+    subMeshes[2].indexCount = 0xFFFFFFFFu;
+    EXPECT_EQ(2, mesh->CalculateTriangleCount()) << "the strip of the 6 stored indices";
+    EXPECT_EQ(INT32_MAX, mesh->GetPrimitiveCount());
+    EXPECT_EQ(6u, mesh->GetStoredIndexCount(0));
+    EXPECT_EQ(0u, mesh->GetStoredIndexCount(1)) << "starts past the stored indices";
+}
