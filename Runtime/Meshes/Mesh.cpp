@@ -707,10 +707,25 @@ void Mesh::CreateMesh()
     m_VerticesDirty = m_IndicesDirty = false;
 }
 
+void Mesh::CheckIfBuffersLost()
+{
+    // Only buffers made for frequent updates can lose their contents (a device reset).
+    if (!m_IsDynamic)
+        return;
+    for (VertexBuffer* stream : m_VertexStreams)
+        if (stream != nullptr && stream->IsStorageLost())
+            m_VerticesDirty = true;
+    if (m_IndexBuffer != nullptr && m_IndexBuffer->IsStorageLost())
+        m_IndicesDirty = true;
+}
+
 MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
 {
     if (m_IsReadable || m_KeepVertices)
+    {
+        CheckIfBuffersLost();
         CreateMesh();
+    }
     MeshBuffers buffers;
     if (m_VertexFormat == nullptr)
         return buffers;

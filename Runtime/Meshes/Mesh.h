@@ -282,6 +282,7 @@ private:
     template<class TransferFunction> void TransferMeshData(TransferFunction& transfer);
     template<class TransferFunction> void ReadLegacyVertexArrays(TransferFunction& transfer);
     void CreateMesh();
+    void CheckIfBuffersLost();
     void NotifyObjectUsers(const MessageIdentifier& message);
     void VerticesChanged(uint32_t channels);
     void IndicesChanged();
