@@ -474,11 +474,22 @@ void Mesh::SetBounds(size_t i, const AABB& bounds)
     NotifyObjectUsers(kDidModifyBounds);
 }
 
+bool Mesh::ExtractFloatPositions(dynamic_array<Vector3f>& positions) const
+{
+    const ChannelInfo& channel = m_Shared->vertexData.GetChannel(kShaderChannelVertex);
+    if (channel.format != kChannelFormatFloat || channel.dimension < 3 || !HasVertexData())
+        return false;
+    // Copied out, so that a stream whose stride leaves the floats unaligned reads as well.
+    positions.resize_uninitialized(GetVertexCount());
+    ExtractVertexArray(positions.data());
+    return true;
+}
+
 void Mesh::RecalculateBounds()
 {
-    StrideIterator<Vector3f> positions = GetVertexBegin();
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
     const uint32_t count = GetVertexCount();
-    if (positions.IsNull() || count == 0)
+    if (!ExtractFloatPositions(positions) || count == 0)
         m_LocalAABB = AABB();
     else
     {
@@ -491,21 +502,25 @@ void Mesh::RecalculateBounds()
         m_LocalAABB = AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
     }
     for (size_t i = 0; i < m_SubMeshes.size(); ++i)
-        RecalculateSubmeshBounds(i);
+        RecalculateSubmeshBounds(i, positions.empty() ? nullptr : positions.data());
     NotifyObjectUsers(kDidModifyBounds);
 }
 
 void Mesh::RecalculateSubmeshBounds(size_t i)
 {
+    dynamic_array<Vector3f> positions(kMemTempAlloc);
+    RecalculateSubmeshBounds(i, ExtractFloatPositions(positions) ? positions.data() : nullptr);
+}
+
+void Mesh::RecalculateSubmeshBounds(size_t i, const Vector3f* positions)
+{
     SubMesh& subMesh = m_SubMeshes[i];
-    StrideIterator<Vector3f> positions = GetVertexBegin();
     const uint16_t* indices = GetSubMeshBuffer16(i);
     const uint32_t count = GetVertexCount();
     subMesh.localAABB = AABB();
-    if (positions.IsNull() || indices == nullptr || subMesh.indexCount == 0)
+    if (positions == nullptr || indices == nullptr)
         return;
-    const size_t available = (m_Shared->indexBuffer.size() - subMesh.firstByte) / 2;
-    const size_t indexCount = subMesh.indexCount < available ? subMesh.indexCount : available;
+    const size_t indexCount = GetStoredIndexCount(i);
     MinMaxAABB box;
     bool any = false;
     for (size_t k = 0; k < indexCount; ++k)

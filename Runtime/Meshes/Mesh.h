@@ -283,6 +283,8 @@ private:
     template<class TransferFunction> void ReadLegacyVertexArrays(TransferFunction& transfer);
     void CreateMesh();
     void CheckIfBuffersLost();
+    bool ExtractFloatPositions(dynamic_array<Vector3f>& positions) const;
+    void RecalculateSubmeshBounds(size_t i, const Vector3f* positions);
     void NotifyObjectUsers(const MessageIdentifier& message);
     void VerticesChanged(uint32_t channels);
     void IndicesChanged();

@@ -118,15 +118,21 @@ public:
     const uint8_t* GetChannelPointer(int channel, uint32_t vertex = 0) const;
 
     // Typed view of a channel: null with stride 0 unless the channel has the format and at
-    // least the dimension.
+    // least the dimension, and its elements lie where the type can be read in place (a loaded
+    // layout with half or byte channels may put a float channel at an odd offset or stride; such
+    // a channel is read through the copying operations instead).
     template<class T> StrideIterator<T> GetTypedBegin(int channel, uint8_t format, uint8_t minDimension)
     {
         StrideIterator<T> it;
         const ChannelInfo& info = m_Layout.channels[channel];
         if (m_Data == nullptr || info.dimension < minDimension || info.format != format || info.dimension == 0)
             return it;
-        it.pointer = reinterpret_cast<T*>(GetChannelPointer(channel));
-        it.stride = GetChannelStride(channel);
+        uint8_t* first = GetChannelPointer(channel);
+        const uint32_t stride = GetChannelStride(channel);
+        if (reinterpret_cast<uintptr_t>(first) % alignof(T) != 0 || stride % alignof(T) != 0)
+            return it;
+        it.pointer = reinterpret_cast<T*>(first);
+        it.stride = stride;
         return it;
     }
 

@@ -422,3 +422,20 @@ TEST(MeshEditing, SubMeshCountsThatClaimMoreThanTheIndicesAreCountedOnlyAsFarAsS
     EXPECT_EQ(6u, mesh->GetStoredIndexCount(0));
     EXPECT_EQ(0u, mesh->GetStoredIndexCount(1)) << "starts past the stored indices";
 }
+
+TEST(MeshEditing, ChannelsAtUnalignedPlacesAreReadByCopyNotInPlace)
+{
+    ScopedMesh mesh;
+    FillMesh(*mesh, {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(0, 3, 0)}, {0, 1, 2});
+    // Half-float normals of three components make a stride of 18 bytes: the second position
+    // starts at an odd place.
+    mesh->CreateCustomFormatChannel(kShaderChannelNormal, kChannelFormatFloat16, 3);
+    ASSERT_EQ(18u, mesh->GetVertexData().GetStream(0).stride);
+    EXPECT_TRUE(mesh->GetVertexBegin().IsNull());
+    Vector3f positions[3];
+    mesh->ExtractVertexArray(positions);
+    EXPECT_EQ(2.0f, positions[1].x);
+    mesh->RecalculateBounds();
+    EXPECT_EQ(3.0f, mesh->GetLocalAABB().GetMax().y);
+    EXPECT_EQ(2.0f, mesh->GetBounds(0).GetMax().x);
+}
