@@ -333,6 +333,14 @@ template<class TransferFunction> void Mesh::Transfer(TransferFunction& transfer)
             ErrorStringObject("Mesh bone weights do not match its vertex count; they are dropped", GetInstanceID());
             m_Shared->skin.clear();
         }
+        for (SubMesh& subMesh : m_SubMeshes)
+            if (subMesh.firstByte & 1)
+            {
+                // Indices are 16-bit: a range starting inside one reads nothing it meant.
+                ErrorStringObject("Mesh sub-mesh starts inside an index; it is emptied", GetInstanceID());
+                subMesh.firstByte &= ~1u;
+                subMesh.indexCount = 0;
+            }
         ClearSkinCache();
         m_VerticesDirty = m_IndicesDirty = true;
     }

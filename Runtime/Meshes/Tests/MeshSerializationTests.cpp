@@ -356,3 +356,20 @@ TEST(MeshSerialization, StoredCountsThatPromiseMoreThanTheDataAreRefused)
         copy->RecalculateBounds();
     }
 }
+
+TEST(MeshSerialization, ASubMeshStartingInsideAnIndexIsEmptied)
+{
+    ScopedMesh source;
+    MeshesTests::FillMesh(*source, {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {0, 1, 2});
+    source->GetSubMeshesInternal()[0].firstByte = 1;
+    const dynamic_array<uint8_t> bytes = MeshesTests::WriteMesh<false>(*source);
+    ScopedMesh copy;
+    LogCapture log;
+    MeshesTests::ReadMesh<false>(*copy, bytes);
+    EXPECT_TRUE(log.Contains("Mesh sub-mesh starts inside an index; it is emptied")) << log.Text();
+    EXPECT_EQ(0u, copy->GetSubMeshFast(0).firstByte);
+    EXPECT_EQ(0u, copy->GetSubMeshFast(0).indexCount);
+    dynamic_array<uint32_t> indices;
+    copy->GetIndices(indices, 0);
+    EXPECT_TRUE(indices.empty());
+}
