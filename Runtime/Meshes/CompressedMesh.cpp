@@ -9,7 +9,9 @@ namespace
 // Loaded arrays name their item counts themselves; a count this large is damage, not a mesh
 // (indices are 16-bit, so no mesh can use more vertices than this through its triangles).
 const uint64_t kMaxPackedItems = 1u << 24;
-const uint32_t kMaxCompressedVertexCount = 1u << 20;
+// A compressed mesh's counts cost no stored bytes when its bit sizes are 0; its vertices are
+// bounded by what 16-bit indices reach.
+const uint32_t kMaxCompressedVertexCount = 65536;
 
 uint64_t StoredBytes(uint64_t items, uint32_t bitSize) { return (items * bitSize + 7) / 8; }
 
