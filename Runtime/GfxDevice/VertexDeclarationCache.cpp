@@ -18,7 +18,7 @@ VertexChannelsLayout VertexChannelsLayout::FromChannelMask(uint32_t channelMask)
             continue;
         Channel& channel = layout.channels[c];
         channel.offset = uint8_t(GetVertexChannelOffset(channelMask, ShaderChannel(c)));
-        channel.format = c == kShaderChannelColor ? 1 : 0;
+        channel.format = c == kShaderChannelColor ? kChannelFormatColor : kChannelFormatFloat;
         channel.dimension = kChannelDimensions[c];
     }
     return layout;

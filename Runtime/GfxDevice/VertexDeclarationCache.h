@@ -7,6 +7,16 @@
 
 struct VertexDeclaration;
 
+// How one vertex channel's components are stored (bytes per component in brackets).
+enum VertexChannelFormat : uint8_t
+{
+    kChannelFormatFloat = 0,   // 32-bit float (4)
+    kChannelFormatFloat16 = 1, // 16-bit half float (2)
+    kChannelFormatColor = 2,   // unsigned normalised byte (1); a colour holds R, G, B, A
+    kChannelFormatByte = 3,    // signed normalised byte, value / 127 (1)
+    kChannelFormatCount = 4
+};
+
 // Where each vertex channel lives: stream, byte offset, format and dimension (0 = channel
 // absent). Compared as its 32 raw bytes.
 struct VertexChannelsLayout // 32 bytes
@@ -15,7 +25,7 @@ struct VertexChannelsLayout // 32 bytes
     {
         uint8_t stream = 0;
         uint8_t offset = 0;
-        uint8_t format = 0;    // 0 float, 1 colour bytes
+        uint8_t format = 0;    // VertexChannelFormat
         uint8_t dimension = 0; // components; 0 = absent
     };
     Channel channels[kShaderChannelCount];

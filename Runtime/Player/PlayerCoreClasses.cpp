@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
@@ -10,4 +11,5 @@ void RegisterPlayerCoreClasses()
     RegisterPlayerManagerClasses();
     RegisterDelayedCallClasses();
     RegisterTextureClasses();
+    RegisterMeshesCoreClasses();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerLoading.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include <set>
@@ -66,6 +67,8 @@ bool InitializeEngineNoGraphics()
     PrimitiveServices primitives = {};
     primitives.getBuiltinMesh = &GetBuiltinMesh;
     SetPrimitiveServices(&primitives);
+    // The built-in resources hand out the primitive meshes the engine makes itself.
+    InstallBuiltinPrimitiveMeshes();
     s_EngineInitializedNoGraphics = true;
     return true;
 }

@@ -59,8 +59,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
-    // The text assets' file is "mainData"'s only external.
-    const bool hasResources = !game.textAssets.empty() || !game.textures.empty();
+    // The resources' file (text assets, textures and meshes) is "mainData"'s only external.
+    const bool hasResources = !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty();
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
 
     struct Manager
@@ -142,11 +142,12 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty() && game.textures.empty())
+    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty())
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
     WriteTextureAssets(game, resources);
+    WriteMeshAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

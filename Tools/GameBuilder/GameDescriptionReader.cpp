@@ -1,4 +1,3 @@
-#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 #include <algorithm>
@@ -12,7 +11,9 @@
 #include <sstream>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 
 using namespace DescriptionReading;
 
@@ -302,14 +303,6 @@ void CheckExecutionOrders(const GameDescription& game)
     }
 }
 
-// A resource path: non-empty parts without backslashes, joined by single slashes. Paths are
-// compared as the player looks them up, with ASCII letters in lower case.
-bool IsResourcePath(const std::string& path)
-{
-    return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string::npos &&
-           path.find('\\') == std::string::npos;
-}
-
 void ReadTextAssets(const json& assets, GameDescription& game)
 {
     if (!assets.is_array())
@@ -324,14 +317,7 @@ void ReadTextAssets(const json& assets, GameDescription& game)
         asset.path = ReadString(given, "path", place, true);
         if (asset.file.empty())
             place.FailField("file", "must name the text file");
-        if (!IsResourcePath(asset.path))
-            place.FailField("path",
-                            "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
-        for (const TextAssetDescription& other : game.textAssets)
-        {
-            if (StringToLower(other.path) == StringToLower(asset.path))
-                place.FailField("path", "names '" + asset.path + "', which another text asset has already");
-        }
+        CheckResourcePath(game, asset.path, "text asset", place);
         game.textAssets.push_back(asset);
     }
 }
@@ -340,8 +326,9 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place,
-              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "scenes"});
+    CheckKeys(
+        root, place,
+        {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -365,6 +352,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadTextAssets(*assets, game);
     if (const json* textures = Find(root, "textures"))
         ReadTextureAssets(*textures, game);
+    if (const json* meshes = Find(root, "meshes"))
+        ReadMeshDescriptions(*meshes, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

@@ -12,6 +12,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace DescriptionReading;
@@ -53,12 +54,6 @@ int ReadChoice(const json& object, const char* key, const Place& place, const Na
             return choice.value;
     }
     place.FailField(key, "must be one of " + list + DidYouMean(value->get<std::string>(), names));
-}
-
-bool IsTextureResourcePath(const std::string& path)
-{
-    return !path.empty() && path.front() != '/' && path.back() != '/' && path.find("//") == std::string::npos &&
-           path.find('\\') == std::string::npos;
 }
 
 // The file's pixels in the texture's format with its chain, or a reason.
@@ -114,19 +109,7 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
         texture.path = ReadString(given, "path", place, true);
         if (texture.file.empty())
             place.FailField("file", "must name a PNG or JPEG file");
-        if (!IsTextureResourcePath(texture.path))
-            place.FailField("path",
-                            "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
-        for (const TextAssetDescription& other : game.textAssets)
-        {
-            if (StringToLower(other.path) == StringToLower(texture.path))
-                place.FailField("path", "names '" + texture.path + "', which a text asset has already");
-        }
-        for (const TextureAssetDescription& other : game.textures)
-        {
-            if (StringToLower(other.path) == StringToLower(texture.path))
-                place.FailField("path", "names '" + texture.path + "', which another texture has already");
-        }
+        CheckResourcePath(game, texture.path, "texture", place);
         texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);

@@ -324,7 +324,10 @@ void RegisterClass_Renderer();
 void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
+namespace PlaceholderMeshes
+{
 void RegisterClass_Mesh();
+}
 void RegisterClass_Skybox();
 void RegisterClass_QualitySettings();
 void RegisterClass_Shader();
@@ -433,7 +436,7 @@ void RegisterCoreClasses()
     RegisterClass_GraphicsSettings();
     RegisterClass_MeshFilter();
     RegisterClass_OcclusionPortal();
-    RegisterClass_Mesh();
+    CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
     RegisterClass_QualitySettings();
     RegisterClass_Shader();

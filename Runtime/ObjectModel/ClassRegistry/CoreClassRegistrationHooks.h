@@ -2,7 +2,7 @@
 // The core classes defined in layers above the object model. The core registration calls them
 // in their place among the 79 (the order decides the order of the classes' initialise and
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
-// registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses,
+// registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses, RegisterMeshesCoreClasses,
 // RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
 // classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
 // unregistered, so a program that stands on the object model alone has only the object model's classes.
@@ -41,6 +41,8 @@ struct CoreClassRegistrationHooks
     // registered with the module's classes rather than among the core ones.
     void (*registerNScreenBridge)();
     TextureClassRegistrationHooks textures;
+    // The mesh asset (the meshes library; empty: a stand-in class).
+    void (*registerMesh)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

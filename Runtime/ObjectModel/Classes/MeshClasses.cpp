@@ -1,7 +1,10 @@
 #include "Runtime/ObjectModel/Classes/MeshClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
+namespace PlaceholderMeshes
+{
 IMPLEMENT_PLACEHOLDER_CLASS(Mesh)
+}
 IMPLEMENT_PLACEHOLDER_CLASS(MeshFilter)
 IMPLEMENT_PLACEHOLDER_CLASS(MeshRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(SkinnedMeshRenderer)

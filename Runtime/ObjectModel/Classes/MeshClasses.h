@@ -7,7 +7,12 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Bounds/Renderer.h"
 
+// The mesh asset of programs without the meshes library, which registers its own class under
+// this ID (CoreClassRegistrationHooks); this one stands in only when it does not.
+namespace PlaceholderMeshes
+{
 DECLARE_PLACEHOLDER_CLASS(Mesh, NamedObject, REGISTER_CLASS)
+}
 DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshRenderer, Renderer, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SkinnedMeshRenderer, Renderer, REGISTER_CLASS)

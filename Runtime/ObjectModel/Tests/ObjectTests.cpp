@@ -445,7 +445,7 @@ TEST_F(ObjectTest, DynamicCastsCheckTheCachedClass)
     ScopedObject<Cubemap> cubemap;
     Object* object = cubemap.Get();
     EXPECT_EQ(cubemap.Get(), dynamic_pptr_cast<Texture2D>(object));
-    EXPECT_EQ(nullptr, dynamic_pptr_cast<Mesh>(object));
-    EXPECT_EQ(nullptr, dynamic_pptr_cast<Mesh>(nullptr));
+    EXPECT_EQ(nullptr, dynamic_pptr_cast<PlaceholderMeshes::Mesh>(object));
+    EXPECT_EQ(nullptr, dynamic_pptr_cast<PlaceholderMeshes::Mesh>(nullptr));
 }
 } // namespace

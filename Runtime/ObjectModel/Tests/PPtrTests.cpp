@@ -110,7 +110,7 @@ TEST_F(PPtrTest, WithoutAPersistentManagerObjectsNotInMemoryAreNull)
 
 TEST_F(PPtrTest, LoadingThreadLookupsNeverStartALoad)
 {
-    ScopedObject<Mesh> live;
+    ScopedObject<PlaceholderMeshes::Mesh> live;
     Object* readNotIntegrated = Object::Produce(ClassID(Mesh), 500006, kMemBaseObject, kCreationFromLoadingThread);
     m_Manager.completed = readNotIntegrated;
 
@@ -146,6 +146,6 @@ TEST_F(PPtrTest, AnImmediatePointerHoldsTheObjectItself)
     pointer.SetInstanceID(0);
     EXPECT_EQ(nullptr, static_cast<Texture2D*>(pointer));
     EXPECT_STREQ("PPtr<Texture2D>", ImmediatePtr<Texture2D>::GetTypeString());
-    EXPECT_STREQ("PPtr<Mesh>", PPtr<Mesh>::GetTypeString());
+    EXPECT_STREQ("PPtr<Mesh>", PPtr<PlaceholderMeshes::Mesh>::GetTypeString());
 }
 } // namespace

@@ -11,6 +11,7 @@ const char* const kBuiltinResourcePath = "Library/kavri default resources";
 
 namespace
 {
+BuiltinResourceHooks s_BuiltinResourceHooks = {};
 struct BuiltinResourceRow
 {
     const char* name;
@@ -123,6 +124,11 @@ RegisterRuntimeInitializeAndCleanup s_BuiltinResourceManagerCallbacks(&CreateBui
                                                                       &DestroyBuiltinResourceManager, 0);
 }
 
+void SetBuiltinResourceHooks(const BuiltinResourceHooks* hooks)
+{
+    s_BuiltinResourceHooks = hooks != nullptr ? *hooks : BuiltinResourceHooks{};
+}
+
 BuiltinResourceManager::BuiltinResourceManager() : m_AllowAll(false) {}
 
 void BuiltinResourceManager::InitializeResources()
@@ -196,7 +202,12 @@ Object* BuiltinResourceManager::GetResource(int classID, const char* name)
 
     if (const Resource* resource = Find(classID, name))
     {
-        Object* object = PPtrToObject(resource->instanceID);
+        Object* object = Object::IDToPointer(resource->instanceID);
+        if (object == nullptr && s_BuiltinResourceHooks.makeBuiltinResource != nullptr && resource->instanceID != 0)
+            object =
+                s_BuiltinResourceHooks.makeBuiltinResource(resource->classID, resource->name, resource->instanceID);
+        if (object == nullptr)
+            object = PPtrToObject(resource->instanceID);
         if (object != nullptr && object->IsDerivedFrom(classID))
             return object;
     }

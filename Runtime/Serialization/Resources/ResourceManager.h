@@ -107,6 +107,17 @@ private:
     bool m_AllowAll;
 };
 
+// Built-in resources the engine makes itself instead of reading them from the built-in resource
+// file (the primitive meshes): the layer that makes them installs this at start-up. The maker
+// receives the entry's instance ID, produces the object under it (so that every persistent
+// pointer to the entry finds it) and returns it, or returns null for a name it does not make.
+struct BuiltinResourceHooks
+{
+    Object* (*makeBuiltinResource)(int classID, const char* name, int instanceID);
+};
+// Installs the hooks (copied); null removes them.
+void SetBuiltinResourceHooks(const BuiltinResourceHooks* hooks);
+
 BuiltinResourceManager& GetBuiltinResourceManager();
 bool IsBuiltinResourceManagerInitialized();
 

@@ -32,6 +32,7 @@
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
+#include "Tests/Fuzz/Seeds/MeshSeeds.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -354,6 +355,7 @@ int main(int argc, char** argv)
     WriteScriptData();
     WriteImageFiles();
     WriteShaderTexts();
+    WriteMeshSeeds(&Emit);
     std::printf("%d seeds written to %s\n", s_Count, s_Root.c_str());
     return 0;
 }

@@ -1,0 +1,224 @@
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+const char* const kMeshTopologyNames[] = {"triangles", "strip", "quads", "lines", "linestrip", "points"};
+const char* const kMeshCompressionNames[] = {"off", "low", "medium", "high"};
+const char* const kMeshPrimitiveNames[] = {"Cube", "Sphere", "Capsule", "Cylinder", "Plane", "Quad"};
+
+// One of the names (letter case aside), as its index; a fault naming the closest one otherwise.
+int ReadMeshNamedChoice(const json& object, const char* key, const Place& place, const char* const* names, size_t count,
+                        int fallback)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    const std::vector<std::string> candidates(names, names + count);
+    std::string list;
+    for (size_t i = 0; i < count; ++i)
+        list += (i == 0 ? "\"" : ", \"") + candidates[i] + "\"";
+    if (value->is_string())
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (StringToLower(value->get<std::string>()) == StringToLower(candidates[i]))
+                return int(i);
+        place.FailField(key, "names '" + value->get<std::string>() + "', which is not one of " + list +
+                                 DidYouMean(value->get<std::string>(), candidates));
+    }
+    place.FailField(key, "must be one of " + list);
+}
+
+// An array of one value of n numbers per vertex (or any count when vertexCount is 0).
+template<size_t N>
+std::vector<std::array<float, N>> ReadMeshVectors(const json& object, const char* key, const Place& place,
+                                                  size_t vertexCount, const char* what)
+{
+    std::vector<std::array<float, N>> values;
+    const json* given = Find(object, key);
+    if (given == nullptr)
+        return values;
+    if (!given->is_array() || given->empty())
+        place.FailField(key, "must be a non-empty array of " + std::string(what));
+    for (const json& element : *given)
+    {
+        std::array<float, N> value;
+        ReadNumbers(element, key, place, value.data(), N);
+        values.push_back(value);
+    }
+    if (vertexCount != 0 && values.size() != vertexCount)
+        place.FailField(key, "must hold one entry per vertex (" + std::to_string(values.size()) + " given for " +
+                                 std::to_string(vertexCount) + " vertices)");
+    return values;
+}
+
+MeshSubMeshDescription ReadMeshSubMesh(const json& given, const Place& place, size_t vertexCount)
+{
+    RequireObject(given, place, "a sub-mesh");
+    CheckKeys(given, place, {"topology", "indices"});
+    MeshSubMeshDescription subMesh;
+    subMesh.topology = ReadMeshNamedChoice(given, "topology", place, kMeshTopologyNames, 6, 0);
+    const json* indices = Find(given, "indices");
+    if (indices == nullptr || !indices->is_array())
+        place.FailField("indices", "must be an array of vertex indices");
+    for (const json& index : *indices)
+    {
+        if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<uint64_t>() >= vertexCount)
+            place.FailField("indices", "must hold vertex indices from 0 to " + std::to_string(vertexCount - 1));
+        subMesh.indices.push_back(index.get<uint32_t>());
+    }
+    const size_t multiple = subMesh.topology == kPrimitiveTriangles ? 3 : (subMesh.topology == kPrimitiveQuads ? 4 : 1);
+    if (subMesh.indices.size() % multiple != 0)
+        place.FailField("indices", "must hold a multiple of " + std::to_string(multiple) + " indices for " +
+                                       kMeshTopologyNames[subMesh.topology] + " (" +
+                                       std::to_string(subMesh.indices.size()) + " given)");
+    return subMesh;
+}
+
+void ReadMeshDescription(const json& given, const Place& place, MeshDescription& mesh)
+{
+    RequireObject(given, place, "every entry of 'meshes'");
+    CheckKeys(given, place,
+              {"path", "primitive", "vertices", "normals", "uv", "colors", "triangles", "subMeshes", "compression"});
+    mesh.path = ReadString(given, "path", place, true);
+    mesh.compression = ReadMeshNamedChoice(given, "compression", place, kMeshCompressionNames, 4, 0);
+    if (Find(given, "primitive") != nullptr)
+    {
+        for (const char* key : {"vertices", "normals", "uv", "colors", "triangles", "subMeshes"})
+            if (Find(given, key) != nullptr)
+                place.FailField(key, "cannot be given with 'primitive' (a primitive has its own geometry)");
+        mesh.primitive = kMeshPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kMeshPrimitiveNames, 6, 0)];
+        return;
+    }
+    if (Find(given, "vertices") == nullptr)
+        place.Fail("needs 'primitive' or 'vertices'");
+    mesh.vertices = ReadMeshVectors<3>(given, "vertices", place, 0, "positions [x, y, z]");
+    if (mesh.vertices.size() > kMaxMeshVertexCount)
+        place.FailField("vertices", "holds " + std::to_string(mesh.vertices.size()) +
+                                        " vertices; a mesh has at most 65535 (its indices are 16-bit)");
+    const size_t n = mesh.vertices.size();
+    mesh.normals = ReadMeshVectors<3>(given, "normals", place, n, "normals [x, y, z]");
+    mesh.uv = ReadMeshVectors<2>(given, "uv", place, n, "texture coordinates [u, v]");
+    mesh.colors = ReadMeshVectors<4>(given, "colors", place, n, "colours [r, g, b, a]");
+    for (const std::array<float, 4>& color : mesh.colors)
+        for (float component : color)
+            if (component < 0.0f || component > 1.0f)
+                place.FailField("colors", "must hold colour components from 0 to 1");
+    const json* triangles = Find(given, "triangles");
+    const json* subMeshes = Find(given, "subMeshes");
+    if (triangles != nullptr && subMeshes != nullptr)
+        place.FailField("triangles", "cannot be given with 'subMeshes' (it is the one sub-mesh of triangles)");
+    if (triangles != nullptr)
+        mesh.subMeshes.push_back(ReadMeshSubMesh(json{{"indices", *triangles}}, place, n));
+    if (subMeshes != nullptr)
+    {
+        if (!subMeshes->is_array() || subMeshes->empty())
+            place.FailField("subMeshes", "must be a non-empty array of sub-meshes");
+        for (size_t i = 0; i < subMeshes->size(); ++i)
+            mesh.subMeshes.push_back(
+                ReadMeshSubMesh((*subMeshes)[i], place.Inside("sub-mesh #" + std::to_string(i + 1)), n));
+    }
+}
+
+// The mesh class of the engine, registered once (the builder has no engine start-up of its own).
+void EnsureMeshClassRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterMeshesCoreClasses();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+}
+
+void FillMesh(const MeshDescription& description, Mesh& mesh)
+{
+    if (!description.primitive.empty())
+    {
+        BuildPrimitiveMesh(mesh, PrimitiveMeshShape(FindPrimitiveMeshShape(description.primitive.c_str())));
+        return;
+    }
+    const size_t n = description.vertices.size();
+    mesh.SetVertices(reinterpret_cast<const Vector3f*>(description.vertices.data()), n);
+    if (!description.normals.empty())
+        mesh.SetNormals(reinterpret_cast<const Vector3f*>(description.normals.data()), n);
+    if (!description.uv.empty())
+        mesh.SetUv(0, reinterpret_cast<const Vector2f*>(description.uv.data()), n);
+    if (!description.colors.empty())
+    {
+        std::vector<ColorRGBA32> colors;
+        for (const std::array<float, 4>& c : description.colors)
+            colors.push_back(ColorRGBA32(ColorRGBAf(c[0], c[1], c[2], c[3])));
+        mesh.SetColors(colors.data(), n);
+    }
+    mesh.SetSubMeshCount(description.subMeshes.empty() ? 1 : description.subMeshes.size(), false);
+    for (size_t i = 0; i < description.subMeshes.size(); ++i)
+    {
+        const MeshSubMeshDescription& subMesh = description.subMeshes[i];
+        mesh.SetIndices(subMesh.indices.data(), subMesh.indices.size(), i, subMesh.topology);
+    }
+    mesh.RecalculateBounds();
+}
+} // namespace
+
+void ReadMeshDescriptions(const json& meshes, GameDescription& game)
+{
+    if (!meshes.is_array())
+        Place().FailField("meshes", "must be an array of meshes");
+    for (const json& given : meshes)
+    {
+        const Place place("mesh #" + std::to_string(game.meshes.size() + 1));
+        MeshDescription mesh;
+        ReadMeshDescription(given, place, mesh);
+        CheckResourcePath(game, mesh.path, "mesh", place);
+        game.meshes.push_back(mesh);
+    }
+}
+
+int64_t MeshAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + index) + 1;
+}
+
+void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    if (game.meshes.empty())
+        return;
+    EnsureMeshClassRegistered();
+    for (size_t i = 0; i < game.meshes.size(); ++i)
+    {
+        const MeshDescription& description = game.meshes[i];
+        Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        if (mesh == nullptr)
+            return; // the engine's mesh class is not the one registered: nothing to write with
+        FillMesh(description, *mesh);
+        const size_t slash = description.path.rfind('/');
+        mesh->SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
+        mesh->SetMeshCompression(uint8_t(description.compression));
+
+        TypeTree tree;
+        BuildTypeTree(*mesh, tree);
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ArrayCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> transfer;
+        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+        mesh->VirtualRedirectTransfer(transfer);
+        transfer.GetCachedWriter().FinishWriting();
+        file.AddRawObject(MeshAssetPathID(game, i), ClassID(Mesh), bytes, &tree);
+        DestroySingleObject(mesh);
+    }
+}

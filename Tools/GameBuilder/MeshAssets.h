@@ -1,0 +1,51 @@
+#pragma once
+// Meshes of a game description, placed among the game's resources beside its text assets
+// ("resources.assets", loaded by scripts with Resources.Load(path)):
+//
+//   "meshes": [
+//     {"path": "Shapes/Ball", "primitive": "Sphere", "compression": "medium"},
+//     {"path": "Shapes/Roof", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+//      "normals": [[0, 0, -1], ...], "uv": [[0, 0], ...], "colors": [[1, 0, 0, 1], ...],
+//      "subMeshes": [{"topology": "triangles", "indices": [0, 1, 2]}]}
+//   ]
+//
+// A mesh is a built-in primitive by name ("Cube", "Sphere", "Capsule", "Cylinder", "Plane",
+// "Quad") or its own vertices (at most 65535, 16-bit indices) with optional normals, texture
+// coordinates and colours (one per vertex) and sub-meshes ("triangles": [...] is one sub-mesh of
+// triangles); "compression" ("off", "low", "medium", "high") stores it quantised as the mesh
+// asset does. Unlike the other objects the builder writes, a mesh is written through the
+// engine's own mesh class, whose stored form (and compressed encoding) it is.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <nlohmann/json_fwd.hpp>
+
+struct GameDescription;
+class SerializedFileWriter;
+
+struct MeshSubMeshDescription
+{
+    int topology = 0; // GfxPrimitiveType
+    std::vector<uint32_t> indices;
+};
+
+struct MeshDescription
+{
+    std::string path;      // the resource path; its last part names the mesh
+    std::string primitive; // a primitive's name, or empty for the arrays below
+    std::vector<std::array<float, 3>> vertices, normals;
+    std::vector<std::array<float, 2>> uv;
+    std::vector<std::array<float, 4>> colors;
+    std::vector<MeshSubMeshDescription> subMeshes;
+    int compression = 0; // 0 off .. 3 high
+};
+
+// Reads the "meshes" array into the game (resource paths must differ from each other and from
+// the text assets'); a fault names the mesh and the field.
+void ReadMeshDescriptions(const nlohmann::ordered_json& meshes, GameDescription& game);
+
+// The path ID of the i-th mesh in the resources file (after the text assets).
+int64_t MeshAssetPathID(const GameDescription& game, size_t index);
+// The meshes at their path IDs.
+void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file);

@@ -1,0 +1,31 @@
+#include "Tools/GameBuilder/ResourcePaths.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+
+namespace
+{
+template<class Resources>
+void CheckNotTaken(const Resources& resources, const std::string& key, const std::string& path,
+                   const std::string& takenBy, const DescriptionReading::Place& place)
+{
+    for (const auto& other : resources)
+    {
+        if (StringToLower(other.path) == key)
+            place.FailField("path", "names '" + path + "', which " + takenBy + " has already");
+    }
+}
+} // namespace
+
+void CheckResourcePath(const GameDescription& game, const std::string& path, const std::string& kind,
+                       const DescriptionReading::Place& place)
+{
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos ||
+        path.find('\\') != std::string::npos)
+        place.FailField("path", "must be a resource path like \"Folder/Name\" (parts joined by single '/', no '\\')");
+    const std::string key = StringToLower(path);
+    auto takenBy = [&kind](const std::string& otherKind) {
+        return (otherKind == kind ? "another " : "a ") + otherKind;
+    };
+    CheckNotTaken(game.textAssets, key, path, takenBy("text asset"), place);
+    CheckNotTaken(game.textures, key, path, takenBy("texture"), place);
+    CheckNotTaken(game.meshes, key, path, takenBy("mesh"), place);
+}
