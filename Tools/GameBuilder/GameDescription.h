@@ -190,5 +190,5 @@ struct GameDescription
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
     std::vector<TextureAssetDescription> textures; // stored after the text assets
-    std::vector<MeshDescription> meshes; // after the text assets in the resources file
+    std::vector<MeshDescription> meshes;           // after the text assets in the resources file
 };
