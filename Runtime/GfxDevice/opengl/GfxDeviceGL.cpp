@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
@@ -166,7 +167,25 @@ void GfxDeviceGL::SetActiveContext(GraphicsContextHandle context)
 
 void GfxDeviceGL::ActivateGraphicsContext(GraphicsContext* context)
 {
-    SetActiveContext(GraphicsContextHandle(reinterpret_cast<GLContext*>(context)));
+    m_HandedOverContext = GraphicsContextHandle(reinterpret_cast<GLContext*>(context));
+    SetActiveContext(m_HandedOverContext);
+}
+
+void GfxDeviceGL::AcquireThreadOwnership()
+{
+    if (GetCurrentGLContext().hglrc != nullptr)
+        return;
+    SetActiveContext(m_HandedOverContext.IsValid() ? m_HandedOverContext : GetMainGraphicsContext());
+}
+
+void GfxDeviceGL::ReleaseThreadOwnership()
+{
+    // A device the frame calls directly is never taken by another thread.
+    if (IsGfxDevice() && &GetGfxDevice() == this)
+        return;
+    const GLContext current = GetCurrentGLContext();
+    if (current.hglrc != nullptr)
+        wglMakeCurrent(nullptr, nullptr);
 }
 
 void GfxDeviceGL::MakeContextCurrent() { ::ActivateGraphicsContext(GetMainGraphicsContext(), true, 0); }

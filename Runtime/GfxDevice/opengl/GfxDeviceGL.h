@@ -120,6 +120,12 @@ public:
     // Makes the context current on the calling (render) thread without forgetting any state.
     void SetActiveContext(GraphicsContextHandle context);
     void ActivateGraphicsContext(GraphicsContext* context) override;
+    // The device changes hands between the main thread and a render thread in front of it: a
+    // context is current on one thread at a time, so the giving thread releases its context and
+    // the taking thread makes the last activated one current. Used directly (no render thread),
+    // the device stays with its thread and these keep the context where it is.
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
     // Invalidates the state and resets the bindings on the calling thread's main context.
     void MakeContextCurrent();
     // Outside a frame the buffer-binding mirrors are forgotten (buffers may be filled between
@@ -249,6 +255,8 @@ public:
     void SetBackBufferFramebuffer(GLuint framebuffer) { m_BackBufferFramebuffer = framebuffer; }
 
 private:
+    // The context the render thread was last told to use (mirrored main-thread activations).
+    GraphicsContextHandle m_HandedOverContext;
     void ApplyFrontFace();
     void ActivateTextureUnit(int unit);
     void BindTextureForUpload(TextureID texture, TextureDimension dim);
