@@ -14,6 +14,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -35,26 +36,9 @@ std::string TextAssetTextOf(const TextAsset& asset)
 }
 } // namespace
 
-class GameResourcesTest : public PersistentManagerTest
+class GameResourcesTest : public WrittenResourcesTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
-    }
-    void TearDown() override
-    {
-        for (const char* file : {"mainData", "resources.assets"})
-        {
-            std::set<int32_t> loaded;
-            Manager().GetLoadedInstanceIDsAtPath(KavriStr(file), loaded);
-            for (int32_t id : loaded)
-                DestroySingleObject(Object::IDToPointer(id));
-        }
-        PersistentManagerTest::TearDown();
-    }
-
     // Writes the description and the text files beside it, then reads it as the tool does.
     bool Read(const std::string& assets, GameDescription& game, std::string& error)
     {

@@ -10,6 +10,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -38,26 +39,9 @@ std::string SquareMesh(const char* compression)
 }
 } // namespace
 
-class MeshAssetsTest : public PersistentManagerTest
+class MeshAssetsTest : public WrittenResourcesTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
-    }
-    void TearDown() override
-    {
-        for (const char* file : {"mainData", "resources.assets"})
-        {
-            std::set<int32_t> loaded;
-            Manager().GetLoadedInstanceIDsAtPath(KavriStr(file), loaded);
-            for (int32_t id : loaded)
-                DestroySingleObject(Object::IDToPointer(id));
-        }
-        PersistentManagerTest::TearDown();
-    }
-
     bool Read(const std::string& meshes, GameDescription& game, std::string& error,
               const std::string& textAssets = "[]")
     {

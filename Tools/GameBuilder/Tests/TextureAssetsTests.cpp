@@ -12,6 +12,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -42,26 +43,9 @@ std::string EncodedPicture(bool png)
 }
 } // namespace
 
-class TextureResourcesTest : public PersistentManagerTest
+class TextureResourcesTest : public WrittenResourcesTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
-    }
-    void TearDown() override
-    {
-        for (const char* file : {"mainData", "resources.assets"})
-        {
-            std::set<int32_t> loaded;
-            Manager().GetLoadedInstanceIDsAtPath(KavriStr(file), loaded);
-            for (int32_t id : loaded)
-                DestroySingleObject(Object::IDToPointer(id));
-        }
-        PersistentManagerTest::TearDown();
-    }
-
     bool Read(const std::string& description, GameDescription& game, std::string& error)
     {
         TemporaryFolder::WriteFile(m_Source / "game.json", description);
