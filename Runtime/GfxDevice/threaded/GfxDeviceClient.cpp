@@ -808,72 +808,6 @@ void GfxDeviceClient::SetAmbient(const float ambient[4])
 
 // ---- Buffers ----------------------------------------------------------------------------
 
-IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
-{
-    ClientIndexBuffer* proxy = KAVRI_NEW(ClientIndexBuffer, kMemGfxThread)();
-    RegisterIndexBuffer(proxy);
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_CreateIndexBuffer);
-        WriteGfxPointer(stream, proxy);
-        stream.WriteSubmitData();
-    }
-    else
-        proxy->real = m_RealDevice->CreateIndexBuffer();
-    return proxy;
-}
-
-VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
-{
-    ClientVertexBuffer* proxy = KAVRI_NEW(ClientVertexBuffer, kMemGfxThread)();
-    RegisterVertexBuffer(proxy);
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_CreateVertexBuffer);
-        WriteGfxPointer(stream, proxy);
-        stream.WriteSubmitData();
-    }
-    else
-        proxy->real = m_RealDevice->CreateVertexBuffer();
-    return proxy;
-}
-
-void GfxDeviceClient::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data)
-{
-    ClientIndexBuffer& proxy = static_cast<ClientIndexBuffer&>(buffer);
-    proxy.SetModeAndSize(mode, bytes);
-    proxy.lost = false;
-    if (!m_Serialize)
-    {
-        if (proxy.real)
-            m_RealDevice->UpdateIndexBuffer(*proxy.real, mode, bytes, data);
-        return;
-    }
-    ThreadedStreamBuffer& stream = Write(kGfxCmd_UpdateIndexBuffer);
-    WriteGfxValue(stream, GfxCmdUpdateBuffer{ToGfxAddress(&proxy), mode, uint32_t(bytes), data ? 1u : 0u});
-    if (data)
-        WriteBlock(stream, data, bytes, false);
-    stream.WriteSubmitData();
-}
-
-void GfxDeviceClient::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data)
-{
-    ClientVertexBuffer& proxy = static_cast<ClientVertexBuffer&>(buffer);
-    proxy.SetModeAndSize(mode, bytes);
-    proxy.lost = false;
-    if (!m_Serialize)
-    {
-        if (proxy.real)
-            m_RealDevice->UpdateVertexBuffer(*proxy.real, mode, bytes, data);
-        return;
-    }
-    ThreadedStreamBuffer& stream = Write(kGfxCmd_UpdateVertexBuffer);
-    WriteGfxValue(stream, GfxCmdUpdateBuffer{ToGfxAddress(&proxy), mode, uint32_t(bytes), data ? 1u : 0u});
-    if (data)
-        WriteBlock(stream, data, bytes, false);
-    stream.WriteSubmitData();
-}
-
 namespace
 {
 template<class Proxy> void* BeginClientWrite(Proxy& proxy, size_t offset, size_t bytes)
@@ -896,62 +830,136 @@ template<class Proxy> void FreeClientWrite(Proxy& proxy)
     proxy.writeOffset = 0;
     proxy.writeSize = 0;
 }
+} // namespace
+
+template<class Proxy, class Buffer>
+Proxy* GfxDeviceClient::CreateBuffer(GfxCommand command, Buffer* (GfxDevice::*realCreate)())
+{
+    Proxy* proxy = KAVRI_NEW(Proxy, kMemGfxThread)();
+    if (m_Serialize)
+    {
+        ThreadedStreamBuffer& stream = Write(command);
+        WriteGfxPointer(stream, proxy);
+        stream.WriteSubmitData();
+    }
+    else
+        proxy->real = (m_RealDevice->*realCreate)();
+    return proxy;
+}
+
+template<class Proxy, class Buffer>
+void GfxDeviceClient::UpdateBuffer(Proxy& proxy, GfxCommand command, int mode, size_t bytes, const void* data,
+                                   void (GfxDevice::*realUpdate)(Buffer&, int, size_t, const void*))
+{
+    proxy.SetModeAndSize(mode, bytes);
+    proxy.lost = false;
+    if (!m_Serialize)
+    {
+        if (proxy.real)
+            (m_RealDevice->*realUpdate)(*proxy.real, mode, bytes, data);
+        return;
+    }
+    ThreadedStreamBuffer& stream = Write(command);
+    WriteGfxValue(stream, GfxCmdUpdateBuffer{ToGfxAddress(&proxy), mode, uint32_t(bytes), data ? 1u : 0u});
+    if (data)
+        WriteBlock(stream, data, bytes, false);
+    stream.WriteSubmitData();
+}
+
+template<class Proxy, class Buffer>
+void* GfxDeviceClient::BeginWriteBuffer(Proxy& proxy, size_t offset, size_t bytes,
+                                        void* (GfxDevice::*realBegin)(Buffer&, size_t, size_t))
+{
+    if (!m_Serialize)
+        return proxy.real ? (m_RealDevice->*realBegin)(*proxy.real, offset, bytes) : nullptr;
+    return BeginClientWrite(proxy, offset, bytes);
+}
+
+template<class Proxy, class Buffer>
+void GfxDeviceClient::EndWriteBuffer(Proxy& proxy, GfxCommand command, size_t writtenBytes,
+                                     void (GfxDevice::*realEnd)(Buffer&, size_t))
+{
+    if (!m_Serialize)
+    {
+        if (proxy.real)
+            (m_RealDevice->*realEnd)(*proxy.real, writtenBytes);
+        return;
+    }
+    if (writtenBytes != 0 && proxy.writeMemory)
+    {
+        ThreadedStreamBuffer& stream = Write(command);
+        WriteGfxValue(stream,
+                      GfxCmdEndWriteBuffer{ToGfxAddress(&proxy), uint32_t(proxy.writeOffset), uint32_t(writtenBytes)});
+        WriteBlock(stream, proxy.writeMemory, writtenBytes, false);
+        stream.WriteSubmitData();
+    }
+    FreeClientWrite(proxy);
+}
+
+template<class Proxy, class Buffer>
+void GfxDeviceClient::DeleteBuffer(Proxy* proxy, GfxCommand command, void (GfxDevice::*realDelete)(Buffer*))
+{
+    FreeClientWrite(*proxy);
+    if (m_Serialize)
+    {
+        ThreadedStreamBuffer& stream = Write(command);
+        WriteGfxPointer(stream, proxy);
+        stream.WriteSubmitData();
+        return;
+    }
+    if (proxy->real)
+        (m_RealDevice->*realDelete)(proxy->real);
+    KAVRI_DELETE(proxy, kMemGfxThread);
+}
+
+IndexBuffer* GfxDeviceClient::CreateIndexBuffer()
+{
+    ClientIndexBuffer* proxy =
+        CreateBuffer<ClientIndexBuffer>(kGfxCmd_CreateIndexBuffer, &GfxDevice::CreateIndexBuffer);
+    RegisterIndexBuffer(proxy);
+    return proxy;
+}
+
+VertexBuffer* GfxDeviceClient::CreateVertexBuffer()
+{
+    ClientVertexBuffer* proxy =
+        CreateBuffer<ClientVertexBuffer>(kGfxCmd_CreateVertexBuffer, &GfxDevice::CreateVertexBuffer);
+    RegisterVertexBuffer(proxy);
+    return proxy;
+}
+
+void GfxDeviceClient::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    UpdateBuffer(static_cast<ClientIndexBuffer&>(buffer), kGfxCmd_UpdateIndexBuffer, mode, bytes, data,
+                 &GfxDevice::UpdateIndexBuffer);
+}
+
+void GfxDeviceClient::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    UpdateBuffer(static_cast<ClientVertexBuffer&>(buffer), kGfxCmd_UpdateVertexBuffer, mode, bytes, data,
+                 &GfxDevice::UpdateVertexBuffer);
 }
 
 void* GfxDeviceClient::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
 {
-    ClientIndexBuffer& proxy = static_cast<ClientIndexBuffer&>(buffer);
-    if (!m_Serialize)
-        return proxy.real ? m_RealDevice->BeginWriteIndices(*proxy.real, offset, bytes) : nullptr;
-    return BeginClientWrite(proxy, offset, bytes);
+    return BeginWriteBuffer(static_cast<ClientIndexBuffer&>(buffer), offset, bytes, &GfxDevice::BeginWriteIndices);
 }
 
 void* GfxDeviceClient::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
 {
-    ClientVertexBuffer& proxy = static_cast<ClientVertexBuffer&>(buffer);
-    if (!m_Serialize)
-        return proxy.real ? m_RealDevice->BeginWriteVertices(*proxy.real, offset, bytes) : nullptr;
-    return BeginClientWrite(proxy, offset, bytes);
+    return BeginWriteBuffer(static_cast<ClientVertexBuffer&>(buffer), offset, bytes, &GfxDevice::BeginWriteVertices);
 }
 
 void GfxDeviceClient::EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes)
 {
-    ClientIndexBuffer& proxy = static_cast<ClientIndexBuffer&>(buffer);
-    if (!m_Serialize)
-    {
-        if (proxy.real)
-            m_RealDevice->EndWriteIndices(*proxy.real, writtenBytes);
-        return;
-    }
-    if (writtenBytes != 0 && proxy.writeMemory)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_EndWriteIndices);
-        WriteGfxValue(stream,
-                      GfxCmdEndWriteBuffer{ToGfxAddress(&proxy), uint32_t(proxy.writeOffset), uint32_t(writtenBytes)});
-        WriteBlock(stream, proxy.writeMemory, writtenBytes, false);
-        stream.WriteSubmitData();
-    }
-    FreeClientWrite(proxy);
+    EndWriteBuffer(static_cast<ClientIndexBuffer&>(buffer), kGfxCmd_EndWriteIndices, writtenBytes,
+                   &GfxDevice::EndWriteIndices);
 }
 
 void GfxDeviceClient::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes)
 {
-    ClientVertexBuffer& proxy = static_cast<ClientVertexBuffer&>(buffer);
-    if (!m_Serialize)
-    {
-        if (proxy.real)
-            m_RealDevice->EndWriteVertices(*proxy.real, writtenBytes);
-        return;
-    }
-    if (writtenBytes != 0 && proxy.writeMemory)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_EndWriteVertices);
-        WriteGfxValue(stream,
-                      GfxCmdEndWriteBuffer{ToGfxAddress(&proxy), uint32_t(proxy.writeOffset), uint32_t(writtenBytes)});
-        WriteBlock(stream, proxy.writeMemory, writtenBytes, false);
-        stream.WriteSubmitData();
-    }
-    FreeClientWrite(proxy);
+    EndWriteBuffer(static_cast<ClientVertexBuffer&>(buffer), kGfxCmd_EndWriteVertices, writtenBytes,
+                   &GfxDevice::EndWriteVertices);
 }
 
 void GfxDeviceClient::DeleteIndexBuffer(IndexBuffer* buffer)
@@ -960,17 +968,7 @@ void GfxDeviceClient::DeleteIndexBuffer(IndexBuffer* buffer)
         return;
     ClientIndexBuffer* proxy = static_cast<ClientIndexBuffer*>(buffer);
     m_IndexBuffers.Remove(proxy);
-    FreeClientWrite(*proxy);
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_DeleteIndexBuffer);
-        WriteGfxPointer(stream, proxy);
-        stream.WriteSubmitData();
-        return;
-    }
-    if (proxy->real)
-        m_RealDevice->DeleteIndexBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
+    DeleteBuffer(proxy, kGfxCmd_DeleteIndexBuffer, &GfxDevice::DeleteIndexBuffer);
 }
 
 void GfxDeviceClient::DeleteVertexBuffer(VertexBuffer* buffer)
@@ -979,17 +977,7 @@ void GfxDeviceClient::DeleteVertexBuffer(VertexBuffer* buffer)
         return;
     ClientVertexBuffer* proxy = static_cast<ClientVertexBuffer*>(buffer);
     m_VertexBuffers.Remove(proxy);
-    FreeClientWrite(*proxy);
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_DeleteVertexBuffer);
-        WriteGfxPointer(stream, proxy);
-        stream.WriteSubmitData();
-        return;
-    }
-    if (proxy->real)
-        m_RealDevice->DeleteVertexBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
+    DeleteBuffer(proxy, kGfxCmd_DeleteVertexBuffer, &GfxDevice::DeleteVertexBuffer);
 }
 
 VertexDeclaration* GfxDeviceClient::DeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout&)

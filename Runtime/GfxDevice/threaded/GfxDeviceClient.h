@@ -322,6 +322,20 @@ private:
     };
 
     void UpdateSerialize();
+    // The index and the vertex buffer paths, which differ only in their commands, proxies and the
+    // real device's calls.
+    template<class Proxy, class Buffer> Proxy* CreateBuffer(GfxCommand command, Buffer* (GfxDevice::*realCreate)());
+    template<class Proxy, class Buffer>
+    void UpdateBuffer(Proxy& proxy, GfxCommand command, int mode, size_t bytes, const void* data,
+                      void (GfxDevice::*realUpdate)(Buffer&, int, size_t, const void*));
+    template<class Proxy, class Buffer>
+    void* BeginWriteBuffer(Proxy& proxy, size_t offset, size_t bytes,
+                           void* (GfxDevice::*realBegin)(Buffer&, size_t, size_t));
+    template<class Proxy, class Buffer>
+    void EndWriteBuffer(Proxy& proxy, GfxCommand command, size_t writtenBytes,
+                        void (GfxDevice::*realEnd)(Buffer&, size_t));
+    template<class Proxy, class Buffer>
+    void DeleteBuffer(Proxy* proxy, GfxCommand command, void (GfxDevice::*realDelete)(Buffer*));
     // Writes the command's identifier to the current stream.
     ThreadedStreamBuffer& Write(GfxCommand command);
     // Synchronous commands go to the command queue when the render thread owns the device.
