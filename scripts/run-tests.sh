@@ -110,7 +110,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
   LSAN_OPTIONS=suppressions=$PWD/Tests/Support/LeakSanitizer.supp:print_suppressions=0 \
   stage asan-tests asan_tests
 
-KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-30}"
+# 15 s a target keeps CI within its half hour on two cores with eight targets; longer campaigns
+# run with scripts/run-fuzzers.sh on their own.
+KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-15}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
