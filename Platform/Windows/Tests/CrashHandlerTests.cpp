@@ -9,7 +9,6 @@
 #include <ucontext.h>
 #include <unistd.h>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -283,20 +282,8 @@ TEST_P(CrashWithManagedRuntime, ACrashBelowAManagedMethodShowsItsFrameFromTheRun
 {
     TemporaryFolder folder;
     const bool reinstall = GetParam();
-    auto crash = [&folder, reinstall] {
-        return RunCrashingChild(
-            folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
-    };
-    ChildResult result = crash();
-    // On a heavily loaded machine the child has now and then ended by its fault before the
-    // handler wrote its first line, leaving neither a log nor a report (not yet understood); such
-    // a run is said and made once more, so that the report's content is still checked.
-    if (result.terminatingSignal == SIGSEGV && result.log.find("Crash!!!") == std::string::npos)
-    {
-        std::fprintf(stderr, "The crashing child left no crash output (log: '%s'); running it again.\n",
-                     result.log.c_str());
-        result = crash();
-    }
+    const ChildResult result = RunCrashingChild(
+        folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
     ASSERT_EQ(result.terminatingSignal, SIGSEGV) << result.log;
     const std::string trace = TraceOf(result.log);
     EXPECT_NE(trace.find("CrashTestWriteThroughNull"), std::string::npos) << trace;
