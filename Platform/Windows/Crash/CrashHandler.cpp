@@ -19,10 +19,22 @@ const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 const int kCrashSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
 // Enough for the walker's frame record, the report writer's buffers and libunwind.
 const size_t kAlternateStackSize = 256 * 1024;
+// The report runs on a stack of its own: a signal arrives on whatever alternate stack the
+// faulting thread has, and the managed runtime gives its threads small ones.
+const size_t kReportStackSize = 512 * 1024;
 
 struct sigaction s_Previous[kCrashSignalCount]; // what each install replaced
 struct sigaction s_Original[kCrashSignalCount]; // what the first install replaced
 bool s_HaveOriginal = false;
+
+// The report stack (its lowest page is a guard) and what the switch to it needs. Only the one
+// thread that handles the crash uses them.
+char* s_ReportStack = nullptr;
+ucontext_t s_ReportContext;
+ucontext_t s_InterruptedContext;
+int s_ReportSignal = 0;
+siginfo_t* s_ReportInfo = nullptr;
+void* s_ReportUcontext = nullptr;
 
 // 0 before any crash, 1 while the first crash is handled, 2 after a crash inside the handling.
 std::atomic<int> s_CrashState{0};
@@ -52,6 +64,58 @@ void SetUpAlternateStack()
     stack.ss_size = kAlternateStackSize;
     if (sigaltstack(&stack, nullptr) != 0)
         munmap(memory, kAlternateStackSize);
+}
+
+void AllocateReportStack()
+{
+    if (s_ReportStack != nullptr)
+        return;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* memory = mmap(nullptr, kReportStackSize + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    mprotect(memory, page, PROT_NONE);
+    s_ReportStack = static_cast<char*>(memory) + page;
+}
+
+bool IsOnReportStack()
+{
+    char here = 0;
+    return s_ReportStack != nullptr && &here >= s_ReportStack && &here < s_ReportStack + kReportStackSize;
+}
+
+void RunReport() { winutils::ProcessInternalCrash(s_ReportSignal, s_ReportInfo, s_ReportUcontext, true); }
+
+// Runs on the report stack. It becomes the thread's alternate stack: a signal arriving during
+// the report (sent from outside, or a fault inside it) is then pushed below the report's frames
+// instead of over the interrupted handler's frames at the top of the old alternate stack.
+void RunReportOnItsStack()
+{
+    stack_t stack = {};
+    stack.ss_sp = s_ReportStack;
+    stack.ss_size = kReportStackSize;
+    sigaltstack(&stack, nullptr);
+    RunReport();
+}
+
+// Writes the report on the report stack when one exists and this is not already on it (a
+// crash inside the report comes back here while on it), else on the current stack.
+void ReportCrash(int signalNumber, siginfo_t* info, void* ucontext)
+{
+    s_ReportSignal = signalNumber;
+    s_ReportInfo = info;
+    s_ReportUcontext = ucontext;
+    if (s_ReportStack == nullptr || IsOnReportStack() || getcontext(&s_ReportContext) != 0)
+    {
+        RunReport();
+        return;
+    }
+    s_ReportContext.uc_stack.ss_sp = s_ReportStack;
+    s_ReportContext.uc_stack.ss_size = kReportStackSize;
+    s_ReportContext.uc_link = &s_InterruptedContext;
+    makecontext(&s_ReportContext, &RunReportOnItsStack, 0);
+    if (swapcontext(&s_InterruptedContext, &s_ReportContext) != 0)
+        RunReport();
 }
 
 // Hands the signal to the handler ours replaced. True when that handler ran.
@@ -113,7 +177,7 @@ void CrashSignalHandler(int signalNumber, siginfo_t* info, void* ucontext)
         for (;;)
             pause();
     }
-    winutils::ProcessInternalCrash(signalNumber, info, ucontext, true);
+    ReportCrash(signalNumber, info, ucontext);
     DieBySignal(signalNumber);
 }
 } // namespace
@@ -149,6 +213,7 @@ void InstallCrashHandler()
 {
     CrashStackWalker::PrepareManagedLookup();
     SetUpAlternateStack();
+    AllocateReportStack();
     struct sigaction ours = {};
     ours.sa_sigaction = &CrashSignalHandler;
     // SA_NODEFER: a fault inside the handling must reach the handler again (which then gives

@@ -286,7 +286,7 @@ TEST_P(CrashWithManagedRuntime, ACrashBelowAManagedMethodShowsItsFrameFromTheRun
         folder, [reinstall] { _exit(CallCrashScript("CrashInsideManagedCall", reinstall) == -1 ? 3 : 4); });
     ASSERT_EQ(result.terminatingSignal, SIGSEGV) << result.log;
     const std::string trace = TraceOf(result.log);
-    EXPECT_NE(trace.find("CrashTestWriteThroughNull"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("CrashTestWriteThroughNull"), std::string::npos) << result.log;
     EXPECT_NE(trace.find("(Mono JIT Code) ["), std::string::npos) << trace;
     EXPECT_NE(trace.find("CrashScripts:CrashInsideManagedCall ()"), std::string::npos) << trace;
     EXPECT_NE(trace.find("CrashScripts.cs:"), std::string::npos) << trace;
