@@ -7,6 +7,7 @@
 #include <string>
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
@@ -520,6 +521,35 @@ TEST_F(RenderTextureNullDeviceTest, TexturesAreCreatedActivatedAndReleasedOnTheN
     texture.Release();
     EXPECT_FALSE(texture.IsCreated());
     EXPECT_EQ(0, device.GetRenderTextureMemory());
+}
+
+TEST_F(RenderTextureTest, TheDeviceClientPassesSurfacesAndTargetsToTheRealDevice)
+{
+    RecordingGfxDevice real;
+    {
+        GfxDeviceClient client(false, false);
+        client.AdoptRealDevice(real, false);
+        SetGfxDevice(&client);
+        RenderTexture& texture = *Make(32, 16);
+        RenderTexture::SetActive(&texture);
+        EXPECT_EQ(&texture, RenderTexture::GetActive());
+        EXPECT_EQ(texture.GetColorSurfaceHandle().object, client.GetActiveRenderColorSurface(0).object);
+        RenderTexture::SetActive(nullptr);
+        texture.Release();
+        EXPECT_EQ(0, client.GetRenderTextureMemory());
+        client.FinishRendering();
+        SetGfxDevice(&device);
+    }
+    const auto called = [&real](const char* operation) {
+        int count = 0;
+        for (const std::string& call : real.calls)
+            count += call.rfind(operation, 0) == 0;
+        return count;
+    };
+    EXPECT_EQ(1, called("CreateRenderColorSurface"));
+    EXPECT_EQ(1, called("CreateRenderDepthSurface"));
+    EXPECT_EQ(2, called("SetRenderTargets"));
+    EXPECT_EQ(2, called("DestroyRenderSurface"));
 }
 
 TEST_F(RenderTextureTest, ScriptActivationUsesTheFirstBuffersTextureOrTheBackBuffer)
