@@ -27,6 +27,7 @@ class GraphicsContext;
 class ImageReference;
 class ImmediateModeCollector;
 class MaterialPropertyBlock;
+class RenderTexture;
 class ShaderPropertySource;
 class SharedMeshData;
 class SharedTextureData;
@@ -436,6 +437,25 @@ public:
     const GfxDeviceStats& GetSavedStats() const { return m_SavedStats; }
     ImmediateModeCollector* GetImmediateModeCollector() { return m_Immediate; }
 
+    // The render texture being drawn into, null for the back buffer. Only the render-target
+    // activation of the texture layer and the release of a render texture change it.
+    RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
+    void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    // Bytes the created render textures estimate for their surfaces (each adds its estimate when
+    // it creates them and takes it back when it destroys them).
+    int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void AddRenderTextureMemory(int64_t bytes) { m_RenderTextureMemory += bytes; }
+    // OpenGL and OpenGL ES render into textures the same way up as into the back buffer, so their
+    // render targets never flip the projection.
+    bool RenderTargetsNeedNoFlip() const
+    {
+        return m_Renderer == kGfxRendererOpenGL || m_Renderer == kGfxRendererOpenGLES20 ||
+               m_Renderer == kGfxRendererOpenGLES30 || int(m_Renderer) == 16;
+    }
+    // The back buffer's DepthBufferFormat (0 none, 1 16-bit, 2 24-bit with stencil).
+    int GetBackBufferDepthFormat() const { return m_BackBufferDepthFormat; }
+    void SetBackBufferDepthFormat(int format) { m_BackBufferDepthFormat = format; }
+
 protected:
     BuiltinShaderParamValues m_BuiltinParams;
     // Cached fog: -1 and -1.0 mean unknown, so the next fog call always reaches the API.
@@ -462,6 +482,9 @@ protected:
     int m_BackBufferAA = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    RenderTexture* m_ActiveRenderTexture = nullptr;
+    int64_t m_RenderTextureMemory = 0;
+    int m_BackBufferDepthFormat = 2;
     ImmediateModeCollector* m_Immediate = nullptr;
     // Skinning jobs by slot index, and the allocator of their handles.
     SkinningJobEntry* m_SkinJobs = nullptr;

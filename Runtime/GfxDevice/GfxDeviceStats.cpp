@@ -24,6 +24,7 @@ void GfxDeviceStats::ResetCounters()
     dynamicBatching = BatchCounters();
     staticBatching = BatchCounters();
     setPassCalls = 0;
+    grabs = 0;
     dynamicBatchingTicks = 0;
 }
 

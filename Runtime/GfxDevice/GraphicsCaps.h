@@ -76,6 +76,18 @@ struct GraphicsCaps
     bool hasNativeShadowMap = false;
     bool hasRenderTargetStencil = false; // packed depth-stencil render targets
     bool hasNativeDepthTexture = false;
+    bool hasMultiSampleAutoResolve = false; // anti-aliased surfaces resolve without a second surface
+    bool hasRenderTo3D = false;
+    // Workarounds: depth buffers must not be sampled through a texture; mip-mapped cube or volume
+    // render textures do not work.
+    bool buggyDepthAsTexture = false;
+    bool buggyMipmappedCubemapRenderTextures = false;
+    bool buggyMipmapped3DRenderTextures = false;
+    // Anti-aliasing sample counts the device takes (bit n set: n samples), for linear and sRGB
+    // colour surfaces and for depth surfaces; only Direct3D 11 reads them.
+    uint32_t colorSampleMaskLinear = 2;
+    uint32_t colorSampleMaskSRGB = 2;
+    uint32_t depthSampleMask = 2;
     bool hasStencilInDepthTexture = false;
     bool hasTwoSidedStencil = false;
     bool supportsVertexChannelFormat1 = false; // half-float vertex channels

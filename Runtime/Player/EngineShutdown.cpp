@@ -22,6 +22,9 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -190,16 +193,25 @@ void ShutdownPlayer()
 
 void CleanupEngine()
 {
+    // Temporary render textures go with their pool, and every render texture gives its surfaces
+    // back while the device still exists.
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->DestroyAll();
     if (IsGfxDevice())
+    {
+        RenderTexture::ReleaseAll();
         GetGfxDevice().FinishRendering();
+    }
     DestroyAllObjectsAtExit();
+    DeleteTempRenderTexturePool();
+    DestroyBuiltinTextures();
 
     CleanupMessageHandlers();
     Object::CleanupAllClasses();
     ModuleManager::Get().InvokeCleanupAllModules();
 
-    // Rendering: the renderer scene's device resources, the shader runtime's objects and the
-    // temporary render-texture pool are released.
+    // Rendering: the renderer scene's device resources and the shader runtime's objects are
+    // released.
     // GUI: the immediate-mode GUI manager is deleted (GUIManager::CleanupGUIManager).
     StopBatchDeleteThread();
     DestroyJobQueue();

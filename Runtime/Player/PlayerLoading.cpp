@@ -23,6 +23,8 @@
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -61,6 +63,7 @@ bool InitializeEngineNoGraphics()
     InitializeManagerContext();
     ModuleManager::Get().InvokeSetup();
     CreateScreenManager();
+    CreateTempRenderTexturePool();
     Object::CallInitializeClass();
     // Primitives take their meshes from the built-in resources; the mesh, physics and material
     // entries are filled when those modules arrive.
@@ -103,6 +106,8 @@ KavriStr PlayerInitEngineNoGraphics(const KavriStr& dataFolder)
 KavriStr PlayerInitEngineGraphics()
 {
     Object::CallPostInitializeClass();
+    // The default and lookup textures, once the device exists.
+    CreateBuiltinTextures();
     Kavri::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeResources();
     const KavriStr error = PlayerLoadGlobalManagers("mainData");

@@ -15,6 +15,7 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -80,7 +81,9 @@ void PrepareFrame(bool batchMode, bool threaded, bool playing)
     if (PreloadManager* preload = GetPreloadManagerPtr())
         preload->UpdatePreloading();
     // Rendering: the renderer scene's frame start.
-    // Rendering: TempRenderTexturePool::GarbageCollect (15).
+    // Temporary render textures free for more than 15 frames are destroyed.
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->GarbageCollect(15);
     Call(gPlayerLoopCallbacks.textRenderingFrameStart);
     Call(gPlayerLoopCallbacks.canvasFrameStart);
     // Input: when playing, InputManager::ProcessInput.

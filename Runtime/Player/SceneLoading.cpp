@@ -24,6 +24,7 @@
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -84,7 +85,9 @@ void AwakeLoadedObjects(const KavriStr& path, AwakeFromLoadQueue& queue, LoadLev
 void AfterLevelLoadCleanup()
 {
     GlobalCallbacks::Get().afterLevelLoadCleanup.Invoke();
-    // Rendering: TempRenderTexturePool::GarbageCollect (0).
+    // Every free temporary render texture goes before the new scene.
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->GarbageCollect(0);
     if (IsGfxDevice())
         GetGfxDevice().InvalidateState();
     // One-time messages may appear again in the new scene.

@@ -108,6 +108,11 @@ public:
     void SetPixels32(int mip, const ColorRGBA32* colours, int arraySize);
     void SetPixels32(int x, int y, int width, int height, const ColorRGBA32* colours, int mip);
     bool ResizeWithFormat(int width, int height, int format, int flags);
+    // Copies a rectangle of the current render target (the active render texture, else the back
+    // buffer, measured from the window's origin) into image `image` at (destX, destY), flipped
+    // vertically when asked; rebuilds the mip chain when asked and present. No upload.
+    void ReadPixels(int image, int left, int bottom, int width, int height, int destX, int destY, bool flipped,
+                    bool computeMipmaps);
     // Compresses the pixels to DXT5 (formats with alpha) or DXT1 and uploads them.
     void Compress(bool highQuality);
     // The top level of image 0 as a PNG or JPEG file appended to bytes.

@@ -1,4 +1,5 @@
-// Reading and writing the pixels of a 2D texture in memory, and resizing it. Nothing here uploads:
+// Reading and writing the pixels of a 2D texture in memory, reading them back from the current
+// render target, and resizing the texture. Nothing here uploads:
 // callers follow with Apply. Every write unshares the data first, so an upload still holding the
 // old bytes never sees them change.
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Textures/BlockCompression.h"
@@ -13,6 +16,7 @@
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImagePixels.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureDecompression.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -209,6 +213,78 @@ void Texture2D::SetPixels32(int x, int y, int width, int height, const ColorRGBA
         return;
     view.BlitImageAt(x, y,
                      ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<ColorRGBA32*>(colours)));
+}
+
+void Texture2D::ReadPixels(int image, int left, int bottom, int width, int height, int destX, int destY, bool flipped,
+                           bool computeMipmaps)
+{
+    const int instanceID = GetInstanceID();
+    if (destX < 0 || destY < 0 || destX >= GetDataWidth() || destY >= GetDataHeight())
+    {
+        ErrorStringObject("Trying to read pixels out of bounds", instanceID);
+        return;
+    }
+    if (width < 0 || height < 0)
+    {
+        ErrorStringObject("Negative read pixels rectangle width|height", instanceID);
+        return;
+    }
+    if (!IsGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const bool fromBackBuffer = RenderTexture::GetActive() == nullptr;
+    if (!device.IsInsideFrame() && fromBackBuffer)
+        ErrorStringObject("ReadPixels was called to read pixels from system frame buffer, while not inside drawing "
+                          "frame.",
+                          instanceID);
+    const int imageCount = GetImageCount();
+    if (image < 0 || image >= imageCount)
+    {
+        ErrorStringObject(
+            Format("ReadPixels called on undefined image %d (valid values are 0 - %d", image, imageCount - 1),
+            instanceID);
+        return;
+    }
+    const int format = GetTextureFormat();
+    if (format != kTexFormatARGB32 && format != kTexFormatRGB24 && format != kTexFormatARGBFloat &&
+        format != kTexFormatRGBAFloat && format != kTexFormatRGBAHalf)
+    {
+        ErrorStringObject("Unsupported texture format for ReadPixels - needs to be ARGB32, RGB24, RGBAFloat or "
+                          "RGBAHalf",
+                          instanceID);
+        return;
+    }
+    UnshareTextureData();
+    ImageReference view;
+    if (!GetImageReferenceInternal(&view, image, 0) || !view.HasPixels())
+    {
+        ErrorStringObject("Unable to retrieve image reference", instanceID);
+        return;
+    }
+    if (fromBackBuffer)
+    {
+        int originX = 0, originY = 0;
+        const RenderTextureHooks& hooks = GetRenderTextureHooks();
+        if (hooks.getWindowOrigin != nullptr && hooks.getWindowOrigin(originX, originY))
+        {
+            left += originX;
+            bottom += originY;
+        }
+    }
+    int copyWidth = left < 0 ? width + left : width;
+    int copyHeight = bottom < 0 ? height + bottom : height;
+    copyWidth = std::min(copyWidth, GetDataWidth() - destX);
+    copyHeight = std::min(copyHeight, GetDataHeight() - destY);
+    if (copyWidth <= 0 || copyHeight <= 0)
+        return;
+    device.ReadbackImage(view, std::max(left, 0), std::max(bottom, 0), copyWidth, copyHeight, destX, destY);
+    if (flipped)
+    {
+        ImageReference written = view.GetSubImage(destX, destY, copyWidth, copyHeight);
+        written.FlipImageY();
+    }
+    if (computeMipmaps && HasMipMap())
+        RebuildMipMap();
 }
 
 bool Texture2D::ResizeWithFormat(int width, int height, int format, int flags)

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -12,6 +13,7 @@ void RegisterClass_Texture2D();
 void RegisterClass_Cubemap();
 void RegisterClass_Texture3D();
 void RegisterClass_SparseTexture();
+void RegisterClass_RenderTexture();
 
 #define IMPLEMENT_TEXTURE_STAND_IN(TYPE) \
     TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
@@ -19,7 +21,6 @@ void RegisterClass_SparseTexture();
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_TEXTURE_STAND_IN(RenderTexture)
 IMPLEMENT_TEXTURE_STAND_IN(BaseVideoTexture)
 IMPLEMENT_TEXTURE_STAND_IN(MovieTexture)
 IMPLEMENT_TEXTURE_STAND_IN(WebCamTexture)

@@ -176,6 +176,21 @@ struct TextureAssetDescription
     std::vector<uint8_t> pixels;
 };
 
+// A render texture among the game's resources: settings only (the device makes its surfaces
+// when the game first draws into it).
+struct RenderTextureAssetDescription
+{
+    std::string path;     // the resource path, as for text assets
+    int width = 256;      // 1 to 8192
+    int height = 256;     // 1 to 8192
+    int colorFormat = 0;  // the colour format's number (UNorm8x4 by default)
+    int depthFormat = 2;  // 0 none, 1 16-bit, 2 24-bit with stencil (from "depth": 0, 16 or 24 bits)
+    int antiAliasing = 1; // samples: 1, 2, 4 or 8
+    bool mipmaps = false;
+    int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
+    int wrapMode = 1;   // 0 repeat, 1 clamp
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -189,6 +204,7 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
-    std::vector<TextureAssetDescription> textures; // stored after the text assets
-    std::vector<MeshDescription> meshes;           // after the text assets in the resources file
+    std::vector<TextureAssetDescription> textures;             // stored after the text assets
+    std::vector<MeshDescription> meshes;                       // after the text assets in the resources file
+    std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
 };

@@ -326,9 +326,9 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(
-        root, place,
-        {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes", "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
+               "renderTextures", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -354,6 +354,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadTextureAssets(*textures, game);
     if (const json* meshes = Find(root, "meshes"))
         ReadMeshDescriptions(*meshes, game);
+    if (const json* renderTextures = Find(root, "renderTextures"))
+        ReadRenderTextureAssets(*renderTextures, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

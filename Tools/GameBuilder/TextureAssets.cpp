@@ -31,6 +31,12 @@ struct NamedValue
 };
 
 const NamedValue kFormats[] = {{"RGBA32", 4}, {"ARGB32", 5}, {"RGB24", 3}, {"Alpha8", 1}};
+// The colour formats of render textures by their numbers.
+const NamedValue kRenderTextureFormats[] = {
+    {"UNorm8x4", 0},   {"Depth", 1},   {"Half4", 2},         {"Shadowmap", 3},  {"Packed565", 4},  {"Packed4444", 5},
+    {"Packed1555", 6}, {"Default", 7}, {"Packed1010102", 8}, {"DefaultHdr", 9}, {"UNorm16x4", 10}, {"Float4", 11},
+    {"Float2", 12},    {"Half2", 13},  {"Float1", 14},       {"Half1", 15},     {"UNorm8x1", 16},  {"Int4", 17},
+    {"Int2", 18},      {"Int1", 19},   {"BGRA8", 20}};
 const NamedValue kFilterModes[] = {{"point", 0}, {"bilinear", 1}, {"trilinear", 2}};
 const NamedValue kWrapModes[] = {{"repeat", 0}, {"clamp", 1}};
 
@@ -156,6 +162,69 @@ bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& 
 int64_t TextureAssetPathID(const GameDescription& game, size_t index)
 {
     return int64_t(game.textAssets.size()) + int64_t(index) + 1;
+}
+
+void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
+{
+    if (!renderTextures.is_array())
+        Place().FailField("renderTextures", "must be an array of render textures");
+    for (const json& given : renderTextures)
+    {
+        const Place place("render texture #" + std::to_string(game.renderTextures.size() + 1));
+        RequireObject(given, place, "every entry of 'renderTextures'");
+        CheckKeys(given, place,
+                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "filter", "wrap"});
+        RenderTextureAssetDescription texture;
+        texture.path = ReadString(given, "path", place, true);
+        CheckResourcePath(game, texture.path, "render texture", place);
+        texture.width = int(ReadInteger(given, "width", place, texture.width, 1, 8192));
+        texture.height = int(ReadInteger(given, "height", place, texture.height, 1, 8192));
+        texture.colorFormat = ReadChoice(given, "format", place, kRenderTextureFormats, texture.colorFormat);
+        if (const json* depth = Find(given, "depth"))
+        {
+            if (!depth->is_number_integer() || (*depth != 0 && *depth != 16 && *depth != 24))
+                place.FailField("depth", "must be 0, 16 or 24 (bits of the depth buffer)");
+            texture.depthFormat = *depth == 0 ? 0 : (*depth == 16 ? 1 : 2);
+        }
+        texture.antiAliasing = int(ReadInteger(given, "antiAliasing", place, texture.antiAliasing, 1, 8));
+        if ((texture.antiAliasing & (texture.antiAliasing - 1)) != 0)
+            place.FailField("antiAliasing", "must be 1, 2, 4 or 8");
+        texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
+        texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
+        texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
+        game.renderTextures.push_back(texture);
+    }
+}
+
+int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + index) + 1;
+}
+
+void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    for (size_t i = 0; i < game.renderTextures.size(); ++i)
+    {
+        const RenderTextureAssetDescription& texture = game.renderTextures[i];
+        ObjectDataBuilder out("RenderTexture");
+        out.String("m_Name", ResourceAssetName(texture.path), kMetaInnerField);
+        out.Int("m_Width", texture.width);
+        out.Int("m_Height", texture.height);
+        out.Int("m_AntiAliasing", texture.antiAliasing);
+        out.Int("m_DepthFormat", texture.depthFormat);
+        out.Int("m_ColorFormat", texture.colorFormat);
+        out.Bool("m_MipMap", texture.mipmaps);
+        out.Bool("m_GenerateMips", true);
+        out.Bool("m_SRGB", false);
+        out.Align();
+        out.Begin("GLTextureSettings", "m_TextureSettings");
+        out.Int("m_FilterMode", texture.filterMode);
+        out.Int("m_Aniso", 1);
+        out.Float("m_MipBias", 0.0f);
+        out.Int("m_WrapMode", texture.wrapMode);
+        out.End();
+        AddBuiltObject(file, RenderTextureAssetPathID(game, i), kClassIDRenderTexture, out, kClassIDRenderTexture);
+    }
 }
 
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)

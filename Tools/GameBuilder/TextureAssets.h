@@ -1,7 +1,9 @@
 #pragma once
 // The game's textures: PNG and JPEG files named in the description ("textures"), decoded when
 // the description is read and stored as 2D textures in "resources.assets" (after the text
-// assets), so that scripts load them with Resources.Load and read their pixels.
+// assets), so that scripts load them with Resources.Load and read their pixels; and its render
+// textures ("renderTextures": size, colour format, depth buffer, anti-aliasing), stored after the
+// meshes.
 #include <cstdint>
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
@@ -16,5 +18,10 @@ bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& 
 // The textures at the path IDs that follow the text assets', in the description's order.
 int64_t TextureAssetPathID(const GameDescription& game, size_t index);
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file);
+// Reads the "renderTextures" array (each fault naming the render texture and the field).
+void ReadRenderTextureAssets(const DescriptionReading::json& renderTextures, GameDescription& game);
+// The render textures at the path IDs that follow the meshes', in the description's order.
+int64_t RenderTextureAssetPathID(const GameDescription& game, size_t index);
+void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter& file);
 // The resource path's last part (the asset's name).
 std::string ResourceAssetName(const std::string& path);

@@ -14,6 +14,7 @@
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
@@ -174,6 +175,109 @@ TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
         EXPECT_FALSE(
             Read(DescriptionWithTextures(c.textures, R"([{"file": "notes.txt", "path": "Notes"}])"), game, error))
             << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.expected)) << c.what << ": " << error;
+        EXPECT_NE(std::string::npos, error.find("game.json")) << c.what << ": " << error;
+    }
+}
+
+namespace
+{
+std::string DescriptionWithRenderTextures(const std::string& renderTextures)
+{
+    return R"({"companyName": "Studio", "productName": "Game", "textAssets": [{"file": "notes.txt", "path": "Notes"}],
+        "renderTextures": )" +
+           renderTextures + R"(, "scenes": [{"name": "Main", "objects": []}]})";
+}
+} // namespace
+
+TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOtherResources)
+{
+    TemporaryFolder::WriteFile(m_Source / "notes.txt", "notes");
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithRenderTextures(R"([
+        {"path": "Targets/Mirror", "width": 512, "height": 128, "format": "Half4", "depth": 16, "antiAliasing": 4,
+         "mipmaps": true, "filter": "trilinear", "wrap": "repeat"},
+        {"path": "Targets/Plain"}])"),
+                     game, error))
+        << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    EXPECT_EQ(3u, resources->GetContainer().size());
+
+    const auto load = [&](const char* path) {
+        const ResourceManager::range entries = resources->GetPathRange(path);
+        return std::distance(entries.first, entries.second) == 1
+                   ? dynamic_pptr_cast<RenderTexture>(PPtrToObject(entries.first->second.GetInstanceID()))
+                   : nullptr;
+    };
+    RenderTexture* mirror = load("targets/mirror");
+    ASSERT_NE(nullptr, mirror);
+    EXPECT_STREQ("Mirror", mirror->GetName());
+    EXPECT_EQ(512, mirror->GetWidth());
+    EXPECT_EQ(128, mirror->GetHeight());
+    EXPECT_EQ(kRTFormatHalf4, mirror->GetColorFormat());
+    EXPECT_EQ(kDepthFormat16, mirror->GetDepthFormat());
+    EXPECT_EQ(4, mirror->GetAntiAliasing());
+    EXPECT_TRUE(mirror->GetMipMap());
+    EXPECT_EQ(2, mirror->GetFilterMode());
+    EXPECT_EQ(0, mirror->GetWrapMode());
+    EXPECT_FALSE(mirror->IsCreated());
+
+    RenderTexture* plain = load("targets/plain");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(256, plain->GetWidth());
+    EXPECT_EQ(kRTFormatUNorm8x4, plain->GetColorFormat());
+    EXPECT_EQ(kDepthFormat24, plain->GetDepthFormat());
+    EXPECT_EQ(1, plain->GetAntiAliasing());
+    EXPECT_EQ(1, plain->GetWrapMode());
+
+    SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
+    ASSERT_NE(nullptr, resourcesFile);
+    Object* object = Object::Produce(ClassID(RenderTexture));
+    TypeTree engine(kMemTypeTree);
+    BuildTypeTree(*object, engine, kNoTransferInstructionFlags);
+    DestroySingleObject(object);
+    const auto stored = resourcesFile->GetTypeMap().find(ClassID(RenderTexture));
+    ASSERT_NE(resourcesFile->GetTypeMap().end(), stored);
+    ASSERT_NE(nullptr, stored->second.type);
+    EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
+}
+
+TEST_F(TextureResourcesTest, WrongRenderTexturesAreRefusedWithTheirPlaceAndField)
+{
+    TemporaryFolder::WriteFile(m_Source / "notes.txt", "notes");
+    struct Case
+    {
+        const char* what;
+        std::string renderTextures;
+        std::string expected; // a part of the message
+    };
+    const Case cases[] = {
+        {"not an array", R"({"path": "A"})", "field 'renderTextures' must be an array of render textures"},
+        {"unknown key", R"([{"path": "A", "widht": 4}])",
+         "render texture #1: unknown field 'widht' (did you mean 'width'?)"},
+        {"no path", R"([{"width": 4}])", "render texture #1: field 'path'"},
+        {"width", R"([{"path": "A", "width": 0}])",
+         "render texture #1: field 'width' must be an integer from 1 to 8192"},
+        {"height", R"([{"path": "A", "height": 9000}])",
+         "render texture #1: field 'height' must be an integer from 1 to 8192"},
+        {"format", R"([{"path": "A", "format": "Half8"}])", "render texture #1: field 'format' must be one of"},
+        {"depth", R"([{"path": "A", "depth": 32}])",
+         "render texture #1: field 'depth' must be 0, 16 or 24 (bits of the depth buffer)"},
+        {"anti-aliasing", R"([{"path": "A", "antiAliasing": 3}])",
+         "render texture #1: field 'antiAliasing' must be 1, 2, 4 or 8"},
+        {"path of a text asset", R"([{"path": "notes"}])",
+         "render texture #1: field 'path' names 'notes', which a text asset has already"},
+        {"path twice", R"([{"path": "A"}, {"path": "a"}])",
+         "render texture #2: field 'path' names 'a', which another render texture has already"},
+    };
+    for (const Case& c : cases)
+    {
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(Read(DescriptionWithRenderTextures(c.renderTextures), game, error)) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.expected)) << c.what << ": " << error;
         EXPECT_NE(std::string::npos, error.find("game.json")) << c.what << ": " << error;
     }
