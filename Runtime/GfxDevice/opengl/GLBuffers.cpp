@@ -1,6 +1,7 @@
 // Vertex and index buffers (GL buffer objects, or client memory in mode 4), vertex arrays and
 // drawing for the OpenGL device.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -97,6 +98,7 @@ void GfxDeviceGL::UpdateBuffer(Buffer& buffer, GLenum target, int& mirror, int m
     }
     if (mode == kGfxBufferModeOpenGLDynamic)
     {
+        m_LastArrays.valid = false; // the client array may move
         buffer.client.resize_uninitialized(bytes);
         if (data != nullptr)
             memcpy(buffer.client.data(), data, bytes);
@@ -286,6 +288,7 @@ DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
 
 void GfxDeviceGL::ForgetVertexArraysOf(GLuint name)
 {
+    m_LastArrays.valid = false;
     // A new buffer may get the deleted one's name: the arrays must be pointed again.
     for (DeviceStateGL::VertexArray& array : m_State.arrays)
         if (array.buffer == name)
@@ -389,15 +392,27 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* st
                               const ChannelAssigns& channels)
 {
     const GLFunctions& gl = GetGLFunctions();
+    // The same layout as the last draw, with nothing changed since: the arrays are set.
+    LastArrays& last = m_LastArrays;
+    const bool sameArrays = last.valid && last.decl == decl && last.streamCount == streamCount &&
+                            last.channels == channels &&
+                            std::equal(streams, streams + streamCount, last.streams,
+                                       [](const VertexStreamSource& a, const VertexStreamSource& b) {
+                                           return a.buffer == b.buffer && a.stride == b.stride;
+                                       });
     uint32_t used = 0;
-    if (decl != nullptr)
+    if (sameArrays && last.constantWhite)
+        gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f); // SetColor may have changed it since
+    if (!sameArrays)
+        last.constantWhite = false;
+    if (!sameArrays && decl != nullptr)
     {
         const VertexChannelsLayout& layout = reinterpret_cast<const VertexDeclarationGL*>(decl)->layout;
-        const uint32_t targets = channels.GetTargetMap();
-        for (int target = 0; target < kGLTargetCount; ++target)
+        for (uint32_t targets = channels.GetTargetMap(); targets != 0; targets &= targets - 1)
         {
-            if (!(targets & (1u << target)))
-                continue;
+            const int target = std::countr_zero(targets);
+            if (target >= kGLTargetCount)
+                break;
             const ShaderChannel source = channels.GetSourceForTarget(target);
             if (source < 0 || source >= kShaderChannelCount)
                 continue;
@@ -406,7 +421,10 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* st
             {
                 // A mesh without the channel: colour reads constant white.
                 if (target == kGLTargetColor)
+                {
                     gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+                    last.constantWhite = true;
+                }
                 continue;
             }
             if (entry.stream >= streamCount || streams[entry.stream].buffer == nullptr)
@@ -420,7 +438,15 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* st
             used |= 1u << target;
         }
     }
-    DisableUnusedVertexArrays(used);
+    if (!sameArrays)
+    {
+        DisableUnusedVertexArrays(used);
+        last.valid = streamCount <= int(std::size(last.streams));
+        last.decl = decl;
+        last.channels = channels;
+        last.streamCount = streamCount;
+        std::copy(streams, streams + std::min<int>(streamCount, int(std::size(last.streams))), last.streams);
+    }
     BeforeDrawCall();
 
     const IndexBufferGL* indexBuffer = static_cast<const IndexBufferGL*>(indices);

@@ -107,6 +107,8 @@ void GfxDeviceGL::InvalidateState()
         light = DeviceStateGL::Light();
     for (DeviceStateGL::VertexArray& array : s.arrays)
         array = DeviceStateGL::VertexArray();
+    m_LastArrays.valid = false;
+    m_LightColorsSent = false;
     m_CurrentBlend = nullptr;
     m_CurrentDepth = nullptr;
     m_CurrentStencil = nullptr;
@@ -680,6 +682,7 @@ void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
     gl.Lightfv(name, GL_DIFFUSE, data.color);
     gl.Lightfv(name, GL_SPECULAR, data.color);
     memcpy(mirror.color, data.color, sizeof(mirror.color));
+    m_LightColorsSent = false;
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     gl.Lightfv(name, GL_AMBIENT, black);
     if (data.quadAtten != mirror.quadAtten)
@@ -715,6 +718,7 @@ void GfxDeviceGL::DisableLights(int startLight)
             const GLenum name = GLenum(GL_LIGHT0 + i);
             gl.Lightfv(name, GL_DIFFUSE, black);
             memset(m_State.lights[i].color, 0, sizeof(m_State.lights[i].color));
+            m_LightColorsSent = false;
             gl.Disable(name);
             m_State.lights[i].enabled = 0;
         }
@@ -804,9 +808,13 @@ void GfxDeviceGL::BeforeDrawCall()
 
     // Fixed-function light colours from the built-in values; a colour GL already holds is not
     // sent again.
-    if (!IsShaderActive(kShaderStageFragment))
+    const int lights = std::clamp(GetGraphicsCaps().maxLights, 0, 8);
+    const Vector4f* builtins = &m_BuiltinParams.GetVector(kShaderVecLightColor0);
+    if (!IsShaderActive(kShaderStageFragment) &&
+        !(m_LightColorsSent && memcmp(builtins, m_SentLightColors, size_t(lights) * sizeof(Vector4f)) == 0))
     {
-        const int lights = std::clamp(GetGraphicsCaps().maxLights, 0, 8);
+        std::copy(builtins, builtins + lights, m_SentLightColors);
+        m_LightColorsSent = true;
         for (int i = 0; i < lights; ++i)
         {
             const Vector4f& builtin = m_BuiltinParams.GetVector(kShaderVecLightColor0 + i);

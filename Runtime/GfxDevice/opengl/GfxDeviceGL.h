@@ -13,6 +13,8 @@
 #include <map>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -399,6 +401,22 @@ private:
         void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
     };
     DeclarationCacheGL m_Declarations;
+
+    // The vertex layout of the last draw: a draw with the same declaration, channel assigns and
+    // streams finds its arrays set (cleared whenever an array may have changed behind it).
+    struct LastArrays
+    {
+        bool valid = false;
+        bool constantWhite = false; // a colour target without colours in the mesh
+        VertexDeclaration* decl = nullptr;
+        ChannelAssigns channels;
+        int streamCount = 0;
+        VertexStreamSource streams[4];
+    } m_LastArrays;
+    // The built-in light colours the fixed-function lights last got (light colours are sent
+    // again only when these or the lights' mirrors changed).
+    Vector4f m_SentLightColors[8];
+    bool m_LightColorsSent = false;
 
     // Programs: the bound one (-1 unknown), whether one is in use (-1 none, else its type, 6),
     // and each stage's built-in matrix locations.

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
 using GLTestTables::RealGLDevice;
@@ -322,4 +323,42 @@ TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWi
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_TRUE(log.Contains("GLSL shader load error (stage 2 shader ")) << log.Text();
+}
+
+namespace
+{
+// The driver's entry points, except buffer mapping and shader creation.
+GLProc LoadWithoutMappingOrShaders(const char* name)
+{
+    if (strncmp(name, "glMapBuffer", 11) == 0 || strncmp(name, "glCreateShader", 14) == 0)
+        return nullptr;
+    return reinterpret_cast<GLProc>(wglGetProcAddress(name));
+}
+}
+
+TEST(GLDrawPixelTests, MissingEntryPointsFailWritesAndProgramsWithAMessageInsteadOfCrashing)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    const GLFunctions& driver = GetGLFunctions();
+    static GLFunctions partial; // outlives the device, which is deleted through the current table
+    EXPECT_GT(LoadGLFunctions(partial, &LoadWithoutMappingOrShaders), 0);
+    SetGLFunctions(&partial);
+
+    VertexBuffer* buffer = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(*buffer, kGfxBufferModeDynamic, 64, nullptr);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(device.BeginWriteVertices(*buffer, 0, 64), nullptr);
+        EXPECT_TRUE(console.Contains("GL: a buffer could not be mapped for writing\n")) << console.Text();
+    }
+    device.EndWriteVertices(*buffer, 0);
+    device.DeleteVertexBuffer(buffer);
+
+    GpuProgramCreation output;
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL("!!GLSL\nvoid main() {}\n", output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    SetGLFunctions(&driver);
 }

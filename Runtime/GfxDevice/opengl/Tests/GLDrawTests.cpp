@@ -162,6 +162,13 @@ TEST(GLBufferTests, DrawsSetArraysOnceConstantWhiteWithoutColourAndCountPrimitiv
     EXPECT_EQ(r.gl.CountOf("DrawElements"), 1);
     device.EndFrameStats();
 
+    // A colour set between draws of the same layout is not what the mesh without colours gets.
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    device.SetColor(red);
+    r.gl.ClearCalls();
+    device.DrawBuffers(ib, &stream, 1, &range, 1, decl, channels);
+    EXPECT_EQ(r.gl.CallsOf("Color4f"), (std::vector<Call>{{"Color4f", {1, 1, 1, 1}}}));
+
     // A re-created buffer may reuse its name: the arrays are pointed again.
     device.UpdateVertexBuffer(*vb, kGfxBufferModeStatic, vertices.size() * 2, nullptr);
     r.gl.ClearCalls();
