@@ -421,7 +421,12 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderStageCo
                                        const uint8_t* const buffers[kShaderStageCount])
 {
     const GLFunctions& gl = GetGLFunctions();
-    GpuProgramGLSL* vertex = static_cast<GpuProgramGLSL*>(programs[kShaderStageVertex]);
+    // Programs of other back-ends (placeholders) and programs that did not link count as none.
+    auto usable = [](GpuProgram* program) -> GpuProgramGLSL* {
+        GpuProgramGLSL* glsl = dynamic_cast<GpuProgramGLSL*>(program);
+        return glsl != nullptr && glsl->IsSupported() && glsl->GetProgram() != 0 ? glsl : nullptr;
+    };
+    GpuProgramGLSL* vertex = usable(programs[kShaderStageVertex]);
     if (vertex != nullptr)
     {
         if (int(vertex->GetProgram()) != m_BoundProgram)
@@ -444,8 +449,8 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderStageCo
 
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
-        GpuProgramGLSL* program = static_cast<GpuProgramGLSL*>(programs[stage]);
-        if (program != nullptr && parameters[stage] != nullptr)
+        GpuProgramGLSL* program = usable(programs[stage]);
+        if (program != nullptr && parameters[stage] != nullptr && buffers[stage] != nullptr)
         {
             program->ApplyGpuProgram(*this, *parameters[stage], buffers[stage]);
             m_StageBuiltins[stage] = &parameters[stage]->GetBuiltinParams();

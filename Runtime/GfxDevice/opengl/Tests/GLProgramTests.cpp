@@ -198,6 +198,17 @@ TEST(GLProgramTests, CachedUniformsAreSentOnceWhileTexturesAreBoundEveryTime)
     EXPECT_EQ(r.gl.CountOf("Uniform4fv"), 1);
     EXPECT_EQ(r.gl.CountOf("Uniform1iv"), 2);
 
+    // Another back-end's program is no program here.
+    struct OtherBackEndProgram : GpuProgram
+    {
+    } other;
+    GpuProgram* others[kShaderStageCount] = {&other, &other};
+    r.gl.ClearCalls();
+    r.device->SetShadersThreadable(others, parameters, buffers);
+    EXPECT_EQ(r.gl.CallsOf("UseProgram"), (std::vector<Call>{{"UseProgram", {0}}}));
+    EXPECT_FALSE(r.device->IsShaderActive(kShaderStageVertex));
+    r.device->SetShadersThreadable(programs, parameters, buffers);
+
     // No program: back to fixed function.
     GpuProgram* none[kShaderStageCount] = {};
     const GpuProgramParameters* noParameters[kShaderStageCount] = {};
