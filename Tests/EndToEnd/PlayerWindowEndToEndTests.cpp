@@ -157,7 +157,9 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
     }
 }
 
-#ifdef KAVRI_SCREEN_PIXEL_EXECUTABLE
+#ifndef KAVRI_SCREEN_PIXEL_EXECUTABLE
+#define KAVRI_SCREEN_PIXEL_EXECUTABLE "" // not built: the test below skips
+#endif
 namespace
 {
 // The screen's pixel at (x, y) as "r g b", read from outside the player.
@@ -173,6 +175,8 @@ std::string ScreenPixel(const VirtualXServer& server, int x, int y)
 
 TEST_F(PlayerWindowTest, TheWindowShowsTheClearColourAndShutsTheRenderThreadDownQuietly)
 {
+    if (*KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
+        GTEST_SKIP() << "kavri-screen-pixel was not built: libX11's headers are missing (Debian libx11-dev)";
     // A magenta root shows where the window is not, and under a window that never drew; the
     // window shows the colour the player clears its screen with (opaque black: the game draws
     // nothing yet).
@@ -194,7 +198,6 @@ TEST_F(PlayerWindowTest, TheWindowShowsTheClearColourAndShutsTheRenderThreadDown
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
     EXPECT_EQ(player.Output().find("GLContext: failed to activate"), std::string::npos) << player.Output();
 }
-#endif
 
 TEST_F(PlayerWindowTest, BatchModeOpensNoWindowWhereADisplayExists)
 {
