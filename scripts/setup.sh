@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libsparsehash-dev
   xdg-utils
   libssl-dev libsdl2-dev nlohmann-json3-dev
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-utils xdotool imagemagick
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-utils xdotool imagemagick libx11-dev
   libmono-2.0-dev mono-runtime mono-mcs
   libunwind-dev libcurl4-openssl-dev libpng-dev python3
   libjpeg62-turbo-dev libstb-dev libsquish-dev libpixman-1-dev libboost-dev

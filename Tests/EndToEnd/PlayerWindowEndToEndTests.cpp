@@ -157,6 +157,48 @@ TEST_F(PlayerWindowTest, TheWindowOpensAtTheStartupResolutionOfTheCommandLine)
     }
 }
 
+#ifndef KAVRI_SCREEN_PIXEL_EXECUTABLE
+#define KAVRI_SCREEN_PIXEL_EXECUTABLE "" // not built: the test below skips
+#endif
+namespace
+{
+// The screen's pixel at (x, y) as "r g b", read from outside the player.
+std::string ScreenPixel(const VirtualXServer& server, int x, int y)
+{
+    std::string line = VirtualXServer::RunCommand("DISPLAY=" + server.Display() + " " + KAVRI_SCREEN_PIXEL_EXECUTABLE +
+                                                  " " + std::to_string(x) + " " + std::to_string(y));
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+}
+
+TEST_F(PlayerWindowTest, TheWindowShowsTheClearColourAndShutsTheRenderThreadDownQuietly)
+{
+    if (*KAVRI_SCREEN_PIXEL_EXECUTABLE == '\0')
+        GTEST_SKIP() << "kavri-screen-pixel was not built: libX11's headers are missing (Debian libx11-dev)";
+    // A magenta root shows where the window is not, and under a window that never drew; the
+    // window shows the colour the player clears its screen with (opaque black: the game draws
+    // nothing yet).
+    VirtualXServer::RunCommand("DISPLAY=" + m_Server->Display() + " " + KAVRI_SCREEN_PIXEL_EXECUTABLE + " root ff00ff");
+    ASSERT_EQ(ScreenPixel(*m_Server, 5, 5), "255 0 255") << "the screen as read from outside";
+    PlayerProcess player;
+    StartPlayer(player, {"-screen-width", "640", "-screen-height", "480", "-screen-fullscreen", "0"});
+    const VirtualXServer::Geometry expected{320, 272, 640, 480};
+    ASSERT_EQ(WaitForWindow(expected), expected) << player.Output();
+    std::string inside;
+    for (int i = 0; i < 250 && inside != "0 0 0"; ++i)
+    {
+        inside = ScreenPixel(*m_Server, expected.x + 320, expected.y + 240);
+        usleep(20 * 1000);
+    }
+    EXPECT_EQ(inside, "0 0 0") << player.Output();
+    EXPECT_EQ(ScreenPixel(*m_Server, expected.x - 5, expected.y + 240), "255 0 255") << "beside the window";
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+    EXPECT_EQ(player.Output().find("GLContext: failed to activate"), std::string::npos) << player.Output();
+}
+
 TEST_F(PlayerWindowTest, BatchModeOpensNoWindowWhereADisplayExists)
 {
     PlayerProcess player;

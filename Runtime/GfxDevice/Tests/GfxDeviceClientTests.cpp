@@ -5,7 +5,9 @@
 // calling lists) and the stop on a command the worker cannot decode.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
@@ -543,6 +545,48 @@ TEST(GfxDeviceClientThreads, OnlyTheOuterOwnershipPairHandsTheDeviceOver)
     client.DisableScissor();
     client.FinishRendering();
     EXPECT_EQ(real.calls, (std::vector<std::string>{"SetViewport (5 5 5 5)", "DisableScissor", "FinishRendering"}));
+}
+
+namespace
+{
+// Notes which thread holds the device and whether one took it while another still held it (an
+// OpenGL context cannot be made current on a thread while it is current on another).
+class OwnershipCheckingDevice : public RecordingGfxDevice
+{
+public:
+    void AcquireThreadOwnership() override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Holder != std::thread::id() && m_Holder != std::this_thread::get_id())
+            ++takenWhileHeld;
+        m_Holder = std::this_thread::get_id();
+    }
+    void ReleaseThreadOwnership() override
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Holder == std::this_thread::get_id())
+            m_Holder = std::thread::id();
+    }
+    int takenWhileHeld = 0;
+
+private:
+    std::mutex m_Lock;
+    std::thread::id m_Holder;
+};
+}
+
+TEST(GfxDeviceClientThreads, TheRenderThreadGivesTheDeviceUpBeforeTheMainThreadTakesItBack)
+{
+    OwnershipCheckingDevice real;
+    {
+        GfxDeviceClient client(true, false, 64 * 1024);
+        client.AdoptRealDevice(real, true);
+        client.SetViewport(RectInt(1, 1, 1, 1));
+        client.AcquireThreadOwnership();
+        client.ReleaseThreadOwnership();
+        client.FinishRendering();
+    }
+    EXPECT_EQ(real.takenWhileHeld, 0);
 }
 
 TEST(GfxDeviceClientThreads, TheNullDeviceRunsBehindTheClient)

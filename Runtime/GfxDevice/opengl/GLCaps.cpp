@@ -274,6 +274,7 @@ void InitGLCaps(GraphicsCaps& caps)
     caps.hasTimerQuery = false;
     caps.hasAutoMipMapGeneration = version >= 14 || QueryGLExtension("GL_SGIS_generate_mipmap");
     caps.hasNativeQuad = true;
+    caps.useDynamicVBOForImmediate = true; // immediate mode draws from client arrays
     caps.has3DTexture = QueryGLExtension("GL_EXT_texture3D") || version >= 12;
     const bool npot = QueryGLExtension("GL_ARB_texture_non_power_of_two");
     caps.npot = npot ? 2 : 0;

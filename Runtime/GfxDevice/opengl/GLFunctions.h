@@ -97,7 +97,56 @@
     X(DebugMessageCallback, void, (GLDEBUGPROCARB, const void*)) \
     X(GetInternalformativ, void, (GLenum, GLenum, GLenum, GLsizei, GLint*)) \
     X(TexStorage2D, void, (GLenum, GLsizei, GLenum, GLsizei, GLsizei)) \
-    X(TexPageCommitment, void, (GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean))
+    X(TexPageCommitment, void, (GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLboolean)) \
+    X(TexEnvi, void, (GLenum, GLenum, GLint)) \
+    X(TexEnvfv, void, (GLenum, GLenum, const GLfloat*)) \
+    X(Color4f, void, (GLfloat, GLfloat, GLfloat, GLfloat)) \
+    X(GenBuffers, void, (GLsizei, GLuint*)) \
+    X(DeleteBuffers, void, (GLsizei, const GLuint*)) \
+    X(BufferData, void, (GLenum, GLsizeiptr, const void*, GLenum)) \
+    X(MapBuffer, void*, (GLenum, GLenum)) \
+    X(MapBufferRange, void*, (GLenum, GLintptr, GLsizeiptr, GLbitfield)) \
+    X(FlushMappedBufferRange, void, (GLenum, GLintptr, GLsizeiptr)) \
+    X(UnmapBuffer, GLboolean, (GLenum)) \
+    X(InvalidateBufferData, void, (GLuint)) \
+    X(InvalidateBufferSubData, void, (GLuint, GLintptr, GLsizeiptr)) \
+    X(EnableClientState, void, (GLenum)) \
+    X(DisableClientState, void, (GLenum)) \
+    X(ClientActiveTexture, void, (GLenum)) \
+    X(VertexPointer, void, (GLint, GLenum, GLsizei, const void*)) \
+    X(ColorPointer, void, (GLint, GLenum, GLsizei, const void*)) \
+    X(NormalPointer, void, (GLenum, GLsizei, const void*)) \
+    X(TexCoordPointer, void, (GLint, GLenum, GLsizei, const void*)) \
+    X(VertexAttribPointer, void, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*)) \
+    X(EnableVertexAttribArray, void, (GLuint)) \
+    X(DisableVertexAttribArray, void, (GLuint)) \
+    X(DrawArrays, void, (GLenum, GLint, GLsizei)) \
+    X(DrawElements, void, (GLenum, GLsizei, GLenum, const void*)) \
+    X(CreateShader, GLuint, (GLenum)) \
+    X(ShaderSource, void, (GLuint, GLsizei, const GLchar* const*, const GLint*)) \
+    X(CompileShader, void, (GLuint)) \
+    X(GetShaderiv, void, (GLuint, GLenum, GLint*)) \
+    X(GetShaderInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*)) \
+    X(DeleteShader, void, (GLuint)) \
+    X(CreateProgram, GLuint, ()) \
+    X(AttachShader, void, (GLuint, GLuint)) \
+    X(LinkProgram, void, (GLuint)) \
+    X(GetProgramiv, void, (GLuint, GLenum, GLint*)) \
+    X(GetProgramInfoLog, void, (GLuint, GLsizei, GLsizei*, GLchar*)) \
+    X(DeleteProgram, void, (GLuint)) \
+    X(GetActiveUniform, void, (GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)) \
+    X(GetUniformLocation, GLint, (GLuint, const GLchar*)) \
+    X(GetActiveAttrib, void, (GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)) \
+    X(GetAttribLocation, GLint, (GLuint, const GLchar*)) \
+    X(Uniform1fv, void, (GLint, GLsizei, const GLfloat*)) \
+    X(Uniform2fv, void, (GLint, GLsizei, const GLfloat*)) \
+    X(Uniform3fv, void, (GLint, GLsizei, const GLfloat*)) \
+    X(Uniform4fv, void, (GLint, GLsizei, const GLfloat*)) \
+    X(Uniform1iv, void, (GLint, GLsizei, const GLint*)) \
+    X(Uniform2iv, void, (GLint, GLsizei, const GLint*)) \
+    X(Uniform3iv, void, (GLint, GLsizei, const GLint*)) \
+    X(Uniform4iv, void, (GLint, GLsizei, const GLint*)) \
+    X(UniformMatrix4fv, void, (GLint, GLsizei, GLboolean, const GLfloat*))
 
 struct GLFunctions
 {

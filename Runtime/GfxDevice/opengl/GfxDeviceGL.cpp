@@ -8,7 +8,6 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
 namespace
 {
@@ -79,6 +78,8 @@ GfxDeviceGL::~GfxDeviceGL()
         gl.DeleteFramebuffers(1, &m_State.copyFramebuffer);
     DeleteDynamicVBO();
     ReleaseSharedBuffers();
+    DeleteLiveBuffers();
+    m_Declarations.Clear();
     DestroyMasterGraphicsContext();
 }
 
@@ -104,6 +105,10 @@ void GfxDeviceGL::InvalidateState()
     std::fill(std::begin(s.material), std::end(s.material), -1.0f);
     for (DeviceStateGL::Light& light : s.lights)
         light = DeviceStateGL::Light();
+    for (DeviceStateGL::VertexArray& array : s.arrays)
+        array = DeviceStateGL::VertexArray();
+    m_LastArrays.valid = false;
+    m_LightColorsSent = false;
     m_CurrentBlend = nullptr;
     m_CurrentDepth = nullptr;
     m_CurrentStencil = nullptr;
@@ -112,6 +117,10 @@ void GfxDeviceGL::InvalidateState()
 
     const GLFunctions& gl = GetGLFunctions();
     gl.UseProgram(0);
+    m_BoundProgram = 0;
+    m_ProgramInUse = -1;
+    m_CurrentProgram = nullptr;
+    m_CurrentParameters = nullptr;
     gl.Hint(GL_FOG_HINT, GL_NICEST);
     gl.LightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
     gl.LoadIdentity();
@@ -154,6 +163,10 @@ void GfxDeviceGL::ResetBindings()
         m_State.units[unit].enabledDim = kTexDimNone;
     }
     gl.UseProgram(0);
+    m_BoundProgram = 0;
+    m_ProgramInUse = -1;
+    m_CurrentProgram = nullptr;
+    m_CurrentParameters = nullptr;
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     m_State.arrayBuffer = m_State.elementArrayBuffer = -1;
@@ -546,12 +559,6 @@ void GfxDeviceGL::PresentBackBuffer() { PresentGraphicsContext(GetMainGraphicsCo
 
 void GfxDeviceGL::FinishRendering() { GetGLFunctions().Finish(); }
 
-DynamicVBO* GfxDeviceGL::CreateDynamicVBO()
-{
-    // Client-memory buffers: immediate-style geometry is drawn from client arrays.
-    return KAVRI_NEW(NullDynamicVBO, kMemGfxDevice)(*this);
-}
-
 void GfxDeviceGL::SetWorldMatrix(const Matrix4x4f& world)
 {
     m_World = world;
@@ -674,6 +681,8 @@ void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
         gl.Lightfv(name, GL_SPOT_DIRECTION, data.spotDirection);
     gl.Lightfv(name, GL_DIFFUSE, data.color);
     gl.Lightfv(name, GL_SPECULAR, data.color);
+    memcpy(mirror.color, data.color, sizeof(mirror.color));
+    m_LightColorsSent = false;
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     gl.Lightfv(name, GL_AMBIENT, black);
     if (data.quadAtten != mirror.quadAtten)
@@ -708,6 +717,8 @@ void GfxDeviceGL::DisableLights(int startLight)
         {
             const GLenum name = GLenum(GL_LIGHT0 + i);
             gl.Lightfv(name, GL_DIFFUSE, black);
+            memset(m_State.lights[i].color, 0, sizeof(m_State.lights[i].color));
+            m_LightColorsSent = false;
             gl.Disable(name);
             m_State.lights[i].enabled = 0;
         }
@@ -766,5 +777,55 @@ void GfxDeviceGL::DisableFog()
         gl.Disable(GL_FOG);
         m_FogMode = 0;
         m_FogParams[kGLFogDensity] = 0.0f;
+    }
+}
+
+void GfxDeviceGL::BeforeDrawCall()
+{
+    const GLFunctions& gl = GetGLFunctions();
+    ApplyBuiltinProgramMatrices();
+
+    // Fixed-function texture matrices that follow the lightmap scale and offset.
+    const int mask = m_State.textureMatrixMask;
+    if (mask != 0 && !IsShaderActive(kShaderStageVertex))
+    {
+        const Vector4f& st = m_BuiltinParams.GetVector(kShaderVecLightmapST);
+        Matrix4x4f matrix;
+        matrix.m_Data[0] = st.x;
+        matrix.m_Data[5] = st.y;
+        matrix.m_Data[12] = st.z;
+        matrix.m_Data[13] = st.w;
+        gl.MatrixMode(GL_TEXTURE);
+        for (int unit = 0; unit < 4; ++unit)
+            if (mask & (1 << unit))
+            {
+                ActivateTextureUnit(unit);
+                gl.LoadMatrixf(matrix.GetPtr());
+            }
+        ActivateTextureUnit(0);
+        gl.MatrixMode(GL_MODELVIEW);
+    }
+
+    // Fixed-function light colours from the built-in values; a colour GL already holds is not
+    // sent again.
+    const int lights = std::clamp(GetGraphicsCaps().maxLights, 0, 8);
+    const Vector4f* builtins = &m_BuiltinParams.GetVector(kShaderVecLightColor0);
+    if (!IsShaderActive(kShaderStageFragment) &&
+        !(m_LightColorsSent && memcmp(builtins, m_SentLightColors, size_t(lights) * sizeof(Vector4f)) == 0))
+    {
+        std::copy(builtins, builtins + lights, m_SentLightColors);
+        m_LightColorsSent = true;
+        for (int i = 0; i < lights; ++i)
+        {
+            const Vector4f& builtin = m_BuiltinParams.GetVector(kShaderVecLightColor0 + i);
+            const float color[4] = {builtin.x * 0.5f, builtin.y * 0.5f, builtin.z * 0.5f, builtin.w * 0.5f};
+            DeviceStateGL::Light& mirror = m_State.lights[i];
+            if (memcmp(color, mirror.color, sizeof(color)) == 0)
+                continue;
+            const GLenum name = GLenum(GL_LIGHT0 + i);
+            gl.Lightfv(name, GL_DIFFUSE, color);
+            gl.Lightfv(name, GL_SPECULAR, color);
+            memcpy(mirror.color, color, sizeof(color));
+        }
     }
 }

@@ -7,15 +7,24 @@
 // Built so far: contexts, caps, debug output, lifetime, render state and clears, viewport and
 // scissor, textures (2D with mip levels and compressed levels, sub-rectangles, cubemaps, 3D,
 // parameters, binding), render surfaces and targets on framebuffer objects, resolves, grabs
-// and read-back. Transforms, lights, combiners, buffers and drawing, and GLSL programs keep
-// the null device's answers for now.
+// and read-back, transforms, fixed-function lights, material and fog, texture combiners,
+// vertex and index buffers with vertex arrays and drawing, and GLSL programs.
 #include <cstring>
 #include <map>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
+
+class GpuProgramGLSL;
+class GpuProgramParameters;
+struct BuiltinMatrixParamIndices;
 
 // Orders state descriptions by their bytes (descriptions are fully initialised, padding
 // included), so equal descriptions find the same state object.
@@ -47,7 +56,65 @@ enum
     kGLSurfaceFlagShadow = 1 << 3,
     kGLSurfaceFlagAutoMips = 1 << 7,
     // The frame-statistics slot where render-target changes are counted.
-    kGLStatRenderTargetChanges = 0
+    kGLStatRenderTargetChanges = 0,
+    // Vertex-array targets: 0 position, 1 colour, 2 normal, 3 an unspecified texture
+    // coordinate, 4-11 the texture coordinates of units 0-7, 12-27 generic attributes 0-15.
+    kGLTargetVertex = 0,
+    kGLTargetColor = 1,
+    kGLTargetNormal = 2,
+    kGLTargetTexCoordUnspecified = 3,
+    kGLTargetTexCoord0 = 4,
+    kGLTargetAttrib0 = 12,
+    kGLTargetCount = 28
+};
+
+// A vertex or index buffer: a GL buffer object, or client memory in mode 4 (the dynamic
+// buffer's mode), which draws straight from client arrays.
+template<class Base> class BufferGL : public Base
+{
+public:
+    BufferGL() : client(kMemGfxDevice) {}
+    bool HasData() const { return name != 0 || !client.empty(); }
+    void SetModeAndSize(int mode, size_t bytes)
+    {
+        this->m_Mode = mode;
+        this->m_Capacity = bytes;
+    }
+    // GL keeps its buffers while the context lives; nothing is ever lost.
+    void ReleaseStorage() override {}
+    bool IsStorageLost() const override { return false; }
+
+    GLuint name = 0;
+    dynamic_array<uint8_t> client;
+    size_t mappedOffset = 0;
+    size_t mappedSize = 0; // 0: not mapped
+    bool mapped = false;
+    // A stream buffer made without data: writes flush their ranges explicitly.
+    bool explicitFlush = false;
+};
+typedef BufferGL<VertexBuffer> VertexBufferGL;
+typedef BufferGL<IndexBuffer> IndexBufferGL;
+
+// A fixed-function pass's texture combiners: its stage records (the pass's own RuntimeTextureStage
+// array, which outlives this object) and their count.
+struct TextureCombinersGL
+{
+    int stageCount = 0;
+    const void* stages = nullptr;
+};
+
+// A texture combiner stage's texture as the main thread resolved it.
+struct TextureCombinerBindingGL
+{
+    TextureID texture = 0;
+    float mipBias = 0.0f;
+    int32_t dimension = 0; // low 4 bits
+};
+
+// The device's copy of a vertex layout.
+struct VertexDeclarationGL
+{
+    VertexChannelsLayout layout;
 };
 
 // A sparse texture's layout, kept from its creation to its deletion.
@@ -91,13 +158,27 @@ struct DeviceStateGL
         int enabled = -1;
         float quadAtten = -1.0f;
         float spotAngle = -1000.0f;
+        float color[4] = {-1.0f, -1.0f, -1.0f, -1.0f}; // diffuse and specular as GL holds them
     } lights[8];
     struct TextureUnit
     {
         int texture = -1;
         int enabledDim = -1;
         float bias = 1000000.0f;
+        uint32_t rgbWord = ~0u, alphaWord = ~0u; // combiner words last applied
+        float envColor[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     } units[kGLMaxTextureUnits];
+    // Per vertex-array target: enabled (-1 unknown) and the last pointer record.
+    struct VertexArray
+    {
+        int enabled = -1;
+        GLuint buffer = 0;
+        GLint size = -1;
+        GLenum type = 0;
+        GLsizei stride = -1;
+        const void* pointer = nullptr;
+    } arrays[kGLTargetCount];
+    int textureMatrixMask = 0; // units whose texture matrix is the lightmap scale-offset
     RectInt viewport{0, 0, 0, 0};
     RectInt scissorRect{0, 0, 0, 0};
 
@@ -174,19 +255,36 @@ public:
     void GetScissorRect(RectInt& out) const override { out = m_State.scissorRect; }
 
     // Textures.
-    TextureCombinersHandle CreateTextureCombiners(int, const void*, const ShaderPropertySource*, bool, bool) override
-    {
-        return nullptr;
-    }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+    // Combiners over a pass's RuntimeTextureStage records; null for more stages than texture
+    // units, an unsupported three-operand colour operation or an unsupported texture dimension.
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                  const ShaderPropertySource* properties, bool hasPrimaryColor,
+                                                  bool specular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) override;
+    // The same with the stages' textures, texture matrices (scale x, scale y, offset x, offset y)
+    // and constant colours resolved, one each per stage (at most 4 are used).
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureCombinerBindingGL* bindings,
+                                       const float (*matrices)[4], const float (*colors)[4]);
+    static bool IsCombineModeSupported(uint32_t word);
+    // Turns fixed-function texturing of the unit off.
+    void DisableTextureUnit(int unit);
     void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
     void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override { RefuseMainThreadShaders(); }
-    bool IsShaderActive(int) const override { return false; }
+    // Binds the vertex stage's program (null: none) and applies each stage's parameters from its
+    // packed value buffer (GpuProgramParameters::PrepareValues, made on the main thread).
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount]);
+    bool IsShaderActive(int) const override { return m_ProgramInUse != -1; }
     void DestroySubProgram(Tintral::SubProgram*) override {}
+    // Forgets the binding of a program being destroyed.
+    void DestroyGpuProgram(GpuProgram* program) override;
+    int GetBoundProgram() const { return m_BoundProgram; }
     // Fixed-function lighting, material, colour and fog.
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void SetMaterial(const GfxMaterialParams& params) override;
@@ -246,8 +344,26 @@ public:
     void ReadPixels(int x, int y, int width, int height, GLenum format, GLenum type, void* destination);
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
-    void BeforeDrawCall() override {}
+    // Per draw: built-in matrices of the bound program, fixed-function texture matrices and
+    // light colours.
+    void BeforeDrawCall() override;
     DynamicVBO* CreateDynamicVBO() override;
+
+    // Buffers and drawing.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     const ChannelAssigns& channels) override;
     void* GetNativeGfxDevice() override { return nullptr; }
 
     const DeviceStateGL& GetState() const { return m_State; }
@@ -264,6 +380,51 @@ private:
     void ApplyRenderTargets(int count, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth, int mip, int face);
     void SetRenderbufferStorage(GLenum internalFormat, int width, int height, int samples);
     void ResetTextureUnitsBoundTo(GLuint name);
+    // Buffers (GLBuffers.cpp).
+    template<class Buffer>
+    void UpdateBuffer(Buffer& buffer, GLenum target, int& mirror, int mode, size_t bytes, const void* data);
+    template<class Buffer>
+    void* BeginBufferWrite(Buffer& buffer, GLenum target, int& mirror, size_t offset, size_t bytes);
+    template<class Buffer> void EndBufferWrite(Buffer& buffer, GLenum target, int& mirror);
+    template<class Buffer> void DestroyBuffer(Buffer* buffer, GLenum target, int& mirror);
+    void BindBuffer(GLenum target, int& mirror, GLuint name);
+    void SetVertexArray(int target, GLuint buffer, GLint size, GLenum type, GLsizei stride, const void* pointer);
+    void DisableUnusedVertexArrays(uint32_t usedTargets);
+    void ForgetVertexArraysOf(GLuint name);
+    // Sets the bound program's world and inverse-world matrices (GLPrograms.cpp).
+    void ApplyBuiltinProgramMatrices();
+    void DeleteLiveBuffers();
+
+    struct DeclarationCacheGL : VertexDeclarationCache
+    {
+        VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
+        void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+    };
+    DeclarationCacheGL m_Declarations;
+
+    // The vertex layout of the last draw: a draw with the same declaration, channel assigns and
+    // streams finds its arrays set (cleared whenever an array may have changed behind it).
+    struct LastArrays
+    {
+        bool valid = false;
+        bool constantWhite = false; // a colour target without colours in the mesh
+        VertexDeclaration* decl = nullptr;
+        ChannelAssigns channels;
+        int streamCount = 0;
+        VertexStreamSource streams[4];
+    } m_LastArrays;
+    // The built-in light colours the fixed-function lights last got (light colours are sent
+    // again only when these or the lights' mirrors changed).
+    Vector4f m_SentLightColors[8];
+    bool m_LightColorsSent = false;
+
+    // Programs: the bound one (-1 unknown), whether one is in use (-1 none, else its type, 6),
+    // and each stage's built-in matrix locations.
+    GpuProgramGLSL* m_CurrentProgram = nullptr;
+    const GpuProgramParameters* m_CurrentParameters = nullptr;
+    int m_BoundProgram = 0;
+    int m_ProgramInUse = -1;
+    const BuiltinMatrixParamIndices* m_StageBuiltins[kShaderStageCount] = {};
 
     DeviceStateGL m_State;
     const DeviceBlendState* m_CurrentBlend = nullptr;

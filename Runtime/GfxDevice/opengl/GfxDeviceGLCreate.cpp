@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramGLSL.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 
 namespace
 {
@@ -64,4 +66,8 @@ GfxDevice* CreateOpenGLBackEnd(GfxDeviceRenderer renderer)
     return CreateGfxDeviceGL();
 }
 
-void InstallGfxDeviceOpenGL() { GetGfxBackEndCreators().createOpenGL = &CreateOpenGLBackEnd; }
+void InstallGfxDeviceOpenGL()
+{
+    GetGfxBackEndCreators().createOpenGL = &CreateOpenGLBackEnd;
+    GetGpuProgramBackEnds().createOpenGL = &CreateGpuProgramGLSL;
+}

@@ -794,6 +794,10 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         case kGfxCmd_Quit:
             m_Quit = true;
             stream.ReadReleaseData();
+            // The main thread takes the device back once this thread is gone; a context left
+            // current here could not be made current there.
+            if (m_ThreadStarted)
+                device.ReleaseThreadOwnership();
             m_Handshake.SignalCompletion();
             break;
         case kGfxCmd_CreateIndexBuffer:

@@ -3,12 +3,16 @@
 // arguments and answers queries from a scripted driver, and a real device on Mesa's software
 // renderer for pixel tests.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 #include "External/WGL/WGL.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GLFunctions.h"
@@ -42,6 +46,23 @@ struct ScriptedDriver
     std::vector<GLenum> errors; // answered by GetError in turn, then GL_NO_ERROR
     bool isTexture = false;
     GLuint nextName = 1;
+    // Buffer mappings answer this memory (null when mapFails).
+    std::vector<uint8_t> mapped = std::vector<uint8_t>(4096);
+    bool mapFails = false;
+    // Shader and program queries answer these by parameter (compile and link status 1 unless
+    // set); info logs answer infoLog.
+    std::map<GLenum, GLint> shaderValues, programValues;
+    std::string infoLog;
+    // Active uniforms and attributes in the order GL reports them, and the locations
+    // GetUniformLocation and GetAttribLocation answer by name (-1 for others).
+    struct Active
+    {
+        std::string name;
+        GLint size;
+        GLenum type;
+    };
+    std::vector<Active> uniforms, attributes;
+    std::map<std::string, GLint> locations;
 };
 
 struct Recorder
@@ -141,6 +162,99 @@ inline void GLAPIENTRY ScriptedGenNames(GLsizei count, GLuint* names)
         names[i] = GetRecorder().driver.nextName++;
 }
 
+inline void* GLAPIENTRY ScriptedMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr size, GLbitfield access)
+{
+    GetRecorder().calls.push_back({"MapBufferRange", {double(target), double(offset), double(size), double(access)}});
+    ScriptedDriver& d = GetRecorder().driver;
+    return d.mapFails ? nullptr : d.mapped.data();
+}
+
+inline void* GLAPIENTRY ScriptedMapBuffer(GLenum target, GLenum access)
+{
+    GetRecorder().calls.push_back({"MapBuffer", {double(target), double(access)}});
+    ScriptedDriver& d = GetRecorder().driver;
+    return d.mapFails ? nullptr : d.mapped.data();
+}
+
+inline GLuint GLAPIENTRY ScriptedCreateShader(GLenum type)
+{
+    GetRecorder().calls.push_back({"CreateShader", {double(type)}});
+    return GetRecorder().driver.nextName++;
+}
+
+inline GLuint GLAPIENTRY ScriptedCreateProgram()
+{
+    GetRecorder().calls.push_back({"CreateProgram", {}});
+    return GetRecorder().driver.nextName++;
+}
+
+inline void ScriptedObjectValue(const char* entry, const std::map<GLenum, GLint>& values, GLuint object, GLenum name,
+                                GLint* out)
+{
+    GetRecorder().calls.push_back({entry, {double(object), double(name)}});
+    auto it = values.find(name);
+    *out = it != values.end() ? it->second : (name == GL_COMPILE_STATUS || name == GL_LINK_STATUS ? 1 : 0);
+    if (name == GL_INFO_LOG_LENGTH && it == values.end())
+        *out = GLint(GetRecorder().driver.infoLog.size() + 1); // with its terminating zero
+}
+
+inline void GLAPIENTRY ScriptedGetShaderiv(GLuint object, GLenum name, GLint* out)
+{
+    ScriptedObjectValue("GetShaderiv", GetRecorder().driver.shaderValues, object, name, out);
+}
+
+inline void GLAPIENTRY ScriptedGetProgramiv(GLuint object, GLenum name, GLint* out)
+{
+    ScriptedDriver& d = GetRecorder().driver;
+    ScriptedObjectValue("GetProgramiv", d.programValues, object, name, out);
+    if (name == GL_ACTIVE_UNIFORMS && d.programValues.count(name) == 0)
+        *out = GLint(d.uniforms.size());
+    if (name == GL_ACTIVE_ATTRIBUTES && d.programValues.count(name) == 0)
+        *out = GLint(d.attributes.size());
+}
+
+inline void GLAPIENTRY ScriptedInfoLog(GLuint object, GLsizei size, GLsizei* length, GLchar* log)
+{
+    GetRecorder().calls.push_back({"InfoLog", {double(object)}});
+    const std::string& text = GetRecorder().driver.infoLog;
+    const size_t n = std::min(text.size(), size_t(std::max(size - 1, 0)));
+    memcpy(log, text.data(), n);
+    log[n] = '\0';
+    if (length)
+        *length = GLsizei(n);
+}
+
+inline void ScriptedActive(const std::vector<ScriptedDriver::Active>& list, GLuint index, GLsizei size, GLsizei* length,
+                           GLint* count, GLenum* type, GLchar* name)
+{
+    const ScriptedDriver::Active& active = list.at(index);
+    const size_t n = std::min(active.name.size(), size_t(size - 1));
+    memcpy(name, active.name.data(), n);
+    name[n] = '\0';
+    *length = GLsizei(n);
+    *count = active.size;
+    *type = active.type;
+}
+
+inline void GLAPIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei size, GLsizei* length, GLint* count,
+                                                GLenum* type, GLchar* name)
+{
+    ScriptedActive(GetRecorder().driver.uniforms, index, size, length, count, type, name);
+}
+
+inline void GLAPIENTRY ScriptedGetActiveAttrib(GLuint, GLuint index, GLsizei size, GLsizei* length, GLint* count,
+                                               GLenum* type, GLchar* name)
+{
+    ScriptedActive(GetRecorder().driver.attributes, index, size, length, count, type, name);
+}
+
+inline GLint GLAPIENTRY ScriptedLocation(GLuint, const GLchar* name)
+{
+    const std::map<std::string, GLint>& locations = GetRecorder().driver.locations;
+    auto it = locations.find(name);
+    return it != locations.end() ? it->second : -1;
+}
+
 inline GLFunctions MakeRecordingTable()
 {
     GLFunctions table;
@@ -157,8 +271,28 @@ inline GLFunctions MakeRecordingTable()
     table.GenTextures = &ScriptedGenNames;
     table.GenFramebuffers = &ScriptedGenNames;
     table.GenRenderbuffers = &ScriptedGenNames;
+    table.GenBuffers = &ScriptedGenNames;
+    table.MapBufferRange = &ScriptedMapBufferRange;
+    table.MapBuffer = &ScriptedMapBuffer;
+    table.CreateShader = &ScriptedCreateShader;
+    table.CreateProgram = &ScriptedCreateProgram;
+    table.GetShaderiv = &ScriptedGetShaderiv;
+    table.GetProgramiv = &ScriptedGetProgramiv;
+    table.GetShaderInfoLog = &ScriptedInfoLog;
+    table.GetProgramInfoLog = &ScriptedInfoLog;
+    table.GetActiveUniform = &ScriptedGetActiveUniform;
+    table.GetActiveAttrib = &ScriptedGetActiveAttrib;
+    table.GetUniformLocation = &ScriptedLocation;
+    table.GetAttribLocation = &ScriptedLocation;
     return table;
 }
+
+// Programs are made with the engine's allocator: they go back to it.
+struct ProgramDeleter
+{
+    void operator()(GpuProgram* program) const { KAVRI_DELETE(program, kMemShader); }
+};
+typedef std::unique_ptr<GpuProgram, ProgramDeleter> ProgramPointer;
 
 // Installs the recording table with a fresh log and script for the test's life, and puts back the
 // table and caps it found.

@@ -1,0 +1,150 @@
+// Texture combiners: creation limits and the texture-environment calls a combiner word makes.
+#include <memory>
+#include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+
+using GLTestTables::Call;
+using GLTestTables::RecordingGL;
+
+namespace
+{
+// scale << 24 | first argument << 16 | operation << 8 | second argument; an argument byte is
+// operand << 2 | source (sources: 0 previous, 1 texture, 2 constant, 3 primary colour).
+constexpr uint32_t CombinerWord(uint32_t scale, uint32_t first, uint32_t operation, uint32_t second)
+{
+    return scale << 24 | first << 16 | operation << 8 | second;
+}
+constexpr uint32_t kTextureTimesPrimary = CombinerWord(1, 1, 1, 3);
+// previous x texture + constant (three operands, multiply-add kind).
+constexpr uint32_t kMultiplyAdd = CombinerWord(1, 0, 0x80 | 0x20 | 2, 1);
+
+struct CombinerRecording
+{
+    RecordingGL gl;
+    std::unique_ptr<GfxDeviceGL> device;
+    explicit CombinerRecording(int units = 4)
+    {
+        GetGraphicsCaps().maxTexUnits = units;
+        GetGraphicsCaps().maxLights = 0;
+        device = std::make_unique<GfxDeviceGL>();
+        gl.ClearCalls();
+    }
+    // The unit's combiners as the device set them, bound with the given constant colours.
+    void Bind(TextureCombinersHandle combiners, int stages)
+    {
+        TextureCombinerBindingGL bindings[4];
+        const float matrices[4][4] = {{1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}};
+        const float colors[4][4] = {};
+        (void)stages;
+        device->SetTextureCombinersThreadable(combiners, bindings, matrices, colors);
+    }
+    // The value the recorded TexEnvi calls gave a name last.
+    double TexEnv(GLenum name) const
+    {
+        double value = -1;
+        for (const Call& call : gl.CallsOf("TexEnvi"))
+            if (call.args[1] == name)
+                value = call.args[2];
+        return value;
+    }
+};
+}
+
+TEST(GLCombinerTests, CreationFailsForTooManyStagesOrUnsupportedThreeOperandWords)
+{
+    CombinerRecording r;
+    std::vector<RuntimeTextureStage> stages(6);
+    EXPECT_EQ(r.device->CreateTextureCombiners(6, stages.data(), nullptr, false, false), nullptr);
+    TextureCombinersHandle four = r.device->CreateTextureCombiners(4, stages.data(), nullptr, false, false);
+    EXPECT_NE(four, nullptr);
+    r.device->DeleteTextureCombiners(four);
+    EXPECT_EQ(four, nullptr);
+
+    struct Case
+    {
+        bool ati, nv;
+        uint32_t word;
+        bool supported;
+    };
+    const Case cases[] = {
+        {false, false, kMultiplyAdd, false},
+        {false, true, kMultiplyAdd, true},
+        {true, false, kMultiplyAdd, true},
+        {false, false, CombinerWord(1, 0, 0x80, 1), true}, // interpolation needs no extension
+        {false, false, kTextureTimesPrimary, true},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().gl.hasCombine3ATI = c.ati;
+        GetGraphicsCaps().gl.hasCombine4NV = c.nv;
+        EXPECT_EQ(GfxDeviceGL::IsCombineModeSupported(c.word), c.supported) << std::hex << c.word;
+        stages[0].colorCombiner = c.word;
+        TextureCombinersHandle made = r.device->CreateTextureCombiners(1, stages.data(), nullptr, false, false);
+        EXPECT_EQ(made != nullptr, c.supported) << std::hex << c.word;
+        r.device->DeleteTextureCombiners(made);
+    }
+}
+
+TEST(GLCombinerTests, WordsBecomeTextureEnvironmentStateSentOnlyWhenTheyChange)
+{
+    CombinerRecording r;
+    GetGraphicsCaps().gl.hasCombine4NV = true;
+    std::vector<RuntimeTextureStage> stages(2);
+    stages[0].colorCombiner = kTextureTimesPrimary;
+    stages[0].alphaCombiner = CombinerWord(2, 1, 6, 3); // operation 6 has no alpha form
+    stages[1].colorCombiner = kMultiplyAdd;
+    stages[1].usesLightmapMatrix = true;
+    TextureCombinersHandle combiners = r.device->CreateTextureCombiners(2, stages.data(), nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    r.Bind(combiners, 2);
+
+    const std::vector<Call> envi = r.gl.CallsOf("TexEnvi");
+    ASSERT_FALSE(envi.empty());
+    EXPECT_EQ(envi[0], (Call{"TexEnvi", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE}}));
+    EXPECT_EQ(envi[1], (Call{"TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE}}));
+    EXPECT_EQ(envi[2], (Call{"TexEnvi", {GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE}}));
+    EXPECT_EQ(envi[4], (Call{"TexEnvi", {GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR}}));
+    bool alphaReplace = false, alphaOperandAlpha = false, combine4 = false;
+    for (const Call& call : envi)
+    {
+        alphaReplace |= call == Call{"TexEnvi", {GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE}};
+        alphaOperandAlpha |= call == Call{"TexEnvi", {GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA}};
+        combine4 |= call == Call{"TexEnvi", {GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, 0x8503}};
+    }
+    EXPECT_TRUE(alphaReplace) << "alpha operation 6 is applied as replace";
+    EXPECT_TRUE(alphaOperandAlpha) << "alpha arguments read alpha";
+    EXPECT_TRUE(combine4) << "multiply-add without the ATI extension takes the NV path";
+    EXPECT_EQ(r.TexEnv(GL_COMBINE_RGB), GL_ADD);
+    const std::vector<Call> scales = r.gl.CallsOf("TexEnvf");
+    EXPECT_EQ(scales[1], (Call{"TexEnvf", {GL_TEXTURE_ENV, GL_ALPHA_SCALE, 2.0}}));
+    EXPECT_EQ(r.device->GetState().textureMatrixMask, 2);
+
+    // The same combiners again: only the colours and the texture matrices.
+    r.gl.ClearCalls();
+    r.Bind(combiners, 2);
+    EXPECT_EQ(r.gl.CountOf("TexEnvi"), 0);
+    EXPECT_EQ(r.gl.CountOf("TexEnvf"), 0);
+    EXPECT_EQ(r.gl.CountOf("TexEnvfv"), 2);
+    EXPECT_EQ(r.gl.CountOf("LoadMatrixf"), 2);
+    r.device->DeleteTextureCombiners(combiners);
+}
+
+TEST(GLCombinerTests, UnitsBeyondAShorterPassAreTurnedOff)
+{
+    CombinerRecording r;
+    std::vector<RuntimeTextureStage> stages(4);
+    TextureCombinersHandle four = r.device->CreateTextureCombiners(4, stages.data(), nullptr, false, false);
+    TextureCombinersHandle two = r.device->CreateTextureCombiners(2, stages.data(), nullptr, false, false);
+    r.Bind(four, 4);
+    // Units 2 and 3 had texturing on (as a bound texture leaves it).
+    for (int unit : {2, 3})
+        const_cast<DeviceStateGL&>(r.device->GetState()).units[unit].enabledDim = kTexDim2D;
+    r.gl.ClearCalls();
+    r.Bind(two, 2);
+    EXPECT_EQ(r.gl.CallsOf("Disable"), (std::vector<Call>{{"Disable", {GL_TEXTURE_2D}}, {"Disable", {GL_TEXTURE_2D}}}));
+    EXPECT_EQ(r.device->GetState().units[2].enabledDim, kTexDimNone);
+    EXPECT_EQ(r.device->GetState().units[3].enabledDim, kTexDimNone);
+    EXPECT_EQ(r.device->GetState().activeTextureUnit, 0);
+    r.device->DeleteTextureCombiners(four);
+    r.device->DeleteTextureCombiners(two);
+}
