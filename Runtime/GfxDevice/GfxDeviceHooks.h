@@ -22,7 +22,7 @@ struct GfxDeviceHooks
     GpuProgram* (*createGpuProgram)(GfxDevice& device, const char* source, GpuProgramCreation& output) = nullptr;
     // Releases a program variant's device program and deletes the variant (the shader layer
     // fills it with its first variant list, or at InitializeShaderLayer).
-    void (*destroySubProgram)(Tintral::SubProgram* subProgram) = nullptr;
+    void (*destroySubProgram)(GfxDevice& device, Tintral::SubProgram* subProgram) = nullptr;
     // The render-event functions of the loaded native plug-ins, in load order (filled by the
     // platform layer's plug-in loader); GfxDevice::InsertCustomMarker calls each.
     const PluginRenderEventFunc* (*getPluginRenderEvents)(int& outCount) = nullptr;

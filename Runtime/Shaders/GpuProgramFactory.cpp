@@ -242,5 +242,5 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
 void InitializeShaderLayer()
 {
     GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
-    GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgram;
+    GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -250,6 +251,24 @@ int Shader::FindItemIndex(const char* tag, const char* value) const
 
 int Shader::GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
 
+void Shader::ReloadAllShaders()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(Shader), &objects);
+    // Every runtime shader goes first, so that none is rebuilt on passes of the old device.
+    for (Object* object : objects)
+    {
+        Shader& shader = *static_cast<Shader*>(object);
+        shader.m_Runtime.reset();
+        shader.ForgetShadowCaster();
+        shader.m_Dropped = true;
+        shader.m_NeedsParse = true;
+    }
+    // A shader that another one uses is parsed when that one looks it up.
+    for (Object* object : objects)
+        static_cast<Shader*>(object)->ParseIfNeeded();
+}
+
 void Shader::SetGlobalMaximumLOD(int lod)
 {
     if (lod == s_GlobalMaximumLOD)
@@ -321,6 +340,149 @@ void ResolveActiveSubShader(RuntimeShader& shader)
             }
     }
     shader.activeSubShader = active == -1 ? 0 : active;
+
+    static const int kQueueTag = GetShaderTagID("QUEUE");
+    static const int kIgnoreProjectorTag = GetShaderTagID("IGNOREPROJECTOR");
+    static const int kDisableBatchingTag = GetShaderTagID("DisableBatching");
+    static const int kTrueValue = GetShaderTagID("true");
+    static const int kLodFadingValue = GetShaderTagID("LodFading");
+    shader.shaderRenderQueue = 2000;
+    shader.ignoreProjector = false;
+    shader.batchingMode = 0;
+    if (shader.subShaders.empty())
+        return;
+    const ShaderTagMap& tags = shader.subShaders[size_t(shader.activeSubShader)].tags;
+    auto tagValue = [&tags](int tag) {
+        auto found = tags.find(tag);
+        return found == tags.end() ? -1 : found->second;
+    };
+    if (const int queue = tagValue(kQueueTag); queue != -1)
+    {
+        const std::string text = GetShaderTagName(queue);
+        if (!ParseRenderQueue(text, shader.shaderRenderQueue))
+            ErrorString(Format("Undefined Queue: '%s'", text.c_str()));
+    }
+    shader.ignoreProjector = tagValue(kIgnoreProjectorTag) == kTrueValue;
+    const int batching = tagValue(kDisableBatchingTag);
+    shader.batchingMode = batching == kTrueValue ? 1 : batching == kLodFadingValue ? 2 : 0;
+}
+
+bool ParseRenderQueue(const std::string& text, int& queue)
+{
+    static const struct
+    {
+        const char* name;
+        int queue;
+    } kQueues[] = {
+        {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (const auto& entry : kQueues)
+    {
+        const size_t length = std::strlen(entry.name);
+        if (upper.compare(0, length, entry.name) != 0)
+            continue;
+        if (upper.size() == length)
+        {
+            queue = entry.queue;
+            return true;
+        }
+        const char* rest = upper.c_str() + length;
+        char* end = nullptr;
+        const long offset = std::strtol(rest, &end, 10);
+        if (end != rest)
+        {
+            queue = entry.queue + int(offset);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShaderDisablesBatching(const Shader& shader, float lodFade)
+{
+    const RuntimeShader* runtime = shader.GetRuntimeShader();
+    if (runtime == nullptr)
+        return false;
+    // A fade that is not a number counts as fading.
+    return runtime->batchingMode == 1 || (runtime->batchingMode == 2 && !(lodFade == 0.0f));
+}
+
+// --- Shaders found unusable while drawing ---
+
+namespace
+{
+std::vector<int>& RecheckQueue()
+{
+    static std::vector<int> s_Queue;
+    return s_Queue;
+}
+
+std::vector<int>& ReplaceQueue()
+{
+    static std::vector<int> s_Queue;
+    return s_Queue;
+}
+
+Shader* ResolveQueuedShader(int instanceID)
+{
+    Object* object = PPtrToObject(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID(Shader)) ? static_cast<Shader*>(object) : nullptr;
+}
+
+// Drops the sub-shaders with a program slot that has no variant left to use.
+void DropUnusableSubShaders(RuntimeShader& shader)
+{
+    auto unusable = [](const RuntimeSubShader& subShader) {
+        for (const RuntimePassRef& pass : subShader.passes)
+            for (const std::shared_ptr<RuntimeProgram>& program : pass->programs)
+                if (program != nullptr && program->variantList != nullptr && !program->variantList->HasUsableVariants())
+                    return true;
+        return false;
+    };
+    shader.subShaders.erase(std::remove_if(shader.subShaders.begin(), shader.subShaders.end(), unusable),
+                            shader.subShaders.end());
+}
+} // namespace
+
+void QueueShaderForRecheck(const Shader& shader) { RecheckQueue().push_back(shader.GetInstanceID()); }
+
+void QueueShaderForReplacement(const Shader& shader) { ReplaceQueue().push_back(shader.GetInstanceID()); }
+
+void ProcessPendingShaders()
+{
+    if (RecheckQueue().empty() && ReplaceQueue().empty())
+        return;
+    std::vector<int> recheck;
+    recheck.swap(RecheckQueue());
+    for (int instanceID : recheck)
+    {
+        Shader* shader = ResolveQueuedShader(instanceID);
+        RuntimeShader* runtime = shader != nullptr ? shader->GetOwnRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        DropUnusableSubShaders(*runtime);
+        if (runtime->subShaders.empty())
+            ReplaceQueue().push_back(instanceID);
+        else
+            shader->UpdateShadowCasterPass();
+    }
+    std::vector<int> replace;
+    replace.swap(ReplaceQueue());
+    for (int instanceID : replace)
+    {
+        Shader* shader = ResolveQueuedShader(instanceID);
+        if (shader != nullptr && shader->GetOwnRuntimeShader() != nullptr)
+            shader->ReplaceWithErrorShader();
+    }
+}
+
+void ClearPendingShaderQueues()
+{
+    std::vector<int>().swap(RecheckQueue());
+    std::vector<int>().swap(ReplaceQueue());
 }
 
 const RuntimePass* FindPassWithLightMode(const RuntimeShader& shader, int lightMode, int& passIndex)

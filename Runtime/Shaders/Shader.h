@@ -62,6 +62,11 @@ public:
     bool IsBaked() const { return m_ShaderIsBaked; }
     void SetBaked(bool baked) { m_ShaderIsBaked = baked; }
 
+    // After a device change: every shader drops its runtime shader and parses its text again.
+    static void ReloadAllShaders();
+    // Drops the runtime shader for the error shader's (the replacement of ProcessPendingShaders).
+    void ReplaceWithErrorShader() { UseErrorShader(); }
+
     static int GetGlobalMaximumLOD();
     // Re-resolves every loaded shader's active sub-shader when the value changes.
     static void SetGlobalMaximumLOD(int lod);
@@ -87,8 +92,21 @@ private:
 };
 
 // Chooses the active sub-shader and the sub-shader of each rendering path under the shader's
-// level-of-detail limit (its own, or the global one when it has none).
+// level-of-detail limit (its own, or the global one when it has none), and reads the active
+// sub-shader's queue, projector and batching tags.
 void ResolveActiveSubShader(RuntimeShader& shader);
+// A queue name ("Background", "Geometry", "AlphaTest", "Transparent", "Overlay"; letter case
+// aside), optionally followed by a signed offset ("Transparent+1"); false for anything else.
+bool ParseRenderQueue(const std::string& text, int& queue);
+// Whether the shader must not be batched: always, or (mode 2) while the fade is not 0.
+bool ShaderDisablesBatching(const Shader& shader, float lodFade);
+
+// Shaders whose program variants turned out unusable while drawing: re-checked (sub-shaders that
+// can no longer run are dropped) or replaced by the error shader at the end of the frame.
+void QueueShaderForRecheck(const Shader& shader);
+void QueueShaderForReplacement(const Shader& shader);
+void ProcessPendingShaders();
+void ClearPendingShaderQueues();
 
 // The light-mode pass of any sub-shader (in order), with its index in the sub-shader; null and
 // index 0 when none.

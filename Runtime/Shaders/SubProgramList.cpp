@@ -76,9 +76,19 @@ void SubProgram::EnsureCompiled()
 
 void SubProgram::ReleaseCompiled()
 {
-    if (m_Program != nullptr && IsGfxDevice())
+    if (IsGfxDevice())
+        ReleaseCompiled(GetGfxDevice());
+    else
+        ReleaseCompiledOn(nullptr);
+}
+
+void SubProgram::ReleaseCompiled(GfxDevice& device) { ReleaseCompiledOn(&device); }
+
+void SubProgram::ReleaseCompiledOn(GfxDevice* device)
+{
+    if (m_Program != nullptr && device != nullptr)
     {
-        GetGfxDevice().DestroyGpuProgram(m_Program);
+        device->DestroyGpuProgram(m_Program);
         m_Program = nullptr;
     }
     KAVRI_DELETE(m_Parameters, kMemShader);
@@ -92,6 +102,14 @@ void DeleteSubProgram(SubProgram* subProgram)
     if (subProgram == nullptr)
         return;
     subProgram->ReleaseCompiled();
+    KAVRI_DELETE(subProgram, kMemShader);
+}
+
+void DeleteSubProgramOnDevice(GfxDevice& device, SubProgram* subProgram)
+{
+    if (subProgram == nullptr)
+        return;
+    subProgram->ReleaseCompiled(device);
     KAVRI_DELETE(subProgram, kMemShader);
 }
 
@@ -119,7 +137,7 @@ SubProgramList::SubProgramList(int expectedCount, int stage) : m_Stage(stage)
 {
     // Devices delete variants through the shader layer; make sure it has said how.
     if (GetGfxDeviceHooks().destroySubProgram == nullptr)
-        GetGfxDeviceHooks().destroySubProgram = &DeleteSubProgram;
+        GetGfxDeviceHooks().destroySubProgram = &DeleteSubProgramOnDevice;
     m_Variants.reserve(size_t(std::max(expectedCount, 0)));
     m_VariantKeywords.reserve(size_t(std::max(expectedCount, 0)));
     ResetCache(kMinCacheBuckets);

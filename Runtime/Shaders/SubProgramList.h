@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+class GfxDevice;
 class GpuProgram;
 
 namespace Tintral
@@ -29,8 +30,10 @@ public:
 
     // Creates the device program once; the source and debug name are dropped when it worked.
     void EnsureCompiled();
-    // Destroys the device program and the parameters and drops the texts.
+    // Destroys the device program (on the current device, or the given one) and the parameters
+    // and drops the texts.
     void ReleaseCompiled();
+    void ReleaseCompiled(GfxDevice& device);
 
     GpuProgram* GetProgram() const { return m_Program; }
     const GpuProgramParameters* GetParameters() const { return m_Parameters; }
@@ -40,6 +43,8 @@ public:
     const KavriStr& GetSource() const { return m_Source; }
 
 private:
+    void ReleaseCompiledOn(GfxDevice* device);
+
     GpuProgramParameters* m_Parameters;
     ChannelAssigns m_Channels;
     GpuProgram* m_Program = nullptr;
@@ -51,6 +56,7 @@ private:
 
 // Releases the variant's program and deletes it: what a device does in DestroySubProgram.
 void DeleteSubProgram(SubProgram* subProgram);
+void DeleteSubProgramOnDevice(GfxDevice& device, SubProgram* subProgram);
 
 // Keywords present in both sets minus 16 for every keyword of the variant the request lacks,
 // over the first wordCount words.

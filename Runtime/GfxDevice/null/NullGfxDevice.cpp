@@ -80,7 +80,7 @@ void NullGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
     // The shader layer releases the variant's compiled program and deletes the variant.
     if (subProgram != nullptr && GetGfxDeviceHooks().destroySubProgram != nullptr)
-        GetGfxDeviceHooks().destroySubProgram(subProgram);
+        GetGfxDeviceHooks().destroySubProgram(*this, subProgram);
 }
 
 namespace

@@ -143,6 +143,11 @@ public:
     std::vector<int32_t> statePropertyIDs;        // properties the passes' device states read
     int maximumLOD = -1;                          // -1: the global maximum level of detail
     int pathSubShaders[5] = {-1, -1, -1, -1, -1}; // the sub-shader of each rendering path, or -1
+    // Of the active sub-shader (ResolveActiveSubShader): its queue, whether projectors skip it,
+    // and its batching mode (0 batched, 1 never, 2 not while fading between levels of detail).
+    int shaderRenderQueue = 2000;
+    bool ignoreProjector = false;
+    int batchingMode = 0;
 };
 
 // The built-in error shader (magenta, every renderer), built once.

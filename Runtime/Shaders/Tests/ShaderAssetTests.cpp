@@ -4,6 +4,7 @@
 // time, and the global keywords.
 #include <gtest/gtest.h>
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -272,5 +273,97 @@ TEST(ShaderAsset, GlobalKeywordsLiveInTheDefaultPassContext)
     EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(CreateShaderKeyword("SPL_GLOBAL_NEW")));
     Shader::DisableKeyword("SPL_GLOBAL_NEW");
     EXPECT_FALSE(Shader::IsKeywordEnabled("SPL_GLOBAL_NEW"));
+}
+} // namespace
+
+namespace
+{
+TEST(ShaderAsset, QueueNamesTakeAnOffset)
+{
+    const std::pair<const char*, int> accepted[] = {
+        {"Transparent+1", 3001}, {"geometry-10", 1990}, {"Overlay", 4000}, {"alphatest", 2450}, {"Background 5", 1005}};
+    for (const auto& [text, expected] : accepted)
+    {
+        int queue = -1;
+        EXPECT_TRUE(ParseRenderQueue(text, queue)) << text;
+        EXPECT_EQ(queue, expected) << text;
+    }
+    for (const char* text : {"Queue", "Geometryx", "", "+5"})
+    {
+        int queue = 7;
+        EXPECT_FALSE(ParseRenderQueue(text, queue)) << text;
+        EXPECT_EQ(queue, 7) << text << ": left unchanged";
+    }
+}
+
+struct ActiveTagCase
+{
+    const char* tags;
+    int queue;
+    bool ignoreProjector;
+    bool batchedWithoutFade; // lod fade 0
+    bool batchedWhileFading; // lod fade 0.5
+};
+
+TEST(ShaderAsset, TheActiveSubShadersTagsGiveQueueProjectorAndBatching)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    const ActiveTagCase cases[] = {
+        {"", 2000, false, true, true},
+        {"\"Queue\" = \"Transparent+5\" \"IgnoreProjector\" = \"True\"", 3005, true, true, true},
+        {"\"DisableBatching\" = \"True\"", 2000, false, false, false},
+        {"\"DisableBatching\" = \"LodFading\"", 2000, false, true, false},
+    };
+    for (const ActiveTagCase& test : cases)
+    {
+        ScopedShaderAsset shader(std::string("Shader \"Test/Tags\" { SubShader { Tags { ") + test.tags +
+                                 " } Pass { } } }");
+        const RuntimeShader& runtime = *shader->GetRuntimeShader();
+        EXPECT_EQ(runtime.shaderRenderQueue, test.queue) << test.tags;
+        EXPECT_EQ(runtime.ignoreProjector, test.ignoreProjector) << test.tags;
+        EXPECT_EQ(!ShaderDisablesBatching(*shader.get(), 0.0f), test.batchedWithoutFade) << test.tags;
+        EXPECT_EQ(!ShaderDisablesBatching(*shader.get(), 0.5f), test.batchedWhileFading) << test.tags;
+    }
+    ScopedShaderAsset fading(
+        "Shader \"Test/Fade\" { SubShader { Tags { \"DisableBatching\" = \"LodFading\" } Pass { } } }");
+    EXPECT_TRUE(ShaderDisablesBatching(*fading.get(), std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST(ShaderAsset, PendingShadersLoseSubShadersThatCannotRunAndThenTheirOwnRuntime)
+{
+    ShaderTestDevice device;
+    const char* const text = R"(Shader "Test/Pending" { SubShader { Pass {
+        Program "vp" { SubProgram "opengl " { "!!GLSL only" } } } } })";
+    ScopedShaderAsset checked(text);
+    ScopedShaderAsset kept(text);
+    ScopedShaderAsset replaced(text);
+    ASSERT_TRUE(checked->IsSupported());
+    Tintral::SubProgramList& list =
+        *checked->GetOwnRuntimeShader()->subShaders[0].passes[0]->programs[kProgramStageVertex]->variantList;
+    list.RemoveVariantsWithSets({ShaderKeywordSet()});
+    QueueShaderForRecheck(*checked.get());
+    QueueShaderForRecheck(*kept.get());
+    QueueShaderForReplacement(*replaced.get());
+    ProcessPendingShaders();
+    EXPECT_FALSE(checked->IsSupported()) << "no sub-shader left: replaced";
+    EXPECT_EQ(checked->GetRuntimeShader(), GetErrorShader().get());
+    EXPECT_TRUE(kept->IsSupported());
+    EXPECT_FALSE(replaced->IsSupported());
+}
+
+TEST(ShaderAsset, ReloadingAfterADeviceChangeParsesEveryShaderAgain)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    ScopedShaderAsset user("Shader \"Test/ReloadUser\" { SubShader { UsePass \"Test/ReloadBase/MAIN\" } }");
+    ScopedShaderAsset base("Shader \"Test/ReloadBase\" { SubShader { Pass { Name \"Main\" } } }");
+    EXPECT_FALSE(user->IsSupported()) << "its base was not loaded yet";
+    user->SetSourceText(user->GetScript());
+    ASSERT_TRUE(user->IsSupported());
+    Shader::ReloadAllShaders();
+    ASSERT_TRUE(user->IsSupported());
+    ASSERT_TRUE(base->IsSupported());
+    // Whichever is parsed first, the user shares the base's new pass, not the one of the runtime
+    // shader dropped for the device change.
+    EXPECT_EQ(user->GetRuntimeShader()->subShaders[0].passes[0], base->GetRuntimeShader()->subShaders[0].passes[0]);
 }
 } // namespace
