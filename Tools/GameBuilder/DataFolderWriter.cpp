@@ -59,8 +59,9 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
-    // The resources' file (text assets, textures and meshes) is "mainData"'s only external.
-    const bool hasResources = !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty();
+    // The resources' file (text assets, textures, meshes and shaders) is "mainData"'s only external.
+    const bool hasResources =
+        !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.shaders.empty();
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
 
     struct Manager
@@ -142,12 +143,13 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty())
+    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty() && game.shaders.empty())
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
     WriteTextureAssets(game, resources);
     WriteMeshAssets(game, resources);
+    WriteShaderAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

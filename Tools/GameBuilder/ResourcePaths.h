@@ -1,5 +1,5 @@
 #pragma once
-// The paths of a game's resources (text assets, textures, meshes), which scripts load them by.
+// The paths of a game's resources (text assets, textures, meshes, shaders), which scripts load them by.
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
