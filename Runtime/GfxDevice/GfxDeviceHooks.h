@@ -1,6 +1,6 @@
 #pragma once
 // Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
-// when it starts (InitializeShaderLayer), the native plug-in loader getPluginRenderEvents when
+// and destroySubProgram when it starts (InitializeShaderLayer), the native plug-in loader getPluginRenderEvents when
 // the first plug-in with a render event loads, pluginsSetGraphicsDevice when the loader starts. What device selection
 // asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings'
 // Direct3D 11 choice from the player settings directly.
@@ -9,6 +9,10 @@
 class GfxDevice;
 class GpuProgram;
 struct GpuProgramCreation;
+namespace Tintral
+{
+class SubProgram;
+}
 
 typedef void (*PluginRenderEventFunc)(int eventId);
 
@@ -16,6 +20,9 @@ struct GfxDeviceHooks
 {
     // The GPU program factory: program text and the device it is created for.
     GpuProgram* (*createGpuProgram)(GfxDevice& device, const char* source, GpuProgramCreation& output) = nullptr;
+    // Releases a program variant's device program and deletes the variant (the shader layer
+    // fills it with its first variant list, or at InitializeShaderLayer).
+    void (*destroySubProgram)(GfxDevice& device, Tintral::SubProgram* subProgram) = nullptr;
     // The render-event functions of the loaded native plug-ins, in load order (filled by the
     // platform layer's plug-in loader); GfxDevice::InsertCustomMarker calls each.
     const PluginRenderEventFunc* (*getPluginRenderEvents)(int& outCount) = nullptr;

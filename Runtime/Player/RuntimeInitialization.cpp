@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 
 void InitializeRuntime()
 {
@@ -14,6 +15,8 @@ void InitializeRuntime()
     RunStaticInitializers();
     // The drawing back-ends built into the player, offered to device selection.
     InstallGfxDeviceOpenGL();
+    // The shader layer's program factory and variant deletion, which the devices call.
+    InitializeShaderLayer();
 }
 
 void CleanupRuntime()

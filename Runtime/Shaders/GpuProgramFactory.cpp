@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/SubProgramList.h"
 #include <cctype>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -238,4 +239,8 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
     return kShaderChannelNone;
 }
 
-void InitializeShaderLayer() { GetGfxDeviceHooks().createGpuProgram = &CreateForDevice; }
+void InitializeShaderLayer()
+{
+    GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
+    GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
+}

@@ -16,6 +16,8 @@ struct GpuProgramCreation
 {
     GpuProgramParameters parameters;
     ChannelAssigns channels;
+    ShaderPropertyNameSet* ownerNames = nullptr; // the pass's program property names, when known
+    const char* debugName = nullptr;             // the shader being built, for messages
 };
 
 // The program constructors of the back-ends that parse their program formats (filled when a

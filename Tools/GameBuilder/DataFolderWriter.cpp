@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/SceneWriter.h"
 #include "Tools/GameBuilder/ScriptClassChecks.h"
@@ -59,9 +60,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     std::vector<std::string> levels;
     for (const SceneDescription& scene : game.scenes)
         levels.push_back(ScenePathInBuildSettings(scene.name));
-    // The resources' file (text assets, textures, meshes and render textures) is "mainData"'s only external.
-    const bool hasResources =
-        !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty();
+    // The resources' file (text assets, textures, meshes, render textures and shaders) is "mainData"'s only external.
+    const bool hasResources = HasResourceAssets(game);
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
 
     struct Manager
@@ -143,13 +143,14 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty() && game.renderTextures.empty())
+    if (!HasResourceAssets(game))
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
     WriteTextureAssets(game, resources);
     WriteMeshAssets(game, resources);
     WriteRenderTextureAssets(game, resources);
+    WriteShaderAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

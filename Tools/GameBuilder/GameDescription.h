@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/ShaderAssets.h"
 
 struct ScriptFieldValue;
 
@@ -207,4 +208,5 @@ struct GameDescription
     std::vector<TextureAssetDescription> textures;             // stored after the text assets
     std::vector<MeshDescription> meshes;                       // after the text assets in the resources file
     std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
+    std::vector<ShaderAssetDescription> shaders;               // after the render textures
 };

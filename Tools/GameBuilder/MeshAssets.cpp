@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -140,6 +141,7 @@ void EnsureMeshClassRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
         RegisterMeshesCoreClasses();
+        RegisterShaderClasses(); // whichever writer comes first registers both
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

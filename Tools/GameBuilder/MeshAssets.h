@@ -13,7 +13,7 @@
 // "Quad") or its own vertices (at most 65535, 16-bit indices) with optional normals, texture
 // coordinates and colours (one per vertex) and sub-meshes ("triangles": [...] is one sub-mesh of
 // triangles); "compression" ("off", "low", "medium", "high") stores it quantised as the mesh
-// asset does. Unlike the other objects the builder writes, a mesh is written through the
+// asset does. Unlike the other objects the builder writes (shaders aside), a mesh is written through the
 // engine's own mesh class, whose stored form (and compressed encoding) it is.
 #include <array>
 #include <cstdint>

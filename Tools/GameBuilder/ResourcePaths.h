@@ -1,5 +1,6 @@
 #pragma once
-// The paths of a game's resources (text assets, textures, meshes), which scripts load them by.
+// The paths of a game's resources (text assets, textures, meshes, render textures, shaders), which
+// scripts load them by.
 #include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
@@ -10,3 +11,6 @@
 // "mesh") for the message. Fails at the place's field "path".
 void CheckResourcePath(const GameDescription& game, const std::string& path, const std::string& kind,
                        const DescriptionReading::Place& place);
+
+// True when the game has any resource, so a "resources.assets" file is written.
+bool HasResourceAssets(const GameDescription& game);

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
@@ -75,10 +76,11 @@ const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&) { 
 const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&) { return &s_StencilState; }
 const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&) { return &s_RasterState; }
 
-void NullGfxDevice::DestroySubProgram(Tintral::SubProgram*)
+void NullGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
-    // Shaders: release the variant's compiled program and delete the variant (the shader
-    // runtime that owns variants, once built).
+    // The shader layer releases the variant's compiled program and deletes the variant.
+    if (subProgram != nullptr && GetGfxDeviceHooks().destroySubProgram != nullptr)
+        GetGfxDeviceHooks().destroySubProgram(*this, subProgram);
 }
 
 namespace

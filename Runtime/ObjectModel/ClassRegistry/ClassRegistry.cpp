@@ -330,9 +330,13 @@ void RegisterClass_Mesh();
 }
 void RegisterClass_Skybox();
 void RegisterClass_QualitySettings();
+namespace PlaceholderShaders
+{
 void RegisterClass_Shader();
-void RegisterClass_TextAsset();
 void RegisterClass_ComputeShader();
+void RegisterClass_ShaderVariantCollection();
+} // namespace PlaceholderShaders
+void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
@@ -369,7 +373,6 @@ void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
 void RegisterClass_OcclusionArea();
-void RegisterClass_ShaderVariantCollection();
 void RegisterClass_LODGroup();
 void RegisterClass_SpriteRenderer();
 void RegisterClass_Sprite();
@@ -439,9 +442,10 @@ void RegisterCoreClasses()
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
     RegisterClass_QualitySettings();
-    RegisterClass_Shader();
+    CallHook(hooks.registerShader != nullptr ? hooks.registerShader : &PlaceholderShaders::RegisterClass_Shader);
     RegisterClass_TextAsset();
-    RegisterClass_ComputeShader();
+    CallHook(hooks.registerComputeShader != nullptr ? hooks.registerComputeShader
+                                                    : &PlaceholderShaders::RegisterClass_ComputeShader);
     RegisterClass_TagManager();
     CallHook(textures.registerRenderTexture != nullptr ? textures.registerRenderTexture
                                                        : &PlaceholderTextures::RegisterClass_RenderTexture);
@@ -490,7 +494,9 @@ void RegisterCoreClasses()
     CallHook(textures.registerProceduralTexture != nullptr ? textures.registerProceduralTexture
                                                            : &PlaceholderTextures::RegisterClass_ProceduralTexture);
     RegisterClass_OcclusionArea();
-    RegisterClass_ShaderVariantCollection();
+    CallHook(hooks.registerShaderVariantCollection != nullptr
+                 ? hooks.registerShaderVariantCollection
+                 : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
     RegisterClass_LODGroup();
     RegisterClass_SpriteRenderer();
     RegisterClass_Sprite();

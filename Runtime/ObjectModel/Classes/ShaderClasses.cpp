@@ -2,8 +2,11 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Material)
+namespace PlaceholderShaders
+{
 IMPLEMENT_PLACEHOLDER_CLASS(Shader)
 IMPLEMENT_PLACEHOLDER_CLASS(ComputeShader)
-IMPLEMENT_PLACEHOLDER_CLASS(CGProgram)
 IMPLEMENT_PLACEHOLDER_CLASS(ShaderVariantCollection)
+} // namespace PlaceholderShaders
+IMPLEMENT_PLACEHOLDER_CLASS(CGProgram)
 IMPLEMENT_PLACEHOLDER_CLASS(ScriptMapper)

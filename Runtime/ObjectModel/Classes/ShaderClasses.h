@@ -8,8 +8,13 @@
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
 DECLARE_PLACEHOLDER_CLASS(Material, NamedObject, REGISTER_CLASS)
+// The shader asset, compute shader and variant collection of programs without the shaders
+// library, which registers its own classes under these IDs (CoreClassRegistrationHooks).
+namespace PlaceholderShaders
+{
 DECLARE_PLACEHOLDER_CLASS(Shader, TextAsset, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ComputeShader, NamedObject, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(CGProgram, TextAsset, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ShaderVariantCollection, NamedObject, REGISTER_CLASS)
+} // namespace PlaceholderShaders
+DECLARE_PLACEHOLDER_CLASS(CGProgram, TextAsset, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ScriptMapper, GlobalGameManager, REGISTER_CLASS)

@@ -12,6 +12,10 @@
 #include "Runtime/Shaders/Language/PassRenderState.h"
 
 struct ShaderBuildTarget;
+namespace Tintral
+{
+class SubProgramList;
+}
 
 enum RuntimePassKind
 {
@@ -52,6 +56,9 @@ struct RuntimeProgram
     int stage = 0;
     int gpuProgramID = -1;
     std::vector<RuntimeProgramVariant> variants;
+    // The variants as device programs, chosen by keywords (made on the main thread when a shader
+    // asset is parsed; null for a shader that was only built).
+    std::shared_ptr<Tintral::SubProgramList> variantList;
     bool IsSupported() const { return !variants.empty(); }
 };
 
@@ -132,8 +139,15 @@ public:
     std::string fallback;
     std::string customEditor;
     std::vector<std::pair<std::string, std::string>> dependencies;
-    std::vector<ParsedProperty> properties; // the defaults, as written
-    std::vector<int32_t> statePropertyIDs;  // properties the passes' device states read
+    std::vector<ParsedProperty> properties;       // the defaults, as written
+    std::vector<int32_t> statePropertyIDs;        // properties the passes' device states read
+    int maximumLOD = -1;                          // -1: the global maximum level of detail
+    int pathSubShaders[5] = {-1, -1, -1, -1, -1}; // the sub-shader of each rendering path, or -1
+    // Of the active sub-shader (ResolveActiveSubShader): its queue, whether projectors skip it,
+    // and its batching mode (0 batched, 1 never, 2 not while fading between levels of detail).
+    int shaderRenderQueue = 2000;
+    bool ignoreProjector = false;
+    int batchingMode = 0;
 };
 
 // The built-in error shader (magenta, every renderer), built once.

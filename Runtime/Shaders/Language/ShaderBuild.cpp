@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -293,6 +294,16 @@ std::shared_ptr<RuntimeShader> BuildShaderFromText(const char* text, size_t leng
     return shader;
 }
 
+namespace
+{
+// A loaded shader asset by name (the shader name map), for UsePass and Fallback.
+const RuntimeShader* FindLoadedShader(const char* name, void*)
+{
+    const Shader* shader = FindShaderByName(name);
+    return shader != nullptr && shader->IsSupported() ? shader->GetRuntimeShader() : nullptr;
+}
+} // namespace
+
 ShaderBuildTarget ShaderBuildTargetForDevice()
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -302,5 +313,6 @@ ShaderBuildTarget ShaderBuildTargetForDevice()
     target.d3d11FeatureLevel = caps.d3d11FeatureLevel;
     target.hasFixedFunction = caps.hasFixedFunction;
     target.supportsDeferred = caps.hasAdvancedRenderingMRT;
+    target.findShader = &FindLoadedShader;
     return target;
 }

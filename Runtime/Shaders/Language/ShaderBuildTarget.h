@@ -26,5 +26,6 @@ struct ShaderBuildTarget
     void* findShaderUserData = nullptr;
 };
 
-// The current device's renderer and capabilities.
+// The current device's renderer and capabilities; other shaders are the loaded shader assets,
+// found by name (FindShaderByName).
 ShaderBuildTarget ShaderBuildTargetForDevice();

@@ -1,0 +1,729 @@
+#include "Runtime/Shaders/Shader.h"
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderBuild.h"
+#include "Runtime/Shaders/Language/ShaderErrors.h"
+#include "Runtime/Shaders/Language/ShaderTags.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubProgramList.h"
+
+namespace
+{
+int s_GlobalMaximumLOD = INT_MAX;
+// Hidden with all of these flags, a later shader of the same name does not replace an earlier.
+const int kHiddenShaderFlags = 61;
+
+std::shared_ptr<RuntimeShader> NoRuntimeShader() { return nullptr; }
+
+const char* NameForMessages(const std::string& name) { return name.empty() ? "<unknown shader>" : name.c_str(); }
+
+// Gives every program slot of the shader's passes its variant list on the current device;
+// passes shared with another shader keep the list they have.
+void CreateProgramVariantLists(RuntimeShader& shader)
+{
+    for (RuntimeSubShader& subShader : shader.subShaders)
+        for (const RuntimePassRef& pass : subShader.passes)
+            for (const std::shared_ptr<RuntimeProgram>& program : pass->programs)
+            {
+                if (program == nullptr || program->variantList != nullptr)
+                    continue;
+                auto* list =
+                    KAVRI_NEW(Tintral::SubProgramList, kMemShader)(int(program->variants.size()), program->stage);
+                program->variantList.reset(list, [](Tintral::SubProgramList* held) { held->Release(); });
+                bool first = true;
+                for (const RuntimeProgramVariant& variant : program->variants)
+                {
+                    auto* sub = KAVRI_NEW(Tintral::SubProgram, kMemShader)(variant.parsed.source.c_str(),
+                                                                           shader.name.c_str(), nullptr);
+                    sub->SetKeywords(variant.parsed.keywords);
+                    if (first)
+                        sub->EnsureCompiled();
+                    first = false;
+                    list->AddVariant(sub);
+                }
+            }
+}
+
+void LogParseProblems(const ShaderErrorList& errors, const std::string& name, int instanceID)
+{
+    for (const ShaderError& error : errors.Records())
+    {
+        KavriStr message = error.line > 0
+                               ? Format("Shader %s in '%s': %s at line %d", error.warning ? "warning" : "error",
+                                        NameForMessages(name), error.message.c_str(), error.line)
+                               : Format("Shader %s in '%s': %s", error.warning ? "warning" : "error",
+                                        NameForMessages(name), error.message.c_str());
+        if (error.warning)
+            WarningStringObject(message, instanceID);
+        else
+            ErrorStringObject(message, instanceID);
+    }
+}
+
+// The shader that a built text names, for UsePass and Fallback.
+struct DependencyLookup
+{
+    std::vector<PPtr<Shader>>* dependencies;
+    bool baked;
+};
+
+const RuntimeShader* FindRuntimeShaderForBuild(const char* name, void* userData)
+{
+    auto* lookup = static_cast<DependencyLookup*>(userData);
+    Shader* found = FindShaderForDependency(name, *lookup->dependencies, lookup->baked);
+    return found != nullptr && found->IsSupported() ? found->GetRuntimeShader() : nullptr;
+}
+} // namespace
+
+Shader::Shader(MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), m_Errors(std::make_unique<ShaderErrorList>())
+{
+}
+
+Shader::~Shader()
+{
+    if (IsInstanceIDCreated())
+        GetShaderNameMap().Remove(GetInstanceID());
+}
+
+const RuntimeShader* Shader::GetRuntimeShader() const
+{
+    if (m_Runtime != nullptr)
+        return m_Runtime.get();
+    return m_Dropped ? nullptr : GetErrorShader().get();
+}
+
+void Shader::UseErrorShader()
+{
+    m_Runtime = NoRuntimeShader();
+    ForgetShadowCaster();
+}
+
+void Shader::ForgetShadowCaster()
+{
+    m_ShadowCasterPass = nullptr;
+    m_ShadowCasterPassIndex = 0;
+}
+
+void Shader::MainThreadCleanup()
+{
+    m_Runtime.reset();
+    ForgetShadowCaster();
+    Super::MainThreadCleanup();
+}
+
+void Shader::Parse(const char* text, size_t length)
+{
+    m_NeedsParse = false;
+    m_Dropped = false;
+    m_Runtime.reset();
+    ForgetShadowCaster();
+
+    DependencyLookup lookup{&m_Dependencies, m_ShaderIsBaked};
+    ShaderBuildTarget target = ShaderBuildTargetForDevice();
+    target.findShader = &FindRuntimeShaderForBuild;
+    target.findShaderUserData = &lookup;
+    std::unique_ptr<ParsedShader> parsed;
+    m_Errors->Clear();
+    std::shared_ptr<RuntimeShader> built = BuildShaderFromText(text, length, target, *m_Errors, &parsed);
+    m_ShaderName = built != nullptr ? built->name : parsed != nullptr ? parsed->name : std::string();
+    // A text too broken to name its shader is reported under the asset's name.
+    LogParseProblems(*m_Errors, m_ShaderName.empty() ? std::string(NamedObject::GetName()) : m_ShaderName,
+                     GetInstanceID());
+
+    if (built != nullptr && !built->subShaders.empty() && !target.hasFixedFunction)
+    {
+        RuntimeSubShader& active =
+            built->subShaders[size_t(std::clamp(built->activeSubShader, 0, int(built->subShaders.size()) - 1))];
+        const RuntimeShader& error = *GetErrorShader();
+        if (active.needsDefaultPass && !error.subShaders.empty() && !error.subShaders[0].passes.empty())
+        {
+            printf_console("WARNING: Shader Unsupported: '%s' - Inserting default pass.\n",
+                           NameForMessages(m_ShaderName));
+            active.AddPass(error.subShaders[0].passes[0]);
+        }
+    }
+    if (built == nullptr)
+    {
+        printf_console("WARNING: Shader Unsupported: '%s' - Setting to default shader.\n",
+                       NameForMessages(m_ShaderName));
+        UseErrorShader();
+    }
+    else if (built->subShaders.empty())
+    {
+        printf_console("ERROR: Shader %s - Has No SubShaders - Setting to default shader.\n",
+                       NameForMessages(m_ShaderName));
+        ErrorStringObject(Format("No valid subshaders in '%.200s'.shader", m_ShaderName.c_str()), GetInstanceID());
+        UseErrorShader();
+    }
+    else
+    {
+        CreateProgramVariantLists(*built);
+        m_Runtime = std::move(built);
+    }
+    if (!m_ShaderName.empty() && IsInstanceIDCreated())
+        GetShaderNameMap().Add(m_ShaderName, GetInstanceID());
+}
+
+void Shader::ParseIfNeeded()
+{
+    if (!m_NeedsParse)
+        return;
+    Parse(GetScript().data(), GetScript().size());
+    UpdateShadowCasterPass();
+}
+
+void Shader::UpdateShadowCasterPass()
+{
+    ForgetShadowCaster();
+    if (m_Runtime == nullptr)
+        return;
+    ResolveActiveSubShader(*m_Runtime);
+    m_ShadowCasterPass = FindPassWithLightMode(*m_Runtime, kLightModeShadowCaster, m_ShadowCasterPassIndex);
+}
+
+void Shader::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    Parse(GetScript().data(), GetScript().size());
+    UpdateShadowCasterPass();
+}
+
+void Shader::AwakeFromLoadThreaded()
+{
+    Super::AwakeFromLoadThreaded();
+    if (m_Runtime == nullptr)
+    {
+        m_Dropped = true;
+        m_NeedsParse = true;
+        ForgetShadowCaster();
+    }
+}
+
+bool Shader::SetSourceText(const KavriStr& text)
+{
+    SetScriptDontDirty(text);
+    Parse(text.data(), text.size());
+    UpdateShadowCasterPass();
+    return IsSupported();
+}
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    const RuntimeShader* runtime = GetRuntimeShader();
+    return runtime != nullptr ? runtime->activeSubShader : 0;
+}
+
+int Shader::GetMaximumLOD() const { return m_Runtime != nullptr ? m_Runtime->maximumLOD : -1; }
+
+void Shader::SetMaximumLOD(int lod)
+{
+    if (m_Runtime == nullptr || m_Runtime->maximumLOD == lod)
+        return;
+    m_Runtime->maximumLOD = lod;
+    ResolveActiveSubShader(*m_Runtime);
+}
+
+int Shader::FindItemIndex(const char* tag, const char* value) const
+{
+    const RuntimeShader* runtime = GetRuntimeShader();
+    if (runtime == nullptr)
+        return -1;
+    const int tagID = GetShaderTagID(tag);
+    const int valueID = GetShaderTagID(value);
+    for (size_t i = 0; i < runtime->subShaders.size(); ++i)
+    {
+        auto found = runtime->subShaders[i].tags.find(tagID);
+        if (found != runtime->subShaders[i].tags.end() && found->second == valueID)
+            return int(i);
+    }
+    return -1;
+}
+
+int Shader::GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
+
+void Shader::ReloadAllShaders()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(Shader), &objects);
+    // Every runtime shader goes first, so that none is rebuilt on passes of the old device.
+    for (Object* object : objects)
+    {
+        Shader& shader = *static_cast<Shader*>(object);
+        shader.m_Runtime.reset();
+        shader.ForgetShadowCaster();
+        shader.m_Dropped = true;
+        shader.m_NeedsParse = true;
+    }
+    // A shader that another one uses is parsed when that one looks it up.
+    for (Object* object : objects)
+        static_cast<Shader*>(object)->ParseIfNeeded();
+}
+
+void Shader::SetGlobalMaximumLOD(int lod)
+{
+    if (lod == s_GlobalMaximumLOD)
+        return;
+    s_GlobalMaximumLOD = lod;
+    std::vector<Object*> shaders;
+    Object::FindObjectsOfType(ClassID(Shader), &shaders);
+    for (Object* object : shaders)
+        if (RuntimeShader* runtime = static_cast<Shader*>(object)->GetOwnRuntimeShader())
+            ResolveActiveSubShader(*runtime);
+}
+
+void Shader::EnableKeyword(const char* name) { GetDefaultPassContext().keywords.Enable(CreateShaderKeyword(name)); }
+
+void Shader::DisableKeyword(const char* name) { GetDefaultPassContext().keywords.Disable(CreateShaderKeyword(name)); }
+
+bool Shader::IsKeywordEnabled(const char* name)
+{
+    return GetDefaultPassContext().keywords.IsEnabled(CreateShaderKeyword(name));
+}
+
+template<class TransferFunction> void Shader::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    if (transfer.IsRemapPPtrTransfer())
+        return;
+    // A written shader is always baked: its dependencies travel with it.
+    bool baked = transfer.IsWriting() ? true : m_ShaderIsBaked;
+    transfer.Transfer(baked, "m_ShaderIsBaked");
+    m_ShaderIsBaked = baked;
+    transfer.Align();
+}
+
+IMPLEMENT_REGISTER_CLASS(Shader)
+IMPLEMENT_OBJECT_SERIALIZE(Shader)
+
+void ResolveActiveSubShader(RuntimeShader& shader)
+{
+    for (RuntimeSubShader& subShader : shader.subShaders)
+        subShader.Analyze();
+    const int limit = shader.maximumLOD == -1 ? Shader::GetGlobalMaximumLOD() : shader.maximumLOD;
+    int active = -1;
+    for (int path = 0; path < 5; ++path)
+    {
+        shader.pathSubShaders[path] = -1;
+        for (size_t i = 0; i < shader.subShaders.size(); ++i)
+        {
+            const RuntimeSubShader& subShader = shader.subShaders[i];
+            if (subShader.passes.empty() || subShader.lod > limit)
+                continue;
+            if (active == -1)
+                active = int(i);
+            if ((subShader.lightModeGroups & (1u << path)) != 0)
+            {
+                shader.pathSubShaders[path] = int(i);
+                break;
+            }
+        }
+        // A path served only by a later sub-shader than an earlier path's is left to that one
+        // (the vertex-lit path excepted).
+        if (path == 1 || shader.pathSubShaders[path] == -1)
+            continue;
+        for (int earlier = 0; earlier < path; ++earlier)
+            if (shader.pathSubShaders[earlier] != -1 && shader.pathSubShaders[earlier] < shader.pathSubShaders[path])
+            {
+                shader.pathSubShaders[path] = -1;
+                break;
+            }
+    }
+    shader.activeSubShader = active == -1 ? 0 : active;
+
+    static const int kQueueTag = GetShaderTagID("QUEUE");
+    static const int kIgnoreProjectorTag = GetShaderTagID("IGNOREPROJECTOR");
+    static const int kDisableBatchingTag = GetShaderTagID("DisableBatching");
+    static const int kTrueValue = GetShaderTagID("true");
+    static const int kLodFadingValue = GetShaderTagID("LodFading");
+    shader.shaderRenderQueue = 2000;
+    shader.ignoreProjector = false;
+    shader.batchingMode = 0;
+    if (shader.subShaders.empty())
+        return;
+    const ShaderTagMap& tags = shader.subShaders[size_t(shader.activeSubShader)].tags;
+    auto tagValue = [&tags](int tag) {
+        auto found = tags.find(tag);
+        return found == tags.end() ? -1 : found->second;
+    };
+    if (const int queue = tagValue(kQueueTag); queue != -1)
+    {
+        const std::string text = GetShaderTagName(queue);
+        if (!ParseRenderQueue(text, shader.shaderRenderQueue))
+            ErrorString(Format("Undefined Queue: '%s'", text.c_str()));
+    }
+    shader.ignoreProjector = tagValue(kIgnoreProjectorTag) == kTrueValue;
+    const int batching = tagValue(kDisableBatchingTag);
+    shader.batchingMode = batching == kTrueValue ? 1 : batching == kLodFadingValue ? 2 : 0;
+}
+
+bool ParseRenderQueue(const std::string& text, int& queue)
+{
+    static const struct
+    {
+        const char* name;
+        int queue;
+    } kQueues[] = {
+        {"BACKGROUND", 1000}, {"GEOMETRY", 2000}, {"ALPHATEST", 2450}, {"TRANSPARENT", 3000}, {"OVERLAY", 4000}};
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (const auto& entry : kQueues)
+    {
+        const size_t length = std::strlen(entry.name);
+        if (upper.compare(0, length, entry.name) != 0)
+            continue;
+        if (upper.size() == length)
+        {
+            queue = entry.queue;
+            return true;
+        }
+        const char* rest = upper.c_str() + length;
+        char* end = nullptr;
+        const long offset = std::strtol(rest, &end, 10);
+        if (end != rest)
+        {
+            queue = entry.queue + int(offset);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShaderDisablesBatching(const Shader& shader, float lodFade)
+{
+    const RuntimeShader* runtime = shader.GetRuntimeShader();
+    if (runtime == nullptr)
+        return false;
+    // A fade that is not a number counts as fading.
+    return runtime->batchingMode == 1 || (runtime->batchingMode == 2 && !(lodFade == 0.0f));
+}
+
+// --- Shaders found unusable while drawing ---
+
+namespace
+{
+std::vector<int>& RecheckQueue()
+{
+    static std::vector<int> s_Queue;
+    return s_Queue;
+}
+
+std::vector<int>& ReplaceQueue()
+{
+    static std::vector<int> s_Queue;
+    return s_Queue;
+}
+
+Shader* ResolveQueuedShader(int instanceID)
+{
+    Object* object = PPtrToObject(instanceID);
+    return object != nullptr && object->IsDerivedFrom(ClassID(Shader)) ? static_cast<Shader*>(object) : nullptr;
+}
+
+// Drops the sub-shaders with a program slot that has no variant left to use.
+void DropUnusableSubShaders(RuntimeShader& shader)
+{
+    auto unusable = [](const RuntimeSubShader& subShader) {
+        for (const RuntimePassRef& pass : subShader.passes)
+            for (const std::shared_ptr<RuntimeProgram>& program : pass->programs)
+                if (program != nullptr && program->variantList != nullptr && !program->variantList->HasUsableVariants())
+                    return true;
+        return false;
+    };
+    shader.subShaders.erase(std::remove_if(shader.subShaders.begin(), shader.subShaders.end(), unusable),
+                            shader.subShaders.end());
+}
+} // namespace
+
+void QueueShaderForRecheck(const Shader& shader) { RecheckQueue().push_back(shader.GetInstanceID()); }
+
+void QueueShaderForReplacement(const Shader& shader) { ReplaceQueue().push_back(shader.GetInstanceID()); }
+
+void ProcessPendingShaders()
+{
+    if (RecheckQueue().empty() && ReplaceQueue().empty())
+        return;
+    std::vector<int> recheck;
+    recheck.swap(RecheckQueue());
+    for (int instanceID : recheck)
+    {
+        Shader* shader = ResolveQueuedShader(instanceID);
+        RuntimeShader* runtime = shader != nullptr ? shader->GetOwnRuntimeShader() : nullptr;
+        if (runtime == nullptr)
+            continue;
+        DropUnusableSubShaders(*runtime);
+        if (runtime->subShaders.empty())
+            ReplaceQueue().push_back(instanceID);
+        else
+            shader->UpdateShadowCasterPass();
+    }
+    std::vector<int> replace;
+    replace.swap(ReplaceQueue());
+    for (int instanceID : replace)
+    {
+        Shader* shader = ResolveQueuedShader(instanceID);
+        if (shader != nullptr && shader->GetOwnRuntimeShader() != nullptr)
+            shader->ReplaceWithErrorShader();
+    }
+}
+
+void ClearPendingShaderQueues()
+{
+    std::vector<int>().swap(RecheckQueue());
+    std::vector<int>().swap(ReplaceQueue());
+}
+
+const RuntimePass* FindPassWithLightMode(const RuntimeShader& shader, int lightMode, int& passIndex)
+{
+    static const int kLightModeTag = GetShaderTagID("LIGHTMODE");
+    const char* wanted = GetLightModeName(lightMode);
+    for (const RuntimeSubShader& subShader : shader.subShaders)
+        for (size_t i = 0; i < subShader.passes.size(); ++i)
+        {
+            auto found = subShader.passes[i]->tags.find(kLightModeTag);
+            if (found != subShader.passes[i]->tags.end() && GetShaderTagID(wanted) == found->second)
+            {
+                passIndex = int(i);
+                return subShader.passes[i].get();
+            }
+        }
+    passIndex = 0;
+    return nullptr;
+}
+
+// --- Shader names ---
+
+void NameToObjectMap::Add(const std::string& name, int instanceID)
+{
+    Remove(instanceID);
+    m_ObjectToName[instanceID] = name;
+    m_NameToObject.emplace(name, instanceID);
+}
+
+bool NameToObjectMap::Remove(int instanceID)
+{
+    bool erased = false;
+    for (auto it = m_NameToObject.begin(); it != m_NameToObject.end();)
+    {
+        if (it->second == instanceID)
+        {
+            it = m_NameToObject.erase(it);
+            erased = true;
+        }
+        else
+            ++it;
+    }
+    return m_ObjectToName.erase(instanceID) != 0 || erased;
+}
+
+void NameToObjectMap::Clear()
+{
+    m_ObjectToName.clear();
+    m_NameToObject.clear();
+}
+
+std::vector<int> NameToObjectMap::Find(const std::string& name) const
+{
+    std::vector<int> found;
+    auto range = m_NameToObject.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        found.push_back(it->second);
+    return found;
+}
+
+NameToObjectMap& GetShaderNameMap()
+{
+    static NameToObjectMap s_Map;
+    return s_Map;
+}
+
+namespace
+{
+Shader* FindRegisteredShader(const std::string& name)
+{
+    Shader* result = nullptr;
+    for (int instanceID : GetShaderNameMap().Find(name))
+    {
+        Object* object = PPtrToObject(instanceID);
+        if (object == nullptr || !object->IsDerivedFrom(ClassID(Shader)))
+            continue;
+        if (result == nullptr || !object->TestHideFlag(kHiddenShaderFlags))
+            result = static_cast<Shader*>(object);
+    }
+    return result;
+}
+
+struct LegacyShaderName
+{
+    const char* oldName;
+    const char* newName; // null: "Legacy Shaders/" and the old name
+};
+
+const LegacyShaderName kLegacyShaderNames[] = {
+    {"Diffuse", nullptr},
+    {"Bumped Specular", nullptr},
+    {"Bumped Diffuse", nullptr},
+    {"VertexLit", nullptr},
+    {"Parallax Specular", nullptr},
+    {"Parallax Diffuse", nullptr},
+    {"Specular", nullptr},
+    {"Diffuse Detail", nullptr},
+    {"Decal", nullptr},
+    {"Reflective/Bumped Diffuse", nullptr},
+    {"Reflective/VertexLit", nullptr},
+    {"Reflective/Parallax Specular", nullptr},
+    {"Reflective/Parallax Diffuse", nullptr},
+    {"Reflective/Specular", nullptr},
+    {"Reflective/Diffuse", nullptr},
+    {"Reflective/Bumped VertexLit", nullptr},
+    {"Reflective/Bumped Specular", nullptr},
+    {"Reflective/Bumped Unlit", nullptr},
+    {"Self-Illumin/Bumped Diffuse", nullptr},
+    {"Self-Illumin/Parallax Specular", nullptr},
+    {"Self-Illumin/Parallax Diffuse", nullptr},
+    {"Self-Illumin/Specular", nullptr},
+    {"Self-Illumin/Diffuse", nullptr},
+    {"Self-Illumin/Bumped Specular", nullptr},
+    {"Self-Illumin/VertexLit", nullptr},
+    {"Transparent/Bumped Diffuse", nullptr},
+    {"Transparent/VertexLit", nullptr},
+    {"Transparent/Parallax Specular", nullptr},
+    {"Transparent/Parallax Diffuse", nullptr},
+    {"Transparent/Specular", nullptr},
+    {"Transparent/Diffuse", nullptr},
+    {"Transparent/Bumped Specular", nullptr},
+    {"Transparent/Cutout/VertexLit", nullptr},
+    {"Transparent/Cutout/Soft Edge Unlit", nullptr},
+    {"Transparent/Cutout/Specular", nullptr},
+    {"Transparent/Cutout/Diffuse", nullptr},
+    {"Transparent/Cutout/Bumped Specular", nullptr},
+    {"Transparent/Cutout/Bumped Diffuse", nullptr},
+    {"RenderFX/Skybox Cubed", "Skybox/Cubemap"},
+    {"RenderFX/Skybox", "Skybox/6 Sided"},
+    {" VertexLit", "Legacy Shaders/VertexLit"},
+    {" Diffuse", "Legacy Shaders/Diffuse"},
+    {" Glossy", "Legacy Shaders/Specular"},
+    {" Bumped", "Legacy Shaders/Bumped Diffuse"},
+    {" BumpedSpecular", "Legacy Shaders/Bumped Specular"},
+    {"ParallaxBump/Diffuse", "Legacy Shaders/Parallax Diffuse"},
+    {"ParallaxBump/Specular", "Legacy Shaders/Parallax Specular"},
+    {"Alpha/VertexLit", "Legacy Shaders/Transparent/VertexLit"},
+    {"Alpha/Diffuse", "Legacy Shaders/Transparent/Diffuse"},
+    {"Alpha/Glossy", "Legacy Shaders/Transparent/Specular"},
+    {"Alpha/Bumped", "Legacy Shaders/Transparent/Bumped Diffuse"},
+    {"Alpha/BumpedSpecular", "Legacy Shaders/Transparent/Bumped Specular"},
+    {"ParallaxBump/AlphaDiffuse", "Legacy Shaders/Transparent/Parallax Diffuse"},
+    {"ParallaxBump/AlphaSpecular", "Legacy Shaders/Transparent/Parallax Specular"},
+    {"Reflective/Glossy", "Legacy Shaders/Reflective/Specular"},
+    {"Reflective/Bumped", "Legacy Shaders/Reflective/Bumped Diffuse"},
+    {"Reflective/BumpedSpecular", "Legacy Shaders/Reflective/Bumped Specular"},
+    {"ParallaxBump/ReflectDiffuse", "Legacy Shaders/Reflective/Parallax Diffuse"},
+    {"ParallaxBump/ReflectSpecular", "Legacy Shaders/Reflective/Parallax Specular"},
+    {"Lightmapped/Glossy", "Legacy Shaders/Lightmapped/Specular"},
+    {"Lightmapped/Bumped", "Legacy Shaders/Lightmapped/Bumped Diffuse"},
+    {"Lightmapped/BumpedSpecular", "Legacy Shaders/Lightmapped/Bumped Specular"},
+    {"Lightmapped/VertexLit", nullptr},
+    {"Lightmapped/Diffuse", nullptr},
+    {"Lightmapped/Specular", nullptr},
+    {"Lightmapped/Bumped Diffuse", nullptr},
+    {"Lightmapped/Bumped Specular", nullptr},
+    {"Diffuse Fast", nullptr},
+    {"Self-Illumin/Glossy", "Legacy Shaders/Self-Illumin/Specular"},
+    {"Self-Illumin/Bumped", "Legacy Shaders/Self-Illumin/Bumped Diffuse"},
+    {"Self-Illumin/BumpedSpecular", "Legacy Shaders/Self-Illumin/Bumped Specular"},
+    {"ParallaxBump/IlluminDiffuse", "Legacy Shaders/Self-Illumin/Parallax Diffuse"},
+    {"ParallaxBump/IlluminSpecular", "Legacy Shaders/Self-Illumin/Parallax Specular"},
+    {" DiffuseDetail", "Legacy Shaders/Diffuse Detail"},
+    {" Diffuse (fast)", "Legacy Shaders/Diffuse Fast"},
+    {" Decal", "Legacy Shaders/Decal"},
+    {"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", "Nature/Terrain/Diffuse"},
+    {"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", "Hidden/TerrainEngine/Splatmap/Diffuse-AddPass"},
+};
+static_assert(sizeof(kLegacyShaderNames) / sizeof(kLegacyShaderNames[0]) == 78);
+
+// The "Legacy Shaders/" names of the rows without a name of their own, made once.
+const std::vector<std::string>& DefaultLegacyReplacements()
+{
+    static const std::vector<std::string> s_Names = [] {
+        std::vector<std::string> names;
+        for (const LegacyShaderName& row : kLegacyShaderNames)
+            names.push_back(row.newName != nullptr ? std::string(row.newName)
+                                                   : std::string("Legacy Shaders/") + row.oldName);
+        return names;
+    }();
+    return s_Names;
+}
+} // namespace
+
+const char* GetLegacyShaderReplacementName(const std::string& name)
+{
+    for (size_t i = 0; i < sizeof(kLegacyShaderNames) / sizeof(kLegacyShaderNames[0]); ++i)
+        if (name == kLegacyShaderNames[i].oldName)
+            return DefaultLegacyReplacements()[i].c_str();
+    return nullptr;
+}
+
+Shader* FindShaderByName(const std::string& name)
+{
+    if (Shader* found = FindRegisteredShader(name))
+        return found;
+    const char* replacement = GetLegacyShaderReplacementName(name);
+    return replacement != nullptr ? FindRegisteredShader(replacement) : nullptr;
+}
+
+Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
+{
+    Shader* result = nullptr;
+    if (baked)
+    {
+        const char* replacement = GetLegacyShaderReplacementName(name);
+        for (const PPtr<Shader>& dependency : dependencies)
+        {
+            if (dependency.GetInstanceID() == 0)
+                continue;
+            Shader* candidate = dependency;
+            if (candidate == nullptr)
+                continue;
+            candidate->ParseIfNeeded();
+            if (candidate->GetShaderName() == name ||
+                (replacement != nullptr && candidate->GetShaderName() == replacement))
+            {
+                result = candidate;
+                break;
+            }
+        }
+    }
+    else
+        result = FindShaderByName(name);
+    if (result == nullptr)
+        return nullptr;
+    result->ParseIfNeeded();
+    if (!baked && std::none_of(dependencies.begin(), dependencies.end(), [result](const PPtr<Shader>& dependency) {
+            return dependency.GetInstanceID() == result->GetInstanceID();
+        }))
+        dependencies.push_back(PPtr<Shader>(result));
+    return result;
+}
+
+void RegisterClass_ComputeShader();
+void RegisterClass_ShaderVariantCollection();
+
+void RegisterShaderClasses()
+{
+    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
+    hooks.registerShader = &RegisterClass_Shader;
+    hooks.registerComputeShader = &RegisterClass_ComputeShader;
+    hooks.registerShaderVariantCollection = &RegisterClass_ShaderVariantCollection;
+}

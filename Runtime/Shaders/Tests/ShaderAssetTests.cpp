@@ -1,0 +1,369 @@
+// The shader asset: parsing on the current device with the error shader as the last fall-back,
+// the sub-shader each level-of-detail limit selects, the stored form, lookup by name (legacy
+// names, hidden duplicates, UsePass and Fallback through it), the variant lists made at parse
+// time, and the global keywords.
+#include <gtest/gtest.h>
+#include <climits>
+#include <limits>
+#include <string>
+#include <vector>
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderErrors.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SubProgramList.h"
+#include "Runtime/Shaders/Tests/ShaderTestDevice.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+using ShaderTestSupport::ShaderTestDevice;
+
+void EnsureShaderClassRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterShaderClasses();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+}
+
+// A shader asset made from text, destroyed with the holder.
+class ScopedShaderAsset
+{
+public:
+    explicit ScopedShaderAsset(const std::string& text = std::string())
+    {
+        EnsureShaderClassRegistered();
+        m_Shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+        if (!text.empty())
+            m_Shader->SetSourceText(text.c_str());
+    }
+    ~ScopedShaderAsset() { DestroySingleObject(m_Shader); }
+    ScopedShaderAsset(const ScopedShaderAsset&) = delete;
+    ScopedShaderAsset& operator=(const ScopedShaderAsset&) = delete;
+
+    Shader* operator->() const { return m_Shader; }
+    Shader* get() const { return m_Shader; }
+
+private:
+    Shader* m_Shader;
+};
+
+// Restores the global maximum level of detail.
+struct GlobalLODRestorer
+{
+    ~GlobalLODRestorer() { Shader::SetGlobalMaximumLOD(INT_MAX); }
+};
+
+const char* const kShaderWithThreeLevels = R"(Shader "Test/Levels" {
+    SubShader { LOD 300 Pass { Tags { "LightMode" = "ForwardBase" } } }
+    SubShader { LOD 200 Pass { Tags { "LightMode" = "Vertex" } } }
+    SubShader { LOD 100 Pass { Tags { "LightMode" = "ForwardBase" } } Pass { Tags { "LightMode" = "ShadowCaster" } } }
+    Fallback Off
+})";
+
+struct LevelCase
+{
+    int globalLimit;
+    int shaderLimit;
+    int activeSubShader;
+    int vertexPath; // the sub-shader of the vertex-lit path
+    int forwardPath;
+};
+
+TEST(ShaderAsset, LevelOfDetailLimitsChooseTheActiveSubShader)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    GlobalLODRestorer restore;
+    ScopedShaderAsset shader(kShaderWithThreeLevels);
+    ASSERT_TRUE(shader->IsSupported());
+    const LevelCase cases[] = {
+        {INT_MAX, -1, 0, 1, 0}, // the forward path is kept: sub-shader 0 comes before the vertex path's
+        {250, -1, 1, 1, -1},    // sub-shader 2 serves forward, but after the vertex path's 1
+        {150, -1, 2, -1, 2},      {50, -1, 0, -1, -1}, // none qualifies
+        {INT_MAX, 150, 2, -1, 2}, {50, 250, 1, 1, -1}, // the shader's own limit wins over the global one
+    };
+    for (const LevelCase& test : cases)
+    {
+        Shader::SetGlobalMaximumLOD(test.globalLimit);
+        shader->SetMaximumLOD(test.shaderLimit);
+        const RuntimeShader& runtime = *shader->GetRuntimeShader();
+        EXPECT_EQ(runtime.activeSubShader, test.activeSubShader) << test.globalLimit << " / " << test.shaderLimit;
+        EXPECT_EQ(runtime.pathSubShaders[0], test.vertexPath) << test.globalLimit << " / " << test.shaderLimit;
+        EXPECT_EQ(runtime.pathSubShaders[2], test.forwardPath) << test.globalLimit << " / " << test.shaderLimit;
+    }
+    EXPECT_EQ(shader->GetShadowCasterPassIndex(), 1);
+    EXPECT_NE(shader->GetShadowCasterPass(), nullptr);
+}
+
+struct FailureCase
+{
+    const char* what;
+    const char* text;
+    const char* reported; // part of the logged error or the console line
+};
+
+TEST(ShaderAsset, UnusableTextsDrawWithTheErrorShader)
+{
+    ShaderTestDevice device;
+    const FailureCase cases[] = {
+        {"syntax error", "Shader \"Test/Broken\" {\n SubShader {\n Pass { Cull Sideways }\n }\n}",
+         "Shader error in 'broken.shader': Parse error: syntax error at line 3"},
+        {"no sub-shader runs here",
+         "Shader \"Test/OtherRenderer\" { SubShader { Pass { Program \"vp\" { SubProgram \"d3d9 \" { \"vs_2_0 x\" } "
+         "} } } Fallback Off }",
+         "WARNING: Shader Unsupported: 'Test/OtherRenderer' - Setting to default shader."},
+    };
+    for (const FailureCase& test : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        ConsoleCapture console;
+        ScopedShaderAsset shader;
+        shader->SetName("broken.shader");
+        EXPECT_FALSE(shader->SetSourceText(test.text)) << test.what;
+        EXPECT_FALSE(shader->IsSupported()) << test.what;
+        EXPECT_EQ(shader->GetRuntimeShader(), GetErrorShader().get()) << test.what;
+        EXPECT_TRUE(console.Text().find("- Setting to default shader.") != std::string::npos)
+            << test.what << ": " << console.Text();
+        EXPECT_NE((log.Text() + console.Text()).find(test.reported), std::string::npos)
+            << test.what << ": " << log.Text() << console.Text();
+    }
+}
+
+TEST(ShaderAsset, ErrorsNameTheShaderAndTheLine)
+{
+    ShaderTestDevice device;
+    KavriTestSupport::LogCapture log;
+    ScopedShaderAsset shader;
+    shader->SetName("lines.shader");
+    shader->SetSourceText("Shader \"Test/Lines\" {\n SubShader {\n Pass {\n Cull Sideways\n }\n }\n}");
+    ASSERT_FALSE(shader->GetParseErrors().Records().empty());
+    const ShaderError& first = shader->GetParseErrors().Records().front();
+    EXPECT_EQ(first.line, 4);
+    EXPECT_TRUE(log.Contains("Shader error in 'lines.shader': Parse error: syntax error at line 4")) << log.Text();
+}
+
+TEST(ShaderAsset, RoundTripsThroughTheStreamedForm)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    const std::string text = "Shader \"Test/Stored\" { SubShader { Pass { } } }";
+    ScopedShaderAsset other("Shader \"Test/Other\" { SubShader { Pass { } } }");
+    ScopedShaderAsset written(text);
+    written->GetDependencies().push_back(PPtr<Shader>(other.get()));
+    ASSERT_FALSE(written->IsBaked());
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        ArrayCacheWriter cacher(bytes);
+        StreamedBinaryWrite<false> transfer;
+        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+        written->VirtualRedirectTransfer(transfer);
+        transfer.GetCachedWriter().FinishWriting();
+    }
+    EXPECT_EQ(bytes.size() % 4, 0u);
+
+    ScopedShaderAsset read;
+    {
+        ArrayCacheReader cacher(bytes);
+        StreamedBinaryRead<false> transfer;
+        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+        reader.BeginReading(&cacher, 0, bytes.size());
+        read->VirtualRedirectTransfer(transfer);
+        EXPECT_EQ(reader.EndReading(), bytes.size());
+    }
+    EXPECT_EQ(read->GetScript(), KavriStr(text.c_str()));
+    EXPECT_TRUE(read->IsBaked()) << "a written shader is always baked";
+    ASSERT_EQ(read->GetDependencies().size(), 1u);
+    EXPECT_EQ(read->GetDependencies()[0].GetInstanceID(), other->GetInstanceID());
+    read->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(read->IsSupported());
+    EXPECT_EQ(read->GetShaderName(), "Test/Stored");
+    EXPECT_STREQ(read->GetName(), "Test/Stored");
+}
+
+TEST(ShaderAsset, FindsShadersByNameAndLegacyName)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    ScopedShaderAsset legacy("Shader \"Legacy Shaders/Diffuse\" { SubShader { Pass { } } }");
+    ScopedShaderAsset plain("Shader \"Specular\" { SubShader { Pass { } } }");
+    EXPECT_EQ(FindShaderByName("Legacy Shaders/Diffuse"), legacy.get());
+    EXPECT_EQ(FindShaderByName("Diffuse"), legacy.get()) << "old names lead to their current ones";
+    EXPECT_EQ(FindShaderByName("Legacy Shaders/Specular"), nullptr) << "the table maps one way";
+    EXPECT_EQ(FindShaderByName("Nobody"), nullptr);
+    EXPECT_STREQ(GetLegacyShaderReplacementName("RenderFX/Skybox"), "Skybox/6 Sided");
+    EXPECT_STREQ(GetLegacyShaderReplacementName(" Diffuse (fast)"), "Legacy Shaders/Diffuse Fast");
+    EXPECT_EQ(GetLegacyShaderReplacementName("diffuse"), nullptr);
+}
+
+TEST(ShaderAsset, ALaterShaderOfTheSameNameWinsUnlessHidden)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    const std::string text = "Shader \"Test/Twice\" { SubShader { Pass { } } }";
+    ScopedShaderAsset first(text);
+    ScopedShaderAsset second(text);
+    EXPECT_EQ(FindShaderByName("Test/Twice"), second.get());
+    second->SetHideFlags(61);
+    EXPECT_EQ(FindShaderByName("Test/Twice"), first.get());
+    second->SetHideFlags(60);
+    EXPECT_EQ(FindShaderByName("Test/Twice"), second.get());
+}
+
+TEST(ShaderAsset, ANameMapEntryFollowsItsShader)
+{
+    NameToObjectMap map;
+    map.Add("Old", 7);
+    map.Add("New", 7);
+    map.Add("New", 9);
+    EXPECT_TRUE(map.Find("Old").empty());
+    EXPECT_EQ(map.Find("New"), (std::vector<int>{7, 9}));
+    EXPECT_TRUE(map.Remove(7));
+    EXPECT_FALSE(map.Remove(7));
+    EXPECT_EQ(map.Find("New"), (std::vector<int>{9}));
+}
+
+TEST(ShaderAsset, UsePassAndFallbackFindLoadedShadersByName)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    ScopedShaderAsset base("Shader \"Test/Base\" { SubShader { Pass { Name \"Main\" Cull Front } } }");
+    ScopedShaderAsset user("Shader \"Test/User\" { SubShader { UsePass \"Test/Base/MAIN\" } }");
+    ASSERT_TRUE(user->IsSupported());
+    EXPECT_EQ(user->GetRuntimeShader()->subShaders.at(0).passes.at(0),
+              base->GetRuntimeShader()->subShaders.at(0).passes.at(0));
+    ASSERT_EQ(user->GetDependencies().size(), 1u);
+    EXPECT_EQ(user->GetDependencies()[0].GetInstanceID(), base->GetInstanceID());
+
+    ScopedShaderAsset fallback(
+        "Shader \"Test/Falls\" { SubShader { UsePass \"Test/Nobody/X\" } Fallback \"Test/Base\" }");
+    EXPECT_TRUE(fallback->IsSupported());
+}
+
+TEST(ShaderAsset, ParsingGivesEachProgramSlotItsVariantList)
+{
+    ShaderTestDevice device;
+    ScopedShaderAsset shader(R"(Shader "Test/Programs" { SubShader { Pass {
+        Program "vp" {
+            SubProgram "opengl " { "!!GLSL first" }
+            SubProgram "opengl " { Keywords { "SPL_LIT" } "!!GLSL second" }
+            SubProgram "d3d9 " { "vs_2_0 other" }
+        }
+    } } })");
+    ASSERT_TRUE(shader->IsSupported());
+    const RuntimePass& pass = *shader->GetRuntimeShader()->subShaders.at(0).passes.at(0);
+    ASSERT_NE(pass.programs[kProgramStageVertex], nullptr);
+    const Tintral::SubProgramList* list = pass.programs[kProgramStageVertex]->variantList.get();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetVariantCount(), 2u);
+    EXPECT_NE(list->GetVariantAt(0)->GetProgram(), nullptr) << "the first is compiled at once";
+    EXPECT_EQ(list->GetVariantAt(1)->GetProgram(), nullptr) << "the others when first chosen";
+    EXPECT_EQ(device.compiled, (std::vector<std::string>{"!!GLSL first"}));
+}
+
+TEST(ShaderAsset, GlobalKeywordsLiveInTheDefaultPassContext)
+{
+    EXPECT_FALSE(Shader::IsKeywordEnabled("SPL_GLOBAL_NEW"));
+    Shader::EnableKeyword("SPL_GLOBAL_NEW");
+    EXPECT_TRUE(Shader::IsKeywordEnabled("SPL_GLOBAL_NEW"));
+    EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(CreateShaderKeyword("SPL_GLOBAL_NEW")));
+    Shader::DisableKeyword("SPL_GLOBAL_NEW");
+    EXPECT_FALSE(Shader::IsKeywordEnabled("SPL_GLOBAL_NEW"));
+}
+} // namespace
+
+namespace
+{
+TEST(ShaderAsset, QueueNamesTakeAnOffset)
+{
+    const std::pair<const char*, int> accepted[] = {
+        {"Transparent+1", 3001}, {"geometry-10", 1990}, {"Overlay", 4000}, {"alphatest", 2450}, {"Background 5", 1005}};
+    for (const auto& [text, expected] : accepted)
+    {
+        int queue = -1;
+        EXPECT_TRUE(ParseRenderQueue(text, queue)) << text;
+        EXPECT_EQ(queue, expected) << text;
+    }
+    for (const char* text : {"Queue", "Geometryx", "", "+5"})
+    {
+        int queue = 7;
+        EXPECT_FALSE(ParseRenderQueue(text, queue)) << text;
+        EXPECT_EQ(queue, 7) << text << ": left unchanged";
+    }
+}
+
+struct ActiveTagCase
+{
+    const char* tags;
+    int queue;
+    bool ignoreProjector;
+    bool batchedWithoutFade; // lod fade 0
+    bool batchedWhileFading; // lod fade 0.5
+};
+
+TEST(ShaderAsset, TheActiveSubShadersTagsGiveQueueProjectorAndBatching)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    const ActiveTagCase cases[] = {
+        {"", 2000, false, true, true},
+        {"\"Queue\" = \"Transparent+5\" \"IgnoreProjector\" = \"True\"", 3005, true, true, true},
+        {"\"DisableBatching\" = \"True\"", 2000, false, false, false},
+        {"\"DisableBatching\" = \"LodFading\"", 2000, false, true, false},
+    };
+    for (const ActiveTagCase& test : cases)
+    {
+        ScopedShaderAsset shader(std::string("Shader \"Test/Tags\" { SubShader { Tags { ") + test.tags +
+                                 " } Pass { } } }");
+        const RuntimeShader& runtime = *shader->GetRuntimeShader();
+        EXPECT_EQ(runtime.shaderRenderQueue, test.queue) << test.tags;
+        EXPECT_EQ(runtime.ignoreProjector, test.ignoreProjector) << test.tags;
+        EXPECT_EQ(!ShaderDisablesBatching(*shader.get(), 0.0f), test.batchedWithoutFade) << test.tags;
+        EXPECT_EQ(!ShaderDisablesBatching(*shader.get(), 0.5f), test.batchedWhileFading) << test.tags;
+    }
+    ScopedShaderAsset fading(
+        "Shader \"Test/Fade\" { SubShader { Tags { \"DisableBatching\" = \"LodFading\" } Pass { } } }");
+    EXPECT_TRUE(ShaderDisablesBatching(*fading.get(), std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST(ShaderAsset, PendingShadersLoseSubShadersThatCannotRunAndThenTheirOwnRuntime)
+{
+    ShaderTestDevice device;
+    const char* const text = R"(Shader "Test/Pending" { SubShader { Pass {
+        Program "vp" { SubProgram "opengl " { "!!GLSL only" } } } } })";
+    ScopedShaderAsset checked(text);
+    ScopedShaderAsset kept(text);
+    ScopedShaderAsset replaced(text);
+    ASSERT_TRUE(checked->IsSupported());
+    Tintral::SubProgramList& list =
+        *checked->GetOwnRuntimeShader()->subShaders[0].passes[0]->programs[kProgramStageVertex]->variantList;
+    list.RemoveVariantsWithSets({ShaderKeywordSet()});
+    QueueShaderForRecheck(*checked.get());
+    QueueShaderForRecheck(*kept.get());
+    QueueShaderForReplacement(*replaced.get());
+    ProcessPendingShaders();
+    EXPECT_FALSE(checked->IsSupported()) << "no sub-shader left: replaced";
+    EXPECT_EQ(checked->GetRuntimeShader(), GetErrorShader().get());
+    EXPECT_TRUE(kept->IsSupported());
+    EXPECT_FALSE(replaced->IsSupported());
+}
+
+TEST(ShaderAsset, ReloadingAfterADeviceChangeParsesEveryShaderAgain)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    ScopedShaderAsset user("Shader \"Test/ReloadUser\" { SubShader { UsePass \"Test/ReloadBase/MAIN\" } }");
+    ScopedShaderAsset base("Shader \"Test/ReloadBase\" { SubShader { Pass { Name \"Main\" } } }");
+    EXPECT_FALSE(user->IsSupported()) << "its base was not loaded yet";
+    user->SetSourceText(user->GetScript());
+    ASSERT_TRUE(user->IsSupported());
+    Shader::ReloadAllShaders();
+    ASSERT_TRUE(user->IsSupported());
+    ASSERT_TRUE(base->IsSupported());
+    // Whichever is parsed first, the user shares the base's new pass, not the one of the runtime
+    // shader dropped for the device change.
+    EXPECT_EQ(user->GetRuntimeShader()->subShaders[0].passes[0], base->GetRuntimeShader()->subShaders[0].passes[0]);
+}
+} // namespace
