@@ -327,6 +327,7 @@ void RegisterClass_OcclusionPortal();
 namespace PlaceholderMeshes
 {
 void RegisterClass_Mesh();
+void RegisterClass_Sprite();
 }
 void RegisterClass_Skybox();
 void RegisterClass_QualitySettings();
@@ -372,7 +373,6 @@ void RegisterClass_OcclusionArea();
 void RegisterClass_ShaderVariantCollection();
 void RegisterClass_LODGroup();
 void RegisterClass_SpriteRenderer();
-void RegisterClass_Sprite();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
@@ -493,7 +493,7 @@ void RegisterCoreClasses()
     RegisterClass_ShaderVariantCollection();
     RegisterClass_LODGroup();
     RegisterClass_SpriteRenderer();
-    RegisterClass_Sprite();
+    CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
