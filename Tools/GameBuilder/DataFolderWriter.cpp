@@ -142,12 +142,13 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         if (!SaveFile(sharedAssets, folder / ("sharedassets" + std::to_string(index) + ".assets"), error))
             return false;
     }
-    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty())
+    if (game.textAssets.empty() && game.textures.empty() && game.meshes.empty() && game.sprites.empty())
         return true;
     SerializedFileWriter resources;
     WriteTextAssets(game, resources);
     WriteTextureAssets(game, resources);
     WriteMeshAssets(game, resources);
+    WriteSpriteAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 
 struct ScriptFieldValue;
 
@@ -191,4 +192,5 @@ struct GameDescription
     std::vector<TextAssetDescription> textAssets;
     std::vector<TextureAssetDescription> textures; // stored after the text assets
     std::vector<MeshDescription> meshes;           // after the text assets in the resources file
+    std::vector<SpriteAssetDescription> sprites;   // after the meshes
 };

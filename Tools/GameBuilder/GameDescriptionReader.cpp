@@ -326,9 +326,9 @@ void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(
-        root, place,
-        {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes", "scenes"});
+    CheckKeys(root, place,
+              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
+               "sprites", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -354,6 +354,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadTextureAssets(*textures, game);
     if (const json* meshes = Find(root, "meshes"))
         ReadMeshDescriptions(*meshes, game);
+    if (const json* sprites = Find(root, "sprites"))
+        ReadSpriteDescriptions(*sprites, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())
@@ -466,5 +468,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     std::ostringstream text;
     text << file.rdbuf();
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
-           ReadTextureAssetFiles(path, game, error);
+           ReadTextureAssetFiles(path, game, error) && CheckSpriteRectangles(path, game, error);
 }

@@ -28,4 +28,5 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.textAssets, key, path, takenBy("text asset"), place);
     CheckNotTaken(game.textures, key, path, takenBy("texture"), place);
     CheckNotTaken(game.meshes, key, path, takenBy("mesh"), place);
+    CheckNotTaken(game.sprites, key, path, takenBy("sprite"), place);
 }
