@@ -48,6 +48,34 @@ void BM_SpriteOutlineAndMesh(benchmark::State& state)
 }
 BENCHMARK(BM_SpriteOutlineAndMesh)->Unit(benchmark::kMicrosecond);
 
+// The two halves of the above: tracing and simplifying, then triangulating through our layer.
+void BM_SpriteOutlineOnly(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    for (auto _ : state)
+    {
+        SpriteOutline outline;
+        outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+        benchmark::DoNotOptimize(outline.GetPathCount());
+    }
+}
+BENCHMARK(BM_SpriteOutlineOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_SpriteMeshOnly(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    SpriteOutline outline;
+    outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+    for (auto _ : state)
+    {
+        std::vector<Vector2f> vertices;
+        std::vector<uint16_t> indices;
+        outline.Triangulate(vertices, indices);
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_SpriteMeshOnly)->Unit(benchmark::kMicrosecond);
+
 struct GluTriangles
 {
     std::vector<intptr_t> corners;

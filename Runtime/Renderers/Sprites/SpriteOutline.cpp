@@ -514,44 +514,55 @@ std::vector<Vector2f> WithoutCollinearPoints(const std::vector<OutlinePoint>& so
 void BuildCornerMask(const ColorRGBA32* pixels, int width, int height, int alphaTolerance, unsigned extrude,
                      CornerMask& mask)
 {
-    const size_t count = size_t(width) * size_t(height);
-    std::vector<uint8_t> set(count);
-    for (size_t i = 0; i < count; ++i)
-        set[i] = pixels[i].a > alphaTolerance ? 1 : 0;
-    if (extrude != 0 && count != 0)
-    {
-        // Manhattan distance to the nearest set pixel in two passes.
-        std::vector<int> distance(count);
-        const int far = width + height;
-        for (size_t i = 0; i < count; ++i)
-            distance[i] = set[i] ? 0 : far;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                int& d = distance[size_t(x) + size_t(y) * size_t(width)];
-                if (y > 0)
-                    d = std::min(d, distance[size_t(x) + size_t(y - 1) * size_t(width)] + 1);
-                if (x > 0)
-                    d = std::min(d, distance[size_t(x - 1) + size_t(y) * size_t(width)] + 1);
-            }
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = width - 1; x >= 0; --x)
-            {
-                int& d = distance[size_t(x) + size_t(y) * size_t(width)];
-                if (y + 1 < height)
-                    d = std::min(d, distance[size_t(x) + size_t(y + 1) * size_t(width)] + 1);
-                if (x + 1 < width)
-                    d = std::min(d, distance[size_t(x + 1) + size_t(y) * size_t(width)] + 1);
-            }
-        for (size_t i = 0; i < count; ++i)
-            set[i] = distance[i] <= int(extrude) ? 1 : 0;
-    }
     mask.width = width + 1;
     mask.height = height + 1;
     mask.bits = dynamic_bitset(size_t(mask.width) * size_t(mask.height), false, kMemSprites);
+    const size_t count = size_t(width) * size_t(height);
+    // One buffer serves both: the Manhattan distance to the nearest opaque pixel (0 on one), in
+    // two passes when dilating; a pixel is set when its distance is at most the extrusion.
+    // Sprites are at most 16384 on a side, so distances fit 16 bits. A pixel no opaque pixel
+    // reaches keeps a distance above any extrusion (starting at width + height instead would
+    // fill a clear sprite smaller than the extrusion).
+    const uint16_t far = 65535;
+    std::vector<uint16_t> distance(count);
+    for (size_t i = 0; i < count; ++i)
+        distance[i] = pixels[i].a > alphaTolerance ? 0 : far;
+    if (extrude != 0 && count != 0)
+    {
+        const size_t w = size_t(width);
+        for (int y = 0; y < height; ++y)
+        {
+            uint16_t* row = &distance[size_t(y) * w];
+            const uint16_t* below = y > 0 ? row - w : nullptr;
+            for (int x = 0; x < width; ++x)
+            {
+                uint16_t d = row[x];
+                if (below != nullptr && below[x] + 1 < d)
+                    d = uint16_t(below[x] + 1);
+                if (x > 0 && row[x - 1] + 1 < d)
+                    d = uint16_t(row[x - 1] + 1);
+                row[x] = d;
+            }
+        }
+        for (int y = height - 1; y >= 0; --y)
+        {
+            uint16_t* row = &distance[size_t(y) * w];
+            const uint16_t* above = y + 1 < height ? row + w : nullptr;
+            for (int x = width - 1; x >= 0; --x)
+            {
+                uint16_t d = row[x];
+                if (above != nullptr && above[x] + 1 < d)
+                    d = uint16_t(above[x] + 1);
+                if (x + 1 < width && row[x + 1] + 1 < d)
+                    d = uint16_t(row[x + 1] + 1);
+                row[x] = d;
+            }
+        }
+    }
+    const unsigned limit = extrude;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (set[size_t(x) + size_t(y) * size_t(width)])
+            if (distance[size_t(x) + size_t(y) * size_t(width)] <= limit)
                 for (int cy = y; cy <= y + 1; ++cy)
                     for (int cx = x; cx <= x + 1; ++cx)
                         mask.bits.set(size_t(cx) + size_t(cy) * size_t(mask.width));

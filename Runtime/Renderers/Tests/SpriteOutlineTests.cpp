@@ -259,6 +259,21 @@ TEST(SpriteOutlineTracing, DilationClosesNarrowGaps)
     }
 }
 
+TEST(SpriteOutlineTracing, AClearImageStaysClearUnderAnyExtrusion)
+{
+    // 8 x 8 is smaller than the largest extrusion: no pixel may be reached from an opaque one.
+    const std::vector<ColorRGBA32> pixels = MakePixels(8, 8, [](int, int) { return false; });
+    for (unsigned extrude : {0u, 1u, 32u})
+    {
+        CornerMask mask;
+        BuildCornerMask(pixels.data(), 8, 8, 0, extrude, mask);
+        EXPECT_TRUE(mask.bits.none()) << "extrude " << extrude;
+        SpriteOutline outline;
+        outline.Build(pixels.data(), 8, 8, -1, 0, true, extrude, 1.0f, 1);
+        EXPECT_EQ(0u, outline.GetPathCount());
+    }
+}
+
 TEST(SpriteOutlineTracing, DetailDecidesHowManyVerticesARoundHoleKeeps)
 {
     const std::vector<ColorRGBA32> pixels = MakePixels(64, 64, [](int x, int y) {
