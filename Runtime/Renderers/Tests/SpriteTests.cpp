@@ -5,6 +5,8 @@
 #include <vector>
 #include "Runtime/Renderers/Sprites/Sprite.h"
 #include "Runtime/Renderers/Tests/SpriteTestSupport.h"
+#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
 using SpriteTests::LogCapture;
 using SpriteTests::ScopedSprite;
@@ -21,6 +23,69 @@ std::vector<Vector3f> SpritePositions(const Sprite& sprite)
 }
 
 bool SpriteAllOpaque(int, int) { return true; }
+
+// The stored layout whose vertices (version 1) also held their texture coordinates.
+struct LegacyStoredSpriteVertex
+{
+    Vector3f pos;
+    Vector2f uv;
+    static const char* GetTypeString() { return "SpriteVertex"; }
+    static constexpr bool MightContainPPtr() { return false; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(pos, "pos");
+        transfer.Transfer(uv, "uv");
+    }
+};
+
+struct LegacyStoredSpriteRenderData
+{
+    PPtr<Texture2D> texture;
+    dynamic_array<LegacyStoredSpriteVertex> vertices;
+    dynamic_array<uint16_t> indices;
+    Rectf textureRect;
+    Vector2f textureRectOffset;
+    uint32_t settingsRaw = 0;
+    Vector4f uvTransform = Vector4f(1, 0, 1, 0);
+    static const char* GetTypeString() { return "SpriteRenderData"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(texture, "texture");
+        transfer.Transfer(vertices, "vertices");
+        transfer.Transfer(indices, "indices");
+        transfer.Align();
+        transfer.Transfer(textureRect, "textureRect");
+        transfer.Transfer(textureRectOffset, "textureRectOffset");
+        transfer.Transfer(settingsRaw, "settingsRaw");
+        transfer.Transfer(uvTransform, "uvTransform");
+    }
+};
+
+struct LegacyStoredSprite
+{
+    KavriStr name = "old";
+    Rectf rect = Rectf(0, 0, 4, 2);
+    Vector2f offset;
+    Vector4f border;
+    float pixelsToUnits = 1;
+    uint32_t extrude = 0;
+    LegacyStoredSpriteRenderData rd;
+    static const char* GetTypeString() { return "Sprite"; }
+    static constexpr bool MightContainPPtr() { return true; }
+    template<class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(rect, "m_Rect");
+        transfer.Transfer(offset, "m_Offset");
+        transfer.Transfer(border, "m_Border");
+        transfer.Transfer(pixelsToUnits, "m_PixelsToUnits");
+        transfer.Transfer(extrude, "m_Extrude");
+        transfer.Transfer(rd, "m_RD");
+        transfer.Align();
+    }
+};
 } // namespace
 
 TEST(SpriteAsset, QuadsFollowThePivotAndThePixelsPerUnit)
@@ -199,4 +264,42 @@ TEST(SpriteAsset, StoredFormRoundTripsInBothByteOrders)
         EXPECT_EQ(source->GetRenderData().uvTransform, copy->GetRenderData().uvTransform);
         EXPECT_EQ(source->GetRenderData().textureRect, copy->GetRenderData().textureRect);
     }
+}
+
+TEST(SpriteAsset, AStoredLayoutWithVertexCoordinatesReadsThemUntilAwakening)
+{
+    MeshesTests::EnsureMeshClassRegistered();
+    LegacyStoredSprite old;
+    old.rd.vertices.push_back(LegacyStoredSpriteVertex{Vector3f(1, 2, 0), Vector2f(0.25f, 0.75f)});
+    old.rd.vertices.push_back(LegacyStoredSpriteVertex{Vector3f(3, 4, 0), Vector2f(0.5f, 1)});
+    old.rd.indices.push_back(1);
+    old.rd.settingsRaw = 0x40;
+
+    TypeTree tree;
+    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &old, sizeof(old));
+    describe.Transfer(old, "Base");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter writer(bytes);
+    StreamedBinaryWrite<false> write;
+    write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
+    write.Transfer(old, "Base");
+    write.GetCachedWriter().FinishWriting();
+
+    ScopedSprite sprite;
+    ArrayCacheReader reader(bytes);
+    SafeBinaryRead read;
+    read.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
+    sprite->VirtualRedirectTransfer(read);
+    read.GetCachedReader().EndReading();
+
+    EXPECT_STREQ("old", sprite->GetName());
+    ASSERT_EQ(2u, sprite->GetRenderData().vertices.size());
+    EXPECT_EQ(Vector3f(3, 4, 0), sprite->GetRenderData().vertices[1].pos);
+    EXPECT_EQ(Vector2f(0.5f, 1), sprite->GetRenderData().vertices[1].uv);
+    EXPECT_EQ(kSpriteMeshTypeTight, sprite->GetMeshType());
+    // Without its texture the stored coordinates stay until an update can run.
+    sprite->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(Vector2f(0.25f, 0.75f), sprite->GetRenderData().vertices[0].uv);
+    EXPECT_TRUE(sprite->GetRenderData().uvDirty);
 }
