@@ -65,8 +65,6 @@ public:
     int GetVideoWidth() const { return m_VideoWidth; }
     int GetVideoHeight() const { return m_VideoHeight; }
 
-    static void ResetDeviceCountForTests() { s_DeviceCount = 0; }
-
 private:
     void AllocateVideoBuffer(int width, int height);
     void FreeVideoBuffer();

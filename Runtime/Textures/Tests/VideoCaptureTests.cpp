@@ -101,14 +101,20 @@ protected:
             return std::make_unique<FakeCaptureBackend>(*s_Script);
         };
         DestroyVideoCaptureManager();
-        WebCamTexture::ResetDeviceCountForTests();
     }
     void TearDown() override
     {
         DestroyVideoCaptureManager();
         GetVideoCaptureBackendHooks() = m_PreviousHooks;
-        WebCamTexture::ResetDeviceCountForTests();
         s_Script = nullptr;
+    }
+
+    // The devices the script lists, counted again as the script property "devices" does.
+    void SetDevices(const std::vector<std::string>& names)
+    {
+        m_Script.names = names;
+        std::vector<WebCamDevice> listed;
+        WebCamTexture::GetDeviceNames(listed, true);
     }
 
     WebCamTexture* NewTexture(const std::string& device = std::string())
@@ -256,7 +262,7 @@ TEST(VideoCaptureDevices, AStalledDeviceIsReopenedAndAFailedReopenAnswersMinusOn
 
 TEST_F(WebCamTextureTest, DuplicateNamesGetNumbersAndNameTheirOwnDevice)
 {
-    m_Script.names = {"Cam", "Cam", "Cam", "Other"};
+    SetDevices({"Cam", "Cam", "Cam", "Other"});
     std::vector<WebCamDevice> devices;
     WebCamTexture::GetDeviceNames(devices, true);
     ASSERT_EQ(4u, devices.size());
@@ -292,8 +298,7 @@ TEST_F(WebCamTextureTest, MissingDevicesAndHeldDevicesLeaveTheTextureIdle)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Script.names = c.devices;
-        WebCamTexture::ResetDeviceCountForTests();
+        SetDevices(c.devices);
         WebCamTexture* texture = NewTexture(c.device);
         KavriTestSupport::LogCapture log;
         texture->Play();
@@ -303,8 +308,7 @@ TEST_F(WebCamTextureTest, MissingDevicesAndHeldDevicesLeaveTheTextureIdle)
         EXPECT_TRUE(log.Contains(c.message)) << log.GetText();
     }
 
-    m_Script.names = {"Cam"};
-    WebCamTexture::ResetDeviceCountForTests();
+    SetDevices({"Cam"});
     WebCamTexture* first = NewTexture();
     first->Play();
     ASSERT_TRUE(first->IsPlaying());
@@ -318,7 +322,7 @@ TEST_F(WebCamTextureTest, MissingDevicesAndHeldDevicesLeaveTheTextureIdle)
 
 TEST_F(WebCamTextureTest, PauseKeepsTheDeviceStopClosesItAndFramesReachTheBuffer)
 {
-    m_Script.names = {"Cam"};
+    SetDevices({"Cam"});
     m_Script.capabilities = {{4, 4, 1, 2, 2, 1, 7, 0, 0}};
     WebCamTexture* texture = NewTexture();
     texture->SetRequestedFPS(0.5f);
@@ -353,7 +357,7 @@ TEST_F(WebCamTextureTest, PauseKeepsTheDeviceStopClosesItAndFramesReachTheBuffer
 
 TEST_F(WebCamTextureTest, ADisconnectedCameraStopsTheTexture)
 {
-    m_Script.names = {"Cam"};
+    SetDevices({"Cam"});
     WebCamTexture* texture = NewTexture();
     texture->Play();
     ASSERT_TRUE(texture->IsPlaying());
