@@ -14,7 +14,7 @@ packages=(
   libmono-2.0-dev mono-runtime mono-mcs
   libunwind-dev libcurl4-openssl-dev libpng-dev python3
   libjpeg62-turbo-dev libstb-dev libsquish-dev libpixman-1-dev libboost-dev
-  flex bison libglew-dev
+  flex bison libglew-dev libglu1-mesa-dev
   clang libclang-rt-14-dev clang-format lld
 )
 

@@ -829,4 +829,10 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
 
 void RegisterClass_Mesh();
 
-void RegisterMeshesCoreClasses() { GetCoreClassRegistrationHooks().registerMesh = &RegisterClass_Mesh; }
+void RegisterClass_Sprite();
+
+void RegisterMeshesCoreClasses()
+{
+    GetCoreClassRegistrationHooks().registerMesh = &RegisterClass_Mesh;
+    GetCoreClassRegistrationHooks().registerSprite = &RegisterClass_Sprite;
+}

@@ -328,5 +328,5 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
 void AppendTriangleCopies(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
 // 0 for 0, else 1 / sqrt(x).
 float InvSqrtOrZero(float x);
-// Puts the mesh class in the core registration (production start-up calls this).
+// Puts the mesh and sprite classes in the core registration (production start-up calls this).
 void RegisterMeshesCoreClasses();

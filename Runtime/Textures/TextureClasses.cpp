@@ -7,6 +7,8 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureStandIns.h"
+#include "Runtime/Textures/VideoCapture/VideoCaptureBackend.h"
+#include "Runtime/Textures/WebCamTexture.h"
 
 void RegisterClass_Texture();
 void RegisterClass_Texture2D();
@@ -14,6 +16,7 @@ void RegisterClass_Cubemap();
 void RegisterClass_Texture3D();
 void RegisterClass_SparseTexture();
 void RegisterClass_RenderTexture();
+void RegisterClass_WebCamTexture();
 
 #define IMPLEMENT_TEXTURE_STAND_IN(TYPE) \
     TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
@@ -23,7 +26,6 @@ void RegisterClass_RenderTexture();
 
 IMPLEMENT_TEXTURE_STAND_IN(BaseVideoTexture)
 IMPLEMENT_TEXTURE_STAND_IN(MovieTexture)
-IMPLEMENT_TEXTURE_STAND_IN(WebCamTexture)
 IMPLEMENT_TEXTURE_STAND_IN(ProceduralTexture)
 
 void RegisterTextureClasses()
@@ -39,4 +41,7 @@ void RegisterTextureClasses()
     hooks.registerBaseVideoTexture = &RegisterClass_BaseVideoTexture;
     hooks.registerMovieTexture = &RegisterClass_MovieTexture;
     hooks.registerWebCamTexture = &RegisterClass_WebCamTexture;
+    // The platform's capture devices behind the web camera textures.
+    if (GetVideoCaptureBackendHooks().createBackend == nullptr)
+        GetVideoCaptureBackendHooks().createBackend = &CreateV4L2VideoCaptureBackend;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the texture kinds not built yet (movie and camera textures,
-// procedural textures): each derives from the real texture base, so that every object of class 27
+// Stand-ins for the texture kinds not built yet (movie textures, procedural textures): each
+// derives from the real texture base, so that every object of class 27
 // or derived is a Texture, and answers the least a texture must (no pixels, not on the device).
 // Their own work replaces them: same name, class ID and base.
 #include "Runtime/Textures/Texture.h"
@@ -24,5 +24,4 @@
 
 DECLARE_TEXTURE_STAND_IN(BaseVideoTexture, Texture, REGISTER_ABSTRACT_CLASS)
 DECLARE_TEXTURE_STAND_IN(MovieTexture, BaseVideoTexture, REGISTER_CLASS)
-DECLARE_TEXTURE_STAND_IN(WebCamTexture, Texture, REGISTER_CLASS)
 DECLARE_TEXTURE_STAND_IN(ProceduralTexture, Texture, REGISTER_CLASS)

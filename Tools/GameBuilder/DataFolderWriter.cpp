@@ -151,6 +151,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteMeshAssets(game, resources);
     WriteRenderTextureAssets(game, resources);
     WriteShaderAssets(game, resources);
+    WriteSpriteAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/SpriteAssets.h"
 
 struct ScriptFieldValue;
 
@@ -209,4 +210,5 @@ struct GameDescription
     std::vector<MeshDescription> meshes;                       // after the text assets in the resources file
     std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
     std::vector<ShaderAssetDescription> shaders;               // after the render textures
+    std::vector<SpriteAssetDescription> sprites;               // after the shaders
 };

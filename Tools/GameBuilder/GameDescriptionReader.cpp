@@ -328,7 +328,7 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "scenes"});
+               "renderTextures", "shaders", "sprites", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -358,6 +358,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadRenderTextureAssets(*renderTextures, game);
     if (const json* shaders = Find(root, "shaders"))
         ReadShaderAssets(*shaders, game);
+    if (const json* sprites = Find(root, "sprites"))
+        ReadSpriteDescriptions(*sprites, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())
@@ -470,5 +472,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     std::ostringstream text;
     text << file.rdbuf();
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
-           ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error);
+           ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
+           CheckSpriteRectangles(path, game, error);
 }

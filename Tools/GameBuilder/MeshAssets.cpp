@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -134,12 +135,14 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
     }
 }
 
-// The mesh class of the engine, registered once (the builder has no engine start-up of its own).
+// The mesh class of the engine, registered once (the builder has no engine start-up of its own);
+// with the texture classes, which the sprites build with, whichever of the two registers first.
 void EnsureMeshClassRegistered()
 {
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        RegisterTextureClasses();
         RegisterMeshesCoreClasses();
         RegisterShaderClasses(); // whichever writer comes first registers both
         RegisterAllCoreClasses();

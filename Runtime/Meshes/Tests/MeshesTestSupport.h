@@ -1,7 +1,7 @@
 #pragma once
-// Helpers of the mesh tests: the object model brought up once with the real mesh class, meshes
-// that destroy themselves, small meshes built through the editing operations, and a mesh's
-// bytes written and read back by each transfer kind.
+// Helpers of the mesh tests: the object model brought up once with the real mesh, sprite and
+// texture classes, meshes that destroy themselves, small meshes built through the editing
+// operations, and a mesh's bytes written and read back by each transfer kind.
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace MeshesTests
@@ -21,6 +22,7 @@ inline void EnsureMeshClassRegistered()
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        RegisterTextureClasses();
         RegisterMeshesCoreClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();

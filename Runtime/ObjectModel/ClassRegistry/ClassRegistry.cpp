@@ -327,6 +327,7 @@ void RegisterClass_OcclusionPortal();
 namespace PlaceholderMeshes
 {
 void RegisterClass_Mesh();
+void RegisterClass_Sprite();
 }
 void RegisterClass_Skybox();
 void RegisterClass_QualitySettings();
@@ -375,7 +376,6 @@ void RegisterClass_ProceduralMaterial();
 void RegisterClass_OcclusionArea();
 void RegisterClass_LODGroup();
 void RegisterClass_SpriteRenderer();
-void RegisterClass_Sprite();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
@@ -499,7 +499,7 @@ void RegisterCoreClasses()
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
     RegisterClass_LODGroup();
     RegisterClass_SpriteRenderer();
-    RegisterClass_Sprite();
+    CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();

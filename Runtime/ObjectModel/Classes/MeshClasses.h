@@ -7,17 +7,17 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Bounds/Renderer.h"
 
-// The mesh asset of programs without the meshes library, which registers its own class under
-// this ID (CoreClassRegistrationHooks); this one stands in only when it does not.
+// The mesh and sprite assets of programs without the meshes library, which registers its own
+// classes under these IDs (CoreClassRegistrationHooks); this one stands in only when it does not.
 namespace PlaceholderMeshes
 {
 DECLARE_PLACEHOLDER_CLASS(Mesh, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Sprite, NamedObject, REGISTER_CLASS)
 }
 DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshRenderer, Renderer, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SkinnedMeshRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SpriteRenderer, Renderer, REGISTER_SEALED_CLASS)
-DECLARE_PLACEHOLDER_CLASS(Sprite, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(BillboardAsset, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(BillboardRenderer, Renderer, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(LineRenderer, Renderer, REGISTER_CLASS)

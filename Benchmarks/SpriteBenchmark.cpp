@@ -1,0 +1,144 @@
+// The tight mesh of a 512 x 512 sprite: tracing, simplifying and triangulating its opaque pixels
+// (as a sprite does when made with a tight mesh), against the GLU tessellator triangulating the
+// finished outline directly, which is the floor the whole generation is measured against.
+#include <benchmark/benchmark.h>
+#include <GL/glu.h>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+#include "Runtime/Renderers/Sprites/SpriteOutline.h"
+
+namespace
+{
+const int kSpriteSize = 512;
+
+// A disc with two bites out of its edge and a round window: a shape with many outline corners.
+std::vector<ColorRGBA32> SpritePixels()
+{
+    std::vector<ColorRGBA32> pixels(size_t(kSpriteSize) * kSpriteSize);
+    for (int y = 0; y < kSpriteSize; ++y)
+        for (int x = 0; x < kSpriteSize; ++x)
+        {
+            auto inside = [&](float cx, float cy, float r) {
+                const float dx = float(x) + 0.5f - cx, dy = float(y) + 0.5f - cy;
+                return dx * dx + dy * dy < r * r;
+            };
+            const bool opaque =
+                inside(256, 256, 240) && !inside(480, 256, 80) && !inside(256, 30, 60) && !inside(230, 280, 120);
+            pixels[size_t(x) + size_t(y) * kSpriteSize] = ColorRGBA32(255, 255, 255, opaque ? 255 : 0);
+        }
+    return pixels;
+}
+
+void BM_SpriteOutlineAndMesh(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    size_t triangles = 0;
+    for (auto _ : state)
+    {
+        SpriteOutline outline;
+        outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+        std::vector<Vector2f> vertices;
+        std::vector<uint16_t> indices;
+        outline.Triangulate(vertices, indices);
+        triangles = indices.size() / 3;
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_SpriteOutlineAndMesh)->Unit(benchmark::kMicrosecond);
+
+// The two halves of the above: tracing and simplifying, then triangulating through our layer.
+void BM_SpriteOutlineOnly(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    for (auto _ : state)
+    {
+        SpriteOutline outline;
+        outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+        benchmark::DoNotOptimize(outline.GetPathCount());
+    }
+}
+BENCHMARK(BM_SpriteOutlineOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_SpriteMeshOnly(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    SpriteOutline outline;
+    outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+    for (auto _ : state)
+    {
+        std::vector<Vector2f> vertices;
+        std::vector<uint16_t> indices;
+        outline.Triangulate(vertices, indices);
+        benchmark::DoNotOptimize(indices.data());
+    }
+}
+BENCHMARK(BM_SpriteMeshOnly)->Unit(benchmark::kMicrosecond);
+
+struct GluTriangles
+{
+    std::vector<intptr_t> corners;
+    std::vector<double> combined;
+};
+
+void GLAPIENTRY GluVertex(void* vertex, void* data)
+{
+    static_cast<GluTriangles*>(data)->corners.push_back(intptr_t(vertex));
+}
+void GLAPIENTRY GluEdgeFlag(GLboolean, void*) {}
+void GLAPIENTRY GluCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* data)
+{
+    auto* triangles = static_cast<GluTriangles*>(data);
+    triangles->combined.insert(triangles->combined.end(), {coords[0], coords[1], coords[2]});
+    *out = reinterpret_cast<void*>(intptr_t(-1));
+}
+
+template<class Function> _GLUfuncptr AsGluCallback(Function function)
+{
+    return reinterpret_cast<_GLUfuncptr>(reinterpret_cast<void (*)()>(function));
+}
+
+void BM_GluTessellatorOnTheSameOutline(benchmark::State& state)
+{
+    const std::vector<ColorRGBA32> pixels = SpritePixels();
+    SpriteOutline outline;
+    outline.Build(pixels.data(), kSpriteSize, kSpriteSize, -1, 0, true, 1, 1.0f, 1);
+    std::vector<std::vector<double>> contours;
+    for (size_t i = 0; i < outline.GetPathCount(); ++i)
+    {
+        std::vector<double> contour;
+        for (const Vector2f& p : outline.GetPath(i))
+            contour.insert(contour.end(), {double(p.x), double(p.y), 0.0});
+        contours.push_back(contour);
+    }
+    GLUtesselator* tess = gluNewTess();
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, AsGluCallback(&GluVertex));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, AsGluCallback(&GluEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, AsGluCallback(&GluCombine));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(tess, 0, 0, 1);
+    size_t triangles = 0;
+    for (auto _ : state)
+    {
+        GluTriangles result;
+        gluTessBeginPolygon(tess, &result);
+        intptr_t number = 0;
+        for (std::vector<double>& contour : contours)
+        {
+            gluTessBeginContour(tess);
+            for (size_t v = 0; v < contour.size(); v += 3)
+                gluTessVertex(tess, &contour[v], reinterpret_cast<void*>(number++));
+            gluTessEndContour(tess);
+        }
+        gluTessEndPolygon(tess);
+        triangles = result.corners.size() / 3;
+        benchmark::DoNotOptimize(result.corners.data());
+    }
+    gluDeleteTess(tess);
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_GluTessellatorOnTheSameOutline)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

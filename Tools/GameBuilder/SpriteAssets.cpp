@@ -1,0 +1,226 @@
+#include "Tools/GameBuilder/SpriteAssets.h"
+
+#include <cstring>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GfxSharedData.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+void ReadSpriteDescription(const json& given, const Place& place, const GameDescription& game,
+                           SpriteAssetDescription& sprite)
+{
+    RequireObject(given, place, "every entry of 'sprites'");
+    CheckKeys(given, place, {"path", "texture", "rect", "pivot", "pixelsPerUnit", "extrude", "meshType", "border"});
+    sprite.path = ReadString(given, "path", place, true);
+    sprite.texture = ReadString(given, "texture", place, true);
+    std::vector<std::string> textures;
+    for (const TextureAssetDescription& texture : game.textures)
+        textures.push_back(texture.path);
+    bool found = false;
+    for (size_t i = 0; i < textures.size() && !found; ++i)
+        if (StringToLower(textures[i]) == StringToLower(sprite.texture))
+        {
+            sprite.textureIndex = i;
+            found = true;
+        }
+    if (!found)
+        place.FailField("texture", "names '" + sprite.texture + "', which is not the path of a texture in 'textures'" +
+                                       DidYouMean(sprite.texture, textures));
+    if (const json* rect = Find(given, "rect"))
+    {
+        ReadNumbers(*rect, "rect", place, sprite.rect, 4);
+        if (sprite.rect[0] < 0 || sprite.rect[1] < 0 || sprite.rect[2] <= 0 || sprite.rect[3] <= 0)
+            place.FailField("rect", "must be [x, y, width, height] with x and y from 0 and a width and height above 0");
+        sprite.wholeTexture = false;
+    }
+    if (const json* pivot = Find(given, "pivot"))
+        ReadNumbers(*pivot, "pivot", place, sprite.pivot, 2);
+    sprite.pixelsPerUnit = ReadFloat(given, "pixelsPerUnit", place, sprite.pixelsPerUnit, 0.0001, 1e6);
+    sprite.extrude = int(ReadInteger(given, "extrude", place, sprite.extrude, 0, 32));
+    if (const json* meshType = Find(given, "meshType"))
+    {
+        const std::vector<std::string> names = {"fullRect", "tight"};
+        if (!meshType->is_string() ||
+            (meshType->get<std::string>() != names[0] && meshType->get<std::string>() != names[1]))
+            place.FailField("meshType", "must be \"fullRect\" or \"tight\"" +
+                                            (meshType->is_string() ? DidYouMean(meshType->get<std::string>(), names)
+                                                                   : std::string()));
+        sprite.meshType = meshType->get<std::string>() == names[1] ? 1 : 0;
+    }
+    if (const json* border = Find(given, "border"))
+    {
+        ReadNumbers(*border, "border", place, sprite.border, 4);
+        for (float side : sprite.border)
+            if (side < 0)
+                place.FailField("border", "must be [left, bottom, right, top] with no side below 0");
+    }
+}
+
+// The engine's sprite, mesh and texture classes, registered once (the builder has no engine
+// start-up of its own).
+void EnsureSpriteClassesRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterTextureClasses();
+        RegisterMeshesCoreClasses();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+    }
+}
+
+// A texture in memory holding the description's top level, for the outline generator.
+Texture2D* MakeSourceTexture(const TextureAssetDescription& description)
+{
+    auto* texture = dynamic_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    if (texture == nullptr)
+        return nullptr;
+    if (!texture->InitTexture(description.width, description.height, description.format, kTextureInitNoFill))
+    {
+        DestroySingleObject(texture);
+        return nullptr;
+    }
+    const size_t bytes = size_t(CalculateImageSize(description.width, description.height, description.format));
+    SharedTextureData* data = texture->AcquireSharedTextureData();
+    if (data != nullptr && bytes <= description.pixels.size())
+        std::memcpy(data->GetImageData(0), description.pixels.data(), bytes);
+    return texture;
+}
+
+// The engine's stored forms of its math types (MathSerializeTraits.h).
+void WriteRect(ObjectDataBuilder& out, const char* name, const Rectf& rect)
+{
+    out.Begin("Rectf", name);
+    out.Version(2);
+    out.Float("x", rect.x);
+    out.Float("y", rect.y);
+    out.Float("width", rect.width);
+    out.Float("height", rect.height);
+    out.End();
+}
+
+void WriteVector4(ObjectDataBuilder& out, const char* name, const Vector4f& value)
+{
+    static const char* const kComponents[] = {"x", "y", "z", "w"};
+    out.Floats("Vector4f", name, kComponents, &value.x, 4, kMetaCompactVector);
+}
+} // namespace
+
+void ReadSpriteDescriptions(const json& sprites, GameDescription& game)
+{
+    if (!sprites.is_array())
+        Place().FailField("sprites", "must be an array of sprites");
+    for (const json& given : sprites)
+    {
+        const Place place("sprite #" + std::to_string(game.sprites.size() + 1));
+        SpriteAssetDescription sprite;
+        ReadSpriteDescription(given, place, game, sprite);
+        CheckResourcePath(game, sprite.path, "sprite", place);
+        game.sprites.push_back(sprite);
+    }
+}
+
+bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& game, std::string& error)
+{
+    for (size_t i = 0; i < game.sprites.size(); ++i)
+    {
+        SpriteAssetDescription& sprite = game.sprites[i];
+        const TextureAssetDescription& texture = game.textures[sprite.textureIndex];
+        if (sprite.wholeTexture)
+        {
+            sprite.rect[2] = float(texture.width);
+            sprite.rect[3] = float(texture.height);
+            continue;
+        }
+        if (sprite.rect[0] + sprite.rect[2] > float(texture.width) ||
+            sprite.rect[1] + sprite.rect[3] > float(texture.height))
+        {
+            error = descriptionPath + ": sprite #" + std::to_string(i + 1) + " ('" + sprite.path +
+                    "'): field 'rect' reaches outside the " + std::to_string(texture.width) + " x " +
+                    std::to_string(texture.height) + " pixels of texture '" + texture.path + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+int64_t SpriteAssetPathID(const GameDescription& game, size_t index)
+{
+    return int64_t(game.textAssets.size() + game.textures.size() + game.meshes.size() + game.renderTextures.size() +
+                   game.shaders.size() + index) +
+           1;
+}
+
+void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    if (game.sprites.empty())
+        return;
+    EnsureSpriteClassesRegistered();
+    for (size_t i = 0; i < game.sprites.size(); ++i)
+    {
+        const SpriteAssetDescription& description = game.sprites[i];
+        Texture2D* texture = MakeSourceTexture(game.textures[description.textureIndex]);
+        auto* sprite = dynamic_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
+        if (texture == nullptr || sprite == nullptr)
+        {
+            // The engine's classes are not the ones registered: nothing to build with.
+            if (texture != nullptr)
+                DestroySingleObject(texture);
+            if (sprite != nullptr)
+                DestroySingleObject(sprite);
+            return;
+        }
+        sprite->Initialize(
+            texture, Rectf(description.rect[0], description.rect[1], description.rect[2], description.rect[3]),
+            Vector2f(description.pivot[0], description.pivot[1]), description.pixelsPerUnit,
+            unsigned(description.extrude), description.meshType,
+            Vector4f(description.border[0], description.border[1], description.border[2], description.border[3]));
+        const SpriteRenderData& rd = sprite->GetRenderData();
+
+        ObjectDataBuilder out("Sprite");
+        out.String("m_Name", ResourceAssetName(description.path), kMetaInnerField);
+        WriteRect(out, "m_Rect", sprite->GetRect());
+        out.Vector2("m_Offset", &sprite->GetOffset().x, kMetaCompactVector);
+        WriteVector4(out, "m_Border", sprite->GetBorder());
+        out.Float("m_PixelsToUnits", sprite->GetPixelsToUnits());
+        out.UInt("m_Extrude", sprite->GetExtrude());
+        out.Begin("SpriteRenderData", "m_RD");
+        out.PPtr("Texture2D", "texture", 0, TextureAssetPathID(game, description.textureIndex));
+        out.Array("vector", "vertices", rd.vertices.size(), [&](size_t v) {
+            const bool described = v == ObjectDataBuilder::kDescribeElement;
+            out.Begin("SpriteVertex", "data");
+            out.Version(2);
+            const Vector3f zero(0, 0, 0);
+            out.Vector3("pos", described ? &zero.x : &rd.vertices[v].pos.x, kMetaCompactVector);
+            out.End();
+        });
+        out.Array("vector", "indices", rd.indices.size(),
+                  [&](size_t v) { out.UInt16("data", v == ObjectDataBuilder::kDescribeElement ? 0 : rd.indices[v]); });
+        out.Align();
+        WriteRect(out, "textureRect", rd.textureRect);
+        out.Vector2("textureRectOffset", &rd.textureRectOffset.x, kMetaCompactVector);
+        out.UInt("settingsRaw", rd.settingsRaw);
+        WriteVector4(out, "uvTransform", rd.uvTransform);
+        out.End();
+        out.Align();
+        AddBuiltObject(file, SpriteAssetPathID(game, i), ClassID(Sprite), out, ClassID(Sprite));
+        DestroySingleObject(sprite);
+        DestroySingleObject(texture);
+    }
+}

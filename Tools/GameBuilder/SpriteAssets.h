@@ -1,0 +1,49 @@
+#pragma once
+// Sprites of a game description, placed among the game's resources after the meshes
+// ("resources.assets", loaded by scripts with Resources.Load(path)):
+//
+//   "sprites": [
+//     {"path": "Sprites/Hero", "texture": "Art/Hero", "rect": [0, 0, 64, 64], "pivot": [0.5, 0],
+//      "pixelsPerUnit": 32, "extrude": 1, "meshType": "tight", "border": [0, 0, 0, 0]}
+//   ]
+//
+// A sprite names a texture of the description ("textures") by its resource path and a rectangle
+// of its pixels (x, y from the bottom-left corner, width, height; the whole texture when not
+// given), with a pivot normalised over the rectangle (the centre by default), the pixels per
+// world unit (100), the outline extrusion (0 to 32 pixels), the mesh type ("tight", the default:
+// a mesh over the opaque pixels, generated here by the engine's outline generator, for
+// rectangles of at least 32 x 32; "fullRect": a quad) and the nine-slice borders (left, bottom,
+// right, top). The sprite is built by the engine's own sprite class and stored in its layout,
+// pointing at its texture in the same file.
+#include <cstdint>
+#include <string>
+#include <nlohmann/json_fwd.hpp>
+
+struct GameDescription;
+class SerializedFileWriter;
+
+struct SpriteAssetDescription
+{
+    std::string path;    // the resource path; its last part names the sprite
+    std::string texture; // the resource path of one of the description's textures
+    size_t textureIndex = 0;
+    bool wholeTexture = true; // no rectangle given
+    float rect[4] = {0, 0, 0, 0};
+    float pivot[2] = {0.5f, 0.5f};
+    float pixelsPerUnit = 100.0f;
+    int extrude = 0;
+    int meshType = 1; // 0 full rectangle, 1 tight
+    float border[4] = {0, 0, 0, 0};
+};
+
+// Reads the "sprites" array (after "textures", which the sprites name); a fault names the sprite
+// and the field.
+void ReadSpriteDescriptions(const nlohmann::ordered_json& sprites, GameDescription& game);
+// Checks each sprite's rectangle against its texture's size once the texture files are read;
+// false with the description, the sprite, the field and the reason.
+bool CheckSpriteRectangles(const std::string& descriptionPath, GameDescription& game, std::string& error);
+
+// The path ID of the i-th sprite in the resources file (after the meshes).
+int64_t SpriteAssetPathID(const GameDescription& game, size_t index);
+// The sprites at their path IDs.
+void WriteSpriteAssets(const GameDescription& game, SerializedFileWriter& file);
