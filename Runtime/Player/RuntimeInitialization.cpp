@@ -2,6 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/gles/GfxDeviceOpenGLES.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -14,6 +15,7 @@ void InitializeRuntime()
     RunStaticInitializers();
     // The drawing back-ends built into the player, offered to device selection.
     InstallGfxDeviceOpenGL();
+    InstallGfxDeviceOpenGLES();
 }
 
 void CleanupRuntime()
