@@ -2,6 +2,8 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/gles/GLESBuffers.h"
 #include "Runtime/GfxDevice/gles/GLESCallFilter.h"
 #include "Runtime/GfxDevice/gles/GLESCaps.h"
 #include "Runtime/GfxDevice/gles/GLESFunctions.h"
@@ -71,6 +73,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     ReleaseSharedBuffers();
     DeleteDynamicVBO();
+    BufferManagerGLES::Get().ReleaseAll();
     // The framebuffers and textures die with the context.
     m_Framebuffers.clear();
     ShutdownEGLContext();
@@ -565,6 +568,7 @@ void GfxDeviceGLES::EndFrame()
             gles.InvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
         }
     }
+    BufferManagerGLES::Get().AdvanceFrame();
     m_InsideFrame = false;
 }
 
@@ -597,4 +601,68 @@ bool GfxDeviceGLES::SetDisplayTarget(int)
         return false;
     InvalidateState();
     return true;
+}
+
+IndexBuffer* GfxDeviceGLES::CreateIndexBuffer()
+{
+    IndexBufferGLES* buffer = KAVRI_NEW(IndexBufferGLES, kMemGfxDevice)();
+    RegisterIndexBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    IndexBufferGLES& gles = static_cast<IndexBufferGLES&>(buffer);
+    gles.State().Update(gles.Mode(), mode, bytes, data);
+}
+
+void* GfxDeviceGLES::BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes)
+{
+    return static_cast<IndexBufferGLES&>(buffer).State().BeginWrite(offset, bytes);
+}
+
+void GfxDeviceGLES::EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes)
+{
+    IndexBufferGLES& gles = static_cast<IndexBufferGLES&>(buffer);
+    gles.State().EndWrite(gles.GetMode(), writtenBytes);
+}
+
+void GfxDeviceGLES::DeleteIndexBuffer(IndexBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    m_IndexBuffers.Remove(buffer);
+    KAVRI_DELETE(static_cast<IndexBufferGLES*>(buffer), kMemGfxDevice);
+}
+
+VertexBuffer* GfxDeviceGLES::CreateVertexBuffer()
+{
+    VertexBufferGLES* buffer = KAVRI_NEW(VertexBufferGLES, kMemGfxDevice)();
+    RegisterVertexBuffer(buffer);
+    return buffer;
+}
+
+void GfxDeviceGLES::UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data)
+{
+    VertexBufferGLES& gles = static_cast<VertexBufferGLES&>(buffer);
+    gles.State().Update(gles.Mode(), mode, bytes, data);
+}
+
+void* GfxDeviceGLES::BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes)
+{
+    return static_cast<VertexBufferGLES&>(buffer).State().BeginWrite(offset, bytes);
+}
+
+void GfxDeviceGLES::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes)
+{
+    VertexBufferGLES& gles = static_cast<VertexBufferGLES&>(buffer);
+    gles.State().EndWrite(gles.GetMode(), writtenBytes);
+}
+
+void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
+{
+    if (!buffer)
+        return;
+    m_VertexBuffers.Remove(buffer);
+    KAVRI_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
 }

@@ -165,6 +165,18 @@ public:
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
+    // Vertex and index buffers: a buffer object a draw may still read is replaced, not written.
+    IndexBuffer* CreateIndexBuffer() override;
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteIndexBuffer(IndexBuffer* buffer) override;
+    VertexBuffer* CreateVertexBuffer() override;
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
+    void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
+    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
+    void DeleteVertexBuffer(VertexBuffer* buffer) override;
+
     // Frames and the context.
     void BeginFrame() override;
     void EndFrame() override;

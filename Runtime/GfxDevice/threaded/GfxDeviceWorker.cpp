@@ -103,6 +103,9 @@ void* GfxDeviceWorker::ThreadEntry(void* data)
     if (worker.m_OwnsDevice)
         SetRealGfxDeviceThreadOwner();
     worker.RunLoop();
+    // Hand the device back: an API context still current on a finished thread cannot be made
+    // current on the thread that takes the device over (EGL refuses it).
+    worker.m_Device->ReleaseThreadOwnership();
     return nullptr;
 }
 
