@@ -69,17 +69,69 @@ GLuint GfxDeviceGLES::GetOrCreateTextureName(TextureID texture)
 
 void GfxDeviceGLES::BindTexture(int unit, GLenum target, GLuint name)
 {
+    if (unit < 0 || unit >= 32)
+        return;
     KAVRI_GLES_CALLS;
     if (m_State.activeUnit != unit)
     {
         gles.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
         m_State.activeUnit = unit;
     }
-    if (m_State.unitTexture[unit] == name && m_State.unitTarget[unit] == target)
+    if (unit < m_State.unitsInUse && m_State.unitTexture[unit] == name && m_State.unitTarget[unit] == target)
         return;
+    if (unit >= m_State.unitsInUse)
+        m_State.unitsInUse = unit + 1;
     gles.BindTexture(target, name);
     m_State.unitTexture[unit] = name;
     m_State.unitTarget[unit] = target;
+}
+
+namespace
+{
+GLenum TextureTargetOf(TextureDimension dim)
+{
+    switch (dim)
+    {
+        case kTexDim2D: return GL_TEXTURE_2D;
+        case kTexDim3D: return kGLES_TEXTURE_3D;
+        case kTexDimCube: return GL_TEXTURE_CUBE_MAP;
+        default: return 0;
+    }
+}
+}
+
+void GfxDeviceGLES::SetTexture(int, int unit, int, TextureID texture, TextureDimension dim, float)
+{
+    const GLuint name = GLuint(reinterpret_cast<uintptr_t>(TextureIdMap::Find(texture)));
+    BindTexture(unit, TextureTargetOf(dim), name);
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
+                                     bool hasMipMap, int)
+{
+    const GLenum target = TextureTargetOf(dim);
+    BindTexture(0, target, GetOrCreateTextureName(texture));
+    KAVRI_GLES_CALLS;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (caps.hasAnisoFilter)
+        gles.TexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, caps.maxAnisoLevel));
+    const GLint wrapMode = wrap == 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gles.TexParameteri(target, GL_TEXTURE_WRAP_S, wrapMode);
+    gles.TexParameteri(target, GL_TEXTURE_WRAP_T, wrapMode);
+    if (!hasMipMap && filter == 2)
+        filter = 1;
+    const GLint magFilter = filter == 0 ? GL_NEAREST : GL_LINEAR;
+    gles.TexParameteri(target, GL_TEXTURE_MAG_FILTER, magFilter);
+    static const GLint kMipFilters[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+    gles.TexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipFilters[std::clamp(filter, 0, 2)] : magFilter);
+}
+
+void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
+{
+    if (!GetGraphicsCapsGLES().hasDebugLabel || !name)
+        return;
+    const GLuint api = GLuint(reinterpret_cast<uintptr_t>(TextureIdMap::Find(texture)));
+    GetGLESExtFunctions().LabelObject(GL_TEXTURE, api, 0, name);
 }
 
 int GfxDeviceGLES::UploadTextureFace(GLenum target, TextureDimension dim, int format, const uint8_t* data, int width,
@@ -198,10 +250,22 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     void* found = TextureIdMap::Find(texture);
     if (!found)
         return;
+    KAVRI_GLES_CALLS;
     const GLuint name = GLuint(reinterpret_cast<uintptr_t>(found));
-    for (int unit = 0; unit < 32; ++unit)
+    gles.DeleteTextures(1, &name);
+    // Some drivers hand a deleted name out again at once while it is still in use by the GPU:
+    // taking one more name keeps the next texture off it.
+    if (GetGraphicsCapsGLES().recreateDeletedTextureNames)
+    {
+        GLuint unused = 0;
+        gles.GenTextures(1, &unused);
+    }
+    const int units = std::min(GetGraphicsCaps().maxTexUnits, 32);
+    for (int unit = 0; unit < units; ++unit)
         if (m_State.unitTexture[unit] == name)
+        {
             m_State.unitTexture[unit] = GLuint(-1);
-    GetGLESFunctions().DeleteTextures(1, &name);
+            m_State.unitTarget[unit] = 0;
+        }
     TextureIdMap::Remove(texture);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/gles/GfxDeviceGLES.h"
+#include <algorithm>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -89,6 +90,16 @@ void GfxDeviceGLES::ResetDeviceState()
         s.unitTarget[unit] = 0;
     }
     s.activeUnit = 0;
+    s.unitsInUse = 0;
+    s.lighting = false;
+    s.separateSpecular = false;
+    s.colorMaterial = 255;
+    s.lightCount = 0;
+    for (int32_t& type : s.lightTypes)
+        type = 1;
+    for (float* values : {s.material.ambient, s.material.diffuse, s.material.specular, s.material.emissive, s.color})
+        std::fill(values, values + 4, -1.0f);
+    s.material.shininess = -1.0f;
     s.alphaRef = -1.0f;
     s.stencilRef = -1;
     s.oddNegativeScale = false;
@@ -665,4 +676,54 @@ void GfxDeviceGLES::DeleteVertexBuffer(VertexBuffer* buffer)
         return;
     m_VertexBuffers.Remove(buffer);
     KAVRI_DELETE(static_cast<VertexBufferGLES*>(buffer), kMemGfxDevice);
+}
+
+void GfxDeviceGLES::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_State.lighting = on;
+    m_State.separateSpecular = separateSpecular;
+    m_State.colorMaterial = uint8_t(colorMaterial);
+}
+
+void GfxDeviceGLES::SetMaterial(const GfxMaterialParams& params)
+{
+    GfxMaterialParams& material = m_State.material;
+    material = params;
+    material.ambient[3] = material.specular[3] = material.emissive[3] = 1.0f;
+    material.shininess = std::clamp(params.shininess, 0.0f, 1.0f) * 128.0f;
+}
+
+void GfxDeviceGLES::SetColor(const float color[4])
+{
+    std::copy(color, color + 4, m_State.color);
+    ImmediateColor(color[0], color[1], color[2], color[3]);
+}
+
+void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
+{
+    if (light < 0 || light >= 8)
+        return;
+    m_State.lightTypes[light] = data.type;
+    SetVertexLightParams(light, data);
+}
+
+void GfxDeviceGLES::DisableLights(int startLight)
+{
+    m_State.lightCount = std::clamp(startLight, 0, GetGraphicsCaps().maxLights);
+    for (int light = std::max(m_State.lightCount, 0); light < 8; ++light)
+    {
+        m_BuiltinParams.SetVector(kShaderVecLightColor0 + light, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+        m_BuiltinParams.SetVector(kShaderVecLightPosition0 + light, Vector4f(0.0f, 0.0f, 1.0f, 0.0f));
+    }
+}
+
+void GfxDeviceGLES::DisableFog()
+{
+    if (m_FogMode != 0)
+    {
+        // The base keeps the density last among the fog values.
+        constexpr int kFogDensity = 6;
+        m_FogMode = 0;
+        m_FogParams[kFogDensity] = 0.0f;
+    }
 }

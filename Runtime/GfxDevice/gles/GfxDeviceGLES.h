@@ -100,6 +100,16 @@ struct DeviceStateGLES
     GLuint unitTexture[32] = {};
     GLenum unitTarget[32] = {};
     int activeUnit = 0;
+    int unitsInUse = 0;
+
+    // Fixed-function values, consumed by the draw.
+    bool lighting = false;
+    bool separateSpecular = false;
+    uint8_t colorMaterial = 255;
+    GfxMaterialParams material;
+    float color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    int32_t lightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    int lightCount = 0;
 };
 
 class GfxDeviceGLES : public NullGfxDevice
@@ -154,6 +164,11 @@ public:
     int GetDefaultHDRRTFormat() const override;
 
     // Textures.
+    void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                          int colorSpace) override;
+    void SetTextureName(TextureID texture, const char* name) override;
     void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
                          int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
                          int colorSpace) override;
@@ -164,6 +179,14 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+
+    // Fixed-function values (kept for the draw; the emulation programs are not built yet).
+    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void SetMaterial(const GfxMaterialParams& params) override;
+    void SetColor(const float color[4]) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void DisableLights(int startLight) override;
+    void DisableFog() override;
 
     // Vertex and index buffers: a buffer object a draw may still read is replaced, not written.
     IndexBuffer* CreateIndexBuffer() override;

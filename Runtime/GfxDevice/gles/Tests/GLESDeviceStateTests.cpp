@@ -211,3 +211,65 @@ TEST_F(GLESRecordedDevice, UnsupportedRenderTextureFormatsAreRefusedWithAMessage
     EXPECT_FALSE(m_Device->CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, 10, 0).IsValid());
     EXPECT_EQ(console.Count("is not supported by this device"), 2);
 }
+
+TEST_F(GLESRecordedDevice, TexturesBindOncePerUnitAndDeletionForgetsTheirUnits)
+{
+    const TextureID texture = GfxDevice::AllocateTextureID();
+    m_Device->SetTextureParams(texture, kTexDim2D, 1, 0, 1, false, 0); // makes the API name
+    m_Recording.ClearCalls();
+    m_Device->SetTexture(kShaderStageFragment, 3, 3, texture, kTexDim2D, 0.0f);
+    m_Device->SetTexture(kShaderStageFragment, 3, 3, texture, kTexDim2D, 0.0f);
+    EXPECT_EQ(m_Recording.CountOf("BindTexture"), 1);
+    EXPECT_EQ(m_Device->GetState().unitsInUse, 4);
+    m_Device->SetTexture(kShaderStageFragment, 5, 5, texture, kTexDim2D, 0.0f);
+    EXPECT_EQ(m_Device->GetState().unitsInUse, 6);
+
+    m_Device->DeleteTexture(texture);
+    EXPECT_EQ(m_Recording.CountOf("DeleteTextures"), 1);
+    m_Recording.ClearCalls();
+    m_Device->SetTexture(kShaderStageFragment, 3, 3, texture, kTexDim2D, 0.0f);
+    EXPECT_EQ(m_Recording.CallsOf("BindTexture"), (std::vector<Call>{{"BindTexture", {double(GL_TEXTURE_2D), 0.0}}}));
+}
+
+TEST_F(GLESRecordedDevice, TextureParamsChooseFiltersByMipMaps)
+{
+    struct Case
+    {
+        int filter, wrap;
+        bool mipMaps;
+        GLenum minFilter, magFilter, wrapMode;
+    };
+    const Case cases[] = {
+        {2, 0, false, GL_LINEAR, GL_LINEAR, GL_REPEAT},
+        {2, 1, true, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE},
+        {0, 0, true, GL_NEAREST_MIPMAP_NEAREST, GL_NEAREST, GL_REPEAT},
+        {1, 1, true, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR, GL_CLAMP_TO_EDGE},
+    };
+    for (const Case& c : cases)
+    {
+        const TextureID texture = GfxDevice::AllocateTextureID();
+        m_Recording.ClearCalls();
+        m_Device->SetTextureParams(texture, kTexDim2D, c.filter, c.wrap, 1, c.mipMaps, 0);
+        std::map<double, double> parameters;
+        for (const Call& call : m_Recording.CallsOf("TexParameteri"))
+            parameters[call.args[1]] = call.args[2];
+        EXPECT_EQ(parameters[GL_TEXTURE_MIN_FILTER], c.minFilter) << c.filter << c.mipMaps;
+        EXPECT_EQ(parameters[GL_TEXTURE_MAG_FILTER], c.magFilter) << c.filter << c.mipMaps;
+        EXPECT_EQ(parameters[GL_TEXTURE_WRAP_S], c.wrapMode);
+        EXPECT_EQ(parameters[GL_TEXTURE_WRAP_T], c.wrapMode);
+        m_Device->DeleteTexture(texture);
+    }
+}
+
+TEST_F(GLESRecordedDevice, MaterialShininessIsClampedAndScaled)
+{
+    for (auto [given, stored] : {std::pair{2.0f, 128.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.5f, 64.0f}})
+    {
+        GfxMaterialParams material;
+        material.shininess = given;
+        material.ambient[3] = 0.25f;
+        m_Device->SetMaterial(material);
+        EXPECT_FLOAT_EQ(m_Device->GetState().material.shininess, stored);
+        EXPECT_FLOAT_EQ(m_Device->GetState().material.ambient[3], 1.0f);
+    }
+}
