@@ -198,9 +198,12 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
     GfxBackEndCreators& creators = GetGfxBackEndCreators();
     switch (renderer)
     {
-        case kGfxRendererOpenGL:
+        case kGfxRendererOpenGL: return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
         case kGfxRendererOpenGLES20:
-        case kGfxRendererOpenGLES30: return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
+        case kGfxRendererOpenGLES30:
+            if (creators.createOpenGLES)
+                return creators.createOpenGLES(renderer);
+            return creators.createOpenGL ? creators.createOpenGL(renderer) : nullptr;
         case kGfxRendererD3D9: return creators.createD3D9 ? creators.createD3D9(referenceDevice) : nullptr;
         case kGfxRendererD3D11: return creators.createD3D11 ? creators.createD3D11() : nullptr;
         case kGfxRendererNull: return CreateNullGfxDevice();

@@ -37,7 +37,8 @@ enum GfxCreateDeviceFlags : uint32_t
 // without it a back-end is created directly.
 struct GfxBackEndCreators
 {
-    GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr; // renderers 0, 8 and 11
+    GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr;   // renderer 0 (and 8 and 11 without the next)
+    GfxDevice* (*createOpenGLES)(GfxDeviceRenderer renderer) = nullptr; // renderers 8 and 11
     GfxDevice* (*createD3D9)(bool referenceDevice) = nullptr;
     GfxDevice* (*createD3D11)() = nullptr;
     // The client around a real device of the renderer (creation flags as given); null when the

@@ -2,6 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/gles/GfxDeviceOpenGLES.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
@@ -15,6 +16,7 @@ void InitializeRuntime()
     RunStaticInitializers();
     // The drawing back-ends built into the player, offered to device selection.
     InstallGfxDeviceOpenGL();
+    InstallGfxDeviceOpenGLES();
     // The shader layer's program factory and variant deletion, which the devices call.
     InitializeShaderLayer();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/gles/GLESCaps.h"
 #include "Runtime/Player/RuntimeInitialization.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 
@@ -105,6 +106,34 @@ void PrintOpenGLCaps(const GraphicsCaps& caps)
     printf("    Driver workarounds:  %s\n", caps.driverWorkaroundsEnabled ? "on" : "off");
 }
 
+// What only the OpenGL ES device fills.
+void PrintOpenGLESCaps(const GraphicsCaps& caps)
+{
+    const GraphicsCapsGLES& gles = GetGraphicsCapsGLES();
+    printf("OpenGL ES caps:\n");
+    printf("    ES version:          %d (%s), shading language %d\n", gles.majorVersion, caps.driverString.c_str(),
+           gles.glslVersion);
+    printf("    Texture units:       %d image, %d vertex\n", caps.maxTexImageUnits, gles.maxVertexTextureUnits);
+    printf("    Vertex attributes:   %d\n", gles.maxVertexAttribs);
+    printf("    Multisampling:       %s (at most %d samples)\n", caps.hasMultiSample ? "yes" : "no", gles.maxSamples);
+    printf("    DXT textures:        %s\n", caps.hasDXTCompression ? "yes" : "no");
+    printf("    ETC textures:        %s\n", caps.supportsTextureFormat[kTexFormatETC_RGB4] ? "yes" : "no");
+    printf("    sRGB textures:       %s\n", gles.hasSRGB ? "yes" : "no");
+    printf("    Uniform buffers:     %s\n", gles.hasUniformBuffers ? "yes" : "no");
+    printf("    Framebuffer blit:    %s (discard %s)\n", gles.hasBlitFramebuffer ? "yes" : "no",
+           gles.hasDiscardFramebuffer ? "yes" : "no");
+    printf("    Packed depth-stencil:%s\n", caps.hasRenderTargetStencil ? " yes" : " no");
+    printf("    Depth textures:      %s (shadow maps %s)\n", caps.hasNativeDepthTexture ? "yes" : "no",
+           caps.hasNativeShadowMap ? "yes" : "no");
+    printf("    Non-power-of-two:    %s\n", caps.npot == 2 ? "full" : "restricted");
+    printf("    Vendor family:       %s\n", gles.isPowerVR  ? "PowerVR"
+                                            : gles.isMali   ? "Mali"
+                                            : gles.isAdreno ? "Adreno"
+                                            : gles.isTegra  ? "Tegra"
+                                            : gles.isIntel  ? "Intel"
+                                                            : "other");
+}
+
 int Run()
 {
     ParseGfxDeviceCommandLine();
@@ -126,6 +155,8 @@ int Run()
     PrintCaps(GetGraphicsCaps());
     if (device.GetRenderer() == kGfxRendererOpenGL)
         PrintOpenGLCaps(GetGraphicsCaps());
+    if (device.GetRenderer() == kGfxRendererOpenGLES20 || device.GetRenderer() == kGfxRendererOpenGLES30)
+        PrintOpenGLESCaps(GetGraphicsCaps());
     DestroyGfxDevice();
     return 0;
 }
