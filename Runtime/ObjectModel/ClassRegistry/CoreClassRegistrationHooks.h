@@ -4,10 +4,10 @@
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses, RegisterMeshesCoreClasses,
 // RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
-// classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
-// unregistered, so a program that stands on the object model alone has only the object model's classes.
-// The texture family (the textures library, RegisterTextureClasses): every class derived from the
-// texture base is handed in together, so that no stand-in derives from a texture base of
+// classes' RegisterClass_ functions here (RegisterLightingCoreClasses puts the light's and the light probes') before
+// RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that stands on the object
+// model alone has only the object model's classes. The texture family (the textures library, RegisterTextureClasses):
+// every class derived from the texture base is handed in together, so that no stand-in derives from a texture base of
 // another C++ type. An empty entry registers the stand-in (PlaceholderTextures).
 struct TextureClassRegistrationHooks
 {
@@ -43,6 +43,9 @@ struct CoreClassRegistrationHooks
     TextureClassRegistrationHooks textures;
     // The mesh asset (the meshes library; empty: a stand-in class).
     void (*registerMesh)();
+    // The light and the light-probe asset (the lighting library; empty: stand-in classes).
+    void (*registerLight)();
+    void (*registerLightProbes)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.
