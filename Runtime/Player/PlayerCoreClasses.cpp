@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
@@ -14,4 +15,5 @@ void RegisterPlayerCoreClasses()
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
     RegisterShaderClasses();
+    RegisterLightingCoreClasses();
 }

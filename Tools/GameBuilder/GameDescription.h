@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -121,12 +122,15 @@ struct GameObjectDescription
     float rotation[4] = {0, 0, 0, 1}; // quaternion x, y, z, w
     float scale[3] = {1, 1, 1};
     std::vector<ScriptComponentDescription> scripts;
+    std::vector<LightComponentDescription> lights; // after the scripts among its components
 };
 
 struct SceneDescription
 {
     std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
     std::vector<GameObjectDescription> objects;
+    bool hasLightProbes = false;
+    LightProbesDescription lightProbes; // stored after the objects
 };
 
 // The values the player reads from its settings managers.

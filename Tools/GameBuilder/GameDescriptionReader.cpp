@@ -149,9 +149,11 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
         {
             if (!component.is_object())
                 place.FailField("components", "must hold objects");
-            const std::string type = ReadString(
-                component, "type",
-                place.Inside("component #" + std::to_string(object.scripts.size() + sawTransform + 1)), true);
+            const std::string type =
+                ReadString(component, "type",
+                           place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
+                                                                       sawTransform + 1)),
+                           true);
             if (type == "Transform")
             {
                 const Place componentPlace = place.Inside("component Transform");
@@ -169,9 +171,15 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadScriptComponent(component, place.Inside("component " + label), script);
                 object.scripts.push_back(script);
             }
+            else if (type == "Light")
+            {
+                LightComponentDescription light;
+                ReadLightComponent(component, place.Inside("component Light"), light);
+                object.lights.push_back(light);
+            }
             else
             {
-                place.Fail("component type '" + type + "' is not one the builder writes (Transform or Script)");
+                place.Fail("component type '" + type + "' is not one the builder writes (Transform, Script or Light)");
             }
         }
     }
@@ -230,7 +238,12 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes"});
+    if (const json* lightProbes = Find(given, "lightProbes"))
+    {
+        ReadLightProbes(*lightProbes, place, scene.lightProbes);
+        scene.hasLightProbes = true;
+    }
     const json* objects = Find(given, "objects");
     if (objects == nullptr || !objects->is_array())
         place.FailField("objects", "must be an array of game objects");

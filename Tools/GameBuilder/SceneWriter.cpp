@@ -31,6 +31,14 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         for (int64_t& script : layout.scripts[object])
             script = next++;
     }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.lights.emplace_back();
+        for (size_t light = 0; light < object.lights.size(); ++light)
+            layout.lights.back().push_back(next++);
+    }
+    if (scene.hasLightProbes)
+        layout.lightProbes = next++;
     layout.end = next;
     return layout;
 }
@@ -55,18 +63,20 @@ struct FileScriptTypes
 };
 
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
-                     const std::vector<int64_t>& scripts, ObjectDataBuilder& out)
+                     const std::vector<int64_t>& scripts, const std::vector<int64_t>& lights, ObjectDataBuilder& out)
 {
     out.Version(4);
-    const size_t componentCount = 1 + object.scripts.size();
+    const size_t componentCount = 1 + object.scripts.size() + object.lights.size();
     out.Array(
         "vector", "m_Component", componentCount,
         [&](size_t i) {
             const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
+            const bool isLight = !isTransform && i > scripts.size();
             out.Begin("pair", "data");
-            out.Int("first", isTransform ? kClassIDTransform : kClassIDMonoBehaviour);
+            out.Int("first", isTransform ? kClassIDTransform : isLight ? kClassIDLight : kClassIDMonoBehaviour);
             const int64_t component = i == ObjectDataBuilder::kDescribeElement ? 0
                                       : i == 0                                 ? pathID + 1
+                                      : isLight                                ? lights[i - 1 - scripts.size()]
                                                                                : scripts[i - 1];
             out.PPtr("Component", "second", 0, component);
             out.End();
@@ -173,7 +183,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         const int64_t gameObject = layout.gameObjects[index];
         {
             ObjectDataBuilder out("GameObject");
-            WriteGameObject(game, object, gameObject, layout.scripts[index], out);
+            WriteGameObject(game, object, gameObject, layout.scripts[index], layout.lights[index], out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         {
@@ -198,6 +208,18 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
             AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
         }
+        for (size_t light = 0; light < object.lights.size(); ++light)
+        {
+            ObjectDataBuilder out("Light", 6);
+            WriteLightComponent(object.lights[light], gameObject, out);
+            AddBuiltObject(file, layout.lights[index][light], kClassIDLight, out, kClassIDLight);
+        }
+    }
+    if (scene.hasLightProbes)
+    {
+        ObjectDataBuilder out("LightProbes");
+        WriteLightProbes(scene.lightProbes, scene.name, out);
+        AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
     }
     return layout.end;
 }

@@ -3,10 +3,10 @@
 // assets those components point to, into a serialized file in their stored layouts.
 //
 // Per game object, two consecutive path IDs: the game object and its transform; the script
-// components follow all of them, each after the script components its fields refer to (the
-// player reads a file's objects in path-ID order and resolves a reference to a script component
-// only once that component has been read), else in scene order. Script assets are written once for the whole game into
-// "mainData"; a scene in another file reaches them through an external reference to it.
+// components follow all of them (then the light components, then the scene's light probes), each after the script
+// components its fields refer to (the player reads a file's objects in path-ID order and resolves a reference to a
+// script component only once that component has been read), else in scene order. Script assets are written once for the
+// whole game into "mainData"; a scene in another file reaches them through an external reference to it.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -45,6 +45,8 @@ struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
+    std::vector<std::vector<int64_t>> lights; // after every script component
+    int64_t lightProbes = 0;                  // after the lights, when the scene has probes
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

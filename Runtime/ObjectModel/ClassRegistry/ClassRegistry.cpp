@@ -343,7 +343,10 @@ void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
 void RegisterClass_TrailRenderer();
 void RegisterClass_RenderSettings();
+namespace PlaceholderLighting
+{
 void RegisterClass_Light();
+}
 void RegisterClass_CGProgram();
 namespace PlaceholderScripting
 {
@@ -382,7 +385,10 @@ void RegisterClass_RectTransform();
 void RegisterClass_BillboardAsset();
 void RegisterClass_BillboardRenderer();
 void RegisterClass_SpeedTreeWindAsset();
+namespace PlaceholderLighting
+{
 void RegisterClass_LightProbes();
+}
 void RegisterClass_AssetBundleManifest();
 namespace PlaceholderScripting
 {
@@ -456,7 +462,7 @@ void RegisterCoreClasses()
     RegisterClass_TrailRenderer();
     CallHook(hooks.registerDelayedCallManager);
     RegisterClass_RenderSettings();
-    RegisterClass_Light();
+    CallHook(hooks.registerLight != nullptr ? hooks.registerLight : &PlaceholderLighting::RegisterClass_Light);
     RegisterClass_CGProgram();
     CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour
                                                     : &PlaceholderScripting::RegisterClass_MonoBehaviour);
@@ -506,7 +512,8 @@ void RegisterCoreClasses()
     RegisterClass_BillboardAsset();
     RegisterClass_BillboardRenderer();
     RegisterClass_SpeedTreeWindAsset();
-    RegisterClass_LightProbes();
+    CallHook(hooks.registerLightProbes != nullptr ? hooks.registerLightProbes
+                                                  : &PlaceholderLighting::RegisterClass_LightProbes);
     RegisterClass_AssetBundleManifest();
     CallHook(hooks.registerRuntimeInitializeOnLoadManager != nullptr
                  ? hooks.registerRuntimeInitializeOnLoadManager

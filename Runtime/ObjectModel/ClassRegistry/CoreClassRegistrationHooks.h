@@ -3,11 +3,11 @@
 // in their place among the 79 (the order decides the order of the classes' initialise and
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses, RegisterMeshesCoreClasses (mesh and
-// sprite), RegisterShaderClasses, RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses)
-// puts its classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
-// unregistered, so a program that stands on the object model alone has only the object model's classes.
-// The texture family (the textures library, RegisterTextureClasses): every class derived from the
-// texture base is handed in together, so that no stand-in derives from a texture base of
+// sprite), RegisterShaderClasses, RegisterLightingCoreClasses, RegisterDelayedCallClasses,
+// RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its classes' RegisterClass_ functions here before
+// RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that stands on the object
+// model alone has only the object model's classes. The texture family (the textures library, RegisterTextureClasses):
+// every class derived from the texture base is handed in together, so that no stand-in derives from a texture base of
 // another C++ type. An empty entry registers the stand-in (PlaceholderTextures).
 struct TextureClassRegistrationHooks
 {
@@ -50,6 +50,9 @@ struct CoreClassRegistrationHooks
     void (*registerShaderVariantCollection)();
     // The sprite asset (the meshes library; empty: a stand-in class).
     void (*registerSprite)();
+    // The light and the light-probe asset (the lighting library; empty: stand-in classes).
+    void (*registerLight)();
+    void (*registerLightProbes)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

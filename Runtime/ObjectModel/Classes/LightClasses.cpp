@@ -1,6 +1,9 @@
 #include "Runtime/ObjectModel/Classes/LightClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 
+namespace PlaceholderLighting
+{
 IMPLEMENT_PLACEHOLDER_CLASS(Light)
 IMPLEMENT_PLACEHOLDER_CLASS(LightProbes)
+} // namespace PlaceholderLighting
 IMPLEMENT_PLACEHOLDER_CLASS(ReflectionProbe)

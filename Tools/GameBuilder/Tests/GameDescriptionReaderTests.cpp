@@ -166,7 +166,7 @@ std::vector<FaultCase> FaultCases()
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
         {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Camera"}]})"),
-         where + ": component type 'Camera' is not one the builder writes (Transform or Script)"},
+         where + ": component type 'Camera' is not one the builder writes (Transform, Script or Light)"},
         {"component without type", withObject(R"({"name": "Player", "components": [{"class": "A"}]})"),
          where + ", component #1: field 'type' is missing"},
         {"script without sources",

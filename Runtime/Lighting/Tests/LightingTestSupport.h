@@ -1,0 +1,152 @@
+#pragma once
+// Helpers of the lighting tests: the object model brought up once with the real light,
+// light-probe and texture classes, a lit game object destroyed with its holder, and an object's
+// bytes written and read back by each transfer kind.
+#include <functional>
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/Textures/Texture.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace LightingTests
+{
+using KavriTestSupport::LogCapture;
+
+inline void EnsureLightingClassesRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterTextureClasses();
+        RegisterLightingCoreClasses();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+        // Messages are numbered before the classes register their handlers (the light's
+        // transform-change handler), and the tables are built after that, as the player does.
+        Kavri::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Kavri::GameObject::InitializeMessageHandlers();
+    }
+}
+
+// A game object "Lamp" with a transform and a light (reset to its defaults and awake).
+class ScopedLamp
+{
+public:
+    ScopedLamp()
+    {
+        EnsureLightingClassesRegistered();
+        m_GameObject = &CreateGameObject("Lamp", "Light", nullptr);
+        m_Light = m_GameObject->QueryComponent<Light>();
+    }
+    ~ScopedLamp() { DestroyObjectHighLevel(m_GameObject); }
+    ScopedLamp(const ScopedLamp&) = delete;
+    ScopedLamp& operator=(const ScopedLamp&) = delete;
+
+    Light& light() const { return *m_Light; }
+    Kavri::GameObject& gameObject() const { return *m_GameObject; }
+
+private:
+    Kavri::GameObject* m_GameObject;
+    Light* m_Light;
+};
+
+// An object produced for a test and destroyed with the holder.
+template<class T> class ScopedObject
+{
+public:
+    ScopedObject()
+    {
+        EnsureLightingClassesRegistered();
+        m_Object = static_cast<T*>(Object::Produce(T::GetClassIDStatic()));
+    }
+    ~ScopedObject() { DestroySingleObject(m_Object); }
+    ScopedObject(const ScopedObject&) = delete;
+    ScopedObject& operator=(const ScopedObject&) = delete;
+
+    T* operator->() const { return m_Object; }
+    T& operator*() const { return *m_Object; }
+    T* get() const { return m_Object; }
+
+private:
+    T* m_Object;
+};
+
+// Through the class's own Transfer: objects have no virtual byte-swapped writer.
+template<bool kSwap, class T> dynamic_array<uint8_t> WriteObject(T& object)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    object.Transfer(transfer);
+    transfer.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+// Returns the read position at the end.
+template<bool kSwap> size_t ReadObject(Object& object, const dynamic_array<uint8_t>& bytes)
+{
+    ArrayCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    return reader.EndReading();
+}
+
+inline TypeTree BuildObjectTypeTree(Object& object)
+{
+    TypeTree tree;
+    BuildTypeTree(object, tree);
+    return tree;
+}
+
+inline void ReadObjectThroughTree(Object& object, const TypeTree& stored, const dynamic_array<uint8_t>& bytes)
+{
+    ArrayCacheReader reader(bytes);
+    SafeBinaryRead transfer;
+    transfer.Init(stored.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&reader, 0, bytes.size());
+    object.VirtualRedirectTransfer(transfer);
+    transfer.GetCachedReader().EndReading();
+}
+
+// The ways an object's bytes come back: streamed in this byte order, streamed swapped, and
+// through the generated type tree.
+enum TransferRoute
+{
+    kStreamedNative,
+    kStreamedSwapped,
+    kThroughTypeTree
+};
+
+template<class T> void CopyThrough(TransferRoute route, T& from, T& to)
+{
+    switch (route)
+    {
+        case kStreamedNative:
+        {
+            const dynamic_array<uint8_t> bytes = WriteObject<false>(from);
+            EXPECT_EQ(bytes.size(), ReadObject<false>(to, bytes));
+            break;
+        }
+        case kStreamedSwapped:
+        {
+            const dynamic_array<uint8_t> bytes = WriteObject<true>(from);
+            EXPECT_EQ(bytes.size(), ReadObject<true>(to, bytes));
+            break;
+        }
+        case kThroughTypeTree: ReadObjectThroughTree(to, BuildObjectTypeTree(from), WriteObject<false>(from)); break;
+    }
+}
+} // namespace LightingTests

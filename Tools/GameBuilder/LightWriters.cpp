@@ -1,0 +1,398 @@
+#include "Tools/GameBuilder/LightWriters.h"
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kLightOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+int32_t ReadChoice(const json& object, const char* key, const Place& place, int32_t fallback,
+                   std::initializer_list<std::pair<const char*, int32_t>> choices)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    std::string names;
+    std::vector<std::string> candidates;
+    for (const auto& choice : choices)
+    {
+        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
+        candidates.emplace_back(choice.first);
+    }
+    if (!value->is_string())
+        place.FailField(key, "must be one of " + names);
+    const std::string given = value->get<std::string>();
+    for (const auto& choice : choices)
+        if (given == choice.first)
+            return choice.second;
+    place.FailField(key, "is '" + given + "', which is not one of " + names + DidYouMean(given, candidates));
+}
+
+// --- Vector helpers in double precision ---
+
+struct Vec
+{
+    double x = 0, y = 0, z = 0;
+};
+Vec operator-(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator+(const Vec& a, const Vec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator*(double s, const Vec& a) { return {s * a.x, s * a.y, s * a.z}; }
+double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Length(const Vec& a) { return std::sqrt(Dot(a, a)); }
+Vec ToVec(const std::array<float, 3>& p) { return {p[0], p[1], p[2]}; }
+
+using Face = std::array<int32_t, 3>; // sorted probe indices
+
+Face SortedFace(int32_t a, int32_t b, int32_t c)
+{
+    Face face = {a, b, c};
+    std::sort(face.begin(), face.end());
+    return face;
+}
+
+// The inner cell: rows of the inverse of [Pa - Pd, Pb - Pd, Pc - Pd]; false when it is flat.
+bool ComputeInnerMatrix(const LightProbesDescription& probes, LightProbeCellDescription& cell)
+{
+    const Vec d = ToVec(probes.positions[cell.indices[3]]);
+    const Vec a = ToVec(probes.positions[cell.indices[0]]) - d;
+    const Vec b = ToVec(probes.positions[cell.indices[1]]) - d;
+    const Vec c = ToVec(probes.positions[cell.indices[2]]) - d;
+    const double determinant = Dot(a, Cross(b, c));
+    const double scale = std::max({Length(a), Length(b), Length(c)});
+    if (!(std::fabs(determinant) > 1e-9 * scale * scale * scale))
+        return false;
+    // The inverse of the matrix with columns a, b, c has rows (b × c, c × a, a × b) / det.
+    const Vec rows[3] = {Cross(b, c), Cross(c, a), Cross(a, b)};
+    for (int row = 0; row < 3; ++row)
+    {
+        cell.matrix[row][0] = float(rows[row].x / determinant);
+        cell.matrix[row][1] = float(rows[row].y / determinant);
+        cell.matrix[row][2] = float(rows[row].z / determinant);
+        cell.matrix[row][3] = 0.0f;
+    }
+    return true;
+}
+
+// The outer cell's equation in t for the plane through Vi(t) = Pi + t·Ri to hold the position p:
+// (p - V0)·((V1 - V0) × (V2 - V0)) = c3·t³ + c2·t² + c1·t + c0, each ci linear in p. Divided by
+// c3 it is the cubic (corner 3 = -1); with c3 = 0 (rays that keep the triangle's normal, such as
+// parallel ones) the rows hold c2, c1, c0 of the quadratic (corner 3 = -2).
+void ComputeOuterMatrix(const LightProbesDescription& probes, LightProbeCellDescription& cell)
+{
+    const Vec p0 = ToVec(probes.positions[cell.indices[0]]);
+    const Vec p1 = ToVec(probes.positions[cell.indices[1]]);
+    const Vec p2 = ToVec(probes.positions[cell.indices[2]]);
+    const Vec r0 = ToVec(probes.hullRays[cell.indices[0]]);
+    const Vec r1 = ToVec(probes.hullRays[cell.indices[1]]);
+    const Vec r2 = ToVec(probes.hullRays[cell.indices[2]]);
+    const Vec e1 = p1 - p0, e2 = p2 - p0, d1 = r1 - r0, d2 = r2 - r0;
+    const Vec a = Cross(e1, e2);
+    const Vec b = Cross(e1, d2) + Cross(d1, e2);
+    const Vec c = Cross(d1, d2);
+    const double c3 = -Dot(r0, c);
+    const Vec gradients[3] = {c, b, a};
+    const double constants[3] = {-(Dot(p0, c) + Dot(r0, b)), -(Dot(p0, b) + Dot(r0, a)), -Dot(p0, a)};
+    const bool cubic = std::fabs(c3) > 1e-6 * std::max(1.0, Length(a));
+    const double divisor = cubic ? c3 : 1.0;
+    cell.indices[3] = cubic ? -1 : -2;
+    for (int row = 0; row < 3; ++row)
+    {
+        cell.matrix[row][0] = float(gradients[row].x / divisor);
+        cell.matrix[row][1] = float(gradients[row].y / divisor);
+        cell.matrix[row][2] = float(gradients[row].z / divisor);
+        cell.matrix[row][3] = float(constants[row] / divisor);
+    }
+}
+
+void BuildTetrahedralization(LightProbesDescription& probes, const Place& place)
+{
+    const size_t tetrahedronCount = probes.tetrahedra.size();
+    // Inner cells, their faces, and which cells share each face.
+    std::map<Face, std::vector<std::pair<int32_t, int>>> faces; // face -> (cell, opposite corner)
+    for (size_t t = 0; t < tetrahedronCount; ++t)
+    {
+        LightProbeCellDescription cell;
+        for (int i = 0; i < 4; ++i)
+            cell.indices[i] = probes.tetrahedra[t][i];
+        if (!ComputeInnerMatrix(probes, cell))
+            place.FailField("tetrahedra",
+                            "tetrahedron #" + std::to_string(t + 1) + " is flat (its four probes lie in one plane)");
+        probes.cells.push_back(cell);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const int32_t* v = cell.indices;
+            const Face face = SortedFace(v[(corner + 1) % 4], v[(corner + 2) % 4], v[(corner + 3) % 4]);
+            auto& sharing = faces[face];
+            sharing.emplace_back(int32_t(t), corner);
+            if (sharing.size() > 2)
+                place.FailField("tetrahedra", "tetrahedron #" + std::to_string(t + 1) + " shares the face of probes " +
+                                                  std::to_string(face[0]) + ", " + std::to_string(face[1]) + ", " +
+                                                  std::to_string(face[2]) + " with two other tetrahedra");
+        }
+    }
+    // Neighbours across shared faces; the other faces are the hull's.
+    struct HullFace
+    {
+        int32_t inner;
+        int32_t corners[3]; // wound so that (P2 - P0) × (P1 - P0) points out of the hull
+        Vec normal;         // unit, outwards
+    };
+    std::vector<HullFace> hull;
+    for (const auto& [face, sharing] : faces)
+    {
+        if (sharing.size() == 2)
+        {
+            probes.cells[sharing[0].first].neighbors[sharing[0].second] = sharing[1].first;
+            probes.cells[sharing[1].first].neighbors[sharing[1].second] = sharing[0].first;
+            continue;
+        }
+        const LightProbeCellDescription& inner = probes.cells[sharing[0].first];
+        const Vec opposite = ToVec(probes.positions[inner.indices[sharing[0].second]]);
+        HullFace hullFace{sharing[0].first, {face[0], face[1], face[2]}, {}};
+        Vec p0 = ToVec(probes.positions[face[0]]);
+        Vec n = Cross(ToVec(probes.positions[face[2]]) - p0, ToVec(probes.positions[face[1]]) - p0);
+        if (Dot(n, opposite - p0) > 0) // points inwards: swap two corners
+        {
+            std::swap(hullFace.corners[1], hullFace.corners[2]);
+            n = -1.0 * n;
+        }
+        hullFace.normal = (1.0 / Length(n)) * n;
+        hull.push_back(hullFace);
+    }
+    // Hull rays: the normalised sum of the outward normals of each hull probe's faces.
+    probes.hullRays.assign(probes.positions.size(), {0, 0, 0});
+    std::vector<Vec> sums(probes.positions.size());
+    for (const HullFace& face : hull)
+        for (int32_t corner : face.corners)
+            sums[corner] = sums[corner] + face.normal;
+    for (size_t probe = 0; probe < sums.size(); ++probe)
+    {
+        const double length = Length(sums[probe]);
+        if (length > 0)
+            probes.hullRays[probe] = {float(sums[probe].x / length), float(sums[probe].y / length),
+                                      float(sums[probe].z / length)};
+    }
+    // Outer cells after the inner ones; their side neighbours are the outer cells over the hull
+    // faces that share an edge with theirs.
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> edges; // sorted edge -> outer cells
+    const int32_t firstOuter = int32_t(probes.cells.size());
+    for (size_t h = 0; h < hull.size(); ++h)
+    {
+        const HullFace& face = hull[h];
+        LightProbeCellDescription cell;
+        for (int i = 0; i < 3; ++i)
+            cell.indices[i] = face.corners[i];
+        cell.neighbors[3] = face.inner;
+        ComputeOuterMatrix(probes, cell);
+        const int32_t outer = firstOuter + int32_t(h);
+        // The inner cell's hull face now leads to this outer cell.
+        LightProbeCellDescription& inner = probes.cells[face.inner];
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            const int32_t* v = inner.indices;
+            if (SortedFace(v[(corner + 1) % 4], v[(corner + 2) % 4], v[(corner + 3) % 4]) ==
+                SortedFace(face.corners[0], face.corners[1], face.corners[2]))
+                inner.neighbors[corner] = outer;
+        }
+        probes.cells.push_back(cell);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int32_t a = face.corners[(i + 1) % 3], b = face.corners[(i + 2) % 3];
+            edges[{std::min(a, b), std::max(a, b)}].push_back(outer);
+        }
+    }
+    for (size_t h = 0; h < hull.size(); ++h)
+    {
+        LightProbeCellDescription& cell = probes.cells[firstOuter + h];
+        for (int i = 0; i < 3; ++i)
+        {
+            const int32_t a = cell.indices[(i + 1) % 3], b = cell.indices[(i + 2) % 3];
+            for (int32_t other : edges[{std::min(a, b), std::max(a, b)}])
+                if (other != firstOuter + int32_t(h))
+                    cell.neighbors[i] = other;
+        }
+    }
+}
+} // namespace
+
+void ReadLightComponent(const json& component, const Place& place, LightComponentDescription& light)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "lightType", "color", "intensity", "range", "spotAngle", "renderMode", "cullingMask",
+               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution"});
+    light.enabled = ReadBool(component, "enabled", place, true);
+    light.type = ReadChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
+    if (const json* color = Find(component, "color"))
+    {
+        ReadNumbers(*color, "color", place, light.color, 4);
+        for (float channel : light.color)
+            if (channel < 0.0f)
+                place.FailField("color", "must not hold negative numbers");
+    }
+    light.intensity = ReadFloat(component, "intensity", place, light.intensity, 0, 8);
+    light.range = ReadFloat(component, "range", place, light.range, 0, 1e9);
+    light.spotAngle = ReadFloat(component, "spotAngle", place, light.spotAngle, 1, 179);
+    light.renderMode =
+        ReadChoice(component, "renderMode", place, 0, {{"auto", 0}, {"important", 1}, {"notImportant", 2}});
+    light.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, 0xFFFFFFFFll, 0, 0xFFFFFFFFll));
+    light.shadows = ReadChoice(component, "shadows", place, 0, {{"none", 0}, {"hard", 1}, {"soft", 2}});
+    light.shadowStrength = ReadFloat(component, "shadowStrength", place, light.shadowStrength, 0, 1);
+    light.shadowBias = ReadFloat(component, "shadowBias", place, light.shadowBias, 0, 10);
+    light.shadowNormalBias = ReadFloat(component, "shadowNormalBias", place, light.shadowNormalBias, 0, 3);
+    light.shadowResolution = int32_t(ReadInteger(component, "shadowResolution", place, -1, -1, 3));
+}
+
+void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDescription& probes)
+{
+    const Place place = scenePlace.Inside("light probes");
+    RequireObject(given, scenePlace, "'lightProbes'");
+    CheckKeys(given, place, {"positions", "coefficients", "tetrahedra"});
+    const json* positions = Find(given, "positions");
+    if (positions == nullptr || !positions->is_array() || positions->size() < 4)
+        place.FailField("positions", "must be an array of at least four [x, y, z] positions");
+    for (size_t i = 0; i < positions->size(); ++i)
+    {
+        std::array<float, 3> position;
+        ReadNumbers((*positions)[i], "positions", place.Inside("probe #" + std::to_string(i + 1)), position.data(), 3);
+        probes.positions.push_back(position);
+    }
+    const size_t count = probes.positions.size();
+    const json* coefficients = Find(given, "coefficients");
+    if (coefficients == nullptr || !coefficients->is_array() || coefficients->size() != count)
+        place.FailField("coefficients",
+                        "must be an array of " + std::to_string(count) + " records of 27 numbers (one per position)");
+    for (size_t i = 0; i < count; ++i)
+    {
+        std::array<float, 27> record;
+        ReadNumbers((*coefficients)[i], "coefficients", place.Inside("probe #" + std::to_string(i + 1)), record.data(),
+                    27);
+        probes.coefficients.push_back(record);
+    }
+    const json* tetrahedra = Find(given, "tetrahedra");
+    if (tetrahedra == nullptr || !tetrahedra->is_array() || tetrahedra->empty())
+        place.FailField("tetrahedra", "must be a non-empty array of [a, b, c, d] probe indices");
+    for (size_t t = 0; t < tetrahedra->size(); ++t)
+    {
+        const json& corners = (*tetrahedra)[t];
+        const std::string rule = "tetrahedron #" + std::to_string(t + 1) +
+                                 " must be four different probe indices from 0 to " + std::to_string(count - 1);
+        if (!corners.is_array() || corners.size() != 4)
+            place.FailField("tetrahedra", rule);
+        std::array<int32_t, 4> indices;
+        for (int i = 0; i < 4; ++i)
+        {
+            if (!corners[i].is_number_integer() || corners[i].get<int64_t>() < 0 ||
+                corners[i].get<int64_t>() >= int64_t(count))
+                place.FailField("tetrahedra", rule);
+            indices[i] = int32_t(corners[i].get<int64_t>());
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                if (indices[i] == indices[j])
+                    place.FailField("tetrahedra", rule);
+        probes.tetrahedra.push_back(indices);
+    }
+    BuildTetrahedralization(probes, place);
+}
+
+void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.Version(6);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kLightOwnerLinkFlags);
+    out.UInt8("m_Enabled", light.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Int("m_Type", light.type, kMetaStoredHint);
+    out.Color("m_Color", light.color, kMetaStoredHint);
+    out.Float("m_Intensity", light.intensity);
+    out.Float("m_Range", light.range, kMetaStoredHint);
+    out.Float("m_SpotAngle", light.spotAngle, kMetaStoredHint);
+    out.Float("m_CookieSize", 10.0f);
+    out.Begin("ShadowSettings", "m_Shadows");
+    out.Int("m_Type", light.shadows, kMetaStoredHint);
+    out.Int("m_Resolution", light.shadowResolution);
+    out.Float("m_Strength", light.shadowStrength);
+    out.Float("m_Bias", light.shadowBias);
+    out.Float("m_NormalBias", light.shadowNormalBias);
+    out.End();
+    out.PPtr("Texture", "m_Cookie", 0, 0);
+    out.Bool("m_DrawHalo", false, kMetaStoredHint);
+    out.Bool("m_ActuallyLightmapped", false, 0x800000u | kMetaInnerField);
+    out.Align();
+    out.PPtr("Flare", "m_Flare", 0, 0);
+    out.Int("m_RenderMode", light.renderMode);
+    out.Begin("BitField", "m_CullingMask");
+    out.Version(2);
+    out.UInt("m_Bits", light.cullingMask, kMetaBitField | kMetaInnerField);
+    out.End();
+    out.Int("m_Lightmapping", 4);
+    out.Float("m_BounceIntensity", 1.0f);
+}
+
+void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out)
+{
+    static const char* const kXYZ[3] = {"x", "y", "z"};
+    const auto writeVector = [&](const std::array<float, 3>& v) { out.Floats("Vector3f", "data", kXYZ, v.data(), 3); };
+    out.String("m_Name", name, kMetaInnerField);
+    out.Begin("LightProbeData", "m_Data");
+    out.Begin("ProbeSetTetrahedralization", "m_Tetrahedralization");
+    out.Array("vector", "m_Tetrahedra", probes.cells.size(), [&](size_t i) {
+        static const LightProbeCellDescription kDescribed;
+        const LightProbeCellDescription& cell = i == ObjectDataBuilder::kDescribeElement ? kDescribed : probes.cells[i];
+        static const char* const kIndices[4] = {"indices[0]", "indices[1]", "indices[2]", "indices[3]"};
+        static const char* const kNeighbors[4] = {"neighbors[0]", "neighbors[1]", "neighbors[2]", "neighbors[3]"};
+        static const char* const kElements[12] = {"e00", "e01", "e02", "e03", "e10", "e11",
+                                                  "e12", "e13", "e20", "e21", "e22", "e23"};
+        out.Begin("Tetrahedron", "data");
+        for (int k = 0; k < 4; ++k)
+            out.Int(kIndices[k], cell.indices[k]);
+        for (int k = 0; k < 4; ++k)
+            out.Int(kNeighbors[k], cell.neighbors[k]);
+        out.Floats("Matrix3x4f", "matrix", kElements, &cell.matrix[0][0], 12);
+        out.End();
+    });
+    out.Array("vector", "m_HullRays", probes.hullRays.size(), [&](size_t i) {
+        writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : probes.hullRays[i]);
+    });
+    out.End();
+    out.Array("vector", "m_ProbeSets", 0, [&](size_t) {
+        out.Begin("ProbeSetIndex", "data");
+        out.Hash128Zero("m_Hash");
+        out.Int("m_Offset", 0);
+        out.Int("m_Size", 0);
+        out.End();
+    });
+    out.Array("vector", "m_Positions", probes.positions.size(), [&](size_t i) {
+        writeVector(i == ObjectDataBuilder::kDescribeElement ? std::array<float, 3>{} : probes.positions[i]);
+    });
+    out.Array("map", "m_NonTetrahedralizedProbeSetIndexMap", 0, [&](size_t) {
+        out.Begin("pair", "data");
+        out.Hash128Zero("first");
+        out.Int("second", 0);
+        out.End();
+    });
+    out.End();
+    out.Array("vector", "m_BakedCoefficients", probes.coefficients.size(), [&](size_t i) {
+        static const std::array<float, 27> kDescribed = {};
+        static const std::vector<std::string> kNames = [] {
+            std::vector<std::string> names;
+            for (int k = 0; k < 27; ++k)
+                names.push_back(k < 10 ? "sh[ " + std::to_string(k) + "]" : "sh[" + std::to_string(k) + "]");
+            return names;
+        }();
+        static const std::vector<const char*> kNamePointers = [] {
+            std::vector<const char*> pointers;
+            for (const std::string& n : kNames)
+                pointers.push_back(n.c_str());
+            return pointers;
+        }();
+        const std::array<float, 27>& record =
+            i == ObjectDataBuilder::kDescribeElement ? kDescribed : probes.coefficients[i];
+        out.Floats("SphericalHarmonicsL2", "data", kNamePointers.data(), record.data(), 27);
+    });
+}

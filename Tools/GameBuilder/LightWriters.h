@@ -1,0 +1,77 @@
+#pragma once
+// Light components and a scene's light probes in a game description, and their stored layouts.
+//
+//   {"type": "Light", "lightType": "spot", "color": [1, 0.9, 0.8, 1], "intensity": 1.5,
+//    "range": 20, "spotAngle": 45, "renderMode": "important", "cullingMask": 4294967295,
+//    "shadows": "soft", "shadowStrength": 0.8, "shadowBias": 0.05, "shadowNormalBias": 0.4,
+//    "shadowResolution": -1, "enabled": true}
+//
+// "lightType" is "directional", "point" (the default) or "spot"; "renderMode" "auto" (the
+// default), "important" or "notImportant"; "shadows" "none" (the default), "hard" or "soft".
+// Values outside what the light keeps are faults (intensity 0-8, range 0 or more, spot angle
+// 1-179, shadow strength 0-1, bias 0-10, normal bias 0-3).
+//
+//   "lightProbes": {"positions": [[0, 0, 0], [1, 0, 0], ...],
+//                   "coefficients": [[27 numbers], ...],
+//                   "tetrahedra": [[0, 1, 2, 3], ...]}
+//
+// A scene's light probes: one coefficient record per position (27 numbers: red, green, blue, nine
+// each), and the tetrahedra between the probes, given by their four probe indices. The builder
+// does not tetrahedralise the positions itself: it takes the given tetrahedra, refuses flat ones
+// and faces shared by more than two, and computes the rest of the stored tetrahedralisation: each
+// cell's barycentric matrix, the neighbours across its faces, an outer cell on every hull face
+// (the faces no other tetrahedron shares) with its equation, and a hull ray for every hull probe
+// (the normalised sum of its hull faces' outward normals). The asset, named after the scene, is
+// stored in the scene's file after its objects.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+
+struct LightComponentDescription
+{
+    bool enabled = true;
+    int32_t type = 2; // 0 spot, 1 directional, 2 point
+    float color[4] = {1, 1, 1, 1};
+    float intensity = 1.0f;
+    float range = 10.0f;
+    float spotAngle = 30.0f;
+    int32_t renderMode = 0;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int32_t shadows = 0; // 0 none, 1 hard, 2 soft
+    int32_t shadowResolution = -1;
+    float shadowStrength = 1.0f;
+    float shadowBias = 0.05f;
+    float shadowNormalBias = 0.4f;
+};
+
+// One cell of the stored tetrahedralisation.
+struct LightProbeCellDescription
+{
+    int32_t indices[4] = {0, 0, 0, 0};
+    int32_t neighbors[4] = {-1, -1, -1, -1};
+    float matrix[3][4] = {};
+};
+
+struct LightProbesDescription
+{
+    std::vector<std::array<float, 3>> positions;
+    std::vector<std::array<float, 27>> coefficients;
+    std::vector<std::array<int32_t, 4>> tetrahedra;
+    // Computed from the above when read.
+    std::vector<LightProbeCellDescription> cells;
+    std::vector<std::array<float, 3>> hullRays; // one per probe (zero for inner probes)
+};
+
+// place names the component ("scene 'Main', object 'Lamp', component Light").
+void ReadLightComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                        LightComponentDescription& light);
+// place names the scene; the fault names the field ("field 'tetrahedra': tetrahedron #2 is flat").
+void ReadLightProbes(const DescriptionReading::json& given, const DescriptionReading::Place& place,
+                     LightProbesDescription& probes);
+// The stored layout of the light component, owned by the game object at gameObjectPathID.
+void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, ObjectDataBuilder& out);
+void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out);
