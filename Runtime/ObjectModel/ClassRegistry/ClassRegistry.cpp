@@ -317,7 +317,11 @@ void RegisterClass_Behaviour();
 void RegisterClass_GameManager();
 void RegisterClass_InputManager();
 void RegisterClass_EditorExtension();
+namespace PlaceholderRendering
+{
 void RegisterClass_Camera();
+void RegisterClass_QualitySettings();
+} // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_MeshRenderer();
 void RegisterClass_Renderer();
@@ -329,7 +333,6 @@ namespace PlaceholderMeshes
 void RegisterClass_Mesh();
 }
 void RegisterClass_Skybox();
-void RegisterClass_QualitySettings();
 void RegisterClass_Shader();
 void RegisterClass_TextAsset();
 void RegisterClass_ComputeShader();
@@ -425,7 +428,7 @@ void RegisterCoreClasses()
     RegisterClass_GameManager();
     RegisterClass_InputManager();
     RegisterClass_EditorExtension();
-    RegisterClass_Camera();
+    CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
     RegisterClass_Material();
     RegisterClass_MeshRenderer();
     RegisterClass_Renderer();
@@ -438,7 +441,8 @@ void RegisterCoreClasses()
     RegisterClass_OcclusionPortal();
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
-    RegisterClass_QualitySettings();
+    CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
+                                                      : &PlaceholderRendering::RegisterClass_QualitySettings);
     RegisterClass_Shader();
     RegisterClass_TextAsset();
     RegisterClass_ComputeShader();

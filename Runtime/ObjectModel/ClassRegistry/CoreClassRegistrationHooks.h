@@ -3,8 +3,8 @@
 // in their place among the 79 (the order decides the order of the classes' initialise and
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses, RegisterMeshesCoreClasses,
-// RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its
-// classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
+// RegisterRenderingCoreClasses, RegisterDelayedCallClasses, RegisterPlayerManagerClasses, RegisterPlayerCoreClasses)
+// puts its classes' RegisterClass_ functions here before RegisterAllCoreClasses runs. An empty entry leaves its class
 // unregistered, so a program that stands on the object model alone has only the object model's classes.
 // The texture family (the textures library, RegisterTextureClasses): every class derived from the
 // texture base is handed in together, so that no stand-in derives from a texture base of
@@ -43,6 +43,10 @@ struct CoreClassRegistrationHooks
     TextureClassRegistrationHooks textures;
     // The mesh asset (the meshes library; empty: a stand-in class).
     void (*registerMesh)();
+    // The camera and the quality settings (the rendering library, RegisterRenderingCoreClasses;
+    // empty: stand-in classes).
+    void (*registerCamera)();
+    void (*registerQualitySettings)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.
