@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Textures/Texture.h"
 
 void RegisterPlayerCoreClasses()
@@ -12,4 +13,5 @@ void RegisterPlayerCoreClasses()
     RegisterDelayedCallClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();
+    RegisterRenderingCoreClasses();
 }

@@ -116,6 +116,12 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
 
+void Camera::MainThreadCleanup()
+{
+    GetRenderManager().RemoveCamera(this);
+    Super::MainThreadCleanup();
+}
+
 void Camera::ReAddToManager()
 {
     RenderManager& manager = GetRenderManager();

@@ -82,6 +82,8 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void AddToManager() override;
     void RemoveFromManager() override;
+    // Leaves the camera list, wherever the camera still is in it.
+    void MainThreadCleanup() override;
 
     // --- Plain accessors ---
     float GetFov() const { return m_FieldOfView; }

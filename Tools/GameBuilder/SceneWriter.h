@@ -45,6 +45,7 @@ struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
+    std::vector<int64_t> cameras; // 0 for an object without a camera
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);
