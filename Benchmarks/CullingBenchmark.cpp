@@ -4,8 +4,9 @@
 //
 // - BM_PlainSSELoop: the yardstick, a hand-written SSE loop testing each box against the six
 //   planes at once (four planes in one register, two in a second), writing survivors' indices.
-// - BM_CullFiltersOneThread: the culling job's own work over the whole list on one thread:
-//   the layer and LOD filter, the prepared-plane box test and the layer distance test.
+// - BM_CullFiltersOneThread: the culling job's own work over the whole list on one thread
+//   (CullRendererRange): the layer and LOD filter, the prepared-plane box test and the layer
+//   distance test in one pass.
 // - BM_CullScene/workers: the whole pass (ranges, combine, collect, transform copy) with a job
 //   queue of 1, 2, 4 and 8 workers (0 runs it on the calling thread alone).
 #include <benchmark/benchmark.h>

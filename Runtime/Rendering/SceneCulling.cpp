@@ -49,12 +49,7 @@ void CullRangeJob(void* userData, unsigned index)
     JobRange& range = job.ranges[index];
     const SceneCullingParameters& parameters = *job.parameters;
     int32_t* indices = job.output->indices + range.start;
-    // Every index of the range, then the filters compact them in place, keeping their order.
-    for (int i = 0; i < range.count; ++i)
-        indices[i] = range.start + i;
-    int count = FilterVisibleByLayerAndLOD(parameters, job.data.nodes, indices, range.count);
-    count = CullNodesAgainstPlanes(parameters, job.data.bounds, indices, count);
-    count = CullIndexListByLayerDistance(parameters, job.data.nodes, job.data.bounds, indices, count);
+    int count = CullRendererRange(parameters, job.data.nodes, job.data.bounds, range.start, range.count, indices);
     if (parameters.customCullCallback != nullptr)
     {
         IndexList list;
@@ -156,6 +151,42 @@ int CullNodesAgainstPlanes(const CullingParameters& parameters, const AABB* boun
     for (int i = 0; i < count; ++i)
         if (IntersectAABBOptimizedPlanes(bounds[indices[i]], parameters.preparedPlanes, parameters.preparedPlaneCount))
             indices[kept++] = indices[i];
+    return kept;
+}
+
+int CullRendererRange(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, int start,
+                      int count, int32_t* output)
+{
+    const int mode = parameters.layerCullMode;
+    const bool layerDistances = mode == kLayerCullPlanar || mode == kLayerCullSpherical;
+    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
+    int kept = 0;
+    for (int index = start; index < start + count; ++index)
+    {
+        const SceneNode& node = nodes[index];
+        const int layer = node.layer & 31;
+        if ((parameters.cullingMask & (1u << layer)) == 0 || node.renderer == nullptr || node.disabled ||
+            !LODLevelActive(parameters, node))
+            continue;
+        const AABB& box = bounds[index];
+        if (!IntersectAABBOptimizedPlanes(box, parameters.preparedPlanes, parameters.preparedPlaneCount))
+            continue;
+        if (layerDistances)
+        {
+            const float distance = parameters.layerCullDistances[layer];
+            if (mode == kLayerCullPlanar)
+            {
+                const Plane plane(farNormal, distance);
+                if (!IntersectAABBPlaneBounds(box, &plane, 1))
+                    continue;
+            }
+            else if (distance != 0.0f && SqrMagnitude(box.GetCenter() - parameters.position) > distance * distance)
+            {
+                continue;
+            }
+        }
+        output[kept++] = index;
+    }
     return kept;
 }
 

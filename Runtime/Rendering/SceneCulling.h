@@ -191,6 +191,10 @@ int FilterVisibleByLayerAndLOD(const SceneCullingParameters& parameters, const S
                                int count);
 // Keeps, in order, the indices whose box passes the prepared planes.
 int CullNodesAgainstPlanes(const CullingParameters& parameters, const AABB* bounds, int32_t* indices, int count);
+// The three tests above in one pass over the nodes start .. start + count - 1 (what a culling
+// job does with its range): writes the survivors' indices in order and returns their number.
+int CullRendererRange(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, int start,
+                      int count, int32_t* output);
 // Keeps, in order, the indices their layer's cull distance allows.
 int CullIndexListByLayerDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
                                  int32_t* indices, int count);
