@@ -4,6 +4,7 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -16,4 +17,5 @@ void RegisterPlayerCoreClasses()
     RegisterMeshesCoreClasses();
     RegisterShaderClasses();
     RegisterLightingCoreClasses();
+    RegisterRenderingCoreClasses();
 }

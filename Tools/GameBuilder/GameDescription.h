@@ -111,6 +111,28 @@ struct ScriptComponentDescription
     std::string FullClassName() const { return nameSpace.empty() ? className : nameSpace + "." + className; }
 };
 
+// A camera component, with the values a new camera has.
+struct CameraDescription
+{
+    bool enabled = true;
+    uint32_t clearFlags = 1; // 1 skybox, 2 solid colour, 3 depth only, 4 nothing
+    float backgroundColor[4] = {49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
+    float viewport[4] = {0, 0, 1, 1}; // x, y, width, height in 0..1 of the target
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+    float fieldOfView = 60.0f;
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    float depth = 0.0f;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int32_t renderingPath = -1; // -1 the player's, 0 to 3
+    uint32_t targetDisplay = 0;
+    bool hdr = false;
+    bool occlusionCulling = true;
+    float stereoConvergence = 10.0f;
+    float stereoSeparation = 0.022f;
+};
+
 struct GameObjectDescription
 {
     std::string name;
@@ -122,6 +144,8 @@ struct GameObjectDescription
     float rotation[4] = {0, 0, 0, 1}; // quaternion x, y, z, w
     float scale[3] = {1, 1, 1};
     std::vector<ScriptComponentDescription> scripts;
+    bool hasCamera = false; // stored after the transform, before the scripts
+    CameraDescription camera;
     std::vector<LightComponentDescription> lights; // after the scripts among its components
 };
 
@@ -197,6 +221,40 @@ struct RenderTextureAssetDescription
     int wrapMode = 1;   // 0 repeat, 1 clamp
 };
 
+// One quality level, in the stored order of its fields.
+struct QualityLevelDescription
+{
+    std::string name;
+    int32_t pixelLightCount = 0;
+    int32_t shadows = 0;
+    int32_t shadowResolution = 0;
+    int32_t shadowProjection = 1;
+    int32_t shadowCascades = 1;
+    float shadowDistance = 15.0f;
+    float shadowCascade2Split = 1.0f / 3.0f;
+    float shadowCascade4Split[3] = {0.06666667f, 0.2f, 0.46666667f};
+    int32_t blendWeights = 1;
+    int32_t textureQuality = 1;
+    int32_t anisotropicTextures = 0;
+    int32_t antiAliasing = 0;
+    bool softParticles = false;
+    bool softVegetation = false;
+    bool realtimeReflectionProbes = false;
+    bool billboardsFaceCameraPosition = false;
+    int32_t vSyncCount = 0;
+    float lodBias = 0.3f;
+    int32_t maximumLODLevel = 0;
+    int32_t particleRaycastBudget = 4;
+};
+
+// The quality levels and the one the game starts on; without a "quality" entry, the six
+// default levels ("Fastest" to "Fantastic") starting on the last.
+struct QualityDescription
+{
+    std::vector<QualityLevelDescription> levels;
+    int32_t current = 0;
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -215,4 +273,5 @@ struct GameDescription
     std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
     std::vector<ShaderAssetDescription> shaders;               // after the render textures
     std::vector<SpriteAssetDescription> sprites;               // after the shaders
+    QualityDescription quality;
 };

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <sstream>
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -106,6 +107,49 @@ void ReadTransform(const json& component, const Place& place, GameObjectDescript
         ReadNumbers(*value, "scale", place, object.scale, 3);
 }
 
+void ReadCamera(const json& component, const Place& place, CameraDescription& camera)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "clearFlags", "backgroundColor", "viewport", "near", "far", "fieldOfView",
+               "orthographic", "orthographicSize", "depth", "cullingMask", "renderingPath", "targetDisplay", "hdr",
+               "occlusionCulling", "stereoConvergence", "stereoSeparation"});
+    camera.enabled = ReadBool(component, "enabled", place, camera.enabled);
+    if (const json* flags = Find(component, "clearFlags"))
+    {
+        static const char* const kNames[] = {"skybox", "solidColor", "depthOnly", "nothing"};
+        const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+        const std::string name = flags->is_string() ? flags->get<std::string>() : std::string();
+        const auto found = std::find(names.begin(), names.end(), name);
+        if (found == names.end())
+            place.FailField("clearFlags", "must be \"skybox\", \"solidColor\", \"depthOnly\" or \"nothing\"" +
+                                              DidYouMean(name, names));
+        camera.clearFlags = uint32_t(found - names.begin()) + 1;
+    }
+    if (const json* value = Find(component, "backgroundColor"))
+        ReadNumbers(*value, "backgroundColor", place, camera.backgroundColor, 4);
+    if (const json* value = Find(component, "viewport"))
+    {
+        ReadNumbers(*value, "viewport", place, camera.viewport, 4);
+        if (camera.viewport[2] <= 0 || camera.viewport[3] <= 0)
+            place.FailField("viewport", "must have a positive width and height ([x, y, width, height] in 0..1)");
+    }
+    camera.orthographic = ReadBool(component, "orthographic", place, camera.orthographic);
+    camera.nearClip = ReadFloat(component, "near", place, camera.nearClip, camera.orthographic ? -1.0e6 : 0.01, 1.0e6);
+    camera.farClip = ReadFloat(component, "far", place, camera.farClip, -1.0e6, 1.0e6);
+    if (camera.farClip < camera.nearClip + 0.01f)
+        place.FailField("far", "must be at least 0.01 beyond 'near'");
+    camera.fieldOfView = ReadFloat(component, "fieldOfView", place, camera.fieldOfView, 0.00001, 179);
+    camera.orthographicSize = ReadFloat(component, "orthographicSize", place, camera.orthographicSize, 0.00001, 1.0e6);
+    camera.depth = ReadFloat(component, "depth", place, camera.depth, -1.0e6, 1.0e6);
+    camera.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, camera.cullingMask, 0, 0xFFFFFFFFll));
+    camera.renderingPath = int32_t(ReadInteger(component, "renderingPath", place, camera.renderingPath, -1, 3));
+    camera.targetDisplay = uint32_t(ReadInteger(component, "targetDisplay", place, camera.targetDisplay, 0, 7));
+    camera.hdr = ReadBool(component, "hdr", place, camera.hdr);
+    camera.occlusionCulling = ReadBool(component, "occlusionCulling", place, camera.occlusionCulling);
+    camera.stereoConvergence = ReadFloat(component, "stereoConvergence", place, camera.stereoConvergence, 0, 1.0e6);
+    camera.stereoSeparation = ReadFloat(component, "stereoSeparation", place, camera.stereoSeparation, 0, 1.0e6);
+}
+
 void ReadGameObject(const json& given, const GameDescription& game, const SceneDescription& scene,
                     const Place& scenePlace, GameObjectDescription& object)
 {
@@ -152,7 +196,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             const std::string type =
                 ReadString(component, "type",
                            place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
-                                                                       sawTransform + 1)),
+                                                                       sawTransform + object.hasCamera + 1)),
                            true);
             if (type == "Transform")
             {
@@ -171,6 +215,14 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadScriptComponent(component, place.Inside("component " + label), script);
                 object.scripts.push_back(script);
             }
+            else if (type == "Camera")
+            {
+                const Place componentPlace = place.Inside("component Camera");
+                if (object.hasCamera)
+                    componentPlace.Fail("a game object has at most one Camera");
+                object.hasCamera = true;
+                ReadCamera(component, componentPlace, object.camera);
+            }
             else if (type == "Light")
             {
                 LightComponentDescription light;
@@ -179,7 +231,9 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             }
             else
             {
-                place.Fail("component type '" + type + "' is not one the builder writes (Transform, Script or Light)");
+                place.Fail("component type '" + type +
+                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
             }
         }
     }
@@ -335,13 +389,129 @@ void ReadTextAssets(const json& assets, GameDescription& game)
     }
 }
 
+QualityLevelDescription DefaultQualityLevel(int level)
+{
+    const QualitySetting setting = QualitySettings::GetDefaultLevel(QualitySettings::DefaultLevel(level));
+    QualityLevelDescription out;
+    out.name = setting.name.c_str();
+    out.pixelLightCount = setting.pixelLightCount;
+    out.shadows = setting.shadows;
+    out.shadowResolution = setting.shadowResolution;
+    out.shadowProjection = setting.shadowProjection;
+    out.shadowCascades = setting.shadowCascades;
+    out.shadowDistance = setting.shadowDistance;
+    out.shadowCascade2Split = setting.shadowCascade2Split;
+    out.shadowCascade4Split[0] = setting.shadowCascade4Split.x;
+    out.shadowCascade4Split[1] = setting.shadowCascade4Split.y;
+    out.shadowCascade4Split[2] = setting.shadowCascade4Split.z;
+    out.blendWeights = setting.blendWeights;
+    out.textureQuality = setting.textureQuality;
+    out.anisotropicTextures = setting.anisotropicTextures;
+    out.antiAliasing = setting.antiAliasing;
+    out.softParticles = setting.softParticles;
+    out.softVegetation = setting.softVegetation;
+    out.realtimeReflectionProbes = setting.realtimeReflectionProbes;
+    out.billboardsFaceCameraPosition = setting.billboardsFaceCameraPosition;
+    out.vSyncCount = setting.vSyncCount;
+    out.lodBias = setting.lodBias;
+    out.maximumLODLevel = setting.maximumLODLevel;
+    out.particleRaycastBudget = setting.particleRaycastBudget;
+    return out;
+}
+
+// One of 1, 2 or 4 (cascades, skin weights), or one of 0, 2, 4 or 8 (anti-aliasing samples).
+int32_t ReadChoice(const json& object, const char* key, const Place& place, int32_t fallback,
+                   std::initializer_list<int32_t> allowed, const char* rule)
+{
+    const int32_t value = int32_t(ReadInteger(object, key, place, fallback, INT32_MIN, INT32_MAX));
+    if (std::find(allowed.begin(), allowed.end(), value) == allowed.end())
+        place.FailField(key, rule);
+    return value;
+}
+
+void ReadQuality(const json& given, GameDescription& game)
+{
+    const Place place("'quality'");
+    RequireObject(given, place, "'quality'");
+    CheckKeys(given, place, {"levels", "current"});
+    const json* levels = Find(given, "levels");
+    if (levels == nullptr || !levels->is_array() || levels->empty())
+        place.FailField("levels", "must be a non-empty array of quality levels");
+    game.quality.levels.clear();
+    for (const json& level : *levels)
+    {
+        const Place numbered = place.Inside("level #" + std::to_string(game.quality.levels.size() + 1));
+        RequireObject(level, numbered, "every quality level");
+        QualityLevelDescription out;
+        out.name = ReadString(level, "name", numbered, true);
+        const Place at = place.Inside("level '" + out.name + "'");
+        for (const QualityLevelDescription& earlier : game.quality.levels)
+            if (earlier.name == out.name)
+                at.FailField("name", "is the name of an earlier level");
+        CheckKeys(level, at,
+                  {"name",
+                   "pixelLightCount",
+                   "shadows",
+                   "shadowResolution",
+                   "shadowProjection",
+                   "shadowCascades",
+                   "shadowDistance",
+                   "shadowCascade2Split",
+                   "shadowCascade4Split",
+                   "blendWeights",
+                   "textureQuality",
+                   "anisotropicTextures",
+                   "antiAliasing",
+                   "softParticles",
+                   "softVegetation",
+                   "realtimeReflectionProbes",
+                   "billboardsFaceCameraPosition",
+                   "vSyncCount",
+                   "lodBias",
+                   "maximumLODLevel",
+                   "particleRaycastBudget"});
+        out.pixelLightCount = int32_t(ReadInteger(level, "pixelLightCount", at, out.pixelLightCount, 0, 1000));
+        out.shadows = int32_t(ReadInteger(level, "shadows", at, out.shadows, 0, 2));
+        out.shadowResolution = int32_t(ReadInteger(level, "shadowResolution", at, out.shadowResolution, 0, 3));
+        out.shadowProjection = int32_t(ReadInteger(level, "shadowProjection", at, out.shadowProjection, 0, 1));
+        out.shadowCascades =
+            ReadChoice(level, "shadowCascades", at, out.shadowCascades, {1, 2, 4}, "must be 1, 2 or 4");
+        out.shadowDistance = ReadFloat(level, "shadowDistance", at, out.shadowDistance, 0, 1.0e6);
+        out.shadowCascade2Split = ReadFloat(level, "shadowCascade2Split", at, out.shadowCascade2Split, 0, 1);
+        if (const json* splits = Find(level, "shadowCascade4Split"))
+        {
+            ReadNumbers(*splits, "shadowCascade4Split", at, out.shadowCascade4Split, 3);
+            for (float split : out.shadowCascade4Split)
+                if (split < 0 || split > 1)
+                    at.FailField("shadowCascade4Split", "must hold three numbers from 0 to 1");
+        }
+        out.blendWeights = ReadChoice(level, "blendWeights", at, out.blendWeights, {1, 2, 4}, "must be 1, 2 or 4");
+        out.textureQuality = int32_t(ReadInteger(level, "textureQuality", at, out.textureQuality, 0, 10));
+        out.anisotropicTextures = int32_t(ReadInteger(level, "anisotropicTextures", at, out.anisotropicTextures, 0, 3));
+        out.antiAliasing =
+            ReadChoice(level, "antiAliasing", at, out.antiAliasing, {0, 2, 4, 8}, "must be 0, 2, 4 or 8");
+        out.softParticles = ReadBool(level, "softParticles", at, out.softParticles);
+        out.softVegetation = ReadBool(level, "softVegetation", at, out.softVegetation);
+        out.realtimeReflectionProbes = ReadBool(level, "realtimeReflectionProbes", at, out.realtimeReflectionProbes);
+        out.billboardsFaceCameraPosition =
+            ReadBool(level, "billboardsFaceCameraPosition", at, out.billboardsFaceCameraPosition);
+        out.vSyncCount = int32_t(ReadInteger(level, "vSyncCount", at, out.vSyncCount, 0, 2));
+        out.lodBias = ReadFloat(level, "lodBias", at, out.lodBias, 0, 1.0e6);
+        out.maximumLODLevel = int32_t(ReadInteger(level, "maximumLODLevel", at, out.maximumLODLevel, 0, 7));
+        out.particleRaycastBudget =
+            int32_t(ReadInteger(level, "particleRaycastBudget", at, out.particleRaycastBudget, INT32_MIN, INT32_MAX));
+        game.quality.levels.push_back(out);
+    }
+    game.quality.current = int32_t(ReadInteger(given, "current", place, 0, 0, int64_t(game.quality.levels.size()) - 1));
+}
+
 void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "scenes"});
+               "renderTextures", "shaders", "sprites", "quality", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -373,6 +543,12 @@ void ReadGame(const json& root, GameDescription& game)
         ReadShaderAssets(*shaders, game);
     if (const json* sprites = Find(root, "sprites"))
         ReadSpriteDescriptions(*sprites, game);
+    game.quality.levels.clear();
+    for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
+        game.quality.levels.push_back(DefaultQualityLevel(level));
+    game.quality.current = QualitySettings::kFantastic;
+    if (const json* quality = Find(root, "quality"))
+        ReadQuality(*quality, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

@@ -203,3 +203,39 @@ void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDa
     }
     out.Align();
 }
+
+void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& out)
+{
+    out.Version(5);
+    out.Int("m_CurrentQuality", quality.current);
+    out.Array("vector", "m_QualitySettings", quality.levels.size(), [&](size_t i) {
+        const QualityLevelDescription level = i < quality.levels.size() ? quality.levels[i] : QualityLevelDescription();
+        out.Begin("QualitySetting", "data");
+        out.Version(2);
+        out.String("name", level.name);
+        out.Int("pixelLightCount", level.pixelLightCount);
+        out.Int("shadows", level.shadows);
+        out.Int("shadowResolution", level.shadowResolution);
+        out.Int("shadowProjection", level.shadowProjection);
+        out.Int("shadowCascades", level.shadowCascades);
+        out.Float("shadowDistance", level.shadowDistance);
+        out.Float("shadowCascade2Split", level.shadowCascade2Split);
+        out.Vector3("shadowCascade4Split", level.shadowCascade4Split);
+        out.Int("blendWeights", level.blendWeights);
+        out.Int("textureQuality", level.textureQuality);
+        out.Int("anisotropicTextures", level.anisotropicTextures);
+        out.Int("antiAliasing", level.antiAliasing);
+        out.Bool("softParticles", level.softParticles);
+        out.Bool("softVegetation", level.softVegetation);
+        out.Bool("realtimeReflectionProbes", level.realtimeReflectionProbes);
+        out.Bool("billboardsFaceCameraPosition", level.billboardsFaceCameraPosition);
+        out.Align();
+        out.Int("vSyncCount", level.vSyncCount);
+        out.Float("lodBias", level.lodBias);
+        out.Int("maximumLODLevel", level.maximumLODLevel);
+        out.Int("particleRaycastBudget", level.particleRaycastBudget);
+        out.Align();
+        out.End();
+    });
+    out.Int("m_StrippedMaximumLODLevel", 0);
+}

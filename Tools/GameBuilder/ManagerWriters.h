@@ -1,7 +1,7 @@
 #pragma once
 // The global managers of "mainData" whose fields the game sets, each described field by field
 // in its stored layout: the player settings, the time manager, the build settings, the tag
-// manager and the scripting manager. The other global managers are stored empty.
+// manager, the scripting manager and the quality settings. The other global managers are stored empty.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out);
 void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vector<std::string>& assemblies,
                       ObjectDataBuilder& out);
 void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out);
+void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& out);
 
 // The path a scene is listed under in the build settings.
 std::string ScenePathInBuildSettings(const std::string& sceneName);

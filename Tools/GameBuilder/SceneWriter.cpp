@@ -32,6 +32,8 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
             script = next++;
     }
     for (const GameObjectDescription& object : scene.objects)
+        layout.cameras.push_back(object.hasCamera ? next++ : 0);
+    for (const GameObjectDescription& object : scene.objects)
     {
         layout.lights.emplace_back();
         for (size_t light = 0; light < object.lights.size(); ++light)
@@ -62,23 +64,26 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
+// The components in the game object's order: the transform, the camera, the scripts, the lights.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
-                     const std::vector<int64_t>& scripts, const std::vector<int64_t>& lights, ObjectDataBuilder& out)
+                     const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
+                     ObjectDataBuilder& out)
 {
     out.Version(4);
-    const size_t componentCount = 1 + object.scripts.size() + object.lights.size();
+    std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
+    if (camera != 0)
+        components.emplace_back(kClassIDCamera, camera);
+    for (int64_t script : scripts)
+        components.emplace_back(kClassIDMonoBehaviour, script);
+    for (int64_t light : lights)
+        components.emplace_back(kClassIDLight, light);
     out.Array(
-        "vector", "m_Component", componentCount,
+        "vector", "m_Component", components.size(),
         [&](size_t i) {
-            const bool isTransform = i == 0 || i == ObjectDataBuilder::kDescribeElement;
-            const bool isLight = !isTransform && i > scripts.size();
+            const bool describing = i == ObjectDataBuilder::kDescribeElement;
             out.Begin("pair", "data");
-            out.Int("first", isTransform ? kClassIDTransform : isLight ? kClassIDLight : kClassIDMonoBehaviour);
-            const int64_t component = i == ObjectDataBuilder::kDescribeElement ? 0
-                                      : i == 0                                 ? pathID + 1
-                                      : isLight                                ? lights[i - 1 - scripts.size()]
-                                                                               : scripts[i - 1];
-            out.PPtr("Component", "second", 0, component);
+            out.Int("first", describing ? kClassIDTransform : components[i].first);
+            out.PPtr("Component", "second", 0, describing ? 0 : components[i].second);
             out.End();
         },
         kOwnerLinkFlags);
@@ -107,6 +112,42 @@ void WriteTransform(const SceneDescription& scene, size_t index, const SceneLayo
         [&](size_t i) { out.PPtr("Transform", "data", 0, i < children.size() ? children[i] : 0); }, kOwnerLinkFlags);
     const int64_t father = object.parent < 0 ? 0 : layout.gameObjects[size_t(object.parent)] + 1;
     out.PPtr("Transform", "m_Father", 0, father, kMetaOwnerLink | kMetaInnerField);
+}
+
+void WriteCamera(const CameraDescription& camera, int64_t gameObject, ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObject, kOwnerLinkFlags);
+    out.UInt8("m_Enabled", camera.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Version(2);
+    out.UInt("m_ClearFlags", camera.clearFlags, kMetaStoredHint);
+    out.Color("m_BackGroundColor", camera.backgroundColor, kMetaStoredHint);
+    out.Begin("Rectf", "m_NormalizedViewPortRect");
+    out.Version(2);
+    out.Float("x", camera.viewport[0]);
+    out.Float("y", camera.viewport[1]);
+    out.Float("width", camera.viewport[2]);
+    out.Float("height", camera.viewport[3]);
+    out.End();
+    out.Float("near clip plane", camera.nearClip);
+    out.Float("far clip plane", camera.farClip);
+    out.Float("field of view", camera.fieldOfView, kMetaStoredHint);
+    out.Bool("orthographic", camera.orthographic);
+    out.Align();
+    out.Float("orthographic size", camera.orthographicSize);
+    out.Float("m_Depth", camera.depth);
+    out.Begin("BitField", "m_CullingMask");
+    out.Version(2);
+    out.UInt("m_Bits", camera.cullingMask, kMetaBitField | kMetaInnerField);
+    out.End();
+    out.Int("m_RenderingPath", camera.renderingPath);
+    out.PPtr("RenderTexture", "m_TargetTexture", 0, 0);
+    out.UInt("m_TargetDisplay", camera.targetDisplay);
+    out.Bool("m_HDR", camera.hdr);
+    out.Bool("m_OcclusionCulling", camera.occlusionCulling);
+    out.Align();
+    out.Float("m_StereoConvergence", camera.stereoConvergence);
+    out.Float("m_StereoSeparation", camera.stereoSeparation);
 }
 
 void WriteScriptComponent(const ScriptComponentDescription& script, int64_t gameObject, int32_t scriptsFileIndex,
@@ -183,8 +224,15 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         const int64_t gameObject = layout.gameObjects[index];
         {
             ObjectDataBuilder out("GameObject");
-            WriteGameObject(game, object, gameObject, layout.scripts[index], layout.lights[index], out);
+            WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
+                            layout.lights[index], out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
+        }
+        if (object.hasCamera)
+        {
+            ObjectDataBuilder out("Camera");
+            WriteCamera(object.camera, gameObject, out);
+            AddBuiltObject(file, layout.cameras[index], kClassIDCamera, out, kClassIDCamera);
         }
         {
             ObjectDataBuilder out("Transform");

@@ -45,7 +45,8 @@ struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
-    std::vector<std::vector<int64_t>> lights; // after every script component
+    std::vector<int64_t> cameras;             // 0 for an object without a camera
+    std::vector<std::vector<int64_t>> lights; // after every camera
     int64_t lightProbes = 0;                  // after the lights, when the scene has probes
     int64_t end = 0;
 };

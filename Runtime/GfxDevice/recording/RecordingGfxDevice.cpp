@@ -152,6 +152,49 @@ template<class... Args> void RecordingGfxDevice::Add(const char* operation, cons
     calls.push_back(std::move(line));
 }
 
+void RecordingGfxDevice::SetRecordBuiltinValues(bool record)
+{
+    m_RecordBuiltinValues = record;
+    m_RecordedBuiltins = GetBuiltinParamValues();
+}
+
+void RecordingGfxDevice::AddChangedBuiltinValues()
+{
+    if (!m_RecordBuiltinValues)
+        return;
+    const BuiltinShaderParamValues& current = GetBuiltinParamValues();
+    for (int i = 0; i < kBuiltinVectorCount; ++i)
+        if (std::memcmp(&current.vectors[i], &m_RecordedBuiltins.vectors[i], sizeof(Vector4f)) != 0)
+            Add("BuiltinVector", i, current.vectors[i]);
+    for (int i = 0; i < kBuiltinMatrixCount; ++i)
+        if (std::memcmp(&current.matrices[i], &m_RecordedBuiltins.matrices[i], sizeof(Matrix4x4f)) != 0)
+            Add("BuiltinMatrix", i, current.matrices[i]);
+    m_RecordedBuiltins = current;
+}
+
+std::vector<std::string> RecordingGfxDevice::CallsOf(std::initializer_list<const char*> operations) const
+{
+    std::vector<std::string> result;
+    for (const std::string& line : calls)
+    {
+        const std::string operation = line.substr(0, line.find(' '));
+        for (const char* wanted : operations)
+            if (operation == wanted)
+            {
+                result.push_back(line);
+                break;
+            }
+    }
+    return result;
+}
+
+std::vector<std::string> RecordingGfxDevice::TakeCalls()
+{
+    std::vector<std::string> result;
+    result.swap(calls);
+    return result;
+}
+
 void RecordingGfxDevice::InvalidateState()
 {
     NullGfxDevice::InvalidateState();
@@ -437,6 +480,7 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indices, const VertexStreamSou
         line += " " + Name(streams[i].buffer) + "/" + std::to_string(streams[i].stride);
     for (int i = 0; i < rangeCount; ++i)
         line += " " + Hex(&ranges[i], sizeof(DrawBuffersRange));
+    AddChangedBuiltinValues();
     Add("DrawBuffers", Name(indices), line, Name(decl), channels);
     for (int i = 0; i < rangeCount; ++i)
     {
@@ -627,6 +671,7 @@ void RecordingGfxDevice::InsertCustomMarker(int eventId) { Add("InsertCustomMark
 void RecordingGfxDevice::SetStereoTarget(int eye) { Add("SetStereoTarget", eye); }
 void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
+    AddChangedBuiltinValues();
     Add("DrawNullGeometry", int(topology), vertexCount, instanceCount);
 }
 

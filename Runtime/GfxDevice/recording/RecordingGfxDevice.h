@@ -9,10 +9,12 @@
 // Buffers live in memory (MemoryBuffers.h); every DrawBuffers range is also kept in `draws`
 // with the indices and vertices drawn. Immediate mode is the base device's (through the
 // dynamic buffer), so its draws arrive as buffer operations too.
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/MemoryBuffers.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -42,6 +44,27 @@ public:
         m_UsesHalfTexelOffset = halfTexelOffset;
     }
     void SetThreadable(bool threadable) { m_IsThreadable = threadable; }
+    // The height and width GetCurrentTarget* answer (devices that flip viewports read them).
+    void SetCurrentTargetSize(int width, int height) override
+    {
+        m_TargetWidth = width;
+        m_TargetHeight = height;
+    }
+    int GetCurrentTargetWidth() const override { return m_TargetWidth; }
+    int GetCurrentTargetHeight() const override { return m_TargetHeight; }
+
+    // Built-in shader values: when on, every draw (DrawBuffers, DrawNullGeometry) is preceded
+    // by one line per built-in vector or matrix whose value changed since the previous draw
+    // ("BuiltinVector <index> [x y z w]", "BuiltinMatrix <index> [16 floats]"), the first draw
+    // comparing against the values at the moment recording was switched on. Off by default,
+    // so traces that do not ask for them stay as they are.
+    void SetRecordBuiltinValues(bool record);
+
+    // The calls whose operation (the first word of the line) is one of the given ones, in
+    // order: render-loop tests compare the matrices, viewports or draws alone this way.
+    std::vector<std::string> CallsOf(std::initializer_list<const char*> operations) const;
+    // The calls so far; the list is emptied.
+    std::vector<std::string> TakeCalls();
 
     // The name the trace gives an object of this device ("none" for null, "?" for a stranger).
     std::string NameOf(const void* object) const;
@@ -178,6 +201,7 @@ private:
     template<class... Args> void Add(const char* operation, const Args&... args);
     std::string Name(const void* object) const { return NameOf(object); }
     std::string Surface(RenderSurfaceHandle surface) const { return NameOf(surface.object); }
+    void AddChangedBuiltinValues();
     const void* Named(const void* object, const char* kind);
     void Forget(const void* object) { m_Names.erase(object); }
 
@@ -194,4 +218,23 @@ private:
     bool m_ScissorEnabled = false;
     bool m_SRGBWrite = false;
     bool m_Wireframe = false;
+    int m_TargetWidth = 0;
+    int m_TargetHeight = 0;
+    bool m_RecordBuiltinValues = false;
+    BuiltinShaderParamValues m_RecordedBuiltins; // the values at the previous draw
+};
+
+// Graphics caps for the length of a scope: the constructor saves the global record, tests
+// change it through caps(), the destructor puts the saved one back.
+class ScopedGraphicsCaps
+{
+public:
+    ScopedGraphicsCaps() : m_Saved(GetGraphicsCaps()) {}
+    ~ScopedGraphicsCaps() { GetGraphicsCaps() = m_Saved; }
+    ScopedGraphicsCaps(const ScopedGraphicsCaps&) = delete;
+    ScopedGraphicsCaps& operator=(const ScopedGraphicsCaps&) = delete;
+    GraphicsCaps& caps() { return GetGraphicsCaps(); }
+
+private:
+    GraphicsCaps m_Saved;
 };

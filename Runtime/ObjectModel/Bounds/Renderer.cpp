@@ -38,6 +38,20 @@ void BaseRenderer::SetLocalAABB(const AABB& bounds)
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
+int Renderer::GetLayer() const { return m_GameObject != nullptr ? int(m_GameObject->GetLayer()) : 0; }
+
+void Renderer::RendererBecameVisible()
+{
+    if (m_GameObject != nullptr)
+        SendMessage(kBecameVisible);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    if (m_GameObject != nullptr)
+        SendMessage(kBecameInvisible);
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform =

@@ -46,6 +46,16 @@ public:
     // Local bounds of the renderer (mesh renderers take their mesh's); marks the bounds dirty.
     void SetLocalAABB(const AABB& bounds);
 
+    // The renderer's side of the renderer scene (rendering layer): its layer, the handle of its
+    // node there (-1 while it has none; the scene tells it when the node moves) and the calls
+    // the scene makes when the first camera sees it after a frame in which none did, and at the
+    // end of the first frame in which no camera saw it.
+    virtual int GetLayer() const { return 0; }
+    virtual void RendererBecameVisible() {}
+    virtual void RendererBecameInvisible() {}
+    int GetSceneHandle() const { return m_SceneHandle; }
+    void NotifySceneHandleChange(int handle) { m_SceneHandle = handle; }
+
 protected:
     // Recomputes the world matrix, the bounds and the type from the renderer's transform.
     virtual void UpdateTransformInfo() = 0;
@@ -53,6 +63,7 @@ protected:
     TransformInfo m_TransformInfo;
     bool m_TransformDirty; // the transform moved since the information was computed
     bool m_BoundsDirty;    // the local bounds changed since then
+    int m_SceneHandle = -1;
 };
 
 class Renderer : public Kavri::Component, public BaseRenderer
@@ -66,6 +77,12 @@ public:
     // Registers the "OnTransformChanged" handler that marks the information out of date.
     static void InitializeClass();
     static void CleanupClass() {}
+
+    // The game object's layer; the visibility calls send "OnBecameVisible" and
+    // "OnBecameInvisible" to the game object.
+    int GetLayer() const override;
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
 
 protected:
     // The world matrix of the game object's transform (identity without one), the world

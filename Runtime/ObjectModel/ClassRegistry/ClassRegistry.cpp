@@ -317,7 +317,11 @@ void RegisterClass_Behaviour();
 void RegisterClass_GameManager();
 void RegisterClass_InputManager();
 void RegisterClass_EditorExtension();
+namespace PlaceholderRendering
+{
 void RegisterClass_Camera();
+void RegisterClass_QualitySettings();
+} // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_MeshRenderer();
 void RegisterClass_Renderer();
@@ -330,7 +334,6 @@ void RegisterClass_Mesh();
 void RegisterClass_Sprite();
 }
 void RegisterClass_Skybox();
-void RegisterClass_QualitySettings();
 namespace PlaceholderShaders
 {
 void RegisterClass_Shader();
@@ -434,7 +437,7 @@ void RegisterCoreClasses()
     RegisterClass_GameManager();
     RegisterClass_InputManager();
     RegisterClass_EditorExtension();
-    RegisterClass_Camera();
+    CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
     RegisterClass_Material();
     RegisterClass_MeshRenderer();
     RegisterClass_Renderer();
@@ -447,7 +450,8 @@ void RegisterCoreClasses()
     RegisterClass_OcclusionPortal();
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
-    RegisterClass_QualitySettings();
+    CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
+                                                      : &PlaceholderRendering::RegisterClass_QualitySettings);
     CallHook(hooks.registerShader != nullptr ? hooks.registerShader : &PlaceholderShaders::RegisterClass_Shader);
     RegisterClass_TextAsset();
     CallHook(hooks.registerComputeShader != nullptr ? hooks.registerComputeShader

@@ -3,7 +3,8 @@
 // in their place among the 79 (the order decides the order of the classes' initialise and
 // clean-up callbacks), but their code lives with the layer that owns them; each such layer's
 // registration function (RegisterSerializationCoreClasses, RegisterMonoCoreClasses, RegisterMeshesCoreClasses (mesh and
-// sprite), RegisterShaderClasses, RegisterLightingCoreClasses, RegisterDelayedCallClasses,
+// sprite), RegisterShaderClasses, RegisterLightingCoreClasses, RegisterRenderingCoreClasses,
+// RegisterDelayedCallClasses,
 // RegisterPlayerManagerClasses, RegisterPlayerCoreClasses) puts its classes' RegisterClass_ functions here before
 // RegisterAllCoreClasses runs. An empty entry leaves its class unregistered, so a program that stands on the object
 // model alone has only the object model's classes. The texture family (the textures library, RegisterTextureClasses):
@@ -53,6 +54,10 @@ struct CoreClassRegistrationHooks
     // The light and the light-probe asset (the lighting library; empty: stand-in classes).
     void (*registerLight)();
     void (*registerLightProbes)();
+    // The camera and the quality settings (the rendering library, RegisterRenderingCoreClasses;
+    // empty: stand-in classes).
+    void (*registerCamera)();
+    void (*registerQualitySettings)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

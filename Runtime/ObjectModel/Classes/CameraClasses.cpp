@@ -2,9 +2,12 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 
+namespace PlaceholderRendering
+{
 IMPLEMENT_PLACEHOLDER_CLASS(Camera)
-IMPLEMENT_PLACEHOLDER_CLASS(GraphicsSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(QualitySettings)
+} // namespace PlaceholderRendering
+IMPLEMENT_PLACEHOLDER_CLASS(GraphicsSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(Skybox)
 IMPLEMENT_PLACEHOLDER_CLASS(Flare)

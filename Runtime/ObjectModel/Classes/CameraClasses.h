@@ -7,9 +7,15 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 
+// The camera and the quality settings of programs without the rendering library, which
+// registers its own classes under these IDs (CoreClassRegistrationHooks); these stand in only
+// when it does not.
+namespace PlaceholderRendering
+{
 DECLARE_PLACEHOLDER_BEHAVIOUR(Camera, REGISTER_SEALED_CLASS)
-DECLARE_PLACEHOLDER_CLASS(GraphicsSettings, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(QualitySettings, GlobalGameManager, REGISTER_CLASS)
+} // namespace PlaceholderRendering
+DECLARE_PLACEHOLDER_CLASS(GraphicsSettings, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(Skybox, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Flare, NamedObject, REGISTER_CLASS)

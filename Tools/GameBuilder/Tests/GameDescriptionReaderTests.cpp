@@ -165,8 +165,48 @@ std::vector<FaultCase> FaultCases()
         {"two transforms",
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
-        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Camera"}]})"),
-         where + ": component type 'Camera' is not one the builder writes (Transform, Script or Light)"},
+        {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Rigidbody"}]})"),
+         where + ": component type 'Rigidbody' is not one the builder writes (Transform, Camera, Script or Light)"},
+        {"misspelt component", withObject(R"({"name": "Player", "components": [{"type": "Camra"}]})"),
+         where + ": component type 'Camra' is not one the builder writes (Transform, Camera, Script or "
+                 "Light) (did you mean 'Camera'?)"},
+        {"two cameras", withObject(R"({"name": "Player", "components": [{"type": "Camera"}, {"type": "Camera"}]})"),
+         where + ", component Camera: a game object has at most one Camera"},
+        {"camera near plane at 0", withObject(R"({"name": "Player", "components": [{"type": "Camera", "near": 0}]})"),
+         where + ", component Camera: field 'near' must be a number from 0.01 to 1e+06"},
+        {"camera far plane before the near one",
+         withObject(R"({"name": "Player", "components": [{"type": "Camera", "near": 5, "far": 5}]})"),
+         where + ", component Camera: field 'far' must be at least 0.01 beyond 'near'"},
+        {"misspelt clear flags",
+         withObject(R"({"name": "Player", "components": [{"type": "Camera", "clearFlags": "skybx"}]})"),
+         where + ", component Camera: field 'clearFlags' must be \"skybox\", \"solidColor\", \"depthOnly\" or "
+                 "\"nothing\" (did you mean 'skybox'?)"},
+        {"camera viewport of no width",
+         withObject(R"({"name": "Player", "components": [{"type": "Camera", "viewport": [0, 0, 0, 1]}]})"),
+         where + ", component Camera: field 'viewport' must have a positive width and height ([x, y, width, height] "
+                 "in 0..1)"},
+        {"camera field misspelt",
+         withObject(R"({"name": "Player", "components": [{"type": "Camera", "fieldOfVeiw": 50}]})"),
+         where + ", component Camera: unknown field 'fieldOfVeiw' (did you mean 'fieldOfView'?)"},
+        {"quality anti-aliasing of 3",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("quality": {"levels": [{"name": "Low", "antiAliasing": 3}]}, )"),
+         "sample.json: 'quality', level 'Low': field 'antiAliasing' must be 0, 2, 4 or 8"},
+        {"quality level beyond the list",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("quality": {"levels": [{"name": "Low"}], "current": 1}, )"),
+         "sample.json: 'quality': field 'current' must be an integer from 0 to 0"},
+        {"quality field misspelt",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("quality": {"levels": [{"name": "Low", "shadowDistanse": 3}]}, )"),
+         "sample.json: 'quality', level 'Low': unknown field 'shadowDistanse' (did you mean 'shadowDistance'?)"},
+        {"quality levels of one name",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("quality": {"levels": [{"name": "Low"}, {"name": "Low"}]}, )"),
+         "sample.json: 'quality', level 'Low': field 'name' is the name of an earlier level"},
+        {"quality level without a name",
+         Description(R"([{"name": "A", "objects": []}])", R"("quality": {"levels": [{"shadows": 1}]}, )"),
+         "sample.json: 'quality', level #1: field 'name' is missing"},
         {"component without type", withObject(R"({"name": "Player", "components": [{"class": "A"}]})"),
          where + ", component #1: field 'type' is missing"},
         {"script without sources",
@@ -291,6 +331,39 @@ TEST(GameDescriptionReader, FaultsNameTheFileThePlaceAndTheField)
             EXPECT_EQ(fault.message, error) << fault.what;
         }
     }
+}
+
+TEST(GameDescriptionReader, ReadsCamerasAndQualityLevels)
+{
+    const std::string text = Description(
+        R"([{"name": "Main", "objects": [{"name": "Eye", "components": [
+            {"type": "Camera", "clearFlags": "solidColor", "backgroundColor": [0, 0, 0, 1], "viewport": [0, 0, 0.5, 1],
+             "fieldOfView": 45, "depth": -1, "cullingMask": 7, "orthographic": true, "near": -5, "far": 5}]},
+            {"name": "Plain"}]}])",
+        R"("quality": {"levels": [{"name": "Low", "shadowCascades": 4, "vSyncCount": 2}, {"name": "High"}],
+                       "current": 1}, )");
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(text, game, error)) << error;
+    const GameObjectDescription& eye = game.scenes[0].objects[0];
+    ASSERT_TRUE(eye.hasCamera);
+    EXPECT_EQ(2u, eye.camera.clearFlags);
+    EXPECT_FLOAT_EQ(0.5f, eye.camera.viewport[2]);
+    EXPECT_FLOAT_EQ(45.0f, eye.camera.fieldOfView);
+    EXPECT_EQ(7u, eye.camera.cullingMask);
+    EXPECT_FLOAT_EQ(-5.0f, eye.camera.nearClip); // orthographic cameras may start behind themselves
+    EXPECT_FALSE(game.scenes[0].objects[1].hasCamera);
+    ASSERT_EQ(2u, game.quality.levels.size());
+    EXPECT_EQ(4, game.quality.levels[0].shadowCascades);
+    EXPECT_EQ(2, game.quality.levels[0].vSyncCount);
+    EXPECT_EQ(1, game.quality.current);
+
+    // Without "quality": the six default levels, starting on the last.
+    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])"), game, error)) << error;
+    ASSERT_EQ(6u, game.quality.levels.size());
+    EXPECT_EQ("Fantastic", game.quality.levels[5].name);
+    EXPECT_EQ(5, game.quality.current);
+    EXPECT_FLOAT_EQ(40.0f, game.quality.levels[3].shadowDistance);
 }
 
 TEST(GameDescriptionReader, AMissingFileIsNamed)

@@ -15,6 +15,8 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
@@ -76,7 +78,15 @@ GameDescription MakeGame()
     left.tag = "Enemy";
     left.scripts.push_back(MakeScript("Mover", false));
     main.objects.push_back(left);
-    main.objects.push_back(MakeObject("Right", 0));
+    GameObjectDescription right = MakeObject("Right", 0);
+    right.hasCamera = true;
+    right.camera.clearFlags = 2;
+    right.camera.fieldOfView = 35;
+    right.camera.depth = 3;
+    right.camera.cullingMask = 0x30;
+    right.camera.viewport[2] = 0.5f;
+    right.camera.enabled = false;
+    main.objects.push_back(right);
     main.objects.push_back(MakeObject("Leaf", 2));
     game.scenes.push_back(main);
 
@@ -85,8 +95,18 @@ GameDescription MakeGame()
     GameObjectDescription lone = MakeObject("Lone");
     lone.scripts.push_back(MakeScript("Mover"));
     lone.scripts.push_back(MakeScript("Spinner"));
+    lone.hasCamera = true;
     second.objects.push_back(lone);
     game.scenes.push_back(second);
+
+    QualityLevelDescription low, high;
+    low.name = "Low";
+    low.shadowCascades = 2;
+    high.name = "High";
+    high.antiAliasing = 4;
+    high.shadowDistance = 90;
+    game.quality.levels = {low, high};
+    game.quality.current = 1;
     return game;
 }
 
@@ -194,13 +214,45 @@ TEST_F(GameFilesTest, TheFirstSceneReadsBackWithItsHierarchyAndValues)
     EXPECT_FALSE(log.Contains("Recursive")) << log.Text();
 }
 
+TEST_F(GameFilesTest, CamerasAndQualityLevelsReadBack)
+{
+    KavriTestSupport::LogCapture log;
+    std::map<std::string, Kavri::GameObject*> objects = LoadGameObjects("mainData");
+    Kavri::GameObject& right = *objects.at("Right");
+    ASSERT_EQ(2, right.GetComponentCount());
+    auto* camera = dynamic_pptr_cast<Camera>(right.GetComponentPtrAtIndex(1));
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ(&right, camera->GetGameObjectPtr());
+    EXPECT_FALSE(camera->GetEnabled());
+    EXPECT_EQ(2u, camera->GetClearFlags());
+    EXPECT_FLOAT_EQ(35.0f, camera->GetFov());
+    EXPECT_FLOAT_EQ(3.0f, camera->GetDepth());
+    EXPECT_EQ(0x30u, camera->GetCullingMask());
+    EXPECT_FLOAT_EQ(0.5f, camera->GetNormalizedViewportRect().width);
+    EXPECT_FLOAT_EQ(0.3f, camera->GetNear());
+    EXPECT_FLOAT_EQ(0.022f, camera->GetStereoSeparation());
+
+    auto* quality = dynamic_pptr_cast<QualitySettings>(LoadFirstOfClass("mainData", ClassID(QualitySettings)));
+    ASSERT_NE(nullptr, quality);
+    ASSERT_EQ(2, quality->GetQualitySettingsCount());
+    EXPECT_EQ(1, quality->GetCurrentIndex());
+    EXPECT_EQ("Low", quality->GetQualityForIndex(0).name);
+    EXPECT_EQ(2, quality->GetQualityForIndex(0).shadowCascades);
+    EXPECT_EQ(4, quality->GetCurrent().antiAliasing);
+    EXPECT_FLOAT_EQ(90.0f, quality->GetShadowDistance());
+    EXPECT_FALSE(log.Contains("Read ")) << log.Text();
+}
+
 TEST_F(GameFilesTest, ALevelFileHoldsItsSceneAndReachesTheScriptsInMainData)
 {
     std::map<std::string, Kavri::GameObject*> objects = LoadGameObjects("level0");
     ASSERT_EQ(1u, objects.size());
     Kavri::GameObject& lone = *objects.at("Lone");
-    ASSERT_EQ(3, lone.GetComponentCount());
-    for (int i = 1; i < 3; ++i)
+    // The camera comes between the transform and the scripts.
+    ASSERT_EQ(4, lone.GetComponentCount());
+    EXPECT_EQ(ClassID(Camera), lone.GetComponentClassIDAtIndex(1));
+    EXPECT_EQ(ClassID(MonoBehaviour), lone.GetComponentClassIDAtIndex(3));
+    for (int i = 1; i < 4; ++i)
     {
         auto* script = dynamic_pptr_cast<Behaviour>(lone.GetComponentPtrAtIndex(i));
         ASSERT_NE(nullptr, script);
@@ -275,9 +327,9 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
     LoadGameObjects("mainData");
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
-    for (int classID :
-         {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager), ClassID(PlayerSettings),
-          ClassID(BuildSettings), ClassID(MonoScript), ClassID(RuntimeInitializeOnLoadManager)})
+    for (int classID : {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
+                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript),
+                        ClassID(RuntimeInitializeOnLoadManager), ClassID(Camera), ClassID(QualitySettings)})
     {
         const auto stored = mainData->GetTypeMap().find(classID);
         ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;

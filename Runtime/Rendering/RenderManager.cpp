@@ -1,0 +1,44 @@
+#include "Runtime/Rendering/RenderManager.h"
+
+#include <algorithm>
+#include "Runtime/Rendering/Camera.h"
+
+void RenderManager::AddCamera(Camera* camera)
+{
+    if (camera == nullptr || IsAdded(camera))
+        return;
+    CameraContainer& list = camera->HasOffscreenTarget() ? m_Offscreen : m_Onscreen;
+    const float depth = camera->GetDepth();
+    // After every camera of the same or a lower depth: equal depths keep the order of adding.
+    auto position =
+        std::upper_bound(list.begin(), list.end(), depth, [](float d, const Camera* c) { return d < c->GetDepth(); });
+    list.insert(position, camera);
+}
+
+void RenderManager::RemoveCamera(Camera* camera)
+{
+    for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
+        list->erase(std::remove(list->begin(), list->end(), camera), list->end());
+    if (m_CurrentCamera == camera)
+        m_CurrentCamera = nullptr;
+}
+
+bool RenderManager::IsAdded(const Camera* camera) const
+{
+    return std::find(m_Onscreen.begin(), m_Onscreen.end(), camera) != m_Onscreen.end() ||
+           std::find(m_Offscreen.begin(), m_Offscreen.end(), camera) != m_Offscreen.end();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
+        for (Camera* camera : *list)
+            camera->WindowSizeHasChanged();
+}
+
+RenderManager& GetRenderManager()
+{
+    static RenderManager manager;
+    return manager;
+}

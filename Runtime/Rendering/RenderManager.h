@@ -1,0 +1,46 @@
+#pragma once
+// The camera list: every enabled, active camera, in two lists ordered by depth (lower first,
+// cameras of equal depth in the order they were added): the cameras that render into a
+// texture (off-screen, rendered first) and the ones that render to the screen. It also keeps
+// the window rectangle cameras without a texture target fill, the number of displays, and the
+// camera currently rendering.
+//
+// Changing a camera's depth or target re-sorts it by removing and adding it again (the camera
+// does this itself).
+#include <vector>
+#include "Runtime/Foundation/Math/Rect.h"
+
+class Camera;
+
+class RenderManager
+{
+public:
+    typedef std::vector<Camera*> CameraContainer;
+
+    void AddCamera(Camera* camera);
+    void RemoveCamera(Camera* camera);
+    bool IsAdded(const Camera* camera) const;
+
+    const CameraContainer& GetOnscreenCameras() const { return m_Onscreen; }
+    const CameraContainer& GetOffscreenCameras() const { return m_Offscreen; }
+
+    const Rectf& GetWindowRect() const { return m_WindowRect; }
+    // Stores the rectangle and lets every camera with an implicit aspect recompute it.
+    void SetWindowRect(const Rectf& rect);
+
+    int GetDisplayCount() const { return m_DisplayCount; }
+    void SetDisplayCount(int count) { m_DisplayCount = count; }
+
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
+private:
+    CameraContainer m_Onscreen;
+    CameraContainer m_Offscreen;
+    Rectf m_WindowRect = Rectf(0, 0, 640, 480);
+    int m_DisplayCount = 1;
+    Camera* m_CurrentCamera = nullptr;
+};
+
+// The process-wide camera list.
+RenderManager& GetRenderManager();

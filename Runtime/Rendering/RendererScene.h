@@ -1,0 +1,82 @@
+#pragma once
+// The renderer scene: the one registry of every renderer that can be culled. Per renderer it
+// keeps a SceneNode and its cached world bounds in two parallel arrays indexed by the
+// renderer's scene handle, plus a visibility byte. The first handles are reserved for the
+// renderers baked into loaded occlusion data (the static part, in that data's order; removing
+// one leaves a hole); the rest is the dynamic part, which stays without holes: removing a
+// dynamic renderer moves the last one into its place and tells it its new handle.
+//
+// While culling callbacks or "OnWillRenderObject" run the scene is locked: adds are refused
+// (-1) and removals are deferred (the node is marked disabled, culling skips it) until
+// ProcessPendingRemovals.
+//
+// Visibility: after every cull, the renderers of the static and dynamic lists that a camera saw
+// get bit 1; a renderer seen this frame that was not seen last frame gets
+// RendererBecameVisible once (bit 4 remembers it); at the frame's end (NotifyInvisible) a
+// renderer seen last frame but not this one gets RendererBecameInvisible.
+#include <cstdint>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Rendering/SceneCulling.h"
+
+typedef int SceneHandle;
+
+class RendererScene
+{
+public:
+    enum VisibilityBits
+    {
+        kVisibleThisFrame = 1,
+        kVisibleLastFrame = 2,
+        kBecameVisibleSent = 4
+    };
+
+    RendererScene();
+    ~RendererScene();
+    RendererScene(const RendererScene&) = delete;
+    RendererScene& operator=(const RendererScene&) = delete;
+
+    // The new handle, or -1 while locked (the renderer is not added).
+    SceneHandle AddRenderer(BaseRenderer* renderer);
+    // Removes (or, while locked, defers and disables) the node; returns its renderer. An
+    // out-of-range handle logs "Invalid SceneHandle" and returns null.
+    BaseRenderer* RemoveRenderer(SceneHandle handle);
+    void MarkBoundsDirty(SceneHandle handle);
+    void RecalculateDirtyBounds();
+    void ProcessPendingRemovals();
+    void SetLocked(bool locked) { m_LockCount += locked ? 1 : -1; }
+    bool IsLocked() const { return m_LockCount > 0; }
+
+    // The static part: its size is that of the loaded occlusion data (0 without the module).
+    int GetStaticRendererCount() const { return m_StaticCount; }
+    int GetRendererCount() const { return int(m_Nodes.size()); }
+    SceneNode* GetDynamicNodes() { return m_Nodes.data() + m_StaticCount; }
+    const AABB* GetDynamicBounds() const { return m_Bounds.data() + m_StaticCount; }
+    int GetDynamicCount() const { return GetRendererCount() - m_StaticCount; }
+    SceneNode& GetNode(SceneHandle handle) { return m_Nodes[size_t(handle)]; }
+    const SceneNode* GetNodes() const { return m_Nodes.data(); }
+    const AABB* GetBounds() const { return m_Bounds.data(); }
+    uint8_t GetVisibility(SceneHandle handle) const { return m_Visibility[size_t(handle)]; }
+
+    // The scene-wide one-frame renderers, culled as their own list.
+    IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    void ClearIntermediateRenderers() { m_IntermediateRenderers.Clear(); }
+
+    // After each cull: marks the seen renderers and sends RendererBecameVisible.
+    void NoteVisibleLists(const IndexList* lists);
+    // Once per frame, at its end.
+    void NotifyInvisible();
+
+private:
+    IntermediateRenderers m_IntermediateRenderers;
+    dynamic_array<int32_t> m_PendingRemovals;
+    dynamic_array<SceneNode> m_Nodes;
+    dynamic_array<AABB> m_Bounds;
+    dynamic_array<uint8_t> m_Visibility;
+    dynamic_array<int32_t> m_DirtyBounds;
+    int m_StaticCount = 0;
+    int m_LockCount = 0;
+};
+
+// The process-wide scene (created at start-up, destroyed at exit); null outside that time.
+RendererScene& GetRendererScene();
+RendererScene* GetRendererScenePtr();

@@ -1,0 +1,317 @@
+#include "Runtime/Rendering/SceneCulling.h"
+
+#include <cstring>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Jobs/JobRanges.h"
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
+#include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/RendererScene.h"
+
+namespace
+{
+// Ranges of one list: the job record of ScheduleJobForEachIntoList.
+struct ListCullingJob
+{
+    const SceneCullingParameters* parameters;
+    RendererCullData data;
+    IndexList* output;
+    JobRange ranges[kMaxJobRanges];
+    int rangeCount;
+};
+
+bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodArrayIndex >= parameters.lodDataArrayCount)
+        return true; // no LOD data for that manager: nothing selects against it
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
+    if (node.lodGroupIndex >= lod.count)
+        return true;
+    return (node.lodMask & lod.masks[node.lodGroupIndex] & 0xFFu) != 0;
+}
+
+float LODFade(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodArrayIndex >= parameters.lodDataArrayCount)
+        return 0.0f;
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
+    return node.lodGroupIndex < lod.count && lod.fades != nullptr ? lod.fades[node.lodGroupIndex] : 0.0f;
+}
+
+void CullRangeJob(void* userData, unsigned index)
+{
+    ListCullingJob& job = *static_cast<ListCullingJob*>(userData);
+    JobRange& range = job.ranges[index];
+    const SceneCullingParameters& parameters = *job.parameters;
+    int32_t* indices = job.output->indices + range.start;
+    int count = CullRendererRange(parameters, job.data.nodes, job.data.bounds, range.start, range.count, indices);
+    if (parameters.customCullCallback != nullptr)
+    {
+        IndexList list;
+        list.indices = indices;
+        list.size = count;
+        list.reservedSize = range.count;
+        parameters.customCullCallback(job.data.nodes, job.data.bounds, list, parameters.customCullUserData);
+        count = list.size;
+    }
+    range.count = count;
+}
+
+// Moves the survivors of ranges 1..n-1 down behind those of range 0, in order.
+void CombineRangesJob(void* userData)
+{
+    ListCullingJob* job = static_cast<ListCullingJob*>(userData);
+    int32_t* indices = job->output->indices;
+    int size = job->ranges[0].count;
+    for (int r = 1; r < job->rangeCount; ++r)
+    {
+        const JobRange& range = job->ranges[r];
+        if (range.count > 0 && range.start != size)
+            std::memmove(indices + size, indices + range.start, sizeof(int32_t) * size_t(range.count));
+        size += range.count;
+    }
+    job->output->size = size;
+    KAVRI_DELETE(job, kMemTempJobAlloc);
+}
+
+struct CollectJobData
+{
+    const SceneCullingParameters* parameters;
+    CullResults* results;
+};
+
+void CollectVisibleNodesJob(void* userData)
+{
+    CollectJobData* data = static_cast<CollectJobData*>(userData);
+    const SceneCullingParameters& parameters = *data->parameters;
+    CullResults& results = *data->results;
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        const IndexList& list = results.visibleLists[k];
+        const SceneNode* nodes = parameters.renderers[k].nodes;
+        results.visibleNodes.reserve(results.visibleNodes.size() + size_t(list.size));
+        for (int i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = nodes[list.indices[i]];
+            if (node.needsWillRenderObject)
+                results.willRenderObjectRenderers.push_back(node.renderer);
+            VisibleNode& visible = results.visibleNodes.emplace_back();
+            visible.renderer = node.renderer;
+            visible.lodFade = LODFade(parameters, node);
+        }
+    }
+    KAVRI_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
+void IntermediateRenderers::Clear(size_t from)
+{
+    if (from < nodes.size())
+    {
+        nodes.resize_uninitialized(from);
+        bounds.resize_uninitialized(from);
+    }
+}
+
+void SetCustomCullingPlanes(CullingParameters& parameters, const Plane* planes, int count)
+{
+    if (count > kMaxCullingPlanes)
+        count = kMaxCullingPlanes;
+    if (count < 0)
+        count = 0;
+    for (int i = 0; i < count; ++i)
+        parameters.cullingPlanes[i] = planes[i];
+    parameters.cullingPlaneCount = count;
+    parameters.preparedPlaneCount = PrepareOptimizedPlanes(parameters.cullingPlanes, count, parameters.preparedPlanes);
+}
+
+int FilterVisibleByLayerAndLOD(const SceneCullingParameters& parameters, const SceneNode* nodes, int32_t* indices,
+                               int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const SceneNode& node = nodes[indices[i]];
+        if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr || node.disabled ||
+            !LODLevelActive(parameters, node))
+            continue;
+        indices[kept++] = indices[i];
+    }
+    return kept;
+}
+
+int CullNodesAgainstPlanes(const CullingParameters& parameters, const AABB* bounds, int32_t* indices, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (IntersectAABBOptimizedPlanes(bounds[indices[i]], parameters.preparedPlanes, parameters.preparedPlaneCount))
+            indices[kept++] = indices[i];
+    return kept;
+}
+
+int CullRendererRange(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, int start,
+                      int count, int32_t* output)
+{
+    const int mode = parameters.layerCullMode;
+    const bool layerDistances = mode == kLayerCullPlanar || mode == kLayerCullSpherical;
+    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
+    int kept = 0;
+    for (int index = start; index < start + count; ++index)
+    {
+        const SceneNode& node = nodes[index];
+        const int layer = node.layer & 31;
+        if ((parameters.cullingMask & (1u << layer)) == 0 || node.renderer == nullptr || node.disabled ||
+            !LODLevelActive(parameters, node))
+            continue;
+        const AABB& box = bounds[index];
+        if (!IntersectAABBOptimizedPlanes(box, parameters.preparedPlanes, parameters.preparedPlaneCount))
+            continue;
+        if (layerDistances)
+        {
+            const float distance = parameters.layerCullDistances[layer];
+            if (mode == kLayerCullPlanar)
+            {
+                const Plane plane(farNormal, distance);
+                if (!IntersectAABBPlaneBounds(box, &plane, 1))
+                    continue;
+            }
+            else if (distance != 0.0f && SqrMagnitude(box.GetCenter() - parameters.position) > distance * distance)
+            {
+                continue;
+            }
+        }
+        output[kept++] = index;
+    }
+    return kept;
+}
+
+int CullIndexListByLayerDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                                 int32_t* indices, int count)
+{
+    const int mode = parameters.layerCullMode;
+    if (mode != kLayerCullPlanar && mode != kLayerCullSpherical)
+        return count;
+    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = indices[i];
+        const float distance = parameters.layerCullDistances[nodes[index].layer & 31];
+        const AABB& box = bounds[index];
+        bool keep;
+        if (mode == kLayerCullPlanar)
+        {
+            const Plane plane(farNormal, distance);
+            keep = IntersectAABBPlaneBounds(box, &plane, 1);
+        }
+        else
+        {
+            keep = distance == 0.0f || SqrMagnitude(box.GetCenter() - parameters.position) <= distance * distance;
+        }
+        if (keep)
+            indices[kept++] = index;
+    }
+    return kept;
+}
+
+CullResults::CullResults()
+    : visibleNodes(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodMaskStorage(kMemTempAlloc),
+      lodFadeStorage(kMemTempAlloc), lodDataArrays(kMemTempAlloc), terrainNodes(kMemTempAlloc),
+      terrainBounds(kMemTempAlloc)
+{
+}
+
+CullResults::~CullResults()
+{
+    SyncJobs();
+    for (IndexList& list : visibleLists)
+        if (list.indices != nullptr)
+            KAVRI_FREE(kMemTempAlloc, list.indices);
+}
+
+void CullResults::SyncJobs()
+{
+    if (cullingJobs.IsValid())
+        SyncJobGroup(cullingJobs);
+    if (collectJob.IsValid())
+        SyncJobGroup(collectJob);
+}
+
+void CullResults::InitSceneLists(const void* occlusionData, const RendererCullData* renderers)
+{
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        IndexList& list = visibleLists[k];
+        if (list.indices != nullptr)
+            KAVRI_FREE(kMemTempAlloc, list.indices);
+        const int count = renderers[k].rendererCount;
+        list.indices =
+            count > 0 ? static_cast<int32_t*>(KAVRI_MALLOC_ALIGNED(kMemTempAlloc, sizeof(int32_t) * size_t(count), 16))
+                      : nullptr;
+        list.size = 0;
+        list.reservedSize = count;
+    }
+    // The occlusion module is not part of this player: without it there is no visibility
+    // object, and the static list is culled by frustum like the others.
+    (void)occlusionData;
+    useOcclusionCulling = false;
+}
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
+{
+    // Per-list culling: each non-empty list split into ranges, then combined.
+    int listCount = 0;
+    for (int k = 0; k < kRendererListCount; ++k)
+        if (parameters.renderers[k].rendererCount > 0)
+            ++listCount;
+    if (listCount > 0)
+    {
+        JobGroupList* jobList = CreateJobGroupList(results.cullingJobs, listCount);
+        for (int k = 0; k < kRendererListCount; ++k)
+        {
+            const RendererCullData& data = parameters.renderers[k];
+            if (data.rendererCount <= 0)
+                continue;
+            ListCullingJob* job = KAVRI_NEW(ListCullingJob, kMemTempJobAlloc);
+            job->parameters = &parameters;
+            job->data = data;
+            job->output = &results.visibleLists[k];
+            job->rangeCount = SplitIntoJobRanges(job->ranges, data.rendererCount, 256);
+            ScheduleJobForEachIntoList(jobList, &CullRangeJob, job, unsigned(job->rangeCount), &CombineRangesJob,
+                                       JobGroupID());
+        }
+        ScheduleWaitForJobGroupList(results.cullingJobs);
+    }
+
+    // The visible nodes, once every list is final.
+    CollectJobData* collect = KAVRI_NEW(CollectJobData, kMemTempJobAlloc);
+    collect->parameters = &parameters;
+    collect->results = &results;
+    ScheduleJobDepends(results.collectJob, &CollectVisibleNodesJob, collect, results.cullingJobs);
+
+    // Finish: the callbacks read the lists while the collect job reads them too.
+    SyncJobGroup(results.cullingJobs);
+    GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
+    SyncJobGroup(results.collectJob);
+
+    // "OnWillRenderObject" with adds refused and removals deferred, then the transforms, which
+    // such handlers may just have moved.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->SetLocked(true);
+    for (BaseRenderer* renderer : results.willRenderObjectRenderers)
+    {
+        Kavri::Component* component = dynamic_cast<Kavri::Component*>(renderer);
+        if (component != nullptr)
+            component->SendMessage(kOnWillRenderObject);
+    }
+    if (scene != nullptr)
+        scene->SetLocked(false);
+    for (VisibleNode& visible : results.visibleNodes)
+        visible.transform = visible.renderer->GetTransformInfo();
+}

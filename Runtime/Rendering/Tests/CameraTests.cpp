@@ -1,0 +1,357 @@
+// The camera: defaults, matrices and conversions against hand-computed values, rectangles,
+// consistency clamps, explicit projections, the camera list by depth and the stored layout.
+#include <cmath>
+#include <string>
+#include "Runtime/Foundation/Math/FloatConversion.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
+#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
+
+namespace
+{
+using RenderingTests::RenderingFixture;
+
+void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+class CameraFixture : public RenderingFixture
+{
+protected:
+    // At (0, 0, -10) looking along +z, 90 degrees vertical field of view, near 1, far 100, on a
+    // 100 x 100 window: a point (x, y, z) lands at pixel 50 + 50 x / (z + 10).
+    Camera& MakeLookingCamera()
+    {
+        Camera& camera = MakeCamera(Vector3f(0, 0, -10));
+        camera.SetFov(90.0f);
+        camera.SetNear(1.0f);
+        camera.SetFar(100.0f);
+        return camera;
+    }
+};
+
+TEST_F(CameraFixture, ResetGivesTheDefaultSettings)
+{
+    Camera& camera = MakeCamera();
+    EXPECT_FALSE(camera.GetOrthographic());
+    EXPECT_FLOAT_EQ(60.0f, camera.GetFov());
+    EXPECT_FLOAT_EQ(0.3f, camera.GetNear());
+    EXPECT_FLOAT_EQ(1000.0f, camera.GetFar());
+    EXPECT_EQ(1u, camera.GetClearFlags());
+    EXPECT_FLOAT_EQ(49.0f / 255.0f, camera.GetBackgroundColor().r);
+    EXPECT_FLOAT_EQ(5.0f / 255.0f, camera.GetBackgroundColor().a);
+    EXPECT_EQ(0xFFFFFFFFu, camera.GetCullingMask());
+    EXPECT_EQ(-1, camera.GetRenderingPath());
+    EXPECT_TRUE(camera.GetUseOcclusionCulling());
+    EXPECT_FALSE(camera.GetHDR());
+    EXPECT_FLOAT_EQ(0.022f, camera.GetStereoSeparation());
+    EXPECT_FLOAT_EQ(10.0f, camera.GetStereoConvergence());
+    EXPECT_TRUE(camera.IsValidToRender());
+}
+
+TEST_F(CameraFixture, MatricesMatchHandComputedValues)
+{
+    Camera& camera = MakeLookingCamera();
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    ExpectVectorNear(Vector3f(0, 0, -10), view.MultiplyPoint3(Vector3f(0, 0, 0)));
+    ExpectVectorNear(Vector3f(3, 2, -11), view.MultiplyPoint3(Vector3f(3, 2, 1)));
+
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    EXPECT_NEAR(1.0f, projection.Get(0, 0), 1e-5f);
+    EXPECT_NEAR(1.0f, projection.Get(1, 1), 1e-5f);
+    EXPECT_NEAR(-101.0f / 99.0f, projection.Get(2, 2), 1e-5f);
+    EXPECT_NEAR(-200.0f / 99.0f, projection.Get(2, 3), 1e-4f);
+    EXPECT_NEAR(-1.0f, projection.Get(3, 2), 1e-6f);
+
+    // Moving the transform marks the view dirty through "OnTransformChanged".
+    camera.GetWorldToClipMatrix();
+    static_cast<Transform*>(camera.GetGameObject().QueryComponentTransform())->SetPosition(Vector3f(1, 0, -10));
+    ExpectVectorNear(Vector3f(-1, 0, -10), camera.GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(0, 0, 0)));
+}
+
+TEST_F(CameraFixture, ConvertsBetweenWorldScreenAndViewport)
+{
+    Camera& camera = MakeLookingCamera();
+    struct Case
+    {
+        Vector3f world;
+        Vector3f screen;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 0), Vector3f(50, 50, 10)},
+        {Vector3f(5, 0, 0), Vector3f(75, 50, 10)},
+        {Vector3f(0, -10, 10), Vector3f(50, 25, 20)},
+        {Vector3f(-2, 3, -8), Vector3f(0, 125, 2)},
+    };
+    for (const Case& c : cases)
+    {
+        bool ok = false;
+        ExpectVectorNear(c.screen, camera.WorldToScreenPoint(c.world, &ok));
+        EXPECT_TRUE(ok);
+        ExpectVectorNear(c.world, camera.ScreenToWorldPoint(c.screen), 2e-3f);
+        const Vector3f viewport = camera.WorldToViewportPoint(c.world);
+        ExpectVectorNear(Vector3f(c.screen.x / 100, c.screen.y / 100, c.screen.z), viewport);
+        ExpectVectorNear(c.world, camera.ViewportToWorldPoint(viewport), 2e-3f);
+    }
+    // A point on the camera plane cannot be projected.
+    bool ok = true;
+    ExpectVectorNear(Vector3f(0, 0, 0), camera.WorldToScreenPoint(Vector3f(3, 0, -10), &ok));
+    EXPECT_FALSE(ok);
+    // Viewport to camera space keeps the given depth.
+    ExpectVectorNear(Vector3f(0, 0, 7), camera.ViewportToCameraPoint(Vector3f(0.5f, 0.5f, 7)));
+}
+
+TEST_F(CameraFixture, RaysStartOnTheNearPlane)
+{
+    Camera& camera = MakeLookingCamera();
+    const Ray centre = camera.ScreenPointToRay(Vector2f(50, 50));
+    ExpectVectorNear(Vector3f(0, 0, -9), centre.GetOrigin());
+    ExpectVectorNear(Vector3f(0, 0, 1), centre.GetDirection());
+    const Ray corner = camera.ViewportPointToRay(Vector2f(1, 0.5f));
+    ExpectVectorNear(Vector3f(1, 0, -9), corner.GetOrigin());
+    ExpectVectorNear(Normalize(Vector3f(1, 0, 1)), corner.GetDirection());
+
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0f);
+    const Ray ortho = camera.ScreenPointToRay(Vector2f(75, 50));
+    ExpectVectorNear(Vector3f(2.5f, 0, -9), ortho.GetOrigin());
+    ExpectVectorNear(Vector3f(0, 0, 1), ortho.GetDirection());
+    // An orthographic unprojection lands at the asked view distance.
+    ExpectVectorNear(Vector3f(-5, 5, 13), camera.ScreenToWorldPoint(Vector3f(0, 100, 23)));
+}
+
+TEST_F(CameraFixture, TurnedCameraLooksAlongItsTransformsForwardAxis)
+{
+    Camera& camera = MakeCamera(Vector3f(0, 0, 0), AxisAngleToQuaternion(Vector3f(0, 1, 0), Deg2Rad(90.0f)));
+    camera.SetFov(90.0f);
+    ExpectVectorNear(Vector3f(50, 50, 5), camera.WorldToScreenPoint(Vector3f(5, 0, 0)));
+    ExpectVectorNear(Vector3f(75, 50, 4), camera.WorldToScreenPoint(Vector3f(4, 0, -2)));
+}
+
+TEST_F(CameraFixture, ViewportRectanglesAreClampedIntoTheTarget)
+{
+    Camera& camera = MakeCamera();
+    struct Case
+    {
+        Rectf viewport;
+        Rectf pixels;
+        float aspect;
+        bool valid;
+    };
+    const Case cases[] = {
+        {Rectf(0, 0, 1, 1), Rectf(0, 0, 100, 100), 1.0f, true},
+        {Rectf(0.5f, 0, 0.5f, 1), Rectf(50, 0, 50, 100), 0.5f, true},
+        {Rectf(0.75f, 0.5f, 0.5f, 1), Rectf(75, 50, 25, 50), 0.5f, true},
+        {Rectf(-0.5f, 0, 1, 0.25f), Rectf(0, 0, 50, 25), 2.0f, true},
+        {Rectf(1.0f, 0, 1, 1), Rectf(100, 0, 0, 100), 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetNormalizedViewportRect(c.viewport);
+        const Rectf pixels = camera.GetScreenViewportRect();
+        EXPECT_FLOAT_EQ(c.pixels.x, pixels.x);
+        EXPECT_FLOAT_EQ(c.pixels.y, pixels.y);
+        EXPECT_FLOAT_EQ(c.pixels.width, pixels.width);
+        EXPECT_FLOAT_EQ(c.pixels.height, pixels.height);
+        EXPECT_FLOAT_EQ(c.aspect, camera.GetAspect());
+        EXPECT_EQ(c.valid, camera.IsValidToRender());
+    }
+    camera.SetScreenViewportRect(Rectf(25, 50, 50, 25));
+    EXPECT_FLOAT_EQ(0.25f, camera.GetNormalizedViewportRect().x);
+    EXPECT_FLOAT_EQ(0.25f, camera.GetNormalizedViewportRect().height);
+    // A zero-sized target leaves an empty viewport.
+    GetRenderManager().SetWindowRect(Rectf(0, 0, 0, 0));
+    camera.SetScreenViewportRect(Rectf(25, 50, 50, 25));
+    EXPECT_FLOAT_EQ(0.0f, camera.GetNormalizedViewportRect().width);
+    EXPECT_FLOAT_EQ(1.0f, camera.GetAspect());
+}
+
+TEST_F(CameraFixture, ConsistencyCheckClampsClipPlanesAndPath)
+{
+    struct Case
+    {
+        bool orthographic;
+        float nearClip, farClip;
+        int path;
+        float expectedNear, expectedFar;
+        int expectedPath;
+    };
+    const Case cases[] = {
+        {false, 0.0f, 0.0f, 7, 0.01f, 0.02f, 3},
+        {true, 0.0f, 0.0f, -4, 0.0f, 0.01f, -1},
+        {false, 0.3f, 1000.0f, 2, 0.3f, 1000.0f, 2},
+        {false, 5.0f, 4.0f, -1, 5.0f, 5.01f, -1},
+    };
+    for (const Case& c : cases)
+    {
+        Camera& camera = MakeCamera();
+        camera.SetOrthographic(c.orthographic);
+        camera.SetNear(c.nearClip);
+        camera.SetFar(c.farClip);
+        camera.SetRenderingPath(c.path);
+        camera.CheckConsistency();
+        EXPECT_FLOAT_EQ(c.expectedNear, camera.GetNear());
+        EXPECT_FLOAT_EQ(c.expectedFar, camera.GetFar());
+        EXPECT_EQ(c.expectedPath, camera.GetRenderingPath());
+    }
+}
+
+TEST_F(CameraFixture, ExplicitProjectionsAndTheSkyboxProjection)
+{
+    Camera& camera = MakeLookingCamera();
+    Matrix4x4f skybox;
+    camera.GetSkyboxProjectionMatrix(0.5f, skybox);
+    EXPECT_NEAR(-100.5f / 99.5f, skybox.Get(2, 2), 1e-5f); // implicit: near 0.5, far 100
+
+    // A symmetric explicit projection is rescaled to the asked near plane.
+    Matrix4x4f symmetric;
+    symmetric.SetPerspective(60.0f, 2.0f, 1.0f, 100.0f);
+    camera.SetProjectionMatrix(symmetric);
+    EXPECT_FALSE(camera.IsImplicitProjectionMatrix());
+    camera.GetSkyboxProjectionMatrix(0.5f, skybox);
+    Matrix4x4f expected;
+    expected.SetPerspective(60.0f, 2.0f, 0.5f, 100.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected.m_Data[i], skybox.m_Data[i], 1e-4f) << i;
+    EXPECT_NEAR(1.0f, camera.GetProjectionNear(), 1e-4f);
+    EXPECT_NEAR(100.0f, camera.GetProjectionFar(), 1e-2f);
+
+    // An oblique one leaves the skybox projection implicit.
+    camera.ResetProjectionMatrix();
+    Matrix4x4f oblique = symmetric;
+    oblique.Get(2, 0) = 0.25f;
+    camera.SetProjectionMatrix(oblique);
+    camera.GetSkyboxProjectionMatrix(0.5f, skybox);
+    EXPECT_NEAR(-100.5f / 99.5f, skybox.Get(2, 2), 1e-5f);
+
+    // Resetting uses the settings again, with a changed field of view.
+    camera.ResetProjectionMatrix();
+    camera.SetFov(60.0f);
+    EXPECT_NEAR(1.0f / std::tan(Deg2Rad(30.0f)), camera.GetProjectionMatrix().Get(1, 1), 1e-4f);
+}
+
+TEST_F(CameraFixture, TheCameraListIsOrderedByDepth)
+{
+    RenderManager& manager = GetRenderManager();
+    Camera& a = MakeCamera();
+    Camera& b = MakeCamera();
+    Camera& c = MakeCamera();
+    const float depths[] = {2, -1, 2};
+    Camera* cameras[] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i)
+    {
+        cameras[i]->SetEnabledInternal(false);
+        cameras[i]->SetDepth(depths[i]); // not enabled: not added
+        cameras[i]->SetEnabledInternal(true);
+    }
+    EXPECT_TRUE(manager.GetOnscreenCameras().empty());
+    for (Camera* camera : cameras)
+        camera->AddToManager();
+    EXPECT_EQ((RenderManager::CameraContainer{&b, &a, &c}), manager.GetOnscreenCameras());
+
+    // Re-sorted when the depth changes on an enabled camera of an active object.
+    a.SetDepth(-5);
+    EXPECT_EQ((RenderManager::CameraContainer{&a, &b, &c}), manager.GetOnscreenCameras());
+
+    // A camera for a display that does not exist disables itself.
+    c.RemoveFromManager();
+    c.SetTargetDisplay(3);
+    c.SetEnabledInternal(true);
+    c.AddToManager();
+    EXPECT_FALSE(c.GetEnabled());
+    for (Camera* camera : {&a, &b, &c})
+        camera->RemoveFromManager();
+    EXPECT_TRUE(manager.GetOnscreenCameras().empty());
+}
+
+template<bool kSwap> dynamic_array<uint8_t> WriteCamera(Camera& camera)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<kSwap> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    camera.Transfer(transfer);
+    transfer.GetCachedWriter().FinishWriting();
+    return bytes;
+}
+
+template<bool kSwap> void ReadCamera(Camera& camera, const dynamic_array<uint8_t>& bytes)
+{
+    ArrayCacheReader cacher(bytes);
+    StreamedBinaryRead<kSwap> transfer;
+    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
+    reader.BeginReading(&cacher, 0, bytes.size());
+    camera.VirtualRedirectTransfer(transfer);
+    EXPECT_EQ(bytes.size(), reader.EndReading());
+}
+
+template<bool kSwap> void ExpectCameraRoundTrip(Camera& source, Camera& copy)
+{
+    ReadCamera<kSwap>(copy, WriteCamera<kSwap>(source));
+    EXPECT_EQ(source.GetClearFlags(), copy.GetClearFlags());
+    EXPECT_FLOAT_EQ(source.GetFov(), copy.GetFov());
+    EXPECT_EQ(source.GetOrthographic(), copy.GetOrthographic());
+    EXPECT_FLOAT_EQ(source.GetDepth(), copy.GetDepth());
+    EXPECT_EQ(source.GetCullingMask(), copy.GetCullingMask());
+    EXPECT_EQ(source.GetRenderingPath(), copy.GetRenderingPath());
+    EXPECT_EQ(source.GetTargetDisplay(), copy.GetTargetDisplay());
+    EXPECT_FLOAT_EQ(source.GetNormalizedViewportRect().width, copy.GetNormalizedViewportRect().width);
+    EXPECT_FLOAT_EQ(source.GetStereoSeparation(), copy.GetStereoSeparation());
+}
+
+// A camera of no game object, destroyed with the holder.
+class LooseCamera
+{
+public:
+    LooseCamera() : m_Camera(static_cast<Camera*>(Object::Produce(ClassID(Camera)))) { m_Camera->Reset(); }
+    ~LooseCamera() { DestroySingleObject(m_Camera); }
+    LooseCamera(const LooseCamera&) = delete;
+    LooseCamera& operator=(const LooseCamera&) = delete;
+    Camera& operator*() const { return *m_Camera; }
+
+private:
+    Camera* m_Camera;
+};
+
+TEST_F(CameraFixture, StoresItsFieldsInTheirOrderInBothByteOrders)
+{
+    LooseCamera held, littleEndianCopy, bigEndianCopy;
+    Camera& source = *held;
+    source.SetClearFlags(3);
+    source.SetFov(45);
+    source.SetOrthographic(true);
+    source.SetDepth(-2);
+    source.SetCullingMask(0x00FF00F0u);
+    source.SetRenderingPath(2);
+    source.SetTargetDisplay(1);
+    source.SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    source.SetStereoSeparation(0.5f);
+    ExpectCameraRoundTrip<false>(source, *littleEndianCopy);
+    ExpectCameraRoundTrip<true>(source, *bigEndianCopy);
+
+    TypeTree tree;
+    BuildTypeTree(source, tree);
+    std::vector<std::string> names;
+    for (TypeTreeIterator field = tree.Root().Children(); field; field = field.Next())
+        names.push_back(field.Name());
+    const std::vector<std::string> expected = {
+        "m_GameObject",    "m_Enabled",          "m_ClearFlags",        "m_BackGroundColor", "m_NormalizedViewPortRect",
+        "near clip plane", "far clip plane",     "field of view",       "orthographic",      "orthographic size",
+        "m_Depth",         "m_CullingMask",      "m_RenderingPath",     "m_TargetTexture",   "m_TargetDisplay",
+        "m_HDR",           "m_OcclusionCulling", "m_StereoConvergence", "m_StereoSeparation"};
+    EXPECT_EQ(expected, names);
+    TypeTreeIterator mask = tree.Root().Children();
+    while (mask && std::string(mask.Name()) != "m_CullingMask")
+        mask = mask.Next();
+    ASSERT_TRUE(mask);
+    EXPECT_STREQ("BitField", mask.Type());
+    EXPECT_STREQ("PPtr<RenderTexture>", mask.Next().Next().Type());
+}
+} // namespace

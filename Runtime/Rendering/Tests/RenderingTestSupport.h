@@ -1,0 +1,146 @@
+#pragma once
+// Helpers of the rendering tests: the object model brought up once with the rendering and
+// texture classes, game objects with a transform (and a camera) destroyed with the fixture,
+// renderers with fixed bounds that count their visibility calls, and the process-wide job
+// queue with a chosen number of workers.
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace RenderingTests
+{
+inline void EnsureRenderingClassesRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
+    {
+        RegisterRenderingCoreClasses();
+        RegisterTextureClasses();
+        RegisterAllCoreClasses();
+        Object::InitializeAllClasses();
+        Kavri::GameObject::InitializeMessageIdentifiers();
+        Object::CallInitializeClass();
+        Object::CallPostInitializeClass();
+        Kavri::GameObject::InitializeMessageHandlers();
+    }
+}
+
+// A renderer with fixed world bounds on a chosen layer; counts the scene's visibility calls.
+class BoxRenderer : public BaseRenderer
+{
+public:
+    BoxRenderer(const AABB& bounds, int layer = 0) : m_Layer(layer)
+    {
+        m_TransformInfo.localAABB = bounds;
+        m_TransformInfo.worldAABB = bounds;
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    int GetLayer() const override { return m_Layer; }
+    void RendererBecameVisible() override { ++becameVisible; }
+    void RendererBecameInvisible() override { ++becameInvisible; }
+    void MoveTo(const AABB& bounds)
+    {
+        m_TransformInfo.localAABB = bounds;
+        SetBoundsDirty();
+    }
+
+    int becameVisible = 0;
+    int becameInvisible = 0;
+
+protected:
+    void UpdateTransformInfo() override { m_TransformInfo.worldAABB = m_TransformInfo.localAABB; }
+
+private:
+    int m_Layer;
+};
+
+// Game objects made by a test (each with a transform), destroyed with the fixture; the render
+// manager's window is 100 x 100 pixels and the renderer scene is empty at the start.
+class RenderingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureRenderingClassesRegistered();
+        GetRenderManager().SetWindowRect(Rectf(0, 0, 100, 100));
+        ASSERT_NE(nullptr, GetRendererScenePtr());
+        ASSERT_EQ(0, GetRendererScene().GetRendererCount());
+    }
+
+    void TearDown() override
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+        {
+            Kavri::GameObject* gameObject = dynamic_pptr_cast<Kavri::GameObject>(Object::IDToPointer(*it));
+            if (gameObject == nullptr)
+                continue;
+            while (gameObject->GetComponentCount() > 0)
+            {
+                Kavri::Component* component = gameObject->GetComponentPtrAtIndex(0);
+                if (Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(component))
+                    if (behaviour->IsAddedToManager())
+                        behaviour->RemoveFromManager();
+                Kavri::GameObject::RemoveComponentFromGameObjectInternal(*component);
+                DestroySingleObject(component);
+            }
+            DestroySingleObject(gameObject);
+        }
+        m_Objects.clear();
+        RendererScene& scene = GetRendererScene();
+        while (scene.GetRendererCount() > 0)
+            scene.RemoveRenderer(scene.GetRendererCount() - 1);
+        scene.ClearIntermediateRenderers();
+    }
+
+    // A game object with a transform at the position, turned by the rotation.
+    Kavri::GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0),
+                                  const Quaternionf& rotation = Quaternionf::identity())
+    {
+        Kavri::GameObject* gameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
+        gameObject->SetName(name);
+        gameObject->SetActiveBitInternal(true);
+        m_Objects.push_back(gameObject->GetInstanceID());
+        Transform* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+        transform->Reset();
+        Kavri::GameObject::AddComponentInternal(*gameObject, *transform);
+        transform->SetPosition(position);
+        transform->SetRotation(rotation);
+        return *gameObject;
+    }
+
+    // A camera after Reset on its own game object, not in the render manager.
+    Camera& MakeCamera(const Vector3f& position = Vector3f(0, 0, 0),
+                       const Quaternionf& rotation = Quaternionf::identity())
+    {
+        Kavri::GameObject& gameObject = MakeObject("camera", position, rotation);
+        Camera* camera = static_cast<Camera*>(Object::Produce(ClassID(Camera)));
+        camera->Reset();
+        Kavri::GameObject::AddComponentInternal(gameObject, *camera);
+        gameObject.SetSupportedMessagesDirty(); // the transform now tells the camera it moved
+        camera->ResetAspect();
+        return *camera;
+    }
+
+private:
+    std::vector<int> m_Objects;
+};
+
+// The process-wide job queue with the given number of workers for the scope.
+class ScopedJobQueue
+{
+public:
+    explicit ScopedJobQueue(int workers) { CreateJobQueue(workers); }
+    ~ScopedJobQueue() { DestroyJobQueue(); }
+    ScopedJobQueue(const ScopedJobQueue&) = delete;
+    ScopedJobQueue& operator=(const ScopedJobQueue&) = delete;
+};
+} // namespace RenderingTests
