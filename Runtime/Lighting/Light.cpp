@@ -28,16 +28,6 @@ const char* GetLightKeywordName(int keyword)
     return keyword >= 0 && keyword < kLightKeywordCount ? kNames[keyword] : "";
 }
 
-float LightAttenuateNormalized(float x)
-{
-    const float attenuation = 1.0f / (1.0f + 25.0f * x);
-    if (x < 0.64000005f)
-        return attenuation;
-    if (x > 1.0f)
-        return 0.0f;
-    return attenuation * (1.0f - (x - 0.64000004529953f) / 0.35999995470046997f);
-}
-
 float LightAttenuationAt(float range, float d2) { return 1.0f / (1.0f + (25.0f / (range * range)) * d2); }
 
 template<class TransferFunction> void ShadowSettings::Transfer(TransferFunction& transfer)

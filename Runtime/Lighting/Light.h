@@ -97,9 +97,6 @@ struct VertexLightData
     int32_t type = kLightDirectional;
 };
 
-// The engine's falloff for a squared distance divided by the squared range: 1 / (1 + 25x),
-// faded linearly to 0 between x = 0.64 and x = 1, 0 beyond.
-float LightAttenuateNormalized(float x);
 // Plain quadratic falloff at squared distance d2 from a light of the given range.
 float LightAttenuationAt(float range, float d2);
 

@@ -25,7 +25,7 @@
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Textures/TextureStandIns.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 class Camera;
 class Transform;
