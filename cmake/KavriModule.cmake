@@ -21,6 +21,12 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/KavriTestPrograms.cmake)
 
+# A library, like a test program, compiles its files in batches (see KavriTestPrograms.cmake):
+# most of a file's compile time is the headers it shares with its neighbours. Names at file scope
+# (anonymous namespaces and statics included) must differ between the files of one library.
+option(KAVRI_UNITY_LIBRARIES "Compile each library's files in batches (unity build)" ON)
+set(KAVRI_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Library files per unity batch")
+
 # A build that runs only some suites (the ThreadSanitizer stage) compiles only the test files
 # that define a suite whose name matches this expression, every support file (one that defines
 # no test) and every file that sets up the whole program (a global test environment); empty
@@ -85,6 +91,14 @@ function(kavri_add_module name)
     set(sources ${placeholder})
   endif()
   add_library(${name} STATIC ${sources})
+  if(KAVRI_UNITY_LIBRARIES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVRI_UNITY_LIBRARY_BATCH_SIZE})
+    # g++ takes the batched files for headers and warns about types from their anonymous
+    # namespaces inside the library's own classes.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KAVRI_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})

@@ -20,7 +20,7 @@ struct ImmState
     std::map<uintptr_t, InputContext> contexts; // by window handle; a context's handle is its window's
 };
 
-ImmState& State()
+ImmState& Imm()
 {
     static ImmState* state = new ImmState;
     return *state;
@@ -42,7 +42,7 @@ HIMC ImmGetContext(HWND window)
 {
     if (window == nullptr)
         return nullptr;
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     InputContext& context = state.contexts[Key(window)];
     return context.associated ? reinterpret_cast<HIMC>(window) : nullptr;
@@ -54,7 +54,7 @@ bool ImmAssociateContextEx(HWND window, HIMC, uint32_t flags)
 {
     if (window == nullptr || (flags & IACE_DEFAULT) == 0)
         return false;
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     state.contexts[Key(window)].associated = true;
     return true;
@@ -64,7 +64,7 @@ HIMC ImmAssociateContext(HWND window, HIMC context)
 {
     if (window == nullptr)
         return nullptr;
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     InputContext& record = state.contexts[Key(window)];
     HIMC previous = record.associated ? reinterpret_cast<HIMC>(window) : nullptr;
@@ -74,7 +74,7 @@ HIMC ImmAssociateContext(HWND window, HIMC context)
 
 bool ImmGetCompositionString(HIMC context, uint32_t index, std::u16string& text)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     const InputContext* record = Find(state, context);
     if (record == nullptr || (index != GCS_COMPSTR && index != GCS_RESULTSTR))
@@ -85,7 +85,7 @@ bool ImmGetCompositionString(HIMC context, uint32_t index, std::u16string& text)
 
 bool ImmSetCompositionString(HIMC context, uint32_t index, const std::u16string& text)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     InputContext* record = Find(state, context);
     if (record == nullptr || index != SCS_SETSTR)
@@ -96,7 +96,7 @@ bool ImmSetCompositionString(HIMC context, uint32_t index, const std::u16string&
 
 bool ImmSetOpenStatus(HIMC context, bool open)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     InputContext* record = Find(state, context);
     if (record == nullptr)
@@ -107,7 +107,7 @@ bool ImmSetOpenStatus(HIMC context, bool open)
 
 bool ImmGetOpenStatus(HIMC context)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     const InputContext* record = Find(state, context);
     return record != nullptr && record->open;
@@ -115,7 +115,7 @@ bool ImmGetOpenStatus(HIMC context)
 
 bool ImmGetConversionStatus(HIMC context, uint32_t& conversion, uint32_t& sentence)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     const InputContext* record = Find(state, context);
     if (record == nullptr)
@@ -127,7 +127,7 @@ bool ImmGetConversionStatus(HIMC context, uint32_t& conversion, uint32_t& senten
 
 void ImmSystemSetComposition(HWND window, const std::u16string& composition, const std::u16string& result)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     InputContext& record = state.contexts[Key(window)];
     record.composition = composition;
@@ -136,14 +136,14 @@ void ImmSystemSetComposition(HWND window, const std::u16string& composition, con
 
 void ImmSystemSetConversionMode(HWND window, uint32_t conversion)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     state.contexts[Key(window)].conversion = conversion;
 }
 
 void ImmSystemForgetWindow(HWND window)
 {
-    ImmState& state = State();
+    ImmState& state = Imm();
     std::lock_guard<std::mutex> guard(state.lock);
     state.contexts.erase(Key(window));
 }

@@ -626,7 +626,7 @@ void Camera::Cull(CullResults& results)
 {
     CameraCullingParameters parameters;
     parameters.camera = this;
-    parameters.cullingFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    parameters.cullingFlags = kCullFlagNeedsLighting | (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     CustomCull(parameters, results);
 }
 
@@ -635,7 +635,7 @@ void Camera::StandaloneCull(int32_t replacementShaderID, const std::string& tag,
     CameraCullingParameters parameters;
     parameters.camera = this;
     parameters.cullingFlags = kCullFlagNeedsLighting | kCullFlagForceEvenIfCameraIsNotActive |
-                              (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+                              (m_OcclusionCulling ? uint32_t(kCullFlagOcclusionCull) : 0u);
     if (replacementShaderID != 0)
     {
         parameters.replacementShaderID = replacementShaderID;

@@ -9,12 +9,6 @@ uint32_t OffsetFrom(const uint8_t* start, const void* destination)
     return uint32_t(static_cast<const uint8_t*>(destination) - start);
 }
 
-Tintral::FastPropertyName NameOf(int32_t index)
-{
-    Tintral::FastPropertyName name;
-    name.index = index;
-    return name;
-}
 }
 
 void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPropertyName name,
@@ -34,9 +28,10 @@ void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination,
         return;
     }
     ShaderPropertyFound found;
-    const float* source = properties.FindFloat(NameOf(value.name), found);
+    const float* source = properties.FindFloat(Tintral::FastPropertyName::FromIndex(value.name), found);
     *destination = *source;
-    RecordPatch(patches.floats, NameOf(value.name), found, source, OffsetFrom(start, destination));
+    RecordPatch(patches.floats, Tintral::FastPropertyName::FromIndex(value.name), found, source,
+                OffsetFrom(start, destination));
 }
 
 void RecordVectorPatch(const ShaderPropertyBoundVector& value, float* destination, const uint8_t* start,
@@ -50,9 +45,10 @@ void RecordVectorPatch(const ShaderPropertyBoundVector& value, float* destinatio
         return;
     }
     ShaderPropertyFound found;
-    const Vector4f* source = properties.FindVector(NameOf(value.vectorName), found);
+    const Vector4f* source = properties.FindVector(Tintral::FastPropertyName::FromIndex(value.vectorName), found);
     std::memcpy(destination, source->GetPtr(), sizeof(float) * 4);
-    RecordPatch(patches.vectors, NameOf(value.vectorName), found, source, OffsetFrom(start, destination));
+    RecordPatch(patches.vectors, Tintral::FastPropertyName::FromIndex(value.vectorName), found, source,
+                OffsetFrom(start, destination));
 }
 
 bool RecordTexturePatch(Tintral::FastPropertyName name, TextureDimension dimension, TextureBinding* destination,

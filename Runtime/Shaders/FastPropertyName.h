@@ -37,6 +37,14 @@ struct FastPropertyName
     bool IsBuiltinTexture() const { return index != -1 && (uint32_t(index) & kBuiltinTagMask) == kBuiltinTextureTag; }
     int BuiltinIndex() const { return int(uint32_t(index) & kBuiltinIndexMask); }
 
+    // The name with a known ID (as stored in programs, display lists and pass records).
+    static FastPropertyName FromIndex(int32_t id)
+    {
+        FastPropertyName name;
+        name.index = id;
+        return name;
+    }
+
     // CRC-32 of the name's bytes, low 28 bits.
     static uint32_t HashName(const char* name);
     // -1, then the ID of every interned name with that hash, in name order (the last wins).

@@ -6,13 +6,6 @@
 
 namespace
 {
-Tintral::FastPropertyName NameOf(int32_t index)
-{
-    Tintral::FastPropertyName name;
-    name.index = index;
-    return name;
-}
-
 void StoreVector(const Vector4f& v, float out[4]) { std::memcpy(out, v.GetPtr(), sizeof(float) * 4); }
 }
 
@@ -21,7 +14,7 @@ float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const ShaderP
     if (value.name == -1)
         return value.value;
     ShaderPropertyFound found;
-    return *properties.FindFloat(NameOf(value.name), found);
+    return *properties.FindFloat(Tintral::FastPropertyName::FromIndex(value.name), found);
 }
 
 Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const ShaderPropertySource& properties)
@@ -29,7 +22,7 @@ Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const Sh
     if (value.vectorName != -1)
     {
         ShaderPropertyFound found;
-        return *properties.FindVector(NameOf(value.vectorName), found);
+        return *properties.FindVector(Tintral::FastPropertyName::FromIndex(value.vectorName), found);
     }
     Vector4f result;
     result.w = EvaluatePropertyFloat(value.w, properties);

@@ -1,3 +1,4 @@
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -26,7 +27,6 @@ void DestroyRenderTextureByID(int instanceID)
         DestroySingleObject(texture);
 }
 
-bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
 } // namespace
 
 RenderTexture* TempRenderTexturePool::GetTempBuffer(int width, int height, int depthFormat, int colorFormat,

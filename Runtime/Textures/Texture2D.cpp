@@ -40,8 +40,6 @@ int NextPowerOfTwoAtOrAbove(int size)
 // The level of a size: the highest bit of the next power of two at or above it.
 int LevelOf(int size) { return HighestBit(uint32_t(NextPowerOfTwoAtOrAbove(size))); }
 
-bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
-
 // Swaps the image bytes of the formats stored as 16-bit or 32-bit words.
 void SwapImageBytes(uint8_t* bytes, size_t size, int format)
 {

@@ -17,8 +17,6 @@ namespace
 const int kMaxTexture3DSize = 1024;
 const TransferMetaFlags kVolumeSizeFlags = TransferMetaFlags(16);
 
-bool IsPowerOfTwoSize(int v) { return v > 0 && (v & (v - 1)) == 0; }
-
 int64_t VolumeLevelBytes(int width, int height, int depth, int format, int level)
 {
     return int64_t(std::max(width >> level, 1)) * std::max(height >> level, 1) * std::max(depth >> level, 1) *

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
+// A positive power of two (a texture side that mip maps and wrapping handle natively).
+inline bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
+
 int BytesPerPixelForFormat(int format);
 int RowBytesForFormat(int width, int format);
 

@@ -1,6 +1,7 @@
 #include "Runtime/Foundation/Math/PerlinNoise.h"
 
 #include <cmath>
+#include "Runtime/Foundation/Math/FloatConversion.h"
 
 namespace
 {
@@ -36,8 +37,6 @@ constexpr PermutationTable MakeDoubledTable()
 constexpr PermutationTable s_Table = MakeDoubledTable();
 
 inline float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-
-inline float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
 // Gradient noise evaluated at z = 0: the twelve edge gradients of a cube (plus four repeats)
 // reduced to their x and y parts.
@@ -90,8 +89,8 @@ float PerlinNoise2D(float x, float y)
     const int BA = p[B];
     const int BB = p[B + 1];
 
-    return Lerp(v, Lerp(u, Grad(p[AA], fx, fy), Grad(p[BA], fx - 1.0f, fy)),
-                Lerp(u, Grad(p[AB], fx, fy - 1.0f), Grad(p[BB], fx - 1.0f, fy - 1.0f)));
+    return Lerp(Lerp(Grad(p[AA], fx, fy), Grad(p[BA], fx - 1.0f, fy), u),
+                Lerp(Grad(p[AB], fx, fy - 1.0f), Grad(p[BB], fx - 1.0f, fy - 1.0f), u), v);
 }
 
 float PerlinNoiseNormalized(float x, float y)

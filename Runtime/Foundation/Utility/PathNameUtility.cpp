@@ -1,4 +1,5 @@
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 
 #include <cstring>
 
@@ -28,8 +29,6 @@ KavriStr AppendWithSeparator(std::string_view a, std::string_view b, char separa
     }
     return result;
 }
-
-inline char ToLowerASCII(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Letters, digits and the six white-space characters; nothing from 0x80 up.
 inline bool IsFolderNameCharacterSafe(char c)

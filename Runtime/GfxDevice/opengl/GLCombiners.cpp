@@ -131,12 +131,6 @@ bool IsTextureDimensionSupportedGL(int dimension)
     }
 }
 
-Tintral::FastPropertyName PropertyName(int32_t index)
-{
-    Tintral::FastPropertyName name;
-    name.index = index;
-    return name;
-}
 }
 
 bool GfxDeviceGL::IsCombineModeSupported(uint32_t word)
@@ -159,7 +153,8 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const
         {
             TextureBinding binding;
             ShaderPropertyFound found;
-            if (records[i].texture >= 0 && properties->FindTexture(PropertyName(records[i].texture), binding, found) &&
+            if (records[i].texture >= 0 &&
+                properties->FindTexture(Tintral::FastPropertyName::FromIndex(records[i].texture), binding, found) &&
                 !IsTextureDimensionSupportedGL(binding.dimension & 15))
                 return nullptr;
         }
@@ -196,7 +191,7 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Sh
         Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
         if (stage.texture >= 0)
         {
-            const Tintral::FastPropertyName name = PropertyName(stage.texture);
+            const Tintral::FastPropertyName name = Tintral::FastPropertyName::FromIndex(stage.texture);
             properties.FindTexture(name, bindings[i], found);
             scaleOffset = properties.GetTextureScaleOffset(name);
         }

@@ -113,7 +113,7 @@ private:
 }
 
 GfxDeviceClient::GfxDeviceClient(bool threaded, bool withoutWorker, size_t queueSize)
-    : m_Threaded(threaded), m_Serialize(threaded), m_Declarations(*this)
+    : m_Threaded(threaded), m_Serialize(threaded)
 {
     if (threaded)
         m_Contexts[0].stream.Create(ThreadedStreamBuffer::kModeThreaded, queueSize);

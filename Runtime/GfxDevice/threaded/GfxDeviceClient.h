@@ -310,15 +310,9 @@ private:
     friend class GfxDisplayList;
     class DeclarationCache : public VertexDeclarationCache
     {
-    public:
-        explicit DeclarationCache(GfxDeviceClient& client) : m_Client(client) {}
-
     protected:
         VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
         void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
-
-    private:
-        GfxDeviceClient& m_Client;
     };
 
     void UpdateSerialize();

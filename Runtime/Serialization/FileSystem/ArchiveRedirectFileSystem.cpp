@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/ArchiveFileSystem.h"
@@ -17,11 +18,6 @@ ArchiveRedirectFileSystem* s_Front = nullptr;
 // the archive handler instead of recursing without end.
 const int kMaxRedirectDepth = 8;
 thread_local int t_RedirectDepth = 0;
-
-bool BeginsWith(const char* path, const KavriStr& prefix)
-{
-    return path != nullptr && std::strncmp(path, prefix.c_str(), prefix.size()) == 0;
-}
 
 bool IsInMountedList(FileSystemHandler* handler)
 {
@@ -119,7 +115,7 @@ void ArchiveRedirectFileSystem::Cleanup()
 KavriStr ArchiveRedirectFileSystem::NameOf(const char* path) const
 {
     const char* text = path != nullptr ? path : "";
-    if (BeginsWith(text, m_Prefix))
+    if (BeginsWith(text, m_Prefix.c_str()))
         text += m_Prefix.size();
     while (*text == '/' || *text == '\\')
         ++text;

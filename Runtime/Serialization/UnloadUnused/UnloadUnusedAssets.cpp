@@ -28,7 +28,7 @@ typedef google::dense_hash_map<int32_t, int32_t, InstanceIDHashFunctor, std::equ
                                HashMapAllocator<std::pair<const int32_t, int32_t>, kMemTempAllocId>>
     IndexOfInstanceIDMap;
 
-UnloadUnusedAssetsHooks s_Hooks = {};
+UnloadUnusedAssetsHooks s_UnloadHooks = {};
 
 const uint32_t kGarbageCollectionTransferFlags = 0x2002000;
 }
@@ -118,10 +118,10 @@ void MarkObjectDependencies(int index, GarbageCollectorThreadState& threadState)
                     MarkInstanceIDDependency(component->GetGameObjectPtr()->GetInstanceID(), threadState);
             }
         }
-        if (s_Hooks.getBehaviourScript != nullptr)
-            MarkInstanceIDDependency(s_Hooks.getBehaviourScript(object), threadState);
-        if (s_Hooks.livenessFromBehaviour != nullptr)
-            s_Hooks.livenessFromBehaviour(object, threadState.managedLivenessHandle);
+        if (s_UnloadHooks.getBehaviourScript != nullptr)
+            MarkInstanceIDDependency(s_UnloadHooks.getBehaviourScript(object), threadState);
+        if (s_UnloadHooks.livenessFromBehaviour != nullptr)
+            s_UnloadHooks.livenessFromBehaviour(object, threadState.managedLivenessHandle);
         return;
     }
 
@@ -165,7 +165,7 @@ GarbageCollectorThreadState::GarbageCollectorThreadState(GarbageCollectorState& 
 
 void SetUnloadUnusedAssetsHooks(const UnloadUnusedAssetsHooks* hooks)
 {
-    s_Hooks = hooks != nullptr ? *hooks : UnloadUnusedAssetsHooks{};
+    s_UnloadHooks = hooks != nullptr ? *hooks : UnloadUnusedAssetsHooks{};
 }
 
 bool IsFollowedClassForGarbageCollection(int classID)
@@ -328,16 +328,16 @@ void MarkObjects(GarbageCollectorState& state)
     threadState.stack.reserve(state.objects.size());
     state.rootCursor.store(static_cast<int>(state.roots.size()));
 
-    if (state.includeManagedObjects && s_Hooks.livenessBegin != nullptr)
+    if (state.includeManagedObjects && s_UnloadHooks.livenessBegin != nullptr)
     {
         threadState.managedLivenessHandle =
-            s_Hooks.livenessBegin(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
-        if (threadState.managedLivenessHandle != nullptr && s_Hooks.livenessFromStatics != nullptr)
-            s_Hooks.livenessFromStatics(threadState.managedLivenessHandle);
+            s_UnloadHooks.livenessBegin(static_cast<int>(state.objects.size()), &ManagedObjectsReached, &threadState);
+        if (threadState.managedLivenessHandle != nullptr && s_UnloadHooks.livenessFromStatics != nullptr)
+            s_UnloadHooks.livenessFromStatics(threadState.managedLivenessHandle);
     }
     MarkFromRoots(threadState);
-    if (threadState.managedLivenessHandle != nullptr && s_Hooks.livenessEnd != nullptr)
-        s_Hooks.livenessEnd(threadState.managedLivenessHandle);
+    if (threadState.managedLivenessHandle != nullptr && s_UnloadHooks.livenessEnd != nullptr)
+        s_UnloadHooks.livenessEnd(threadState.managedLivenessHandle);
 }
 
 // DeleteObjects: every unmarked entry, its behaviours' teardown callbacks run first.
@@ -353,12 +353,12 @@ void DeleteObjects(GarbageCollectorState& state)
         if (entry.classID() == ClassID(MonoBehaviour))
             behaviours.push_back(entry.object->GetInstanceID());
     }
-    if (s_Hooks.runTeardownCallbacks != nullptr)
+    if (s_UnloadHooks.runTeardownCallbacks != nullptr)
     {
         for (int32_t instanceID : behaviours)
         {
             if (Object* behaviour = Object::IDToPointer(instanceID))
-                s_Hooks.runTeardownCallbacks(behaviour);
+                s_UnloadHooks.runTeardownCallbacks(behaviour);
         }
     }
     // The entries hold raw pointers that deletion invalidates; only IDs are used from here on.
