@@ -2,6 +2,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -182,6 +183,29 @@ void TexEnv::PrepareBinding(TextureBinding& binding)
     binding.mipBias = m_MipBias;
     binding.SetDimension(m_Dimension);
 }
+}
+
+void SetTextureAndTexel(Tintral::TexEnv& texEnv, Texture* texture, Vector4f& texel, int texelBuiltinIndex,
+                        Vector4f& decode, int decodeBuiltinIndex)
+{
+    if (!texture)
+    {
+        texEnv.SetTextureInfo(0, texEnv.GetDimension(), nullptr, nullptr);
+        return;
+    }
+    TexEnvTextureInfo info;
+    if (TextureEnvironmentHooks& hooks = GetTextureEnvironmentHooks(); hooks.describeTexture)
+        hooks.describeTexture(*texture, info);
+    texEnv.SetTextureInfo(info.texture, info.dimension, texture, nullptr);
+    texel = Vector4f(info.texelSizeX, info.texelSizeY, float(info.width), float(info.height));
+    decode = info.decodeValues;
+    if (!IsGfxDevice())
+        return;
+    BuiltinShaderParamValues& builtins = GetRealGfxDevice().GetBuiltinParamValues();
+    if (texelBuiltinIndex >= 0 && texelBuiltinIndex < kBuiltinVectorCount)
+        builtins.SetVector(texelBuiltinIndex, texel);
+    if (decodeBuiltinIndex >= 0 && decodeBuiltinIndex < kBuiltinVectorCount)
+        builtins.SetVector(decodeBuiltinIndex, decode);
 }
 
 bool IsTextureDimensionSupported(int dimension) { return dimension != kTexDim3D || GetGraphicsCaps().has3DTexture; }

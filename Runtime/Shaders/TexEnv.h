@@ -152,6 +152,14 @@ private:
 };
 }
 
+// Binds a globally bound texture (render targets as global textures): the environment takes the
+// texture's ID and dimension; its texel vector (texel width, texel height, width, height) goes
+// to `texel` and, with a built-in index of 0 or more, to that built-in vector of the device; its
+// decode values to `decode` and the built-in vector of the second index. A null texture only
+// clears the binding.
+void SetTextureAndTexel(Tintral::TexEnv& texEnv, Texture* texture, Vector4f& texel, int texelBuiltinIndex,
+                        Vector4f& decode, int decodeBuiltinIndex);
+
 // False only for 3D textures on a device without them.
 bool IsTextureDimensionSupported(int dimension);
 

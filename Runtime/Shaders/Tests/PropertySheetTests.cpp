@@ -423,3 +423,24 @@ TEST(TexEnv, ThreeDimensionalTexturesNeedTheCapability)
     caps.has3DTexture = saved;
 }
 }
+
+namespace
+{
+TEST_F(SheetFixture, GloballyBoundTexturesWriteTheirTexelAndDecodeVectors)
+{
+    SheetTestTexture target = MakeTexture(15, kTexDim2D, 16, 8);
+    TexEnv texEnv;
+    Vector4f texel, decode;
+    const int texelIndex = FastPropertyName("white_TexelSize").BuiltinIndex();
+    SetTextureAndTexel(texEnv, AsTexture(target), texel, texelIndex, decode, -1);
+    EXPECT_EQ(texEnv.GetActiveTextureID(), 15u);
+    EXPECT_EQ(texel, Vector4f(1.0f / 16, 1.0f / 8, 16, 8));
+    EXPECT_EQ(BuiltinVector("white_TexelSize"), texel);
+    EXPECT_EQ(decode, Vector4f(2.0f, 0.01f, 0, 0));
+    EXPECT_EQ(target.users.size(), 1u);
+
+    SetTextureAndTexel(texEnv, nullptr, texel, texelIndex, decode, -1);
+    EXPECT_EQ(texEnv.GetAssignedTextureID(), 0u);
+    EXPECT_TRUE(target.users.empty());
+}
+}
