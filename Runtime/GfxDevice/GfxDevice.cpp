@@ -84,26 +84,26 @@ void GfxDevice::SetLODFade(float fade)
 void GfxDevice::LogRecordingUnsupported() { ErrorString("GfxDevice does not support recording"); }
 
 void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderPropertyBoundFloat&,
-                                    const ShaderPropertySource&)
+                                    const Tintral::PropertySheet&)
 {
     LogRecordingUnsupported();
 }
 
 void GfxDevice::RecordSetMaterial(const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
                                   const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
-                                  const ShaderPropertyBoundFloat&, const ShaderPropertySource&)
+                                  const ShaderPropertyBoundFloat&, const Tintral::PropertySheet&)
 {
     LogRecordingUnsupported();
 }
 
-void GfxDevice::RecordSetColor(const ShaderPropertyBoundVector&, const ShaderPropertySource&)
+void GfxDevice::RecordSetColor(const ShaderPropertyBoundVector&, const Tintral::PropertySheet&)
 {
     LogRecordingUnsupported();
 }
 
 void GfxDevice::RecordEnableFog(int, const ShaderPropertyBoundFloat&, const ShaderPropertyBoundFloat&,
                                 const ShaderPropertyBoundFloat&, const ShaderPropertyBoundVector&,
-                                const ShaderPropertySource&)
+                                const Tintral::PropertySheet&)
 {
     LogRecordingUnsupported();
 }

@@ -28,7 +28,6 @@ class ImageReference;
 class ImmediateModeCollector;
 class MaterialPropertyBlock;
 class RenderTexture;
-class ShaderPropertySource;
 class SharedMeshData;
 class SharedTextureData;
 class VersionedHandleAllocator;
@@ -40,6 +39,7 @@ struct VertexChannelsLayout;
 struct VertexDeclaration;
 namespace Tintral
 {
+class PropertySheet;
 class ShaderPassContext;
 class SubProgram;
 }
@@ -83,7 +83,7 @@ public:
     virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
     virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                                     const ShaderPropertySource& properties);
+                                     const Tintral::PropertySheet& properties);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -116,13 +116,13 @@ public:
     virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) {}
     virtual void RecordSetMaterial(const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
                                    const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
-                                   const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties);
+                                   const ShaderPropertyBoundFloat& shininess, const Tintral::PropertySheet& properties);
     virtual void SetMaterial(const GfxMaterialParams& params) {}
-    virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
+    virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties);
     virtual void SetColor(const float color[4]) {}
     virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start,
                                  const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                                 const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
+                                 const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties);
     virtual void EnableFog(const GfxFogParams& fog) {}
     virtual void DisableFog() {}
 
@@ -138,11 +138,11 @@ public:
     // A fixed-function combiner program for the pass's texture stages, with stage values from
     // the properties; null when the device cannot build it.
     virtual TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
-                                                          const ShaderPropertySource* properties, bool hasPrimaryColor,
-                                                          bool specular) = 0;
+                                                          const Tintral::PropertySheet* properties,
+                                                          bool hasPrimaryColor, bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
     // Binds the combiners and their textures while no fragment program is active.
-    virtual void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) {}
+    virtual void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) {}
     virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                             float bias) = 0;
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
@@ -153,7 +153,7 @@ public:
     // Binds a pass's programs (one slot per ShaderStage, null = none) with their parameters
     // from the main thread (null properties: none). Threadable devices refuse it
     // (RefuseMainThreadShaders) and take the same work through their own threadable operation.
-    virtual void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties) = 0;
+    virtual void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(int shaderStage) const = 0;
     virtual void DestroySubProgram(Tintral::SubProgram* subProgram) = 0;
     virtual void DestroyGpuProgram(GpuProgram* program);

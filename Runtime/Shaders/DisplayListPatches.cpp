@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/DisplayListPatches.h"
 #include <cstring>
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 
 namespace
 {
@@ -20,7 +21,8 @@ void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPr
 }
 
 void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination, const uint8_t* start,
-                      const ShaderPropertySource& properties, GpuProgramPatchInfo& patches)
+                      const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,
+                      GpuProgramPatchInfo& patches)
 {
     if (value.name == -1)
     {
@@ -28,45 +30,57 @@ void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination,
         return;
     }
     ShaderPropertyFound found;
-    const float* source = properties.FindFloat(Tintral::FastPropertyName::FromIndex(value.name), found);
+    const float* source = &Tintral::FindFloatPropertyValue(&properties, context,
+                                                           Tintral::FastPropertyName::FromIndex(value.name), &found);
     *destination = *source;
     RecordPatch(patches.floats, Tintral::FastPropertyName::FromIndex(value.name), found, source,
                 OffsetFrom(start, destination));
 }
 
 void RecordVectorPatch(const ShaderPropertyBoundVector& value, float* destination, const uint8_t* start,
-                       const ShaderPropertySource& properties, GpuProgramPatchInfo& patches)
+                       const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,
+                       GpuProgramPatchInfo& patches)
 {
     if (value.vectorName == -1)
     {
         const ShaderPropertyBoundFloat* components[4] = {&value.x, &value.y, &value.z, &value.w};
         for (int i = 0; i < 4; ++i)
-            RecordFloatPatch(*components[i], destination + i, start, properties, patches);
+            RecordFloatPatch(*components[i], destination + i, start, properties, context, patches);
         return;
     }
     ShaderPropertyFound found;
-    const Vector4f* source = properties.FindVector(Tintral::FastPropertyName::FromIndex(value.vectorName), found);
+    const Vector4f* source = &Tintral::FindVectorPropertyValue(
+        &properties, context, Tintral::FastPropertyName::FromIndex(value.vectorName), &found);
     std::memcpy(destination, source->GetPtr(), sizeof(float) * 4);
     RecordPatch(patches.vectors, Tintral::FastPropertyName::FromIndex(value.vectorName), found, source,
                 OffsetFrom(start, destination));
 }
 
 bool RecordTexturePatch(Tintral::FastPropertyName name, TextureDimension dimension, TextureBinding* destination,
-                        float* scaleOffset, const uint8_t* start, const ShaderPropertySource& properties,
-                        GpuProgramPatchInfo& patches)
+                        float* scaleOffset, const uint8_t* start, const Tintral::PropertySheet& properties,
+                        const Tintral::ShaderPassContext& context, GpuProgramPatchInfo& patches)
 {
-    TextureBinding binding;
-    ShaderPropertyFound found = kPropertyNotFound;
-    const bool bound = properties.FindTexture(name, binding, found) &&
-                       (dimension == kTexDimAny || binding.dimension == int32_t(dimension));
-    if (!bound)
+    const Tintral::FoundTexEnv texEnv = Tintral::FindTexEnvForProperty(&properties, context, name, dimension);
+    const ShaderPropertyFound found = texEnv.found;
+    if (found == kPropertyNotFound || found == kPropertyUnnamed)
         return false;
+    TextureBinding binding;
+    Vector4f st(1.0f, 1.0f, 0.0f, 0.0f);
+    if (texEnv.builtin)
+    {
+        binding.texture = texEnv.builtin->texture;
+        binding.SetDimension(texEnv.builtin->dimension);
+        st = Vector4f(texEnv.builtin->scale[0], texEnv.builtin->scale[1], texEnv.builtin->offset[0],
+                      texEnv.builtin->offset[1]);
+    }
+    else
+    {
+        texEnv.texEnv->PrepareBinding(binding);
+        st = texEnv.texEnv->GetScaleOffsetVector();
+    }
     std::memcpy(destination, &binding, sizeof(binding));
     if (scaleOffset)
-    {
-        const Vector4f st = properties.GetTextureScaleOffset(name);
         std::memcpy(scaleOffset, st.GetPtr(), sizeof(float) * 4);
-    }
     if (found != kPropertyFoundInSheet)
         patches.textures.push_back(
             GpuProgramPatchInfo::Patch{name, nullptr, OffsetFrom(start, destination), int32_t(dimension)});

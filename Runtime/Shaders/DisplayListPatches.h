@@ -8,7 +8,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 // Appends the patch a value found at `found` needs (none for the sheet's own or unnamed
 // values); `offset` is where the value went, counted from the start of the recorded bytes.
@@ -17,14 +17,16 @@ void RecordPatch(std::vector<GpuProgramPatchInfo::Patch>& table, Tintral::FastPr
 
 // Writes the float at `destination` and notes its patch.
 void RecordFloatPatch(const ShaderPropertyBoundFloat& value, float* destination, const uint8_t* start,
-                      const ShaderPropertySource& properties, GpuProgramPatchInfo& patches);
+                      const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,
+                      GpuProgramPatchInfo& patches);
 // Writes four floats: a vector property as one vector patch, else each component as a float
 // patch at consecutive destinations.
 void RecordVectorPatch(const ShaderPropertyBoundVector& value, float* destination, const uint8_t* start,
-                       const ShaderPropertySource& properties, GpuProgramPatchInfo& patches);
+                       const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context,
+                       GpuProgramPatchInfo& patches);
 // Writes the texture's device binding and, when `scaleOffset` is given, its scale and offset.
 // False when no texture of the dimension is bound to the name anywhere: the recording cannot
 // be refreshed and must not be used.
 bool RecordTexturePatch(Tintral::FastPropertyName name, TextureDimension dimension, TextureBinding* destination,
-                        float* scaleOffset, const uint8_t* start, const ShaderPropertySource& properties,
-                        GpuProgramPatchInfo& patches);
+                        float* scaleOffset, const uint8_t* start, const Tintral::PropertySheet& properties,
+                        const Tintral::ShaderPassContext& context, GpuProgramPatchInfo& patches);

@@ -2,46 +2,48 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
 void StoreVector(const Vector4f& v, float out[4]) { std::memcpy(out, v.GetPtr(), sizeof(float) * 4); }
 }
 
-float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const ShaderPropertySource& properties)
+float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const Tintral::PropertySheet& properties,
+                            const Tintral::ShaderPassContext& context)
 {
     if (value.name == -1)
         return value.value;
-    ShaderPropertyFound found;
-    return *properties.FindFloat(Tintral::FastPropertyName::FromIndex(value.name), found);
+    return Tintral::FindFloatPropertyValue(&properties, context, Tintral::FastPropertyName::FromIndex(value.name));
 }
 
-Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const ShaderPropertySource& properties)
+Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const Tintral::PropertySheet& properties,
+                                const Tintral::ShaderPassContext& context)
 {
     if (value.vectorName != -1)
     {
-        ShaderPropertyFound found;
-        return *properties.FindVector(Tintral::FastPropertyName::FromIndex(value.vectorName), found);
+        return Tintral::FindVectorPropertyValue(&properties, context,
+                                                Tintral::FastPropertyName::FromIndex(value.vectorName));
     }
     Vector4f result;
-    result.w = EvaluatePropertyFloat(value.w, properties);
-    result.z = EvaluatePropertyFloat(value.z, properties);
-    result.y = EvaluatePropertyFloat(value.y, properties);
-    result.x = EvaluatePropertyFloat(value.x, properties);
+    result.w = EvaluatePropertyFloat(value.w, properties, context);
+    result.z = EvaluatePropertyFloat(value.z, properties, context);
+    result.y = EvaluatePropertyFloat(value.y, properties, context);
+    result.x = EvaluatePropertyFloat(value.x, properties, context);
     return result;
 }
 
 void SetBlendStateOrRecord(GfxDevice& device, const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                           const ShaderPropertySource& properties)
+                           const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context)
 {
     if (device.IsRecording())
         device.RecordSetBlendState(state, alphaRef, properties);
     else
-        device.SetBlendState(state, EvaluatePropertyFloat(alphaRef, properties));
+        device.SetBlendState(state, EvaluatePropertyFloat(alphaRef, properties, context));
 }
 
-void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties)
+void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
+                      const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context)
 {
     if (device.IsRecording())
     {
@@ -49,14 +51,14 @@ void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
         return;
     }
     float value[4];
-    StoreVector(EvaluatePropertyVector(color, properties), value);
+    StoreVector(EvaluatePropertyVector(color, properties, context), value);
     device.SetColor(value);
 }
 
 void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient,
                          const ShaderPropertyBoundVector& diffuse, const ShaderPropertyBoundVector& specular,
                          const ShaderPropertyBoundVector& emission, const ShaderPropertyBoundFloat& shininess,
-                         const ShaderPropertySource& properties)
+                         const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context)
 {
     if (device.IsRecording())
     {
@@ -64,17 +66,18 @@ void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& amb
         return;
     }
     GfxMaterialParams params;
-    StoreVector(EvaluatePropertyVector(ambient, properties), params.ambient);
-    StoreVector(EvaluatePropertyVector(diffuse, properties), params.diffuse);
-    StoreVector(EvaluatePropertyVector(specular, properties), params.specular);
-    StoreVector(EvaluatePropertyVector(emission, properties), params.emissive);
-    params.shininess = EvaluatePropertyFloat(shininess, properties);
+    StoreVector(EvaluatePropertyVector(ambient, properties, context), params.ambient);
+    StoreVector(EvaluatePropertyVector(diffuse, properties, context), params.diffuse);
+    StoreVector(EvaluatePropertyVector(specular, properties, context), params.specular);
+    StoreVector(EvaluatePropertyVector(emission, properties, context), params.emissive);
+    params.shininess = EvaluatePropertyFloat(shininess, properties, context);
     device.SetMaterial(params);
 }
 
 void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start,
                        const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                       const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties)
+                       const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties,
+                       const Tintral::ShaderPassContext& context)
 {
     if (device.IsRecording())
     {
@@ -83,9 +86,9 @@ void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBound
     }
     GfxFogParams fog;
     fog.mode = fogMode;
-    StoreVector(EvaluatePropertyVector(color, properties), fog.color);
-    fog.start = EvaluatePropertyFloat(start, properties);
-    fog.end = EvaluatePropertyFloat(end, properties);
-    fog.density = EvaluatePropertyFloat(density, properties);
+    StoreVector(EvaluatePropertyVector(color, properties, context), fog.color);
+    fog.start = EvaluatePropertyFloat(start, properties, context);
+    fog.end = EvaluatePropertyFloat(end, properties, context);
+    fog.density = EvaluatePropertyFloat(density, properties, context);
     device.EnableFog(fog);
 }

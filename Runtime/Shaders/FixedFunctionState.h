@@ -6,22 +6,29 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
-class ShaderPropertySource;
+namespace Tintral
+{
+class PropertySheet;
+class ShaderPassContext;
+}
 class Vector4f;
 
-float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const ShaderPropertySource& properties);
+float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const Tintral::PropertySheet& properties,
+                            const Tintral::ShaderPassContext& context);
 // A vector name supplies all four components; otherwise each component is evaluated (w, z, y,
 // then x).
-Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const ShaderPropertySource& properties);
+Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const Tintral::PropertySheet& properties,
+                                const Tintral::ShaderPassContext& context);
 
 void SetBlendStateOrRecord(GfxDevice& device, const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                           const ShaderPropertySource& properties);
+                           const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
 void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
-                      const ShaderPropertySource& properties);
+                      const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
 void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient,
                          const ShaderPropertyBoundVector& diffuse, const ShaderPropertyBoundVector& specular,
                          const ShaderPropertyBoundVector& emission, const ShaderPropertyBoundFloat& shininess,
-                         const ShaderPropertySource& properties);
+                         const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
 void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start,
                        const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                       const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties);
+                       const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties,
+                       const Tintral::ShaderPassContext& context);

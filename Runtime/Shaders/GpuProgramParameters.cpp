@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Shaders/DisplayListPatches.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 bool BuiltinMatrixParamIndices::Set(const char* name, int registerIndex, int rows, int cols, int constantBuffer)
 {
@@ -121,15 +121,16 @@ const GpuProgramParameters::ValueParameter* GpuProgramParameters::FindParam(Tint
     return nullptr;
 }
 
-uint8_t* GpuProgramParameters::WriteValue(const ValueParameter& param, const ShaderPropertySource& properties,
-                                          uint8_t* out, const uint8_t* start, GpuProgramPatchInfo* patchInfo) const
+uint8_t* GpuProgramParameters::WriteValue(const ValueParameter& param, const Tintral::PropertySheet* properties,
+                                          const Tintral::ShaderPassContext& context, uint8_t* out, const uint8_t* start,
+                                          GpuProgramPatchInfo* patchInfo) const
 {
     ShaderPropertyFound found;
     if (param.isMatrix || param.rows >= 2)
     {
         const uint32_t word = 16;
         std::memcpy(out, &word, 4);
-        const Matrix4x4f* matrix = properties.FindMatrix(param.name, found);
+        const Matrix4x4f* matrix = &Tintral::FindMatrixPropertyValue(properties, context, param.name, &found);
         std::memcpy(out + 4, matrix->GetPtr(), 64);
         if (patchInfo)
             RecordPatch(patchInfo->matrices, param.name, found, matrix, uint32_t(out + 4 - start));
@@ -137,35 +138,36 @@ uint8_t* GpuProgramParameters::WriteValue(const ValueParameter& param, const Sha
     }
     if (param.isFloat)
     {
-        const float* value = properties.FindFloat(param.name, found);
+        const float* value = &Tintral::FindFloatPropertyValue(properties, context, param.name, &found);
         const float packed[4] = {*value, 0.0f, 0.0f, 0.0f};
         std::memcpy(out, packed, 16);
         if (patchInfo)
             RecordPatch(patchInfo->floats, param.name, found, value, uint32_t(out - start));
         return out + 16;
     }
-    const Vector4f* vector = properties.FindVector(param.name, found);
+    const Vector4f* vector = &Tintral::FindVectorPropertyValue(properties, context, param.name, &found);
     std::memcpy(out, vector->GetPtr(), 16);
     if (patchInfo)
         RecordPatch(patchInfo->vectors, param.name, found, vector, uint32_t(out - start));
     return out + 16;
 }
 
-uint8_t* GpuProgramParameters::PrepareValues(const ShaderPropertySource& properties, uint8_t* out, const uint8_t* start,
-                                             GpuProgramPatchInfo* patchInfo, bool* failed) const
+uint8_t* GpuProgramParameters::PrepareValues(const Tintral::PropertySheet* properties,
+                                             const Tintral::ShaderPassContext& context, uint8_t* out,
+                                             const uint8_t* start, GpuProgramPatchInfo* patchInfo, bool* failed) const
 {
     const_cast<GpuProgramParameters*>(this)->EnsureReady();
     for (const ValueParameter& param : m_Values)
-        out = WriteValue(param, properties, out, start, patchInfo);
+        out = WriteValue(param, properties, context, out, start, patchInfo);
     for (const ConstantBuffer& buffer : m_ConstantBuffers)
         for (const ValueParameter& param : buffer.values)
-            out = WriteValue(param, properties, out, start, patchInfo);
+            out = WriteValue(param, properties, context, out, start, patchInfo);
 
     for (const BufferParameter& param : m_Buffers)
     {
         TextureBinding binding;
         ShaderPropertyFound found = kPropertyNotFound;
-        const bool bound = properties.FindTexture(param.name, binding, found);
+        const bool bound = Tintral::FindTextureBinding(properties, context, param.name, kTexDimAny, binding, &found);
         std::memcpy(out, &binding, sizeof(binding));
         if (patchInfo)
         {
@@ -181,7 +183,7 @@ uint8_t* GpuProgramParameters::PrepareValues(const ShaderPropertySource& propert
     {
         TextureBinding binding;
         ShaderPropertyFound found = kPropertyNotFound;
-        properties.FindTexture(param.name, binding, found);
+        Tintral::FindTextureBinding(properties, context, param.name, kTexDimAny, binding, &found);
         std::memcpy(out, &binding.texture, 4);
         if (patchInfo)
             RecordPatch(patchInfo->handles, param.name, found, nullptr, uint32_t(out - start));

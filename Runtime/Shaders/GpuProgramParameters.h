@@ -12,7 +12,11 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
-class ShaderPropertySource;
+namespace Tintral
+{
+class PropertySheet;
+class ShaderPassContext;
+}
 
 // Register slots of the per-object built-in matrices ("glstate_matrix_mvp" ...
 // "_glesNormalMatrix"); never part of the value buffer.
@@ -114,10 +118,12 @@ public:
             MakeReady();
     }
 
-    // Writes the packed values at `out` and returns their end. With patch info it also records
-    // patches (offsets from `start`) and sets *failed when a buffer's texture is found nowhere.
-    uint8_t* PrepareValues(const ShaderPropertySource& properties, uint8_t* out, const uint8_t* start,
-                           GpuProgramPatchInfo* patchInfo, bool* failed) const;
+    // Writes the packed values, looked up in the sheet (may be null), the context's global sheet
+    // and the device's built-in values, at `out` and returns their end. With patch info it also
+    // records patches (offsets from `start`) and sets *failed when a buffer's texture is found
+    // nowhere.
+    uint8_t* PrepareValues(const Tintral::PropertySheet* properties, const Tintral::ShaderPassContext& context,
+                           uint8_t* out, const uint8_t* start, GpuProgramPatchInfo* patchInfo, bool* failed) const;
 
     uint32_t GetValuesSize() const { return m_ValuesSize; }
     const BuiltinMatrixParamIndices& GetBuiltinParams() const { return m_BuiltinParams; }
@@ -132,8 +138,9 @@ private:
         int16_t parameter;
     };
     std::vector<ValueParameter>& ListFor(int constantBuffer);
-    uint8_t* WriteValue(const ValueParameter& param, const ShaderPropertySource& properties, uint8_t* out,
-                        const uint8_t* start, GpuProgramPatchInfo* patchInfo) const;
+    uint8_t* WriteValue(const ValueParameter& param, const Tintral::PropertySheet* properties,
+                        const Tintral::ShaderPassContext& context, uint8_t* out, const uint8_t* start,
+                        GpuProgramPatchInfo* patchInfo) const;
 
     std::vector<ValueParameter> m_Values;
     std::vector<NameIndexEntry> m_NameIndex;

@@ -31,6 +31,8 @@ struct ShaderKeywordSet // 16 bytes
 
 namespace Tintral
 {
+class PropertySheet;
+
 // The keyword state of a frame's pass context: the number of 32-bit words that hold every
 // keyword created so far (1 to 4), and the keywords enabled for the frame.
 class ShaderPassContext
@@ -38,6 +40,8 @@ class ShaderPassContext
 public:
     int32_t keywordWordCount = 1;
     ShaderKeywordSet keywords;
+    // The global shader properties (the frame's context gets its sheet at start-up).
+    PropertySheet* properties = nullptr;
 };
 }
 

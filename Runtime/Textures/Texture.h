@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/Shaders/TexEnv.h" // TextureEnvironmentLink: the texture side of a texture environment
 
 class ImageReference;
 class SharedTextureData;
@@ -53,22 +54,6 @@ template<class TransferFunction> void TextureSettings::Transfer(TransferFunction
     transfer.Transfer(m_MipBias, "m_MipBias");
     transfer.Transfer(m_WrapMode, "m_WrapMode");
 }
-
-// The side of a texture environment (a material's texture property) that the texture it shows
-// keeps in touch with: the environment's link back (texture and its index among the texture's
-// users) and the two values the texture pushes when they change.
-class TextureEnvironmentLink
-{
-public:
-    virtual void SetMipBias(float bias) = 0;
-    virtual void SetUVScale(float x, float y) = 0;
-
-    Texture* m_LinkedTexture = nullptr;
-    int m_LinkIndex = 0;
-
-protected:
-    ~TextureEnvironmentLink() = default;
-};
 
 class Texture : public NamedObject
 {

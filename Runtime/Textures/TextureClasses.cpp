@@ -1,5 +1,7 @@
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/SparseTexture.h"
@@ -28,8 +30,40 @@ IMPLEMENT_TEXTURE_STAND_IN(BaseVideoTexture)
 IMPLEMENT_TEXTURE_STAND_IN(MovieTexture)
 IMPLEMENT_TEXTURE_STAND_IN(ProceduralTexture)
 
+namespace
+{
+void DescribeTextureForEnvironment(const Texture& texture, TexEnvTextureInfo& out)
+{
+    out.texture = texture.GetTextureID();
+    out.dimension = texture.GetDimension();
+    out.uvScaleX = texture.GetUVScaleX();
+    out.uvScaleY = texture.GetUVScaleY();
+    out.mipBias = texture.GetMipMapBias();
+    out.texelSizeX = texture.GetTexelSizeX();
+    out.texelSizeY = texture.GetTexelSizeY();
+    out.width = texture.GetGLWidth();
+    out.height = texture.GetGLHeight();
+    out.decodeValues =
+        GetTextureDecodeValues(texture.GetUsageMode(), texture.GetActiveTextureColorSpace() == kLinearColorSpace, 1.0f);
+}
+
+void AddTextureEnvironmentUser(Texture& texture, TextureEnvironmentLink& user) { texture.AddTexEnvUser(&user); }
+
+void RemoveTextureEnvironmentUser(Texture& texture, TextureEnvironmentLink& user, int index)
+{
+    texture.RemoveTexEnvUser(&user, index);
+}
+}
+
 void RegisterTextureClasses()
 {
+    // Material texture properties (texture environments, in the shader layer) learn about
+    // textures through these.
+    TextureEnvironmentHooks& environments = GetTextureEnvironmentHooks();
+    environments.describeTexture = &DescribeTextureForEnvironment;
+    environments.addUser = &AddTextureEnvironmentUser;
+    environments.removeUser = &RemoveTextureEnvironmentUser;
+
     TextureClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().textures;
     hooks.registerTexture = &RegisterClass_Texture;
     hooks.registerTexture2D = &RegisterClass_Texture2D;

@@ -71,6 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (shader)
         for (const RuntimeSubShader& subShader : shader->subShaders)
             for (const RuntimePassRef& pass : subShader.passes)
-                MakeDeviceDescriptions(pass->state, nullptr);
+                MakeDeviceDescriptions(pass->state, nullptr, nullptr);
     return 0;
 }

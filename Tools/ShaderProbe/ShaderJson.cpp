@@ -226,7 +226,7 @@ Json RuntimeShaderToJson(const RuntimeShader& shader)
         Json passes = Json::array();
         for (const RuntimePassRef& pass : s.passes)
         {
-            const PassDeviceDescriptions d = MakeDeviceDescriptions(pass->state, nullptr);
+            const PassDeviceDescriptions d = MakeDeviceDescriptions(pass->state, nullptr, nullptr);
             Json programs = Json::object();
             for (int stage = 1; stage < kProgramStageCount; ++stage)
                 if (pass->programs[stage])

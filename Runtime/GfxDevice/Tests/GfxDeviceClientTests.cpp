@@ -453,7 +453,7 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
     // Literal values play as recorded; a value bound to a property name is a patch site that
     // every call refreshes (to the default here, where no property can be looked up).
     static const char s_NoSheet = 0;
-    const ShaderPropertySource& sheet = *reinterpret_cast<const ShaderPropertySource*>(&s_NoSheet);
+    const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_NoSheet);
     ShaderPropertyBoundVector ambient, diffuse, specular, emission;
     ambient.x.value = 0.25f;
     diffuse.y.value = 0.5f;

@@ -253,7 +253,7 @@ class ThreadableDevice : public NullGfxDevice
 {
 public:
     ThreadableDevice() { m_IsThreadable = true; }
-    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override
     {
         if (!RefuseMainThreadShaders())
             bound++;

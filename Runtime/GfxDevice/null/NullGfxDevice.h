@@ -45,7 +45,7 @@ public:
     void GetScissorRect(RectInt& out) const override { out = RectInt(0, 0, 1, 1); }
 
     // A non-null dummy (the device itself), so callers treat combiners as available.
-    TextureCombinersHandle CreateTextureCombiners(int, const void*, const ShaderPropertySource*, bool, bool) override
+    TextureCombinersHandle CreateTextureCombiners(int, const void*, const Tintral::PropertySheet*, bool, bool) override
     {
         return this;
     }
@@ -53,7 +53,7 @@ public:
     void SetTexture(int, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, int, int, int, bool, int) override {}
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
-    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override {}
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override {}
     bool IsShaderActive(int) const override { return false; }
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
 

@@ -9,7 +9,8 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 #ifndef GL_COMBINE4_NV
 #define GL_COMBINE4_NV 0x8503
@@ -140,7 +141,7 @@ bool GfxDeviceGL::IsCombineModeSupported(uint32_t word)
 }
 
 TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const void* stages,
-                                                           const ShaderPropertySource* properties, bool, bool)
+                                                           const Tintral::PropertySheet* properties, bool, bool)
 {
     if (stageCount < 0 || stageCount > GetGraphicsCaps().maxTexUnits || (stageCount > 0 && stages == nullptr))
         return nullptr;
@@ -152,10 +153,11 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const
         for (int i = 0; i < stageCount; ++i)
         {
             TextureBinding binding;
-            ShaderPropertyFound found;
             if (records[i].texture >= 0 &&
-                properties->FindTexture(Tintral::FastPropertyName::FromIndex(records[i].texture), binding, found) &&
-                !IsTextureDimensionSupportedGL(binding.dimension & 15))
+                Tintral::FindTextureBinding(properties, GetDefaultPassContext(),
+                                            Tintral::FastPropertyName::FromIndex(records[i].texture), kTexDimAny,
+                                            binding) &&
+                !IsTextureDimensionSupportedGL(binding.GetDimension()))
                 return nullptr;
         }
     TextureCombinersGL* combiners = KAVRI_NEW(TextureCombinersGL, kMemGfxDevice)();
@@ -174,7 +176,7 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners = nullptr;
 }
 
-void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties)
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
         return;
@@ -187,16 +189,27 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Sh
     for (int i = 0; i < count; ++i)
     {
         const RuntimeTextureStage& stage = records[i];
-        ShaderPropertyFound found;
+        const Tintral::ShaderPassContext& context = GetDefaultPassContext();
         Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
         if (stage.texture >= 0)
         {
-            const Tintral::FastPropertyName name = Tintral::FastPropertyName::FromIndex(stage.texture);
-            properties.FindTexture(name, bindings[i], found);
-            scaleOffset = properties.GetTextureScaleOffset(name);
+            const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
+                &properties, context, Tintral::FastPropertyName::FromIndex(stage.texture), kTexDimAny);
+            if (found.builtin)
+            {
+                bindings[i].texture = found.builtin->texture;
+                bindings[i].SetDimension(found.builtin->dimension);
+                scaleOffset = Vector4f(found.builtin->scale[0], found.builtin->scale[1], found.builtin->offset[0],
+                                       found.builtin->offset[1]);
+            }
+            else
+            {
+                found.texEnv->PrepareBinding(bindings[i]);
+                scaleOffset = found.texEnv->GetScaleOffsetVector();
+            }
         }
         memcpy(matrices[i], scaleOffset.GetPtr(), sizeof(matrices[i]));
-        const Vector4f color = EvaluatePropertyVector(stage.constantColor, properties);
+        const Vector4f color = EvaluatePropertyVector(stage.constantColor, properties, context);
         memcpy(colors[i], color.GetPtr(), sizeof(colors[i]));
     }
     const TextureCombinerBindingGL* resolved = reinterpret_cast<const TextureCombinerBindingGL*>(bindings);

@@ -258,10 +258,10 @@ public:
     // Combiners over a pass's RuntimeTextureStage records; null for more stages than texture
     // units, an unsupported three-operand colour operation or an unsupported texture dimension.
     TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
-                                                  const ShaderPropertySource* properties, bool hasPrimaryColor,
+                                                  const Tintral::PropertySheet* properties, bool hasPrimaryColor,
                                                   bool specular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     // The same with the stages' textures, texture matrices (scale x, scale y, offset x, offset y)
     // and constant colours resolved, one each per stage (at most 4 are used).
     void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureCombinerBindingGL* bindings,
@@ -274,7 +274,7 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
-    void SetShadersMainThread(GpuProgram* const*, const ShaderPropertySource*) override { RefuseMainThreadShaders(); }
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
     // Binds the vertex stage's program (null: none) and applies each stage's parameters from its
     // packed value buffer (GpuProgramParameters::PrepareValues, made on the main thread).
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],

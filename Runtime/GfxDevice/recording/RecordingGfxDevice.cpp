@@ -365,7 +365,7 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension di
 {
     Add("SetTextureParams", unsigned(texture), int(dim), filter, wrap, anisoLevel, hasMipMap, colorSpace);
 }
-void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties)
+void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
     std::string slots;
     for (int stage = 0; stage < kShaderStageCount; ++stage)

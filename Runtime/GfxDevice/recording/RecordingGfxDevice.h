@@ -115,7 +115,7 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
-    void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties) override;
+    void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;
     void DisableLights(int startLight) override;

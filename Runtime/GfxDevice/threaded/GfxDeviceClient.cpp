@@ -327,7 +327,7 @@ const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState
 #undef KAVRI_CLIENT_CREATE_STATE
 
 void GfxDeviceClient::RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                                          const ShaderPropertySource&)
+                                          const Tintral::PropertySheet&)
 {
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetBlendState);
     const size_t position = stream.GetWritePos();
@@ -509,7 +509,7 @@ void GfxDeviceClient::RecordSetMaterial(const ShaderPropertyBoundVector& ambient
                                         const ShaderPropertyBoundVector& diffuse,
                                         const ShaderPropertyBoundVector& specular,
                                         const ShaderPropertyBoundVector& emission,
-                                        const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource&)
+                                        const ShaderPropertyBoundFloat& shininess, const Tintral::PropertySheet&)
 {
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetMaterial);
     const uint32_t start = uint32_t(stream.GetWritePos());
@@ -533,7 +533,7 @@ void GfxDeviceClient::SetMaterial(const GfxMaterialParams& params)
     WriteGfxValue(Write(kGfxCmd_SetMaterial), params);
 }
 
-void GfxDeviceClient::RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource&)
+void GfxDeviceClient::RecordSetColor(const ShaderPropertyBoundVector& color, const Tintral::PropertySheet&)
 {
     ThreadedStreamBuffer& stream = Write(kGfxCmd_SetColor);
     float values[4];
@@ -551,7 +551,7 @@ void GfxDeviceClient::SetColor(const float color[4])
 
 void GfxDeviceClient::RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start,
                                       const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                                      const ShaderPropertyBoundVector& color, const ShaderPropertySource&)
+                                      const ShaderPropertyBoundVector& color, const Tintral::PropertySheet&)
 {
     ThreadedStreamBuffer& stream = Write(kGfxCmd_EnableFog);
     const uint32_t offset = uint32_t(stream.GetWritePos());
@@ -630,7 +630,7 @@ void GfxDeviceClient::DisableScissor()
 // ---- Textures, combiners, programs ------------------------------------------------------
 
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, const void* stages,
-                                                               const ShaderPropertySource* properties,
+                                                               const Tintral::PropertySheet* properties,
                                                                bool hasPrimaryColor, bool specular)
 {
     if (stageCount > GetGraphicsCaps().maxTexUnits)
@@ -668,7 +668,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     KAVRI_DELETE(proxy, kMemGfxThread);
 }
 
-void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties)
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);
     if (SendsSynchronously() && m_RecordingDepth == 0)
@@ -732,7 +732,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
     return result;
 }
 
-void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties)
+void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
     GfxRecordingContext& context = GetCurrentContext();
     context.shaderStateSet = true;

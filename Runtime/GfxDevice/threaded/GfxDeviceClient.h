@@ -75,7 +75,7 @@ public:
     const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                             const ShaderPropertySource& properties) override;
+                             const Tintral::PropertySheet& properties) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetDepthState(const DeviceDepthState* state) override;
@@ -103,13 +103,14 @@ public:
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
     void RecordSetMaterial(const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
                            const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
-                           const ShaderPropertyBoundFloat& shininess, const ShaderPropertySource& properties) override;
+                           const ShaderPropertyBoundFloat& shininess,
+                           const Tintral::PropertySheet& properties) override;
     void SetMaterial(const GfxMaterialParams& params) override;
-    void RecordSetColor(const ShaderPropertyBoundVector& color, const ShaderPropertySource& properties) override;
+    void RecordSetColor(const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties) override;
     void SetColor(const float color[4]) override;
     void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start, const ShaderPropertyBoundFloat& end,
                          const ShaderPropertyBoundFloat& density, const ShaderPropertyBoundVector& color,
-                         const ShaderPropertySource& properties) override;
+                         const Tintral::PropertySheet& properties) override;
     void EnableFog(const GfxFogParams& fog) override;
     void DisableFog() override;
 
@@ -121,17 +122,17 @@ public:
     void GetScissorRect(RectInt& out) const override { out = m_Scissor; }
 
     TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
-                                                  const ShaderPropertySource* properties, bool hasPrimaryColor,
+                                                  const Tintral::PropertySheet* properties, bool hasPrimaryColor,
                                                   bool specular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
-    void SetTextureCombiners(TextureCombinersHandle combiners, const ShaderPropertySource& properties) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
-    void SetShadersMainThread(GpuProgram* const* programs, const ShaderPropertySource* properties) override;
+    void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;

@@ -281,7 +281,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         case kGfxCmd_SetTextureCombiners:
         {
             ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
-            const ShaderPropertySource* properties = ReadGfxPointer<const ShaderPropertySource>(stream);
+            const Tintral::PropertySheet* properties = ReadGfxPointer<const Tintral::PropertySheet>(stream);
             if (proxy && proxy->real)
                 device.SetTextureCombiners(proxy->real, *properties);
             stream.ReadReleaseData();
@@ -327,7 +327,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             GpuProgram* programs[kShaderStageCount];
             for (int stage = 0; stage < kShaderStageCount; ++stage)
                 programs[stage] = FromGfxAddress<GpuProgram>(value.programs[stage]);
-            device.SetShadersMainThread(programs, FromGfxAddress<const ShaderPropertySource>(value.properties));
+            device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
             if (value.properties)
             {
                 stream.ReadReleaseData();

@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Language/PassRenderState.h"
 #include <algorithm>
-#include "Runtime/Shaders/FixedFunctionState.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 
@@ -10,15 +10,27 @@ const uint32_t kFirstBuiltinPropertyID = 0x40000000u;
 
 bool IsLiteral(const BoundFloat& value, float literal) { return value.name == -1 && value.value == literal; }
 
-float Evaluate(const BoundFloat& value, const ShaderPropertySource* properties)
+// Where references are read: the sheet (may be null) and the pass context (null: every
+// reference reads 0).
+struct StateValueSource
+{
+    const Tintral::PropertySheet* sheet;
+    const Tintral::ShaderPassContext* context;
+};
+
+float Evaluate(const BoundFloat& value, const StateValueSource& properties)
 {
     if (value.name == -1)
         return value.value;
-    return properties ? EvaluatePropertyFloat(value, *properties) : 0.0f;
+    if (!properties.context)
+        return 0.0f;
+    Tintral::FastPropertyName name;
+    name.index = value.name;
+    return Tintral::FindFloatPropertyValue(properties.sheet, *properties.context, name);
 }
 
 // Truncated to an integer and clamped to the enumeration's range.
-uint8_t EvaluateClamped(const BoundFloat& value, const ShaderPropertySource* properties, int maximum)
+uint8_t EvaluateClamped(const BoundFloat& value, const StateValueSource& properties, int maximum)
 {
     float evaluated = Evaluate(value, properties);
     if (!(evaluated > 0.0f)) // negative and NaN
@@ -34,7 +46,7 @@ bool IsDefaultStencilGroup(const PassStencilGroup& group)
            IsLiteral(group.zfail, 0.0f);
 }
 
-void WriteStencilFace(const PassStencilGroup& group, const ShaderPropertySource* properties, uint8_t& compare,
+void WriteStencilFace(const PassStencilGroup& group, const StateValueSource& properties, uint8_t& compare,
                       uint8_t& pass, uint8_t& fail, uint8_t& zfail)
 {
     compare = EvaluateClamped(group.compare, properties, 8);
@@ -141,8 +153,10 @@ PassRenderState ConvertPassState(const ParsedState& parsed, PropertySizeSet& pro
     return state;
 }
 
-PassDeviceDescriptions MakeDeviceDescriptions(const PassRenderState& state, const ShaderPropertySource* properties)
+PassDeviceDescriptions MakeDeviceDescriptions(const PassRenderState& state, const Tintral::PropertySheet* sheet,
+                                              const Tintral::ShaderPassContext* context)
 {
+    const StateValueSource properties{sheet, context};
     PassDeviceDescriptions result;
     GfxBlendState& blend = result.blend;
     blend.srcBlend = EvaluateClamped(state.srcBlend, properties, 10);

@@ -7,7 +7,11 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Language/ParsedShader.h"
 
-class ShaderPropertySource;
+namespace Tintral
+{
+class PropertySheet;
+class ShaderPassContext;
+}
 struct ShaderBuildTarget;
 
 // Sorted property IDs a pass reads, with the bytes their values take (built-in names, at or
@@ -29,8 +33,27 @@ struct PassStencilGroup
     BoundFloat compare, pass, fail, zfail;
 };
 
+// The device state objects made for one key: 0 for the state's values as read from the sheet
+// the state was first applied with; a hash of the property values for passes whose settings
+// read properties the shader's defaults do not hold. Made once per key and device, reused.
+struct PassDeviceStateEntry
+{
+    uint32_t key = 0;
+    const DeviceBlendState* blend = nullptr;
+    const DeviceDepthState* depth = nullptr;
+    const DeviceRasterState* raster = nullptr;
+    const DeviceStencilState* stencil = nullptr;
+};
+
+struct PassDeviceStateCache
+{
+    const void* device = nullptr; // the device the entries belong to
+    std::vector<PassDeviceStateEntry> entries;
+};
+
 struct PassRenderState
 {
+    PassDeviceStateCache deviceStates;
     BoundFloat alphaRef, shininess;
     BoundVector color, diffuse, ambient, specular, emission;
     BoundFloat stencilRef;
@@ -46,6 +69,10 @@ struct PassRenderState
     BoundFloat stencilReadMask, stencilWriteMask;
     PassStencilGroup stencil[3]; // both faces, front, back
     int gpuProgramID = -1;
+    // Property IDs the device settings read (CollectStatePropertyIDs), and whether one of them
+    // is not a float property the shader declares (then the device states depend on values).
+    std::vector<int32_t> statePropertyIDs;
+    bool usesOtherProperties = false;
 };
 
 // The state of a grab pass (and the start of every conversion): literal zeros but the stencil
@@ -64,8 +91,10 @@ struct PassDeviceDescriptions
     GfxStencilState stencil;
 };
 
-// References are read from the source (null: every reference reads 0).
-PassDeviceDescriptions MakeDeviceDescriptions(const PassRenderState& state, const ShaderPropertySource* properties);
+// References are read from the sheet (may be null), then the context's global sheet and the
+// built-in values; without a context every reference reads 0.
+PassDeviceDescriptions MakeDeviceDescriptions(const PassRenderState& state, const Tintral::PropertySheet* sheet,
+                                              const Tintral::ShaderPassContext* context);
 
 bool IsBlendStateSupported(const GfxBlendState& blend, const ShaderBuildTarget& target);
 

@@ -68,7 +68,7 @@ bool RuntimePass::IsSupported(const ShaderBuildTarget& target) const
         return true;
     if (programsUnsupported)
         return false;
-    return IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr).blend, target);
+    return IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr, nullptr).blend, target);
 }
 
 void RuntimeSubShader::AddPass(RuntimePassRef pass)

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
@@ -156,6 +157,17 @@ void AppendFallback(RuntimeShader& shader, const ShaderBuildTarget& target, Shad
         shader.subShaders.push_back(subShader.CopyForFallback());
 }
 
+// A float or range property of the shader's Properties block (the values a material's sheet
+// starts with, so device states made from the defaults stay valid for them).
+bool IsDeclaredFloatProperty(const RuntimeShader& shader, int32_t id)
+{
+    for (const ParsedProperty& property : shader.properties)
+        if ((property.type == kParsedPropertyFloat || property.type == kParsedPropertyRange) &&
+            Tintral::FastPropertyName(property.name.c_str()).index == id)
+            return true;
+    return false;
+}
+
 void RemoveUnsupportedSubShaders(RuntimeShader& shader, const ShaderBuildTarget& target)
 {
     bool sharedShadowFlag = false;
@@ -169,6 +181,11 @@ void RemoveUnsupportedSubShaders(RuntimeShader& shader, const ShaderBuildTarget&
         {
             std::vector<int32_t> ids;
             CollectStatePropertyIDs(pass->state, ids);
+            pass->state.statePropertyIDs = ids;
+            pass->state.usesOtherProperties = false;
+            for (int32_t id : ids)
+                if (!IsDeclaredFloatProperty(shader, id))
+                    pass->state.usesOtherProperties = true;
             for (int32_t id : ids)
                 if (std::find(shader.statePropertyIDs.begin(), shader.statePropertyIDs.end(), id) ==
                     shader.statePropertyIDs.end())

@@ -6,57 +6,32 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Shaders/DisplayListPatches.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 using Tintral::FastPropertyName;
 
 namespace
 {
-// "_PatchSheet*" live in the sheet, "_PatchGlobal*" in the global properties, the rest nowhere.
-class PatchProperties : public ShaderPropertySource
+// "_PatchSheet*" live in the recording's sheet, "_PatchGlobal*" in the global sheet, the rest
+// nowhere.
+struct PatchProperties
 {
-public:
-    const float* FindFloat(FastPropertyName name, ShaderPropertyFound& found) const override
+    PatchProperties()
     {
-        found = Where(name);
-        return found == kPropertyFoundInSheet  ? &m_SheetFloat
-               : found == kPropertyFoundGlobal ? &m_GlobalFloat
-                                               : &m_Zero.x;
+        context.properties = &global;
+        sheet.SetFloat(FastPropertyName("_PatchSheetF"), 1.0f);
+        sheet.SetTextureWithTexel(FastPropertyName("_PatchSheetTex"), 21, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+        sheet.SetTextureScale(FastPropertyName("_PatchSheetTex"), 2.0f, 3.0f);
+        sheet.SetTextureOffset(FastPropertyName("_PatchSheetTex"), 0.5f, 0.25f);
+        global.SetFloat(FastPropertyName("_PatchGlobalF"), 2.0f);
+        global.SetVector(FastPropertyName("_PatchGlobalV"), Vector4f(5, 6, 7, 8));
+        global.SetTextureWithTexel(FastPropertyName("_PatchGlobalTex"), 22, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
     }
-    const Vector4f* FindVector(FastPropertyName name, ShaderPropertyFound& found) const override
-    {
-        found = Where(name);
-        return found == kPropertyNotFound ? &m_Zero : &m_GlobalVector;
-    }
-    const Matrix4x4f* FindMatrix(FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Identity;
-    }
-    bool FindTexture(FastPropertyName name, TextureBinding& binding, ShaderPropertyFound& found) const override
-    {
-        found = Where(name);
-        binding.texture = found == kPropertyFoundInSheet ? 21 : 22;
-        binding.dimension = kTexDim2D;
-        return found != kPropertyNotFound;
-    }
-    Vector4f GetTextureScaleOffset(FastPropertyName) const override { return Vector4f(2, 3, 0.5f, 0.25f); }
+    const float* GlobalFloat() const { return global.GetFloat(FastPropertyName("_PatchGlobalF")); }
 
-    float m_SheetFloat = 1.0f;
-    float m_GlobalFloat = 2.0f;
-    Vector4f m_GlobalVector{5, 6, 7, 8};
-    Vector4f m_Zero;
-    Matrix4x4f m_Identity;
-
-private:
-    static ShaderPropertyFound Where(FastPropertyName name)
-    {
-        if (name == FastPropertyName("_PatchSheetF") || name == FastPropertyName("_PatchSheetTex"))
-            return kPropertyFoundInSheet;
-        if (name == FastPropertyName("_PatchGlobalF") || name == FastPropertyName("_PatchGlobalV") ||
-            name == FastPropertyName("_PatchGlobalTex"))
-            return kPropertyFoundGlobal;
-        return kPropertyNotFound;
-    }
+    Tintral::PropertySheet sheet, global;
+    Tintral::ShaderPassContext context;
 };
 
 ShaderPropertyBoundFloat PatchLiteral(float value) { return ShaderPropertyBoundFloat{value, -1}; }
@@ -84,13 +59,13 @@ TEST_P(RecordFloatPatchCases, WriteTheValueAndPatchOnlyWhatLivesElsewhere)
     GpuProgramPatchInfo patches;
     float recorded[4] = {};
     const uint8_t* start = reinterpret_cast<const uint8_t*>(recorded);
-    RecordFloatPatch(GetParam().value, &recorded[2], start, properties, patches);
+    RecordFloatPatch(GetParam().value, &recorded[2], start, properties.sheet, properties.context, patches);
     EXPECT_EQ(recorded[2], GetParam().written) << GetParam().what;
     ASSERT_EQ(patches.floats.size(), GetParam().patched ? 1u : 0u) << GetParam().what;
     if (GetParam().patched)
     {
         EXPECT_EQ(patches.floats[0].offset, 8u);
-        EXPECT_EQ(patches.floats[0].source == &properties.m_GlobalFloat, GetParam().patchHasSource);
+        EXPECT_EQ(patches.floats[0].source == properties.GlobalFloat(), GetParam().patchHasSource);
         EXPECT_EQ(patches.floats[0].source == nullptr, !GetParam().patchHasSource);
     }
 }
@@ -110,7 +85,7 @@ TEST(RecordVectorPatch, AVectorNameIsOnePatchAndComponentsAreFloatPatches)
     GpuProgramPatchInfo named;
     const ShaderPropertyBoundVector whole{PatchBound("_PatchGlobalF"), PatchLiteral(0), PatchLiteral(0),
                                           PatchLiteral(0), FastPropertyName("_PatchGlobalV").index};
-    RecordVectorPatch(whole, &recorded[4], start, properties, named);
+    RecordVectorPatch(whole, &recorded[4], start, properties.sheet, properties.context, named);
     EXPECT_EQ(recorded[4], 5.0f);
     EXPECT_EQ(recorded[7], 8.0f);
     EXPECT_TRUE(named.floats.empty()) << "the component bindings are ignored";
@@ -120,7 +95,7 @@ TEST(RecordVectorPatch, AVectorNameIsOnePatchAndComponentsAreFloatPatches)
     GpuProgramPatchInfo components;
     const ShaderPropertyBoundVector parts{PatchLiteral(4), PatchBound("_PatchGlobalF"), PatchBound("_PatchSheetF"),
                                           PatchBound("_PatchMissingF"), -1};
-    RecordVectorPatch(parts, &recorded[0], start, properties, components);
+    RecordVectorPatch(parts, &recorded[0], start, properties.sheet, properties.context, components);
     EXPECT_EQ(recorded[0], 4.0f);
     EXPECT_EQ(recorded[1], 2.0f);
     EXPECT_EQ(recorded[2], 1.0f);
@@ -143,23 +118,23 @@ TEST(RecordTexturePatch, FailsForTexturesFoundNowhereOrOfAnotherDimension)
     const uint8_t* start = reinterpret_cast<const uint8_t*>(&recorded);
 
     EXPECT_TRUE(RecordTexturePatch(FastPropertyName("_PatchSheetTex"), kTexDim2D, &recorded.binding,
-                                   recorded.scaleOffset, start, properties, patches));
+                                   recorded.scaleOffset, start, properties.sheet, properties.context, patches));
     EXPECT_EQ(recorded.binding.texture, 21u);
     EXPECT_EQ(recorded.scaleOffset[0], 2.0f);
     EXPECT_EQ(recorded.scaleOffset[3], 0.25f);
     EXPECT_TRUE(patches.textures.empty()) << "the recording's own texture";
 
     EXPECT_TRUE(RecordTexturePatch(FastPropertyName("_PatchGlobalTex"), kTexDimAny, &recorded.binding, nullptr, start,
-                                   properties, patches));
+                                   properties.sheet, properties.context, patches));
     EXPECT_EQ(recorded.binding.texture, 22u);
     ASSERT_EQ(patches.textures.size(), 1u);
     EXPECT_EQ(patches.textures[0].offset, 0u);
     EXPECT_EQ(patches.textures[0].dimension, kTexDimAny);
 
     EXPECT_FALSE(RecordTexturePatch(FastPropertyName("_PatchGlobalTex"), kTexDim3D, &recorded.binding, nullptr, start,
-                                    properties, patches));
+                                    properties.sheet, properties.context, patches));
     EXPECT_FALSE(RecordTexturePatch(FastPropertyName("_PatchMissingTex"), kTexDim2D, &recorded.binding, nullptr, start,
-                                    properties, patches));
+                                    properties.sheet, properties.context, patches));
     EXPECT_EQ(patches.textures.size(), 1u);
 }
 }

@@ -6,41 +6,24 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
 using Tintral::FastPropertyName;
 
-// Every float property reads 2, every vector property (1, 2, 3, 4).
-class ConstantProperties : public ShaderPropertySource
+// The values the tests read: floats 2, the vector (1, 2, 3, 4).
+struct ConstantProperties
 {
-public:
-    const float* FindFloat(FastPropertyName, ShaderPropertyFound& found) const override
+    ConstantProperties()
     {
-        found = kPropertyFoundInSheet;
-        return &m_Float;
+        for (const char* name : {"_FFComponent", "_Cutoff", "_Shininess", "_FogEnd"})
+            sheet.SetFloat(FastPropertyName(name), 2.0f);
+        sheet.SetVector(FastPropertyName("_FFVector"), Vector4f(1, 2, 3, 4));
     }
-    const Vector4f* FindVector(FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyFoundInSheet;
-        return &m_Vector;
-    }
-    const Matrix4x4f* FindMatrix(FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Matrix;
-    }
-    bool FindTexture(FastPropertyName, TextureBinding&, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return false;
-    }
-
-private:
-    float m_Float = 2.0f;
-    Vector4f m_Vector{1, 2, 3, 4};
-    Matrix4x4f m_Matrix;
+    Tintral::PropertySheet sheet;
+    Tintral::ShaderPassContext context;
 };
 
 class StateDevice : public NullGfxDevice
@@ -51,7 +34,7 @@ public:
     void SetColor(const float color[4]) override { lastColor = Vector4f(color); }
     void SetMaterial(const GfxMaterialParams& params) override { lastShininess = params.shininess; }
     void EnableFog(const GfxFogParams& fog) override { lastFog = fog; }
-    void RecordSetColor(const ShaderPropertyBoundVector&, const ShaderPropertySource&) override { recordedColors++; }
+    void RecordSetColor(const ShaderPropertyBoundVector&, const Tintral::PropertySheet&) override { recordedColors++; }
     float lastAlphaRef = -1.0f;
     Vector4f lastColor;
     float lastShininess = -1.0f;
@@ -69,29 +52,30 @@ TEST(FixedFunctionState, VectorNameWinsOverComponents)
 {
     ConstantProperties properties;
     ShaderPropertyBoundVector value{Literal(9), Bound("_FFComponent"), Literal(7), Literal(6), -1};
-    EXPECT_EQ(EvaluatePropertyVector(value, properties), Vector4f(9, 2, 7, 6));
+    EXPECT_EQ(EvaluatePropertyVector(value, properties.sheet, properties.context), Vector4f(9, 2, 7, 6));
     value.vectorName = FastPropertyName("_FFVector").index;
-    EXPECT_EQ(EvaluatePropertyVector(value, properties), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(EvaluatePropertyVector(value, properties.sheet, properties.context), Vector4f(1, 2, 3, 4));
 }
 
 TEST(FixedFunctionState, AppliesResolvedValuesOrRecordsBindings)
 {
     ConstantProperties properties;
     StateDevice device;
-    SetBlendStateOrRecord(device, nullptr, Bound("_Cutoff"), properties);
+    SetBlendStateOrRecord(device, nullptr, Bound("_Cutoff"), properties.sheet, properties.context);
     EXPECT_EQ(device.lastAlphaRef, 2.0f);
     const ShaderPropertyBoundVector color{Literal(1), Literal(0), Literal(0), Literal(1), -1};
-    SetColorOrRecord(device, color, properties);
+    SetColorOrRecord(device, color, properties.sheet, properties.context);
     EXPECT_EQ(device.lastColor, Vector4f(1, 0, 0, 1));
-    SetMaterialOrRecord(device, color, color, color, color, Bound("_Shininess"), properties);
+    SetMaterialOrRecord(device, color, color, color, color, Bound("_Shininess"), properties.sheet, properties.context);
     EXPECT_EQ(device.lastShininess, 2.0f);
-    EnableFogOrRecord(device, 1, Literal(10), Bound("_FogEnd"), Literal(0.5f), color, properties);
+    EnableFogOrRecord(device, 1, Literal(10), Bound("_FogEnd"), Literal(0.5f), color, properties.sheet,
+                      properties.context);
     EXPECT_EQ(device.lastFog.mode, 1);
     EXPECT_EQ(device.lastFog.end, 2.0f);
     EXPECT_EQ(device.lastFog.color[0], 1.0f);
 
     device.SetRecording(true);
-    SetColorOrRecord(device, color, properties);
+    SetColorOrRecord(device, color, properties.sheet, properties.context);
     EXPECT_EQ(device.recordedColors, 1);
 }
 
@@ -105,7 +89,7 @@ TEST(FixedFunctionState, DevicesThatCannotRecordSaySo)
     ConsoleCapture console;
     ConstantProperties properties;
     EXPECT_FALSE(device.BeginRecording());
-    SetBlendStateOrRecord(device, nullptr, Literal(0.5f), properties);
+    SetBlendStateOrRecord(device, nullptr, Literal(0.5f), properties.sheet, properties.context);
     EXPECT_TRUE(console.Contains("GfxDevice does not support recording"));
 }
 }

@@ -10,7 +10,9 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -138,46 +140,24 @@ TEST(IsShaderParameterArray, NeedsSeveralElementsOrAZeroSubscript)
     EXPECT_TRUE(IsShaderParameterArray("_Color", 6, 4, nullptr));
 }
 
-// Values: "_FakeSheetFloat" in the sheet, "_Time" built in, everything else found nowhere.
-class FakeProperties : public ShaderPropertySource
+// Values: "_FakeSheetFloat" in the sheet, "_Time" built in (on the fixture's device), the
+// matrix and the texture in the global sheet, everything else found nowhere.
+struct FakeProperties
 {
-public:
-    const float* FindFloat(FastPropertyName name, ShaderPropertyFound& found) const override
+    FakeProperties()
     {
-        if (name == FastPropertyName("_FakeSheetFloat"))
-        {
-            found = kPropertyFoundInSheet;
-            return &m_Float;
-        }
-        found = kPropertyNotFound;
-        return &m_Zero.x;
+        SetGfxDevice(&device);
+        context.properties = &global;
+        sheet.SetFloat(FastPropertyName("_FakeSheetFloat"), 0.5f);
+        device.GetBuiltinParamValues().SetVector(FastPropertyName("_Time").BuiltinIndex(), Vector4f(1, 2, 3, 4));
+        global.SetMatrix(FastPropertyName("_FakeMatrix"), Matrix4x4f().SetTranslate(Vector3f(7.0f, 0.0f, 0.0f)));
+        global.SetTextureWithTexel(FastPropertyName("_FakeTexture"), 42, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
     }
-    const Vector4f* FindVector(FastPropertyName name, ShaderPropertyFound& found) const override
-    {
-        found = name.IsBuiltinVector() ? kPropertyFoundBuiltin : kPropertyNotFound;
-        return found == kPropertyFoundBuiltin ? &m_Time : &m_Zero;
-    }
-    const Matrix4x4f* FindMatrix(FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyFoundGlobal;
-        return &m_Matrix;
-    }
-    bool FindTexture(FastPropertyName name, TextureBinding& binding, ShaderPropertyFound& found) const override
-    {
-        if (name != FastPropertyName("_FakeTexture"))
-        {
-            found = kPropertyNotFound;
-            return false;
-        }
-        binding.texture = 42;
-        found = kPropertyFoundGlobal;
-        return true;
-    }
+    ~FakeProperties() { SetGfxDevice(nullptr); }
 
-    float m_Float = 0.5f;
-    Vector4f m_Time{1, 2, 3, 4};
-    Vector4f m_Zero;
-    Matrix4x4f m_Matrix = Matrix4x4f().SetTranslate(Vector3f(7.0f, 0.0f, 0.0f));
+    NullGfxDevice device;
+    Tintral::PropertySheet sheet, global;
+    Tintral::ShaderPassContext context;
 };
 
 TEST(GpuProgramParameters, PerObjectMatricesStayOutOfTheValueBuffer)
@@ -205,7 +185,8 @@ TEST(GpuProgramParameters, PackValuesInListOrderAndRecordPatches)
     GpuProgramPatchInfo patches;
     bool failed = false;
     FakeProperties properties;
-    uint8_t* end = params.PrepareValues(properties, buffer.data(), buffer.data(), &patches, &failed);
+    uint8_t* end =
+        params.PrepareValues(&properties.sheet, properties.context, buffer.data(), buffer.data(), &patches, &failed);
     EXPECT_EQ(size_t(end - buffer.data()), buffer.size());
     EXPECT_FALSE(failed);
 
@@ -243,7 +224,7 @@ TEST(GpuProgramParameters, RecordingFailsForABufferTextureFoundNowhere)
     GpuProgramPatchInfo patches;
     bool failed = false;
     FakeProperties properties;
-    params.PrepareValues(properties, buffer.data(), buffer.data(), &patches, &failed);
+    params.PrepareValues(&properties.sheet, properties.context, buffer.data(), buffer.data(), &patches, &failed);
     EXPECT_TRUE(failed);
 }
 

@@ -10,7 +10,8 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -89,7 +90,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_EQ(shader->subShaders[0].renderQueue, builtin.queue) << builtin.file;
     }
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
-    const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr);
+    const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);
     EXPECT_FALSE(states.depth.depthWrite);
     EXPECT_EQ(states.blend.srcBlend, kBlendSrcAlpha);
@@ -258,37 +259,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShaderBuildPlatforms,
                                          PlatformCase{kGfxRendererNull, 0, "anything", true}));
 
 // Property values for the device descriptions.
-class PropertyValuesFixture : public ShaderPropertySource
+struct PropertyValuesFixture
 {
-public:
-    std::map<std::string, float> floats;
-
-    const float* FindFloat(Tintral::FastPropertyName name, ShaderPropertyFound& found) const override
+    void Set(std::initializer_list<std::pair<const char*, float>> values)
     {
-        auto at = floats.find(name.GetName());
-        found = at == floats.end() ? kPropertyNotFound : kPropertyFoundInSheet;
-        return at == floats.end() ? &m_Zero : &at->second;
+        for (const auto& [name, value] : values)
+            sheet.SetFloat(Tintral::FastPropertyName(name), value);
     }
-    const Vector4f* FindVector(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Vector;
-    }
-    const Matrix4x4f* FindMatrix(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Matrix;
-    }
-    bool FindTexture(Tintral::FastPropertyName, TextureBinding&, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return false;
-    }
-
-private:
-    float m_Zero = 0.0f;
-    Vector4f m_Vector = Vector4f(0, 0, 0, 0);
-    Matrix4x4f m_Matrix;
+    Tintral::PropertySheet sheet;
+    Tintral::ShaderPassContext context;
 };
 
 PassRenderState BuildSinglePassState(const std::string& passBody)
@@ -318,9 +297,15 @@ TEST(PassRenderState, DeviceValuesAreClampedToTheirRanges)
     PassRenderState state = BuildSinglePassState("Blend [_Src] [_Dst] BlendOp [_Op] ColorMask [_Mask] Cull [_Cull] "
                                                  "ZTest [_ZTest] Stencil { Comp [_Comp] Pass [_Pass] }");
     PropertyValuesFixture values;
-    values.floats = {{"_Src", 12.0f}, {"_Dst", 3.7f},   {"_Op", 25.0f},   {"_Mask", -1.0f},
-                     {"_Cull", 3.0f}, {"_ZTest", 9.0f}, {"_Comp", 11.0f}, {"_Pass", 8.0f}};
-    PassDeviceDescriptions d = MakeDeviceDescriptions(state, &values);
+    values.Set({{"_Src", 12.0f},
+                {"_Dst", 3.7f},
+                {"_Op", 25.0f},
+                {"_Mask", -1.0f},
+                {"_Cull", 3.0f},
+                {"_ZTest", 9.0f},
+                {"_Comp", 11.0f},
+                {"_Pass", 8.0f}});
+    PassDeviceDescriptions d = MakeDeviceDescriptions(state, &values.sheet, &values.context);
     EXPECT_EQ(d.blend.srcBlend, 10);
     EXPECT_EQ(d.blend.dstBlend, 3);
     EXPECT_EQ(d.blend.blendOp, 20);
@@ -345,7 +330,7 @@ class PassRenderStateStencilFaces : public testing::TestWithParam<StencilFaceCas
 
 TEST_P(PassRenderStateStencilFaces, FollowTheCulledSide)
 {
-    PassDeviceDescriptions d = MakeDeviceDescriptions(BuildSinglePassState(GetParam().passBody), nullptr);
+    PassDeviceDescriptions d = MakeDeviceDescriptions(BuildSinglePassState(GetParam().passBody), nullptr, nullptr);
     EXPECT_EQ(d.stencil.stencilEnable, GetParam().enabled) << GetParam().passBody;
     EXPECT_EQ(d.stencil.stencilFuncFront, GetParam().frontCompare) << GetParam().passBody;
     EXPECT_EQ(d.stencil.stencilFuncBack, GetParam().backCompare) << GetParam().passBody;

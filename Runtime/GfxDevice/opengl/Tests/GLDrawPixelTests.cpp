@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
-#include "Runtime/Shaders/ShaderPropertySource.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -128,39 +128,6 @@ ChannelAssigns Assigns(std::initializer_list<std::pair<ShaderChannel, int>> pair
     return channels;
 }
 
-// One texture bound to every name.
-class OneTextureSource : public ShaderPropertySource
-{
-public:
-    explicit OneTextureSource(TextureID texture) : m_Texture(texture) {}
-    const float* FindFloat(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Zero.x;
-    }
-    const Vector4f* FindVector(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Zero;
-    }
-    const Matrix4x4f* FindMatrix(Tintral::FastPropertyName, ShaderPropertyFound& found) const override
-    {
-        found = kPropertyNotFound;
-        return &m_Identity;
-    }
-    bool FindTexture(Tintral::FastPropertyName, TextureBinding& binding, ShaderPropertyFound& found) const override
-    {
-        binding.texture = m_Texture;
-        binding.dimension = kTexDim2D;
-        found = kPropertyFoundInSheet;
-        return true;
-    }
-
-private:
-    TextureID m_Texture;
-    Vector4f m_Zero;
-    Matrix4x4f m_Identity;
-};
 }
 
 TEST(GLDrawPixelTests, MeshesAndImmediateGeometryDrawTheirVertexColours)
@@ -210,7 +177,10 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     stage.texture = 0;
     stage.colorCombiner = 0x01010103u; // texture x primary colour
     stage.alphaCombiner = 0x01010103u;
-    OneTextureSource properties(texture);
+    Tintral::PropertySheet properties;
+    Tintral::FastPropertyName name;
+    name.index = stage.texture;
+    properties.SetTextureWithTexel(name, texture, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
     TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &properties, false, false);
     ASSERT_NE(combiners, nullptr);
     device.SetTextureCombiners(combiners, properties);

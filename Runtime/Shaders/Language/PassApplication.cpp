@@ -1,0 +1,172 @@
+#include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Foundation/Hash/MurmurHash.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/FixedFunctionState.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+int s_GlobalFogMode = 0;
+bool s_StencilSwitch = true;
+
+Tintral::FastPropertyName NameOf(int32_t index)
+{
+    Tintral::FastPropertyName name;
+    name.index = index;
+    return name;
+}
+
+int BitCount(uint32_t word) { return __builtin_popcount(word); }
+
+// Every keyword of the variant is enabled in the set; -1 when not, else how many it has.
+int MatchedKeywordCount(const ShaderKeywordSet& variant, const ShaderKeywordSet& enabled)
+{
+    int count = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if ((variant.words[i] & ~enabled.words[i]) != 0)
+            return -1;
+        count += BitCount(variant.words[i]);
+    }
+    return count;
+}
+
+void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const Tintral::PropertySheet& sheet,
+                        const Tintral::ShaderPassContext& context)
+{
+    const int fogMode = state.fogMode == -1 ? s_GlobalFogMode : state.fogMode;
+    if (fogMode != 0)
+        EnableFogOrRecord(device, fogMode, state.fogStart, state.fogEnd, state.fogDensity, state.fogColor, sheet,
+                          context);
+    else
+        device.DisableFog();
+    device.SetFFLighting(state.lighting, state.separateSpecular, state.colorMaterialMode);
+    if (state.lighting)
+        SetMaterialOrRecord(device, state.ambient, state.diffuse, state.specular, state.emission, state.shininess,
+                            sheet, context);
+    SetColorOrRecord(device, state.color, sheet, context);
+}
+
+// Binds the texture of every stage to its unit.
+void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const Tintral::PropertySheet* sheet,
+                        const Tintral::ShaderPassContext& context)
+{
+    for (size_t unit = 0; unit < pass.stages.size(); ++unit)
+    {
+        const RuntimeTextureStage& stage = pass.stages[unit];
+        if (stage.texture == -1)
+            continue;
+        TextureBinding binding;
+        Tintral::FindTextureBinding(sheet, context, NameOf(stage.texture), kTexDimAny, binding);
+        device.SetTexture(kShaderStageFragment, int(unit), int(unit), binding.texture,
+                          TextureDimension(binding.GetDimension()), binding.mipBias);
+    }
+}
+}
+
+void SetShaderGlobalFogMode(int mode) { s_GlobalFogMode = mode; }
+
+int GetShaderGlobalFogMode() { return s_GlobalFogMode; }
+
+void SetShaderStencilSwitch(bool on) { s_StencilSwitch = on; }
+
+bool GetShaderStencilSwitch() { return s_StencilSwitch; }
+
+size_t GetDeviceStates(PassRenderState& state, uint32_t key, const Tintral::PropertySheet* sheet,
+                       const Tintral::ShaderPassContext& context)
+{
+    GfxDevice& device = GetGfxDevice();
+    PassDeviceStateCache& cache = state.deviceStates;
+    if (cache.device != &device)
+    {
+        // States of another device mean nothing to this one.
+        cache.entries.clear();
+        cache.device = &device;
+    }
+    for (size_t i = 0; i < cache.entries.size(); ++i)
+        if (cache.entries[i].key == key)
+            return i;
+    const PassDeviceDescriptions descriptions = MakeDeviceDescriptions(state, sheet, &context);
+    PassDeviceStateEntry entry;
+    entry.key = key;
+    entry.blend = device.CreateBlendState(descriptions.blend);
+    entry.depth = device.CreateDepthState(descriptions.depth);
+    entry.raster = device.CreateRasterState(descriptions.raster);
+    entry.stencil = device.CreateStencilState(descriptions.stencil);
+    cache.entries.push_back(entry);
+    return cache.entries.size() - 1;
+}
+
+uint32_t HashStatePropertyValues(const std::vector<int32_t>& ids, const Tintral::PropertySheet* sheet,
+                                 const Tintral::ShaderPassContext& context)
+{
+    if (ids.empty())
+        return 0;
+    float small[16];
+    std::vector<float> large;
+    float* values = small;
+    if (ids.size() > 16)
+    {
+        large.resize(ids.size());
+        values = large.data();
+    }
+    for (size_t i = 0; i < ids.size(); ++i)
+        values[i] = Tintral::FindFloatPropertyValue(sheet, context, NameOf(ids[i]));
+    return MurmurHash2A(values, ids.size() * sizeof(float), 0x9747B28Cu);
+}
+
+int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& keywords)
+{
+    int best = -1;
+    int bestCount = -1;
+    for (size_t i = 0; i < program.variants.size(); ++i)
+    {
+        const int count = MatchedKeywordCount(program.variants[i].parsed.keywords, keywords);
+        if (count > bestCount)
+        {
+            best = int(i);
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet)
+{
+    static GpuProgram* const kNoPrograms[kShaderStageCount] = {};
+    device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, sheet);
+}
+
+const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
+                                const Tintral::ShaderPassContext& context, const PassGpuPrograms* programs)
+{
+    GfxDevice& device = GetGfxDevice();
+    PassRenderState& state = pass.state;
+    static const Tintral::PropertySheet s_EmptySheet;
+    const Tintral::PropertySheet& values = sheet ? *sheet : s_EmptySheet;
+
+    ApplyGpuProgramsOnDevice(device, programs, sheet);
+    const bool hasVertexProgram = programs && programs->programs[kShaderStageVertex];
+    const ChannelAssigns* channels = hasVertexProgram ? programs->vertexChannels : nullptr;
+    if (!hasVertexProgram)
+    {
+        ApplyFixedFunction(device, state, values, context);
+        ApplyTextureStages(device, pass, sheet, context);
+    }
+
+    const uint32_t key =
+        state.usesOtherProperties ? HashStatePropertyValues(state.statePropertyIDs, sheet, context) : stateKey;
+    const PassDeviceStateEntry entry = state.deviceStates.entries[GetDeviceStates(state, key, sheet, context)];
+    SetBlendStateOrRecord(device, entry.blend, state.alphaRef, values, context);
+    device.SetDepthState(entry.depth);
+    device.SetRasterState(entry.raster);
+    const int stencilRef = int(EvaluatePropertyFloat(state.stencilRef, values, context));
+    if (s_StencilSwitch)
+        device.SetStencilState(entry.stencil, stencilRef);
+    else
+        device.SetInactiveStencilRef(stencilRef);
+    return channels;
+}

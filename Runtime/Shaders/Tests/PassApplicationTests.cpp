@@ -1,0 +1,239 @@
+// Applying passes on the recording device: which state objects are made (once per key and
+// device), what reaches the device with and without programs, the stencil switch, the global
+// fog mode, texture stages bound from the sheets, and the choice of program variants.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderBuild.h"
+#include "Runtime/Shaders/Language/ShaderBuildTarget.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+using Tintral::FastPropertyName;
+
+// A recording device that also notes the stencil reference set without a stencil state.
+class PassRecordingDevice : public RecordingGfxDevice
+{
+public:
+    void SetInactiveStencilRef(int stencilRef) override
+    {
+        RecordingGfxDevice::SetInactiveStencilRef(stencilRef);
+        calls.push_back("SetInactiveStencilRef " + std::to_string(stencilRef));
+    }
+};
+
+class PassApplicationFixture : public testing::Test
+{
+protected:
+    PassApplicationFixture()
+    {
+        SetGfxDevice(&device);
+        context.properties = &global;
+    }
+    ~PassApplicationFixture() override
+    {
+        SetShaderStencilSwitch(true);
+        SetShaderGlobalFogMode(0);
+        SetGfxDevice(nullptr);
+    }
+
+    // The first pass of a one-pass shader with the given Properties and pass body.
+    RuntimePass& BuildPass(const std::string& properties, const std::string& body)
+    {
+        const std::string text =
+            "Shader \"P\" { Properties { " + properties + " } SubShader { Pass { " + body + " } } }";
+        ShaderErrorList errors;
+        shader = BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
+        EXPECT_TRUE(shader) << text;
+        return *shader->subShaders[0].passes[0];
+    }
+    int CountCalls(const char* prefix) const
+    {
+        return int(std::count_if(device.calls.begin(), device.calls.end(),
+                                 [prefix](const std::string& call) { return call.rfind(prefix, 0) == 0; }));
+    }
+    bool HasCall(const std::string& call) const
+    {
+        return std::find(device.calls.begin(), device.calls.end(), call) != device.calls.end();
+    }
+    std::string Trace() const
+    {
+        std::string text;
+        for (const std::string& call : device.calls)
+            text += call + "\n";
+        return text;
+    }
+
+    PassRecordingDevice device;
+    Tintral::PropertySheet material, global;
+    Tintral::ShaderPassContext context;
+    std::shared_ptr<RuntimeShader> shader;
+};
+
+TEST_F(PassApplicationFixture, StateObjectsAreMadeOncePerKey)
+{
+    RuntimePass& pass = BuildPass("_Src (\"S\", Float) = 1", "Blend [_Src] Zero");
+    EXPECT_FALSE(pass.state.usesOtherProperties) << "a declared float";
+    ApplyPass(pass, 0, &material, context, nullptr);
+    ApplyPass(pass, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("CreateBlendState"), 1) << Trace();
+    EXPECT_EQ(CountCalls("CreateDepthState"), 1);
+    EXPECT_EQ(CountCalls("CreateRasterState"), 1);
+    EXPECT_EQ(CountCalls("CreateStencilState"), 1);
+    EXPECT_EQ(CountCalls("SetBlendState blend#"), 2);
+
+    // Another material key gets its own objects, once.
+    ApplyPass(pass, 7, &material, context, nullptr);
+    ApplyPass(pass, 7, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("CreateBlendState"), 2) << Trace();
+    EXPECT_EQ(pass.state.deviceStates.entries.size(), 2u);
+}
+
+TEST_F(PassApplicationFixture, UndeclaredStatePropertiesKeyTheStatesByTheirValues)
+{
+    RuntimePass& pass = BuildPass("", "Cull [_SheetCullMode]");
+    EXPECT_TRUE(pass.state.usesOtherProperties);
+    const FastPropertyName cull("_SheetCullMode");
+    struct
+    {
+        float value;
+        int creations;
+    } const steps[] = {{0.0f, 1}, {2.0f, 2}, {0.0f, 2}, {2.0f, 2}, {1.0f, 3}};
+    for (const auto& step : steps)
+    {
+        material.SetFloat(cull, step.value);
+        ApplyPass(pass, 0, &material, context, nullptr);
+        EXPECT_EQ(CountCalls("CreateRasterState"), step.creations) << "cull " << step.value << "\n" << Trace();
+    }
+}
+
+TEST_F(PassApplicationFixture, StatesOfAnotherDeviceAreMadeAgain)
+{
+    RuntimePass& pass = BuildPass("", "ZWrite Off");
+    ApplyPass(pass, 0, &material, context, nullptr);
+    PassRecordingDevice other;
+    SetGfxDevice(&other);
+    ApplyPass(pass, 0, &material, context, nullptr);
+    SetGfxDevice(&device);
+    EXPECT_EQ(std::count_if(other.calls.begin(), other.calls.end(),
+                            [](const std::string& call) { return call.rfind("CreateDepthState", 0) == 0; }),
+              1);
+}
+
+TEST_F(PassApplicationFixture, StencilSwitchDecidesWhetherTheStateOrOnlyTheReferenceIsSet)
+{
+    RuntimePass& pass = BuildPass("_Ref (\"R\", Float) = 0", "Stencil { Ref [_Ref] Comp Equal }");
+    material.SetFloat(FastPropertyName("_Ref"), 3.0f);
+    ApplyPass(pass, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("SetStencilState stencil#"), 1) << Trace();
+    ASSERT_EQ(device.calls.back().rfind("SetStencilState", 0), 0u) << Trace();
+    EXPECT_EQ(device.calls.back().substr(device.calls.back().rfind(' ')), " 3") << "the evaluated reference";
+
+    device.calls.clear();
+    SetShaderStencilSwitch(false);
+    ApplyPass(pass, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("SetStencilState"), 0) << Trace();
+    EXPECT_TRUE(HasCall("SetInactiveStencilRef 3")) << Trace();
+}
+
+TEST_F(PassApplicationFixture, FixedFunctionPassesSetFogLightingMaterialColourAndTextures)
+{
+    RuntimePass& pass =
+        BuildPass("_MainTex (\"T\", 2D) = \"white\" {}",
+                  "Lighting On Material { Diffuse (1, 0, 0, 1) } Color (0, 1, 0, 1) SetTexture [_MainTex] { combine "
+                  "texture }");
+    material.SetTextureWithTexel(FastPropertyName("_MainTex"), 31, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
+    EXPECT_EQ(ApplyPass(pass, 0, &material, context, nullptr), nullptr) << "no vertex program";
+    EXPECT_EQ(CountCalls("SetShaders 000000"), 1) << Trace();
+    EXPECT_EQ(CountCalls("DisableFog"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetFFLighting true"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetMaterial"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetColor"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetTexture 1 0 0 31 2"), 1) << Trace();
+
+    // Fog mode -1 takes the global fog mode.
+    device.calls.clear();
+    RuntimePass& fogged = BuildPass("", "Fog { Mode Global }");
+    SetShaderGlobalFogMode(2);
+    ApplyPass(fogged, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("EnableFog"), 1) << Trace();
+    EXPECT_EQ(CountCalls("DisableFog"), 0);
+    EXPECT_EQ(CountCalls("SetMaterial"), 0) << "lighting off: no material";
+}
+
+// A program object the tests hand to a pass.
+class PassTestProgram : public GpuProgram
+{
+public:
+    PassTestProgram() { m_Status = 0; }
+};
+
+TEST_F(PassApplicationFixture, ProgramsReachTheDeviceWithTheSheetAndSkipFixedFunction)
+{
+    RuntimePass& pass = BuildPass("", "Lighting On");
+    PassTestProgram vertex, fragment;
+    ChannelAssigns channels;
+    PassGpuPrograms programs;
+    programs.programs[kShaderStageVertex] = &vertex;
+    programs.programs[kShaderStageFragment] = &fragment;
+    programs.vertexChannels = &channels;
+    EXPECT_EQ(ApplyPass(pass, 0, &material, context, &programs), &channels);
+    EXPECT_EQ(CountCalls("SetShaders 110000"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetFFLighting"), 0) << Trace();
+    EXPECT_EQ(CountCalls("SetMaterial"), 0);
+}
+
+TEST(SelectProgramVariant, PrefersTheVariantWithTheMostEnabledKeywords)
+{
+    RuntimeProgram program;
+    program.variants.resize(3);
+    program.variants[1].parsed.keywords.Enable(1);
+    program.variants[2].parsed.keywords.Enable(1);
+    program.variants[2].parsed.keywords.Enable(2);
+    struct
+    {
+        const char* what;
+        std::vector<int> enabled;
+        int expected;
+    } const cases[] = {
+        {"nothing enabled: the plain variant", {}, 0},
+        {"one keyword", {1}, 1},
+        {"both keywords", {1, 2}, 2},
+        {"an unrelated keyword", {3}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ShaderKeywordSet set;
+        for (int keyword : c.enabled)
+            set.Enable(keyword);
+        EXPECT_EQ(SelectProgramVariant(program, set), c.expected) << c.what;
+    }
+    RuntimeProgram keywordOnly;
+    keywordOnly.variants.resize(1);
+    keywordOnly.variants[0].parsed.keywords.Enable(4);
+    EXPECT_EQ(SelectProgramVariant(keywordOnly, ShaderKeywordSet()), -1);
+}
+
+TEST_F(PassApplicationFixture, StateKeysHashTheFloatValues)
+{
+    const std::vector<int32_t> none;
+    EXPECT_EQ(HashStatePropertyValues(none, &material, context), 0u);
+    const std::vector<int32_t> ids = {FastPropertyName("_HashA").index, FastPropertyName("_HashB").index};
+    const uint32_t zeros = HashStatePropertyValues(ids, &material, context);
+    material.SetFloat(FastPropertyName("_HashB"), 1.0f);
+    EXPECT_NE(HashStatePropertyValues(ids, &material, context), zeros);
+    global.SetFloat(FastPropertyName("_HashB"), 1.0f);
+    material.SetFloat(FastPropertyName("_HashB"), 0.0f);
+    Tintral::PropertySheet empty;
+    EXPECT_EQ(HashStatePropertyValues(ids, &empty, context),
+              HashStatePropertyValues({ids[0], ids[1]}, nullptr, context))
+        << "the global value counts when the sheet lacks the name";
+}
+}
