@@ -13,7 +13,10 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
+#include "Runtime/Textures/Texture2D.h"
 
 LightServices& GetLightServices()
 {
@@ -56,6 +59,13 @@ Light::~Light()
 
 namespace
 {
+// Instance ID of the built-in 1024x1 attenuation ramp, 0 before the built-in textures exist.
+int AttenuationTextureID()
+{
+    const Texture2D* texture = GetAttenuationTexture();
+    return texture != nullptr ? texture->GetInstanceID() : 0;
+}
+
 void HandleLightTransformChanged(Object* receiver, int, MessageData&)
 {
     static_cast<Light*>(receiver)->OnTransformChanged();
@@ -315,8 +325,8 @@ int Light::GetShadowResolution() const
 {
     if (m_Shadows.m_Resolution != -1)
         return m_Shadows.m_Resolution;
-    const LightServices& services = GetLightServices();
-    return services.qualityShadowResolution != nullptr ? services.qualityShadowResolution() : 0;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().shadowResolution : 0;
 }
 
 int Light::GetLightmappingForBake() const
@@ -367,7 +377,7 @@ void Light::SetupCookie()
             if (cookie != nullptr)
                 m_LightTexture = cookie->GetInstanceID();
             else
-                m_LightTexture = services.attenuationTexture != nullptr ? services.attenuationTexture() : 0;
+                m_LightTexture = AttenuationTextureID();
             m_CookieKind = kLightCookiePoint;
             m_Keyword = cookie != nullptr ? kLightKeywordPointCookie : kLightKeywordPoint;
             break;

@@ -1,11 +1,9 @@
 #pragma once
 // What a light reaches outside its own class: the light manager's list, the halo and flare
-// managers, the render settings' halo, flare and spot-cookie values, the quality level's shadow
-// resolution and the built-in attenuation texture. The owners of those fill their entries when
-// they start (the render settings' class start-up for the managers and values, the quality
-// settings and the texture layer for theirs). An empty entry means the part does not exist in
-// this program: the light skips it (no list, no halo, no flare; strengths 1, no default spot
-// cookie, no attenuation texture, shadow resolution 0).
+// managers, the render settings' halo, flare and spot-cookie values. The owners of those fill
+// their entries when they start (the render settings' class start-up for the managers and
+// values). An empty entry means the part does not exist in this program: the light skips it (no
+// list, no halo, no flare; strengths 1, no default spot cookie).
 #include <cstdint>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -35,11 +33,6 @@ struct LightServices
     float (*flareStrength)();
     float (*flareFadeSpeed)();
     int (*defaultSpotCookie)(); // instance ID of the texture, 0 when none
-
-    // The current quality level's shadow map resolution.
-    int (*qualityShadowResolution)();
-    // Instance ID of the built-in 1024×1 attenuation ramp, 0 when it does not exist.
-    int (*attenuationTexture)();
 };
 
 LightServices& GetLightServices();

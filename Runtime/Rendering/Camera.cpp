@@ -811,4 +811,5 @@ void RegisterRenderingCoreClasses()
     CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     hooks.registerCamera = &RegisterClass_Camera;
     hooks.registerQualitySettings = &RegisterClass_QualitySettings;
+    InstallRenderTextureHooks();
 }

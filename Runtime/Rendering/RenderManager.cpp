@@ -1,7 +1,10 @@
 #include "Runtime/Rendering/RenderManager.h"
 
 #include <algorithm>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 void RenderManager::AddCamera(Camera* camera)
 {
@@ -41,4 +44,46 @@ RenderManager& GetRenderManager()
 {
     static RenderManager manager;
     return manager;
+}
+
+namespace
+{
+// The back buffer's viewport for render-target activation: the current camera's while it
+// renders, else the window rectangle, in the device's own origin.
+bool GetBackBufferViewport(RectInt& outViewport)
+{
+    const RenderManager& manager = GetRenderManager();
+    const Camera* camera = manager.GetCurrentCamera();
+    const Rectf& window = manager.GetWindowRect();
+    outViewport = camera != nullptr && camera->IsCurrentlyRendering() ? camera->GetScreenViewportRectInt()
+                                                                      : RoundRectToInt(window);
+    if (IsGfxDevice())
+        FlipViewportRectIfNeeded(GetGfxDevice(), outViewport, int(window.height));
+    return true;
+}
+
+bool GetWindowOrigin(int& outX, int& outY)
+{
+    const RectInt window = RoundRectToInt(GetRenderManager().GetWindowRect());
+    outX = window.x;
+    outY = window.y;
+    return true;
+}
+
+bool GetCurrentCameraViewport(RectInt& outViewport)
+{
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return false;
+    outViewport = camera->GetScreenViewportRectInt();
+    return true;
+}
+} // namespace
+
+void InstallRenderTextureHooks()
+{
+    RenderTextureHooks& hooks = GetRenderTextureHooks();
+    hooks.getBackBufferViewport = &GetBackBufferViewport;
+    hooks.getWindowOrigin = &GetWindowOrigin;
+    hooks.getCurrentCameraViewport = &GetCurrentCameraViewport;
 }

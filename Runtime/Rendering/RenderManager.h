@@ -44,3 +44,7 @@ private:
 
 // The process-wide camera list.
 RenderManager& GetRenderManager();
+
+// Gives render-target activation and the temporary pool the window and camera rectangles
+// (filled when the rendering layer registers its classes).
+void InstallRenderTextureHooks();
