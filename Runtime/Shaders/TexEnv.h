@@ -52,6 +52,9 @@ struct TextureEnvironmentHooks
     void (*removeUser)(Texture& texture, TextureEnvironmentLink& user, int index) = nullptr;
     // The built-in default texture of a dimension (0 when there is none).
     TextureID (*getDefaultTextureID)(int dimension) = nullptr;
+    // The texture behind a stored instance ID (loaded when not in memory), or null when the ID
+    // names none (materials' saved texture references).
+    Texture* (*resolveTexture)(int instanceID) = nullptr;
 };
 TextureEnvironmentHooks& GetTextureEnvironmentHooks();
 

@@ -53,6 +53,8 @@ void RemoveTextureEnvironmentUser(Texture& texture, TextureEnvironmentLink& user
 {
     texture.RemoveTexEnvUser(&user, index);
 }
+
+Texture* ResolveTextureInstanceID(int instanceID) { return PPtr<Texture>(instanceID); }
 }
 
 void RegisterTextureClasses()
@@ -63,6 +65,7 @@ void RegisterTextureClasses()
     environments.describeTexture = &DescribeTextureForEnvironment;
     environments.addUser = &AddTextureEnvironmentUser;
     environments.removeUser = &RemoveTextureEnvironmentUser;
+    environments.resolveTexture = &ResolveTextureInstanceID;
 
     TextureClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().textures;
     hooks.registerTexture = &RegisterClass_Texture;
