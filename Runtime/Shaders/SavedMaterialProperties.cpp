@@ -58,6 +58,14 @@ Texture* ResolveSavedTexture(int32_t instanceID)
     return hooks.resolveTexture(instanceID);
 }
 
+int32_t GetSavedTextureInstanceID(const Texture* texture)
+{
+    const TextureEnvironmentHooks& hooks = GetTextureEnvironmentHooks();
+    if (texture == nullptr || hooks.getInstanceID == nullptr)
+        return 0;
+    return hooks.getInstanceID(*texture);
+}
+
 bool UsesLinearConversion(const Tintral::PropertySheet& sheet, FastPropertyName name)
 {
     return sheet.IsColorProperty(name) && GetActiveColorSpace() == kLinearColorSpace;

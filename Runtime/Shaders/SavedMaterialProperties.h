@@ -39,6 +39,8 @@ struct SavedTexturePointer
 // The live texture of an instance ID (loaded when it is not in memory), or null when the ID is
 // 0, names no texture, or no texture library is linked.
 Texture* ResolveSavedTexture(int32_t instanceID);
+// The instance ID to store for a texture (0 for null).
+int32_t GetSavedTextureInstanceID(const Texture* texture);
 
 struct KavriTexEnv
 {

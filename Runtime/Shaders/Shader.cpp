@@ -719,6 +719,11 @@ Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader
 
 void RegisterClass_ComputeShader();
 void RegisterClass_ShaderVariantCollection();
+namespace Kavri
+{
+void RegisterClass_Material();
+void RegisterClass_ProceduralMaterial();
+}
 
 void RegisterShaderClasses()
 {
@@ -726,4 +731,6 @@ void RegisterShaderClasses()
     hooks.registerShader = &RegisterClass_Shader;
     hooks.registerComputeShader = &RegisterClass_ComputeShader;
     hooks.registerShaderVariantCollection = &RegisterClass_ShaderVariantCollection;
+    hooks.registerMaterial = &Kavri::RegisterClass_Material;
+    hooks.registerProceduralMaterial = &Kavri::RegisterClass_ProceduralMaterial;
 }

@@ -55,6 +55,7 @@ struct TextureEnvironmentHooks
     // The texture behind a stored instance ID (loaded when not in memory), or null when the ID
     // names none (materials' saved texture references).
     Texture* (*resolveTexture)(int instanceID) = nullptr;
+    int (*getInstanceID)(const Texture& texture) = nullptr;
 };
 TextureEnvironmentHooks& GetTextureEnvironmentHooks();
 

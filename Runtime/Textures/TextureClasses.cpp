@@ -55,6 +55,8 @@ void RemoveTextureEnvironmentUser(Texture& texture, TextureEnvironmentLink& user
 }
 
 Texture* ResolveTextureInstanceID(int instanceID) { return PPtr<Texture>(instanceID); }
+
+int GetTextureInstanceID(const Texture& texture) { return texture.GetInstanceID(); }
 }
 
 void RegisterTextureClasses()
@@ -66,6 +68,7 @@ void RegisterTextureClasses()
     environments.addUser = &AddTextureEnvironmentUser;
     environments.removeUser = &RemoveTextureEnvironmentUser;
     environments.resolveTexture = &ResolveTextureInstanceID;
+    environments.getInstanceID = &GetTextureInstanceID;
 
     TextureClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().textures;
     hooks.registerTexture = &RegisterClass_Texture;

@@ -438,7 +438,7 @@ void RegisterCoreClasses()
     RegisterClass_InputManager();
     RegisterClass_EditorExtension();
     CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
-    RegisterClass_Material();
+    CallHook(hooks.registerMaterial != nullptr ? hooks.registerMaterial : &RegisterClass_Material);
     RegisterClass_MeshRenderer();
     RegisterClass_Renderer();
     CallHook(textures.registerTexture != nullptr ? textures.registerTexture
@@ -500,7 +500,8 @@ void RegisterCoreClasses()
                                                        : &PlaceholderTextures::RegisterClass_SparseTexture);
     RegisterClass_WindZone();
     RegisterClass_SubstanceArchive();
-    RegisterClass_ProceduralMaterial();
+    CallHook(hooks.registerProceduralMaterial != nullptr ? hooks.registerProceduralMaterial
+                                                         : &RegisterClass_ProceduralMaterial);
     CallHook(textures.registerProceduralTexture != nullptr ? textures.registerProceduralTexture
                                                            : &PlaceholderTextures::RegisterClass_ProceduralTexture);
     RegisterClass_OcclusionArea();

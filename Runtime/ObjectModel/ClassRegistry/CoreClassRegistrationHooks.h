@@ -49,6 +49,11 @@ struct CoreClassRegistrationHooks
     void (*registerShader)();
     void (*registerComputeShader)();
     void (*registerShaderVariantCollection)();
+    // The material and the procedural material derived from it (the shaders library,
+    // RegisterShaderClasses; empty: stand-in classes). Handed in together, so that the
+    // procedural material derives from the material class in use.
+    void (*registerMaterial)();
+    void (*registerProceduralMaterial)();
     // The sprite asset (the meshes library; empty: a stand-in class).
     void (*registerSprite)();
     // The light and the light-probe asset (the lighting library; empty: stand-in classes).

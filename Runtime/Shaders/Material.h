@@ -1,0 +1,144 @@
+#pragma once
+// Material (class 21): a shader with property values and keywords. The values live twice: the
+// stored ones (KavriPropertySheet, what the asset file holds) and a runtime property sheet
+// built from the shader's declared defaults with the stored values applied, which is what
+// reaches the device. Setters change both (the stored entry only when the material already
+// stores the name); getters read the runtime sheet. Colours are given and read back in gamma
+// space and enter the runtime sheet in linear space when the active colour space is linear.
+//
+// A material without a usable shader draws with the error shader; a shader reference that
+// does not resolve, or stored values whose kind differs from the shader's declaration, are
+// logged naming the material.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Shaders/SavedMaterialProperties.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+class RuntimeShader;
+
+namespace Kavri
+{
+class Material : public NamedObject
+{
+    REGISTER_CLASS(Material, NamedObject)
+    DECLARE_OBJECT_SERIALIZE(Material)
+
+public:
+    Material(MemLabelId label, ObjectCreationMode mode);
+    ~Material() override;
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    void MainThreadCleanup() override;
+
+    // The shader, or null when none is set or the reference does not resolve (the material then
+    // draws with the error shader: GetRuntimeShader).
+    Shader* GetShader() const;
+    PPtr<Shader> GetShaderPPtr() const { return m_Shader; }
+    // The runtime shader drawn with: the shader's, else the error shader's (null only while
+    // the shader's runtime form is dropped).
+    const RuntimeShader* GetRuntimeShader() const;
+    // A shader rebuilds the runtime sheet; null only clears the reference.
+    void SetShader(Shader* shader);
+
+    int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
+    void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
+    // The custom queue when 0 or more, else the shader's.
+    int GetActualRenderQueue() const;
+    uint32_t GetGlobalIlluminationFlags() const { return m_LightmapFlags; }
+    void SetGlobalIlluminationFlags(uint32_t flags) { m_LightmapFlags = flags; }
+
+    // The runtime sheet: built from the shader's defaults and the stored values.
+    void BuildProperties();
+    void EnsurePropertiesExist();
+    const Tintral::PropertySheet* GetProperties();
+    Tintral::PropertySheet* GetWritableProperties();
+    void ClearProperties();
+    bool HasRuntimeProperties() const { return m_Properties != nullptr; }
+    bool ArePropertiesDirty() const { return m_PropertiesDirty; }
+    void ClearPropertiesDirty() { m_PropertiesDirty = false; }
+
+    KavriPropertySheet& GetSavedProperties() { return m_SavedProperties; }
+    const KavriPropertySheet& GetSavedProperties() const { return m_SavedProperties; }
+
+    void SetFloat(Tintral::FastPropertyName name, float value);
+    void SetColor(Tintral::FastPropertyName name, const ColorRGBAf& color);
+    void SetColorIndexed(Tintral::FastPropertyName name, int component, float value);
+    void SetMatrix(Tintral::FastPropertyName name, const Matrix4x4f& matrix);
+    void SetTexture(Tintral::FastPropertyName name, Texture* texture);
+    void SetTextureOffset(Tintral::FastPropertyName name, const Vector2f& offset);
+    void SetTextureScale(Tintral::FastPropertyName name, const Vector2f& scale);
+    // 0, 1: scale x, y; 2, 3: offset x, y.
+    void SetTextureScaleAndOffsetIndexed(Tintral::FastPropertyName name, int index, float value);
+
+    float GetFloat(Tintral::FastPropertyName name);
+    ColorRGBAf GetColor(Tintral::FastPropertyName name);
+    Matrix4x4f GetMatrix(Tintral::FastPropertyName name);
+    // The stored texture of the name (null when the name is not stored).
+    Texture* GetTexture(Tintral::FastPropertyName name);
+    Vector2f GetTextureScale(Tintral::FastPropertyName name);
+    Vector2f GetTextureOffset(Tintral::FastPropertyName name);
+    bool HasProperty(Tintral::FastPropertyName name);
+
+    // Keywords: the set and its text (sorted names separated by single spaces once changed).
+    void EnableKeyword(const char* name);
+    void DisableKeyword(const char* name);
+    bool IsKeywordEnabled(const char* name) const;
+    void SetShaderKeywords(const ShaderKeywordSet& set);
+    void SetShaderKeywords(const char* text);
+    const KavriStr& GetShaderKeywords() const { return m_ShaderKeywords; }
+    const ShaderKeywordSet& GetShaderKeywordSet() const { return m_ShaderKeywordSet; }
+
+    // The hash of the values the shader's device states read, and of the shadow-caster pass's.
+    uint32_t GetStateKeyHash();
+    uint32_t GetShadowCasterHash();
+    bool AreHashesDirty() const { return m_HashesDirty; }
+    void InvalidateHashes() { m_HashesDirty = true; }
+    // CRC-32 of shader, keywords and stored values.
+    uint32_t ComputeCRC() const;
+
+    void CopyPropertiesFromMaterial(Material& other);
+    size_t GetRuntimeMemorySize() const override;
+
+private:
+    void ReleaseProperties();
+    void UpdateHashes();
+    void UpdateHashesOnPropertyChange(Tintral::FastPropertyName name);
+    void DidModifyShaderKeywordSet();
+    void ReportMismatchedSavedProperties(const Tintral::PropertySheet& defaults) const;
+
+    PPtr<Shader> m_Shader;
+    Tintral::PropertySheet* m_Properties = nullptr;
+    bool m_PropertiesDirty = false;
+    int m_CustomRenderQueue = -1;
+    KavriPropertySheet m_SavedProperties;
+    KavriStr m_ShaderKeywords;
+    ShaderKeywordSet m_ShaderKeywordSet;
+    uint32_t m_ShadowCasterHash = 0;
+    uint32_t m_StateKeyHash = 0;
+    uint32_t m_LightmapFlags = 5;
+    bool m_HashesDirty = false;
+};
+
+// The procedural material's class (185) until its subsystem is built: a material and nothing
+// more, so that pointers to materials may point at it.
+class ProceduralMaterial : public Material
+{
+    REGISTER_CLASS(ProceduralMaterial, Material)
+    DECLARE_OBJECT_SERIALIZE(ProceduralMaterial)
+
+public:
+    ProceduralMaterial(MemLabelId label, ObjectCreationMode mode);
+};
+} // namespace Kavri
+
+// A runtime sheet holding a shader's declared properties with their defaults (colours and
+// gamma-flagged floats marked for the linear conversion).
+Tintral::PropertySheet* CreateShaderPropertySheet(const RuntimeShader& shader);
