@@ -7,12 +7,14 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
 #include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/SavedMaterialProperties.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
+#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 
 using Tintral::FastPropertyName;
 
@@ -87,6 +89,24 @@ TEST(SavedMaterialProperties, RoundTripsInBothByteOrdersWithNamesAsText)
         ReadSaved<true>(bytes, read);
         ExpectSame(written, read);
     }
+}
+
+TEST(SavedMaterialProperties, RoundTripsThroughTheTypeTreeConvertedReading)
+{
+    KavriPropertySheet written = MakeSaved();
+    TypeTree tree;
+    ProxyTransfer describe(tree, kNoTransferInstructionFlags, &written, sizeof(written));
+    describe.Transfer(written, "m_SavedProperties");
+    dynamic_array<uint8_t> bytes = WriteSaved<false>(written);
+
+    KavriPropertySheet read;
+    ArrayCacheReader cacher(bytes);
+    SafeBinaryRead transfer;
+    transfer.Init(tree.Root(), 0, bytes.size(), kNoTransferInstructionFlags, kMemTempAlloc)
+        .BeginReading(&cacher, 0, bytes.size());
+    transfer.Transfer(read, "m_SavedProperties");
+    transfer.GetCachedReader().EndReading();
+    ExpectSame(written, read);
 }
 
 TEST(SavedMaterialProperties, ANameStoredTwiceKeepsTheFirstValue)
