@@ -7,6 +7,8 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
 
+// The material of programs without the shaders library, which registers its own material (and
+// the procedural material derived from it) under these IDs (CoreClassRegistrationHooks).
 DECLARE_PLACEHOLDER_CLASS(Material, NamedObject, REGISTER_CLASS)
 // The shader asset, compute shader and variant collection of programs without the shaders
 // library, which registers its own classes under these IDs (CoreClassRegistrationHooks).
