@@ -47,6 +47,12 @@ GfxDevice::~GfxDevice()
     KAVRI_DELETE(m_SkinHandles, kMemGfxDevice);
 }
 
+void GfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
+{
+    if (subProgram != nullptr && GetGfxDeviceHooks().destroySubProgram != nullptr)
+        GetGfxDeviceHooks().destroySubProgram(*this, subProgram);
+}
+
 void GfxDevice::InvalidateState()
 {
     m_UserBackfaceMode = false;

@@ -155,7 +155,8 @@ public:
     // (RefuseMainThreadShaders) and take the same work through their own threadable operation.
     virtual void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) = 0;
     virtual bool IsShaderActive(int shaderStage) const = 0;
-    virtual void DestroySubProgram(Tintral::SubProgram* subProgram) = 0;
+    // Hands the variant to the shader layer, which releases its compiled program and deletes it.
+    virtual void DestroySubProgram(Tintral::SubProgram* subProgram);
     virtual void DestroyGpuProgram(GpuProgram* program);
     virtual void SetConstantBufferInfo(int name, int size) {}
 

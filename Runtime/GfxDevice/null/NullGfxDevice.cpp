@@ -1,7 +1,6 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 
@@ -75,13 +74,6 @@ const DeviceBlendState* NullGfxDevice::CreateBlendState(const GfxBlendState&) { 
 const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&) { return &s_DepthState; }
 const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&) { return &s_StencilState; }
 const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&) { return &s_RasterState; }
-
-void NullGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
-{
-    // The shader layer releases the variant's compiled program and deletes the variant.
-    if (subProgram != nullptr && GetGfxDeviceHooks().destroySubProgram != nullptr)
-        GetGfxDeviceHooks().destroySubProgram(*this, subProgram);
-}
 
 namespace
 {

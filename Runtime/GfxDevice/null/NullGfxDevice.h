@@ -55,7 +55,6 @@ public:
     void SetMaterialProperties(const MaterialPropertyBlock&) override {}
     void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override {}
     bool IsShaderActive(int) const override { return false; }
-    void DestroySubProgram(Tintral::SubProgram* subProgram) override;
 
     void DisableLights(int) override {}
     void SetLight(int, const GfxVertexLight&) override {}

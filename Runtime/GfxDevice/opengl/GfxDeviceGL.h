@@ -281,7 +281,6 @@ public:
                               const GpuProgramParameters* const parameters[kShaderStageCount],
                               const uint8_t* const buffers[kShaderStageCount]);
     bool IsShaderActive(int) const override { return m_ProgramInUse != -1; }
-    void DestroySubProgram(Tintral::SubProgram*) override {}
     // Forgets the binding of a program being destroyed.
     void DestroyGpuProgram(GpuProgram* program) override;
     int GetBoundProgram() const { return m_BoundProgram; }

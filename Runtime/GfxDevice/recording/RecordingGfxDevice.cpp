@@ -375,7 +375,7 @@ void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const
 void RecordingGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
     Add("DestroySubProgram");
-    NullGfxDevice::DestroySubProgram(subProgram);
+    GfxDevice::DestroySubProgram(subProgram);
 }
 void RecordingGfxDevice::SetConstantBufferInfo(int name, int size) { Add("SetConstantBufferInfo", name, size); }
 void RecordingGfxDevice::DisableLights(int startLight) { Add("DisableLights", startLight); }

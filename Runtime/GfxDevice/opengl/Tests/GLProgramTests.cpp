@@ -2,6 +2,8 @@
 // and which uniforms applying sends.
 #include <cstring>
 #include <memory>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -246,4 +248,27 @@ TEST(GLProgramTests, UnderAProgramBeforeDrawCallSendsNoFixedFunctionStateButTheW
                                                                    {"UniformMatrix4fv", {8, 1, 0, 1}},
                                                                    {"UniformMatrix4fv", {8, 1, 0, 1}}}))
         << "both stages: the world matrix, then its inverse";
+}
+
+namespace
+{
+std::vector<Tintral::SubProgram*> g_DeletedVariants;
+void RecordDeletedVariant(GfxDevice&, Tintral::SubProgram* subProgram) { g_DeletedVariants.push_back(subProgram); }
+} // namespace
+
+// A program variant the device lets go of goes back to the shader layer, which frees it: an
+// empty override here leaked every variant a shader made on this device.
+TEST(GLProgramTests, DestroyedVariantsGoBackToTheShaderLayer)
+{
+    ProgramRecording r;
+    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    const GfxDeviceHooks saved = hooks;
+    hooks.destroySubProgram = &RecordDeletedVariant;
+    g_DeletedVariants.clear();
+    Tintral::SubProgram* variant = reinterpret_cast<Tintral::SubProgram*>(&r);
+    r.device->DestroySubProgram(variant);
+    r.device->DestroySubProgram(nullptr);
+    hooks = saved;
+    ASSERT_EQ(g_DeletedVariants.size(), 1u);
+    EXPECT_EQ(g_DeletedVariants[0], variant);
 }
