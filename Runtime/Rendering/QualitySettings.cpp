@@ -143,17 +143,23 @@ void QualitySettings::Reset()
 void QualitySettings::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (m_QualitySettings.empty())
-        m_QualitySettings.push_back(GetDefaultLevel(kGood));
     for (QualitySetting& level : m_QualitySettings)
         level.Clamp();
+    EnsureCurrentLevel();
+}
+
+void QualitySettings::EnsureCurrentLevel()
+{
+    if (m_QualitySettings.empty())
+        m_QualitySettings.push_back(GetDefaultLevel(kGood));
     m_CurrentQuality = ClampInt(m_CurrentQuality, 0, GetQualitySettingsCount() - 1);
 }
 
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    m_CurrentQuality = ClampInt(m_CurrentQuality, 0, GetQualitySettingsCount() - 1);
+    // Stored data may hold no level at all: the current level must still exist.
+    EnsureCurrentLevel();
     ApplySettings(-1, false);
 }
 

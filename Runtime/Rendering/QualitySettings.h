@@ -117,6 +117,8 @@ public:
 
 private:
     QualitySetting& Current() { return m_QualitySettings[size_t(m_CurrentQuality)]; }
+    // At least one level, the "Good" one when there is none, and the current index within them.
+    void EnsureCurrentLevel();
     void ReapplyCheapSettings()
     {
         CheckConsistency();
