@@ -1,7 +1,8 @@
 // One input is a shader text: the first byte chooses the renderer and the device's
 // capabilities, the rest is the text. It is scanned, then parsed and built, with the built-in
-// shaders to be found by UsePass and Fallback. Whatever the text, the build must end with a
-// shader or with errors, and a failed parse must say why.
+// shaders to be found by UsePass and Fallback. Whatever the text, a failed parse must say why
+// and never gives a shader. (The build itself may record an error and still give one: a
+// sub-shader whose UsePass cannot be split is dropped and the others, or the fallback, stay.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,13 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ShaderErrorList scanErrors;
     ScanShaderText(text, length, scanErrors);
 
+    ShaderErrorList parseErrors;
+    const bool parseFailed = !ParseShaderText(text, length, target, parseErrors) || parseErrors.HasErrors();
+
     ShaderErrorList errors;
     std::unique_ptr<ParsedShader> parsed;
     std::shared_ptr<RuntimeShader> shader = BuildShaderFromText(text, length, target, errors, &parsed);
     if (!parsed && !errors.HasErrors())
         std::abort(); // a failed parse always reports an error
-    if (shader && errors.HasErrors())
-        std::abort(); // errors never give a runtime shader
+    if (shader && parseFailed)
+        std::abort(); // parse errors never give a runtime shader
     if (shader)
         for (const RuntimeSubShader& subShader : shader->subShaders)
             for (const RuntimePassRef& pass : subShader.passes)
