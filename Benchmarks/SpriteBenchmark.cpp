@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Renderers/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Sprites/SpriteOutline.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/Player/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -18,4 +19,5 @@ void RegisterPlayerCoreClasses()
     RegisterShaderClasses();
     RegisterLightingCoreClasses();
     RegisterRenderingCoreClasses();
+    RegisterRenderersCoreClasses();
 }

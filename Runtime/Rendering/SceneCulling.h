@@ -18,7 +18,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Plane.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/ObjectModel/Bounds/Renderer.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 
 enum RendererListKind
 {

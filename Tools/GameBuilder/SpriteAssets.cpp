@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"

@@ -323,11 +323,19 @@ void RegisterClass_Camera();
 void RegisterClass_QualitySettings();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
-void RegisterClass_MeshRenderer();
-void RegisterClass_Renderer();
 void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
+namespace PlaceholderRenderers
+{
+void RegisterClass_Renderer();
+void RegisterClass_MeshRenderer();
+void RegisterClass_SkinnedMeshRenderer();
+void RegisterClass_SpriteRenderer();
+void RegisterClass_BillboardRenderer();
+void RegisterClass_LineRenderer();
+void RegisterClass_TrailRenderer();
+} // namespace PlaceholderRenderers
 namespace PlaceholderMeshes
 {
 void RegisterClass_Mesh();
@@ -344,7 +352,6 @@ void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
-void RegisterClass_TrailRenderer();
 void RegisterClass_RenderSettings();
 namespace PlaceholderLighting
 {
@@ -360,7 +367,6 @@ namespace PlaceholderScripting
 void RegisterClass_MonoScript();
 }
 void RegisterClass_Projector();
-void RegisterClass_LineRenderer();
 void RegisterClass_Flare();
 void RegisterClass_Halo();
 void RegisterClass_LensFlare();
@@ -370,7 +376,6 @@ void RegisterClass_HaloManager();
 void RegisterClass_NamedObject();
 void RegisterClass_GUITexture();
 void RegisterClass_GUIElement();
-void RegisterClass_SkinnedMeshRenderer();
 void RegisterClass_AssetBundle();
 void RegisterClass_NetworkView();
 void RegisterClass_NetworkManager();
@@ -381,12 +386,10 @@ void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
 void RegisterClass_OcclusionArea();
 void RegisterClass_LODGroup();
-void RegisterClass_SpriteRenderer();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
 void RegisterClass_BillboardAsset();
-void RegisterClass_BillboardRenderer();
 void RegisterClass_SpeedTreeWindAsset();
 namespace PlaceholderLighting
 {
@@ -427,6 +430,7 @@ void RegisterCoreClasses()
 {
     const CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     const TextureClassRegistrationHooks& textures = hooks.textures;
+    const RendererClassRegistrationHooks& renderers = hooks.renderers;
     Kavri::RegisterClass_GameObject();
     Kavri::RegisterClass_Component();
     RegisterClass_LevelGameManager();
@@ -439,8 +443,10 @@ void RegisterCoreClasses()
     RegisterClass_EditorExtension();
     CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
     CallHook(hooks.registerMaterial != nullptr ? hooks.registerMaterial : &RegisterClass_Material);
-    RegisterClass_MeshRenderer();
-    RegisterClass_Renderer();
+    CallHook(renderers.registerMeshRenderer != nullptr ? renderers.registerMeshRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_MeshRenderer);
+    CallHook(renderers.registerRenderer != nullptr ? renderers.registerRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_Renderer);
     CallHook(textures.registerTexture != nullptr ? textures.registerTexture
                                                  : &PlaceholderTextures::RegisterClass_Texture);
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
@@ -463,7 +469,8 @@ void RegisterCoreClasses()
                                                  : &PlaceholderTextures::RegisterClass_Cubemap);
     RegisterClass_GUILayer();
     RegisterClass_ScriptMapper();
-    RegisterClass_TrailRenderer();
+    CallHook(renderers.registerTrailRenderer != nullptr ? renderers.registerTrailRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_TrailRenderer);
     CallHook(hooks.registerDelayedCallManager);
     RegisterClass_RenderSettings();
     CallHook(hooks.registerLight != nullptr ? hooks.registerLight : &PlaceholderLighting::RegisterClass_Light);
@@ -476,7 +483,8 @@ void RegisterCoreClasses()
     CallHook(textures.registerTexture3D != nullptr ? textures.registerTexture3D
                                                    : &PlaceholderTextures::RegisterClass_Texture3D);
     RegisterClass_Projector();
-    RegisterClass_LineRenderer();
+    CallHook(renderers.registerLineRenderer != nullptr ? renderers.registerLineRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_LineRenderer);
     RegisterClass_Flare();
     RegisterClass_Halo();
     RegisterClass_LensFlare();
@@ -487,7 +495,8 @@ void RegisterCoreClasses()
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();
     RegisterClass_GUIElement();
-    RegisterClass_SkinnedMeshRenderer();
+    CallHook(renderers.registerSkinnedMeshRenderer != nullptr ? renderers.registerSkinnedMeshRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_SkinnedMeshRenderer);
     CallHook(hooks.registerBuildSettings);
     RegisterClass_AssetBundle();
     CallHook(hooks.registerResourceManager);
@@ -509,13 +518,15 @@ void RegisterCoreClasses()
                  ? hooks.registerShaderVariantCollection
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
     RegisterClass_LODGroup();
-    RegisterClass_SpriteRenderer();
+    CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
     RegisterClass_BillboardAsset();
-    RegisterClass_BillboardRenderer();
+    CallHook(renderers.registerBillboardRenderer != nullptr ? renderers.registerBillboardRenderer
+                                                 : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
     RegisterClass_SpeedTreeWindAsset();
     CallHook(hooks.registerLightProbes != nullptr ? hooks.registerLightProbes
                                                   : &PlaceholderLighting::RegisterClass_LightProbes);

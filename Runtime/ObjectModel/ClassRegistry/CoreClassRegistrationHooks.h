@@ -24,6 +24,23 @@ struct TextureClassRegistrationHooks
     void (*registerWebCamTexture)();    // registered with the audio module's classes
 };
 
+// The renderer family (the renderers library, RegisterRenderersCoreClasses): the renderer base and
+// every class derived from it are handed in together, so that no stand-in derives from a renderer
+// base of another C++ type. The particle renderers are registered with the particle modules'
+// classes. An empty entry registers the stand-in (PlaceholderRenderers).
+struct RendererClassRegistrationHooks
+{
+    void (*registerRenderer)();
+    void (*registerMeshRenderer)();
+    void (*registerSkinnedMeshRenderer)();
+    void (*registerSpriteRenderer)();
+    void (*registerBillboardRenderer)();
+    void (*registerLineRenderer)();
+    void (*registerTrailRenderer)();
+    void (*registerParticleSystemRenderer)(); // registered with the particle system module's classes
+    void (*registerParticleRenderer)();       // registered with the legacy particle module's classes
+};
+
 struct CoreClassRegistrationHooks
 {
     void (*registerTimeManager)(); // the player
@@ -42,6 +59,7 @@ struct CoreClassRegistrationHooks
     // registered with the module's classes rather than among the core ones.
     void (*registerNScreenBridge)();
     TextureClassRegistrationHooks textures;
+    RendererClassRegistrationHooks renderers;
     // The mesh asset (the meshes library; empty: a stand-in class).
     void (*registerMesh)();
     // The shader asset, compute shader and shader variant collection (the shaders library,

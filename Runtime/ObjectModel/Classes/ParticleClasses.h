@@ -7,10 +7,8 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 
 DECLARE_PLACEHOLDER_CLASS(ParticleSystem, Kavri::Component, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(ParticleSystemRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ParticleEmitter, Kavri::Component, REGISTER_ABSTRACT_CLASS)
 DECLARE_PLACEHOLDER_CLASS(EllipsoidParticleEmitter, ParticleEmitter, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshParticleEmitter, ParticleEmitter, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ParticleAnimator, Kavri::Component, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(ParticleRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(WorldParticleCollider, Kavri::Component, REGISTER_CLASS)

@@ -82,7 +82,7 @@ TEST_F(GameObjectComponents, QueriesMatchDerivedOrExactClasses)
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(0), m_GameObject->QueryComponentTransform());
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(2), m_GameObject->QueryComponent<Collider>());
     Component& sphere = m_GameObject->GetComponentAtIndex(3);
-    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(1), sphere.QueryComponent<MeshRenderer>());
+    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(1), sphere.QueryComponent<PlaceholderRenderers::MeshRenderer>());
     EXPECT_EQ(nullptr, sphere.QueryComponent<Rigidbody>());
 }
 

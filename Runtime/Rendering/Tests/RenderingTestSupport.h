@@ -45,6 +45,9 @@ public:
         m_TransformDirty = m_BoundsDirty = false;
     }
     int GetLayer() const override { return m_Layer; }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
     void RendererBecameVisible() override { ++becameVisible; }
     void RendererBecameInvisible() override { ++becameInvisible; }
     void MoveTo(const AABB& bounds)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Texture2D.h"

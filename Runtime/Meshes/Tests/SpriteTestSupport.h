@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 #include "Runtime/Meshes/Tests/MeshesTestSupport.h"
-#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
 

@@ -1,10 +1,10 @@
 // Polygon paths: the default square, path count and path copies, and the sprite outline fill.
-#include "Runtime/Renderers/Sprites/Polygon2D.h"
+#include "Runtime/Meshes/Sprites/Polygon2D.h"
 
 #include <cmath>
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 
 namespace
 {

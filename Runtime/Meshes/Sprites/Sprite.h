@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Renderers/Sprites/SpriteVertex.h"
+#include "Runtime/Meshes/Sprites/SpriteVertex.h"
 #include "Runtime/Textures/Texture2D.h"
 
 class Polygon2D;

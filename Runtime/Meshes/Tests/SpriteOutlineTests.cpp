@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 #include "External/Tess/tesselator.h"
-#include "Runtime/Renderers/Sprites/Polygon2D.h"
-#include "Runtime/Renderers/Sprites/SpriteOutline.h"
-#include "Runtime/Renderers/Tests/SpriteTestSupport.h"
+#include "Runtime/Meshes/Sprites/Polygon2D.h"
+#include "Runtime/Meshes/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Tests/SpriteTestSupport.h"
 
 using SpriteTests::MakePixels;
 using SpriteTests::ScopedTexture;

@@ -1,7 +1,7 @@
 // The sprite asset: construction from a texture rectangle (quad or tight mesh), texture
 // coordinates, geometry overrides with their checks, bounds and nine-slice values, clean-up
 // behind the device's fence, and the stored form.
-#include "Runtime/Renderers/Sprites/Sprite.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 
 #include <cmath>
 #include "Runtime/Foundation/Containers/KavriString.h"
@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Renderers/Sprites/Polygon2D.h"
-#include "Runtime/Renderers/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Sprites/Polygon2D.h"
+#include "Runtime/Meshes/Sprites/SpriteOutline.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 
 // A vertex is stored through this wrapper type so that its stored form stays apart from its

@@ -1,6 +1,6 @@
-#include "Runtime/ObjectModel/Bounds/RendererBounds.h"
+#include "Runtime/Renderers/RendererBounds.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/ObjectModel/Bounds/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Renderers/Sprites/SpriteVertex.h"
+#include "Runtime/Meshes/Sprites/SpriteVertex.h"
 
 class Polygon2D;
 class Texture2D;

@@ -1,53 +1,35 @@
-#include "Runtime/ObjectModel/Bounds/Renderer.h"
+#include "Runtime/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
-BaseRenderer::BaseRenderer() : m_TransformDirty(true), m_BoundsDirty(true) {}
-
-BaseRenderer::~BaseRenderer() {}
-
-void BaseRenderer::RefreshTransformInfoIfDirty()
-{
-    if (!m_TransformDirty && !m_BoundsDirty)
-        return;
-    UpdateTransformInfo();
-    m_TransformDirty = false;
-    m_BoundsDirty = false;
-}
-
-void BaseRenderer::GetWorldAABB(AABB& result)
-{
-    RefreshTransformInfoIfDirty();
-    result = m_TransformInfo.worldAABB;
-}
-
-const TransformInfo& BaseRenderer::GetTransformInfo()
-{
-    RefreshTransformInfoIfDirty();
-    return m_TransformInfo;
-}
-
-void BaseRenderer::SetLocalAABB(const AABB& bounds)
+void Renderer::SetLocalAABB(const AABB& bounds)
 {
     m_TransformInfo.localAABB = bounds;
     m_BoundsDirty = true;
 }
 
-Renderer::Renderer(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
+Renderer::Renderer(RendererType type, MemLabelId label, ObjectCreationMode mode)
+    : Super(label, mode), BaseRenderer(type), m_Materials(label)
+{
+    m_LightProbeMode = kLightProbeModeBlend;
+    m_ReflectionProbeUsage = kReflectionProbesBlend;
+}
 
 int Renderer::GetLayer() const { return m_GameObject != nullptr ? int(m_GameObject->GetLayer()) : 0; }
 
 void Renderer::RendererBecameVisible()
 {
+    BaseRenderer::RendererBecameVisible();
     if (m_GameObject != nullptr)
         SendMessage(kBecameVisible);
 }
 
 void Renderer::RendererBecameInvisible()
 {
+    BaseRenderer::RendererBecameInvisible();
     if (m_GameObject != nullptr)
         SendMessage(kBecameInvisible);
 }

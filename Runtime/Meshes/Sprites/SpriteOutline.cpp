@@ -1,6 +1,6 @@
 // Outline tracing, reduction, area-preserving simplification and triangulation of a sprite's
 // opaque pixels, and the generator that turns them into collider paths or a sprite mesh.
-#include "Runtime/Renderers/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Sprites/SpriteOutline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <queue>
 #include "External/Tess/tesselator.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Renderers/Sprites/Polygon2D.h"
+#include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace

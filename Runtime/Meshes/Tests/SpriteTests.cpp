@@ -3,8 +3,8 @@
 // through the streamed transfers in both byte orders.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/Renderers/Sprites/Sprite.h"
-#include "Runtime/Renderers/Tests/SpriteTestSupport.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
+#include "Runtime/Meshes/Tests/SpriteTestSupport.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include "Runtime/ObjectModel/Bounds/Renderer.h"
-#include "Runtime/ObjectModel/Bounds/RendererBounds.h"
-#include "Runtime/ObjectModel/Tests/GameObjectTestSupport.h"
+#include "Runtime/Renderers/RendererBounds.h"
+#include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 
-using namespace GameObjectTests;
+using namespace RenderersTests;
 using Kavri::GameObject;
 
 namespace
@@ -19,13 +18,13 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
 
 // A game object at (1, 2, 3) with scale 2 and a mesh renderer whose local box is centred at
 // (1, 0, 0) with half-size (1, 1, 1).
-class RendererBounds : public SceneFixture
+class RendererBounds : public RenderersFixture
 {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        gameObject = &Make("rendered", nullptr, {ClassID(MeshRenderer)});
+        RenderersFixture::SetUp();
+        gameObject = &MakeObject("rendered", {ClassID(MeshRenderer)});
         TransformOf(*gameObject).SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
         TransformOf(*gameObject).SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
         renderer = static_cast<Renderer*>(gameObject->QueryComponentImplementation(ClassID(Renderer)));
@@ -54,16 +53,17 @@ TEST_F(RendererBounds, TheLocalBoxIsInTheGameObjectsSpace)
     ExpectNear(Vector3f(1.0f, 0.0f, 0.0f), box.GetCenter());
     ExpectNear(Vector3f(1.0f, 1.0f, 1.0f), box.GetExtent());
 
-    // A renderer whose cached placement is elsewhere (not refreshed since the move) gives its
-    // box relative to the game object's current place.
+    // The renderer hears of the move ("OnTransformChanged"), so its box stays where it was in
+    // the game object's space.
     TransformOf(*gameObject).SetLocalPosition(Vector3f(1.0f, 2.0f, 7.0f));
+    EXPECT_TRUE(renderer->IsTransformInfoDirty());
     ASSERT_TRUE(CalculateLocalAABB(*gameObject, box));
-    ExpectNear(Vector3f(1.0f, 0.0f, -2.0f), box.GetCenter());
+    ExpectNear(Vector3f(1.0f, 0.0f, 0.0f), box.GetCenter());
 }
 
 TEST_F(RendererBounds, NoRendererOrNoExtentGivesAZeroBox)
 {
-    GameObject& plain = Make("plain", nullptr, {ClassID(BoxCollider)});
+    GameObject& plain = MakeObject("plain", {ClassID(BoxCollider)});
     AABB box(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f));
     EXPECT_FALSE(CalculateWorldAABB(plain, box));
     EXPECT_EQ(AABB::zero, box);

@@ -1,0 +1,34 @@
+// The renderer family's registration: the renderer base and every class derived from it.
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Renderers/RendererStandIns.h"
+
+void RegisterClass_Renderer();
+
+#define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
+    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
+    IMPLEMENT_REGISTER_CLASS(TYPE) \
+    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
+
+IMPLEMENT_RENDERER_STAND_IN(MeshRenderer)
+IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
+IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
+IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
+IMPLEMENT_RENDERER_STAND_IN(LineRenderer)
+IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
+IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
+IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
+
+void RegisterRenderersCoreClasses()
+{
+    RendererClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().renderers;
+    hooks.registerRenderer = &RegisterClass_Renderer;
+    hooks.registerMeshRenderer = &RegisterClass_MeshRenderer;
+    hooks.registerSkinnedMeshRenderer = &RegisterClass_SkinnedMeshRenderer;
+    hooks.registerSpriteRenderer = &RegisterClass_SpriteRenderer;
+    hooks.registerBillboardRenderer = &RegisterClass_BillboardRenderer;
+    hooks.registerLineRenderer = &RegisterClass_LineRenderer;
+    hooks.registerTrailRenderer = &RegisterClass_TrailRenderer;
+    hooks.registerParticleSystemRenderer = &RegisterClass_ParticleSystemRenderer;
+    hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
+}
