@@ -87,7 +87,10 @@ struct TransformInfo
     AABB localAABB;              // bounds in the renderer's own space
     TransformType transformType; // the kind of worldMatrix
 
-    TransformInfo() : worldMatrix(Matrix4x4f::identity), worldAABB(AABB::zero), localAABB(AABB::zero), transformType(kScaleNone) {}
+    TransformInfo()
+        : worldMatrix(Matrix4x4f::identity), worldAABB(AABB::zero), localAABB(AABB::zero), transformType(kScaleNone)
+    {
+    }
 };
 
 // The packed sorting key: (layer value + 0x8000) << 16 | (order + 0x8000), both signed 16-bit,

@@ -444,9 +444,9 @@ void RegisterCoreClasses()
     CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
     CallHook(hooks.registerMaterial != nullptr ? hooks.registerMaterial : &RegisterClass_Material);
     CallHook(renderers.registerMeshRenderer != nullptr ? renderers.registerMeshRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_MeshRenderer);
+                                                       : &PlaceholderRenderers::RegisterClass_MeshRenderer);
     CallHook(renderers.registerRenderer != nullptr ? renderers.registerRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_Renderer);
+                                                   : &PlaceholderRenderers::RegisterClass_Renderer);
     CallHook(textures.registerTexture != nullptr ? textures.registerTexture
                                                  : &PlaceholderTextures::RegisterClass_Texture);
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
@@ -470,7 +470,7 @@ void RegisterCoreClasses()
     RegisterClass_GUILayer();
     RegisterClass_ScriptMapper();
     CallHook(renderers.registerTrailRenderer != nullptr ? renderers.registerTrailRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_TrailRenderer);
+                                                        : &PlaceholderRenderers::RegisterClass_TrailRenderer);
     CallHook(hooks.registerDelayedCallManager);
     RegisterClass_RenderSettings();
     CallHook(hooks.registerLight != nullptr ? hooks.registerLight : &PlaceholderLighting::RegisterClass_Light);
@@ -484,7 +484,7 @@ void RegisterCoreClasses()
                                                    : &PlaceholderTextures::RegisterClass_Texture3D);
     RegisterClass_Projector();
     CallHook(renderers.registerLineRenderer != nullptr ? renderers.registerLineRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_LineRenderer);
+                                                       : &PlaceholderRenderers::RegisterClass_LineRenderer);
     RegisterClass_Flare();
     RegisterClass_Halo();
     RegisterClass_LensFlare();
@@ -495,8 +495,9 @@ void RegisterCoreClasses()
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();
     RegisterClass_GUIElement();
-    CallHook(renderers.registerSkinnedMeshRenderer != nullptr ? renderers.registerSkinnedMeshRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_SkinnedMeshRenderer);
+    CallHook(renderers.registerSkinnedMeshRenderer != nullptr
+                 ? renderers.registerSkinnedMeshRenderer
+                 : &PlaceholderRenderers::RegisterClass_SkinnedMeshRenderer);
     CallHook(hooks.registerBuildSettings);
     RegisterClass_AssetBundle();
     CallHook(hooks.registerResourceManager);
@@ -519,14 +520,14 @@ void RegisterCoreClasses()
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
     RegisterClass_LODGroup();
     CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
+                                                         : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
     RegisterClass_BillboardAsset();
     CallHook(renderers.registerBillboardRenderer != nullptr ? renderers.registerBillboardRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
+                                                            : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
     RegisterClass_SpeedTreeWindAsset();
     CallHook(hooks.registerLightProbes != nullptr ? hooks.registerLightProbes
                                                   : &PlaceholderLighting::RegisterClass_LightProbes);

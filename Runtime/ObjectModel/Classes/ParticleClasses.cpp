@@ -14,8 +14,9 @@ void RegisterModuleClasses_ParticleSystem(ClassRegistrationContext& /*context*/)
 {
     RegisterClass_ParticleSystem();
     const RendererClassRegistrationHooks& renderers = GetCoreClassRegistrationHooks().renderers;
-    (renderers.registerParticleSystemRenderer != nullptr ? renderers.registerParticleSystemRenderer
-                                                         : &PlaceholderRenderers::RegisterClass_ParticleSystemRenderer)();
+    (renderers.registerParticleSystemRenderer != nullptr
+         ? renderers.registerParticleSystemRenderer
+         : &PlaceholderRenderers::RegisterClass_ParticleSystemRenderer)();
 }
 
 void RegisterModuleClasses_ParticlesLegacy(ClassRegistrationContext& /*context*/)
