@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
-#include "Runtime/Lighting/LightServices.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/Classes/CameraClasses.h"
@@ -13,16 +13,21 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/HaloEntries.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
-LightServices& GetLightServices()
+namespace
 {
-    static LightServices services = {};
-    return services;
-}
+// The render settings' halo strength, flare strength and flare fade speed until the render
+// settings exist: their defaults.
+const float kDefaultHaloStrength = 0.5f;
+const float kDefaultFlareStrength = 1.0f;
+const float kDefaultFlareFadeSpeed = 3.0f;
+} // namespace
 
 const char* GetLightKeywordName(int keyword)
 {
@@ -196,31 +201,28 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 void Light::AddToManager()
 {
     RefreshCachedTransform();
-    if (GetLightServices().addLight != nullptr)
-        GetLightServices().addLight(*this);
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->AddLight(*this);
     UpdateHalo();
     UpdateFlare();
 }
 
 void Light::RemoveFromManager()
 {
-    const LightServices& services = GetLightServices();
     if (m_ListNode.IsInList())
     {
-        if (services.removeLight != nullptr)
-            services.removeLight(*this);
+        if (LightManager* manager = GetLightManagerPtr())
+            manager->RemoveLight(*this);
         m_ListNode.RemoveFromList();
     }
     if (m_HaloHandle != 0)
     {
-        if (services.removeHalo != nullptr)
-            services.removeHalo(m_HaloHandle);
+        GetHaloEntries().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        if (services.removeFlare != nullptr)
-            services.removeFlare(m_FlareHandle);
+        GetFlareManager().RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -354,16 +356,14 @@ void Light::UpdateSpotAngleTerms()
 
 void Light::SetupCookie()
 {
-    const LightServices& services = GetLightServices();
     Texture* cookie = m_Cookie;
     switch (m_Type)
     {
         case kLightSpot:
             if (cookie != nullptr)
                 m_LightTexture = cookie->GetInstanceID();
-            else if (IsActiveAndEnabled() && services.defaultSpotCookie != nullptr)
-                m_LightTexture = services.defaultSpotCookie();
-            else
+            else // the render settings' default spot cookie comes with them
+
                 m_LightTexture = 0;
             m_CookieKind = kLightCookieSpot;
             m_Keyword = kLightKeywordSpot;
@@ -400,34 +400,28 @@ void Light::UpdateLinearColor()
 
 void Light::UpdateHalo()
 {
-    const LightServices& services = GetLightServices();
     if (m_DrawHalo && IsActiveAndEnabled())
     {
-        if (m_HaloHandle == 0 && services.addHalo != nullptr)
-            m_HaloHandle = services.addHalo();
         if (m_HaloHandle == 0)
-            return;
-        const float strength = services.haloStrength != nullptr ? services.haloStrength() : 1.0f;
+            m_HaloHandle = GetHaloEntries().AddHalo();
+        const float strength = kDefaultHaloStrength;
         const float factor = LinearToGammaSpace(strength);
         const ColorRGBA32 color(m_Color * m_Intensity * factor);
-        if (services.updateHalo != nullptr)
-            services.updateHalo(m_HaloHandle, m_WorldPosition, color, m_Range * strength,
-                                GetGameObject().GetLayerMask());
+        GetHaloEntries().UpdateHalo(m_HaloHandle, m_WorldPosition, color, m_Range * strength,
+                                    GetGameObject().GetLayerMask());
         return;
     }
     if (m_HaloHandle != 0)
     {
-        if (services.removeHalo != nullptr)
-            services.removeHalo(m_HaloHandle);
+        GetHaloEntries().RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }
 
 void Light::UpdateFlare()
 {
-    const LightServices& services = GetLightServices();
     Flare* flare = m_Flare;
-    if (flare != nullptr && IsActiveAndEnabled() && services.addFlare != nullptr)
+    if (flare != nullptr && IsActiveAndEnabled())
     {
         const bool directional = m_Type == kLightDirectional;
         Vector3f position = m_WorldPosition;
@@ -437,18 +431,14 @@ void Light::UpdateFlare()
             position = transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
         }
         if (m_FlareHandle == -1)
-            m_FlareHandle = services.addFlare();
-        if (services.updateFlare != nullptr)
-            services.updateFlare(m_FlareHandle, flare, position, directional,
-                                 services.flareStrength != nullptr ? services.flareStrength() : 1.0f,
-                                 m_Color * m_Intensity,
-                                 services.flareFadeSpeed != nullptr ? services.flareFadeSpeed() : 1.0f, 6u);
+            m_FlareHandle = GetFlareManager().AddFlare();
+        GetFlareManager().UpdateFlare(m_FlareHandle, flare, position, directional, kDefaultFlareStrength,
+                                      m_Color * m_Intensity, kDefaultFlareFadeSpeed, 6u);
         return;
     }
     if (m_FlareHandle != -1)
     {
-        if (services.removeFlare != nullptr)
-            services.removeFlare(m_FlareHandle);
+        GetFlareManager().RemoveFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }

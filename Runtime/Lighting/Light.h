@@ -4,9 +4,9 @@
 // keyword, world-to-light matrix and position, the fixed-function light record), recomputed by
 // the setter that changes an input, in AwakeFromLoad and on transform changes.
 //
-// The light manager, the halo and flare managers and the render and quality settings live
-// above or beside this class and are reached through LightServices (LightServices.h): an empty
-// entry means "that part is not there", and the light then skips it.
+// The light manager (Lighting), the halo and flare managers and the quality settings (Rendering)
+// are called directly; the render settings' halo and flare values are their defaults until the
+// render settings exist.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Math/Color.h"

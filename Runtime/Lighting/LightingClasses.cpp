@@ -1,6 +1,8 @@
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Rendering/LightingHooks.h"
 
 void RegisterClass_Light();
 void RegisterClass_LightProbes();
@@ -10,4 +12,12 @@ void RegisterLightingCoreClasses()
     CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     hooks.registerLight = &RegisterClass_Light;
     hooks.registerLightProbes = &RegisterClass_LightProbes;
+
+    // The render settings' class start-up is where the light manager belongs; until the render
+    // settings exist the lighting layer's start-up creates it, and it lives until the process
+    // ends.
+    InitializeLightManager();
+
+    LightingHooks& lighting = GetLightingHooks();
+    lighting.cullLights = &CullLights;
 }

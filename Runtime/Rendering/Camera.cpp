@@ -16,6 +16,7 @@
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/ShadowCullData.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
@@ -616,6 +617,12 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
     {
         results.replacementShaderID = m_ReplacementShaderID;
         results.replacementTag = m_ReplacementTag.empty() ? -1 : GetShaderTagID(m_ReplacementTag.c_str());
+    }
+    if (results.sceneCullingParameters.cullLights)
+    {
+        if (results.shadowCullData == nullptr)
+            results.shadowCullData = KAVRI_NEW(ShadowCullData, kMemTempAlloc)();
+        PrepareShadowCullData(*this, *results.shadowCullData);
     }
     CullScene(results.sceneCullingParameters, results);
     results.isValid = true;

@@ -9,7 +9,10 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/LightingHooks.h"
+#include "Runtime/Rendering/PerObjectLights.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/ShadowCullData.h"
 
 namespace
 {
@@ -222,7 +225,8 @@ int CullIndexListByLayerDistance(const CullingParameters& parameters, const Scen
 CullResults::CullResults()
     : visibleNodes(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodMaskStorage(kMemTempAlloc),
       lodFadeStorage(kMemTempAlloc), lodDataArrays(kMemTempAlloc), terrainNodes(kMemTempAlloc),
-      terrainBounds(kMemTempAlloc)
+      terrainBounds(kMemTempAlloc), lightCullingData(kMemTempAlloc), perObjectLights(kMemTempJobAlloc),
+      perObjectLightOffsets(kMemTempJobAlloc)
 {
 }
 
@@ -232,6 +236,8 @@ CullResults::~CullResults()
     for (IndexList& list : visibleLists)
         if (list.indices != nullptr)
             KAVRI_FREE(kMemTempAlloc, list.indices);
+    if (shadowCullData != nullptr)
+        KAVRI_DELETE(shadowCullData, kMemTempAlloc);
 }
 
 void CullResults::SyncJobs()
@@ -240,6 +246,8 @@ void CullResults::SyncJobs()
         SyncJobGroup(cullingJobs);
     if (collectJob.IsValid())
         SyncJobGroup(collectJob);
+    if (perObjectLightsJob.IsValid())
+        SyncJobGroup(perObjectLightsJob);
 }
 
 void CullResults::InitSceneLists(const void* occlusionData, const RendererCullData* renderers)
@@ -294,6 +302,12 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     collect->results = &results;
     ScheduleJobDepends(results.collectJob, &CollectVisibleNodesJob, collect, results.cullingJobs);
 
+    // The lights, on this thread while the renderer jobs run.
+    results.activeLights.Reset();
+    results.lightCullingData.clear();
+    if (parameters.cullLights && GetLightingHooks().cullLights != nullptr)
+        GetLightingHooks().cullLights(parameters, results);
+
     // Finish: the callbacks read the lists while the collect job reads them too.
     SyncJobGroup(results.cullingJobs);
     GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
@@ -314,4 +328,8 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
         scene->SetLocked(false);
     for (VisibleNode& visible : results.visibleNodes)
         visible.transform = visible.renderer->GetTransformInfo();
+
+    // Each visible node's lights, as jobs the render loops wait for.
+    if (parameters.cullLights)
+        SchedulePerObjectLights(parameters.renderingPath, results);
 }

@@ -19,6 +19,9 @@
 #include "Runtime/Foundation/Math/Plane.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Rendering/ActiveLights.h"
+
+struct ShadowCullData;
 
 enum RendererListKind
 {
@@ -178,6 +181,16 @@ public:
     int32_t replacementShaderID = 0; // instance ID of the replacement shader, 0 for none
     int32_t replacementTag = -1;
     bool isValid = false;
+
+    // Lights (when the cull culls lights): the visible lights, their culling spheres, and each
+    // visible node's lights (perObjectLights from perObjectLightOffsets[i] to [i + 1], valid
+    // once perObjectLightsJob is waited on).
+    ActiveLights activeLights;
+    dynamic_array<LightCullSphere> lightCullingData;
+    JobGroupID perObjectLightsJob;
+    dynamic_array<PerObjectLight> perObjectLights;
+    dynamic_array<int32_t> perObjectLightOffsets;
+    ShadowCullData* shadowCullData = nullptr; // made by the camera's cull when it culls lights
 };
 
 // The culling pass (see the top of this file). The culling jobs run on the job queue's

@@ -24,6 +24,10 @@ class IRaycast
 public:
     virtual ~IRaycast() = default;
 
+    // The physics scene's closest-hit query: true when the ray (origin, unit direction) hits a
+    // collider of a layer in layerMask within maxDistance.
+    virtual bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, uint32_t layerMask) = 0;
+
     // True when the box enclosing the segment from the ray's origin to origin + direction ×
     // length overlaps or touches any of the boxes.
     static bool IntersectAny(const Ray& ray, float length, const AABB* boxes, size_t count);

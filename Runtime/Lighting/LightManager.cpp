@@ -1,0 +1,481 @@
+#include "Runtime/Lighting/LightManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Foundation/Jobs/JobRanges.h"
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Math/LightVolumes.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace
+{
+LightManager* s_LightManager = nullptr;
+
+// Sphere classification: one record for all ranges, results per range, then one combine.
+struct LightSphereJob
+{
+    const Plane* planes;
+    int planeCount;
+    const LightCullSphere* spheres;
+    JobRange ranges[kMaxJobRanges];
+    int rangeCount;
+    // Per sphere slot, written by the range that owns it: 0 dropped, 1 visible, 2 near.
+    uint8_t* kinds;
+    float* fades;
+    LightCullingWork* work;
+};
+
+void CullLightSpheresJob(void* userData, unsigned index)
+{
+    LightSphereJob& job = *static_cast<LightSphereJob*>(userData);
+    const JobRange& range = job.ranges[index];
+    for (int i = range.start; i < range.start + range.count; ++i)
+    {
+        const LightCullSphere& sphere = job.spheres[i];
+        const float d = DistanceOutsidePlanes(sphere.center, job.planes, job.planeCount);
+        const float r = sphere.radius;
+        if (r > d)
+            job.kinds[i] = 1;
+        else if (2.0f * r > d)
+        {
+            job.kinds[i] = 2;
+            job.fades[i] = 1.0f - (d - r) / r;
+        }
+        else
+            job.kinds[i] = 0;
+    }
+}
+
+void CombineLightCullingJob(void* userData)
+{
+    LightSphereJob* job = static_cast<LightSphereJob*>(userData);
+    LightCullingWork& work = *job->work;
+    const int count =
+        job->rangeCount > 0 ? job->ranges[job->rangeCount - 1].start + job->ranges[job->rangeCount - 1].count : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (job->kinds[i] == 1)
+            work.visible.push_back(i);
+        else if (job->kinds[i] == 2)
+        {
+            work.nearFrustum.push_back(i);
+            work.nearFrustumFades.push_back(job->fades[i]);
+        }
+    }
+    KAVRI_FREE(kMemTempJobAlloc, job->kinds);
+    KAVRI_FREE(kMemTempJobAlloc, job->fades);
+    KAVRI_DELETE(job, kMemTempJobAlloc);
+}
+
+float ViewDepth(const ShadowCullData& view, const Vector3f& point)
+{
+    return Dot(point, view.viewDirection) - Dot(view.eyePosition, view.viewDirection);
+}
+
+void InitDirectionalActiveLight(Light& light, ActiveLight& out)
+{
+    out = ActiveLight();
+    out.light = &light;
+    out.shadowRelevant = true;
+    out.onScreen = true;
+    out.bakeState = GetLightBakeState(light);
+    out.cullingMask = light.GetCullingMask();
+    const float inf = std::numeric_limits<float>::infinity();
+    out.boundsCenter = Vector3f(0, 0, 0);
+    out.boundsExtents = Vector3f(inf, inf, inf);
+    out.screenRect = Rectf(0, 0, 1, 1);
+    out.hasCookie = static_cast<Texture*>(light.GetCookie()) != nullptr;
+    out.renderMode = light.GetRenderMode();
+    out.type = light.GetType();
+    out.position = light.GetWorldPosition();
+    out.range = light.GetRange();
+    out.luminance = GetLightLuminance(light);
+    out.offScreen = false;
+    out.fade = 1.0f;
+    out.castsShadows = light.GetShadows() != 0;
+    out.cotanHalfSpotAngle = light.GetCotanHalfSpotAngle();
+    out.worldToLight = light.GetWorldToLocalMatrix();
+}
+
+void InitLocalActiveLight(Light& light, int sphereIndex, float sphereRadius, bool onScreen, const Rectf& rect,
+                          float fade, const ShadowCullData& view, float nearClip, float farClip, ActiveLight& out)
+{
+    InitDirectionalActiveLight(light, out);
+    out.sphereIndex = sphereIndex;
+    out.onScreen = onScreen;
+    out.offScreen = !onScreen;
+    out.screenRect = rect;
+    out.fade = fade;
+    const Vector3f position = light.GetWorldPosition();
+    const float range = light.GetRange();
+    float nearest;
+    if (light.GetType() == kLightPoint)
+    {
+        const float c = ViewDepth(view, position);
+        out.crossesNear = nearClip * 1.001f >= c - 1.27f * range;
+        out.crossesFar = c + 1.27f * range >= farClip * 0.999f;
+        out.boundsCenter = position;
+        out.boundsExtents = Vector3f(range, range, range);
+        nearest = c - range;
+    }
+    else
+    {
+        Matrix4x4f lightToWorld;
+        Matrix4x4f::Invert_General3D(light.GetWorldToLocalMatrix(), lightToWorld);
+        Vector3f points[5];
+        GetSpotLightPyramidPoints(range, light.GetCotanHalfSpotAngle(), lightToWorld, points);
+        float minDepth = ViewDepth(view, points[0]);
+        float maxDepth = minDepth;
+        MinMaxAABB box(points[0], points[0]);
+        for (int i = 1; i < 5; ++i)
+        {
+            const float depth = ViewDepth(view, points[i]);
+            minDepth = std::min(minDepth, depth);
+            maxDepth = std::max(maxDepth, depth);
+            box.Encapsulate(points[i]);
+        }
+        out.crossesNear = nearClip * 1.001f >= minDepth;
+        out.crossesFar = maxDepth >= farClip * 0.999f;
+        nearest = std::max(minDepth, ViewDepth(view, position) - sphereRadius);
+        if (nearest > farClip)
+        {
+            out.onScreen = false;
+            out.screenRect = Rectf(0, 0, 0, 0);
+        }
+        out.boundsCenter = box.GetCenter();
+        out.boundsExtents = box.GetExtent();
+    }
+    out.shadowRelevant = view.shadowDistance > nearest && view.shadowDistance > nearClip;
+    if (out.shadowRelevant && view.useShadowSphere)
+    {
+        const float reach = view.sphereRadius + sphereRadius;
+        if (SqrMagnitude(position - view.sphereCentre) > reach * reach ||
+            !IsInShadowCullRange(view, AABB(out.boundsCenter, out.boundsExtents)))
+            out.shadowRelevant = false;
+    }
+    if (out.bakeState == kLightBakeMixed && !out.shadowRelevant)
+    {
+        out.screenRect = Rectf(0, 0, 0, 0);
+        out.onScreen = false;
+    }
+}
+} // namespace
+
+// --- The list ---
+
+LightManager::LightManager() = default;
+
+LightManager::~LightManager()
+{
+    // Lights outlive nothing here: leave them unlinked.
+    while (!m_Lights.empty())
+        m_Lights.begin()->RemoveFromList();
+}
+
+void LightManager::AddLight(Light& light)
+{
+    ListNode<Light>& node = light.GetListNode();
+    if (node.GetData() == nullptr)
+        node.SetData(&light);
+    m_Lights.push_back(node);
+}
+
+void LightManager::RemoveLight(Light& light) { light.GetListNode().RemoveFromList(); }
+
+std::vector<Light*> LightManager::GetLights(int type, int layer) const
+{
+    std::vector<Light*> lights;
+    const uint32_t bit = layer >= 0 && layer < 32 ? 1u << layer : 0u;
+    for (const ListNode<Light>& node : m_Lights)
+    {
+        Light* light = node.GetData();
+        if (light->GetType() == type && (light->GetCullingMask() & bit) != 0)
+            lights.push_back(light);
+    }
+    return lights;
+}
+
+Light* LightManager::FindMainLight(bool onlyUsable) const
+{
+    std::vector<Light*> directional;
+    for (const ListNode<Light>& node : m_Lights)
+    {
+        Light* light = node.GetData();
+        if (light->GetType() != kLightDirectional)
+            continue;
+        if (onlyUsable && !IsLightUsable(*light, light->GetCullingMask()))
+            continue;
+        directional.push_back(light);
+    }
+    const int best = FindBrightestLight(directional.data(), int(directional.size()));
+    return best >= 0 ? directional[size_t(best)] : nullptr;
+}
+
+LightManager* GetLightManagerPtr() { return s_LightManager; }
+
+LightManager& GetLightManager() { return *s_LightManager; }
+
+void InitializeLightManager()
+{
+    if (s_LightManager == nullptr)
+        s_LightManager = new LightManager();
+    CreateShaderKeyword("VERTEXLIGHT_ON");
+}
+
+void CleanupLightManager()
+{
+    delete s_LightManager;
+    s_LightManager = nullptr;
+}
+
+// --- Shared tests ---
+
+float GetLightLuminance(const Light& light)
+{
+    const ColorRGBAf& c = light.GetColor();
+    return (0.3f * c.r + 0.59f * c.g + 0.11f * c.b) * light.GetIntensity();
+}
+
+int GetLightBakeState(const Light& light)
+{
+    if (light.GetType() == kLightArea)
+        return kLightBakeBakedOnly;
+    if (!light.GetActuallyLightmapped())
+        return kLightBakeRealtime;
+    return light.GetLightmappingMode() == kLightmappingMixed ? kLightBakeMixed : kLightBakeBakedOnly;
+}
+
+int FindBrightestLight(Light* const* lights, int count)
+{
+    int best = -1;
+    float bestValue = -1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const Light& light = *lights[i];
+        if (light.GetRenderMode() == kLightRenderModeNotImportant)
+            continue;
+        float value = GetLightLuminance(light);
+        if (light.GetShadows() != 0)
+            value *= 16.0f;
+        if (value > bestValue)
+        {
+            best = i;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+bool IsLightUsable(const Light& light, uint32_t cullingMask)
+{
+    if (light.GetType() == kLightArea)
+        return false;
+    if (light.GetActuallyLightmapped() && light.GetLightmappingMode() != kLightmappingMixed)
+        return false;
+    if ((light.GetCullingMask() & cullingMask) == 0)
+        return false;
+    if (light.GetIntensity() < 0.001f)
+        return false;
+    return light.IsValidToRender();
+}
+
+// --- Light culling ---
+
+LightCullingWork::LightCullingWork()
+    : directional(kMemTempAlloc), local(kMemTempAlloc), localShadows(kMemTempAlloc), visible(kMemTempAlloc),
+      nearFrustum(kMemTempAlloc), nearFrustumFades(kMemTempAlloc)
+{
+}
+
+void CollectVisibleLights(const LightManager& manager, uint32_t cullingMask, LightCullingWork& work,
+                          dynamic_array<LightCullSphere>& spheres)
+{
+    for (const ListNode<Light>& node : manager.GetAllLights())
+    {
+        Light& light = *node.GetData();
+        if (!IsLightUsable(light, cullingMask))
+            continue;
+        switch (light.GetType())
+        {
+            case kLightSpot:
+            case kLightPoint:
+            {
+                const float radius = light.GetType() == kLightPoint ? light.GetRange()
+                                                                    : light.GetRange() * light.GetInvCosHalfSpotAngle();
+                spheres.push_back(LightCullSphere{light.GetWorldPosition(), radius});
+                work.local.push_back(&light);
+                work.localShadows.push_back(light.GetShadows() != 0 ? 1 : 0);
+                break;
+            }
+            case kLightDirectional: work.directional.push_back(&light); break;
+            default: ErrorStringObject("Unsupported light type", light.GetInstanceID()); break;
+        }
+    }
+}
+
+void AddDirectionalActiveLights(const LightCullingWork& work, ActiveLights& out)
+{
+    out.hasDirectionalShadows = false;
+    const int count = int(work.directional.size());
+    const int main = FindBrightestLight(work.directional.data(), count);
+    int added = 0;
+    if (main >= 0)
+    {
+        InitDirectionalActiveLight(*work.directional[size_t(main)], out.lights.emplace_back());
+        ++added;
+    }
+    out.hasMainLight = main >= 0;
+    for (int i = 0; i < count; ++i)
+    {
+        Light& light = *work.directional[size_t(i)];
+        if (light.GetShadows() != 0)
+            out.hasDirectionalShadows = true;
+        if (i != main)
+        {
+            InitDirectionalActiveLight(light, out.lights.emplace_back());
+            ++added;
+        }
+    }
+    out.counts[kDirectionalLightGroup] = added;
+}
+
+void CullLightSpheres(const Plane* planes, int planeCount, const dynamic_array<LightCullSphere>& spheres,
+                      LightCullingWork& work)
+{
+    const int count = int(spheres.size());
+    if (count == 0)
+        return;
+    LightSphereJob* job = KAVRI_NEW(LightSphereJob, kMemTempJobAlloc);
+    job->planes = planes;
+    job->planeCount = planeCount;
+    job->spheres = spheres.data();
+    job->rangeCount = SplitIntoJobRanges(job->ranges, count, 16);
+    job->kinds = static_cast<uint8_t*>(KAVRI_MALLOC(kMemTempJobAlloc, size_t(count)));
+    job->fades = static_cast<float*>(KAVRI_MALLOC(kMemTempJobAlloc, sizeof(float) * size_t(count)));
+    job->work = &work;
+    JobGroupID group;
+    ScheduleJobForEach(group, &CullLightSpheresJob, job, job->rangeCount, &CombineLightCullingJob);
+    SyncJobGroup(group);
+}
+
+bool ComputeLightScreenRect(const Light& light, const ShadowCullData& view, Rectf& rect)
+{
+    Matrix4x4f lightToWorld;
+    Matrix4x4f::Invert_General3D(light.GetWorldToLocalMatrix(), lightToWorld);
+    const float range = light.GetRange();
+    Vector3f vertices[24];
+    uint8_t counts[6];
+    int polygons;
+    if (light.GetType() == kLightSpot)
+    {
+        Vector3f p[5];
+        GetSpotLightPyramidPoints(range, light.GetCotanHalfSpotAngle(), lightToWorld, p);
+        const Vector3f faces[16] = {p[1], p[2], p[3], p[4], p[0], p[2], p[1], p[0],
+                                    p[3], p[2], p[0], p[4], p[3], p[0], p[1], p[4]};
+        std::copy(faces, faces + 16, vertices);
+        counts[0] = 4;
+        for (int i = 1; i < 5; ++i)
+            counts[i] = 3;
+        polygons = 5;
+    }
+    else
+    {
+        const Vector3f c = light.GetWorldPosition();
+        const float r = range;
+        Vector3f k[8];
+        for (int i = 0; i < 8; ++i)
+            k[i] = c + Vector3f((i & 1) ? r : -r, (i & 2) ? r : -r, (i & 4) ? r : -r);
+        static const int kFaces[24] = {0, 1, 3, 2, 4, 6, 7, 5, 0, 4, 5, 1, 2, 3, 7, 6, 0, 2, 6, 4, 1, 5, 7, 3};
+        for (int i = 0; i < 24; ++i)
+            vertices[i] = k[kFaces[i]];
+        for (int i = 0; i < 6; ++i)
+            counts[i] = 4;
+        polygons = 6;
+    }
+    const Vector3f nearPoint = view.eyePosition + view.viewDirection * view.nearClip;
+    float constant = -Dot(nearPoint, view.viewDirection);
+    constant -= std::fabs(constant) * 0.0001f;
+    const Plane nearPlane(view.viewDirection, constant);
+    MinMaxAABB bounds;
+    CalculateClippedPolygonsScreenRect(vertices, counts, polygons, nearPlane, view.worldToClip, bounds);
+    const Vector3f mn = bounds.GetMin();
+    const Vector3f mx = bounds.GetMax();
+    rect = Rectf((mn.x + 1.0f) * 0.5f, (mn.y + 1.0f) * 0.5f, (mx.x - mn.x) * 0.5f, (mx.y - mn.y) * 0.5f);
+    return mn.x < mx.x || mn.y < mx.y;
+}
+
+void AddLocalActiveLights(LightCullingWork& work, const ShadowCullData& view, float nearClip, float farClip,
+                          ActiveLights& out)
+{
+    static const int kTypes[2] = {kLightSpot, kLightPoint};
+    for (int t = 0; t < 2; ++t)
+    {
+        int added = 0;
+        const size_t visibleCount = work.visible.size();
+        for (size_t v = 0; v < visibleCount; ++v)
+        {
+            const int index = work.visible[v];
+            Light& light = *work.local[size_t(index)];
+            if (light.GetType() != kTypes[t])
+                continue;
+            Rectf rect;
+            if (!ComputeLightScreenRect(light, view, rect))
+            {
+                work.nearFrustum.push_back(index);
+                work.nearFrustumFades.push_back(1.0f);
+                continue;
+            }
+            if (rect.width > 1e-5f && rect.height > 1e-5f)
+            {
+                const float radius = light.GetType() == kLightPoint ? light.GetRange()
+                                                                    : light.GetRange() * light.GetInvCosHalfSpotAngle();
+                InitLocalActiveLight(light, index, radius, true, rect, 1.0f, view, nearClip, farClip,
+                                     out.lights.emplace_back());
+                ++added;
+            }
+        }
+        out.counts[kSpotLightGroup + t] = added;
+    }
+    for (int t = 0; t < 2; ++t)
+    {
+        int added = 0;
+        for (size_t n = 0; n < work.nearFrustum.size(); ++n)
+        {
+            const int index = work.nearFrustum[n];
+            Light& light = *work.local[size_t(index)];
+            if (light.GetType() != kTypes[t])
+                continue;
+            const float radius =
+                light.GetType() == kLightPoint ? light.GetRange() : light.GetRange() * light.GetInvCosHalfSpotAngle();
+            InitLocalActiveLight(light, index, radius, false, Rectf(0, 0, 0, 0), work.nearFrustumFades[n], view,
+                                 nearClip, farClip, out.lights.emplace_back());
+            ++added;
+        }
+        out.counts[kOffscreenSpotLightGroup + t] = added;
+    }
+}
+
+void CullLights(const SceneCullingParameters& parameters, CullResults& results)
+{
+    ActiveLights& out = results.activeLights;
+    out.Reset();
+    results.lightCullingData.clear();
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr || manager->Empty() || results.shadowCullData == nullptr)
+        return;
+    const ShadowCullData& view = *results.shadowCullData;
+    LightCullingWork work;
+    CollectVisibleLights(*manager, parameters.cullingMask, work, results.lightCullingData);
+    AddDirectionalActiveLights(work, out);
+    CullLightSpheres(parameters.cullingPlanes, parameters.cullingPlaneCount, results.lightCullingData, work);
+    AddLocalActiveLights(work, view, view.nearClip, view.farClip, out);
+}

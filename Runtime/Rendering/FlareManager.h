@@ -1,0 +1,68 @@
+#pragma once
+// The flare manager: one record per flare source (a lens flare component or a light with a
+// flare), the record's index being its handle, and per camera that has a flare layer the current
+// fade of every record. Each time a camera draws its flares, Update moves every fade towards its
+// target: 1 while the source is inside the viewport and no collider lies between the camera and
+// it (the physics module's ray test; without physics nothing occludes), 0 otherwise. Fades rise
+// by fade speed x delta time and fall by half that.
+#include <cstdint>
+#include <map>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+
+class Camera;
+class Flare;
+
+struct FlareRecord
+{
+    ColorRGBAf color = ColorRGBAf(0, 0, 0, 0);
+    Vector3f position; // the direction towards the source for a directional one
+    Flare* flare = nullptr;
+    uint32_t ignoredLayers = 0xFFFFFFFFu;
+    float brightness = 0.0f;
+    float fadeSpeed = 3.0f;
+    bool directional = false;
+    bool used = true;
+};
+
+class FlareManager
+{
+public:
+    // The first free record (its fade set to 0 for every camera), else a new one.
+    int AddFlare();
+    void RemoveFlare(int handle);
+    void UpdateFlare(int handle, Flare* flare, const Vector3f& position, bool directional, float brightness,
+                     const ColorRGBAf& color, float fadeSpeed, uint32_t ignoredLayers);
+    // The camera's fades: created (or cleared) with a zero per record, and erased.
+    void AddCamera(const Camera& camera);
+    void RemoveCamera(const Camera& camera);
+
+    // Moves the camera's fades one step (deltaTime: the frame's when the world plays, else 1).
+    void Update(const Camera& camera, float deltaTime);
+    // Update, then draw the camera's visible flares (nothing until flare assets can be drawn).
+    void RenderFlares();
+
+    int GetRecordCount() const { return int(m_Records.size()); }
+    const FlareRecord& GetRecord(int handle) const { return m_Records[size_t(handle)]; }
+    // The camera's fade of the record, -1 when the camera has no fades.
+    float GetFade(const Camera& camera, int handle) const;
+
+private:
+    dynamic_array<FlareRecord> m_Records;
+    std::map<const Camera*, dynamic_array<float>> m_Fades;
+};
+
+FlareManager& GetFlareManager();
+
+// One fade step towards the target: up by speed x dt (at most 1), down by half that (at least
+// 0).
+float StepFlareFade(float fade, float target, float fadeSpeed, float deltaTime);
+
+// Texture rectangle of image index in the given layout, inset by the half-texel size: 0 one
+// large and four small images, 1 one large, two medium and eight small, n >= 2 a grid of
+// (n - 1) x (n - 1). Minimum corner in (x, y) of the rectangle, maximum in its far corner
+// (x + width, y + height).
+Rectf GetFlareImageRect(int imageIndex, int layout, const Vector2f& inset);

@@ -1,0 +1,7 @@
+#include "Runtime/Rendering/LightingHooks.h"
+
+LightingHooks& GetLightingHooks()
+{
+    static LightingHooks hooks = {};
+    return hooks;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What culling and the render loops call of the lighting layer, which sits above this one. The
+// lighting layer fills the table at its start-up (RegisterLightingClasses); an empty entry means
+// no lighting layer in this program: culling then leaves the active lights empty and the loops
+// light nothing.
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+
+struct ActiveLight;
+struct ActiveLights;
+struct ForwardLightsBlock;
+struct ForwardLightSettings;
+struct PerObjectLight;
+struct SceneCullingParameters;
+struct VisibleNode;
+class CullResults;
+class ShaderPassContext;
+class BaseRenderer;
+
+struct LightingHooks
+{
+    // Light culling of one camera (main thread, while the renderer culling jobs run): fills
+    // results.activeLights and results.lightCullingData from the light manager's lights.
+    void (*cullLights)(const SceneCullingParameters& parameters, CullResults& results);
+
+    // Appends the ForwardLightsBlock of one object to the buffer: lights is the object's sorted
+    // list (count entries) from the cull's per-object lists.
+    void (*setupObjectLights)(dynamic_array<uint8_t>& buffer, const PerObjectLight* lights, int count,
+                              const ActiveLights& activeLights, const VisibleNode& node,
+                              const ForwardLightSettings& settings);
+    // Device state of a forward base pass from its block.
+    void (*setupForwardBaseLights)(const ForwardLightsBlock& block, ShaderPassContext& context);
+    // Device state of one additive pass for the light with the given fade.
+    void (*setupForwardAddLight)(const ActiveLight& light, float fade, ShaderPassContext& context);
+    // Vertex-lit path: appends the count and the pointers of the object's fixed-function lights.
+    void (*writeVertexLitLights)(dynamic_array<uint8_t>& buffer, const PerObjectLight* lights, int count,
+                                 const ActiveLights& activeLights);
+    // Vertex-lit path: the fixed-function light slots from count active lights.
+    void (*setLightShaderParameters)(int count, const ActiveLight* const* lights);
+};
+
+LightingHooks& GetLightingHooks();
