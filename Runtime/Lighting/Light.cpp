@@ -14,7 +14,8 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Rendering/FlareManager.h"
-#include "Runtime/Rendering/HaloEntries.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/Halo.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
@@ -217,7 +218,8 @@ void Light::RemoveFromManager()
     }
     if (m_HaloHandle != 0)
     {
-        GetHaloEntries().RemoveHalo(m_HaloHandle);
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
@@ -402,18 +404,21 @@ void Light::UpdateHalo()
 {
     if (m_DrawHalo && IsActiveAndEnabled())
     {
+        HaloManager* manager = GetHaloManagerPtr();
+        if (manager == nullptr)
+            return;
         if (m_HaloHandle == 0)
-            m_HaloHandle = GetHaloEntries().AddHalo();
+            m_HaloHandle = manager->AddHalo();
         const float strength = kDefaultHaloStrength;
         const float factor = LinearToGammaSpace(strength);
         const ColorRGBA32 color(m_Color * m_Intensity * factor);
-        GetHaloEntries().UpdateHalo(m_HaloHandle, m_WorldPosition, color, m_Range * strength,
-                                    GetGameObject().GetLayerMask());
+        manager->UpdateHalo(m_HaloHandle, m_WorldPosition, color, m_Range * strength, GetGameObject().GetLayerMask());
         return;
     }
     if (m_HaloHandle != 0)
     {
-        GetHaloEntries().RemoveHalo(m_HaloHandle);
+        if (HaloManager* manager = GetHaloManagerPtr())
+            manager->RemoveHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }

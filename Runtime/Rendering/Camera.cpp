@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
@@ -818,5 +819,6 @@ void RegisterRenderingCoreClasses()
     CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     hooks.registerCamera = &RegisterClass_Camera;
     hooks.registerQualitySettings = &RegisterClass_QualitySettings;
+    RegisterFlareAndHaloClasses();
     InstallRenderTextureHooks();
 }

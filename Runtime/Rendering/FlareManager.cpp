@@ -176,8 +176,10 @@ Rectf GetFlareImageRect(int imageIndex, int layout, const Vector2f& inset)
     }
     else
     {
+        // Indices beyond the grid wrap around it (a one-image layout always shows its image).
         const int k = std::max(layout - 1, 1);
-        const int c = i % k, r = i / k;
+        const int wrapped = i % (k * k);
+        const int c = wrapped % k, r = wrapped / k;
         x0 = float(c) / float(k) + ix, y0 = float(r) / float(k) + iy;
         x1 = float(c + 1) / float(k) - ix, y1 = float(r + 1) / float(k) - iy;
     }

@@ -63,6 +63,6 @@ float StepFlareFade(float fade, float target, float fadeSpeed, float deltaTime);
 
 // Texture rectangle of image index in the given layout, inset by the half-texel size: 0 one
 // large and four small images, 1 one large, two medium and eight small, n >= 2 a grid of
-// (n - 1) x (n - 1). Minimum corner in (x, y) of the rectangle, maximum in its far corner
-// (x + width, y + height).
+// (n - 1) x (n - 1) (indices beyond the grid wrap around it). Minimum corner in (x, y) of the rectangle, maximum in its
+// far corner (x + width, y + height).
 Rectf GetFlareImageRect(int imageIndex, int layout, const Vector2f& inset);

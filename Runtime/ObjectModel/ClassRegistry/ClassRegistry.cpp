@@ -321,6 +321,12 @@ namespace PlaceholderRendering
 {
 void RegisterClass_Camera();
 void RegisterClass_QualitySettings();
+void RegisterClass_Flare();
+void RegisterClass_Halo();
+void RegisterClass_LensFlare();
+void RegisterClass_FlareLayer();
+void RegisterClass_HaloLayer();
+void RegisterClass_HaloManager();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_GraphicsSettings();
@@ -367,12 +373,6 @@ namespace PlaceholderScripting
 void RegisterClass_MonoScript();
 }
 void RegisterClass_Projector();
-void RegisterClass_Flare();
-void RegisterClass_Halo();
-void RegisterClass_LensFlare();
-void RegisterClass_FlareLayer();
-void RegisterClass_HaloLayer();
-void RegisterClass_HaloManager();
 void RegisterClass_NamedObject();
 void RegisterClass_GUITexture();
 void RegisterClass_GUIElement();
@@ -485,12 +485,16 @@ void RegisterCoreClasses()
     RegisterClass_Projector();
     CallHook(renderers.registerLineRenderer != nullptr ? renderers.registerLineRenderer
                                                        : &PlaceholderRenderers::RegisterClass_LineRenderer);
-    RegisterClass_Flare();
-    RegisterClass_Halo();
-    RegisterClass_LensFlare();
-    RegisterClass_FlareLayer();
-    RegisterClass_HaloLayer();
-    RegisterClass_HaloManager();
+    CallHook(hooks.registerFlare != nullptr ? hooks.registerFlare : &PlaceholderRendering::RegisterClass_Flare);
+    CallHook(hooks.registerHalo != nullptr ? hooks.registerHalo : &PlaceholderRendering::RegisterClass_Halo);
+    CallHook(hooks.registerLensFlare != nullptr ? hooks.registerLensFlare
+                                                : &PlaceholderRendering::RegisterClass_LensFlare);
+    CallHook(hooks.registerFlareLayer != nullptr ? hooks.registerFlareLayer
+                                                 : &PlaceholderRendering::RegisterClass_FlareLayer);
+    CallHook(hooks.registerHaloLayer != nullptr ? hooks.registerHaloLayer
+                                                : &PlaceholderRendering::RegisterClass_HaloLayer);
+    CallHook(hooks.registerHaloManager != nullptr ? hooks.registerHaloManager
+                                                  : &PlaceholderRendering::RegisterClass_HaloManager);
     CallHook(hooks.registerPlayerSettings);
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();

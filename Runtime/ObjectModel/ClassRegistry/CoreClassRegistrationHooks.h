@@ -81,6 +81,13 @@ struct CoreClassRegistrationHooks
     // empty: stand-in classes).
     void (*registerCamera)();
     void (*registerQualitySettings)();
+    // Flares and halos (the rendering library; empty: stand-in classes).
+    void (*registerFlare)();
+    void (*registerHalo)();
+    void (*registerLensFlare)();
+    void (*registerFlareLayer)();
+    void (*registerHaloLayer)();
+    void (*registerHaloManager)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

@@ -1,0 +1,245 @@
+// Lens flares (fade steps, the occlusion ray, image rectangles, the stored asset) and halos
+// (entry handles, the strip a camera draws).
+#include <cmath>
+#include <gtest/gtest.h>
+#include "Runtime/Foundation/Modules/IRaycast.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareManager.h"
+#include "Runtime/Rendering/Halo.h"
+#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+
+namespace
+{
+// The physics module's ray test, answering what the test says and recording the last ray.
+class FakeFlareRaycast : public IRaycast
+{
+public:
+    bool Raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, uint32_t layerMask) override
+    {
+        ++calls;
+        lastDirection = direction;
+        lastDistance = maxDistance;
+        lastMask = layerMask;
+        return hit;
+    }
+    bool hit = false;
+    int calls = 0;
+    Vector3f lastDirection;
+    float lastDistance = 0.0f;
+    uint32_t lastMask = 0;
+};
+
+class ScopedRaycast
+{
+public:
+    explicit ScopedRaycast(IRaycast* raycast) { SetRaycastInterface(raycast); }
+    ~ScopedRaycast() { SetRaycastInterface(nullptr); }
+};
+
+using FlareManagerTest = RenderingTests::RenderingFixture;
+} // namespace
+
+TEST(FlareFade, FadesRiseBySpeedTimesDeltaAndFallByHalfThat)
+{
+    const struct
+    {
+        float fade, target, speed, dt, expected;
+    } cases[] = {
+        {0.0f, 1.0f, 3.0f, 0.1f, 0.3f}, {1.0f, 0.0f, 3.0f, 0.1f, 0.85f}, {0.9f, 1.0f, 3.0f, 0.1f, 1.0f},
+        {0.1f, 0.0f, 3.0f, 0.1f, 0.0f}, {0.5f, 1.0f, 3.0f, 1.0f, 1.0f},  {0.4f, 0.0f, 0.0f, 1.0f, 0.4f},
+        {0.7f, 0.7f, 3.0f, 0.1f, 0.7f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(StepFlareFade(c.fade, c.target, c.speed, c.dt), c.expected, 1e-6f)
+            << c.fade << " towards " << c.target;
+}
+
+TEST(FlareImages, LayoutsCutTheTextureIntoInsetImages)
+{
+    const Vector2f inset(0.01f, 0.02f);
+    const struct
+    {
+        int image, layout;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {0, 0, 0.01f, 0.02f, 0.99f, 0.48f},  // the large image of layout 0
+        {3, 0, 0.01f, 0.77f, 0.49f, 0.98f},  // row 1, column 0
+        {2, 0, 0.51f, 0.52f, 0.99f, 0.73f},  // row 0, column 1
+        {0, 1, 0.0f, 0.0f, 0.99f, 0.48f},    // layout 1's first images keep their minimum corner
+        {2, 1, 0.0f, 0.75f, 0.49f, 0.98f},   //
+        {4, 1, 0.76f, 0.52f, 0.99f, 0.605f}, // row 0, column 1 of the small images
+        {7, 2, 0.01f, 0.02f, 0.99f, 0.98f},  // layout 2: one image, the whole texture
+        {5, 5, 0.26f, 0.27f, 0.49f, 0.48f},  // layout 5: second image of the second row of 4 x 4
+    };
+    for (const auto& c : cases)
+    {
+        const Rectf r = GetFlareImageRect(c.image, c.layout, inset);
+        EXPECT_NEAR(r.x, c.x0, 1e-5f) << "image " << c.image << " layout " << c.layout;
+        EXPECT_NEAR(r.y, c.y0, 1e-5f) << "image " << c.image << " layout " << c.layout;
+        EXPECT_NEAR(r.x + r.width, c.x1, 1e-5f) << "image " << c.image << " layout " << c.layout;
+        EXPECT_NEAR(r.y + r.height, c.y1, 1e-5f) << "image " << c.image << " layout " << c.layout;
+    }
+}
+
+TEST_F(FlareManagerTest, RecordsAreReusedAndEachCameraFadesThemTowardsVisibility)
+{
+    FlareManager manager;
+    Camera& camera = MakeCamera();
+    const int first = manager.AddFlare();
+    const int second = manager.AddFlare();
+    manager.AddCamera(camera);
+    manager.RemoveFlare(first);
+    EXPECT_EQ(manager.AddFlare(), first); // the lowest free record comes back
+    EXPECT_EQ(manager.GetRecordCount(), 2);
+
+    // The camera at the origin looks along +z; the source straight ahead, ignoring layer 1.
+    manager.UpdateFlare(first, nullptr, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 2u);
+    manager.UpdateFlare(second, nullptr, Vector3f(20, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 2u);
+
+    // Without physics nothing occludes.
+    manager.Update(camera, 0.1f);
+    EXPECT_NEAR(manager.GetFade(camera, first), 0.3f, 1e-6f);
+    EXPECT_EQ(manager.GetFade(camera, second), 0.0f); // outside the viewport
+
+    FakeFlareRaycast raycast;
+    ScopedRaycast installed(&raycast);
+    manager.Update(camera, 0.1f);
+    EXPECT_NEAR(manager.GetFade(camera, first), 0.6f, 1e-6f);
+    EXPECT_EQ(raycast.calls, 1); // only the source inside the viewport casts
+    EXPECT_NEAR(raycast.lastDistance, 10.0f, 1e-5f);
+    EXPECT_NEAR(raycast.lastDirection.z, 1.0f, 1e-6f);
+    EXPECT_EQ(raycast.lastMask, ~2u);
+
+    raycast.hit = true;
+    manager.Update(camera, 0.1f);
+    EXPECT_NEAR(manager.GetFade(camera, first), 0.45f, 1e-6f);
+
+    // A directional source casts along the reversed direction, 10000 far.
+    raycast.hit = false;
+    manager.UpdateFlare(second, nullptr, Vector3f(0, 0, -1), true, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 0u);
+    manager.Update(camera, 0.1f);
+    EXPECT_NEAR(manager.GetFade(camera, second), 0.3f, 1e-6f);
+    EXPECT_EQ(raycast.lastDistance, 10000.0f);
+
+    Camera& other = MakeCamera();
+    EXPECT_EQ(manager.GetFade(other, first), -1.0f); // no fades: the camera draws no flares
+    manager.RemoveCamera(camera);
+    EXPECT_EQ(manager.GetFade(camera, first), -1.0f);
+}
+
+TEST_F(FlareManagerTest, ASourceOnTheViewportBorderIsNotVisible)
+{
+    FlareManager manager;
+    Camera& camera = MakeCamera();
+    camera.SetOrthographic(true);
+    camera.SetOrthographicSize(5.0f);
+    manager.AddCamera(camera);
+    const int border = manager.AddFlare();
+    manager.UpdateFlare(border, nullptr, Vector3f(5.0f, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 0u);
+    ASSERT_NEAR(camera.WorldToViewportPoint(Vector3f(5.0f, 0, 10)).x, 1.0f, 1e-6f);
+    manager.Update(camera, 0.1f);
+    EXPECT_EQ(manager.GetFade(camera, border), 0.0f);
+}
+
+TEST_F(FlareManagerTest, ALensFlareComponentRegistersItsSourceAndAFlareStartsWithOneElement)
+{
+    RenderingTests::EnsureRenderingClassesRegistered();
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    ASSERT_EQ(flare->GetElements().size(), 1u);
+    const FlareElement& element = flare->GetElements()[0];
+    EXPECT_EQ(element.m_Size, 0.5f);
+    EXPECT_TRUE(element.m_UseLightColor && element.m_Zoom && element.m_Fade && !element.m_Rotate);
+    EXPECT_EQ(flare->GetHalfTexelSize().x, -1.0f);
+    EXPECT_TRUE(flare->GetUseFog());
+
+    Kavri::GameObject& source = MakeObject("source", Vector3f(1, 2, 3));
+    LensFlare* lensFlare = static_cast<LensFlare*>(Object::Produce(ClassID(LensFlare)));
+    lensFlare->Reset();
+    Kavri::GameObject::AddComponentInternal(source, *lensFlare);
+    lensFlare->AddToManager();
+    lensFlare->SetFlare(flare);
+    lensFlare->SetBrightness(2.0f);
+    const FlareRecord& record = GetFlareManager().GetRecord(lensFlare->GetHandle());
+    EXPECT_EQ(record.flare, flare);
+    EXPECT_EQ(record.brightness, 2.0f);
+    EXPECT_EQ(record.fadeSpeed, 3.0f);
+    EXPECT_EQ(record.ignoredLayers, 6u);
+    EXPECT_EQ(record.position, Vector3f(1, 2, 3));
+    const int handle = lensFlare->GetHandle();
+    lensFlare->RemoveFromManager();
+    EXPECT_FALSE(GetFlareManager().GetRecord(handle).used);
+    DestroySingleObject(flare);
+}
+
+TEST(HaloEntries, HandlesContinueFromTheLastEntry)
+{
+    RenderingTests::EnsureRenderingClassesRegistered();
+    HaloManager* manager = static_cast<HaloManager*>(Object::Produce(ClassID(HaloManager)));
+    EXPECT_EQ(manager->AddHalo(), 1);
+    EXPECT_EQ(manager->AddHalo(), 2);
+    EXPECT_EQ(manager->AddHalo(), 3);
+    manager->RemoveHalo(3);
+    EXPECT_EQ(manager->AddHalo(), 3); // the highest handle comes back
+    manager->RemoveHalo(2);
+    manager->UpdateHalo(3, Vector3f(1, 2, 3), ColorRGBA32(1, 2, 3, 4), 7.0f, 8u);
+    manager->UpdateHalo(42, Vector3f(9, 9, 9), ColorRGBA32(), 1.0f, 1u); // no such entry: nothing
+    ASSERT_EQ(manager->GetEntries().size(), 2u);
+    EXPECT_EQ(manager->GetEntries()[0].handle, 1);
+    EXPECT_EQ(manager->GetEntries()[1].handle, 3);
+    EXPECT_EQ(manager->GetEntries()[1].size, 7.0f);
+    DestroySingleObject(manager);
+
+    Halo* halo = static_cast<Halo*>(Object::Produce(ClassID(Halo)));
+    halo->Reset();
+    EXPECT_EQ(halo->GetColor(), ColorRGBA32(128, 128, 128, 255));
+    EXPECT_EQ(halo->GetSize(), 5.0f);
+    DestroySingleObject(halo);
+}
+
+TEST(HaloEntries, ACameraDrawsTheHalosInFrontOfItFadingInTheLastSize)
+{
+    const struct
+    {
+        const char* name;
+        float depth;
+        uint32_t layerMask;
+        bool drawn;
+        uint8_t red;
+    } cases[] = {
+        {"size 1 at depth -1.5: scaled by 129/256", -1.5f, 1u, true, uint8_t(200 * 129 / 256)},
+        {"at depth -3: unscaled", -3.0f, 1u, true, 200},
+        {"at depth -0.9: skipped", -0.9f, 1u, false, 0},
+        {"on a layer the camera does not render", -3.0f, 4u, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HaloEntry entry;
+        entry.position = Vector3f(0.5f, -0.5f, c.depth);
+        entry.color = ColorRGBA32(200, 100, 50, 255);
+        entry.size = 1.0f;
+        entry.layerMask = c.layerMask;
+        HaloVertex vertices[kHaloVertexCount];
+        const int written = WriteHaloVertices(&entry, 1, Matrix4x4f::identity, 3u, false, false, vertices);
+        ASSERT_EQ(written, c.drawn ? 1 : 0);
+        if (!c.drawn)
+            continue;
+        EXPECT_EQ(vertices[0].color.r, c.red);
+        // Centre raised towards the camera, then the rim: first and last rim point at (x - s, y).
+        EXPECT_NEAR(vertices[0].position.z, c.depth + 0.333f, 1e-6f);
+        EXPECT_EQ(vertices[2].position, Vector3f(-0.5f, -0.5f, c.depth));
+        EXPECT_EQ(vertices[18].position, Vector3f(-0.5f, -0.5f, c.depth));
+        EXPECT_EQ(vertices[10].position, Vector3f(1.5f, -0.5f, c.depth));
+        EXPECT_EQ(vertices[10].u, 1.0f);
+        EXPECT_EQ(vertices[20].position, vertices[0].position);
+    }
+
+    HaloEntry swapped;
+    swapped.position = Vector3f(0, 0, -5);
+    swapped.color = ColorRGBA32(10, 20, 30, 255);
+    HaloVertex vertices[kHaloVertexCount];
+    ASSERT_EQ(WriteHaloVertices(&swapped, 1, Matrix4x4f::identity, 1u, false, true, vertices), 1);
+    EXPECT_EQ(vertices[0].color, ColorRGBA32(30, 20, 10, 255));
+}
