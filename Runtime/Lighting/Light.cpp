@@ -4,6 +4,11 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
@@ -525,6 +530,42 @@ const VertexLightData& Light::GetVertexLightData()
         m_VertexDataValid = true;
     }
     return m_VertexData;
+}
+
+void Light::SetLightColorAndTexture(float factor, Tintral::ShaderPassContext& context) const
+{
+    GfxDevice& device = GetGfxDevice();
+    static const Tintral::FastPropertyName kLightColor("_LightColor0");
+    static const Tintral::FastPropertyName kLightTexture("_LightTexture0");
+    const ColorRGBAf color = m_FinalColor * factor;
+    if (kLightColor.IsBuiltinVector())
+        device.GetBuiltinParamValues().SetVector(kLightColor.BuiltinIndex(),
+                                                 Vector4f(color.r, color.g, color.b, color.a));
+    Texture* texture = m_LightTexture != 0 ? dynamic_pptr_cast<Texture>(Object::IDToPointer(m_LightTexture)) : nullptr;
+    if (texture != nullptr && context.properties != nullptr)
+        context.properties->SetTexture(kLightTexture, texture);
+}
+
+void Light::SetupVertexLight(int index, float multiplier)
+{
+    VertexLightData data = GetVertexLightData();
+    data.color =
+        ColorRGBAf(m_FinalColor.r * multiplier, m_FinalColor.g * multiplier, m_FinalColor.b * multiplier, 1.0f);
+    GfxVertexLight light;
+    for (int i = 0; i < 4; ++i)
+    {
+        light.position[i] = data.position[i];
+        light.spotDirection[i] = data.spotDirection[i];
+    }
+    light.color[0] = data.color.r;
+    light.color[1] = data.color.g;
+    light.color[2] = data.color.b;
+    light.color[3] = data.color.a;
+    light.range = data.range;
+    light.quadAtten = data.quadraticAttenuation;
+    light.spotAngle = data.spotAngle;
+    light.type = data.type;
+    GetGfxDevice().SetLight(index, light);
 }
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(Light)

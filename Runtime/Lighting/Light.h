@@ -19,6 +19,10 @@
 
 class Texture;
 class Flare;
+namespace Tintral
+{
+class ShaderPassContext;
+}
 
 enum LightType
 {
@@ -186,6 +190,13 @@ public:
     const VertexLightData& GetVertexLightData();
     void ComputeVertexLightData(VertexLightData& data) const;
     bool IsVertexLightDataValid() const { return m_VertexDataValid; }
+
+    // "_LightColor0" = final colour x factor (all four channels); the light texture, when it
+    // resolves, as "_LightTexture0" in the context's global sheet.
+    void SetLightColorAndTexture(float factor, Tintral::ShaderPassContext& context) const;
+    // The fixed-function record (rebuilt when invalid) with colour = final RGB x multiplier and
+    // alpha 1, sent to the device's light slot.
+    void SetupVertexLight(int index, float multiplier);
 
     // Handles in the halo manager (0: none) and the flare manager (-1: none).
     int GetHaloHandle() const { return m_HaloHandle; }

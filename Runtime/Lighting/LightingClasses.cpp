@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
@@ -20,4 +21,9 @@ void RegisterLightingCoreClasses()
 
     LightingHooks& lighting = GetLightingHooks();
     lighting.cullLights = &CullLights;
+    lighting.setupObjectLights = &SetupObjectLights;
+    lighting.setupForwardBaseLights = &SetupForwardBaseLights;
+    lighting.setupForwardAddLight = &SetupForwardAddLight;
+    lighting.writeVertexLitLights = &WriteVertexLitLights;
+    lighting.setLightShaderParameters = &SetLightShaderParameters;
 }

@@ -38,8 +38,20 @@ struct ForwardLightSettings
     float ambientSH[27] = {};    // the render settings' ambient probe
 };
 
-// The block that starts at the offset of the buffer.
+// Blocks and vertex-lit records start at pointer alignment: a reader passes the buffer's size
+// from before the block was appended, the writer pads up to this offset first.
+inline size_t AlignForwardLightsOffset(size_t offset) { return (offset + alignof(void*) - 1) & ~(alignof(void*) - 1); }
+
+// The block appended when the buffer's size was offset.
 inline const ForwardLightsBlock& GetForwardLightsBlock(const dynamic_array<uint8_t>& buffer, size_t offset)
 {
-    return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + offset);
+    return *reinterpret_cast<const ForwardLightsBlock*>(buffer.data() + AlignForwardLightsOffset(offset));
+}
+
+// A vertex-lit record: the count in a pointer-sized slot, then the pointers.
+inline const ActiveLight* const* GetVertexLitLights(const dynamic_array<uint8_t>& buffer, size_t offset, int& count)
+{
+    const uint8_t* record = buffer.data() + AlignForwardLightsOffset(offset);
+    count = int(*reinterpret_cast<const int32_t*>(record));
+    return reinterpret_cast<const ActiveLight* const*>(record + sizeof(void*));
 }

@@ -15,8 +15,10 @@ struct PerObjectLight;
 struct SceneCullingParameters;
 struct VisibleNode;
 class CullResults;
+namespace Tintral
+{
 class ShaderPassContext;
-class BaseRenderer;
+}
 
 struct LightingHooks
 {
@@ -30,9 +32,9 @@ struct LightingHooks
                               const ActiveLights& activeLights, const VisibleNode& node,
                               const ForwardLightSettings& settings);
     // Device state of a forward base pass from its block.
-    void (*setupForwardBaseLights)(const ForwardLightsBlock& block, ShaderPassContext& context);
+    void (*setupForwardBaseLights)(const ForwardLightsBlock& block, Tintral::ShaderPassContext& context);
     // Device state of one additive pass for the light with the given fade.
-    void (*setupForwardAddLight)(const ActiveLight& light, float fade, ShaderPassContext& context);
+    void (*setupForwardAddLight)(const ActiveLight& light, float fade, Tintral::ShaderPassContext& context);
     // Vertex-lit path: appends the count and the pointers of the object's fixed-function lights.
     void (*writeVertexLitLights)(dynamic_array<uint8_t>& buffer, const PerObjectLight* lights, int count,
                                  const ActiveLights& activeLights);
