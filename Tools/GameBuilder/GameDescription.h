@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
@@ -147,6 +148,10 @@ struct GameObjectDescription
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
     std::vector<LightComponentDescription> lights; // after the scripts among its components
+    std::vector<LensFlareDescription> lensFlares;  // after the lights
+    std::vector<HaloDescription> halos;            // after the lens flares
+    bool hasFlareLayer = false;                    // last
+    bool flareLayerEnabled = true;
 };
 
 struct SceneDescription
@@ -154,7 +159,8 @@ struct SceneDescription
     std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
     std::vector<GameObjectDescription> objects;
     bool hasLightProbes = false;
-    LightProbesDescription lightProbes; // stored after the objects
+    LightProbesDescription lightProbes;        // stored after the objects
+    std::vector<FlareAssetDescription> flares; // stored after the light probes
 };
 
 // The values the player reads from its settings managers.

@@ -195,8 +195,10 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 place.FailField("components", "must hold objects");
             const std::string type =
                 ReadString(component, "type",
-                           place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
-                                                                       sawTransform + object.hasCamera + 1)),
+                           place.Inside("component #" +
+                                        std::to_string(object.scripts.size() + object.lights.size() +
+                                                       object.lensFlares.size() + object.halos.size() +
+                                                       object.hasFlareLayer + sawTransform + object.hasCamera + 1)),
                            true);
             if (type == "Transform")
             {
@@ -229,11 +231,33 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadLightComponent(component, place.Inside("component Light"), light);
                 object.lights.push_back(light);
             }
+            else if (type == "LensFlare")
+            {
+                LensFlareDescription lensFlare;
+                ReadLensFlareComponent(component, place.Inside("component LensFlare"), scene.flares, lensFlare);
+                object.lensFlares.push_back(lensFlare);
+            }
+            else if (type == "Halo")
+            {
+                HaloDescription halo;
+                ReadHaloComponent(component, place.Inside("component Halo"), halo);
+                object.halos.push_back(halo);
+            }
+            else if (type == "FlareLayer")
+            {
+                const Place componentPlace = place.Inside("component FlareLayer");
+                if (object.hasFlareLayer)
+                    componentPlace.Fail("a game object has at most one FlareLayer");
+                object.hasFlareLayer = true;
+                object.flareLayerEnabled = ReadFlareLayerComponent(component, componentPlace);
+            }
             else
             {
-                place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
+                place.Fail(
+                    "component type '" + type +
+                    "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo or "
+                    "FlareLayer)" +
+                    DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer"}));
             }
         }
     }
@@ -292,7 +316,9 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares"});
+    if (const json* flares = Find(given, "flares"))
+        ReadFlareAssets(*flares, place, scene.flares);
     if (const json* lightProbes = Find(given, "lightProbes"))
     {
         ReadLightProbes(*lightProbes, place, scene.lightProbes);

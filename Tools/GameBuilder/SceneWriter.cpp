@@ -41,6 +41,22 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.lensFlares.emplace_back();
+        for (size_t i = 0; i < object.lensFlares.size(); ++i)
+            layout.lensFlares.back().push_back(next++);
+    }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.halos.emplace_back();
+        for (size_t i = 0; i < object.halos.size(); ++i)
+            layout.halos.back().push_back(next++);
+    }
+    for (const GameObjectDescription& object : scene.objects)
+        layout.flareLayers.push_back(object.hasFlareLayer ? next++ : 0);
+    for (size_t i = 0; i < scene.flares.size(); ++i)
+        layout.flares.push_back(next++);
     layout.end = next;
     return layout;
 }
@@ -64,19 +80,25 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights.
-void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
-                     const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
-                     ObjectDataBuilder& out)
+// The components in the game object's order: the transform, the camera, the scripts, the lights,
+// the lens flares, the halos, the flare layer.
+void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
+                     const SceneLayout& layout, ObjectDataBuilder& out)
 {
     out.Version(4);
     std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
-    if (camera != 0)
-        components.emplace_back(kClassIDCamera, camera);
-    for (int64_t script : scripts)
+    if (layout.cameras[index] != 0)
+        components.emplace_back(kClassIDCamera, layout.cameras[index]);
+    for (int64_t script : layout.scripts[index])
         components.emplace_back(kClassIDMonoBehaviour, script);
-    for (int64_t light : lights)
+    for (int64_t light : layout.lights[index])
         components.emplace_back(kClassIDLight, light);
+    for (int64_t lensFlare : layout.lensFlares[index])
+        components.emplace_back(kClassIDLensFlare, lensFlare);
+    for (int64_t halo : layout.halos[index])
+        components.emplace_back(kClassIDHalo, halo);
+    if (layout.flareLayers[index] != 0)
+        components.emplace_back(kClassIDFlareLayer, layout.flareLayers[index]);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -204,6 +226,46 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
     }
 }
 
+namespace
+{
+void WriteSceneFlaresAndHalos(const SceneDescription& scene, const SceneLayout& layout, SerializedFileWriter& file)
+{
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+    {
+        const GameObjectDescription& object = scene.objects[index];
+        const int64_t gameObject = layout.gameObjects[index];
+        for (size_t i = 0; i < object.lensFlares.size(); ++i)
+        {
+            int64_t flare = 0;
+            for (size_t f = 0; f < scene.flares.size(); ++f)
+                if (scene.flares[f].name == object.lensFlares[i].flare)
+                    flare = layout.flares[f];
+            ObjectDataBuilder out("LensFlare");
+            WriteLensFlareComponent(object.lensFlares[i], gameObject, flare, out);
+            AddBuiltObject(file, layout.lensFlares[index][i], kClassIDLensFlare, out, kClassIDLensFlare);
+        }
+        for (size_t i = 0; i < object.halos.size(); ++i)
+        {
+            ObjectDataBuilder out("Halo");
+            WriteHaloComponent(object.halos[i], gameObject, out);
+            AddBuiltObject(file, layout.halos[index][i], kClassIDHalo, out, kClassIDHalo);
+        }
+        if (object.hasFlareLayer)
+        {
+            ObjectDataBuilder out("FlareLayer");
+            WriteFlareLayerComponent(object.flareLayerEnabled, gameObject, out);
+            AddBuiltObject(file, layout.flareLayers[index], kClassIDFlareLayer, out, kClassIDFlareLayer);
+        }
+    }
+    for (size_t f = 0; f < scene.flares.size(); ++f)
+    {
+        ObjectDataBuilder out("Flare");
+        WriteFlareAsset(scene.flares[f], out);
+        AddBuiltObject(file, layout.flares[f], kClassIDFlare, out, kClassIDFlare);
+    }
+}
+} // namespace
+
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file)
 {
@@ -224,8 +286,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         const int64_t gameObject = layout.gameObjects[index];
         {
             ObjectDataBuilder out("GameObject");
-            WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
-                            layout.lights[index], out);
+            WriteGameObject(game, object, index, gameObject, layout, out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         if (object.hasCamera)
@@ -269,5 +330,6 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         WriteLightProbes(scene.lightProbes, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
     }
+    WriteSceneFlaresAndHalos(scene, layout, file);
     return layout.end;
 }

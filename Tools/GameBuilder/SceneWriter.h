@@ -45,9 +45,13 @@ struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
-    std::vector<int64_t> cameras;             // 0 for an object without a camera
-    std::vector<std::vector<int64_t>> lights; // after every camera
-    int64_t lightProbes = 0;                  // after the lights, when the scene has probes
+    std::vector<int64_t> cameras;                 // 0 for an object without a camera
+    std::vector<std::vector<int64_t>> lights;     // after every camera
+    int64_t lightProbes = 0;                      // after the lights, when the scene has probes
+    std::vector<std::vector<int64_t>> lensFlares; // after the light probes
+    std::vector<std::vector<int64_t>> halos;      // after every lens flare
+    std::vector<int64_t> flareLayers;             // 0 for an object without one
+    std::vector<int64_t> flares;                  // the scene's flare assets, last
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

@@ -1,0 +1,182 @@
+#include "Tools/GameBuilder/FlareWriters.h"
+
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kFlareOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+void ReadUnitColor(const json& object, const char* key, const Place& place, float* color)
+{
+    if (const json* given = Find(object, key))
+    {
+        ReadNumbers(*given, key, place, color, 4);
+        for (int i = 0; i < 4; ++i)
+            if (color[i] < 0.0f)
+                place.FailField(key, "must not hold negative numbers");
+    }
+}
+
+void WriteBehaviourStart(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kFlareOwnerLinkFlags);
+    out.UInt8("m_Enabled", enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+}
+} // namespace
+
+void ReadFlareAssets(const json& given, const Place& place, std::vector<FlareAssetDescription>& flares)
+{
+    if (!given.is_array())
+        place.FailField("flares", "must be an array of flares");
+    for (const json& entry : given)
+    {
+        const Place listPlace = place.Inside("flare #" + std::to_string(flares.size() + 1));
+        RequireObject(entry, listPlace, "every entry of 'flares'");
+        FlareAssetDescription flare;
+        flare.name = ReadString(entry, "name", listPlace, true);
+        const Place flarePlace = place.Inside("flare '" + flare.name + "'");
+        if (flare.name.empty())
+            listPlace.FailField("name", "must not be empty");
+        for (const FlareAssetDescription& other : flares)
+            if (other.name == flare.name)
+                flarePlace.Fail("another flare of the scene has the same name");
+        CheckKeys(entry, flarePlace, {"name", "textureLayout", "useFog", "elements"});
+        flare.textureLayout = int32_t(ReadInteger(entry, "textureLayout", flarePlace, 0, 0, 16));
+        flare.useFog = ReadBool(entry, "useFog", flarePlace, true);
+        if (const json* elements = Find(entry, "elements"))
+        {
+            if (!elements->is_array())
+                flarePlace.FailField("elements", "must be an array of elements");
+            flare.elements.clear();
+            for (const json& element : *elements)
+            {
+                const Place elementPlace = flarePlace.Inside("element #" + std::to_string(flare.elements.size() + 1));
+                RequireObject(element, elementPlace, "every entry of 'elements'");
+                CheckKeys(element, elementPlace,
+                          {"image", "position", "size", "color", "useLightColor", "rotate", "zoom", "fade"});
+                FlareElementDescription e;
+                e.image = uint32_t(ReadInteger(element, "image", elementPlace, 0, 0, 255));
+                e.position = ReadFloat(element, "position", elementPlace, e.position, -1e6, 1e6);
+                e.size = ReadFloat(element, "size", elementPlace, e.size, 0, 1e6);
+                ReadUnitColor(element, "color", elementPlace, e.color);
+                e.useLightColor = ReadBool(element, "useLightColor", elementPlace, e.useLightColor);
+                e.rotate = ReadBool(element, "rotate", elementPlace, e.rotate);
+                e.zoom = ReadBool(element, "zoom", elementPlace, e.zoom);
+                e.fade = ReadBool(element, "fade", elementPlace, e.fade);
+                flare.elements.push_back(e);
+            }
+        }
+        flares.push_back(flare);
+    }
+}
+
+void ReadLensFlareComponent(const json& component, const Place& place, const std::vector<FlareAssetDescription>& flares,
+                            LensFlareDescription& lensFlare)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "flare", "color", "brightness", "fadeSpeed", "ignoreLayers", "directional"});
+    lensFlare.enabled = ReadBool(component, "enabled", place, true);
+    lensFlare.flare = ReadString(component, "flare", place, false);
+    if (!lensFlare.flare.empty())
+    {
+        std::vector<std::string> names;
+        for (const FlareAssetDescription& flare : flares)
+            names.push_back(flare.name);
+        bool found = false;
+        for (const std::string& name : names)
+            found = found || name == lensFlare.flare;
+        if (!found)
+            place.FailField("flare", "names '" + lensFlare.flare + "', which is not a flare of the scene" +
+                                         DidYouMean(lensFlare.flare, names));
+    }
+    ReadUnitColor(component, "color", place, lensFlare.color);
+    lensFlare.brightness = ReadFloat(component, "brightness", place, lensFlare.brightness, 0, 1e6);
+    lensFlare.fadeSpeed = ReadFloat(component, "fadeSpeed", place, lensFlare.fadeSpeed, 0, 1e6);
+    lensFlare.ignoreLayers = uint32_t(ReadInteger(component, "ignoreLayers", place, 6, 0, 0xFFFFFFFFll));
+    lensFlare.directional = ReadBool(component, "directional", place, false);
+}
+
+void ReadHaloComponent(const json& component, const Place& place, HaloDescription& halo)
+{
+    CheckKeys(component, place, {"type", "enabled", "color", "size"});
+    halo.enabled = ReadBool(component, "enabled", place, true);
+    if (const json* color = Find(component, "color"))
+    {
+        if (!color->is_array() || color->size() != 4)
+            place.FailField("color", "must be four whole numbers from 0 to 255");
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const json& channel = (*color)[i];
+            if (!channel.is_number_integer() || channel.get<int64_t>() < 0 || channel.get<int64_t>() > 255)
+                place.FailField("color", "must be four whole numbers from 0 to 255");
+            halo.color[i] = uint8_t(channel.get<int64_t>());
+        }
+    }
+    halo.size = ReadFloat(component, "size", place, halo.size, 0, 1e6);
+}
+
+bool ReadFlareLayerComponent(const json& component, const Place& place)
+{
+    CheckKeys(component, place, {"type", "enabled"});
+    return ReadBool(component, "enabled", place, true);
+}
+
+void WriteFlareAsset(const FlareAssetDescription& flare, ObjectDataBuilder& out)
+{
+    out.String("m_Name", flare.name);
+    out.PPtr("Texture", "m_FlareTexture", 0, 0, kMetaStoredHint);
+    out.Int("m_TextureLayout", flare.textureLayout, kMetaStoredHint);
+    out.Array(
+        "vector", "m_Elements", flare.elements.size(),
+        [&](size_t i) {
+            const FlareElementDescription e = i < flare.elements.size() ? flare.elements[i] : FlareElementDescription();
+            out.Begin("FlareElement", "data");
+            out.UInt("m_ImageIndex", e.image, kMetaStoredHint);
+            out.Float("m_Position", e.position, kMetaStoredHint);
+            out.Float("m_Size", e.size, kMetaStoredHint);
+            out.Color("m_Color", e.color, kMetaStoredHint);
+            out.Bool("m_UseLightColor", e.useLightColor);
+            out.Bool("m_Rotate", e.rotate);
+            out.Bool("m_Zoom", e.zoom);
+            out.Bool("m_Fade", e.fade);
+            out.End();
+        },
+        kMetaStoredHint);
+    out.Bool("m_UseFog", flare.useFog);
+}
+
+void WriteLensFlareComponent(const LensFlareDescription& lensFlare, int64_t gameObjectPathID, int64_t flarePathID,
+                             ObjectDataBuilder& out)
+{
+    WriteBehaviourStart(lensFlare.enabled, gameObjectPathID, out);
+    out.PPtr("Flare", "m_Flare", 0, flarePathID, kMetaStoredHint);
+    out.Color("m_Color", lensFlare.color, kMetaStoredHint);
+    out.Float("m_Brightness", lensFlare.brightness);
+    out.Float("m_FadeSpeed", lensFlare.fadeSpeed);
+    out.Begin("BitField", "m_IgnoreLayers");
+    out.Version(2);
+    out.UInt("m_Bits", lensFlare.ignoreLayers, kMetaBitField | kMetaInnerField);
+    out.End();
+    out.Bool("m_Directional", lensFlare.directional);
+}
+
+void WriteHaloComponent(const HaloDescription& halo, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    WriteBehaviourStart(halo.enabled, gameObjectPathID, out);
+    out.Begin("ColorRGBA", "m_Color", kMetaStoredHint);
+    out.Version(2);
+    const uint32_t packed = uint32_t(halo.color[0]) | uint32_t(halo.color[1]) << 8 | uint32_t(halo.color[2]) << 16 |
+                            uint32_t(halo.color[3]) << 24;
+    out.UInt("rgba", packed, kMetaInnerField);
+    out.End();
+    out.Float("m_Size", halo.size, kMetaStoredHint);
+}
+
+void WriteFlareLayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    WriteBehaviourStart(enabled, gameObjectPathID, out);
+}

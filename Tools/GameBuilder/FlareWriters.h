@@ -1,0 +1,83 @@
+#pragma once
+// Lens flares and halos in a game description, and their stored layouts.
+//
+// A scene's flare assets, stored in the scene's file after its objects and named there:
+//
+//   "flares": [{"name": "Sparkle", "textureLayout": 0, "useFog": true,
+//               "elements": [{"image": 0, "position": 0, "size": 0.5, "color": [1, 1, 1, 0],
+//                             "useLightColor": true, "rotate": false, "zoom": true, "fade": true}]}]
+//
+// "textureLayout" is 0 (one large and four small images), 1 (one large, two medium, eight
+// small) or n from 2 to 16 (a grid of (n - 1) x (n - 1)); "elements" defaults to one element
+// with the values shown. The flare texture is not written (the asset has none).
+//
+// Components of a game object:
+//
+//   {"type": "LensFlare", "flare": "Sparkle", "color": [1, 1, 1, 0], "brightness": 1,
+//    "fadeSpeed": 3, "ignoreLayers": 6, "directional": false, "enabled": true}
+//   {"type": "Halo", "color": [128, 128, 128, 255], "size": 5, "enabled": true}
+//   {"type": "FlareLayer", "enabled": true}
+//
+// "flare" names a flare of the same scene (none when left out); the halo's colour is four bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+
+struct FlareElementDescription
+{
+    uint32_t image = 0;
+    float position = 0.0f;
+    float size = 0.5f;
+    float color[4] = {1, 1, 1, 0};
+    bool useLightColor = true;
+    bool rotate = false;
+    bool zoom = true;
+    bool fade = true;
+};
+
+struct FlareAssetDescription
+{
+    std::string name;
+    int32_t textureLayout = 0;
+    bool useFog = true;
+    std::vector<FlareElementDescription> elements{FlareElementDescription()};
+};
+
+struct LensFlareDescription
+{
+    bool enabled = true;
+    std::string flare; // the name of a flare of the scene; empty: none
+    float color[4] = {1, 1, 1, 0};
+    float brightness = 1.0f;
+    float fadeSpeed = 3.0f;
+    uint32_t ignoreLayers = 6;
+    bool directional = false;
+};
+
+struct HaloDescription
+{
+    bool enabled = true;
+    uint8_t color[4] = {128, 128, 128, 255};
+    float size = 5.0f;
+};
+
+// place names the scene; faults name the flare ("flare 'Sparkle'") and the field.
+void ReadFlareAssets(const DescriptionReading::json& given, const DescriptionReading::Place& place,
+                     std::vector<FlareAssetDescription>& flares);
+// place names the component; flareNames are the scene's flares (checked when the flare is named).
+void ReadLensFlareComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                            const std::vector<FlareAssetDescription>& flares, LensFlareDescription& lensFlare);
+void ReadHaloComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                       HaloDescription& halo);
+// The flare layer has only its enabled flag.
+bool ReadFlareLayerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
+
+void WriteFlareAsset(const FlareAssetDescription& flare, ObjectDataBuilder& out);
+// flarePathID: the scene file's path ID of the named flare, 0 for none.
+void WriteLensFlareComponent(const LensFlareDescription& lensFlare, int64_t gameObjectPathID, int64_t flarePathID,
+                             ObjectDataBuilder& out);
+void WriteHaloComponent(const HaloDescription& halo, int64_t gameObjectPathID, ObjectDataBuilder& out);
+void WriteFlareLayerComponent(bool enabled, int64_t gameObjectPathID, ObjectDataBuilder& out);

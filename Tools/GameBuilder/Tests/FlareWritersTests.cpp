@@ -1,0 +1,153 @@
+// Lens flares, halos, flare layers and flare assets written by the game builder: read back by the
+// persistent manager into the engine's own classes, the layouts the engine's classes describe,
+// and the faults of a description, each naming file, scene, object, component and field.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/Halo.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+namespace
+{
+const char* const kFlareGame = R"({"companyName": "Studio", "productName": "Glow", "scenes": [{"name": "Main",
+    "flares": [{"name": "Sparkle", "textureLayout": 3, "useFog": false,
+                "elements": [{"image": 2, "position": 0.5, "size": 2, "color": [1, 0.5, 0.25, 1], "rotate": true},
+                             {"zoom": false}]}],
+    "objects": [{"name": "Lamp", "layer": 4, "components": [
+                    {"type": "LensFlare", "flare": "Sparkle", "brightness": 2, "fadeSpeed": 5, "ignoreLayers": 9,
+                     "directional": true, "color": [0.5, 0.5, 1, 1]},
+                    {"type": "Halo", "color": [10, 20, 30, 40], "size": 7}]},
+                {"name": "Eye", "components": [{"type": "Camera"}, {"type": "FlareLayer", "enabled": false}]}]}]})";
+
+class FlareWritersTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterPlayerCoreClasses();
+        PersistentManagerTest::SetUp();
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescription(kFlareGame, "game.json", game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+    void TearDown() override
+    {
+        std::set<int32_t> loaded;
+        Manager().GetLoadedInstanceIDsAtPath(KavriStr("mainData"), loaded);
+        for (int32_t id : loaded)
+            DestroySingleObject(Object::IDToPointer(id));
+        PersistentManagerTest::TearDown();
+    }
+    Object* LoadFirst(int classID)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+            if (classIDs[i] == classID)
+                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i]));
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(FlareWritersTest, FlaresAndHalosComeBackWithTheirValues)
+{
+    auto* lensFlare = dynamic_pptr_cast<LensFlare>(LoadFirst(ClassID(LensFlare)));
+    ASSERT_NE(nullptr, lensFlare);
+    EXPECT_STREQ("Lamp", lensFlare->GetGameObject().GetName());
+    EXPECT_EQ(2.0f, lensFlare->GetBrightness());
+    EXPECT_EQ(5.0f, lensFlare->GetFadeSpeed());
+    EXPECT_EQ(9u, lensFlare->GetIgnoreLayers());
+    EXPECT_TRUE(lensFlare->GetDirectional());
+    EXPECT_EQ(ColorRGBAf(0.5f, 0.5f, 1, 1), lensFlare->GetColor());
+
+    Flare* flare = lensFlare->GetFlare();
+    ASSERT_NE(nullptr, flare);
+    EXPECT_STREQ("Sparkle", flare->GetName());
+    EXPECT_EQ(3, flare->GetTextureLayout());
+    EXPECT_FALSE(flare->GetUseFog());
+    ASSERT_EQ(2u, flare->GetElements().size());
+    EXPECT_EQ(2u, flare->GetElements()[0].m_ImageIndex);
+    EXPECT_EQ(0.5f, flare->GetElements()[0].m_Position);
+    EXPECT_TRUE(flare->GetElements()[0].m_Rotate);
+    EXPECT_FALSE(flare->GetElements()[1].m_Zoom);
+    EXPECT_EQ(0.5f, flare->GetElements()[1].m_Size);
+
+    auto* halo = dynamic_pptr_cast<Halo>(LoadFirst(ClassID(Halo)));
+    ASSERT_NE(nullptr, halo);
+    EXPECT_EQ(ColorRGBA32(10, 20, 30, 40), halo->GetColor());
+    EXPECT_EQ(7.0f, halo->GetSize());
+
+    auto* layer = dynamic_pptr_cast<FlareLayer>(LoadFirst(ClassID(FlareLayer)));
+    ASSERT_NE(nullptr, layer);
+    EXPECT_FALSE(layer->GetEnabled());
+    EXPECT_STREQ("Eye", layer->GetGameObject().GetName());
+}
+
+TEST_F(FlareWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
+{
+    LoadFirst(ClassID(LensFlare));
+    SerializedFile* level = Manager().GetSerializedFile(KavriStr("mainData"));
+    ASSERT_NE(nullptr, level);
+    for (int classID : {ClassID(LensFlare), ClassID(Flare), ClassID(Halo), ClassID(FlareLayer)})
+    {
+        const auto stored = level->GetTypeMap().find(classID);
+        ASSERT_NE(level->GetTypeMap().end(), stored) << classID;
+        ASSERT_NE(nullptr, stored->second.type);
+        Object* object = Object::Produce(classID);
+        TypeTree engine;
+        BuildTypeTree(*object, engine);
+        DestroySingleObject(object);
+        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
+    }
+}
+
+TEST(FlareDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
+{
+    const struct
+    {
+        const char* what;
+        std::string scene;
+        const char* message;
+    } cases[] = {
+        {"unknown flare",
+         R"("flares": [{"name": "Sparkle"}], "objects": [{"name": "Lamp", "components": [{"type": "LensFlare",
+            "flare": "Sparkel"}]}])",
+         "game.json: scene 'Main', object 'Lamp', component LensFlare: field 'flare' names 'Sparkel', which is not a "
+         "flare of the scene (did you mean 'Sparkle'?)"},
+        {"halo colour", R"("objects": [{"name": "Lamp", "components": [{"type": "Halo", "color": [1, 2, 3, 256]}]}])",
+         "object 'Lamp', component Halo: field 'color' must be four whole numbers from 0 to 255"},
+        {"halo size", R"("objects": [{"name": "Lamp", "components": [{"type": "Halo", "size": -1}]}])",
+         "component Halo: field 'size' must be a number from 0 to"},
+        {"layout", R"("flares": [{"name": "Sparkle", "textureLayout": 17}], "objects": [])",
+         "scene 'Main', flare 'Sparkle': field 'textureLayout' must be an integer from 0 to 16"},
+        {"element field", R"("flares": [{"name": "Sparkle", "elements": [{"szie": 1}]}], "objects": [])",
+         "flare 'Sparkle', element #1: unknown field 'szie' (did you mean 'size'?)"},
+        {"two flares alike", R"("flares": [{"name": "A"}, {"name": "A"}], "objects": [])",
+         "scene 'Main', flare 'A': another flare of the scene has the same name"},
+        {"two flare layers",
+         R"("objects": [{"name": "Eye", "components": [{"type": "FlareLayer"}, {"type": "FlareLayer"}]}])",
+         "component FlareLayer: a game object has at most one FlareLayer"},
+        {"misspelt component", R"("objects": [{"name": "Lamp", "components": [{"type": "Hallo"}]}])",
+         "(did you mean 'Halo'?)"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            R"({"companyName": "Studio", "productName": "Glow", "scenes": [{"name": "Main", )" + c.scene + "}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
