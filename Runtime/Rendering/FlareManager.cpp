@@ -1,11 +1,21 @@
 #include "Runtime/Rendering/FlareManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
+#include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Rendering/RenderManager.h"
 
 FlareManager& GetFlareManager()
@@ -131,6 +141,99 @@ void FlareManager::RenderFlares()
         return;
     const TimeManager* time = GetTimeManagerPtr();
     Update(*camera, Kavri::IsWorldPlaying && time != nullptr ? time->GetDeltaTime() : 1.0f);
+    DrawFlares(GetGfxDevice(), *this, *camera);
+}
+
+int WriteFlareVertices(const Flare& flare, const Vector3f& p, float brightness, const ColorRGBAf& sourceColor,
+                       float fogFactor, bool linear, const Vector2f& inset, FlareVertex* out)
+{
+    Vector2f direction(p.x, p.y);
+    const float length2 = direction.x * direction.x + direction.y * direction.y;
+    direction = length2 > 1e-5f ? direction / std::sqrt(length2) : Vector2f(1.0f, 0.0f);
+    float b = brightness;
+    if (flare.GetUseFog())
+        b *= 1.0f - fogFactor;
+    const float gammaBrightness = LinearToGammaSpace(b);
+    int written = 0;
+    for (const FlareElement& element : flare.GetElements())
+    {
+        const Rectf rect = GetFlareImageRect(int(element.m_ImageIndex), flare.GetTextureLayout(), inset);
+        const float x0 = rect.x, x1 = rect.x + rect.width;
+        const float vLow = 1.0f - rect.y, vHigh = 1.0f - (rect.y + rect.height);
+        float s = element.m_Size * p.z * 0.01f;
+        if (element.m_Zoom)
+            s *= b;
+        const float hx = element.m_Rotate ? 1.4f * s * direction.x : s;
+        const float hy = element.m_Rotate ? 1.4f * s * direction.y : s;
+        const float cx = p.x * (1.0f - element.m_Position), cy = p.y * (1.0f - element.m_Position);
+        ColorRGBAf c = element.m_Color;
+        if (element.m_UseLightColor)
+        {
+            c = ColorRGBAf(c.r * sourceColor.r, c.g * sourceColor.g, c.b * sourceColor.b, c.a * sourceColor.a);
+            if (element.m_Fade)
+                c = c * gammaBrightness;
+        }
+        else
+            c = c * gammaBrightness;
+        ColorRGBA32 color(ColorRGBAf(std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f),
+                                     std::clamp(c.b, 0.0f, 1.0f), std::clamp(c.a, 0.0f, 1.0f)));
+        if (linear)
+            color = ColorRGBA32(GammaToLinearSpaceColor(
+                ColorRGBAf(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f)));
+        out[written++] = FlareVertex{Vector3f(cx - hx, cy - hy, p.z), color, x1, vLow};
+        out[written++] = FlareVertex{Vector3f(cx + hy, cy - hx, p.z), color, x0, vLow};
+        out[written++] = FlareVertex{Vector3f(cx + hx, cy + hy, p.z), color, x0, vHigh};
+        out[written++] = FlareVertex{Vector3f(cx - hy, cy + hx, p.z), color, x1, vHigh};
+    }
+    return written;
+}
+
+int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera)
+{
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity);
+    const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    channels.Bind(kShaderChannelTexCoord0, 2);
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    int drawn = 0;
+    for (int handle = 0; handle < manager.GetRecordCount(); ++handle)
+    {
+        const FlareRecord& record = manager.GetRecord(handle);
+        const float fade = manager.GetFade(camera, handle);
+        if (!record.used || fade <= 0.0f || record.flare == nullptr || record.flare->GetElements().empty())
+            continue;
+        Vector3f p;
+        if (record.directional)
+            p = worldToCamera.MultiplyVector3(-record.position * (2.0f * camera.GetNear()));
+        else
+            p = worldToCamera.MultiplyPoint3(record.position);
+        // The flare's texture is bound as "_FlareTexture" with the flare pass once flare
+        // materials exist; a flare without a texture is not drawn.
+        Texture* texture = record.flare->GetTexture();
+        if (texture == nullptr)
+            continue;
+        const uint32_t vertexCount = uint32_t(record.flare->GetElements().size()) * 4;
+        DynamicVBO& vbo = device.GetDynamicVBO();
+        void* vertices = nullptr;
+        uint16_t* indices = nullptr;
+        if (!vbo.GetChunk(sizeof(FlareVertex), vertexCount, 0, kPrimitiveQuads, &vertices, &indices))
+            continue;
+        const Vector2f inset(0.5f / float(std::max(texture->GetDataWidth(), 1)),
+                             0.5f / float(std::max(texture->GetDataHeight(), 1)));
+        const int written = WriteFlareVertices(*record.flare, p, record.brightness * fade, record.color, 0.0f, linear,
+                                               inset, static_cast<FlareVertex*>(vertices));
+        vbo.ReleaseChunk(uint32_t(written), 0);
+        vbo.DrawChunk(channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
+        ++drawn;
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    return drawn;
 }
 
 Rectf GetFlareImageRect(int imageIndex, int layout, const Vector2f& inset)

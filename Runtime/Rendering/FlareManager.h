@@ -15,6 +15,16 @@
 
 class Camera;
 class Flare;
+class GfxDevice;
+class Matrix4x4f;
+
+// One vertex of a flare's quads: position, colour, texture coordinate (24 bytes).
+struct FlareVertex
+{
+    Vector3f position;
+    ColorRGBA32 color;
+    float u, v;
+};
 
 struct FlareRecord
 {
@@ -49,6 +59,7 @@ public:
     const FlareRecord& GetRecord(int handle) const { return m_Records[size_t(handle)]; }
     // The camera's fade of the record, -1 when the camera has no fades.
     float GetFade(const Camera& camera, int handle) const;
+    bool HasCamera(const Camera& camera) const { return m_Fades.count(&camera) != 0; }
 
 private:
     dynamic_array<FlareRecord> m_Records;
@@ -60,6 +71,17 @@ FlareManager& GetFlareManager();
 // One fade step towards the target: up by speed x dt (at most 1), down by half that (at least
 // 0).
 float StepFlareFade(float fade, float target, float fadeSpeed, float deltaTime);
+
+// The four vertices of each element of the flare (in order) for a source at camera-space point
+// p with the given brightness and colour; fogFactor is the fog at the source's depth (used when
+// the flare uses fog). inset is the half-texel size. Returns the number of vertices written.
+int WriteFlareVertices(const Flare& flare, const Vector3f& p, float brightness, const ColorRGBAf& sourceColor,
+                       float fogFactor, bool linear, const Vector2f& inset, FlareVertex* out);
+
+// Draws the camera's visible flares (fade above 0, flare resolved) as quads from the device's
+// dynamic buffer, one draw per flare, the view matrix identity meanwhile. Returns the number of
+// flares drawn.
+int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera);
 
 // Texture rectangle of image index in the given layout, inset by the half-texel size: 0 one
 // large and four small images, 1 one large, two medium and eight small, n >= 2 a grid of

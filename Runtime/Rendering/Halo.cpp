@@ -2,12 +2,21 @@
 
 #include <cmath>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -63,6 +72,40 @@ int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& wor
     return written;
 }
 
+int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera,
+              uint32_t cullingMask)
+{
+    const int n = count < kMaxHalos ? count : kMaxHalos;
+    if (n <= 0)
+        return 0;
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    if (!vbo.GetChunk(sizeof(HaloVertex), uint32_t(n * kHaloVertexCount), 0, kPrimitiveTriangleStrip, &vertices,
+                      &indices))
+        return 0;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    // Every device of this player takes vertex colours in RGBA order.
+    const bool swapRedBlue = false;
+    const int written = WriteHaloVertices(entries, n, worldToCamera, cullingMask, linear, swapRedBlue,
+                                          static_cast<HaloVertex*>(vertices));
+    vbo.ReleaseChunk(uint32_t(written * kHaloVertexCount), 0);
+    if (written == 0)
+        return 0;
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    device.SetViewMatrix(Matrix4x4f::identity);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    channels.Bind(kShaderChannelTexCoord0, 2);
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    vbo.DrawChunk(channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+    return written;
+}
+
 // --- HaloManager ---
 
 HaloManager::HaloManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Entries(label) {}
@@ -99,6 +142,17 @@ void HaloManager::RemoveHalo(int handle)
             m_Entries.erase(m_Entries.begin() + i);
             return;
         }
+}
+
+void HaloManager::RenderHalos(const CullResults& cull)
+{
+    if (m_Entries.empty() || cull.replacementShaderID != 0)
+        return;
+    Camera* camera = GetRenderManager().GetCurrentCamera();
+    if (camera == nullptr)
+        return;
+    DrawHalos(GetGfxDevice(), m_Entries.data(), int(m_Entries.size()), camera->GetWorldToCameraMatrix(),
+              camera->GetCullingMask());
 }
 
 template<class TransferFunction> void HaloManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }

@@ -11,6 +11,8 @@
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 
 class Matrix4x4f;
+class GfxDevice;
+class CullResults;
 
 struct HaloEntry
 {
@@ -42,6 +44,12 @@ enum
 int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask,
                       bool linear, bool swapRedBlue, HaloVertex* out);
 
+// Draws the halos the camera shows as one triangle strip from the device's dynamic buffer, with
+// the view matrix set to identity (the vertices are in camera space) and the view and world
+// matrices restored afterwards. Returns the number of halos drawn (0: nothing, no draw call).
+int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera,
+              uint32_t cullingMask);
+
 class HaloManager : public LevelGameManager
 {
     REGISTER_SEALED_CLASS(HaloManager, LevelGameManager)
@@ -58,6 +66,9 @@ public:
     // Removes the first entry with the handle, keeping the order of the others.
     void RemoveHalo(int handle);
     const dynamic_array<HaloEntry>& GetEntries() const { return m_Entries; }
+    // The camera renderable: the render manager's current camera's halos, unless the cull
+    // draws with a replacement shader.
+    void RenderHalos(const CullResults& cull);
 
 private:
     dynamic_array<HaloEntry> m_Entries;

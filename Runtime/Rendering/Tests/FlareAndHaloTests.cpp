@@ -1,7 +1,9 @@
 // Lens flares (fade steps, the occlusion ray, image rectangles, the stored asset) and halos
 // (entry handles, the strip a camera draws).
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Rendering/Flare.h"
@@ -242,4 +244,67 @@ TEST(HaloEntries, ACameraDrawsTheHalosInFrontOfItFadingInTheLastSize)
     HaloVertex vertices[kHaloVertexCount];
     ASSERT_EQ(WriteHaloVertices(&swapped, 1, Matrix4x4f::identity, 1u, false, true, vertices), 1);
     EXPECT_EQ(vertices[0].color, ColorRGBA32(30, 20, 10, 255));
+}
+
+TEST(HaloDrawing, TheVisibleHalosAreOneStripDrawnInCameraSpace)
+{
+    GetGraphicsCaps().ResetToDefaults();
+    RecordingGfxDevice device;
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(0, 0, -10));
+    device.SetViewMatrix(view);
+    HaloEntry entries[3];
+    entries[0].position = Vector3f(0, 0, 0);    // depth -10: drawn
+    entries[1].position = Vector3f(0, 0, 9.5f); // depth -0.5: too near
+    entries[2].position = Vector3f(1, 0, 0);
+    entries[2].layerMask = 4; // another layer
+    EXPECT_EQ(DrawHalos(device, entries, 3, view, 1u), 1);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.topology, kPrimitiveTriangleStrip);
+    EXPECT_EQ(device.draws[0].range.vertexCount, uint32_t(kHaloVertexCount));
+    HaloVertex first;
+    std::memcpy(&first, device.draws[0].firstVertex.data(), sizeof(first));
+    EXPECT_NEAR(first.position.z, -10.0f + 0.333f, 1e-5f);
+    EXPECT_EQ(device.GetViewMatrix().GetPosition(), Vector3f(0, 0, -10)); // restored
+
+    EXPECT_EQ(DrawHalos(device, entries + 1, 2, view, 1u), 0);
+    EXPECT_EQ(device.draws.size(), 1u); // nothing visible: no draw
+}
+
+TEST(FlareDrawing, ElementsAreQuadsAlongTheLineThroughTheScreenCentre)
+{
+    RenderingTests::EnsureRenderingClassesRegistered();
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    flare->SetUseFog(false);
+    FlareElement second;
+    second.m_Position = 1.0f; // at the screen centre
+    second.m_UseLightColor = false;
+    second.m_Fade = false; // ignored without the light colour: still scaled by the brightness
+    second.m_Zoom = false;
+    second.m_Color = ColorRGBAf(1, 1, 1, 1);
+    flare->GetElements().push_back(second);
+
+    FlareVertex vertices[8];
+    const Vector3f p(2, 0, 10);
+    ASSERT_EQ(WriteFlareVertices(*flare, p, 0.5f, ColorRGBAf(1, 0.5f, 0, 1), 0.9f, false, Vector2f(0, 0), vertices), 8);
+    // First element: at the source, size 0.5 x 10 x 0.01 zoomed by the brightness.
+    const float s = 0.5f * 10.0f * 0.01f * 0.5f;
+    EXPECT_NEAR(vertices[0].position.x, 2.0f - s, 1e-6f);
+    EXPECT_NEAR(vertices[0].position.y, -s, 1e-6f);
+    EXPECT_EQ(vertices[0].position.z, 10.0f);
+    const float gamma = LinearToGammaSpace(0.5f);
+    EXPECT_EQ(vertices[0].color, ColorRGBA32(ColorRGBAf(gamma, 0.5f * gamma, 0, 0)));
+    EXPECT_EQ(vertices[0].u, 1.0f); // layout 0, image 0: u 0..1, v flipped from 0..0.5
+    EXPECT_EQ(vertices[0].v, 1.0f);
+    EXPECT_EQ(vertices[2].v, 0.5f);
+    // Second element: at the centre, unzoomed, brightness-scaled white.
+    EXPECT_NEAR(vertices[4].position.x, -0.05f, 1e-6f);
+    EXPECT_EQ(vertices[4].color, ColorRGBA32(ColorRGBAf(gamma, gamma, gamma, gamma)));
+
+    // With fog the brightness drops by the fog factor.
+    flare->SetUseFog(true);
+    WriteFlareVertices(*flare, p, 0.5f, ColorRGBAf(1, 1, 1, 1), 0.5f, false, Vector2f(0, 0), vertices);
+    EXPECT_EQ(vertices[4].color.r, ColorRGBA32(ColorRGBAf(LinearToGammaSpace(0.25f), 0, 0, 0)).r);
+    DestroySingleObject(flare);
 }
