@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/gles/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/gles/GLESFunctions.h"
 #include "Runtime/GfxDevice/gles/GLESLibraries.h"
+#include "Runtime/GfxDevice/gles/GLESSkinning.h"
 
 namespace
 {
@@ -78,6 +79,7 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    ReleaseSkinningProgramsGLES();
     ReleaseSharedBuffers();
     ClearFixedFunctionCachesGLES();
     m_State.constantBuffers.Release();
