@@ -160,9 +160,11 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
         GpuProgramBackEnds& backEnds = GetGpuProgramBackEnds();
         switch (family)
         {
-            case kFamilyGLSL:
+            case kFamilyGLSL: program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr; break;
             case kFamilyGLES3:
-            case kFamilyGLES: program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr; break;
+            case kFamilyGLES:
+                program = backEnds.createOpenGLES ? backEnds.createOpenGLES(source, output) : nullptr;
+                break;
             case kFamilyD3D9: program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr; break;
             default: program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr; break;
         }

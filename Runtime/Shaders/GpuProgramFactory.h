@@ -25,6 +25,7 @@ struct GpuProgramCreation
 struct GpuProgramBackEnds
 {
     GpuProgram* (*createOpenGL)(const char* source, GpuProgramCreation& output) = nullptr;
+    GpuProgram* (*createOpenGLES)(const char* source, GpuProgramCreation& output) = nullptr; // "!!GLES", "!!GLES3"
     GpuProgram* (*createD3D9)(const char* source, GpuProgramCreation& output) = nullptr;
     GpuProgram* (*createD3D11)(const char* source, GpuProgramCreation& output) = nullptr;
 };

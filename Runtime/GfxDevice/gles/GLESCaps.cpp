@@ -5,6 +5,7 @@
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/gles/GLESPrograms.h"
 #include "Runtime/GfxDevice/gles/GLESTextureFormats.h"
 
 namespace
@@ -372,6 +373,9 @@ void InitGLESCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, GLESProcLookup
         InitGLES20Caps(caps, gles, lookup);
     else
         InitGLES30Caps(caps, gles, lookup);
+    // Linked programs are kept on disk at ES 3.0, and at ES 2.0 where the driver can hand them out.
+    if (renderer != kGfxRendererOpenGLES20 || QueryGLESExtension("GL_OES_get_program_binary"))
+        gles.hasProgramBinary = InitShaderBinaryCacheGLES(std::string());
     InitGLESFormatCaps(renderer, caps, gles);
 }
 

@@ -7,8 +7,10 @@
 #include "Runtime/GfxDevice/gles/GLESBuffers.h"
 #include "Runtime/GfxDevice/gles/GLESCallFilter.h"
 #include "Runtime/GfxDevice/gles/GLESCaps.h"
+#include "Runtime/GfxDevice/gles/GLESFixedFunction.h"
 #include "Runtime/GfxDevice/gles/GLESFunctions.h"
 #include "Runtime/GfxDevice/gles/GLESLibraries.h"
+#include "Runtime/GfxDevice/gles/GLESSkinning.h"
 
 namespace
 {
@@ -41,10 +43,15 @@ GLenum TranslateBlendOperation(int operation)
 {
     return Translate(kGLESBlendOperations, operation, kGLESUnsupportedBlendOperation);
 }
+
+GfxDeviceGLES* s_ActiveGLESDevice = nullptr;
 }
+
+GfxDeviceGLES* GetActiveGLESDevice() { return s_ActiveGLESDevice; }
 
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
 {
+    s_ActiveGLESDevice = this;
     m_Renderer = renderer;
     InitBackBuffer();
     GfxDepthState noDepth;
@@ -72,12 +79,19 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    ReleaseSkinningProgramsGLES();
     ReleaseSharedBuffers();
+    ClearFixedFunctionCachesGLES();
+    m_State.constantBuffers.Release();
+    m_Declarations.Clear();
+    ForgetProgramGLES(0);
     DeleteDynamicVBO();
     BufferManagerGLES::Get().ReleaseAll();
     // The framebuffers and textures die with the context.
     m_Framebuffers.clear();
     ShutdownEGLContext();
+    if (s_ActiveGLESDevice == this)
+        s_ActiveGLESDevice = nullptr;
 }
 
 void GfxDeviceGLES::ResetDeviceState()
@@ -88,7 +102,14 @@ void GfxDeviceGLES::ResetDeviceState()
     {
         s.unitTexture[unit] = GLuint(-1);
         s.unitTarget[unit] = 0;
+        std::fill(s.unitEnvColor[unit], s.unitEnvColor[unit] + 4, 0.0f);
+        std::fill(s.unitScaleOffset[unit], s.unitScaleOffset[unit] + 4, 1000000.0f);
+        s.unitColorCombiner[unit] = s.unitAlphaCombiner[unit] = 0xFFFFFFFFu;
     }
+    s.userProgram = nullptr;
+    s.userParameters = nullptr;
+    s.matrixOwner = nullptr;
+    ForgetProgramGLES(0);
     s.activeUnit = 0;
     s.unitsInUse = 0;
     s.lighting = false;

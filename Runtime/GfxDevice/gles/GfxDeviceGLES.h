@@ -3,12 +3,19 @@
 // EGL context (GLESLibraries.h). Every ES call goes through the function table (GLESFunctions.h);
 // every cached API state lives in DeviceStateGLES so that only changes reach the driver.
 //
-// What the device does not do yet keeps the null device's answers (it derives from it): GLSL
-// programs and drawing, fixed-function emulation, sparse textures, compute.
+// What the device does not do yet keeps the null device's answers (it derives from it): sparse
+// textures, compute, GPU skinning.
 #include <cstring>
 #include <map>
+#include <vector>
+#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/gles/GLESDefines.h"
+
+class GlslGpuProgramGLES;
+class GpuProgramParameters;
+struct BuiltinMatrixParamIndices;
+struct FixedFunctionStateGLES;
 
 // Ordering of descriptions by their bytes, so that equal descriptions share one state object.
 template<typename T> struct GLESDescriptionLess
@@ -74,6 +81,52 @@ struct GLESTargetKey
     bool operator==(const GLESTargetKey& other) const { return !(*this < other) && !(other < *this); }
 };
 
+// Uniform buffers that carry program constants at ES 3.0, one per distinct (id, size), each with
+// its CPU copy; only changed copies are uploaded before a draw.
+class ConstantBuffersGLES
+{
+public:
+    struct Entry
+    {
+        uint32_t key; // id in the low 16 bits, size in the high 16 bits
+        std::vector<uint8_t> data;
+        GLuint buffer;
+        int binding; // -1: none
+        bool dirty;
+    };
+    void SetInfo(int id, int size);
+    // The entry's index after recording its binding (when not negative); -1 when absent.
+    int FindAndBind(int id, int binding, int size);
+    void Write(int index, size_t offset, const void* data, size_t size);
+    void Flush();
+    void ResetBindings();
+    void Release();
+    const std::vector<Entry>& Entries() const { return m_Entries; }
+
+private:
+    std::vector<Entry> m_Entries;
+};
+
+// What CreateTextureCombiners hands out: the pass's stages (RuntimeTextureStage records).
+struct TextureCombinersGLES
+{
+    int stageCount = 0;
+    const void* stages = nullptr;
+};
+
+// A combiner stage's texture as the main thread resolved it.
+struct TextureCombinerBindingGLES
+{
+    TextureID texture = 0;
+    float mipBias = 0.0f;
+    int32_t dimension = 0; // low 4 bits
+};
+
+struct VertexDeclarationGLES
+{
+    VertexChannelsLayout layout;
+};
+
 struct DeviceStateGLES
 {
     Matrix4x4f world, view, projection, worldView;
@@ -110,6 +163,22 @@ struct DeviceStateGLES
     float color[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
     int32_t lightTypes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     int lightCount = 0;
+
+    // Per texture unit of the fixed-function stages: constant colour, scale and offset, combiners.
+    float unitEnvColor[32][4] = {};
+    float unitScaleOffset[32][4] = {};
+    uint32_t unitColorCombiner[32] = {};
+    uint32_t unitAlphaCombiner[32] = {};
+
+    // The user program of the current pass, its parameters and a copy of their values.
+    GlslGpuProgramGLES* userProgram = nullptr;
+    const GpuProgramParameters* userParameters = nullptr;
+    std::vector<uint8_t> userValues;
+    // The built-in matrices of the program in use and the parameters that own them.
+    const GpuProgramParameters* matrixOwner = nullptr;
+    ConstantBuffersGLES constantBuffers;
+    // Whether the last draw fed the colour input from the mesh's colours.
+    bool drawHasVertexColor = true;
 };
 
 class GfxDeviceGLES : public NullGfxDevice
@@ -182,6 +251,8 @@ public:
 
     // Fixed-function values (kept for the draw; the emulation programs are not built yet).
     void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void SetAmbient(const float ambient[4]) override;
     void SetMaterial(const GfxMaterialParams& params) override;
     void SetColor(const float color[4]) override;
     void SetLight(int light, const GfxVertexLight& data) override;
@@ -200,6 +271,19 @@ public:
     void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
     void DeleteVertexBuffer(VertexBuffer* buffer) override;
 
+    // Skinning on the GPU at ES 3.0: bone poses in a uniform array, a uniform buffer or a float
+    // texture; transform feedback writes the skinned position, normal and tangent. skinData holds
+    // the CPU kernels' influence records (a bone index, {weight0, weight1, index0, index1} or
+    // {4 weights, 4 indices}); the source stream is packed position, normal, tangent as the
+    // channel mask says (bits 0, 1 and 7). Flag bit 0 runs every queued job.
+    GpuSkinningBuffer* CreateGpuSkinningBuffer() override;
+    void DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer) override;
+    void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) override;
+    void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t flags) override;
+    // Forgets what unit 0 holds after another user bound a texture there.
+    void ForgetTextureUnit(int unit);
+
     // Frames and the context.
     void BeginFrame() override;
     void EndFrame() override;
@@ -211,7 +295,33 @@ public:
     void ReleaseThreadOwnership() override;
     bool ActivateDisplay(int) override { return true; }
     bool SetDisplayTarget(int displayIndex) override;
-    void BeforeDrawCall() override { CommitRenderTarget(); }
+
+    // Programs, constant buffers and drawing.
+    void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
+    // Takes the vertex stage's program (an ES GLSL program, else none) with a copy of its packed
+    // values (GpuProgramParameters::PrepareValues) and applies it.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount]);
+    bool IsShaderActive(int) const override { return m_State.userProgram != nullptr; }
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetConstantBufferInfo(int name, int size) override { m_State.constantBuffers.SetInfo(name, size); }
+    // Creates the uniform buffers of the constant buffers discovery found in a program.
+    void RegisterConstantBuffers(const GpuProgramParameters& parameters);
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void* stages,
+                                                  const Tintral::PropertySheet* properties, bool hasPrimaryColor,
+                                                  bool specular) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureCombinerBindingGLES* bindings,
+                                       const float (*scaleOffsets)[4], const float (*colors)[4]);
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
+    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
+                     const ChannelAssigns& channels) override;
+    void BeforeDrawCall() override;
+    // The key of the fixed-function pass the state describes.
+    void BuildFixedFunctionState(FixedFunctionStateGLES& key) const;
 
     // Binds the pending render target, its viewport and scissor when not done since it changed.
     void CommitRenderTarget();
@@ -237,7 +347,18 @@ private:
     int UploadTextureFace(GLenum target, TextureDimension dim, int format, const uint8_t* data, int width, int height,
                           int depth, int mipCount, bool srgb);
 
+    void UploadBuiltinMatrices(uint32_t dirty);
+    void SetMatrixParam(const GpuProgramParameters& owner, int slot, const float* matrix, int rows);
+
+    class DeclarationCacheGLES : public VertexDeclarationCache
+    {
+    protected:
+        VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
+        void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+    };
+
     DeviceStateGLES m_State;
+    DeclarationCacheGLES m_Declarations;
     RenderSurfaceGLES m_BackBufferColorSurface;
     RenderSurfaceGLES m_BackBufferDepthSurface;
     GfxRenderTargetSetup m_Pending;
@@ -258,3 +379,17 @@ private:
 // Null, after saying why, when the libraries or the context cannot be had.
 GfxDevice* CreateGfxDeviceGLES20();
 GfxDevice* CreateGfxDeviceGLES30();
+
+// The ES device that exists (null when none): programs built outside the device's calls register
+// their constant buffers with it.
+GfxDeviceGLES* GetActiveGLESDevice();
+// Makes the API program current unless it already is; a change makes the next draw upload the
+// built-in matrices again.
+void UseProgramGLES(GLuint program);
+// The API program current as far as the device knows (0 after a reset).
+GLuint GetCurrentProgramGLES();
+// Forgets a program being deleted, and everything after InvalidateState.
+void ForgetProgramGLES(GLuint program);
+// Sets the attribute of a vertex component slot (0 position, 1 colour, 2 normal, 4-11 texture
+// coordinates, 12-27 generic attributes) when its location exists.
+void SetVertexAttributeGLES(int slot, int components, GLenum type, GLsizei stride, size_t offset);

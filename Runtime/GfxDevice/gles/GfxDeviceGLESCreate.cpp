@@ -5,8 +5,10 @@
 #include "Runtime/GfxDevice/gles/GLESCaps.h"
 #include "Runtime/GfxDevice/gles/GLESFunctions.h"
 #include "Runtime/GfxDevice/gles/GLESLibraries.h"
+#include "Runtime/GfxDevice/gles/GLESPrograms.h"
 #include "Runtime/GfxDevice/gles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/gles/GfxDeviceOpenGLES.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 
 namespace
 {
@@ -75,4 +77,8 @@ GfxDevice* CreateOpenGLESBackEnd(GfxDeviceRenderer renderer)
 }
 }
 
-void InstallGfxDeviceOpenGLES() { GetGfxBackEndCreators().createOpenGLES = &CreateOpenGLESBackEnd; }
+void InstallGfxDeviceOpenGLES()
+{
+    GetGfxBackEndCreators().createOpenGLES = &CreateOpenGLESBackEnd;
+    GetGpuProgramBackEnds().createOpenGLES = &CreateGpuProgramGLES;
+}
