@@ -54,16 +54,18 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalAnisotropicFilteringLimits(int forcedMin, int globalMax);
 
-        /// <summary>The width of the texture's pixels.</summary>
+        /// <summary>The width of the texture's pixels (only render textures can be given another width).</summary>
         public virtual int width
         {
             get { return Internal_GetWidth(this); }
+            set { throw new System.NotSupportedException("This texture's width cannot be set"); }
         }
 
-        /// <summary>The height of the texture's pixels.</summary>
+        /// <summary>The height of the texture's pixels (only render textures can be given another height).</summary>
         public virtual int height
         {
             get { return Internal_GetHeight(this); }
+            set { throw new System.NotSupportedException("This texture's height cannot be set"); }
         }
 
         /// <summary>How the texture is filtered.</summary>

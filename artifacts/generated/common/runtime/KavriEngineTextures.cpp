@@ -1,7 +1,8 @@
-// KavriEngine.Texture and KavriEngine.Texture2D: the global texture settings, sizes and sampling
-// settings of every texture; a 2D texture's creation, its pixels read and written one at a time,
-// by block or all at once, loading, resizing, compression, packing, screen reads, encoding and
-// its upload. The pixel-level calls need a readable texture.
+// KavriEngine.Texture, KavriEngine.Texture2D and KavriEngine.RenderTexture: the global texture settings, sizes and
+// sampling settings of every texture; a 2D texture's creation, its pixels read and written one at a time, by block or
+// all at once, loading, resizing, compression, packing, screen reads, encoding and its upload. The pixel-level calls
+// need a readable texture. Render textures: their settings, the temporary pool, device creation, the active target and
+// the buffers scripts pass on.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
@@ -24,7 +26,10 @@
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/Mono/ScriptingStringToProperty.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureAtlas.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -334,5 +339,215 @@ MonoArray* Texture2D_CUSTOM_EncodeToJPG(MonoObject* self, int quality)
     Texture2D& texture = ReadableTexture2DSelf(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     return texture.EncodeToJPG(bytes, std::clamp(quality, 0, 100)) ? BytesToManaged(bytes) : nullptr;
+}
+
+// --- RenderTexture ---
+RenderTexture& RenderTextureSelf(MonoObject* self) { return ScriptingSelf<RenderTexture>(self); }
+
+// Depth bits to a depth format: none, 16-bit, or 24-bit with stencil; and back.
+int DepthFormatFromBits(int bits) { return bits <= 0 ? 0 : (bits <= 16 ? 1 : 2); }
+int DepthBitsFromFormat(int format) { return format == 0 ? 0 : (format == 1 ? 16 : 24); }
+
+// The record managed RenderBuffer is laid out as.
+struct ScriptingRenderBuffer
+{
+    int32_t renderTextureInstanceID;
+    RenderSurfaceBase* surface;
+};
+
+// The size and formats are set afterwards through the setters.
+void RenderTexture_CUSTOM_Internal_CreateRenderTexture(MonoObject* self)
+{
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture), 0, kMemBaseObject, kCreationDefault));
+    texture->SetCreatedFromScript(true);
+    texture->Reset();
+    ConnectScriptingWrapperToObject(self, texture);
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+MonoObject* RenderTexture_CUSTOM_GetTemporary(int width, int height, int depthBits, int format, int readWrite,
+                                              int antiAliasing)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    if (pool == nullptr)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(pool->GetTempBuffer(width, height, DepthFormatFromBits(depthBits), format,
+                                                              kTempBufferFromScript, readWrite, antiAliasing));
+}
+
+void RenderTexture_CUSTOM_ReleaseTemporary(MonoObject* texture)
+{
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->ReleaseTempBuffer(ScriptingObjectArgument<RenderTexture>(texture));
+}
+
+int RenderTexture_CUSTOM_Internal_GetWidth(MonoObject* self) { return RenderTextureSelf(self).GetWidth(); }
+void RenderTexture_CUSTOM_Internal_SetWidth(MonoObject* self, int width) { RenderTextureSelf(self).SetWidth(width); }
+int RenderTexture_CUSTOM_Internal_GetHeight(MonoObject* self) { return RenderTextureSelf(self).GetHeight(); }
+void RenderTexture_CUSTOM_Internal_SetHeight(MonoObject* self, int height)
+{
+    RenderTextureSelf(self).SetHeight(height);
+}
+
+void RenderTexture_CUSTOM_Internal_SetSRGBReadWrite(MonoObject* self, bool sRGB)
+{
+    RenderTextureSelf(self).SetSRGBReadWrite(sRGB);
+}
+
+bool RenderTexture_Get_Custom_PropSRGB(MonoObject* self) { return RenderTextureSelf(self).GetSRGBReadWrite(); }
+int RenderTexture_Get_Custom_PropDepth(MonoObject* self)
+{
+    return DepthBitsFromFormat(RenderTextureSelf(self).GetDepthFormat());
+}
+
+void RenderTexture_Set_Custom_PropDepth(MonoObject* self, int bits)
+{
+    RenderTextureSelf(self).SetDepthFormat(DepthFormatFromBits(bits));
+}
+
+// 0 counts as a power of two here.
+bool RenderTexture_Get_Custom_PropIsPowerOfTwo(MonoObject* self)
+{
+    const RenderTexture& texture = RenderTextureSelf(self);
+    const int width = texture.GetWidth();
+    const int height = texture.GetHeight();
+    return (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+}
+
+void RenderTexture_Set_Custom_PropIsPowerOfTwo(MonoObject*, bool) {}
+int RenderTexture_Get_Custom_PropFormat(MonoObject* self) { return RenderTextureSelf(self).GetColorFormat(); }
+void RenderTexture_Set_Custom_PropFormat(MonoObject* self, int format)
+{
+    RenderTextureSelf(self).SetColorFormat(format);
+}
+bool RenderTexture_Get_Custom_PropUseMipMap(MonoObject* self) { return RenderTextureSelf(self).GetMipMap(); }
+void RenderTexture_Set_Custom_PropUseMipMap(MonoObject* self, bool value) { RenderTextureSelf(self).SetMipMap(value); }
+bool RenderTexture_Get_Custom_PropGenerateMips(MonoObject* self) { return RenderTextureSelf(self).GetGenerateMips(); }
+
+void RenderTexture_Set_Custom_PropGenerateMips(MonoObject* self, bool value)
+{
+    RenderTextureSelf(self).SetGenerateMips(value);
+}
+
+bool RenderTexture_Get_Custom_PropIsCubemap(MonoObject* self)
+{
+    return RenderTextureSelf(self).GetDimension() == kTexDimCube;
+}
+
+void RenderTexture_Set_Custom_PropIsCubemap(MonoObject* self, bool value)
+{
+    RenderTextureSelf(self).SetDimension(value ? kTexDimCube : kTexDim2D);
+}
+
+bool RenderTexture_Get_Custom_PropIsVolume(MonoObject* self)
+{
+    return RenderTextureSelf(self).GetDimension() == kTexDim3D;
+}
+
+void RenderTexture_Set_Custom_PropIsVolume(MonoObject* self, bool value)
+{
+    RenderTextureSelf(self).SetDimension(value ? kTexDim3D : kTexDim2D);
+}
+
+int RenderTexture_Get_Custom_PropVolumeDepth(MonoObject* self) { return RenderTextureSelf(self).GetVolumeDepth(); }
+void RenderTexture_Set_Custom_PropVolumeDepth(MonoObject* self, int value)
+{
+    RenderTextureSelf(self).SetVolumeDepth(value);
+}
+int RenderTexture_Get_Custom_PropAntiAliasing(MonoObject* self) { return RenderTextureSelf(self).GetAntiAliasing(); }
+void RenderTexture_Set_Custom_PropAntiAliasing(MonoObject* self, int value)
+{
+    RenderTextureSelf(self).SetAntiAliasing(value);
+}
+bool RenderTexture_Get_Custom_PropEnableRandomWrite(MonoObject* self)
+{
+    return RenderTextureSelf(self).GetEnableRandomWrite();
+}
+
+void RenderTexture_Set_Custom_PropEnableRandomWrite(MonoObject* self, bool value)
+{
+    RenderTextureSelf(self).SetEnableRandomWrite(value);
+}
+
+// Device work needs a device; before graphics start-up nothing is created.
+bool CreateOnDevice(RenderTexture& texture) { return IsGfxDevice() && texture.Create(); }
+
+bool RenderTexture_CUSTOM_INTERNAL_CALL_Create(MonoObject* self) { return CreateOnDevice(RenderTextureSelf(self)); }
+void RenderTexture_CUSTOM_INTERNAL_CALL_Release(MonoObject* self) { RenderTextureSelf(self).Release(); }
+bool RenderTexture_CUSTOM_INTERNAL_CALL_IsCreated(MonoObject* self) { return RenderTextureSelf(self).IsCreated(); }
+void RenderTexture_CUSTOM_INTERNAL_CALL_DiscardContents(MonoObject* self) { RenderTextureSelf(self).DiscardContents(); }
+
+void RenderTexture_CUSTOM_DiscardContents(MonoObject* self, bool color, bool depth)
+{
+    RenderTextureSelf(self).DiscardContents(color, depth);
+}
+
+void RenderTexture_CUSTOM_INTERNAL_CALL_MarkRestoreExpected(MonoObject* self)
+{
+    RenderTexture& texture = RenderTextureSelf(self);
+    if (IsGfxDevice())
+        texture.MarkRestoreExpected();
+}
+
+// A null texture gives (0, null); otherwise the texture is created first.
+void WriteRenderBuffer(MonoObject* self, ScriptingRenderBuffer& buffer, bool depth)
+{
+    buffer = ScriptingRenderBuffer{0, nullptr};
+    RenderTexture* texture = ScriptingObjectArgument<RenderTexture>(self);
+    if (texture == nullptr)
+        return;
+    buffer.renderTextureInstanceID = texture->GetInstanceID();
+    CreateOnDevice(*texture);
+    buffer.surface = depth ? texture->GetDepthSurfaceHandle().object : texture->GetColorSurfaceHandle().object;
+}
+
+void RenderTexture_CUSTOM_GetColorBuffer(MonoObject* self, ScriptingRenderBuffer& buffer)
+{
+    WriteRenderBuffer(self, buffer, false);
+}
+
+void RenderTexture_CUSTOM_GetDepthBuffer(MonoObject* self, ScriptingRenderBuffer& buffer)
+{
+    WriteRenderBuffer(self, buffer, true);
+}
+
+void RenderTexture_CUSTOM_SetGlobalShaderProperty(MonoObject* self, ICallString name)
+{
+    RenderTextureSelf(self).SetGlobalProperty(ScriptingStringToProperty(name));
+}
+
+MonoObject* RenderTexture_Get_Custom_PropActive() { return Scripting::ScriptingWrapperFor(RenderTexture::GetActive()); }
+
+// Null selects the back buffer; the device's sRGB writing follows the new target.
+void RenderTexture_Set_Custom_PropActive(MonoObject* texture)
+{
+    if (!IsGfxDevice())
+        return;
+    RenderTexture* native = ScriptingObjectArgument<RenderTexture>(texture);
+    RenderTexture::SetActive(native, 0, -1, 0);
+    RenderTexture::FindAndSetSRGBWrite(native);
+}
+
+bool RenderTexture_Get_Custom_PropEnabled() { return RenderTexture::IsEnabled(); }
+void RenderTexture_Set_Custom_PropEnabled(bool value) { RenderTexture::SetEnabled(value); }
+
+// Half a texel on devices that place texel centres there; zero (null accepted) elsewhere.
+void RenderTexture_CUSTOM_Internal_GetTexelOffset(MonoObject* texture, Vector2f& output)
+{
+    if (!IsGfxDevice() || !GetGfxDevice().UsesHalfTexelOffset())
+    {
+        output = Vector2f(0.0f, 0.0f);
+        return;
+    }
+    const RenderTexture& native = RenderTextureSelf(texture);
+    output = Vector2f(float(double(native.GetTexelSizeX()) * 0.5), float(double(native.GetTexelSizeY()) * 0.5));
+}
+
+// Null asks about the back buffer, which needs a device.
+bool RenderTexture_CUSTOM_SupportsStencil(MonoObject* texture)
+{
+    const RenderTexture* native = ScriptingObjectArgument<RenderTexture>(texture);
+    return (native != nullptr || IsGfxDevice()) && RenderTexture::SupportsStencil(native);
 }
 } // namespace
