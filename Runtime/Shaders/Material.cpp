@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
 using Tintral::FastPropertyName;
@@ -121,6 +122,78 @@ void Material::SetShader(Shader* shader)
     m_Shader = shader;
     if (shader != nullptr)
         BuildProperties();
+}
+
+// Creation from code.
+
+Material* Material::CreateMaterial(Shader* shader, int hideFlags)
+{
+    Material* material = static_cast<Material*>(Object::Produce(ClassID(Material)));
+    material->Reset();
+    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    material->SetHideFlags(hideFlags);
+    if (shader != nullptr)
+        material->SetName(shader->GetName());
+    material->m_Shader = shader;
+    material->BuildProperties();
+    return material;
+}
+
+Material* Material::CreateMaterial(const Material& source, int hideFlags)
+{
+    Material* material = static_cast<Material*>(Object::Produce(ClassID(Material)));
+    material->Reset();
+    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    material->SetHideFlags(hideFlags);
+    material->SetName(source.GetName());
+    material->m_Shader = source.m_Shader;
+    material->m_SavedProperties.AddMissingPropertiesFrom(source.m_SavedProperties);
+    material->BuildProperties();
+    return material;
+}
+
+Material* Material::CreateMaterial(const char* shaderText, int hideFlags)
+{
+    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    shader->Reset();
+    shader->SetHideFlags(hideFlags);
+    // Awaking parses the text (once: its problems are logged once).
+    shader->SetScriptDontDirty(KavriStr(shaderText));
+    shader->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return CreateMaterial(shader, hideFlags);
+}
+
+int Material::GetPassCount() const
+{
+    const RuntimeShader* runtime = GetRuntimeShader();
+    if (runtime == nullptr || runtime->activeSubShader < 0 ||
+        size_t(runtime->activeSubShader) >= runtime->subShaders.size())
+        return 0;
+    return int(runtime->subShaders[size_t(runtime->activeSubShader)].passes.size());
+}
+
+int Material::GetTag(int tagID, bool currentSubShaderOnly) const
+{
+    const Shader* shader = GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+        return -1;
+    for (size_t i = 0; i < runtime->subShaders.size(); ++i)
+    {
+        if (currentSubShaderOnly && int(i) != runtime->activeSubShader)
+            continue;
+        const ShaderTagMap& tags = runtime->subShaders[i].tags;
+        const auto found = tags.find(tagID);
+        if (found != tags.end())
+            return found->second;
+    }
+    return -1;
+}
+
+std::string Material::GetTag(const char* tag, bool currentSubShaderOnly, const std::string& defaultValue) const
+{
+    const int value = GetTag(GetShaderTagID(tag), currentSubShaderOnly);
+    return value < 0 ? defaultValue : GetShaderTagName(value);
 }
 
 int Material::GetActualRenderQueue() const
@@ -429,6 +502,18 @@ void Material::SetShaderKeywords(const char* text)
     ShaderKeywordSet set;
     ShaderKeywordSetFromString(text, set);
     SetShaderKeywords(set);
+}
+
+void Material::GetShaderKeywordNames(std::vector<KavriStr>& names) const
+{
+    GetShaderKeywordSetNames(m_ShaderKeywordSet, names);
+}
+
+void Material::SetShaderKeywordNames(const std::vector<KavriStr>& names)
+{
+    KavriStr text;
+    ShaderKeywordNamesToString(names, text);
+    SetShaderKeywords(text.c_str());
 }
 
 // Hashes.

@@ -34,6 +34,14 @@ public:
     Material(MemLabelId label, ObjectCreationMode mode);
     ~Material() override;
 
+    // New materials made from code (a fresh instance ID, reset and awoken as created from
+    // code), named after their shader: for a shader; a copy of another material's shader and
+    // stored values (not its keywords, queue or flags); or for a new shader made from text (a
+    // text that does not build gives the error shader).
+    static Material* CreateMaterial(Shader* shader, int hideFlags);
+    static Material* CreateMaterial(const Material& source, int hideFlags);
+    static Material* CreateMaterial(const char* shaderText, int hideFlags);
+
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     void MainThreadCleanup() override;
@@ -47,6 +55,13 @@ public:
     const RuntimeShader* GetRuntimeShader() const;
     // A shader rebuilds the runtime sheet; null only clears the reference.
     void SetShader(Shader* shader);
+
+    // The passes of the active sub-shader of the runtime shader drawn with.
+    int GetPassCount() const;
+    // The value of a sub-shader tag: of the active sub-shader only, or of the first sub-shader
+    // in order that has it; -1 (the default text) when none has it or there is no shader.
+    int GetTag(int tagID, bool currentSubShaderOnly) const;
+    std::string GetTag(const char* tag, bool currentSubShaderOnly, const std::string& defaultValue) const;
 
     int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
@@ -93,6 +108,9 @@ public:
     bool IsKeywordEnabled(const char* name) const;
     void SetShaderKeywords(const ShaderKeywordSet& set);
     void SetShaderKeywords(const char* text);
+    // The keywords as sorted names; setting them replaces the set (empty names are skipped).
+    void GetShaderKeywordNames(std::vector<KavriStr>& names) const;
+    void SetShaderKeywordNames(const std::vector<KavriStr>& names);
     const KavriStr& GetShaderKeywords() const { return m_ShaderKeywords; }
     const ShaderKeywordSet& GetShaderKeywordSet() const { return m_ShaderKeywordSet; }
 

@@ -5,6 +5,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -642,4 +644,10 @@ int RenderTexture::EstimateRenderTextureSize(int width, int height, int volumeDe
     const int depthBytes = depthFormat >= 0 && depthFormat <= kDepthFormat24 ? kDepthFormatBytes[depthFormat] : 0;
     size += int64_t(width) * height * depthBytes;
     return size > INT32_MAX ? INT32_MAX : int(size);
+}
+
+void RenderTexture::SetGlobalProperty(Tintral::FastPropertyName name)
+{
+    if (Tintral::PropertySheet* global = GetDefaultPassContext().properties)
+        global->SetTexture(name, this);
 }

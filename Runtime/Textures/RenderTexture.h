@@ -11,6 +11,7 @@
 #include <cstdint>
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Textures/Texture.h"
 
 struct GfxRenderTargetSetup;
@@ -177,6 +178,9 @@ public:
                           RenderTexture* texture, int mipLevel = 0, int face = -1, uint32_t flags = 0);
     static bool SetActive(RenderTexture* texture, const GfxRenderTargetSetup& setup, uint32_t flags = 0);
     static void FindAndSetSRGBWrite(const RenderTexture* texture);
+    // Makes the texture the value of a global shader texture property (the global pass
+    // context's sheet).
+    void SetGlobalProperty(Tintral::FastPropertyName name);
 
 private:
     bool CreateSurfaces();

@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace KavriEngine.Rendering
 {
     /// <summary>
@@ -88,5 +90,33 @@ namespace KavriEngine.Rendering
 
         /// <summary>Coefficient 8 of blue.</summary>
         public float shb8;
+
+        /// <summary>Sets every coefficient to zero.</summary>
+        public void Clear()
+        {
+            INTERNAL_CALL_ClearInternal(ref this);
+        }
+
+        /// <summary>Adds light of one colour from every direction.</summary>
+        public void AddAmbientLight(Color color)
+        {
+            INTERNAL_CALL_AddAmbientLightInternal(ref color, ref this);
+        }
+
+        /// <summary>Adds light of a colour and intensity arriving from direction (a unit vector; not normalised for you).</summary>
+        public void AddDirectionalLight(Vector3 direction, Color color, float intensity)
+        {
+            Color scaled = color * intensity;
+            INTERNAL_CALL_AddDirectionalLightInternal(ref direction, ref scaled, ref this);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_ClearInternal(ref SphericalHarmonicsL2 sh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_AddAmbientLightInternal(ref Color color, ref SphericalHarmonicsL2 sh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_AddDirectionalLightInternal(ref Vector3 direction, ref Color color, ref SphericalHarmonicsL2 sh);
     }
 }

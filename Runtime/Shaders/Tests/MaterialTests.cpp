@@ -289,3 +289,68 @@ TEST_F(MaterialFixture, LoadingWithAMissingShaderOrMisshapenValuesLogsTheMateria
     EXPECT_EQ(loaded->GetSavedProperties().m_Floats.at(FastPropertyName("_Cutoff")), 0.25f)
         << "stored values stay for when the shader returns";
 }
+
+TEST_F(MaterialFixture, MaterialsMadeFromCodeTakeTheShaderOrTheSourceOrANewShaderFromText)
+{
+    material->SetFloat(FastPropertyName("_Cutoff"), 0.75f);
+    material->EnableKeyword("MAT_KW_COPY");
+    material->SetCustomRenderQueue(10);
+
+    Material* forShader = Material::CreateMaterial(shader.get(), 0);
+    EXPECT_STREQ(forShader->GetName(), "Test/MaterialProps");
+    EXPECT_EQ(forShader->GetFloat(FastPropertyName("_Cutoff")), 0.25f) << "the shader's default";
+
+    Material* copy = Material::CreateMaterial(*material.get(), 0);
+    EXPECT_EQ(copy->GetShader(), shader.get());
+    EXPECT_EQ(copy->GetFloat(FastPropertyName("_Cutoff")), 0.75f) << "the source's stored value";
+    EXPECT_FALSE(copy->IsKeywordEnabled("MAT_KW_COPY")) << "keywords are not copied";
+    EXPECT_EQ(copy->GetCustomRenderQueue(), -1) << "nor the queue";
+
+    Material* fromText = Material::CreateMaterial(
+        "Shader \"Test/FromText\" { Properties { _Level (\"Level\", Float) = 3 } SubShader { Pass { } Pass { } } }", 0);
+    ASSERT_NE(fromText->GetShader(), nullptr);
+    EXPECT_STREQ(fromText->GetName(), "Test/FromText");
+    EXPECT_TRUE(fromText->GetShader()->IsSupported());
+    EXPECT_EQ(fromText->GetFloat(FastPropertyName("_Level")), 3.0f);
+    EXPECT_EQ(fromText->GetPassCount(), 2);
+
+    Shader* madeShader = fromText->GetShader();
+    for (Object* object : {static_cast<Object*>(forShader), static_cast<Object*>(copy), static_cast<Object*>(fromText),
+                           static_cast<Object*>(madeShader)})
+        DestroySingleObject(object);
+}
+
+TEST_F(MaterialFixture, TagsOfTheActiveOrTheFirstSubShaderThatHasThem)
+{
+    Scoped<Shader> twoSubShaders;
+    twoSubShaders->SetSourceText(R"(Shader "Test/Tags" {
+        SubShader { LOD 300 Tags { "RenderType" = "First" "OnlyFirst" = "Yes" } Pass { } }
+        SubShader { LOD 100 Tags { "RenderType" = "Second" } Pass { } Pass { } Pass { } }
+    })");
+    material->SetShader(twoSubShaders.get());
+    EXPECT_EQ(material->GetPassCount(), 1);
+    EXPECT_EQ(material->GetTag("RenderType", true, "none"), "First");
+    // Below the first sub-shader's level of detail the second is active.
+    twoSubShaders->SetMaximumLOD(200);
+    EXPECT_EQ(material->GetPassCount(), 3);
+    EXPECT_EQ(material->GetTag("RenderType", true, "none"), "Second");
+    EXPECT_EQ(material->GetTag("OnlyFirst", true, "none"), "none");
+    EXPECT_EQ(material->GetTag("RenderType", false, "none"), "First");
+    EXPECT_EQ(material->GetTag("OnlyFirst", false, "none"), "Yes");
+    EXPECT_EQ(material->GetTag("Missing", false, "none"), "none");
+
+    Scoped<Material> noShader;
+    EXPECT_EQ(noShader->GetTag("RenderType", false, "none"), "none") << "no shader has no tags";
+}
+
+TEST_F(MaterialFixture, KeywordNamesComeSortedAndReplaceTheSet)
+{
+    material->SetShaderKeywordNames({KavriStr("MAT_KW_Z"), KavriStr(""), KavriStr("MAT_KW_Y")});
+    EXPECT_EQ(material->GetShaderKeywords(), "MAT_KW_Y MAT_KW_Z");
+    std::vector<KavriStr> names;
+    material->GetShaderKeywordNames(names);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "MAT_KW_Y");
+    material->SetShaderKeywordNames({});
+    EXPECT_EQ(material->GetShaderKeywords(), "");
+}

@@ -8,6 +8,8 @@
 #include "Runtime/Foundation/Math/Random.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
@@ -881,3 +883,15 @@ TEST_F(BuiltinTexturesTest, AreMadeOnceAndBoundToTheDevice)
     EXPECT_EQ(0u, device.GetBuiltinParamValues().texEnvs[15].texture);
 }
 } // namespace
+
+TEST_F(RenderTextureNullDeviceTest, ATextureSetAsAGlobalPropertyIsTheGlobalSheetsValue)
+{
+    Tintral::PropertySheet* global = GetDefaultPassContext().properties;
+    ASSERT_NE(global, nullptr) << "the start-up list makes the global sheet";
+    RenderTexture& texture = *Make(64, 32);
+    const Tintral::FastPropertyName name("_RenderTextureGlobal");
+    texture.SetGlobalProperty(name);
+    const Tintral::TexEnv* environment = global->GetTexEnv(name);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->GetTexture(), &texture);
+}

@@ -32,3 +32,51 @@ namespace KavriBindingTests
         }
     }
 }
+
+namespace KavriBindingTests
+{
+    // The managed frames of Benchmarks/MaterialBindingBenchmark: every object's material colour
+    // and transform position set once per frame, by property name (material.color) or by a
+    // property ID looked up once, and each half alone for the split.
+    public static class MaterialBindingBenchmarkLoops
+    {
+        public static void ColorAndPosition(Material[] materials, Transform[] transforms, int frame)
+        {
+            for (int i = 0; i < materials.Length; ++i)
+            {
+                materials[i].color = new Color(i * 0.001f, frame * 0.001f, 0.5f, 1.0f);
+                transforms[i].position = new Vector3(i, frame, 0.0f);
+            }
+        }
+
+        public static void ColorByIDAndPosition(Material[] materials, Transform[] transforms, int frame)
+        {
+            int colorID = Shader.PropertyToID("_Color");
+            for (int i = 0; i < materials.Length; ++i)
+            {
+                materials[i].SetColor(colorID, new Color(i * 0.001f, frame * 0.001f, 0.5f, 1.0f));
+                transforms[i].position = new Vector3(i, frame, 0.0f);
+            }
+        }
+
+        public static void ColorOnly(Material[] materials, Transform[] transforms, int frame)
+        {
+            for (int i = 0; i < materials.Length; ++i)
+                materials[i].color = new Color(i * 0.001f, frame * 0.001f, 0.5f, 1.0f);
+        }
+
+        public static void PositionOnly(Material[] materials, Transform[] transforms, int frame)
+        {
+            for (int i = 0; i < transforms.Length; ++i)
+                transforms[i].position = new Vector3(i, frame, 0.0f);
+        }
+
+        public static int PropertyToIDOnly(Material[] materials, Transform[] transforms, int frame)
+        {
+            int sum = 0;
+            for (int i = 0; i < materials.Length; ++i)
+                sum += Shader.PropertyToID("_Color");
+            return sum;
+        }
+    }
+}

@@ -1,0 +1,385 @@
+// The graphics binding file: KavriEngine.Mesh and KavriEngine.CombineInstance (vertex and index
+// data to and from managed arrays under the readability rule, bounds, sub-meshes, combining,
+// skinning data and blend-shape names). The file's other classes join as their engine sides
+// exist.
+#include <cstdint>
+#include <cstring>
+#include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/Meshes/BlendShapes.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/MeshCombiner.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/PPtr.h"
+
+namespace
+{
+// --- Shared by the file's classes ---
+MonoClass* GraphicsCommonClass(MonoClass* CommonScriptingClasses::*member)
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? manager->GetCommonClasses().*member : nullptr;
+}
+
+template<class T> T* GraphicsArrayElements(MonoArray* array)
+{
+    return mono_array_length_safe_wrapper(array) == 0
+               ? nullptr
+               : static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T)));
+}
+
+// A new managed array of count elements of the class; elements copied from source when given.
+template<class T>
+MonoArray* NewGraphicsArray(MonoClass* CommonScriptingClasses::*member, size_t count, const T* source = nullptr)
+{
+    MonoArray* array = scripting_array_new(GraphicsCommonClass(member), count);
+    if (array != nullptr && source != nullptr && count > 0)
+        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(T)), source, count * sizeof(T));
+    return array;
+}
+
+// --- Mesh ---
+Mesh& MeshSelf(MonoObject* self) { return ScriptingSelf<Mesh>(self); }
+
+// The vertex and index data of a mesh that is not readable stay out of scripts' reach.
+bool CheckMeshAccess(const Mesh& mesh, const char* what)
+{
+    if (mesh.CanAccessFromScript())
+        return true;
+    ErrorString(Format("Not allowed to %s on mesh '%s'", what, mesh.GetName()));
+    return false;
+}
+
+// One element per vertex from a channel, or an empty array (not readable: logged; no channel).
+template<class T, class Extract>
+MonoArray* ChannelToManaged(MonoObject* self, MonoClass* CommonScriptingClasses::*member, int channel, const char* what,
+                            Extract extract)
+{
+    const Mesh& mesh = MeshSelf(self);
+    if (!CheckMeshAccess(mesh, what) || !mesh.HasChannel(channel))
+        return NewGraphicsArray<T>(member, 0);
+    MonoArray* array = NewGraphicsArray<T>(member, mesh.GetVertexCount());
+    if (array != nullptr && mesh.GetVertexCount() > 0)
+        extract(mesh, static_cast<T*>(scripting_array_element_ptr(array, 0, sizeof(T))));
+    return array;
+}
+
+void Mesh_CUSTOM_Internal_Create(MonoObject* self)
+{
+    Mesh* mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh), 0, kMemBaseObject, kCreationDefault));
+    mesh->Reset();
+    ConnectScriptingWrapperToObject(self, mesh);
+    mesh->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+void Mesh_CUSTOM_Clear(MonoObject* self, bool keepVertexLayout) { MeshSelf(self).Clear(keepVertexLayout); }
+bool Mesh_Get_Custom_PropIsReadable(MonoObject* self) { return MeshSelf(self).GetIsReadable(); }
+bool Mesh_Get_Custom_PropCanAccess(MonoObject* self) { return MeshSelf(self).CanAccessFromScript(); }
+
+MonoArray* Mesh_Get_Custom_PropVertices(MonoObject* self)
+{
+    return ChannelToManaged<Vector3f>(self, &CommonScriptingClasses::vector3, kShaderChannelVertex, "access vertices",
+                                      [](const Mesh& mesh, Vector3f* out) { mesh.ExtractVertexArray(out); });
+}
+
+MonoArray* Mesh_Get_Custom_PropNormals(MonoObject* self)
+{
+    return ChannelToManaged<Vector3f>(self, &CommonScriptingClasses::vector3, kShaderChannelNormal, "access normals",
+                                      [](const Mesh& mesh, Vector3f* out) { mesh.ExtractNormalArray(out); });
+}
+
+MonoArray* Mesh_Get_Custom_PropTangents(MonoObject* self)
+{
+    return ChannelToManaged<Vector4f>(self, &CommonScriptingClasses::vector4, kShaderChannelTangent, "access tangents",
+                                      [](const Mesh& mesh, Vector4f* out) { mesh.ExtractTangentArray(out); });
+}
+
+MonoArray* UvToManaged(MonoObject* self, int set, const char* what)
+{
+    return ChannelToManaged<Vector2f>(self, &CommonScriptingClasses::vector2, kShaderChannelTexCoord0 + set, what,
+                                      [set](const Mesh& mesh, Vector2f* out) { mesh.ExtractUvArray(set, &out->x, 2); });
+}
+
+MonoArray* Mesh_Get_Custom_PropUv(MonoObject* self) { return UvToManaged(self, 0, "access uv"); }
+MonoArray* Mesh_Get_Custom_PropUv2(MonoObject* self) { return UvToManaged(self, 1, "access uv2"); }
+MonoArray* Mesh_Get_Custom_PropUv3(MonoObject* self) { return UvToManaged(self, 2, "access uv3"); }
+MonoArray* Mesh_Get_Custom_PropUv4(MonoObject* self) { return UvToManaged(self, 3, "access uv4"); }
+
+MonoArray* Mesh_Get_Custom_PropColors(MonoObject* self)
+{
+    return ChannelToManaged<ColorRGBAf>(self, &CommonScriptingClasses::color, kShaderChannelColor, "access colors",
+                                        [](const Mesh& mesh, ColorRGBAf* out) { mesh.ExtractColorArray(out); });
+}
+
+MonoArray* Mesh_Get_Custom_PropColors32(MonoObject* self)
+{
+    return ChannelToManaged<ColorRGBA32>(self, &CommonScriptingClasses::color32, kShaderChannelColor, "access colors",
+                                         [](const Mesh& mesh, ColorRGBA32* out) { mesh.ExtractColorArray(out); });
+}
+
+// The setters hand the array (length 0 for null) to the engine, which owns the length rules.
+template<class T, class Set> void ChannelFromManaged(MonoObject* self, MonoArray* values, const char* what, Set set)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (CheckMeshAccess(mesh, what))
+        set(mesh, GraphicsArrayElements<T>(values), mono_array_length_safe_wrapper(values));
+}
+
+void Mesh_Set_Custom_PropVertices(MonoObject* self, MonoArray* values)
+{
+    ChannelFromManaged<Vector3f>(self, values, "access vertices",
+                                 [](Mesh& mesh, const Vector3f* v, size_t n) { mesh.SetVertices(v, n); });
+}
+
+void Mesh_Set_Custom_PropNormals(MonoObject* self, MonoArray* values)
+{
+    ChannelFromManaged<Vector3f>(self, values, "access normals",
+                                 [](Mesh& mesh, const Vector3f* v, size_t n) { mesh.SetNormals(v, n); });
+}
+
+void Mesh_Set_Custom_PropTangents(MonoObject* self, MonoArray* values)
+{
+    ChannelFromManaged<Vector4f>(self, values, "access tangents",
+                                 [](Mesh& mesh, const Vector4f* v, size_t n) { mesh.SetTangents(v, n); });
+}
+
+void UvFromManaged(MonoObject* self, MonoArray* values, int set, const char* what)
+{
+    ChannelFromManaged<Vector2f>(self, values, what,
+                                 [set](Mesh& mesh, const Vector2f* v, size_t n) { mesh.SetUv(set, v, n); });
+}
+
+void Mesh_Set_Custom_PropUv(MonoObject* self, MonoArray* values) { UvFromManaged(self, values, 0, "access uv"); }
+void Mesh_Set_Custom_PropUv2(MonoObject* self, MonoArray* values) { UvFromManaged(self, values, 1, "access uv2"); }
+void Mesh_Set_Custom_PropUv3(MonoObject* self, MonoArray* values) { UvFromManaged(self, values, 2, "access uv3"); }
+void Mesh_Set_Custom_PropUv4(MonoObject* self, MonoArray* values) { UvFromManaged(self, values, 3, "access uv4"); }
+
+void Mesh_Set_Custom_PropColors(MonoObject* self, MonoArray* values)
+{
+    ChannelFromManaged<ColorRGBAf>(self, values, "access colors",
+                                   [](Mesh& mesh, const ColorRGBAf* v, size_t n) { mesh.SetColors(v, n); });
+}
+
+void Mesh_Set_Custom_PropColors32(MonoObject* self, MonoArray* values)
+{
+    ChannelFromManaged<ColorRGBA32>(self, values, "access colors",
+                                    [](Mesh& mesh, const ColorRGBA32* v, size_t n) { mesh.SetColors(v, n); });
+}
+
+void Mesh_CUSTOM_INTERNAL_get_bounds(MonoObject* self, AABB& value) { value = MeshSelf(self).GetLocalAABB(); }
+void Mesh_CUSTOM_INTERNAL_set_bounds(MonoObject* self, const AABB& value) { MeshSelf(self).SetBounds(value); }
+
+void Mesh_CUSTOM_RecalculateBounds(MonoObject* self)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (CheckMeshAccess(mesh, "call RecalculateBounds()"))
+        mesh.RecalculateBounds();
+}
+
+void Mesh_CUSTOM_RecalculateNormals(MonoObject* self)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (CheckMeshAccess(mesh, "call RecalculateNormals()"))
+        mesh.RecalculateNormals();
+}
+
+void Mesh_CUSTOM_Optimize(MonoObject*) {}
+
+MonoArray* IndicesToManaged(const dynamic_array<uint32_t>& indices)
+{
+    return NewGraphicsArray<int32_t>(&CommonScriptingClasses::int32, indices.size(),
+                                     reinterpret_cast<const int32_t*>(indices.data()));
+}
+
+MonoArray* Mesh_Get_Custom_PropTriangles(MonoObject* self)
+{
+    const Mesh& mesh = MeshSelf(self);
+    if (!CheckMeshAccess(mesh, "access triangles"))
+        return NewGraphicsArray<int32_t>(&CommonScriptingClasses::int32, 0);
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    mesh.GetTriangles(triangles);
+    return IndicesToManaged(triangles);
+}
+
+MonoArray* Mesh_CUSTOM_GetTriangles(MonoObject* self, int subMesh)
+{
+    const Mesh& mesh = MeshSelf(self);
+    if (!CheckMeshAccess(mesh, "call GetTriangles()"))
+        return NewGraphicsArray<int32_t>(&CommonScriptingClasses::int32, 0);
+    dynamic_array<uint32_t> triangles(kMemTempAlloc);
+    mesh.GetTriangles(triangles, size_t(subMesh));
+    return IndicesToManaged(triangles);
+}
+
+MonoArray* Mesh_CUSTOM_GetIndices(MonoObject* self, int subMesh)
+{
+    const Mesh& mesh = MeshSelf(self);
+    if (!CheckMeshAccess(mesh, "call GetIndices()"))
+        return NewGraphicsArray<int32_t>(&CommonScriptingClasses::int32, 0);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    mesh.GetIndices(indices, size_t(subMesh));
+    return IndicesToManaged(indices);
+}
+
+void SetManagedIndices(Mesh& mesh, MonoArray* indices, int subMesh, int topology)
+{
+    mesh.SetIndices(GraphicsArrayElements<uint32_t>(indices), mono_array_length_safe_wrapper(indices), size_t(subMesh),
+                    topology);
+}
+
+// Leaves one sub-mesh holding the triangles.
+void Mesh_Set_Custom_PropTriangles(MonoObject* self, MonoArray* triangles)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (!CheckMeshAccess(mesh, "access triangles"))
+        return;
+    mesh.SetSubMeshCount(1, true);
+    SetManagedIndices(mesh, triangles, 0, kPrimitiveTriangles);
+}
+
+void Mesh_CUSTOM_SetTriangles(MonoObject* self, MonoArray* triangles, int subMesh)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (CheckMeshAccess(mesh, "call SetTriangles()"))
+        SetManagedIndices(mesh, triangles, subMesh, kPrimitiveTriangles);
+}
+
+void Mesh_CUSTOM_SetIndices(MonoObject* self, MonoArray* indices, int topology, int subMesh)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (CheckMeshAccess(mesh, "call SetIndices()"))
+        SetManagedIndices(mesh, indices, subMesh, topology);
+}
+
+int Mesh_CUSTOM_GetTopology(MonoObject* self, int subMesh)
+{
+    const Mesh& mesh = MeshSelf(self);
+    if (uint32_t(subMesh) >= mesh.GetSubMeshCount())
+    {
+        ErrorString("Failed getting topology. Submesh index is out of bounds.");
+        return 0;
+    }
+    return mesh.GetSubMesh(size_t(subMesh)).topology;
+}
+
+int Mesh_Get_Custom_PropVertexCount(MonoObject* self) { return int(MeshSelf(self).GetVertexCount()); }
+int Mesh_Get_Custom_PropSubMeshCount(MonoObject* self) { return int(MeshSelf(self).GetSubMeshCount()); }
+
+// A negative count is refused before the mesh is looked at.
+void Mesh_Set_Custom_PropSubMeshCount(MonoObject* self, int count)
+{
+    if (count < 0)
+    {
+        ErrorString("subMeshCount can't be set to negative value");
+        return;
+    }
+    MeshSelf(self).SetSubMeshCount(size_t(count), true);
+}
+
+// The managed CombineInstance record.
+struct ScriptingCombineInstance
+{
+    int32_t meshInstanceID;
+    int32_t subMeshIndex;
+    Matrix4x4f transform;
+};
+static_assert(sizeof(ScriptingCombineInstance) == 72, "CombineInstance is 72 bytes");
+
+void Mesh_CUSTOM_CombineMeshes(MonoObject* self, MonoArray* combine, bool mergeSubMeshes, bool useMatrices)
+{
+    Mesh* target = ScriptingObjectArgument<Mesh>(self);
+    if (target == nullptr)
+        Scripting::RaiseNullExceptionObject(self);
+    const size_t count = mono_array_length_safe_wrapper(combine);
+    const ScriptingCombineInstance* input = GraphicsArrayElements<ScriptingCombineInstance>(combine);
+    CombineInstances instances(kMemTempAlloc);
+    instances.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        instances[i].subMeshIndex = input[i].subMeshIndex;
+        instances[i].transform = input[i].transform;
+        instances[i].mesh = dynamic_pptr_cast<Mesh>(PPtrToObject(input[i].meshInstanceID));
+    }
+    CombineMeshes(instances, *target, mergeSubMeshes, useMatrices);
+}
+
+MonoArray* Mesh_Get_Custom_PropBoneWeights(MonoObject* self)
+{
+    const Mesh& mesh = MeshSelf(self);
+    const BoneInfluence* weights = mesh.GetBoneWeights();
+    return NewGraphicsArray<BoneInfluence>(&CommonScriptingClasses::boneWeight,
+                                           weights != nullptr ? mesh.GetVertexCount() : 0, weights);
+}
+
+void Mesh_Set_Custom_PropBoneWeights(MonoObject* self, MonoArray* weights)
+{
+    MeshSelf(self).SetBoneWeights(GraphicsArrayElements<BoneInfluence>(weights),
+                                  mono_array_length_safe_wrapper(weights));
+}
+
+MonoArray* Mesh_Get_Custom_PropBindposes(MonoObject* self)
+{
+    const Mesh& mesh = MeshSelf(self);
+    return NewGraphicsArray<Matrix4x4f>(&CommonScriptingClasses::matrix4x4, mesh.GetBindposeCount(),
+                                        mesh.GetBindposes());
+}
+
+void Mesh_Set_Custom_PropBindposes(MonoObject* self, MonoArray* poses)
+{
+    MeshSelf(self).SetBindposes(GraphicsArrayElements<Matrix4x4f>(poses), mono_array_length_safe_wrapper(poses));
+}
+
+void Mesh_CUSTOM_MarkDynamic(MonoObject* self)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (mesh.CanAccessFromScript())
+        mesh.MarkDynamic();
+}
+
+void Mesh_CUSTOM_UploadMeshData(MonoObject* self, bool markNoLongerReadable)
+{
+    Mesh& mesh = MeshSelf(self);
+    if (mesh.CanAccessFromScript())
+        mesh.UploadMeshData(markNoLongerReadable);
+}
+
+int Mesh_Get_Custom_PropBlendShapeCount(MonoObject* self) { return int(MeshSelf(self).GetBlendShapeChannelCount()); }
+
+// A negative index is refused before the mesh is looked at.
+MonoString* Mesh_CUSTOM_GetBlendShapeName(MonoObject* self, int index)
+{
+    if (index < 0)
+        Scripting::RaiseArgumentException("Blend shape data index out of range.");
+    const Mesh& mesh = MeshSelf(self);
+    if (size_t(index) >= mesh.GetBlendShapeChannelCount())
+        Scripting::RaiseArgumentException("Blend shape data index out of range.");
+    return scripting_string_new(mesh.GetBlendShapeData().channels[size_t(index)].name.c_str());
+}
+
+int Mesh_CUSTOM_GetBlendShapeIndex(MonoObject* self, ICallString name)
+{
+    const KavriStr text = name.AsUTF8();
+    return FindBlendShapeChannelIndex(MeshSelf(self).GetBlendShapeData(), text.c_str());
+}
+
+// --- CombineInstance ---
+MonoObject* CombineInstance_CUSTOM_InternalGetMesh(void*, int instanceID)
+{
+    return instanceID == 0 ? nullptr : Scripting::ScriptingWrapperFor(PPtrToObject(instanceID));
+}
+} // namespace
