@@ -339,11 +339,11 @@ namespace PlaceholderShaders
 void RegisterClass_Shader();
 void RegisterClass_ComputeShader();
 void RegisterClass_ShaderVariantCollection();
+void RegisterClass_ScriptMapper();
 } // namespace PlaceholderShaders
 void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
-void RegisterClass_ScriptMapper();
 void RegisterClass_TrailRenderer();
 void RegisterClass_RenderSettings();
 namespace PlaceholderLighting
@@ -462,7 +462,8 @@ void RegisterCoreClasses()
     CallHook(textures.registerCubemap != nullptr ? textures.registerCubemap
                                                  : &PlaceholderTextures::RegisterClass_Cubemap);
     RegisterClass_GUILayer();
-    RegisterClass_ScriptMapper();
+    CallHook(hooks.registerScriptMapper != nullptr ? hooks.registerScriptMapper
+                                                   : &PlaceholderShaders::RegisterClass_ScriptMapper);
     RegisterClass_TrailRenderer();
     CallHook(hooks.registerDelayedCallManager);
     RegisterClass_RenderSettings();
