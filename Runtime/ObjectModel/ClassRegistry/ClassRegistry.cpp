@@ -321,13 +321,14 @@ namespace PlaceholderRendering
 {
 void RegisterClass_Camera();
 void RegisterClass_QualitySettings();
+void RegisterClass_OcclusionPortal();
+void RegisterClass_OcclusionArea();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_MeshRenderer();
 void RegisterClass_Renderer();
 void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
-void RegisterClass_OcclusionPortal();
 namespace PlaceholderMeshes
 {
 void RegisterClass_Mesh();
@@ -379,7 +380,6 @@ void RegisterClass_LightmapSettings();
 void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
-void RegisterClass_OcclusionArea();
 void RegisterClass_LODGroup();
 void RegisterClass_SpriteRenderer();
 void RegisterClass_ReflectionProbe();
@@ -447,7 +447,8 @@ void RegisterCoreClasses()
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
     RegisterClass_GraphicsSettings();
     RegisterClass_MeshFilter();
-    RegisterClass_OcclusionPortal();
+    CallHook(hooks.registerOcclusionPortal != nullptr ? hooks.registerOcclusionPortal
+                                                      : &PlaceholderRendering::RegisterClass_OcclusionPortal);
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
     CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
@@ -504,7 +505,8 @@ void RegisterCoreClasses()
                                                          : &RegisterClass_ProceduralMaterial);
     CallHook(textures.registerProceduralTexture != nullptr ? textures.registerProceduralTexture
                                                            : &PlaceholderTextures::RegisterClass_ProceduralTexture);
-    RegisterClass_OcclusionArea();
+    CallHook(hooks.registerOcclusionArea != nullptr ? hooks.registerOcclusionArea
+                                                    : &PlaceholderRendering::RegisterClass_OcclusionArea);
     CallHook(hooks.registerShaderVariantCollection != nullptr
                  ? hooks.registerShaderVariantCollection
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);

@@ -63,6 +63,9 @@ struct CoreClassRegistrationHooks
     // empty: stand-in classes).
     void (*registerCamera)();
     void (*registerQualitySettings)();
+    // The occlusion portal and area (the rendering library; empty: stand-in classes).
+    void (*registerOcclusionPortal)();
+    void (*registerOcclusionArea)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.
