@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 #include "External/Occlusion/OcclusionDataWriter.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
@@ -332,4 +334,61 @@ TEST_F(OcclusionCullingFixture, SceneSettingsStoreTheDataImage)
         EXPECT_EQ(umbra.GetStaticRendererCount(copy->GetOcclusionData()), c.storedSize > 0 ? 3 : 0) << c.what;
         DestroySingleObject(copy);
     }
+}
+
+namespace
+{
+// The stored layout down to the elements of arrays: "depth type name" per node.
+std::string OcclusionLayoutOf(Object& object)
+{
+    TypeTree tree;
+    BuildTypeTree(object, tree);
+    std::string layout;
+    if (tree.Root()->m_Version != 1)
+        layout += "1 version " + std::to_string(tree.Root()->m_Version) + "\n";
+    for (size_t i = 0; i < tree.GetNodeCount(); ++i)
+    {
+        const TypeTreeIterator node(&tree, i);
+        if (node->m_Depth <= 3)
+            layout += std::to_string(node->m_Depth) + " " + node.Type() + " " + node.Name() + "\n";
+    }
+    return layout;
+}
+} // namespace
+
+TEST_F(OcclusionCullingFixture, StoredLayoutsOfTheThreeClasses)
+{
+    OcclusionPortal& portal = MakePortal();
+    OcclusionArea* area = static_cast<OcclusionArea*>(Object::Produce(ClassID(OcclusionArea)));
+    struct Case
+    {
+        Object* object;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {m_Settings, "0 SceneSettings Base\n"
+                     "1 vector m_PVSData\n2 Array Array\n3 int size\n3 UInt8 data\n"
+                     "1 vector m_PVSObjectsArray\n2 Array Array\n3 int size\n3 PPtr<Renderer> data\n"
+                     "1 vector m_PVSPortalsArray\n2 Array Array\n3 int size\n3 PPtr<OcclusionPortal> data\n"},
+        {&portal, "0 OcclusionPortal Base\n"
+                  "1 PPtr<GameObject> m_GameObject\n2 int m_FileID\n2 SInt64 m_PathID\n"
+                  "1 bool m_Open\n"
+                  "1 Vector3f m_Center\n2 float x\n2 float y\n2 float z\n"
+                  "1 Vector3f m_Size\n2 float x\n2 float y\n2 float z\n"},
+        {area, "1 version 2\n0 OcclusionArea Base\n"
+               "1 PPtr<GameObject> m_GameObject\n2 int m_FileID\n2 SInt64 m_PathID\n"
+               "1 Vector3f m_Size\n2 float x\n2 float y\n2 float z\n"
+               "1 Vector3f m_Center\n2 float x\n2 float y\n2 float z\n"
+               "1 bool m_IsViewVolume\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OcclusionLayoutOf(*c.object), c.layout);
+    // Construction leaves the area empty; Reset gives the unit view volume.
+    EXPECT_EQ(area->GetSize(), Vector3f(0, 0, 0));
+    area->Reset();
+    EXPECT_EQ(area->GetSize(), Vector3f(1, 1, 1));
+    EXPECT_TRUE(area->IsViewVolume());
+    EXPECT_EQ(portal.GetSize(), Vector3f(1, 1, 1));
+    EXPECT_TRUE(portal.GetOpen());
+    DestroySingleObject(area);
 }
