@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -147,6 +148,8 @@ struct GameObjectDescription
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
     std::vector<LightComponentDescription> lights; // after the scripts among its components
+    bool hasOcclusionPortal = false;               // last among its components
+    OcclusionPortalDescription occlusionPortal;
 };
 
 struct SceneDescription
@@ -155,6 +158,9 @@ struct SceneDescription
     std::vector<GameObjectDescription> objects;
     bool hasLightProbes = false;
     LightProbesDescription lightProbes; // stored after the objects
+    bool hasOcclusion = false;          // scene settings stored after the light probes
+    SceneOcclusionDescription occlusion;
+    std::vector<uint8_t> occlusionData; // the image, built once the objects are read
 };
 
 // The values the player reads from its settings managers.

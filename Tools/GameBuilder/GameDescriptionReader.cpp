@@ -195,8 +195,9 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 place.FailField("components", "must hold objects");
             const std::string type =
                 ReadString(component, "type",
-                           place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
-                                                                       sawTransform + object.hasCamera + 1)),
+                           place.Inside("component #" +
+                                        std::to_string(object.scripts.size() + object.lights.size() + sawTransform +
+                                                       object.hasCamera + object.hasOcclusionPortal + 1)),
                            true);
             if (type == "Transform")
             {
@@ -229,11 +230,19 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadLightComponent(component, place.Inside("component Light"), light);
                 object.lights.push_back(light);
             }
+            else if (type == "OcclusionPortal")
+            {
+                const Place componentPlace = place.Inside("component OcclusionPortal");
+                if (object.hasOcclusionPortal)
+                    componentPlace.Fail("a game object has at most one OcclusionPortal");
+                object.hasOcclusionPortal = true;
+                ReadOcclusionPortalComponent(component, componentPlace, object.occlusionPortal);
+            }
             else
             {
                 place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
+                           "' is not one the builder writes (Transform, Camera, Script, Light or OcclusionPortal)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "OcclusionPortal"}));
             }
         }
     }
@@ -292,7 +301,12 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "occlusion"});
+    if (const json* occlusion = Find(given, "occlusion"))
+    {
+        ReadSceneOcclusion(*occlusion, place, scene.occlusion);
+        scene.hasOcclusion = true;
+    }
     if (const json* lightProbes = Find(given, "lightProbes"))
     {
         ReadLightProbes(*lightProbes, place, scene.lightProbes);
@@ -316,6 +330,16 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
             for (const ScriptFieldValue& field : script.fields)
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
+    }
+    if (scene.hasOcclusion)
+    {
+        std::vector<OcclusionSceneObject> objects;
+        for (const GameObjectDescription& object : scene.objects)
+            objects.push_back({object.name,
+                               {object.position[0], object.position[1], object.position[2]},
+                               object.hasOcclusionPortal,
+                               object.occlusionPortal});
+        scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
 }
 

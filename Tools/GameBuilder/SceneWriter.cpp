@@ -41,6 +41,10 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
+    for (const GameObjectDescription& object : scene.objects)
+        layout.occlusionPortals.push_back(object.hasOcclusionPortal ? next++ : 0);
+    if (scene.hasOcclusion)
+        layout.sceneSettings = next++;
     layout.end = next;
     return layout;
 }
@@ -64,10 +68,11 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights.
+// The components in the game object's order: the transform, the camera, the scripts, the lights,
+// the occlusion portal.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
                      const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
-                     ObjectDataBuilder& out)
+                     int64_t occlusionPortal, ObjectDataBuilder& out)
 {
     out.Version(4);
     std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
@@ -77,6 +82,8 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDMonoBehaviour, script);
     for (int64_t light : lights)
         components.emplace_back(kClassIDLight, light);
+    if (occlusionPortal != 0)
+        components.emplace_back(kClassIDOcclusionPortal, occlusionPortal);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -225,7 +232,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         {
             ObjectDataBuilder out("GameObject");
             WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
-                            layout.lights[index], out);
+                            layout.lights[index], layout.occlusionPortals[index], out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         if (object.hasCamera)
@@ -268,6 +275,24 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         ObjectDataBuilder out("LightProbes");
         WriteLightProbes(scene.lightProbes, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
+    }
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+        if (scene.objects[index].hasOcclusionPortal)
+        {
+            ObjectDataBuilder out("OcclusionPortal");
+            WriteOcclusionPortal(scene.objects[index].occlusionPortal, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.occlusionPortals[index], kClassIDOcclusionPortal, out, kClassIDOcclusionPortal);
+        }
+    if (scene.hasOcclusion)
+    {
+        std::vector<int64_t> portals;
+        for (const SceneOcclusionDescription::Portal& portal : scene.occlusion.portals)
+            for (size_t index = 0; index < scene.objects.size(); ++index)
+                if (scene.objects[index].name == portal.object)
+                    portals.push_back(layout.occlusionPortals[index]);
+        ObjectDataBuilder out("SceneSettings");
+        WriteSceneSettings(scene.occlusionData, scene.occlusion.renderers.size(), portals, out);
+        AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
     }
     return layout.end;
 }
