@@ -16,6 +16,8 @@
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
+#include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/ShadowCullData.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
@@ -607,7 +609,11 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
 
     m_IsCulling = true;
     if (RendererScene* scene = GetRendererScenePtr())
+    {
+        // Scene settings that loaded or went away since the last cull: rebuild the static part.
+        scene->RebuildIfNeeded();
         scene->RecalculateDirtyBounds();
+    }
     PrepareSceneCullingParameters(parameters, CalculateRenderingPath(), results);
     if (parameters.replacementShaderID != 0)
     {
@@ -656,12 +662,15 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
                                            CullResults& results)
 {
     SceneCullingParameters& scene = results.sceneCullingParameters;
-    // Occlusion data comes from the occlusion module, which this player does not have.
+    // The scene's occlusion data, only for a cull that asks for occlusion culling.
+    RendererScene* rendererScene = GetRendererScenePtr();
     const void* occlusionData = nullptr;
+    if ((parameters.cullingFlags & kCullFlagOcclusionCull) != 0 && rendererScene != nullptr && GetIUmbra() != nullptr)
+        occlusionData = rendererScene->GetOcclusionData();
     RendererCullData* renderers = scene.renderers;
     for (int k = 0; k < kRendererListCount; ++k)
         renderers[k] = RendererCullData();
-    if (RendererScene* rendererScene = GetRendererScenePtr())
+    if (rendererScene != nullptr)
     {
         const int staticCount = rendererScene->GetStaticRendererCount();
         renderers[kStaticSceneRenderers] = {rendererScene->GetBounds(), rendererScene->GetNodes(), staticCount};
@@ -682,7 +691,7 @@ void Camera::PrepareSceneCullingParameters(const CameraCullingParameters& parame
     scene.extraCullingWord = parameters.extraCullingWord;
     scene.cullOcclusionQueryFlags = parameters.cullOcclusionQueryFlags;
     scene.occlusionData = occlusionData;
-    scene.gateStates = nullptr;
+    scene.gateStates = rendererScene != nullptr ? rendererScene->GetGateStates() : nullptr;
     scene.cullLights = (parameters.cullingFlags & kCullFlagNeedsLighting) != 0;
     scene.isForwardPath = renderingPath == 1;
     scene.renderingPath = renderingPath;
@@ -820,5 +829,6 @@ void RegisterRenderingCoreClasses()
     hooks.registerCamera = &RegisterClass_Camera;
     hooks.registerQualitySettings = &RegisterClass_QualitySettings;
     RegisterFlareAndHaloClasses();
+    InstallOcclusionModuleHooks();
     InstallRenderTextureHooks();
 }

@@ -5,6 +5,8 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
+#include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 
 namespace
 {
@@ -35,6 +37,7 @@ RendererScene::RendererScene()
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
+    ClearStaticRenderers();
     GlobalCallbacks::Get().cullRenderers.Unregister(&NoteVisibleListsOfTheScene);
 }
 
@@ -174,6 +177,121 @@ void RendererScene::NotifyInvisible()
             m_Nodes[i].renderer->RendererBecameInvisible();
     for (uint8_t& visibility : m_Visibility)
         visibility = (visibility & kVisibleThisFrame) != 0 ? kVisibleLastFrame : 0;
+}
+
+void RendererScene::ClearStaticRenderers()
+{
+    m_OcclusionData = nullptr;
+    if (m_GateStates != nullptr)
+        KAVRI_FREE(kMemCulling, m_GateStates);
+    m_GateStates = nullptr;
+    m_StaticCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.occlusionObjectIndex = -1;
+    // Without a static part each removal moves the last node in: look at the same index again.
+    for (SceneHandle handle = 0; handle < GetRendererCount();)
+    {
+        if (m_Nodes[size_t(handle)].renderer == nullptr)
+        {
+            const SceneHandle last = GetRendererCount() - 1;
+            if (handle != last)
+            {
+                m_Nodes[size_t(handle)] = m_Nodes[size_t(last)];
+                m_Bounds[size_t(handle)] = m_Bounds[size_t(last)];
+                m_Visibility[size_t(handle)] = m_Visibility[size_t(last)];
+                if (m_Nodes[size_t(handle)].renderer != nullptr)
+                    m_Nodes[size_t(handle)].renderer->NotifySceneHandleChange(handle);
+                if (m_Nodes[size_t(handle)].boundsDirty)
+                    m_DirtyBounds.push_back(handle);
+            }
+            m_Nodes.resize_uninitialized(size_t(last));
+            m_Bounds.resize_uninitialized(size_t(last));
+            m_Visibility.resize_uninitialized(size_t(last));
+            continue;
+        }
+        ++handle;
+    }
+}
+
+void RendererScene::ClearAndRequestRebuild()
+{
+    ClearStaticRenderers();
+    m_NeedsRebuild = true;
+}
+
+void RendererScene::RebuildIfNeeded()
+{
+    if (!m_NeedsRebuild)
+        return;
+    m_NeedsRebuild = false;
+    RebuildStaticRenderers();
+}
+
+void RendererScene::SwapNodes(SceneHandle a, SceneHandle b)
+{
+    std::swap(m_Nodes[size_t(a)], m_Nodes[size_t(b)]);
+    std::swap(m_Bounds[size_t(a)], m_Bounds[size_t(b)]);
+    std::swap(m_Visibility[size_t(a)], m_Visibility[size_t(b)]);
+    if (m_Nodes[size_t(a)].renderer != nullptr)
+        m_Nodes[size_t(a)].renderer->NotifySceneHandleChange(a);
+    if (m_Nodes[size_t(b)].renderer != nullptr)
+        m_Nodes[size_t(b)].renderer->NotifySceneHandleChange(b);
+}
+
+void RendererScene::RebuildStaticRenderers()
+{
+    RecalculateDirtyBounds();
+    ClearStaticRenderers();
+    IUmbra* umbra = GetIUmbra();
+    SceneSettings* settings = GetSceneSettingsPtr();
+    if (umbra == nullptr || settings == nullptr || settings->GetOcclusionData() == nullptr)
+        return;
+    const void* data = settings->GetOcclusionData();
+    const int count = umbra->GetStaticRendererCount(data);
+    std::vector<PPtr<Renderer>>& renderers = settings->GetPVSObjectsArray();
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t u = umbra->GetStaticRendererUserIndex(data, i);
+        if (u < 0 || size_t(u) >= renderers.size())
+            continue;
+        // Loaded objects only: a baked renderer that is not in memory becomes a hole.
+        Renderer* renderer = renderers[size_t(u)].GetIfLoaded();
+        SceneHandle handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
+        if (handle < 0 || handle >= GetRendererCount() || m_Nodes[size_t(handle)].renderer != renderer ||
+            m_Nodes[size_t(handle)].occlusionObjectIndex != -1)
+            handle = AddRenderer(nullptr);
+        if (handle < 0)
+            return; // locked: the rebuild waits for the next request
+        m_Nodes[size_t(handle)].occlusionObjectIndex = i;
+    }
+    // A baked index whose user index lies outside the renderer array gets a hole too, so that
+    // handles 0..count-1 stay the static part.
+    std::vector<bool> placed(size_t(count), false);
+    for (const SceneNode& node : m_Nodes)
+        if (node.occlusionObjectIndex >= 0 && node.occlusionObjectIndex < count)
+            placed[size_t(node.occlusionObjectIndex)] = true;
+    for (int i = 0; i < count; ++i)
+        if (!placed[size_t(i)])
+        {
+            const SceneHandle hole = AddRenderer(nullptr);
+            if (hole < 0)
+                return;
+            m_Nodes[size_t(hole)].occlusionObjectIndex = i;
+        }
+    // Node p goes to handle p: each swap puts one node in its final place.
+    for (SceneHandle p = 0; p < GetRendererCount(); ++p)
+        for (int target = m_Nodes[size_t(p)].occlusionObjectIndex; target != -1 && target != p;
+             target = m_Nodes[size_t(p)].occlusionObjectIndex)
+            SwapNodes(p, target);
+    m_OcclusionData = data;
+    m_StaticCount = count;
+    m_GateStates = umbra->CreateGateStates();
+}
+
+void RendererScene::SetPortalOpen(int portalIndex, bool open)
+{
+    if (IUmbra* umbra = GetIUmbra())
+        umbra->SetPortalOpen(m_OcclusionData, m_GateStates, portalIndex, open);
 }
 
 RendererScene& GetRendererScene() { return *gRendererScene; }

@@ -46,8 +46,25 @@ public:
     void SetLocked(bool locked) { m_LockCount += locked ? 1 : -1; }
     bool IsLocked() const { return m_LockCount > 0; }
 
-    // The static part: its size is that of the loaded occlusion data (0 without the module).
+    // The static part: its size is the loaded occlusion data's static renderer count (0 without
+    // data or without the module).
     int GetStaticRendererCount() const { return m_StaticCount; }
+
+    // Occlusion data changes. ClearStaticRenderers drops the static part (holes go, every node
+    // loses its occlusion index, the gate states are freed); ClearAndRequestRebuild also asks
+    // for a rebuild, which RebuildIfNeeded runs before the next cull. RebuildStaticRenderers
+    // takes the scene settings' data: baked renderer i moves to handle i (a baked renderer that
+    // is not loaded leaves a hole there), and the gate states are built.
+    void ClearStaticRenderers();
+    void ClearAndRequestRebuild();
+    void RebuildIfNeeded();
+    void RebuildStaticRenderers();
+    bool NeedsRebuild() const { return m_NeedsRebuild; }
+    // The data the static part was built from and its portal gate states (null without).
+    const void* GetOcclusionData() const { return m_OcclusionData; }
+    void* GetGateStates() const { return m_GateStates; }
+    // A portal of the data opens or closes (IUmbra::SetPortalOpen on the gate states).
+    void SetPortalOpen(int portalIndex, bool open);
     int GetRendererCount() const { return int(m_Nodes.size()); }
     SceneNode* GetDynamicNodes() { return m_Nodes.data() + m_StaticCount; }
     const AABB* GetDynamicBounds() const { return m_Bounds.data() + m_StaticCount; }
@@ -73,8 +90,13 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_Visibility;
     dynamic_array<int32_t> m_DirtyBounds;
+    void SwapNodes(SceneHandle a, SceneHandle b);
+
+    void* m_GateStates = nullptr;          // kMemCulling, from IUmbra::CreateGateStates
+    const void* m_OcclusionData = nullptr; // owned by the scene settings
     int m_StaticCount = 0;
     int m_LockCount = 0;
+    bool m_NeedsRebuild = false;
 };
 
 // The process-wide scene (created at start-up, destroyed at exit); null outside that time.

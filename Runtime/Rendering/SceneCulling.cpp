@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/PerObjectLights.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/ShadowCullData.h"
 
@@ -20,11 +21,80 @@ namespace
 struct ListCullingJob
 {
     const SceneCullingParameters* parameters;
+    const void* occlusionTest; // the visibility test under occlusion culling, else null
     RendererCullData data;
+    const bool* useOcclusionCulling;
+    int listKind;
     IndexList* output;
     JobRange ranges[kMaxJobRanges];
     int rangeCount;
 };
+
+enum
+{
+    kMaxOcclusionQueryJobs = 6
+};
+
+// The occlusion query: one record for all its slices (ScheduleJobForEachDepends).
+struct OcclusionQueryJob
+{
+    const SceneCullingParameters* parameters;
+    CullResults* results;
+    int jobCount;
+    void* visibilities[kMaxOcclusionQueryJobs];
+    bool failed[kMaxOcclusionQueryJobs];
+};
+
+void OcclusionQuerySliceJob(void* userData, unsigned index)
+{
+    OcclusionQueryJob& job = *static_cast<OcclusionQueryJob*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    job.failed[index] =
+        umbra == nullptr || umbra->QueryVisibility(job.visibilities[index], *job.parameters,
+                                                   job.parameters->cullOcclusionQueryFlags, int(index), job.jobCount);
+}
+
+// After every slice: merge into list 0 and filter it, or fall back to frustum culling.
+void CombineOcclusionQueryJob(void* userData)
+{
+    OcclusionQueryJob* job = static_cast<OcclusionQueryJob*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    CullResults& results = *job->results;
+    bool failed = umbra == nullptr;
+    for (int k = 0; k < job->jobCount; ++k)
+        failed = failed || job->failed[k];
+    if (failed)
+    {
+        results.useOcclusionCulling = false;
+    }
+    else
+    {
+        const SceneCullingParameters& parameters = *job->parameters;
+        umbra->MergeVisibility(results.visibleLists, parameters.occlusionData, job->visibilities, job->jobCount);
+        IndexList& list = results.visibleLists[kStaticSceneRenderers];
+        list.size = FilterVisibleByLayerAndLOD(parameters, parameters.renderers[kStaticSceneRenderers].nodes,
+                                               list.indices, list.size);
+    }
+    if (umbra != nullptr)
+        for (int k = 1; k < job->jobCount; ++k)
+            umbra->DestroyVisibility(job->visibilities[k], true, kMemTempJobAlloc);
+    KAVRI_DELETE(job, kMemTempJobAlloc);
+}
+
+// Filter, occlusion box test, layer distance: a range job's work under occlusion culling.
+int CullRendererRangeByOcclusion(const SceneCullingParameters& parameters, const void* test, const SceneNode* nodes,
+                                 const AABB* bounds, int start, int count, int32_t* output)
+{
+    IndexList list;
+    list.indices = output;
+    list.reservedSize = count;
+    list.size = 0;
+    for (int index = start; index < start + count; ++index)
+        output[list.size++] = index;
+    list.size = FilterVisibleByLayerAndLOD(parameters, nodes, output, list.size);
+    GetIUmbra()->CullDynamicBounds(bounds, test, list);
+    return CullIndexListByLayerDistance(parameters, nodes, bounds, output, list.size);
+}
 
 bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node)
 {
@@ -51,8 +121,15 @@ void CullRangeJob(void* userData, unsigned index)
     ListCullingJob& job = *static_cast<ListCullingJob*>(userData);
     JobRange& range = job.ranges[index];
     const SceneCullingParameters& parameters = *job.parameters;
+    // The occlusion query has run by now (every range job depends on it).
+    const bool occlusion = *job.useOcclusionCulling && job.occlusionTest != nullptr && GetIUmbra() != nullptr;
+    if (occlusion && job.listKind == kStaticSceneRenderers)
+        return; // the query filled list 0
     int32_t* indices = job.output->indices + range.start;
-    int count = CullRendererRange(parameters, job.data.nodes, job.data.bounds, range.start, range.count, indices);
+    int count = occlusion
+                    ? CullRendererRangeByOcclusion(parameters, job.occlusionTest, job.data.nodes, job.data.bounds,
+                                                   range.start, range.count, indices)
+                    : CullRendererRange(parameters, job.data.nodes, job.data.bounds, range.start, range.count, indices);
     if (parameters.customCullCallback != nullptr)
     {
         IndexList list;
@@ -69,6 +146,11 @@ void CullRangeJob(void* userData, unsigned index)
 void CombineRangesJob(void* userData)
 {
     ListCullingJob* job = static_cast<ListCullingJob*>(userData);
+    if (job->listKind == kStaticSceneRenderers && *job->useOcclusionCulling && job->occlusionTest != nullptr)
+    {
+        KAVRI_DELETE(job, kMemTempJobAlloc);
+        return;
+    }
     int32_t* indices = job->output->indices;
     int size = job->ranges[0].count;
     for (int r = 1; r < job->rangeCount; ++r)
@@ -233,6 +315,10 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncJobs();
+    if (occlusionVisibility != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyVisibility(occlusionVisibility, false, kMemTempAlloc);
+    occlusionVisibility = nullptr;
     for (IndexList& list : visibleLists)
         if (list.indices != nullptr)
             KAVRI_FREE(kMemTempAlloc, list.indices);
@@ -242,6 +328,8 @@ CullResults::~CullResults()
 
 void CullResults::SyncJobs()
 {
+    if (occlusionQueryJob.IsValid())
+        SyncJobGroup(occlusionQueryJob);
     if (cullingJobs.IsValid())
         SyncJobGroup(cullingJobs);
     if (collectJob.IsValid())
@@ -264,14 +352,41 @@ void CullResults::InitSceneLists(const void* occlusionData, const RendererCullDa
         list.size = 0;
         list.reservedSize = count;
     }
-    // The occlusion module is not part of this player: without it there is no visibility
-    // object, and the static list is culled by frustum like the others.
-    (void)occlusionData;
-    useOcclusionCulling = false;
+    // With occlusion data the module's visibility writes straight into list 0.
+    IUmbra* umbra = GetIUmbra();
+    if (occlusionVisibility != nullptr && umbra != nullptr)
+        umbra->DestroyVisibility(occlusionVisibility, false, kMemTempAlloc);
+    occlusionVisibility =
+        occlusionData != nullptr && umbra != nullptr
+            ? umbra->CreateVisibility(occlusionData, visibleLists[kStaticSceneRenderers].indices, kMemTempAlloc)
+            : nullptr;
+    useOcclusionCulling = occlusionVisibility != nullptr;
 }
 
 void CullScene(SceneCullingParameters& parameters, CullResults& results)
 {
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || parameters.occlusionData == nullptr)
+        results.useOcclusionCulling = false;
+
+    // The occlusion query in slices (one without at least 3 workers), merged into list 0.
+    if (results.useOcclusionCulling)
+    {
+        OcclusionQueryJob* query = KAVRI_NEW(OcclusionQueryJob, kMemTempJobAlloc);
+        query->parameters = &parameters;
+        query->results = &results;
+        query->jobCount = GetJobQueueThreadCount() < 3 ? 1 : kMaxOcclusionQueryJobs;
+        query->visibilities[0] = results.occlusionVisibility;
+        for (int k = 1; k < query->jobCount; ++k)
+            query->visibilities[k] = umbra->CreateVisibility(parameters.occlusionData, nullptr, kMemTempJobAlloc);
+        for (bool& failed : query->failed)
+            failed = false;
+        ScheduleJobForEachDepends(results.occlusionQueryJob, &OcclusionQuerySliceJob, query, query->jobCount,
+                                  &CombineOcclusionQueryJob, JobGroupID());
+    }
+    const void* occlusionTest =
+        results.useOcclusionCulling ? umbra->GetVisibilityTest(results.occlusionVisibility) : nullptr;
+
     // Per-list culling: each non-empty list split into ranges, then combined.
     int listCount = 0;
     for (int k = 0; k < kRendererListCount; ++k)
@@ -287,11 +402,24 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
                 continue;
             ListCullingJob* job = KAVRI_NEW(ListCullingJob, kMemTempJobAlloc);
             job->parameters = &parameters;
+            job->occlusionTest = occlusionTest;
             job->data = data;
+            job->useOcclusionCulling = &results.useOcclusionCulling;
+            job->listKind = k;
             job->output = &results.visibleLists[k];
-            job->rangeCount = SplitIntoJobRanges(job->ranges, data.rendererCount, 256);
+            if (k == kStaticSceneRenderers && occlusionTest != nullptr)
+            {
+                // One range: the query fills the list; after a failed query this range culls it.
+                job->ranges[0].start = 0;
+                job->ranges[0].count = data.rendererCount;
+                job->rangeCount = 1;
+            }
+            else
+            {
+                job->rangeCount = SplitIntoJobRanges(job->ranges, data.rendererCount, 256);
+            }
             ScheduleJobForEachIntoList(jobList, &CullRangeJob, job, unsigned(job->rangeCount), &CombineRangesJob,
-                                       JobGroupID());
+                                       results.occlusionQueryJob);
         }
         ScheduleWaitForJobGroupList(results.cullingJobs);
     }

@@ -161,15 +161,20 @@ public:
     CullResults(const CullResults&) = delete;
     CullResults& operator=(const CullResults&) = delete;
 
-    // Gives each of the five index lists room for its list's renderers (size stays 0).
+    // Gives each of the five index lists room for its list's renderers (size stays 0); with
+    // occlusion data (and the module) also the visibility that writes list 0.
     void InitSceneLists(const void* occlusionData, const RendererCullData* renderers);
     // Waits for the jobs still running.
     void SyncJobs();
 
+    JobGroupID occlusionQueryJob;
     JobGroupID cullingJobs;
     JobGroupID collectJob;
     IndexList visibleLists[kRendererListCount];
+    // Occlusion data present and requested; cleared when the query fails (frustum culling then).
     bool useOcclusionCulling = false;
+    // The occlusion module's visibility that writes list 0 (null without occlusion data).
+    void* occlusionVisibility = nullptr;
     dynamic_array<VisibleNode> visibleNodes;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers;
     SceneCullingParameters sceneCullingParameters;

@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
@@ -153,6 +154,8 @@ struct GameObjectDescription
     std::vector<HaloDescription> halos;            // after the lens flares
     bool hasFlareLayer = false;                    // last
     bool flareLayerEnabled = true;
+    bool hasOcclusionPortal = false;               // last among its components
+    OcclusionPortalDescription occlusionPortal;
 };
 
 struct SceneDescription
@@ -162,6 +165,9 @@ struct SceneDescription
     bool hasLightProbes = false;
     LightProbesDescription lightProbes;        // stored after the objects
     std::vector<FlareAssetDescription> flares; // stored after the light probes
+    bool hasOcclusion = false;                 // scene settings stored after the flares
+    SceneOcclusionDescription occlusion;
+    std::vector<uint8_t> occlusionData; // the image, built once the objects are read
 };
 
 // The values the player reads from its settings managers.

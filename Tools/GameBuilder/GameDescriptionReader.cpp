@@ -198,7 +198,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                            place.Inside("component #" +
                                         std::to_string(object.scripts.size() + object.lights.size() +
                                                        object.lensFlares.size() + object.halos.size() +
-                                                       object.hasFlareLayer + sawTransform + object.hasCamera + 1)),
+                                                       object.hasFlareLayer + sawTransform + object.hasCamera +
+                                                       object.hasOcclusionPortal + 1)),
                            true);
             if (type == "Transform")
             {
@@ -251,13 +252,22 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 object.hasFlareLayer = true;
                 object.flareLayerEnabled = ReadFlareLayerComponent(component, componentPlace);
             }
+            else if (type == "OcclusionPortal")
+            {
+                const Place componentPlace = place.Inside("component OcclusionPortal");
+                if (object.hasOcclusionPortal)
+                    componentPlace.Fail("a game object has at most one OcclusionPortal");
+                object.hasOcclusionPortal = true;
+                ReadOcclusionPortalComponent(component, componentPlace, object.occlusionPortal);
+            }
             else
             {
                 place.Fail(
                     "component type '" + type +
-                    "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo or "
-                    "FlareLayer)" +
-                    DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer"}));
+                    "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
+                    "FlareLayer or OcclusionPortal)" +
+                    DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer",
+                                      "OcclusionPortal"}));
             }
         }
     }
@@ -316,9 +326,14 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares", "occlusion"});
     if (const json* flares = Find(given, "flares"))
         ReadFlareAssets(*flares, place, scene.flares);
+    if (const json* occlusion = Find(given, "occlusion"))
+    {
+        ReadSceneOcclusion(*occlusion, place, scene.occlusion);
+        scene.hasOcclusion = true;
+    }
     if (const json* lightProbes = Find(given, "lightProbes"))
     {
         ReadLightProbes(*lightProbes, place, scene.lightProbes);
@@ -342,6 +357,16 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
             for (const ScriptFieldValue& field : script.fields)
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
+    }
+    if (scene.hasOcclusion)
+    {
+        std::vector<OcclusionSceneObject> objects;
+        for (const GameObjectDescription& object : scene.objects)
+            objects.push_back({object.name,
+                               {object.position[0], object.position[1], object.position[2]},
+                               object.hasOcclusionPortal,
+                               object.occlusionPortal});
+        scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
 }
 

@@ -232,6 +232,25 @@ void ObjectDataBuilder::Array(const char* type, const char* name, size_t count,
     CloseNode();
 }
 
+void ObjectDataBuilder::ByteVector(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags)
+{
+    OpenNode("vector", name, metaFlags, false);
+    OpenNode("Array", "Array", kNoTransferFlags, true);
+    const int32_t stored = int32_t(bytes.size());
+    Leaf("int", "size", &stored, 4, kNoTransferFlags);
+    const uint8_t element = 0;
+    ++m_DescribeOnly;
+    Leaf("UInt8", "data", &element, 1, kNoTransferFlags);
+    --m_DescribeOnly;
+    if (Recording())
+        m_Tree.m_Nodes[m_Open.back()].m_ByteSize = -1;
+    if (Storing())
+        m_Bytes.insert(m_Bytes.end(), bytes.begin(), bytes.end());
+    CloseNode();
+    Align();
+    CloseNode();
+}
+
 void ObjectDataBuilder::TypelessData(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags)
 {
     OpenNode("TypelessData", name, metaFlags, true);

@@ -64,6 +64,10 @@ public:
     // (described as one "UInt8" element "data").
     void TypelessData(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags = 0);
 
+    // A byte vector as the engine stores one ("vector" of "UInt8"): its count, the bytes, then
+    // padding to 4 inside the vector.
+    void ByteVector(const char* name, const std::vector<uint8_t>& bytes, uint32_t metaFlags = 0);
+
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
     // The finished tree (every opened field must have been closed).
     const TypeTree& Tree() const { return m_Tree; }

@@ -57,6 +57,10 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.flareLayers.push_back(object.hasFlareLayer ? next++ : 0);
     for (size_t i = 0; i < scene.flares.size(); ++i)
         layout.flares.push_back(next++);
+    for (const GameObjectDescription& object : scene.objects)
+        layout.occlusionPortals.push_back(object.hasOcclusionPortal ? next++ : 0);
+    if (scene.hasOcclusion)
+        layout.sceneSettings = next++;
     layout.end = next;
     return layout;
 }
@@ -81,7 +85,7 @@ struct FileScriptTypes
 };
 
 // The components in the game object's order: the transform, the camera, the scripts, the lights,
-// the lens flares, the halos, the flare layer.
+// the lens flares, the halos, the flare layer, the occlusion portal.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
@@ -99,6 +103,8 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDHalo, halo);
     if (layout.flareLayers[index] != 0)
         components.emplace_back(kClassIDFlareLayer, layout.flareLayers[index]);
+    if (layout.occlusionPortals[index] != 0)
+        components.emplace_back(kClassIDOcclusionPortal, layout.occlusionPortals[index]);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -331,5 +337,23 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
     }
     WriteSceneFlaresAndHalos(scene, layout, file);
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+        if (scene.objects[index].hasOcclusionPortal)
+        {
+            ObjectDataBuilder out("OcclusionPortal");
+            WriteOcclusionPortal(scene.objects[index].occlusionPortal, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.occlusionPortals[index], kClassIDOcclusionPortal, out, kClassIDOcclusionPortal);
+        }
+    if (scene.hasOcclusion)
+    {
+        std::vector<int64_t> portals;
+        for (const SceneOcclusionDescription::Portal& portal : scene.occlusion.portals)
+            for (size_t index = 0; index < scene.objects.size(); ++index)
+                if (scene.objects[index].name == portal.object)
+                    portals.push_back(layout.occlusionPortals[index]);
+        ObjectDataBuilder out("SceneSettings");
+        WriteSceneSettings(scene.occlusionData, scene.occlusion.renderers.size(), portals, out);
+        AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
+    }
     return layout.end;
 }

@@ -3,10 +3,11 @@
 // assets those components point to, into a serialized file in their stored layouts.
 //
 // Per game object, two consecutive path IDs: the game object and its transform; the script
-// components follow all of them (then the light components, then the scene's light probes), each after the script
-// components its fields refer to (the player reads a file's objects in path-ID order and resolves a reference to a
-// script component only once that component has been read), else in scene order. Script assets are written once for the
-// whole game into "mainData"; a scene in another file reaches them through an external reference to it.
+// components follow all of them (then the light components, then the scene's light probes, then the occlusion portals
+// and the scene settings), each after the script components its fields refer to (the player reads a file's objects in
+// path-ID order and resolves a reference to a script component only once that component has been read), else in scene
+// order. Script assets are written once for the whole game into "mainData"; a scene in another file reaches them
+// through an external reference to it.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -52,6 +53,8 @@ struct SceneLayout
     std::vector<std::vector<int64_t>> halos;      // after every lens flare
     std::vector<int64_t> flareLayers;             // 0 for an object without one
     std::vector<int64_t> flares;                  // the scene's flare assets, last
+    std::vector<int64_t> occlusionPortals;        // after the flares; 0 for an object without one
+    int64_t sceneSettings = 0;                    // after the portals, when the scene has occlusion data
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

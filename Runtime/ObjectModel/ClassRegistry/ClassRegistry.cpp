@@ -327,11 +327,12 @@ void RegisterClass_LensFlare();
 void RegisterClass_FlareLayer();
 void RegisterClass_HaloLayer();
 void RegisterClass_HaloManager();
+void RegisterClass_OcclusionPortal();
+void RegisterClass_OcclusionArea();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
-void RegisterClass_OcclusionPortal();
 namespace PlaceholderRenderers
 {
 void RegisterClass_Renderer();
@@ -384,7 +385,6 @@ void RegisterClass_LightmapSettings();
 void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
-void RegisterClass_OcclusionArea();
 void RegisterClass_LODGroup();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
@@ -453,7 +453,8 @@ void RegisterCoreClasses()
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
     RegisterClass_GraphicsSettings();
     RegisterClass_MeshFilter();
-    RegisterClass_OcclusionPortal();
+    CallHook(hooks.registerOcclusionPortal != nullptr ? hooks.registerOcclusionPortal
+                                                      : &PlaceholderRendering::RegisterClass_OcclusionPortal);
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
     CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
@@ -519,7 +520,8 @@ void RegisterCoreClasses()
                                                          : &RegisterClass_ProceduralMaterial);
     CallHook(textures.registerProceduralTexture != nullptr ? textures.registerProceduralTexture
                                                            : &PlaceholderTextures::RegisterClass_ProceduralTexture);
-    RegisterClass_OcclusionArea();
+    CallHook(hooks.registerOcclusionArea != nullptr ? hooks.registerOcclusionArea
+                                                    : &PlaceholderRendering::RegisterClass_OcclusionArea);
     CallHook(hooks.registerShaderVariantCollection != nullptr
                  ? hooks.registerShaderVariantCollection
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);

@@ -90,6 +90,9 @@ struct CoreClassRegistrationHooks
     void (*registerFlareLayer)();
     void (*registerHaloLayer)();
     void (*registerHaloManager)();
+    // The occlusion portal and area (the rendering library; empty: stand-in classes).
+    void (*registerOcclusionPortal)();
+    void (*registerOcclusionArea)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

@@ -1,11 +1,15 @@
 #include "Runtime/ObjectModel/Classes/CameraClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 
 namespace PlaceholderRendering
 {
 IMPLEMENT_PLACEHOLDER_CLASS(Camera)
 IMPLEMENT_PLACEHOLDER_CLASS(QualitySettings)
+IMPLEMENT_PLACEHOLDER_CLASS(OcclusionPortal)
+IMPLEMENT_PLACEHOLDER_CLASS(OcclusionArea)
+IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(Flare)
 IMPLEMENT_PLACEHOLDER_CLASS(LensFlare)
 IMPLEMENT_PLACEHOLDER_CLASS(FlareLayer)
@@ -17,8 +21,14 @@ IMPLEMENT_PLACEHOLDER_CLASS(GraphicsSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(Skybox)
 IMPLEMENT_PLACEHOLDER_CLASS(Projector)
-IMPLEMENT_PLACEHOLDER_CLASS(OcclusionPortal)
-IMPLEMENT_PLACEHOLDER_CLASS(OcclusionArea)
-IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 
-void RegisterModuleClasses_Umbra(ClassRegistrationContext& /*context*/) { RegisterClass_SceneSettings(); }
+// The occlusion module's class: the rendering library's scene settings when it filled the hook,
+// else the stand-in.
+void RegisterModuleClasses_Umbra(ClassRegistrationContext& /*context*/)
+{
+    const OcclusionModuleHooks& hooks = GetOcclusionModuleHooks();
+    if (hooks.registerSceneSettings != nullptr)
+        hooks.registerSceneSettings();
+    else
+        PlaceholderRendering::RegisterClass_SceneSettings();
+}

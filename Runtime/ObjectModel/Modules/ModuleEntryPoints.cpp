@@ -51,7 +51,35 @@ void RegisterModule_TextRendering()
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TextRendering);
 }
 
-void RegisterModule_Umbra() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Umbra); }
+OcclusionModuleHooks& GetOcclusionModuleHooks()
+{
+    static OcclusionModuleHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+// The occlusion module has no internal calls of its own.
+static void RegisterOcclusionInternalCalls() {}
+
+static void SetupOcclusionModule()
+{
+    if (GetOcclusionModuleHooks().setup != nullptr)
+        GetOcclusionModuleHooks().setup();
+}
+
+static void CleanupOcclusionModule()
+{
+    if (GetOcclusionModuleHooks().cleanup != nullptr)
+        GetOcclusionModuleHooks().cleanup();
+}
+
+void RegisterModule_Umbra()
+{
+    ModuleManager& manager = ModuleManager::Get();
+    manager.AddRegisterClassesCallback(&RegisterModuleClasses_Umbra);
+    manager.AddRegisterICallsCallback(&RegisterOcclusionInternalCalls);
+    manager.AddSetupCallback(&SetupOcclusionModule);
+    manager.AddCleanupAllModulesCallback(&CleanupOcclusionModule);
+}
 
 // The fixed load order; every later Invoke reaches the modules in this order.
 static const ModuleEntryFunction kPlayerModuleEntryFunctions[] = {

@@ -19,5 +19,17 @@ void RegisterModule_Audio();
 void RegisterModule_TextRendering();
 void RegisterModule_Umbra();
 
+// The occlusion module's work lives in the rendering library, which fills this table at its
+// registration (RegisterRenderingCoreClasses): the scene settings' class registration, the
+// module's setup (publishing its IUmbra object) and clean-up (withdrawing it). Empty entries
+// leave the module absent: the stand-in scene settings, no IUmbra.
+struct OcclusionModuleHooks
+{
+    void (*registerSceneSettings)();
+    void (*setup)();
+    void (*cleanup)();
+};
+OcclusionModuleHooks& GetOcclusionModuleHooks();
+
 // The 13 entry functions above, in the order the module manager loads them.
 const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

@@ -1,0 +1,64 @@
+#pragma once
+// The occlusion module's interface: culling, the renderer scene and the scene settings reach
+// baked occlusion data only through it (GetIUmbra, null when the module is absent). Every handle
+// it hands out is opaque: occlusion data (built from a scene's stored bytes), visibilities (one
+// per running query slice, holding the visible baked renderers of a camera query), their test
+// objects (box tests against a query's result) and gate states (one open/closed bit per portal).
+//
+// Threads: QueryVisibility and CullDynamicBounds run on job threads, each slice with its own
+// visibility; data and gate states are only read there. Loading, unloading, gate-state building
+// and portal changes run on the main thread between culls.
+#include <cstdint>
+#include "Runtime/Foundation/Memory/MemoryLabels.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+
+class AABB;
+struct IndexList;
+struct SceneCullingParameters;
+
+class IUmbra
+{
+public:
+    virtual ~IUmbra() {}
+
+    // The data built from a copy of the bytes (which may be freed afterwards); null for no bytes,
+    // and null with the warning "Loading deprecated Occlusion Culling is not supported. Please
+    // rebake the occlusion culling data." when the bytes fail the format check.
+    virtual void* LoadOcclusionData(const uint8_t* bytes, int32_t count) = 0;
+    // Frees the data; null is ignored.
+    virtual void UnloadOcclusionData(void* data) = 0;
+    // The byte size of the data's memory image (what a scene writes back).
+    virtual int32_t GetOcclusionDataSize(const void* data) = 0;
+    // The number of baked renderers (the 32-bit value at byte 64 of the image).
+    virtual int32_t GetStaticRendererCount(const void* data) = 0;
+    // The index into the scene settings' renderer array of baked renderer i.
+    virtual int32_t GetStaticRendererUserIndex(const void* data, int32_t i) = 0;
+    // The object that answers box tests against the visibility's query result.
+    virtual const void* GetVisibilityTest(void* visibility) = 0;
+    // A visibility holding up to the static count of visible static renderer indices, in the
+    // given buffer or, with null, in one it allocates (kMemTempJobAlloc); its other storage uses
+    // the label.
+    virtual void* CreateVisibility(const void* data, int32_t* indexBuffer, MemLabelId label) = 0;
+    // Frees the visibility, and the index buffer it allocated when freeBuffer is set.
+    virtual void DestroyVisibility(void* visibility, bool freeBuffer, MemLabelId label) = 0;
+    // Sets a portal's bit; nothing without data; an index not below the data's portal count logs
+    // "Invalid portal index".
+    virtual void SetPortalOpen(const void* data, void* gateStates, int32_t portalIndex, bool open) = 0;
+    // The gate states of the scene settings' data (kMemCulling), every portal open except those
+    // the data names whose OcclusionPortal is loaded (their state, and their portal index is
+    // set); null without scene settings, portals in the data or portals in the settings.
+    virtual void* CreateGateStates() = 0;
+    // List 0 of `lists` becomes the union, in order of first appearance, of the visible static
+    // indices of the visibilities (the first one's first).
+    virtual void MergeVisibility(IndexList* lists, const void* data, void* const* visibilities, int count) = 0;
+    // Runs slice `slice` of `sliceCount` of the camera query (the parameters' world-to-clip
+    // matrix, position, culling planes beyond the first six and gate states) with the extra
+    // flags OR 2. True when the query failed (the caller falls back to frustum culling).
+    virtual bool QueryVisibility(void* visibility, const SceneCullingParameters& parameters, uint32_t extraFlags,
+                                 int slice, int sliceCount) = 0;
+    // Keeps, in order, the listed indices whose box is visible to the test object, and sets the
+    // list's size.
+    virtual void CullDynamicBounds(const AABB* bounds, const void* test, IndexList& list) = 0;
+    // The data's memory image (GetOcclusionDataSize bytes).
+    virtual const uint8_t* GetOcclusionDataImage(const void* data) = 0;
+};

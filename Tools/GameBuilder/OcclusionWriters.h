@@ -1,0 +1,96 @@
+#pragma once
+// Occlusion portal components and a scene's occlusion data in a game description, and their
+// stored layouts (the portal component and the scene settings, which carry the data).
+//
+//   {"type": "OcclusionPortal", "open": true, "center": [0, 1, 0], "size": [2, 3, 0.5]}
+//
+//   "occlusion": {"grid": {"columns": 4, "rows": 4, "cellSize": 10, "height": 8,
+//                          "origin": [-20, 0, -20], "reach": 1},
+//                 "cells": [{"min": [-5, 0, 20], "max": [5, 8, 30],
+//                            "sees": [0, {"cell": 3, "through": ["Door"]}]}],
+//                 "portals": [{"object": "Door", "cells": [16, 3]}],
+//                 "renderers": [{"cell": 0, "min": [-1, 0, -1], "max": [1, 2, 1]}]}
+//
+// The cells are a hand-made grid (optional; cell (x, z) is number z * columns + x and sees the
+// cells at most `reach` columns and rows away) followed by the listed cells, numbered on from
+// there. A listed cell sees the cells of `sees`: a number sees that cell openly, {"cell",
+// "through"} only while every named portal is open. `portals` lists the doors of the data: an
+// object of the scene with an OcclusionPortal component and the two cells it joins; its box is
+// the component's centre and size around the object's position. `renderers` are the baked
+// renderers, each in one cell with its box; the builder writes no renderer components yet, so
+// the scene settings refer to none of them (the player treats them as missing). Cell indices
+// must name cells, boxes must have min at most max, portal names must be unique and name portal
+// objects; a fault names the scene, the field and the entry.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+
+struct OcclusionPortalDescription
+{
+    bool open = true;
+    float center[3] = {0, 0, 0};
+    float size[3] = {1, 1, 1};
+};
+
+struct SceneOcclusionDescription
+{
+    struct Sight
+    {
+        int32_t cell = 0;
+        std::vector<std::string> through; // portal object names
+    };
+    struct Cell
+    {
+        float min[3] = {};
+        float max[3] = {};
+        std::vector<Sight> sees;
+    };
+    struct Portal
+    {
+        std::string object;
+        int32_t cells[2] = {0, 0};
+    };
+    struct Renderer
+    {
+        int32_t cell = 0;
+        float min[3] = {};
+        float max[3] = {};
+    };
+    bool hasGrid = false;
+    int32_t columns = 0, rows = 0, reach = 1;
+    float cellSize = 10, height = 10;
+    float origin[3] = {0, 0, 0};
+    std::vector<Cell> cells;
+    std::vector<Portal> portals;
+    std::vector<Renderer> renderers;
+};
+
+// place names the component ("scene 'Main', object 'Door', component OcclusionPortal").
+void ReadOcclusionPortalComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                  OcclusionPortalDescription& portal);
+// place names the scene.
+void ReadSceneOcclusion(const DescriptionReading::json& given, const DescriptionReading::Place& place,
+                        SceneOcclusionDescription& occlusion);
+
+// One of the scene's objects as the occlusion data sees it.
+struct OcclusionSceneObject
+{
+    std::string name;
+    float position[3];
+    bool hasPortal;
+    OcclusionPortalDescription portal;
+};
+// Checks the portals against the scene's objects (place names the scene) and writes the image.
+std::vector<uint8_t> BuildSceneOcclusionData(const SceneOcclusionDescription& occlusion,
+                                             const std::vector<OcclusionSceneObject>& objects,
+                                             const DescriptionReading::Place& place);
+
+void WriteOcclusionPortal(const OcclusionPortalDescription& portal, int64_t gameObjectPathID, ObjectDataBuilder& out);
+// The scene settings: the data, one empty renderer reference per baked renderer, and the
+// portal components (path IDs in the same file, in the order of the data's portals).
+void WriteSceneSettings(const std::vector<uint8_t>& data, size_t rendererCount, const std::vector<int64_t>& portals,
+                        ObjectDataBuilder& out);
