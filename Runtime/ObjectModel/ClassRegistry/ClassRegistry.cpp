@@ -321,9 +321,12 @@ namespace PlaceholderRendering
 {
 void RegisterClass_Camera();
 void RegisterClass_QualitySettings();
+void RegisterClass_GraphicsSettings();
+void RegisterClass_RenderSettings();
+void RegisterClass_Skybox();
+void RegisterClass_Projector();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
-void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
 namespace PlaceholderRenderers
@@ -341,7 +344,6 @@ namespace PlaceholderMeshes
 void RegisterClass_Mesh();
 void RegisterClass_Sprite();
 }
-void RegisterClass_Skybox();
 namespace PlaceholderShaders
 {
 void RegisterClass_Shader();
@@ -352,7 +354,6 @@ void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
-void RegisterClass_RenderSettings();
 namespace PlaceholderLighting
 {
 void RegisterClass_Light();
@@ -366,7 +367,6 @@ namespace PlaceholderScripting
 {
 void RegisterClass_MonoScript();
 }
-void RegisterClass_Projector();
 void RegisterClass_Flare();
 void RegisterClass_Halo();
 void RegisterClass_LensFlare();
@@ -444,18 +444,19 @@ void RegisterCoreClasses()
     CallHook(hooks.registerCamera != nullptr ? hooks.registerCamera : &PlaceholderRendering::RegisterClass_Camera);
     CallHook(hooks.registerMaterial != nullptr ? hooks.registerMaterial : &RegisterClass_Material);
     CallHook(renderers.registerMeshRenderer != nullptr ? renderers.registerMeshRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_MeshRenderer);
+                                                       : &PlaceholderRenderers::RegisterClass_MeshRenderer);
     CallHook(renderers.registerRenderer != nullptr ? renderers.registerRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_Renderer);
+                                                   : &PlaceholderRenderers::RegisterClass_Renderer);
     CallHook(textures.registerTexture != nullptr ? textures.registerTexture
                                                  : &PlaceholderTextures::RegisterClass_Texture);
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
-    RegisterClass_GraphicsSettings();
+    CallHook(hooks.registerGraphicsSettings != nullptr ? hooks.registerGraphicsSettings
+                                                       : &PlaceholderRendering::RegisterClass_GraphicsSettings);
     RegisterClass_MeshFilter();
     RegisterClass_OcclusionPortal();
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
-    RegisterClass_Skybox();
+    CallHook(hooks.registerSkybox != nullptr ? hooks.registerSkybox : &PlaceholderRendering::RegisterClass_Skybox);
     CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
                                                       : &PlaceholderRendering::RegisterClass_QualitySettings);
     CallHook(hooks.registerShader != nullptr ? hooks.registerShader : &PlaceholderShaders::RegisterClass_Shader);
@@ -470,9 +471,10 @@ void RegisterCoreClasses()
     RegisterClass_GUILayer();
     RegisterClass_ScriptMapper();
     CallHook(renderers.registerTrailRenderer != nullptr ? renderers.registerTrailRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_TrailRenderer);
+                                                        : &PlaceholderRenderers::RegisterClass_TrailRenderer);
     CallHook(hooks.registerDelayedCallManager);
-    RegisterClass_RenderSettings();
+    CallHook(hooks.registerRenderSettings != nullptr ? hooks.registerRenderSettings
+                                                     : &PlaceholderRendering::RegisterClass_RenderSettings);
     CallHook(hooks.registerLight != nullptr ? hooks.registerLight : &PlaceholderLighting::RegisterClass_Light);
     RegisterClass_CGProgram();
     CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour
@@ -482,9 +484,10 @@ void RegisterCoreClasses()
     CallHook(hooks.registerMonoManager);
     CallHook(textures.registerTexture3D != nullptr ? textures.registerTexture3D
                                                    : &PlaceholderTextures::RegisterClass_Texture3D);
-    RegisterClass_Projector();
+    CallHook(hooks.registerProjector != nullptr ? hooks.registerProjector
+                                                : &PlaceholderRendering::RegisterClass_Projector);
     CallHook(renderers.registerLineRenderer != nullptr ? renderers.registerLineRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_LineRenderer);
+                                                       : &PlaceholderRenderers::RegisterClass_LineRenderer);
     RegisterClass_Flare();
     RegisterClass_Halo();
     RegisterClass_LensFlare();
@@ -495,8 +498,9 @@ void RegisterCoreClasses()
     RegisterClass_NamedObject();
     RegisterClass_GUITexture();
     RegisterClass_GUIElement();
-    CallHook(renderers.registerSkinnedMeshRenderer != nullptr ? renderers.registerSkinnedMeshRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_SkinnedMeshRenderer);
+    CallHook(renderers.registerSkinnedMeshRenderer != nullptr
+                 ? renderers.registerSkinnedMeshRenderer
+                 : &PlaceholderRenderers::RegisterClass_SkinnedMeshRenderer);
     CallHook(hooks.registerBuildSettings);
     RegisterClass_AssetBundle();
     CallHook(hooks.registerResourceManager);
@@ -519,14 +523,14 @@ void RegisterCoreClasses()
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
     RegisterClass_LODGroup();
     CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
+                                                         : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
     RegisterClass_BillboardAsset();
     CallHook(renderers.registerBillboardRenderer != nullptr ? renderers.registerBillboardRenderer
-                                                 : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
+                                                            : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
     RegisterClass_SpeedTreeWindAsset();
     CallHook(hooks.registerLightProbes != nullptr ? hooks.registerLightProbes
                                                   : &PlaceholderLighting::RegisterClass_LightProbes);
