@@ -822,6 +822,9 @@ IMPLEMENT_REGISTER_CLASS_HAS_INIT(Camera)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 void RegisterClass_QualitySettings();
+void RegisterClass_RenderSettings();
+void RegisterClass_Skybox();
+void RegisterClass_Projector();
 
 void RegisterRenderingCoreClasses()
 {
@@ -830,5 +833,8 @@ void RegisterRenderingCoreClasses()
     hooks.registerQualitySettings = &RegisterClass_QualitySettings;
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();
+    hooks.registerRenderSettings = &RegisterClass_RenderSettings;
+    hooks.registerSkybox = &RegisterClass_Skybox;
+    hooks.registerProjector = &RegisterClass_Projector;
     InstallRenderTextureHooks();
 }

@@ -7,8 +7,8 @@
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 
-// The camera, the quality settings, flares, halos and the occlusion classes of programs without
-// the rendering library, which registers its own classes under these IDs
+// The camera, the settings, the skybox and projector components, flares, halos and the occlusion
+// classes of programs without the rendering library, which registers its own classes under these IDs
 // (CoreClassRegistrationHooks); these stand in only when it does not.
 namespace PlaceholderRendering
 {
@@ -19,6 +19,10 @@ DECLARE_PLACEHOLDER_CLASS(QualitySettings, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(OcclusionPortal, Kavri::Component, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(OcclusionArea, Kavri::Component, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SceneSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(GraphicsSettings, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(Skybox, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(Projector, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Flare, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(LensFlare, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(FlareLayer, REGISTER_CLASS)
@@ -26,7 +30,3 @@ DECLARE_PLACEHOLDER_BEHAVIOUR(Halo, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(HaloLayer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(HaloManager, LevelGameManager, REGISTER_CLASS)
 } // namespace PlaceholderRendering
-DECLARE_PLACEHOLDER_CLASS(GraphicsSettings, GlobalGameManager, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_BEHAVIOUR(Skybox, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_BEHAVIOUR(Projector, REGISTER_CLASS)
