@@ -22,6 +22,15 @@ namespace Kavri
 class Material;
 }
 
+// The renderer component (Runtime/Renderers, above this layer and the rendering layer). Layers
+// below it store pointers to renderers (the occlusion data's baked renderers) knowing only this
+// declaration; every file that names PPtr<Renderer> sees this type name.
+class Renderer;
+template<> struct PPtrTypeName<Renderer>
+{
+    static const char* Get() { return "PPtr<Renderer>"; }
+};
+
 enum RendererType : uint8_t
 {
     kRendererUnknown = 0,

@@ -36,6 +36,14 @@ inline Object* CheckPointerClass(Object* object, int classID)
     return object == nullptr || object->IsDerivedFrom(classID) ? object : ReportPointerClassMismatch(object, classID);
 }
 
+// The type-tree name of a pointer to T: T's own ("PPtr<" + class name + ">"). A layer that
+// stores pointers to a class defined above it, knowing the class only by its declaration,
+// specializes this next to that declaration (see the renderer base).
+template<class T> struct PPtrTypeName
+{
+    static const char* Get() { return T::GetPPtrTypeString(); }
+};
+
 template<class T> class PPtr
 {
 public:
@@ -62,7 +70,7 @@ public:
     T* GetIfLoaded() const { return Resolve(PPtrToObjectDontLoad(m_InstanceID)); }
 
     // The type name in type trees: "PPtr<" + class name + ">".
-    static const char* GetTypeString() { return T::GetPPtrTypeString(); }
+    static const char* GetTypeString() { return PPtrTypeName<T>::Get(); }
 
     template<class TransferFunction> void Transfer(TransferFunction& transfer) { TransferPPtr(m_InstanceID, transfer); }
 
@@ -99,7 +107,7 @@ public:
         m_Target = static_cast<T*>(CheckPointerClass(ResolveInstanceID(instanceID, threaded), T::GetClassIDStatic()));
     }
 
-    static const char* GetTypeString() { return T::GetPPtrTypeString(); }
+    static const char* GetTypeString() { return PPtrTypeName<T>::Get(); }
 
     // Stored like a PPtr. A reader resolves the stored ID at once (on the loading thread through
     // the persistent manager's thread-safe lookup); the pointer remapping maps the ID through its

@@ -255,7 +255,9 @@ void RendererScene::RebuildStaticRenderers()
         if (u < 0 || size_t(u) >= renderers.size())
             continue;
         // Loaded objects only: a baked renderer that is not in memory becomes a hole.
-        Renderer* renderer = renderers[size_t(u)].GetIfLoaded();
+        // (The renderer class lies above this layer: the object is reached as its renderer base.)
+        BaseRenderer* renderer =
+            dynamic_cast<BaseRenderer*>(PPtrToObjectDontLoad(renderers[size_t(u)].GetInstanceID()));
         SceneHandle handle = renderer != nullptr ? renderer->GetSceneHandle() : -1;
         if (handle < 0 || handle >= GetRendererCount() || m_Nodes[size_t(handle)].renderer != renderer ||
             m_Nodes[size_t(handle)].occlusionObjectIndex != -1)

@@ -133,45 +133,6 @@ void Material::SetShader(Shader* shader)
     }
 }
 
-// Creation from code.
-
-Material* Material::CreateMaterial(Shader* shader, int hideFlags)
-{
-    Material* material = static_cast<Material*>(Object::Produce(ClassID(Material)));
-    material->Reset();
-    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
-    material->SetHideFlags(hideFlags);
-    if (shader != nullptr)
-        material->SetName(shader->GetName());
-    material->m_Shader = shader;
-    material->BuildProperties();
-    return material;
-}
-
-Material* Material::CreateMaterial(const Material& source, int hideFlags)
-{
-    Material* material = static_cast<Material*>(Object::Produce(ClassID(Material)));
-    material->Reset();
-    material->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
-    material->SetHideFlags(hideFlags);
-    material->SetName(source.GetName());
-    material->m_Shader = source.m_Shader;
-    material->m_SavedProperties.AddMissingPropertiesFrom(source.m_SavedProperties);
-    material->BuildProperties();
-    return material;
-}
-
-Material* Material::CreateMaterial(const char* shaderText, int hideFlags)
-{
-    Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
-    shader->Reset();
-    shader->SetHideFlags(hideFlags);
-    // Awaking parses the text (once: its problems are logged once).
-    shader->SetScriptDontDirty(KavriStr(shaderText));
-    shader->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
-    return CreateMaterial(shader, hideFlags);
-}
-
 int Material::GetPassCount() const
 {
     const RuntimeShader* runtime = GetRuntimeShader();

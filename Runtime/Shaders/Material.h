@@ -55,13 +55,6 @@ public:
     Material(MemLabelId label, ObjectCreationMode mode);
     ~Material() override;
 
-    // New materials made from code (a fresh instance ID, reset and awoken as created from
-    // code), named after their shader: for a shader; a copy of another material's shader and
-    // stored values (not its keywords, queue or flags); or for a new shader made from text (a
-    // text that does not build gives the error shader).
-    static Material* CreateMaterial(Shader* shader, int hideFlags);
-    static Material* CreateMaterial(const Material& source, int hideFlags);
-    static Material* CreateMaterial(const char* shaderText, int hideFlags);
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;

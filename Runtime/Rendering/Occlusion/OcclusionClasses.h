@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/ObjectModel/Bounds/Renderer.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"

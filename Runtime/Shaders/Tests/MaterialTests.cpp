@@ -296,7 +296,7 @@ TEST_F(MaterialFixture, MaterialsMadeFromCodeTakeTheShaderOrTheSourceOrANewShade
     material->EnableKeyword("MAT_KW_COPY");
     material->SetCustomRenderQueue(10);
 
-    Material* forShader = Material::CreateMaterial(shader.get(), 0);
+    Material* forShader = Material::CreateMaterial(*shader.get(), 0);
     EXPECT_STREQ(forShader->GetName(), "Test/MaterialProps");
     EXPECT_EQ(forShader->GetFloat(FastPropertyName("_Cutoff")), 0.25f) << "the shader's default";
 

@@ -74,7 +74,7 @@ TEST_F(OcclusionWritersTest, SceneSettingsLoadTheDataWithTheirPortal)
     EXPECT_EQ(2, umbra.GetStaticRendererCount(settings->GetOcclusionData()));
     EXPECT_EQ(1, umbra.GetStaticRendererUserIndex(settings->GetOcclusionData(), 1));
     EXPECT_EQ(2u, settings->GetPVSObjectsArray().size());
-    EXPECT_EQ(nullptr, settings->GetPVSObjectsArray()[0].GetIfLoaded()) << "no renderer components yet";
+    EXPECT_TRUE(settings->GetPVSObjectsArray()[0].IsNull()) << "no renderer components yet";
     ASSERT_EQ(1u, settings->GetPVSPortalsArray().size());
     OcclusionPortal* portal = settings->GetPVSPortalsArray()[0];
     ASSERT_NE(nullptr, portal);

@@ -156,7 +156,7 @@ void Material_CUSTOM_Internal_CreateWithShader(MonoObject* self, MonoObject* sha
     Shader* native = ScriptingObjectArgument<Shader>(shader);
     if (native == nullptr)
         Scripting::RaiseNullExceptionObject(shader);
-    ConnectScriptingWrapperToObject(self, Material::CreateMaterial(native, 0));
+    ConnectScriptingWrapperToObject(self, Material::CreateMaterial(*native, 0));
 }
 
 void Material_CUSTOM_Internal_CreateWithMaterial(MonoObject* self, MonoObject* source)

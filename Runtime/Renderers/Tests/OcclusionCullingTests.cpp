@@ -8,11 +8,12 @@
 #include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -59,6 +60,8 @@ class OcclusionCullingFixture : public RenderingFixture
 protected:
     void SetUp() override
     {
+        // The renderer family first: the baked renderers are renderer components.
+        RenderersTests::EnsureRendererClassesRegistered();
         RenderingFixture::SetUp();
         SetupOcclusionModule();
         ASSERT_NE(GetIUmbra(), nullptr);
