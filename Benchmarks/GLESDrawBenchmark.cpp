@@ -12,8 +12,9 @@
 //
 // Programs: each iteration creates and destroys one program of a lit shader's size; warm, the
 // program comes from its cached binary (written once before timing); cold, the cache is off and
-// the program is compiled and linked from a text the driver has not seen before (Mesa caches
-// compiled shaders by their text itself, which would make a repeated text a cache load too).
+// the program is compiled and linked from a program the driver has not seen before (Mesa keeps
+// translated shaders in caches of its own, which would make a repeated program a cache load too).
+// The same with a first draw, timed by the clock (the driver translates on threads of its own).
 // Goal: warm at least 5x faster.
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -47,9 +48,11 @@ const char* const kDrawProgram = "!!GLES3"
                                  "in lowp vec4 color;\nout lowp vec4 fragColor;\n"
                                  "void main() { fragColor = color; }\n#endif\n";
 
-// A lit, textured, fogged program: what a typical pass compiles.
-std::string LitProgramText()
+// A lit, textured, fogged program: what a typical pass compiles. Each variant differs in a
+// constant, so the driver's own shader caches cannot know it.
+std::string LitProgramText(int variant)
 {
+    const std::string bias = std::to_string(1.0 + variant * 1e-6);
     return "!!GLES3"
            "#ifdef VERTEX\n#version 300 es\n"
            "uniform highp mat4 glstate_matrix_mvp;\nuniform highp mat4 _Object2World;\n"
@@ -73,7 +76,9 @@ std::string LitProgramText()
            "  mediump vec3 n = normalize(normal);\n  mediump vec3 l = normalize(toLight);\n"
            "  mediump float diffuse = max(dot(n, l), 0.0);\n"
            "  mediump vec3 h = normalize(l + vec3(0.0, 0.0, 1.0));\n"
-           "  mediump float specular = pow(max(dot(n, h), 0.0), _Shininess * 128.0);\n"
+           "  mediump float specular = pow(max(dot(n, h), 0.0), _Shininess * 128.0) * " +
+           bias +
+           ";\n"
            "  lowp vec3 lit = albedo.rgb * kavri_LightColor0.rgb * diffuse + kavri_LightColor0.rgb * specular;\n"
            "  fragColor = vec4(mix(lit, kavri_FogColor.rgb, fog), albedo.a);\n}\n#endif\n";
 }
@@ -250,8 +255,9 @@ void BM_GLESDraw_RawGLES(benchmark::State& state)
     device.InvalidateState();
 }
 
-// Creates and destroys the lit program once per iteration.
-void CreateLitProgram(benchmark::State& state, bool warm)
+// Creates and destroys the lit program once per iteration; with firstDraw it also draws the quad
+// with it once (drivers may finish translating a program only when it is first used).
+void CreateLitProgram(benchmark::State& state, bool warm, bool firstDraw)
 {
     GLESDrawScene& scene = Scene();
     if (scene.device == nullptr)
@@ -267,15 +273,30 @@ void CreateLitProgram(benchmark::State& state, bool warm)
         return;
     }
     caps.hasProgramBinary = warm;
-    const std::string text = LitProgramText();
-    // Mesa keeps compiled shaders in a cache of its own keyed by their text: compiling from source
-    // means a text the driver has not seen, so each cold iteration's text differs by a comment.
+    const std::string text = LitProgramText(0);
+    // Mesa keeps translated shaders in caches of its own: compiling from source means a program
+    // the driver has not seen, so each cold iteration's program differs in a constant.
     static int s_Variant = 0;
     auto createOnce = [&]() {
         GpuProgramCreation creation;
-        const std::string source = warm ? text : text + "// variant " + std::to_string(++s_Variant) + "\n";
+        const std::string source = warm ? text : LitProgramText(++s_Variant);
         GpuProgram* program = CreateGpuProgramGLES(source.c_str(), creation);
         const bool fromCache = static_cast<GlslGpuProgramGLES*>(program)->CameFromBinaryCache();
+        if (firstDraw)
+        {
+            creation.parameters.EnsureReady();
+            std::vector<uint8_t> values(creation.parameters.GetValuesSize() + 64, 0);
+            GpuProgram* programs[kShaderStageCount] = {program, program};
+            const GpuProgramParameters* parameters[kShaderStageCount] = {&creation.parameters, &creation.parameters};
+            const uint8_t* buffers[kShaderStageCount] = {values.data(), values.data()};
+            scene.device->SetShadersThreadable(programs, parameters, buffers);
+            VertexStreamSource stream{scene.vertices, sizeof(GLESBenchVertex)};
+            DrawBuffersRange range;
+            range.indexCount = 6;
+            range.vertexCount = 4;
+            scene.device->DrawBuffers(scene.indices, &stream, 1, &range, 1, scene.decl, creation.channels);
+            scene.device->FinishRendering();
+        }
         scene.device->DestroyGpuProgram(program);
         return fromCache;
     };
@@ -288,14 +309,18 @@ void CreateLitProgram(benchmark::State& state, bool warm)
         state.SkipWithError(warm ? "a program did not come from the cache" : "a program came from the cache");
 }
 
-void BM_GLESProgram_WarmBinaryCache(benchmark::State& state) { CreateLitProgram(state, true); }
-void BM_GLESProgram_CompileFromSource(benchmark::State& state) { CreateLitProgram(state, false); }
+void BM_GLESProgram_WarmBinaryCache(benchmark::State& state) { CreateLitProgram(state, true, false); }
+void BM_GLESProgram_CompileFromSource(benchmark::State& state) { CreateLitProgram(state, false, false); }
+void BM_GLESProgram_WarmBinaryCacheAndFirstDraw(benchmark::State& state) { CreateLitProgram(state, true, true); }
+void BM_GLESProgram_CompileFromSourceAndFirstDraw(benchmark::State& state) { CreateLitProgram(state, false, true); }
 }
 
 BENCHMARK(BM_GLESDraw_Device)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GLESDraw_RawGLES)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GLESProgram_WarmBinaryCache)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GLESProgram_CompileFromSource)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GLESProgram_WarmBinaryCache)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GLESProgram_CompileFromSource)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GLESProgram_WarmBinaryCacheAndFirstDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GLESProgram_CompileFromSourceAndFirstDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
