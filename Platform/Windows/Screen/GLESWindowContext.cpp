@@ -4,6 +4,7 @@
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/gles/GLESLibraries.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -230,4 +231,35 @@ uint32_t GLESSwapBuffers()
     if (g_EntryPoints == nullptr)
         return 0;
     return g_EntryPoints->eglSwapBuffers(gEGLDisplay, gEGLSurface);
+}
+
+namespace
+{
+bool CreateWindowContextForDevice(int level, EGLContextHandles& out)
+{
+    HWND window = GetWindowsScreenManager().GetSetup().window;
+    if (window == nullptr)
+        return false;
+    const WindowSystemBackend& backend = GetWindowSystemBackend();
+    void* nativeDisplay = nullptr;
+    uintptr_t nativeWindow = 0;
+    if (backend.getNativeWindow == nullptr || !backend.getNativeWindow(window, &nativeDisplay, &nativeWindow))
+        return false; // no display: the device's own surfaceless buffer
+    if (g_EntryPoints == nullptr && !GLESLoadLibraries())
+        return false;
+    if (!GLESCreateWindowContext(level == 2 ? 2 : 3))
+    {
+        GLESDestroyContext();
+        printf_console("GLES: the window's context could not be made; rendering off screen\n");
+        return false;
+    }
+    out = {gEGLDisplay, gEGLConfig, gEGLContext, gEGLSurface};
+    return true;
+}
+}
+
+void InstallGLESWindowContextHooks()
+{
+    static const GLESWindowContextHooks s_Hooks{&CreateWindowContextForDevice, &GLESDestroyContext};
+    SetGLESWindowContextHooks(&s_Hooks);
 }

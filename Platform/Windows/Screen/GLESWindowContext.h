@@ -59,3 +59,8 @@ bool GLESCheckContext(bool& reloadResources);
 // clears all four handles; calls nothing when there is no display.
 void GLESDestroyContext();
 uint32_t GLESSwapBuffers();
+
+// Offers this context to the OpenGL ES device (its GLESWindowContextHooks): when the main window
+// lies on a display, the device renders into the window's own surface; headless, the device
+// keeps its off-screen buffer.
+void InstallGLESWindowContextHooks();

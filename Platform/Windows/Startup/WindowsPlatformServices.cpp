@@ -4,6 +4,7 @@
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowSystem.h"
 #include "Platform/Windows/Screen/Cursors.h"
+#include "Platform/Windows/Screen/GLESWindowContext.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Screen/NScreenBridge.h"
 #include "Platform/Windows/Services/NativePlugins.h"
@@ -31,7 +32,12 @@ void WindowsPlatformServices::ShowAttachDebuggerPrompt() { ::ShowAttachDebuggerP
 
 const char* WindowsPlatformServices::FindNativePlugin(const char* name) { return FindAndLoadNativePlugin(name); }
 
-ScreenManager* WindowsPlatformServices::CreateScreenManager() { return new WindowsScreenManager; }
+ScreenManager* WindowsPlatformServices::CreateScreenManager()
+{
+    // The OpenGL ES device renders into this screen's window when it lies on a display.
+    InstallGLESWindowContextHooks();
+    return new WindowsScreenManager;
+}
 
 void WindowsPlatformServices::DestroyCursors() { ::DestroyCursors(); }
 

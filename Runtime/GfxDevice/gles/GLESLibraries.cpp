@@ -250,6 +250,16 @@ void GetEGLSurfaceSize(int& width, int& height)
     height = s_SurfaceHeight;
 }
 
+namespace
+{
+const GLESWindowContextHooks* s_WindowHooks = nullptr;
+bool s_OnWindow = false;
+}
+
+void SetGLESWindowContextHooks(const GLESWindowContextHooks* hooks) { s_WindowHooks = hooks; }
+
+bool IsEGLContextOnWindow() { return s_OnWindow; }
+
 bool InitializeEGLContext(int level)
 {
     if (!AreGLESLibrariesLoaded())
@@ -258,6 +268,18 @@ bool InitializeEGLContext(int level)
         return false;
     }
     ShutdownEGLContext();
+    // A window on a display: the platform's context renders into the window itself.
+    EGLContextHandles window;
+    if (s_WindowHooks != nullptr && s_WindowHooks->create != nullptr && s_WindowHooks->create(level, window))
+    {
+        s_Display = window.display;
+        s_Config = window.config;
+        s_Context = window.context;
+        s_Surface = window.surface;
+        s_OnWindow = true;
+        printf_console("GLES: drawing into the window's surface\n");
+        return true;
+    }
     const EGLCalls egl;
     if (!egl.initialize || !egl.chooseConfig || !egl.createPbufferSurface || !egl.createContext || !egl.makeCurrent)
     {
@@ -345,7 +367,13 @@ bool SwapEGLBuffers()
 
 void ShutdownEGLContext()
 {
-    if (s_Display != EGL_NO_DISPLAY)
+    if (s_OnWindow)
+    {
+        s_OnWindow = false;
+        if (s_WindowHooks != nullptr && s_WindowHooks->destroy != nullptr)
+            s_WindowHooks->destroy();
+    }
+    else if (s_Display != EGL_NO_DISPLAY)
     {
         const EGLCalls egl;
         if (egl.makeCurrent)

@@ -1,8 +1,10 @@
 #pragma once
 // The OpenGL ES library pair (Mesa's libEGL and libGLESv2, opened by soname, never linked) and
 // the one EGL display, configuration, surface and context the ES device renders with. Nothing
-// opens a window here: the context draws into an EGL pbuffer of the back-buffer size, on Mesa's
-// surfaceless platform when there is no display (llvmpipe renders in software).
+// opens a window here: with a window on a display the platform layer's ES window context is
+// adopted (GLESWindowContextHooks); otherwise the context draws into an EGL pbuffer of the
+// back-buffer size, on Mesa's surfaceless platform when there is no display (llvmpipe renders in
+// software).
 #include <cstdint>
 
 // How the libraries are opened and searched. Production uses dlopen, dlsym and the EGL
@@ -63,3 +65,17 @@ struct EGLContextHandles
     void* surface = nullptr;
 };
 EGLContextHandles GetEGLContextHandles();
+
+// The platform layer's window side, installed by the platform at start-up. create brings the
+// platform's ES context of the given level up on its main window's surface, makes it current and
+// answers its handles; it answers false without a window on a display (headless), and the device
+// then keeps its own pbuffer. destroy tears that context down.
+struct GLESWindowContextHooks
+{
+    bool (*create)(int level, EGLContextHandles& out) = nullptr;
+    void (*destroy)() = nullptr;
+};
+// Null forgets the hooks. Takes effect at the next InitializeEGLContext.
+void SetGLESWindowContextHooks(const GLESWindowContextHooks* hooks);
+// Whether the context in use is the platform's window context.
+bool IsEGLContextOnWindow();

@@ -243,3 +243,62 @@ TEST_F(GLESLibrariesScripted, TheContextCallsWithoutAContext)
     EXPECT_EQ(handles.surface, nullptr);
     EXPECT_EQ(handles.config, nullptr);
 }
+
+namespace
+{
+// A platform window side: answers its own handles when it has a window on a display.
+struct ScriptedWindowSide
+{
+    bool hasDisplay = false;
+    std::vector<int> levels;
+    int destroyed = 0;
+};
+ScriptedWindowSide s_ScriptedWindow;
+int s_WindowDisplay = 0, s_WindowConfig = 0, s_WindowContext = 0, s_WindowSurface = 0;
+
+bool ScriptedWindowCreate(int level, EGLContextHandles& out)
+{
+    s_ScriptedWindow.levels.push_back(level);
+    if (!s_ScriptedWindow.hasDisplay)
+        return false;
+    out = {&s_WindowDisplay, &s_WindowConfig, &s_WindowContext, &s_WindowSurface};
+    return true;
+}
+void ScriptedWindowDestroy() { ++s_ScriptedWindow.destroyed; }
+const GLESWindowContextHooks kScriptedWindowHooks = {&ScriptedWindowCreate, &ScriptedWindowDestroy};
+}
+
+TEST_F(GLESLibrariesScripted, AWindowOnADisplayGivesTheContextHeadlessKeepsThePbuffer)
+{
+    ASSERT_TRUE(LoadGLESLibraries());
+    s_ScriptedWindow = ScriptedWindowSide();
+    SetGLESWindowContextHooks(&kScriptedWindowHooks);
+    struct Case
+    {
+        const char* what;
+        bool hasDisplay;
+        void* surface;
+        int chooseCalls; // the device's own configuration choice
+    };
+    const Case cases[] = {
+        {"headless", false, &s_FakeSurface, 2},
+        {"window on a display", true, &s_WindowSurface, 0},
+    };
+    for (const Case& c : cases)
+    {
+        s_ScriptedWindow.hasDisplay = c.hasDisplay;
+        s_ScriptedEGL.chooseCalls = 0;
+        ASSERT_TRUE(InitializeEGLContext(3)) << c.what;
+        EXPECT_EQ(IsEGLContextOnWindow(), c.hasDisplay) << c.what;
+        EXPECT_EQ(GetEGLContextHandles().surface, c.surface) << c.what;
+        EXPECT_EQ(s_ScriptedEGL.chooseCalls, c.chooseCalls) << c.what;
+        EXPECT_TRUE(IsEGLContextValid()) << c.what;
+        const int destroyedBefore = s_ScriptedWindow.destroyed;
+        ShutdownEGLContext();
+        EXPECT_EQ(s_ScriptedWindow.destroyed - destroyedBefore, c.hasDisplay ? 1 : 0)
+            << c.what << ": the window's context is the platform's to tear down";
+        EXPECT_FALSE(IsEGLContextOnWindow());
+    }
+    EXPECT_EQ(s_ScriptedWindow.levels, (std::vector<int>{3, 3}));
+    SetGLESWindowContextHooks(nullptr);
+}
