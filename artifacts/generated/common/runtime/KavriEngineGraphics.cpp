@@ -373,8 +373,8 @@ MonoString* Mesh_CUSTOM_GetBlendShapeName(MonoObject* self, int index)
 
 int Mesh_CUSTOM_GetBlendShapeIndex(MonoObject* self, ICallString name)
 {
-    const KavriStr text = name.AsUTF8();
-    return FindBlendShapeChannelIndex(MeshSelf(self).GetBlendShapeData(), text.c_str());
+    const Mesh& mesh = MeshSelf(self);
+    return FindBlendShapeChannelIndex(mesh.GetBlendShapeData(), name.AsUTF8().c_str());
 }
 
 // --- CombineInstance ---

@@ -242,12 +242,14 @@ bool Material_CUSTOM_HasProperty(MonoObject* self, int nameID)
     return MaterialSelf(self).HasProperty(PropertyFromID(nameID));
 }
 
-// Both strings are converted before the material is resolved.
+// The material is resolved before the strings are converted: a raise must not leave converted
+// text behind (the runtime unwinds without running destructors).
 MonoString* Material_CUSTOM_GetTag(MonoObject* self, ICallString tag, bool searchFallbacks, ICallString defaultValue)
 {
+    const Material& material = MaterialSelf(self);
     const KavriStr tagText = tag.AsUTF8();
     const std::string fallback = defaultValue.AsUTF8().c_str();
-    const std::string value = MaterialSelf(self).GetTag(tagText.c_str(), !searchFallbacks, fallback);
+    const std::string value = material.GetTag(tagText.c_str(), !searchFallbacks, fallback);
     return scripting_string_new(value.c_str());
 }
 
@@ -310,11 +312,11 @@ MonoArray* Material_Get_Custom_PropShaderKeywords(MonoObject* self)
     return StringVectorToManagedArray(names);
 }
 
-// The names are converted before the material is resolved; null sets no keywords.
+// Null sets no keywords. The material is resolved first (see GetTag).
 void Material_Set_Custom_PropShaderKeywords(MonoObject* self, MonoArray* names)
 {
-    const std::vector<KavriStr> keywords = StringsFromManaged<KavriStr>(names);
-    MaterialSelf(self).SetShaderKeywordNames(keywords);
+    Material& material = MaterialSelf(self);
+    material.SetShaderKeywordNames(StringsFromManaged<KavriStr>(names));
 }
 
 int Material_Get_Custom_PropGlobalIlluminationFlags(MonoObject* self)
@@ -350,22 +352,25 @@ int ShaderVariantCollection_Get_Custom_PropVariantCount(MonoObject* self)
 
 bool ShaderVariantCollection_CUSTOM_AddInternal(MonoObject* self, MonoObject* shader, int passType, MonoArray* keywords)
 {
-    return CollectionSelf(self).AddVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                           StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.AddVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 bool ShaderVariantCollection_CUSTOM_RemoveInternal(MonoObject* self, MonoObject* shader, int passType,
                                                    MonoArray* keywords)
 {
-    return CollectionSelf(self).RemoveVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                              StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.RemoveVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 bool ShaderVariantCollection_CUSTOM_ContainsInternal(MonoObject* self, MonoObject* shader, int passType,
                                                      MonoArray* keywords)
 {
-    return CollectionSelf(self).ContainsVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                                StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.ContainsVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 void ShaderVariantCollection_CUSTOM_Clear(MonoObject* self) { CollectionSelf(self).Clear(); }
