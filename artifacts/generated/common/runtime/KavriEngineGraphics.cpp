@@ -1,8 +1,10 @@
 // The graphics binding file: KavriEngine.Mesh and KavriEngine.CombineInstance (vertex and index
 // data to and from managed arrays under the readability rule, bounds, sub-meshes, combining,
 // skinning data and blend-shape names), KavriEngine.QualitySettings (the levels and the current
-// level's values) and KavriEngine.Screen (the screen manager's state and requests). The file's
-// other classes join as their engine sides exist.
+// level's values), KavriEngine.Screen (the screen manager's state and requests) and
+// KavriEngine.MaterialPropertyBlock (per-draw property overrides). The file's other classes join
+// as their engine sides exist.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -35,6 +37,9 @@
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Textures/Texture.h"
+#include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
 {
@@ -659,4 +664,129 @@ int Screen_Get_Custom_PropOrientation() { return GetScreenManager().GetOrientati
 void Screen_Set_Custom_PropOrientation(int value) { GetScreenManager().SetOrientation(value); }
 int Screen_Get_Custom_PropSleepTimeout() { return -1; }
 void Screen_Set_Custom_PropSleepTimeout(int) {}
+
+// --- MaterialPropertyBlock ---
+// The native side of a managed block: the block and its reference count, allocated together.
+struct ScriptingPropertyBlock
+{
+    MaterialPropertyBlock block{kMemRenderer};
+    std::atomic<int> references{1};
+};
+
+MaterialPropertyBlock& BlockSelf(MonoObject* self) { return WrappedValueSelf<ScriptingPropertyBlock>(self).block; }
+
+void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* self)
+{
+    if (self == nullptr)
+        Scripting::RaiseNullException("GetRef");
+    SetWrappedValuePointer(self, KAVRI_NEW_ALIGNED(ScriptingPropertyBlock, kMemRenderer, 16)());
+}
+
+// From the finaliser: drops one reference; the last one frees the block. Nothing is raised.
+void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* self)
+{
+    ScriptingPropertyBlock* native =
+        self != nullptr ? static_cast<ScriptingPropertyBlock*>(GetWrappedNativeValue(self)) : nullptr;
+    if (native != nullptr && native->references.fetch_sub(1) == 1)
+        KAVRI_DELETE(native, kMemRenderer);
+}
+
+Tintral::FastPropertyName BlockProperty(int nameID)
+{
+    Tintral::FastPropertyName name;
+    name.index = nameID;
+    return name;
+}
+
+void MaterialPropertyBlock_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
+{
+    BlockSelf(self).ReplacePropertyFloat(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(MonoObject* self, int nameID, const Vector4f& value)
+{
+    BlockSelf(self).ReplacePropertyVector(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf& value)
+{
+    BlockSelf(self).ReplacePropertyColor(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f& value)
+{
+    BlockSelf(self).ReplacePropertyMatrix(BlockProperty(nameID), value);
+}
+
+// A missing texture is logged before the block is looked at.
+void MaterialPropertyBlock_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoObject* texture)
+{
+    Texture* native = ScriptingObjectArgument<Texture>(texture);
+    if (native == nullptr)
+    {
+        ErrorString("Invalid argument for SetTexture()");
+        return;
+    }
+    BlockSelf(self).ReplacePropertyTexture(BlockProperty(nameID), TextureDimension(native->GetDimension()),
+                                           native->GetTextureID());
+}
+
+void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* self, int nameID, float value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), &value, 1, 1, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(MonoObject* self, int nameID, const Vector4f& value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), &value.x, 1, 4, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(MonoObject* self, int nameID, const ColorRGBAf& value)
+{
+    BlockSelf(self).AddPropertyColor(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(MonoObject* self, int nameID, const Matrix4x4f& value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), value.GetPtr(), 4, 4, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_AddTexture(MonoObject* self, int nameID, MonoObject* texture)
+{
+    Texture* native = ScriptingObjectArgument<Texture>(texture);
+    if (native == nullptr)
+    {
+        ErrorString("Invalid argument for AddTexture()");
+        return;
+    }
+    BlockSelf(self).AddPropertyTexture(BlockProperty(nameID), TextureDimension(native->GetDimension()),
+                                       native->GetTextureID());
+}
+
+float MaterialPropertyBlock_CUSTOM_GetFloat(MonoObject* self, int nameID)
+{
+    const float* value = BlockSelf(self).FindFloat(BlockProperty(nameID));
+    return value != nullptr ? *value : 0.0f;
+}
+
+Vector4f MaterialPropertyBlock_CUSTOM_GetVector(MonoObject* self, int nameID)
+{
+    const Vector4f* value = BlockSelf(self).FindVector(BlockProperty(nameID));
+    return value != nullptr ? *value : Vector4f(0, 0, 0, 0);
+}
+
+Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(MonoObject* self, int nameID)
+{
+    const Matrix4x4f* value = BlockSelf(self).FindMatrix(BlockProperty(nameID));
+    return value != nullptr ? *value : Matrix4x4f::identity;
+}
+
+// The texture behind the block's device handle, through the texture-ID map.
+MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(MonoObject* self, int nameID)
+{
+    const TextureID id = BlockSelf(self).FindTexture(BlockProperty(nameID));
+    return id == 0 ? nullptr : Scripting::ScriptingWrapperFor(Texture::FindTextureByID(id));
+}
+
+void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clear(); }
 } // namespace
