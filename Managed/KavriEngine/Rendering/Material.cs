@@ -250,6 +250,10 @@ namespace KavriEngine
             return (int)GetFloat(nameID);
         }
 
+        /// <summary>Sets a compute buffer property (null: none).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
+
         /// <summary>Whether the material has a property of that name (of any kind).</summary>
         public bool HasProperty(string propertyName)
         {

@@ -19,6 +19,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Mono/Serialization/WrappedValueCommands.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -136,6 +138,19 @@ void Shader_CUSTOM_SetGlobalTexture(int nameID, MonoObject* texture)
     GlobalProperties().SetTexture(PropertyFromID(nameID), ScriptingObjectArgument<Texture>(texture));
 }
 
+// The buffer's device identifier, 0 for a null buffer or one without its native buffer.
+ComputeBufferID BufferIDOf(MonoObject* buffer)
+{
+    const ComputeBuffer* native =
+        buffer != nullptr ? static_cast<ComputeBuffer*>(GetWrappedNativeValue(buffer)) : nullptr;
+    return native != nullptr ? native->GetBufferID() : 0;
+}
+
+void Shader_CUSTOM_SetGlobalBuffer(ICallString name, MonoObject* buffer)
+{
+    GlobalProperties().SetComputeBuffer(ScriptingStringToProperty(name), BufferIDOf(buffer));
+}
+
 // Texture-coordinate generation is fixed in each pass: these are kept for older scripts.
 void Shader_CUSTOM_SetGlobalTexGenMode(ICallString, int) {}
 void Shader_CUSTOM_SetGlobalTextureMatrixName(ICallString, ICallString) {}
@@ -235,6 +250,14 @@ void Material_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
 float Material_CUSTOM_GetFloat(MonoObject* self, int nameID)
 {
     return MaterialSelf(self).GetFloat(PropertyFromID(nameID));
+}
+
+// The writable sheet is made when missing and marked changed; buffers change no hash.
+void Material_CUSTOM_SetBuffer(MonoObject* self, ICallString name, MonoObject* buffer)
+{
+    Material& material = MaterialSelf(self);
+    if (Tintral::PropertySheet* sheet = material.GetWritableProperties())
+        sheet->SetComputeBuffer(ScriptingStringToProperty(name), BufferIDOf(buffer));
 }
 
 bool Material_CUSTOM_HasProperty(MonoObject* self, int nameID)
