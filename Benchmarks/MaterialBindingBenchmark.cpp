@@ -3,17 +3,29 @@
 // frame within 1.3x of the native one.
 //
 // Variants (each iteration is one frame over the 1,000 objects):
-//  - ScriptColorAndPosition: material.color (the property name interned on every call, as the
-//    managed property does) and transform.position.
-//  - ScriptColorByIDAndPosition: the colour by a property ID looked up once per frame.
-//  - NativeColorAndPosition: Material::SetColor with the name interned on every call and
-//    Transform::SetPosition: the anchor of ScriptColorAndPosition.
-//  - NativeColorByIDAndPosition: the same with the name interned once: the anchor of
-//    ScriptColorByIDAndPosition.
-//  - The split of the script frame: ScriptColorOnly, ScriptPositionOnly, ScriptPropertyToIDOnly
-//    (the name lookups alone), NativeColorOnly, NativePositionOnly.
+//  - ScriptColorAndPosition: material.color (its property ID looked up once by the managed
+//    class) and transform.position.
+//  - ScriptColorByNameAndPosition: SetColor("_Color", ...), the name interned on every call.
+//  - ScriptColorByIDAndPosition: the colour by a property ID the script looked up once per frame.
+//  - NativeColorAndPosition: Material::SetColor with the name interned once and
+//    Transform::SetPosition: the anchor of ScriptColorAndPosition and ScriptColorByIDAndPosition.
+//  - NativeColorByNameAndPosition: the same with the name interned on every call: the anchor of
+//    ScriptColorByNameAndPosition.
+//  - The split of the frame: ScriptColorOnly, ScriptPositionOnly, ScriptPropertyToIDOnly (the
+//    name lookups alone), NativeColorOnly, NativePositionOnly.
 //
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
+//
+// Measured (RelWithDebInfo, clang, CPU time per frame, medians of 7 on an 8-core virtual machine
+// at load 20): ScriptColorAndPosition 135 us against NativeColorAndPosition 104 us (1.30x);
+// ScriptColorByIDAndPosition 134 us (1.29x); by name on every call 181 us against 125 us
+// (1.45x). The split: colours alone 28.5 us against 15.4 us (the transition and the self check,
+// about 13 ns a call), positions alone 101 us against 93 us (1.09x), and 1,000 name look-ups
+// from a script 52 us. Before material.color kept its property ID the script frame was 187 us
+// against 124 us (1.5x). A profile of the script frame: about a fifth in interning names when
+// they are looked up per call (the name map's string compares), a fifth in the locks of the
+// allocator that the transform-change walk allocates through, then the walk itself, the managed
+// loop and the transitions.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,6 +84,9 @@ void RunScriptFrames(benchmark::State& state, const char* loop)
 void ScriptColorAndPosition(benchmark::State& state) { RunScriptFrames(state, "ColorAndPosition"); }
 BENCHMARK(ScriptColorAndPosition)->Unit(benchmark::kMicrosecond);
 
+void ScriptColorByNameAndPosition(benchmark::State& state) { RunScriptFrames(state, "ColorByNameAndPosition"); }
+BENCHMARK(ScriptColorByNameAndPosition)->Unit(benchmark::kMicrosecond);
+
 void ScriptColorByIDAndPosition(benchmark::State& state) { RunScriptFrames(state, "ColorByIDAndPosition"); }
 BENCHMARK(ScriptColorByIDAndPosition)->Unit(benchmark::kMicrosecond);
 
@@ -101,11 +116,11 @@ template<bool kColor, bool kPosition, bool kInternEachCall> void RunNativeFrames
     state.SetItemsProcessed(state.iterations() * kObjectCount);
 }
 
-void NativeColorAndPosition(benchmark::State& state) { RunNativeFrames<true, true, true>(state); }
+void NativeColorAndPosition(benchmark::State& state) { RunNativeFrames<true, true, false>(state); }
 BENCHMARK(NativeColorAndPosition)->Unit(benchmark::kMicrosecond);
 
-void NativeColorByIDAndPosition(benchmark::State& state) { RunNativeFrames<true, true, false>(state); }
-BENCHMARK(NativeColorByIDAndPosition)->Unit(benchmark::kMicrosecond);
+void NativeColorByNameAndPosition(benchmark::State& state) { RunNativeFrames<true, true, true>(state); }
+BENCHMARK(NativeColorByNameAndPosition)->Unit(benchmark::kMicrosecond);
 
 void ScriptColorOnly(benchmark::State& state) { RunScriptFrames(state, "ColorOnly"); }
 BENCHMARK(ScriptColorOnly)->Unit(benchmark::kMicrosecond);
@@ -116,10 +131,10 @@ BENCHMARK(ScriptPositionOnly)->Unit(benchmark::kMicrosecond);
 void ScriptPropertyToIDOnly(benchmark::State& state) { RunScriptFrames(state, "PropertyToIDOnly"); }
 BENCHMARK(ScriptPropertyToIDOnly)->Unit(benchmark::kMicrosecond);
 
-void NativeColorOnly(benchmark::State& state) { RunNativeFrames<true, false, true>(state); }
+void NativeColorOnly(benchmark::State& state) { RunNativeFrames<true, false, false>(state); }
 BENCHMARK(NativeColorOnly)->Unit(benchmark::kMicrosecond);
 
-void NativePositionOnly(benchmark::State& state) { RunNativeFrames<false, true, true>(state); }
+void NativePositionOnly(benchmark::State& state) { RunNativeFrames<false, true, false>(state); }
 BENCHMARK(NativePositionOnly)->Unit(benchmark::kMicrosecond);
 
 // The objects and their managed arrays; false when the managed classes are missing.

@@ -48,18 +48,32 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        // Property IDs stay the same all run long: the common names are looked up once.
+        static int s_ColorID = -1;
+        static int s_MainTexID = -1;
+
+        static int ColorID
+        {
+            get { return s_ColorID != -1 ? s_ColorID : (s_ColorID = Shader.PropertyToID("_Color")); }
+        }
+
+        static int MainTexID
+        {
+            get { return s_MainTexID != -1 ? s_MainTexID : (s_MainTexID = Shader.PropertyToID("_MainTex")); }
+        }
+
         /// <summary>The "_Color" colour.</summary>
         public Color color
         {
-            get { return GetColor("_Color"); }
-            set { SetColor("_Color", value); }
+            get { return GetColor(ColorID); }
+            set { SetColor(ColorID, value); }
         }
 
         /// <summary>The "_MainTex" texture.</summary>
         public Texture mainTexture
         {
-            get { return GetTexture("_MainTex"); }
-            set { SetTexture("_MainTex", value); }
+            get { return GetTexture(MainTexID); }
+            set { SetTexture(MainTexID, value); }
         }
 
         /// <summary>The "_MainTex" texture's offset.</summary>
@@ -235,6 +249,10 @@ namespace KavriEngine
         {
             return (int)GetFloat(nameID);
         }
+
+        /// <summary>Sets a compute buffer property (null: none).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetBuffer(string propertyName, ComputeBuffer buffer);
 
         /// <summary>Whether the material has a property of that name (of any kind).</summary>
         public bool HasProperty(string propertyName)

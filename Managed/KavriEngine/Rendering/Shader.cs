@@ -135,6 +135,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalTexture(int nameID, Texture tex);
 
+        /// <summary>Sets a global compute buffer (null: none).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetGlobalBuffer(string propertyName, ComputeBuffer buffer);
+
         /// <summary>Kept for older scripts: does nothing.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetGlobalTexGenMode(string propertyName, TexGenMode mode);

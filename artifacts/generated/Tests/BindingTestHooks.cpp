@@ -45,6 +45,12 @@ void Scene_RemoveTransform(MonoObject* gameObject)
     DestroySingleObject(transform);
 }
 
+// Tags by number: the test environment loads no tag names.
+void Scene_SetTagNumber(MonoObject* gameObject, int tag)
+{
+    ScriptingSelf<Kavri::GameObject>(gameObject).SetTag(uint32_t(tag));
+}
+
 MonoString* Services_Echo(ICallString text) { return scripting_string_new(text.AsUTF8().c_str()); }
 
 bool Services_IsNull(ICallString text) { return text.IsNull(); }
@@ -103,6 +109,7 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::AsGameObject", reinterpret_cast<const void*>(&Scene_Unchecked)},
         {"KavriBindingTests.Scene::AsTextAsset", reinterpret_cast<const void*>(&Scene_Unchecked)},
         {"KavriBindingTests.Scene::PutFirst", reinterpret_cast<const void*>(&Scene_PutFirst)},
+        {"KavriBindingTests.Scene::SetTagNumber", reinterpret_cast<const void*>(&Scene_SetTagNumber)},
         {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
         {"KavriBindingTests.Services::Echo", reinterpret_cast<const void*>(&Services_Echo)},
         {"KavriBindingTests.Services::IsNull", reinterpret_cast<const void*>(&Services_IsNull)},

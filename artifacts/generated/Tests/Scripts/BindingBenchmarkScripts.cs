@@ -49,6 +49,15 @@ namespace KavriBindingTests
             }
         }
 
+        public static void ColorByNameAndPosition(Material[] materials, Transform[] transforms, int frame)
+        {
+            for (int i = 0; i < materials.Length; ++i)
+            {
+                materials[i].SetColor("_Color", new Color(i * 0.001f, frame * 0.001f, 0.5f, 1.0f));
+                transforms[i].position = new Vector3(i, frame, 0.0f);
+            }
+        }
+
         public static void ColorByIDAndPosition(Material[] materials, Transform[] transforms, int frame)
         {
             int colorID = Shader.PropertyToID("_Color");

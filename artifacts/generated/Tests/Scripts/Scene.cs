@@ -41,6 +41,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void PutFirst(Component component);
 
+        // Tags the game object by number (5: "MainCamera").
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetTagNumber(GameObject gameObject, int tag);
+
         // Takes the game object's transform away (destroyed).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void RemoveTransform(GameObject gameObject);

@@ -1,7 +1,10 @@
 // The graphics binding file: KavriEngine.Mesh and KavriEngine.CombineInstance (vertex and index
 // data to and from managed arrays under the readability rule, bounds, sub-meshes, combining,
-// skinning data and blend-shape names). The file's other classes join as their engine sides
-// exist.
+// skinning data and blend-shape names), KavriEngine.QualitySettings (the levels and the current
+// level's values), KavriEngine.Screen (the screen manager's state and requests) and
+// KavriEngine.MaterialPropertyBlock (per-draw property overrides). The file's other classes join
+// as their engine sides exist.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
@@ -13,12 +16,17 @@
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/BlendShapes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshCombiner.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/ScriptingArrays.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
@@ -26,6 +34,12 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Textures/Texture.h"
+#include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
 {
@@ -373,8 +387,8 @@ MonoString* Mesh_CUSTOM_GetBlendShapeName(MonoObject* self, int index)
 
 int Mesh_CUSTOM_GetBlendShapeIndex(MonoObject* self, ICallString name)
 {
-    const KavriStr text = name.AsUTF8();
-    return FindBlendShapeChannelIndex(MeshSelf(self).GetBlendShapeData(), text.c_str());
+    const Mesh& mesh = MeshSelf(self);
+    return FindBlendShapeChannelIndex(mesh.GetBlendShapeData(), name.AsUTF8().c_str());
 }
 
 // --- CombineInstance ---
@@ -382,4 +396,397 @@ MonoObject* CombineInstance_CUSTOM_InternalGetMesh(void*, int instanceID)
 {
     return instanceID == 0 ? nullptr : Scripting::ScriptingWrapperFor(PPtrToObject(instanceID));
 }
+
+// --- QualitySettings ---
+// The manager exists once the game's global managers are loaded; scripts run after that, but a
+// missing one answers neutrally rather than crash.
+QualitySettings* Quality()
+{
+    QualitySettings* settings = GetQualitySettingsPtr();
+    return settings != nullptr && settings->GetQualitySettingsCount() > 0 ? settings : nullptr;
+}
+
+// The current level's value, or the default level's without the manager.
+const QualitySetting& CurrentLevel()
+{
+    static const QualitySetting s_Neutral;
+    const QualitySettings* settings = Quality();
+    return settings != nullptr ? settings->GetCurrent() : s_Neutral;
+}
+
+// Asks for the current resolution again: anti-aliasing and vertical sync take effect with a mode
+// switch. A pending request switches the mode anyway and stays as it is.
+void RequestCurrentResolutionAgain()
+{
+    ScreenManager& screen = GetScreenManager();
+    if (screen.HasPendingRequest())
+        return;
+    const Resolution current = screen.GetCurrentResolution();
+    screen.RequestResolution(current.width, current.height, screen.IsFullscreen(), current.refreshRate);
+}
+
+// Makes the level current, remembers it in the preferences and switches the mode when the
+// expensive settings changed.
+void SetQualityLevelAndRemember(int index, bool applyExpensive)
+{
+    QualitySettings* settings = Quality();
+    if (settings == nullptr)
+        return;
+    const bool requestMode = settings->SetCurrentIndex(index, applyExpensive);
+    PlayerPrefsSetIntRegistry(KavriStr("KavriGraphicsQuality"), settings->GetCurrentIndex());
+    if (requestMode)
+        RequestCurrentResolutionAgain();
+}
+
+MonoArray* QualitySettings_Get_Custom_PropNames()
+{
+    const QualitySettings* settings = Quality();
+    const std::vector<KavriStr> names =
+        settings != nullptr ? settings->GetQualitySettingsNames() : std::vector<KavriStr>();
+    MonoArray* array = scripting_array_new(GraphicsCommonClass(&CommonScriptingClasses::string), names.size());
+    for (size_t i = 0; array != nullptr && i < names.size(); ++i)
+        scripting_array_set_ref(array, i, reinterpret_cast<MonoObject*>(scripting_string_new(names[i].c_str())));
+    return array;
+}
+
+int QualitySettings_CUSTOM_GetQualityLevel()
+{
+    const QualitySettings* settings = Quality();
+    return settings != nullptr ? settings->GetCurrentIndex() : 0;
+}
+
+void QualitySettings_CUSTOM_SetQualityLevel(int index, bool applyExpensive)
+{
+    SetQualityLevelAndRemember(index, applyExpensive);
+}
+void QualitySettings_Set_Custom_PropCurrentLevel(int index) { SetQualityLevelAndRemember(index, true); }
+
+void QualitySettings_CUSTOM_IncreaseLevel(bool applyExpensive)
+{
+    SetQualityLevelAndRemember(QualitySettings_CUSTOM_GetQualityLevel() + 1, applyExpensive);
+}
+
+void QualitySettings_CUSTOM_DecreaseLevel(bool applyExpensive)
+{
+    SetQualityLevelAndRemember(QualitySettings_CUSTOM_GetQualityLevel() - 1, applyExpensive);
+}
+
+// The setters change the current level (the engine clamps and reapplies what it must).
+template<class Setter> void ChangeCurrentLevel(Setter setter)
+{
+    if (QualitySettings* settings = Quality())
+        setter(*settings);
+}
+
+int QualitySettings_Get_Custom_PropPixelLightCount() { return CurrentLevel().pixelLightCount; }
+
+void QualitySettings_Set_Custom_PropPixelLightCount(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetPixelLightCount(value); });
+}
+
+int QualitySettings_Get_Custom_PropShadowProjection() { return CurrentLevel().shadowProjection; }
+
+void QualitySettings_Set_Custom_PropShadowProjection(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetShadowProjection(value); });
+}
+
+int QualitySettings_Get_Custom_PropShadowCascades() { return CurrentLevel().shadowCascades; }
+
+void QualitySettings_Set_Custom_PropShadowCascades(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetShadowCascades(value); });
+}
+
+float QualitySettings_Get_Custom_PropShadowDistance() { return CurrentLevel().shadowDistance; }
+
+void QualitySettings_Set_Custom_PropShadowDistance(float value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetShadowDistance(value); });
+}
+
+float QualitySettings_Get_Custom_PropShadowCascade2Split() { return CurrentLevel().shadowCascade2Split; }
+
+void QualitySettings_Set_Custom_PropShadowCascade2Split(float value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetShadowCascade2Split(value); });
+}
+
+void QualitySettings_CUSTOM_INTERNAL_get_shadowCascade4Split(Vector3f& value)
+{
+    value = CurrentLevel().shadowCascade4Split;
+}
+
+void QualitySettings_CUSTOM_INTERNAL_set_shadowCascade4Split(const Vector3f& value)
+{
+    ChangeCurrentLevel([&value](QualitySettings& q) { q.SetShadowCascade4Split(value); });
+}
+
+int QualitySettings_Get_Custom_PropMasterTextureLimit() { return CurrentLevel().textureQuality; }
+
+void QualitySettings_Set_Custom_PropMasterTextureLimit(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetMasterTextureLimit(value); });
+}
+
+int QualitySettings_Get_Custom_PropAnisotropicFiltering() { return CurrentLevel().anisotropicTextures; }
+
+void QualitySettings_Set_Custom_PropAnisotropicFiltering(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetAnisotropicTextures(value); });
+}
+
+float QualitySettings_Get_Custom_PropLodBias() { return CurrentLevel().lodBias; }
+void QualitySettings_Set_Custom_PropLodBias(float value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetLODBias(value); });
+}
+int QualitySettings_Get_Custom_PropMaximumLODLevel() { return CurrentLevel().maximumLODLevel; }
+
+void QualitySettings_Set_Custom_PropMaximumLODLevel(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetMaximumLODLevel(value); });
+}
+
+int QualitySettings_Get_Custom_PropParticleRaycastBudget() { return CurrentLevel().particleRaycastBudget; }
+
+void QualitySettings_Set_Custom_PropParticleRaycastBudget(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetParticleRaycastBudget(value); });
+}
+
+bool QualitySettings_Get_Custom_PropSoftVegetation() { return CurrentLevel().softVegetation; }
+
+void QualitySettings_Set_Custom_PropSoftVegetation(bool value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetSoftVegetation(value); });
+}
+
+bool QualitySettings_Get_Custom_PropRealtimeReflectionProbes() { return CurrentLevel().realtimeReflectionProbes; }
+
+void QualitySettings_Set_Custom_PropRealtimeReflectionProbes(bool value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetRealtimeReflectionProbes(value); });
+}
+
+bool QualitySettings_Get_Custom_PropBillboardsFaceCameraPosition()
+{
+    return CurrentLevel().billboardsFaceCameraPosition;
+}
+
+void QualitySettings_Set_Custom_PropBillboardsFaceCameraPosition(bool value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetBillboardsFaceCameraPosition(value); });
+}
+
+int QualitySettings_Get_Custom_PropMaxQueuedFrames()
+{
+    return IsGfxDevice() ? GetGfxDevice().GetMaxBufferedFrames() : -1;
+}
+
+// Clamped to -1 to 10; the device keeps it, not the level.
+void QualitySettings_Set_Custom_PropMaxQueuedFrames(int value)
+{
+    if (IsGfxDevice())
+        GetGfxDevice().SetMaxBufferedFrames(value < -1 ? -1 : (value > 10 ? 10 : value));
+}
+
+int QualitySettings_Get_Custom_PropVSyncCount() { return CurrentLevel().vSyncCount; }
+
+void QualitySettings_Set_Custom_PropVSyncCount(int value)
+{
+    QualitySettings* settings = Quality();
+    if (settings != nullptr && settings->SetVSyncCount(value))
+        RequestCurrentResolutionAgain();
+}
+
+int QualitySettings_Get_Custom_PropAntiAliasing() { return CurrentLevel().antiAliasing; }
+
+void QualitySettings_Set_Custom_PropAntiAliasing(int value)
+{
+    QualitySettings* settings = Quality();
+    if (settings != nullptr && settings->SetAntiAliasing(value))
+        RequestCurrentResolutionAgain();
+}
+
+int QualitySettings_Get_Custom_PropDesiredColorSpace()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->m_ActiveColorSpace : 0;
+}
+
+int QualitySettings_Get_Custom_PropActiveColorSpace()
+{
+    return GetGraphicsCaps().hasSRGBReadWrite ? QualitySettings_Get_Custom_PropDesiredColorSpace() : 0;
+}
+
+int QualitySettings_Get_Custom_PropBlendWeights() { return CurrentLevel().blendWeights; }
+
+void QualitySettings_Set_Custom_PropBlendWeights(int value)
+{
+    ChangeCurrentLevel([value](QualitySettings& q) { q.SetBlendWeights(value); });
+}
+
+// --- Screen ---
+MonoArray* Screen_Get_Custom_PropResolutions()
+{
+    const std::vector<Resolution> modes = GetScreenManager().GetResolutions(0);
+    return NewGraphicsArray<Resolution>(&CommonScriptingClasses::resolution, modes.size(), modes.data());
+}
+
+Resolution Screen_Get_Custom_PropCurrentResolution() { return GetScreenManager().GetCurrentResolution(); }
+
+void Screen_CUSTOM_SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate)
+{
+    GetScreenManager().RequestResolution(width, height, fullscreen, preferredRefreshRate);
+}
+
+int Screen_Get_Custom_PropWidth() { return GetScreenManager().GetWidth(); }
+int Screen_Get_Custom_PropHeight() { return GetScreenManager().GetHeight(); }
+float Screen_Get_Custom_PropDpi() { return GetScreenManager().GetDPI(); }
+bool Screen_Get_Custom_PropFullScreen() { return GetScreenManager().IsFullscreen(); }
+void Screen_Set_Custom_PropFullScreen(bool value) { GetScreenManager().RequestFullscreen(value); }
+
+// The allowed auto-rotation bits: 1 portrait, 2 upside down, 4 landscape left, 8 landscape right.
+bool AutorotationAllowed(int bit) { return (GetScreenManager().GetAllowedAutorotation() & bit) != 0; }
+void AllowAutorotation(int bit, bool allow) { GetScreenManager().SetAllowedAutorotation(bit, allow); }
+
+bool Screen_Get_Custom_PropAutorotateToPortrait() { return AutorotationAllowed(1); }
+void Screen_Set_Custom_PropAutorotateToPortrait(bool value) { AllowAutorotation(1, value); }
+bool Screen_Get_Custom_PropAutorotateToPortraitUpsideDown() { return AutorotationAllowed(2); }
+void Screen_Set_Custom_PropAutorotateToPortraitUpsideDown(bool value) { AllowAutorotation(2, value); }
+bool Screen_Get_Custom_PropAutorotateToLandscapeLeft() { return AutorotationAllowed(4); }
+void Screen_Set_Custom_PropAutorotateToLandscapeLeft(bool value) { AllowAutorotation(4, value); }
+bool Screen_Get_Custom_PropAutorotateToLandscapeRight() { return AutorotationAllowed(8); }
+void Screen_Set_Custom_PropAutorotateToLandscapeRight(bool value) { AllowAutorotation(8, value); }
+int Screen_Get_Custom_PropOrientation() { return GetScreenManager().GetOrientation(); }
+void Screen_Set_Custom_PropOrientation(int value) { GetScreenManager().SetOrientation(value); }
+int Screen_Get_Custom_PropSleepTimeout() { return -1; }
+void Screen_Set_Custom_PropSleepTimeout(int) {}
+
+// --- MaterialPropertyBlock ---
+// The native side of a managed block: the block and its reference count, allocated together.
+struct ScriptingPropertyBlock
+{
+    MaterialPropertyBlock block{kMemRenderer};
+    std::atomic<int> references{1};
+};
+
+MaterialPropertyBlock& BlockSelf(MonoObject* self) { return WrappedValueSelf<ScriptingPropertyBlock>(self).block; }
+
+void MaterialPropertyBlock_CUSTOM_InitBlock(MonoObject* self)
+{
+    if (self == nullptr)
+        Scripting::RaiseNullException("GetRef");
+    SetWrappedValuePointer(self, KAVRI_NEW_ALIGNED(ScriptingPropertyBlock, kMemRenderer, 16)());
+}
+
+// From the finaliser: drops one reference; the last one frees the block. Nothing is raised.
+void MaterialPropertyBlock_CUSTOM_DestroyBlock(MonoObject* self)
+{
+    ScriptingPropertyBlock* native =
+        self != nullptr ? static_cast<ScriptingPropertyBlock*>(GetWrappedNativeValue(self)) : nullptr;
+    if (native != nullptr && native->references.fetch_sub(1) == 1)
+        KAVRI_DELETE(native, kMemRenderer);
+}
+
+Tintral::FastPropertyName BlockProperty(int nameID)
+{
+    Tintral::FastPropertyName name;
+    name.index = nameID;
+    return name;
+}
+
+void MaterialPropertyBlock_CUSTOM_SetFloat(MonoObject* self, int nameID, float value)
+{
+    BlockSelf(self).ReplacePropertyFloat(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetVector(MonoObject* self, int nameID, const Vector4f& value)
+{
+    BlockSelf(self).ReplacePropertyVector(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetColor(MonoObject* self, int nameID, const ColorRGBAf& value)
+{
+    BlockSelf(self).ReplacePropertyColor(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_SetMatrix(MonoObject* self, int nameID, const Matrix4x4f& value)
+{
+    BlockSelf(self).ReplacePropertyMatrix(BlockProperty(nameID), value);
+}
+
+// A missing texture is logged before the block is looked at.
+void MaterialPropertyBlock_CUSTOM_SetTexture(MonoObject* self, int nameID, MonoObject* texture)
+{
+    Texture* native = ScriptingObjectArgument<Texture>(texture);
+    if (native == nullptr)
+    {
+        ErrorString("Invalid argument for SetTexture()");
+        return;
+    }
+    BlockSelf(self).ReplacePropertyTexture(BlockProperty(nameID), TextureDimension(native->GetDimension()),
+                                           native->GetTextureID());
+}
+
+void MaterialPropertyBlock_CUSTOM_AddFloat(MonoObject* self, int nameID, float value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), &value, 1, 1, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddVector(MonoObject* self, int nameID, const Vector4f& value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), &value.x, 1, 4, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddColor(MonoObject* self, int nameID, const ColorRGBAf& value)
+{
+    BlockSelf(self).AddPropertyColor(BlockProperty(nameID), value);
+}
+
+void MaterialPropertyBlock_CUSTOM_INTERNAL_CALL_AddMatrix(MonoObject* self, int nameID, const Matrix4x4f& value)
+{
+    BlockSelf(self).AddProperty(BlockProperty(nameID), value.GetPtr(), 4, 4, 1);
+}
+
+void MaterialPropertyBlock_CUSTOM_AddTexture(MonoObject* self, int nameID, MonoObject* texture)
+{
+    Texture* native = ScriptingObjectArgument<Texture>(texture);
+    if (native == nullptr)
+    {
+        ErrorString("Invalid argument for AddTexture()");
+        return;
+    }
+    BlockSelf(self).AddPropertyTexture(BlockProperty(nameID), TextureDimension(native->GetDimension()),
+                                       native->GetTextureID());
+}
+
+float MaterialPropertyBlock_CUSTOM_GetFloat(MonoObject* self, int nameID)
+{
+    const float* value = BlockSelf(self).FindFloat(BlockProperty(nameID));
+    return value != nullptr ? *value : 0.0f;
+}
+
+Vector4f MaterialPropertyBlock_CUSTOM_GetVector(MonoObject* self, int nameID)
+{
+    const Vector4f* value = BlockSelf(self).FindVector(BlockProperty(nameID));
+    return value != nullptr ? *value : Vector4f(0, 0, 0, 0);
+}
+
+Matrix4x4f MaterialPropertyBlock_CUSTOM_GetMatrix(MonoObject* self, int nameID)
+{
+    const Matrix4x4f* value = BlockSelf(self).FindMatrix(BlockProperty(nameID));
+    return value != nullptr ? *value : Matrix4x4f::identity;
+}
+
+// The texture behind the block's device handle, through the texture-ID map.
+MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(MonoObject* self, int nameID)
+{
+    const TextureID id = BlockSelf(self).FindTexture(BlockProperty(nameID));
+    return id == 0 ? nullptr : Scripting::ScriptingWrapperFor(Texture::FindTextureByID(id));
+}
+
+void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clear(); }
 } // namespace

@@ -19,6 +19,8 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Mono/Serialization/WrappedValueCommands.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -136,6 +138,19 @@ void Shader_CUSTOM_SetGlobalTexture(int nameID, MonoObject* texture)
     GlobalProperties().SetTexture(PropertyFromID(nameID), ScriptingObjectArgument<Texture>(texture));
 }
 
+// The buffer's device identifier, 0 for a null buffer or one without its native buffer.
+ComputeBufferID BufferIDOf(MonoObject* buffer)
+{
+    const ComputeBuffer* native =
+        buffer != nullptr ? static_cast<ComputeBuffer*>(GetWrappedNativeValue(buffer)) : nullptr;
+    return native != nullptr ? native->GetBufferID() : 0;
+}
+
+void Shader_CUSTOM_SetGlobalBuffer(ICallString name, MonoObject* buffer)
+{
+    GlobalProperties().SetComputeBuffer(ScriptingStringToProperty(name), BufferIDOf(buffer));
+}
+
 // Texture-coordinate generation is fixed in each pass: these are kept for older scripts.
 void Shader_CUSTOM_SetGlobalTexGenMode(ICallString, int) {}
 void Shader_CUSTOM_SetGlobalTextureMatrixName(ICallString, ICallString) {}
@@ -237,17 +252,27 @@ float Material_CUSTOM_GetFloat(MonoObject* self, int nameID)
     return MaterialSelf(self).GetFloat(PropertyFromID(nameID));
 }
 
+// The writable sheet is made when missing and marked changed; buffers change no hash.
+void Material_CUSTOM_SetBuffer(MonoObject* self, ICallString name, MonoObject* buffer)
+{
+    Material& material = MaterialSelf(self);
+    if (Tintral::PropertySheet* sheet = material.GetWritableProperties())
+        sheet->SetComputeBuffer(ScriptingStringToProperty(name), BufferIDOf(buffer));
+}
+
 bool Material_CUSTOM_HasProperty(MonoObject* self, int nameID)
 {
     return MaterialSelf(self).HasProperty(PropertyFromID(nameID));
 }
 
-// Both strings are converted before the material is resolved.
+// The material is resolved before the strings are converted: a raise must not leave converted
+// text behind (the runtime unwinds without running destructors).
 MonoString* Material_CUSTOM_GetTag(MonoObject* self, ICallString tag, bool searchFallbacks, ICallString defaultValue)
 {
+    const Material& material = MaterialSelf(self);
     const KavriStr tagText = tag.AsUTF8();
     const std::string fallback = defaultValue.AsUTF8().c_str();
-    const std::string value = MaterialSelf(self).GetTag(tagText.c_str(), !searchFallbacks, fallback);
+    const std::string value = material.GetTag(tagText.c_str(), !searchFallbacks, fallback);
     return scripting_string_new(value.c_str());
 }
 
@@ -310,11 +335,11 @@ MonoArray* Material_Get_Custom_PropShaderKeywords(MonoObject* self)
     return StringVectorToManagedArray(names);
 }
 
-// The names are converted before the material is resolved; null sets no keywords.
+// Null sets no keywords. The material is resolved first (see GetTag).
 void Material_Set_Custom_PropShaderKeywords(MonoObject* self, MonoArray* names)
 {
-    const std::vector<KavriStr> keywords = StringsFromManaged<KavriStr>(names);
-    MaterialSelf(self).SetShaderKeywordNames(keywords);
+    Material& material = MaterialSelf(self);
+    material.SetShaderKeywordNames(StringsFromManaged<KavriStr>(names));
 }
 
 int Material_Get_Custom_PropGlobalIlluminationFlags(MonoObject* self)
@@ -350,22 +375,25 @@ int ShaderVariantCollection_Get_Custom_PropVariantCount(MonoObject* self)
 
 bool ShaderVariantCollection_CUSTOM_AddInternal(MonoObject* self, MonoObject* shader, int passType, MonoArray* keywords)
 {
-    return CollectionSelf(self).AddVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                           StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.AddVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 bool ShaderVariantCollection_CUSTOM_RemoveInternal(MonoObject* self, MonoObject* shader, int passType,
                                                    MonoArray* keywords)
 {
-    return CollectionSelf(self).RemoveVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                              StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.RemoveVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 bool ShaderVariantCollection_CUSTOM_ContainsInternal(MonoObject* self, MonoObject* shader, int passType,
                                                      MonoArray* keywords)
 {
-    return CollectionSelf(self).ContainsVariant(ScriptingObjectArgument<Shader>(shader), passType,
-                                                StringsFromManaged<std::string>(keywords));
+    ShaderVariantCollection& collection = CollectionSelf(self);
+    Shader* native = ScriptingObjectArgument<Shader>(shader);
+    return collection.ContainsVariant(native, passType, StringsFromManaged<std::string>(keywords));
 }
 
 void ShaderVariantCollection_CUSTOM_Clear(MonoObject* self) { CollectionSelf(self).Clear(); }

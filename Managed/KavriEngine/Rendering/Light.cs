@@ -1,0 +1,180 @@
+using System.Runtime.CompilerServices;
+
+namespace KavriEngine
+{
+    /// <summary>The kinds of light.</summary>
+    public enum LightType
+    {
+        /// <summary>A cone from a point.</summary>
+        Spot = 0,
+        /// <summary>Parallel rays from a direction.</summary>
+        Directional = 1,
+        /// <summary>Every direction from a point.</summary>
+        Point = 2,
+        /// <summary>A rectangle (baked lighting only).</summary>
+        Area = 3
+    }
+
+    /// <summary>The shadows a light casts.</summary>
+    public enum LightShadows
+    {
+        /// <summary>None.</summary>
+        None = 0,
+        /// <summary>Hard-edged shadows.</summary>
+        Hard = 1,
+        /// <summary>Soft-edged shadows.</summary>
+        Soft = 2
+    }
+
+    /// <summary>Whether a light lights per pixel or per vertex.</summary>
+    public enum LightRenderMode
+    {
+        /// <summary>Decided by the light's importance.</summary>
+        Auto = 0,
+        /// <summary>Always per pixel.</summary>
+        ForcePixel = 1,
+        /// <summary>Always per vertex.</summary>
+        ForceVertex = 2
+    }
+
+    /// <summary>A light component. Lights are stored and changed here; they light nothing in this player yet.</summary>
+    public sealed class Light : Behaviour
+    {
+        /// <summary>The kind of light.</summary>
+        public extern LightType type
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The light's colour.</summary>
+        public Color color
+        {
+            get
+            {
+                Color value;
+                INTERNAL_get_color(out value);
+                return value;
+            }
+            set { INTERNAL_set_color(ref value); }
+        }
+
+        /// <summary>The brightness, 0 to 8 (values outside are clamped).</summary>
+        public extern float intensity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>How much of the light bounces in baked global illumination.</summary>
+        public extern float bounceIntensity
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The shadows the light casts.</summary>
+        public extern LightShadows shadows
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>How dark the shadows are, 0 to 1.</summary>
+        public extern float shadowStrength
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The shadow depth bias.</summary>
+        public extern float shadowBias
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The shadow bias along surface normals.</summary>
+        public extern float shadowNormalBias
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Kept for older scripts: always 4.</summary>
+        public extern float shadowSoftness
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Kept for older scripts: always 1.</summary>
+        public extern float shadowSoftnessFade
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>How far a point or spot light reaches (0 or more).</summary>
+        public extern float range
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The spot light's cone angle in degrees.</summary>
+        public extern float spotAngle
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The size of a directional light's cookie in world units.</summary>
+        public extern float cookieSize
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The texture the light projects, or null.</summary>
+        public extern Texture cookie
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether the light lights per pixel or per vertex (other values raise ArgumentException).</summary>
+        public extern LightRenderMode renderMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether the light's light is already in the lightmaps.</summary>
+        public extern bool alreadyLightmapped
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The layers the light lights, a bit per layer.</summary>
+        public extern int cullingMask
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The number of per-pixel lights of the current quality level.</summary>
+        public static extern int pixelLightCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_get_color(out Color value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void INTERNAL_set_color(ref Color value);
+    }
+}

@@ -1,0 +1,359 @@
+// KavriEngine.Camera: projection and clipping, viewports, clearing, the target texture, the
+// matrices and their resets, point conversions and rays, the camera lists, replacement shaders,
+// per-layer cull distances, copies and the oblique projection. Drawing, command buffers and
+// raycasts from the camera come with the render loops.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Ray.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ICallString.h"
+#include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingExceptions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
+
+namespace
+{
+Camera& CameraSelf(MonoObject* self) { return ScriptingSelf<Camera>(self); }
+
+// --- Plain accessors ---
+float Camera_Get_Custom_PropFieldOfView(MonoObject* self) { return CameraSelf(self).GetFov(); }
+void Camera_Set_Custom_PropFieldOfView(MonoObject* self, float value) { CameraSelf(self).SetFov(value); }
+float Camera_Get_Custom_PropNearClipPlane(MonoObject* self) { return CameraSelf(self).GetNear(); }
+void Camera_Set_Custom_PropNearClipPlane(MonoObject* self, float value) { CameraSelf(self).SetNear(value); }
+float Camera_Get_Custom_PropFarClipPlane(MonoObject* self) { return CameraSelf(self).GetFar(); }
+void Camera_Set_Custom_PropFarClipPlane(MonoObject* self, float value) { CameraSelf(self).SetFar(value); }
+int Camera_Get_Custom_PropRenderingPath(MonoObject* self) { return CameraSelf(self).GetRenderingPath(); }
+void Camera_Set_Custom_PropRenderingPath(MonoObject* self, int value) { CameraSelf(self).SetRenderingPath(value); }
+int Camera_Get_Custom_PropActualRenderingPath(MonoObject* self) { return CameraSelf(self).CalculateRenderingPath(); }
+bool Camera_Get_Custom_PropHdr(MonoObject* self) { return CameraSelf(self).GetHDR(); }
+void Camera_Set_Custom_PropHdr(MonoObject* self, bool value) { CameraSelf(self).SetHDR(value); }
+float Camera_Get_Custom_PropOrthographicSize(MonoObject* self) { return CameraSelf(self).GetOrthographicSize(); }
+void Camera_Set_Custom_PropOrthographicSize(MonoObject* self, float value)
+{
+    CameraSelf(self).SetOrthographicSize(value);
+}
+bool Camera_Get_Custom_PropOrthographic(MonoObject* self) { return CameraSelf(self).GetOrthographic(); }
+void Camera_Set_Custom_PropOrthographic(MonoObject* self, bool value) { CameraSelf(self).SetOrthographic(value); }
+int Camera_Get_Custom_PropTransparencySortMode(MonoObject* self) { return CameraSelf(self).GetSortMode(); }
+void Camera_Set_Custom_PropTransparencySortMode(MonoObject* self, int value) { CameraSelf(self).SetSortMode(value); }
+float Camera_Get_Custom_PropDepth(MonoObject* self) { return CameraSelf(self).GetDepth(); }
+void Camera_Set_Custom_PropDepth(MonoObject* self, float value) { CameraSelf(self).SetDepth(value); }
+float Camera_Get_Custom_PropAspect(MonoObject* self) { return CameraSelf(self).GetAspect(); }
+void Camera_Set_Custom_PropAspect(MonoObject* self, float value) { CameraSelf(self).SetAspect(value); }
+int Camera_Get_Custom_PropCullingMask(MonoObject* self) { return int(CameraSelf(self).GetCullingMask()); }
+void Camera_Set_Custom_PropCullingMask(MonoObject* self, int value)
+{
+    CameraSelf(self).SetCullingMask(uint32_t(value));
+}
+int Camera_Get_Custom_PropPreviewCullingLayer() { return 31; }
+int Camera_Get_Custom_PropEventMask(MonoObject* self) { return int(CameraSelf(self).GetEventMask()); }
+void Camera_Set_Custom_PropEventMask(MonoObject* self, int value) { CameraSelf(self).SetEventMask(uint32_t(value)); }
+
+void Camera_CUSTOM_INTERNAL_get_backgroundColor(MonoObject* self, ColorRGBAf& value)
+{
+    value = CameraSelf(self).GetBackgroundColor();
+}
+
+void Camera_CUSTOM_INTERNAL_set_backgroundColor(MonoObject* self, const ColorRGBAf& value)
+{
+    CameraSelf(self).SetBackgroundColor(value);
+}
+
+void Camera_CUSTOM_INTERNAL_get_rect(MonoObject* self, Rectf& value)
+{
+    value = CameraSelf(self).GetNormalizedViewportRect();
+}
+void Camera_CUSTOM_INTERNAL_set_rect(MonoObject* self, const Rectf& value)
+{
+    CameraSelf(self).SetNormalizedViewportRect(value);
+}
+void Camera_CUSTOM_INTERNAL_get_pixelRect(MonoObject* self, Rectf& value)
+{
+    value = CameraSelf(self).GetCameraRect(true);
+}
+void Camera_CUSTOM_INTERNAL_set_pixelRect(MonoObject* self, const Rectf& value)
+{
+    CameraSelf(self).SetScreenViewportRect(value);
+}
+
+MonoObject* Camera_Get_Custom_PropTargetTexture(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(CameraSelf(self).GetTargetTexture());
+}
+
+void Camera_Set_Custom_PropTargetTexture(MonoObject* self, MonoObject* texture)
+{
+    CameraSelf(self).SetTargetTexture(ScriptingObjectArgument<RenderTexture>(texture));
+}
+
+int Camera_Get_Custom_PropPixelWidth(MonoObject* self) { return CameraSelf(self).GetScreenViewportRectInt().width; }
+int Camera_Get_Custom_PropPixelHeight(MonoObject* self) { return CameraSelf(self).GetScreenViewportRectInt().height; }
+
+// --- Matrices ---
+void Camera_CUSTOM_INTERNAL_get_cameraToWorldMatrix(MonoObject* self, Matrix4x4f& value)
+{
+    value = CameraSelf(self).GetCameraToWorldMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_get_worldToCameraMatrix(MonoObject* self, Matrix4x4f& value)
+{
+    value = CameraSelf(self).GetWorldToCameraMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_set_worldToCameraMatrix(MonoObject* self, const Matrix4x4f& value)
+{
+    CameraSelf(self).SetWorldToCameraMatrix(value);
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetWorldToCameraMatrix(MonoObject* self)
+{
+    CameraSelf(self).ResetWorldToCameraMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_get_projectionMatrix(MonoObject* self, Matrix4x4f& value)
+{
+    value = CameraSelf(self).GetProjectionMatrix();
+}
+
+void Camera_CUSTOM_INTERNAL_set_projectionMatrix(MonoObject* self, const Matrix4x4f& value)
+{
+    CameraSelf(self).SetProjectionMatrix(value);
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetProjectionMatrix(MonoObject* self) { CameraSelf(self).ResetProjectionMatrix(); }
+void Camera_CUSTOM_INTERNAL_CALL_ResetAspect(MonoObject* self) { CameraSelf(self).ResetAspect(); }
+void Camera_CUSTOM_INTERNAL_get_velocity(MonoObject* self, Vector3f& value) { value = CameraSelf(self).GetVelocity(); }
+int Camera_Get_Custom_PropClearFlags(MonoObject* self) { return int(CameraSelf(self).GetClearFlags()); }
+void Camera_Set_Custom_PropClearFlags(MonoObject* self, int value) { CameraSelf(self).SetClearFlags(uint32_t(value)); }
+float Camera_Get_Custom_PropStereoSeparation(MonoObject* self) { return CameraSelf(self).GetStereoSeparation(); }
+void Camera_Set_Custom_PropStereoSeparation(MonoObject* self, float value)
+{
+    CameraSelf(self).SetStereoSeparation(value);
+}
+float Camera_Get_Custom_PropStereoConvergence(MonoObject* self) { return CameraSelf(self).GetStereoConvergence(); }
+void Camera_Set_Custom_PropStereoConvergence(MonoObject* self, float value)
+{
+    CameraSelf(self).SetStereoConvergence(value);
+}
+int Camera_Get_Custom_PropTargetDisplay(MonoObject* self) { return int(CameraSelf(self).GetTargetDisplay()); }
+void Camera_Set_Custom_PropTargetDisplay(MonoObject* self, int value)
+{
+    CameraSelf(self).SetTargetDisplay(uint32_t(value));
+}
+
+// --- Conversions ---
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToScreenPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).WorldToScreenPoint(position);
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_WorldToViewportPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).WorldToViewportPoint(position);
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToWorldPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ViewportToWorldPoint(position);
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToWorldPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ScreenToWorldPoint(position);
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ScreenToViewportPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ScreenToViewportPoint(position);
+}
+
+Vector3f Camera_CUSTOM_INTERNAL_CALL_ViewportToScreenPoint(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ViewportToScreenPoint(position);
+}
+
+// Rays use only the point's x and y.
+Ray Camera_CUSTOM_INTERNAL_CALL_ViewportPointToRay(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ViewportPointToRay(Vector2f(position.x, position.y));
+}
+
+Ray Camera_CUSTOM_INTERNAL_CALL_ScreenPointToRay(MonoObject* self, const Vector3f& position)
+{
+    return CameraSelf(self).ScreenPointToRay(Vector2f(position.x, position.y));
+}
+
+// --- Camera lists ---
+// The first enabled camera (exactly of class Camera) among the objects tagged "MainCamera".
+MonoObject* Camera_Get_Custom_PropMain()
+{
+    dynamic_array<Kavri::GameObject*> tagged(kMemTempAlloc);
+    Kavri::GameObject::FindGameObjectsWithTag(kMainCameraTag, tagged);
+    for (Kavri::GameObject* gameObject : tagged)
+    {
+        Camera* camera = gameObject->QueryComponentExactType<Camera>();
+        if (camera != nullptr && camera->GetEnabled())
+            return Scripting::ScriptingWrapperFor(camera);
+    }
+    return nullptr;
+}
+
+MonoObject* Camera_Get_Custom_PropCurrent()
+{
+    return Scripting::ScriptingWrapperFor(GetRenderManager().GetCurrentCamera());
+}
+
+int AllCamerasCount()
+{
+    const RenderManager& manager = GetRenderManager();
+    return int(manager.GetOnscreenCameras().size() + manager.GetOffscreenCameras().size());
+}
+
+// On-screen cameras first, from index 0.
+void StoreAllCameras(MonoArray* array)
+{
+    const RenderManager& manager = GetRenderManager();
+    size_t index = 0;
+    for (const RenderManager::CameraContainer* list : {&manager.GetOnscreenCameras(), &manager.GetOffscreenCameras()})
+        for (Camera* camera : *list)
+            scripting_array_set_ref(array, index++, Scripting::ScriptingWrapperFor(camera));
+    for (const size_t length = mono_array_length_safe_wrapper(array); index < length; ++index)
+        scripting_array_set_ref(array, index, nullptr);
+}
+
+MonoArray* Camera_Get_Custom_PropAllCameras()
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoArray* array = scripting_array_new(manager != nullptr ? manager->GetCommonClasses().camera : nullptr,
+                                           size_t(AllCamerasCount()));
+    if (array != nullptr)
+        StoreAllCameras(array);
+    return array;
+}
+
+int Camera_Get_Custom_PropAllCamerasCount() { return AllCamerasCount(); }
+
+int Camera_CUSTOM_GetAllCameras(MonoArray* cameras)
+{
+    if (cameras == nullptr)
+        Scripting::RaiseNullException("(null)");
+    const int count = AllCamerasCount();
+    if (mono_array_length_safe_wrapper(cameras) < size_t(count))
+        Scripting::RaiseArgumentException("Passed in array to fill with cameras is to small to hold the number of "
+                                          "cameras. Use Camera.allCamerasCount to get the needed size.");
+    StoreAllCameras(cameras);
+    return count;
+}
+
+// --- Replacement shaders, culling and copies ---
+void Camera_CUSTOM_SetReplacementShader(MonoObject* self, MonoObject* shader, ICallString tag)
+{
+    Camera& camera = CameraSelf(self);
+    camera.SetReplacementShader(GetInstanceIDFromScriptingWrapper(shader), tag.AsUTF8().c_str());
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_ResetReplacementShader(MonoObject* self)
+{
+    CameraSelf(self).SetReplacementShader(0, "");
+}
+bool Camera_Get_Custom_PropUseOcclusionCulling(MonoObject* self) { return CameraSelf(self).GetUseOcclusionCulling(); }
+void Camera_Set_Custom_PropUseOcclusionCulling(MonoObject* self, bool value)
+{
+    CameraSelf(self).SetUseOcclusionCulling(value);
+}
+
+MonoArray* Camera_Get_Custom_PropLayerCullDistances(MonoObject* self)
+{
+    const Camera& camera = CameraSelf(self);
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoArray* array = scripting_array_new(manager != nullptr ? manager->GetCommonClasses().floatSingle : nullptr, 32);
+    if (array != nullptr)
+        std::memcpy(scripting_array_element_ptr(array, 0, sizeof(float)), camera.GetLayerCullDistances(),
+                    32 * sizeof(float));
+    return array;
+}
+
+// The array is checked before the camera.
+void Camera_Set_Custom_PropLayerCullDistances(MonoObject* self, MonoArray* distances)
+{
+    if (distances == nullptr)
+        Scripting::RaiseNullException("(null)");
+    if (mono_array_length_safe_wrapper(distances) != 32)
+        Scripting::RaiseFormattedException(" Array needs to contain exactly 32 floats for layerCullDistances.");
+    CameraSelf(self).SetLayerCullDistances(
+        static_cast<const float*>(scripting_array_element_ptr(distances, 0, sizeof(float))));
+}
+
+bool Camera_Get_Custom_PropLayerCullSpherical(MonoObject* self) { return CameraSelf(self).GetLayerCullSpherical(); }
+void Camera_Set_Custom_PropLayerCullSpherical(MonoObject* self, bool value)
+{
+    CameraSelf(self).SetLayerCullSpherical(value);
+}
+
+// A missing source is logged before the camera is looked at.
+void Camera_CUSTOM_CopyFrom(MonoObject* self, MonoObject* other)
+{
+    const Camera* source = ScriptingObjectArgument<Camera>(other);
+    if (source == nullptr)
+    {
+        ErrorString("Camera to copy from must not be null");
+        return;
+    }
+    CameraSelf(self).CopyFrom(*source);
+}
+
+int Camera_Get_Custom_PropDepthTextureMode(MonoObject* self) { return int(CameraSelf(self).GetDepthTextureMode()); }
+void Camera_Set_Custom_PropDepthTextureMode(MonoObject* self, int value)
+{
+    CameraSelf(self).SetDepthTextureMode(uint32_t(value));
+}
+
+bool Camera_Get_Custom_PropClearStencilAfterLightingPass(MonoObject* self)
+{
+    return CameraSelf(self).GetClearStencilAfterLightingPass();
+}
+
+void Camera_Set_Custom_PropClearStencilAfterLightingPass(MonoObject* self, bool value)
+{
+    CameraSelf(self).SetClearStencilAfterLightingPass(value);
+}
+
+bool Camera_CUSTOM_IsFiltered(MonoObject*) { return true; }
+
+float SignOf(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
+
+// The projection with its near plane moved onto the clip plane (given in camera space).
+Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(MonoObject* self, const Vector4f& plane)
+{
+    Matrix4x4f projection = CameraSelf(self).GetProjectionMatrix();
+    Matrix4x4f inverse;
+    Matrix4x4f::Invert_Full(projection, inverse);
+    const Vector4f corner(SignOf(plane.x), SignOf(plane.y), 1.0f, 1.0f);
+    Vector4f q;
+    for (int row = 0; row < 4; ++row)
+        q[row] = inverse.Get(row, 0) * corner.x + inverse.Get(row, 1) * corner.y + inverse.Get(row, 2) * corner.z +
+                 inverse.Get(row, 3) * corner.w;
+    const float scale = 2.0f / (plane.x * q.x + plane.y * q.y + plane.z * q.z + plane.w * q.w);
+    const Vector4f c(plane.x * scale, plane.y * scale, plane.z * scale, plane.w * scale);
+    for (int column = 0; column < 4; ++column)
+        projection.Get(2, column) = c[column] - projection.Get(3, column);
+    return projection;
+}
+} // namespace
