@@ -11,6 +11,7 @@ class GpuProgram;
 struct GpuProgramCreation;
 namespace Tintral
 {
+class ShaderPassContext;
 class SubProgram;
 }
 
@@ -29,6 +30,12 @@ struct GfxDeviceHooks
     // Tells every loaded native plug-in of a device event (kGfxDeviceEvent...) with the device's
     // native pointer and renderer; filled by the platform layer's plug-in loader when it starts.
     void (*pluginsSetGraphicsDevice)(void* device, int deviceType, int event) = nullptr;
+    // The current value of a named property for a display-list patch without an address
+    // (GfxPatchKind: float, vector, matrix or handle), looked up in the pass context's global
+    // properties and the built-in values; false when the name is found nowhere. Filled by the
+    // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
+    bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
+                             void* destination) = nullptr;
 };
 
 // The device events native plug-ins are told of.

@@ -7,7 +7,52 @@
 namespace
 {
 void StoreVector(const Vector4f& v, float out[4]) { std::memcpy(out, v.GetPtr(), sizeof(float) * 4); }
+
+// For a display list: a value the recording's own sheet holds is replayed as recorded, so it is
+// written as a literal; a name found elsewhere (the global properties, the built-in values) or
+// nowhere stays named and is looked up again at every replay.
+ShaderPropertyBoundFloat ResolveSheetFloat(const ShaderPropertyBoundFloat& value,
+                                           const Tintral::PropertySheet& properties,
+                                           const Tintral::ShaderPassContext& context)
+{
+    if (value.name == -1)
+        return value;
+    ShaderPropertyFound found;
+    const float resolved =
+        Tintral::FindFloatPropertyValue(&properties, context, Tintral::FastPropertyName::FromIndex(value.name), &found);
+    if (found != kPropertyFoundInSheet)
+        return value;
+    ShaderPropertyBoundFloat literal;
+    literal.value = resolved;
+    return literal;
 }
+
+ShaderPropertyBoundVector ResolveSheetVector(const ShaderPropertyBoundVector& value,
+                                             const Tintral::PropertySheet& properties,
+                                             const Tintral::ShaderPassContext& context)
+{
+    ShaderPropertyBoundVector result = value;
+    if (value.vectorName != -1)
+    {
+        ShaderPropertyFound found;
+        const Vector4f resolved = Tintral::FindVectorPropertyValue(
+            &properties, context, Tintral::FastPropertyName::FromIndex(value.vectorName), &found);
+        if (found != kPropertyFoundInSheet)
+            return value;
+        result = ShaderPropertyBoundVector();
+        result.x.value = resolved.x;
+        result.y.value = resolved.y;
+        result.z.value = resolved.z;
+        result.w.value = resolved.w;
+        return result;
+    }
+    result.x = ResolveSheetFloat(value.x, properties, context);
+    result.y = ResolveSheetFloat(value.y, properties, context);
+    result.z = ResolveSheetFloat(value.z, properties, context);
+    result.w = ResolveSheetFloat(value.w, properties, context);
+    return result;
+}
+} // namespace
 
 float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const Tintral::PropertySheet& properties,
                             const Tintral::ShaderPassContext& context)
@@ -37,7 +82,7 @@ void SetBlendStateOrRecord(GfxDevice& device, const DeviceBlendState* state, con
                            const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context)
 {
     if (device.IsRecording())
-        device.RecordSetBlendState(state, alphaRef, properties);
+        device.RecordSetBlendState(state, ResolveSheetFloat(alphaRef, properties, context), properties);
     else
         device.SetBlendState(state, EvaluatePropertyFloat(alphaRef, properties, context));
 }
@@ -47,7 +92,7 @@ void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
 {
     if (device.IsRecording())
     {
-        device.RecordSetColor(color, properties);
+        device.RecordSetColor(ResolveSheetVector(color, properties, context), properties);
         return;
     }
     float value[4];
@@ -62,7 +107,10 @@ void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& amb
 {
     if (device.IsRecording())
     {
-        device.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, properties);
+        device.RecordSetMaterial(
+            ResolveSheetVector(ambient, properties, context), ResolveSheetVector(diffuse, properties, context),
+            ResolveSheetVector(specular, properties, context), ResolveSheetVector(emission, properties, context),
+            ResolveSheetFloat(shininess, properties, context), properties);
         return;
     }
     GfxMaterialParams params;
@@ -81,7 +129,10 @@ void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBound
 {
     if (device.IsRecording())
     {
-        device.RecordEnableFog(fogMode, start, end, density, color, properties);
+        device.RecordEnableFog(fogMode, ResolveSheetFloat(start, properties, context),
+                               ResolveSheetFloat(end, properties, context),
+                               ResolveSheetFloat(density, properties, context),
+                               ResolveSheetVector(color, properties, context), properties);
         return;
     }
     GfxFogParams fog;

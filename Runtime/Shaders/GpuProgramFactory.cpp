@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace
 {
@@ -239,8 +241,49 @@ ShaderChannel ShaderChannelFromName(const KavriStr& name)
     return kShaderChannelNone;
 }
 
+namespace
+{
+// A display-list patch without an address: the named value in the pass context's global
+// properties or the built-in values, at the replay.
+bool LookUpPatchValue(int kind, int32_t name, const Tintral::ShaderPassContext& context, void* destination)
+{
+    const Tintral::FastPropertyName property = Tintral::FastPropertyName::FromIndex(name);
+    ShaderPropertyFound found = kPropertyNotFound;
+    switch (kind)
+    {
+        case kGfxPatchFloat:
+        {
+            const float& value = Tintral::FindFloatPropertyValue(nullptr, context, property, &found);
+            std::memcpy(destination, &value, sizeof(float));
+            break;
+        }
+        case kGfxPatchVector:
+        {
+            const Vector4f& value = Tintral::FindVectorPropertyValue(nullptr, context, property, &found);
+            std::memcpy(destination, value.GetPtr(), sizeof(float) * 4);
+            break;
+        }
+        case kGfxPatchMatrix:
+        {
+            const Matrix4x4f& value = Tintral::FindMatrixPropertyValue(nullptr, context, property, &found);
+            std::memcpy(destination, value.m_Data, sizeof(float) * 16);
+            break;
+        }
+        case kGfxPatchHandle:
+        {
+            const uint32_t value = Tintral::FindComputeBufferPropertyValue(nullptr, context, property, &found);
+            std::memcpy(destination, &value, sizeof(value));
+            break;
+        }
+        default: return false;
+    }
+    return found != kPropertyNotFound && found != kPropertyUnnamed;
+}
+} // namespace
+
 void InitializeShaderLayer()
 {
+    GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
     GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
 }

@@ -61,12 +61,18 @@ const char* DeclaredKind(const Tintral::PropertySheet& defaults, FastPropertyNam
 
 Material::Material(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {}
 
-Material::~Material() { ReleaseProperties(); }
+Material::~Material()
+{
+    InvalidateDisplayLists();
+    RemoveFromAllCachedMaterials();
+    ReleaseProperties();
+}
 
 void Material::MainThreadCleanup()
 {
     if (m_Properties != nullptr)
         m_Properties->ReleaseTexEnvUsers();
+    RemoveFromAllCachedMaterials();
     Super::MainThreadCleanup();
 }
 
@@ -120,7 +126,10 @@ void Material::SetShader(Shader* shader)
 {
     m_Shader = shader;
     if (shader != nullptr)
+    {
         BuildProperties();
+        InvalidateDisplayLists();
+    }
 }
 
 int Material::GetActualRenderQueue() const

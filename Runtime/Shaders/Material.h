@@ -21,10 +21,31 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
+class GfxDisplayList;
+class RuntimePass;
 class RuntimeShader;
+class ChannelAssigns;
 
 namespace Kavri
 {
+// One cached pass set-up: the display list recorded for it (null when none), the channel
+// bindings applying the pass returned, and what it was recorded under: the pass context's
+// keywords (the material's included) and the global fog mode.
+struct MaterialPassCacheEntry
+{
+    GfxDisplayList* displayList = nullptr;
+    const ChannelAssigns* channels = nullptr;
+    ShaderKeywordSet keywords;
+    int fogMode = 0;
+};
+
+// The cached set-ups of one sub-shader: by pass index, and its shadow-caster pass.
+struct MaterialSubShaderPassCache
+{
+    std::vector<MaterialPassCacheEntry> passes;
+    MaterialPassCacheEntry shadowCaster;
+};
+
 class Material : public NamedObject
 {
     REGISTER_CLASS(Material, NamedObject)
@@ -107,7 +128,51 @@ public:
     void CopyPropertiesFromMaterial(Material& other);
     size_t GetRuntimeMemorySize() const override;
 
+    // Pass set-up: applies pass `pass` of sub-shader `subShader` of the shader drawn with, the
+    // material's keywords added to the context for the duration, and returns the channel
+    // bindings to draw with. On a device that records (the threaded client) the first set-up of
+    // a pass records a display list that later set-ups with the same keywords and fog mode
+    // replay; any property change makes the material record again.
+    const ChannelAssigns* SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache = true);
+    // With the material's own shader this is SetPass; with another shader nothing is cached.
+    const ChannelAssigns* SetPassWithShader(int pass, Shader* shader, Tintral::ShaderPassContext& context,
+                                            int subShader);
+    // The sub-shader's shadow-caster pass (always cached; the fog mode is not compared). Null
+    // when the sub-shader has none.
+    const ChannelAssigns* SetShadowCasterPass(int subShader, Tintral::ShaderPassContext& context);
+    const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, Tintral::ShaderPassContext& context,
+                                                        int subShader);
+    // Releases every recorded list and clears properties-dirty.
+    void InvalidateDisplayLists();
+    const std::vector<MaterialSubShaderPassCache>& GetPassCache() const { return m_PassCache; }
+    bool IsInCachedMaterials() const { return m_InCachedList; }
+    // Empties every material's cache (after shader changes, reloads and the end-of-frame
+    // shader processing); the list of materials holding lists ends empty.
+    static void ResetAllMaterialsCachedPasses();
+    static size_t GetCachedMaterialCount();
+
+    // Creation: a new material for the shader (named after it), a copy of a material's shader
+    // and stored values (not its keywords, queue or flags), or a material for a new shader made
+    // from text. The flag is not used.
+    static Material* CreateMaterial(Shader& shader, int hideFlags, bool scriptable = false);
+    static Material* CreateMaterial(Material& source, int hideFlags, bool scriptable = false);
+    static Material* CreateMaterial(const char* shaderText, int hideFlags, bool scriptable = false);
+    // The material without a shader (drawn with the error shader), made on first use.
+    static Material* GetDefault();
+    // A material of the "Standard" shader (else the error shader), made again when destroyed.
+    static Material* GetDefaultDiffuseMaterial();
+    // The material's copy for an owner object ("<name> (Instance)"); the material itself when
+    // it was made for that owner. A null material gives the default diffuse material.
+    static Material* GetInstantiatedMaterial(Material* material, Object* owner, bool allowOutsidePlayMode);
+    PPtr<Object> GetOwner() const { return m_Owner; }
+
 private:
+    MaterialPassCacheEntry* CacheEntryFor(int subShader, int pass);
+    const ChannelAssigns* ApplyCachedPass(MaterialPassCacheEntry* entry, const RuntimeShader& runtime,
+                                          RuntimePass& pass, Tintral::ShaderPassContext& context, bool compareFog);
+    void AddToAllCachedMaterials();
+    void RemoveFromAllCachedMaterials();
+
     void ReleaseProperties();
     void UpdateHashes();
     void UpdateHashesOnPropertyChange(Tintral::FastPropertyName name);
@@ -125,6 +190,12 @@ private:
     uint32_t m_StateKeyHash = 0;
     uint32_t m_LightmapFlags = 5;
     bool m_HashesDirty = false;
+    std::vector<MaterialSubShaderPassCache> m_PassCache;
+    PPtr<Object> m_Owner;
+    // The list of materials holding recorded lists.
+    Material* m_CachedPrev = nullptr;
+    Material* m_CachedNext = nullptr;
+    bool m_InCachedList = false;
 };
 
 // The procedural material's class (185) until its subsystem is built: a material and nothing

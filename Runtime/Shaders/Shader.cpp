@@ -9,6 +9,8 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
@@ -211,6 +213,7 @@ void Shader::AwakeFromLoadThreaded()
 
 bool Shader::SetSourceText(const KavriStr& text)
 {
+    Kavri::Material::ResetAllMaterialsCachedPasses();
     SetScriptDontDirty(text);
     Parse(text.data(), text.size());
     UpdateShadowCasterPass();
@@ -249,6 +252,30 @@ int Shader::FindItemIndex(const char* tag, const char* value) const
     return -1;
 }
 
+const ChannelAssigns* Shader::ApplyPass(int subShader, int pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
+                                        const Tintral::ShaderPassContext& context) const
+{
+    const RuntimeShader* runtime = GetRuntimeShader();
+    RuntimePass* found = runtime != nullptr ? FindRuntimePass(*runtime, subShader, pass) : nullptr;
+    return found != nullptr ? ApplyRuntimeShaderPass(*found, this, stateKey, sheet, context) : nullptr;
+}
+
+bool Shader::CanRecordPass(int subShader, int pass) const
+{
+    const RuntimeShader* runtime = GetRuntimeShader();
+    const RuntimePass* found = runtime != nullptr ? FindRuntimePass(*runtime, subShader, pass) : nullptr;
+    return found != nullptr && RuntimePassCanBeRecorded(*found);
+}
+
+RuntimePass* Shader::GetShadowCasterPassToUse(int subShader, int& passIndex) const
+{
+    passIndex = 0;
+    const RuntimeShader* runtime = GetRuntimeShader();
+    if (runtime == nullptr)
+        return nullptr;
+    return ShadowCasterPassForSubShader(*runtime, subShader, m_ShadowCasterPass, m_ShadowCasterPassIndex, passIndex);
+}
+
 int Shader::GetGlobalMaximumLOD() { return s_GlobalMaximumLOD; }
 
 void Shader::ReloadAllShaders()
@@ -264,6 +291,7 @@ void Shader::ReloadAllShaders()
         shader.m_Dropped = true;
         shader.m_NeedsParse = true;
     }
+    Kavri::Material::ResetAllMaterialsCachedPasses();
     // A shader that another one uses is parsed when that one looks it up.
     for (Object* object : objects)
         static_cast<Shader*>(object)->ParseIfNeeded();
@@ -477,12 +505,87 @@ void ProcessPendingShaders()
         if (shader != nullptr && shader->GetOwnRuntimeShader() != nullptr)
             shader->ReplaceWithErrorShader();
     }
+    Kavri::Material::ResetAllMaterialsCachedPasses();
 }
 
 void ClearPendingShaderQueues()
 {
     std::vector<int>().swap(RecheckQueue());
     std::vector<int>().swap(ReplaceQueue());
+}
+
+RuntimePass* FindRuntimePass(const RuntimeShader& shader, int subShader, int pass)
+{
+    if (subShader < 0 || size_t(subShader) >= shader.subShaders.size())
+        return nullptr;
+    const std::vector<RuntimePassRef>& passes = shader.subShaders[size_t(subShader)].passes;
+    return pass >= 0 && size_t(pass) < passes.size() ? passes[size_t(pass)].get() : nullptr;
+}
+
+bool RuntimePassCanBeRecorded(const RuntimePass& pass)
+{
+    return pass.kind != kRuntimePassGrab && !pass.state.usesOtherProperties;
+}
+
+const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* owner, uint32_t stateKey,
+                                             const Tintral::PropertySheet* sheet,
+                                             const Tintral::ShaderPassContext& context)
+{
+    PassGpuPrograms programs;
+    bool anyProgram = false;
+    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
+    {
+        const RuntimeProgram* program = pass.programs[stage].get();
+        if (program == nullptr || program->variantList == nullptr)
+            continue;
+        ShaderKeywordSet chosen;
+        Tintral::SubProgramStatus status = Tintral::kSubProgramUsable;
+        Tintral::SubProgram* variant = program->variantList->GetVariant(context.keywords, chosen, status);
+        if (status == Tintral::kSubProgramRejected)
+        {
+            // The device refused the best match: the shader is checked again at the end of the
+            // frame, and this draw takes the next best.
+            if (owner != nullptr)
+                QueueShaderForRecheck(*owner);
+            variant = program->variantList->GetVariant(context.keywords, chosen, status);
+        }
+        if (variant == nullptr || status != Tintral::kSubProgramUsable || variant->GetProgram() == nullptr)
+        {
+            if (owner != nullptr)
+                QueueShaderForReplacement(*owner);
+            continue;
+        }
+        programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        if (stage == kProgramStageVertex)
+            programs.vertexChannels = &variant->GetChannels();
+        anyProgram = true;
+    }
+    return ApplyPass(pass, stateKey, sheet, context, anyProgram ? &programs : nullptr);
+}
+
+RuntimePass* ShadowCasterPassForSubShader(const RuntimeShader& shader, int subShader, const RuntimePass* shaderCaster,
+                                          int shaderCasterIndex, int& passIndex)
+{
+    passIndex = 0;
+    if (subShader < 0 || size_t(subShader) >= shader.subShaders.size())
+        return nullptr;
+    const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
+    if (!sub.castsShadows)
+        return nullptr;
+    if (sub.shadowCasterPass >= 0 && size_t(sub.shadowCasterPass) < sub.passes.size())
+    {
+        passIndex = sub.shadowCasterPass;
+        return sub.passes[size_t(sub.shadowCasterPass)].get();
+    }
+    if (shaderCaster == nullptr)
+        return nullptr;
+    passIndex = shaderCasterIndex;
+    // The shader's first shadow caster lives in one of its sub-shaders; hand out the writable pass.
+    for (const RuntimeSubShader& other : shader.subShaders)
+        for (const RuntimePassRef& candidate : other.passes)
+            if (candidate.get() == shaderCaster)
+                return candidate.get();
+    return nullptr;
 }
 
 const RuntimePass* FindPassWithLightMode(const RuntimeShader& shader, int lightMode, int& passIndex)

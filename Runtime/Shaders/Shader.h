@@ -6,6 +6,7 @@
 // lookup) through the shader name map: every parsed shader enters it under the name its text
 // gives, and legacy names lead to their current ones. The global maximum level of detail limits
 // which sub-shader each shader uses; the global keywords live in the default pass context.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@
 class RuntimeShader;
 class RuntimePass;
 class ShaderErrorList;
+class ChannelAssigns;
+namespace Tintral
+{
+class PropertySheet;
+class ShaderPassContext;
+}
 
 class Shader : public TextAsset
 {
@@ -54,6 +61,15 @@ public:
     int GetShadowCasterPassIndex() const { return m_ShadowCasterPassIndex; }
     // The index of the first sub-shader whose tag of that name has exactly that value, or -1.
     int FindItemIndex(const char* tag, const char* value) const;
+
+    // Applies a pass of the runtime shader in use to the current device (ApplyRuntimeShaderPass).
+    const ChannelAssigns* ApplyPass(int subShader, int pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
+                                    const Tintral::ShaderPassContext& context) const;
+    // Whether that pass may be recorded into a display list (RuntimePassCanBeRecorded).
+    bool CanRecordPass(int subShader, int pass) const;
+    // The shadow-caster pass for the sub-shader: its own, else the shader's first (any
+    // sub-shader); null when the sub-shader casts no shadows or none exists.
+    RuntimePass* GetShadowCasterPassToUse(int subShader, int& passIndex) const;
 
     // The problems of the last parse (empty after a clean one), with their lines.
     const ShaderErrorList& GetParseErrors() const { return *m_Errors; }
@@ -107,6 +123,23 @@ void QueueShaderForRecheck(const Shader& shader);
 void QueueShaderForReplacement(const Shader& shader);
 void ProcessPendingShaders();
 void ClearPendingShaderQueues();
+
+// The pass of a runtime shader by sub-shader and pass index; null when either is out of range.
+RuntimePass* FindRuntimePass(const RuntimeShader& shader, int subShader, int pass);
+// A pass may be recorded unless it grabs the screen or its device states depend on property
+// values beyond the material's state key.
+bool RuntimePassCanBeRecorded(const RuntimePass& pass);
+// Applies the pass to the current device: each program slot's variant is chosen for the
+// context's keywords (a rejected variant queues the owner for a re-check and the next best is
+// taken; a slot left without a usable variant queues it for replacement), then the programs,
+// fixed-function state and device states are applied (ApplyPass). The owner may be null.
+const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* owner, uint32_t stateKey,
+                                             const Tintral::PropertySheet* sheet,
+                                             const Tintral::ShaderPassContext& context);
+// The shadow-caster pass of a sub-shader of the runtime shader (see GetShadowCasterPassToUse);
+// `shaderCaster` is the shader's own first shadow-caster pass and index.
+RuntimePass* ShadowCasterPassForSubShader(const RuntimeShader& shader, int subShader, const RuntimePass* shaderCaster,
+                                          int shaderCasterIndex, int& passIndex);
 
 // The light-mode pass of any sub-shader (in order), with its index in the sub-shader; null and
 // index 0 when none.

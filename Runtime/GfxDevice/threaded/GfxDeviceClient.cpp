@@ -289,7 +289,8 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
 }
 
 // Looks the description up in the kind's map; a new proxy is created on the real device now
-// or by the render thread.
+// or by the render thread. A creation is never part of a display list (a list played many times
+// would make the state again each time): while recording it goes to the command queue.
 #define KAVRI_CLIENT_CREATE_STATE(Map, Proxy, Description, Command, Create) \
     auto found = Map.find(DescriptionKey(Description)); \
     if (found != Map.end()) \
@@ -297,9 +298,10 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
     Proxy* proxy = KAVRI_NEW(Proxy, kMemGfxThread)(); \
     proxy->sourceState = Description; \
     Map[DescriptionKey(Description)] = proxy; \
-    if (m_Serialize) \
+    if (SendsSynchronously()) \
     { \
-        ThreadedStreamBuffer& stream = Write(Command); \
+        ThreadedStreamBuffer& stream = m_Contexts[0].stream; \
+        WriteGfxCommand(stream, Command); \
         WriteGfxPointer(stream, proxy); \
         stream.WriteSubmitData(); \
     } \
@@ -2359,10 +2361,10 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const Tintral::Shad
     return true;
 }
 
-void GfxDeviceClient::RestoreStateAfterDisplayList(GfxDisplayList& list)
+void GfxDeviceClient::RestoreStateAfterDisplayList(GfxDisplayList& list, const Tintral::ShaderPassContext& context)
 {
     if (!list.m_Saved.empty())
-        ApplyGfxPatchesInPlace(list.m_SavedPatches, list.m_Saved.data());
+        ApplyGfxPatchesInPlace(list.m_SavedPatches, list.m_Saved.data(), &context);
     if (list.m_FogReference == kGfxFogDisabled)
         m_FogMode = 0;
     else if (list.m_FogReference >= 0 && list.m_Saved.size() >= kGfxFogParamsSize)

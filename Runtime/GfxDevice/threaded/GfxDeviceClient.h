@@ -64,7 +64,7 @@ public:
     int GetRecordingDepth() const { return m_RecordingDepth; }
     uint32_t GetPresentCount() const { return m_PresentCount; }
     // Patches the client's caches after a display list ran (its commands did not pass here).
-    void RestoreStateAfterDisplayList(GfxDisplayList& list);
+    void RestoreStateAfterDisplayList(GfxDisplayList& list, const Tintral::ShaderPassContext& context);
 
     void InvalidateState() override;
     void SetMaxBufferedFrames(int frames) override;

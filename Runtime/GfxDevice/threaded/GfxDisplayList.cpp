@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -30,7 +31,7 @@ void GfxPatchTables::Clear()
         table.clear();
 }
 
-void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination)
+void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination, const Tintral::ShaderPassContext* context)
 {
     const size_t size = GfxPatchValueSize(kind);
     if (patch.address != 0)
@@ -38,6 +39,10 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination)
         memcpy(destination, reinterpret_cast<const void*>(static_cast<uintptr_t>(patch.address)), size);
         return;
     }
+    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    if (context != nullptr && kind != kGfxPatchTexture && hooks.lookupPatchValue != nullptr &&
+        hooks.lookupPatchValue(kind, patch.name, *context, destination))
+        return;
     memset(destination, 0, size);
     if (kind == kGfxPatchMatrix)
     {
@@ -46,11 +51,11 @@ void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination)
     }
 }
 
-void ApplyGfxPatchesInPlace(const GfxPatchTables& patches, uint8_t* bytes)
+void ApplyGfxPatchesInPlace(const GfxPatchTables& patches, uint8_t* bytes, const Tintral::ShaderPassContext* context)
 {
     for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
         for (const GfxPatch& patch : patches.tables[kind])
-            EvaluateGfxPatch(kind, patch, bytes + patch.offset);
+            EvaluateGfxPatch(kind, patch, bytes + patch.offset, context);
 }
 
 GfxDisplayList::GfxDisplayList(GfxDeviceClient& client)
@@ -70,7 +75,7 @@ void GfxDisplayList::Release()
         KAVRI_DELETE(this, kMemGfxThread);
 }
 
-void GfxDisplayList::Call(const Tintral::ShaderPassContext&)
+void GfxDisplayList::Call(const Tintral::ShaderPassContext& context)
 {
     if (m_Client.IsSerializing())
     {
@@ -88,14 +93,14 @@ void GfxDisplayList::Call(const Tintral::ShaderPassContext&)
             const size_t size = GfxPatchValueSize(kind);
             for (const GfxPatch& patch : m_Patches.tables[kind])
                 if (void* destination = WriteGfxItem(stream, size))
-                    EvaluateGfxPatch(kind, patch, destination);
+                    EvaluateGfxPatch(kind, patch, destination, &context);
         }
         stream.WriteSubmitData();
     }
     else
     {
-        ApplyGfxPatchesInPlace(m_Patches, m_Recorded.data());
+        ApplyGfxPatchesInPlace(m_Patches, m_Recorded.data(), &context);
         m_Client.GetWorker()->PlayDisplayList(*this);
     }
-    m_Client.RestoreStateAfterDisplayList(*this);
+    m_Client.RestoreStateAfterDisplayList(*this, context);
 }

@@ -94,8 +94,11 @@ private:
 };
 
 // Writes the current value of a patch to destination (size of the kind). Without an address
-// the value is the kind's default (0, the zero vector, the identity matrix, no texture): this
-// layer cannot look properties up by name.
-void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination);
+// the name is looked up in the pass context through the shader layer's hook
+// (GfxDeviceHooks::lookupPatchValue); found nowhere, or without a context, the value is the
+// kind's default (0, the zero vector, the identity matrix, no texture).
+void EvaluateGfxPatch(int kind, const GfxPatch& patch, void* destination,
+                      const Tintral::ShaderPassContext* context = nullptr);
 // Refreshes every patched value in place.
-void ApplyGfxPatchesInPlace(const GfxPatchTables& patches, uint8_t* bytes);
+void ApplyGfxPatchesInPlace(const GfxPatchTables& patches, uint8_t* bytes,
+                            const Tintral::ShaderPassContext* context = nullptr);

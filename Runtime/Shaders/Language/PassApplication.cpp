@@ -137,7 +137,9 @@ int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& 
 void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet)
 {
     static GpuProgram* const kNoPrograms[kShaderStageCount] = {};
-    device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, sheet);
+    // Without programs there are no parameters to read values for: the sheet is not handed on,
+    // so that a fixed-function set-up can be recorded into a display list.
+    device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, programs ? sheet : nullptr);
 }
 
 const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,

@@ -54,7 +54,7 @@ int GetShaderGlobalFogMode();
 void SetShaderStencilSwitch(bool on);
 bool GetShaderStencilSwitch();
 
-// Hands the programs and the sheet to the device (null programs: none).
+// Hands the programs and the sheet to the device (null programs: none, and no sheet).
 void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet);
 
 // Applies the pass to the current device. The state key is the material's (a hash of the values
