@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
@@ -646,18 +647,39 @@ std::vector<int> NameToObjectMap::Find(const std::string& name) const
     return found;
 }
 
-NameToObjectMap& GetShaderNameMap()
+namespace
+{
+NameToObjectMap& ProcessShaderNameMap()
 {
     static NameToObjectMap s_Map;
     return s_Map;
 }
+} // namespace
+
+NameToObjectMap& GetShaderNameMap()
+{
+    if (ScriptMapper* mapper = GetScriptMapperPtr())
+        return mapper->GetShaders();
+    return ProcessShaderNameMap();
+}
+
+void MergeParsedShaderNames(NameToObjectMap& into)
+{
+    NameToObjectMap& parsed = ProcessShaderNameMap();
+    if (&parsed == &into)
+        return;
+    for (const auto& [instanceID, name] : parsed.GetObjectToName())
+        if (into.GetObjectToName().count(instanceID) == 0)
+            into.Add(name, instanceID);
+    parsed.Clear();
+}
 
 namespace
 {
-Shader* FindRegisteredShader(const std::string& name)
+Shader* FindRegisteredShader(const NameToObjectMap& map, const std::string& name)
 {
     Shader* result = nullptr;
-    for (int instanceID : GetShaderNameMap().Find(name))
+    for (int instanceID : map.Find(name))
     {
         Object* object = PPtrToObject(instanceID);
         if (object == nullptr || !object->IsDerivedFrom(ClassID(Shader)))
@@ -778,12 +800,19 @@ const char* GetLegacyShaderReplacementName(const std::string& name)
     return nullptr;
 }
 
-Shader* FindShaderByName(const std::string& name)
+Shader* FindShaderInNameMap(const NameToObjectMap& map, const std::string& name)
 {
-    if (Shader* found = FindRegisteredShader(name))
+    if (Shader* found = FindRegisteredShader(map, name))
         return found;
     const char* replacement = GetLegacyShaderReplacementName(name);
-    return replacement != nullptr ? FindRegisteredShader(replacement) : nullptr;
+    return replacement != nullptr ? FindRegisteredShader(map, replacement) : nullptr;
+}
+
+Shader* FindShaderByName(const std::string& name)
+{
+    if (const ScriptMapper* mapper = GetScriptMapperPtr())
+        return mapper->FindShader(name);
+    return FindShaderInNameMap(ProcessShaderNameMap(), name);
 }
 
 Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
@@ -822,6 +851,7 @@ Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader
 
 void RegisterClass_ComputeShader();
 void RegisterClass_ShaderVariantCollection();
+void RegisterClass_ScriptMapper();
 namespace Kavri
 {
 void RegisterClass_Material();
@@ -834,6 +864,7 @@ void RegisterShaderClasses()
     hooks.registerShader = &RegisterClass_Shader;
     hooks.registerComputeShader = &RegisterClass_ComputeShader;
     hooks.registerShaderVariantCollection = &RegisterClass_ShaderVariantCollection;
+    hooks.registerScriptMapper = &RegisterClass_ScriptMapper;
     hooks.registerMaterial = &Kavri::RegisterClass_Material;
     hooks.registerProceduralMaterial = &Kavri::RegisterClass_ProceduralMaterial;
 }

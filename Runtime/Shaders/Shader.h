@@ -163,10 +163,16 @@ private:
     std::multimap<std::string, int> m_NameToObject;
 };
 
-// The process-wide shader name map that parsed shaders enter.
+// The name map parsed shaders enter: the script mapper's (ScriptMapper.h) once it exists, before
+// that a process-wide one whose names the script mapper takes over when it is loaded.
 NameToObjectMap& GetShaderNameMap();
-// The shader registered under the name (a later registration wins unless it is hidden with all
-// of the flags 61), else under the legacy name's current name; null when none.
+// Moves the names of the process-wide map into the script mapper's (IDs it holds keep theirs).
+void MergeParsedShaderNames(NameToObjectMap& into);
+// The shader registered in the map under the name (a later registration wins unless it is
+// hidden with all of the flags 61), else under the legacy name's current name; null when none.
+Shader* FindShaderInNameMap(const NameToObjectMap& map, const std::string& name);
+// The shader of that name through the script mapper (ScriptMapper::FindShader), or the
+// process-wide map while there is no script mapper.
 Shader* FindShaderByName(const std::string& name);
 // The current name of a legacy shader name, or null.
 const char* GetLegacyShaderReplacementName(const std::string& name);

@@ -347,11 +347,11 @@ namespace PlaceholderShaders
 void RegisterClass_Shader();
 void RegisterClass_ComputeShader();
 void RegisterClass_ShaderVariantCollection();
+void RegisterClass_ScriptMapper();
 } // namespace PlaceholderShaders
 void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
-void RegisterClass_ScriptMapper();
 void RegisterClass_RenderSettings();
 namespace PlaceholderLighting
 {
@@ -468,7 +468,8 @@ void RegisterCoreClasses()
     CallHook(textures.registerCubemap != nullptr ? textures.registerCubemap
                                                  : &PlaceholderTextures::RegisterClass_Cubemap);
     RegisterClass_GUILayer();
-    RegisterClass_ScriptMapper();
+    CallHook(hooks.registerScriptMapper != nullptr ? hooks.registerScriptMapper
+                                                   : &PlaceholderShaders::RegisterClass_ScriptMapper);
     CallHook(renderers.registerTrailRenderer != nullptr ? renderers.registerTrailRenderer
                                                         : &PlaceholderRenderers::RegisterClass_TrailRenderer);
     CallHook(hooks.registerDelayedCallManager);

@@ -67,6 +67,8 @@ struct CoreClassRegistrationHooks
     void (*registerShader)();
     void (*registerComputeShader)();
     void (*registerShaderVariantCollection)();
+    // The shader name manager in global slot 4 (the shaders library; empty: a stand-in class).
+    void (*registerScriptMapper)();
     // The material and the procedural material derived from it (the shaders library,
     // RegisterShaderClasses; empty: stand-in classes). Handed in together, so that the
     // procedural material derives from the material class in use.

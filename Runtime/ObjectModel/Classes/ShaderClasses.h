@@ -17,6 +17,7 @@ namespace PlaceholderShaders
 DECLARE_PLACEHOLDER_CLASS(Shader, TextAsset, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ComputeShader, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ShaderVariantCollection, NamedObject, REGISTER_CLASS)
+// The shader name manager of programs without the shaders library.
+DECLARE_PLACEHOLDER_CLASS(ScriptMapper, GlobalGameManager, REGISTER_CLASS)
 } // namespace PlaceholderShaders
 DECLARE_PLACEHOLDER_CLASS(CGProgram, TextAsset, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(ScriptMapper, GlobalGameManager, REGISTER_CLASS)
