@@ -1,12 +1,15 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <unistd.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -45,6 +48,36 @@ bool SaveFile(const SerializedFileWriter& writer, const fs::path& path, std::str
 // manager context in slot order; the script assets follow them.
 constexpr int64_t kGlobalManagerCount = 18;
 
+// The script mapper's table: every built-in shader and every shader of the game, by the name its
+// text gives, then whether shaders preload (they do not).
+void WriteScriptMapper(const GameDescription& game, int32_t resourcesFile, int32_t builtinFile, ObjectDataBuilder& out)
+{
+    struct Entry
+    {
+        int32_t file;
+        int64_t pathID;
+        std::string name;
+    };
+    std::vector<Entry> entries;
+    for (const BuiltinShaderFile& shader : BuiltinShaderFiles())
+        entries.push_back({builtinFile, shader.localIdentifier, shader.shaderName});
+    for (size_t i = 0; i < game.shaders.size(); ++i)
+        entries.push_back({resourcesFile, ShaderAssetPathID(game, i), game.shaders[i].name});
+    // Stored as a map ordered by the shader pointer (file index, then path ID).
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.file != b.file ? a.file < b.file : a.pathID < b.pathID; });
+    out.Begin("NameToObjectMap", "m_Shaders");
+    out.Array("map", "m_ObjectToName", entries.size(), [&](size_t i) {
+        const bool described = i == ObjectDataBuilder::kDescribeElement;
+        out.Begin("pair", "data");
+        out.PPtr("Shader", "first", described ? 0 : entries[i].file, described ? 0 : entries[i].pathID);
+        out.String("second", described ? std::string() : entries[i].name);
+        out.End();
+    });
+    out.End();
+    out.Bool("m_PreloadShaders", false);
+}
+
 // Adds the global managers from path ID 1 on and returns the first free path ID. A manager
 // whose fields the game does not set is stored empty: the player reads it with its defaults,
 // as it would make it from code, but finds it in the file as it expects to.
@@ -63,6 +96,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     // The resources' file (text assets, textures, meshes, render textures and shaders) is "mainData"'s only external.
     const bool hasResources = HasResourceAssets(game);
     const int32_t resourcesFile = hasResources ? file.AddExternal(kResourcesFileName) : 0;
+    // The script mapper names the built-in shaders (in the built-in resources) and the game's.
+    const int32_t builtinFile = file.AddExternal(kBuiltinResourcesPathInPlayer);
 
     struct Manager
     {
@@ -75,7 +110,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDInputManager, "InputManager", nullptr},
         {kClassIDTagManager, "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
         {kClassIDAudioManager, "AudioManager", nullptr},
-        {kClassIDScriptMapper, "ScriptMapper", nullptr},
+        {kClassIDScriptMapper, "ScriptMapper",
+         [&](ObjectDataBuilder& out) { WriteScriptMapper(game, resourcesFile, builtinFile, out); }},
         {kClassIDMonoManager, "MonoManager",
          [&](ObjectDataBuilder& out) { WriteMonoManager(scriptPathIDs, assemblies, out); }},
         {kClassIDGraphicsSettings, "GraphicsSettings", nullptr},
@@ -117,6 +153,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
                     const std::vector<RunOnLoadMethod>& runOnLoad)
 {
     const fs::path folder(dataFolder);
+    if (!WriteBuiltinResourceFiles(dataFolder, error))
+        return false;
     ScriptAssetTable scripts;
     SerializedFileWriter mainData;
     const int64_t scriptsEnd = CollectScriptAssets(game, kGlobalManagerCount + 1, scripts);
@@ -153,6 +191,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteRenderTextureAssets(game, resources);
     WriteShaderAssets(game, resources);
     WriteSpriteAssets(game, resources);
+    const int32_t builtinResources = game.materials.empty() ? 0 : resources.AddExternal(kBuiltinResourcesPathInPlayer);
+    WriteMaterialAssets(game, builtinResources, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
 
@@ -273,5 +274,6 @@ struct GameDescription
     std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
     std::vector<ShaderAssetDescription> shaders;               // after the render textures
     std::vector<SpriteAssetDescription> sprites;               // after the shaders
+    std::vector<MaterialAssetDescription> materials;           // after the sprites
     QualityDescription quality;
 };

@@ -511,7 +511,7 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "quality", "scenes"});
+               "renderTextures", "shaders", "sprites", "materials", "quality", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -543,6 +543,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadShaderAssets(*shaders, game);
     if (const json* sprites = Find(root, "sprites"))
         ReadSpriteDescriptions(*sprites, game);
+    if (const json* materials = Find(root, "materials"))
+        ReadMaterialAssets(*materials, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));
@@ -662,5 +664,5 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     text << file.rdbuf();
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
-           CheckSpriteRectangles(path, game, error);
+           CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error);
 }

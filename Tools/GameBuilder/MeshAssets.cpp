@@ -199,31 +199,33 @@ int64_t MeshAssetPathID(const GameDescription& game, size_t index)
     return int64_t(game.textAssets.size() + game.textures.size() + index) + 1;
 }
 
+bool WriteMeshObject(const MeshDescription& description, int64_t pathID, SerializedFileWriter& file)
+{
+    EnsureMeshClassRegistered();
+    Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    if (mesh == nullptr)
+        return false; // the engine's mesh class is not the one registered: nothing to write with
+    FillMesh(description, *mesh);
+    const size_t slash = description.path.rfind('/');
+    mesh->SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
+    mesh->SetMeshCompression(uint8_t(description.compression));
+
+    TypeTree tree;
+    BuildTypeTree(*mesh, tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    mesh->VirtualRedirectTransfer(transfer);
+    transfer.GetCachedWriter().FinishWriting();
+    file.AddRawObject(pathID, ClassID(Mesh), bytes, &tree);
+    DestroySingleObject(mesh);
+    return true;
+}
+
 void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file)
 {
-    if (game.meshes.empty())
-        return;
-    EnsureMeshClassRegistered();
     for (size_t i = 0; i < game.meshes.size(); ++i)
-    {
-        const MeshDescription& description = game.meshes[i];
-        Mesh* mesh = dynamic_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
-        if (mesh == nullptr)
-            return; // the engine's mesh class is not the one registered: nothing to write with
-        FillMesh(description, *mesh);
-        const size_t slash = description.path.rfind('/');
-        mesh->SetName((slash == std::string::npos ? description.path : description.path.substr(slash + 1)).c_str());
-        mesh->SetMeshCompression(uint8_t(description.compression));
-
-        TypeTree tree;
-        BuildTypeTree(*mesh, tree);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        mesh->VirtualRedirectTransfer(transfer);
-        transfer.GetCachedWriter().FinishWriting();
-        file.AddRawObject(MeshAssetPathID(game, i), ClassID(Mesh), bytes, &tree);
-        DestroySingleObject(mesh);
-    }
+        if (!WriteMeshObject(game.meshes[i], MeshAssetPathID(game, i), file))
+            return;
 }

@@ -49,3 +49,6 @@ void ReadMeshDescriptions(const nlohmann::ordered_json& meshes, GameDescription&
 int64_t MeshAssetPathID(const GameDescription& game, size_t index);
 // The meshes at their path IDs.
 void WriteMeshAssets(const GameDescription& game, SerializedFileWriter& file);
+// One mesh (named after the path's last part) at the path ID, through the engine's mesh class;
+// false when that class is not the one registered.
+bool WriteMeshObject(const MeshDescription& description, int64_t pathID, SerializedFileWriter& file);

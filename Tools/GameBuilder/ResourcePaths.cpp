@@ -31,10 +31,11 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.renderTextures, key, path, takenBy("render texture"), place);
     CheckNotTaken(game.shaders, key, path, takenBy("shader"), place);
     CheckNotTaken(game.sprites, key, path, takenBy("sprite"), place);
+    CheckNotTaken(game.materials, key, path, takenBy("material"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
 {
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
-           !game.shaders.empty() || !game.sprites.empty();
+           !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty();
 }

@@ -170,31 +170,39 @@ int64_t ShaderAssetPathID(const GameDescription& game, size_t index)
            1;
 }
 
+bool WriteShaderObject(const std::string& name, const std::string& text, const std::string& pathName, int64_t pathID,
+                       SerializedFileWriter& file)
+{
+    EnsureShaderClassRegistered();
+    Shader* shader = dynamic_cast<Shader*>(Object::Produce(ClassID(Shader)));
+    if (shader == nullptr)
+        return false; // the engine's shader class is not the one registered: nothing to write with
+    shader->SetName(name.c_str());
+    // Stored as text: the player compiles it for its own device when it loads.
+    shader->SetScriptDontDirty(KavriStr(text.data(), text.size()));
+    shader->SetPathName(pathName.c_str());
+
+    TypeTree tree;
+    BuildTypeTree(*shader, tree);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ArrayCacheWriter cacher(bytes);
+    StreamedBinaryWrite<false> transfer;
+    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
+    shader->VirtualRedirectTransfer(transfer);
+    transfer.GetCachedWriter().FinishWriting();
+    file.AddRawObject(pathID, ClassID(Shader), bytes, &tree);
+    DestroySingleObject(shader);
+    return true;
+}
+
 void WriteShaderAssets(const GameDescription& game, SerializedFileWriter& file)
 {
-    if (game.shaders.empty())
-        return;
-    EnsureShaderClassRegistered();
     for (size_t i = 0; i < game.shaders.size(); ++i)
     {
         const ShaderAssetDescription& description = game.shaders[i];
-        Shader* shader = dynamic_cast<Shader*>(Object::Produce(ClassID(Shader)));
-        if (shader == nullptr)
-            return; // the engine's shader class is not the one registered: nothing to write with
-        shader->SetName(ResourceAssetName(description.path).c_str());
-        // Stored as text: the player compiles it for its own device when it loads.
-        shader->SetScriptDontDirty(KavriStr(description.text.data(), description.text.size()));
-        shader->SetPathName(description.builtin.empty() ? description.file.c_str() : description.builtin.c_str());
-
-        TypeTree tree;
-        BuildTypeTree(*shader, tree);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        shader->VirtualRedirectTransfer(transfer);
-        transfer.GetCachedWriter().FinishWriting();
-        file.AddRawObject(ShaderAssetPathID(game, i), ClassID(Shader), bytes, &tree);
-        DestroySingleObject(shader);
+        if (!WriteShaderObject(ResourceAssetName(description.path), description.text,
+                               description.builtin.empty() ? description.file : description.builtin,
+                               ShaderAssetPathID(game, i), file))
+            return;
     }
 }

@@ -39,3 +39,7 @@ bool CompileShaderAssetText(const std::string& text, std::string& shaderName, st
 int64_t ShaderAssetPathID(const GameDescription& game, size_t index);
 // The shaders at their path IDs.
 void WriteShaderAssets(const GameDescription& game, SerializedFileWriter& file);
+// One shader object of that text at the path ID (through the engine's shader class); false when
+// that class is not the one registered.
+bool WriteShaderObject(const std::string& name, const std::string& text, const std::string& pathName, int64_t pathID,
+                       SerializedFileWriter& file);
