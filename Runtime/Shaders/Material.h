@@ -179,8 +179,8 @@ public:
 
 private:
     MaterialPassCacheEntry* CacheEntryFor(int subShader, int pass);
-    const ChannelAssigns* ApplyCachedPass(MaterialPassCacheEntry* entry, const RuntimeShader& runtime,
-                                          RuntimePass& pass, Tintral::ShaderPassContext& context, bool compareFog);
+    const ChannelAssigns* ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
+                                          Tintral::ShaderPassContext& context, bool compareFog);
     void AddToAllCachedMaterials();
     void RemoveFromAllCachedMaterials();
 

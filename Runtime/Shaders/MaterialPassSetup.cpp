@@ -44,10 +44,9 @@ MaterialPassCacheEntry* Material::CacheEntryFor(int subShader, int pass)
 
 // Replays the entry's list when it was recorded under the context's keywords (and fog mode),
 // else applies the pass, recording it into the entry when the device records.
-const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, const RuntimeShader& runtime,
-                                                RuntimePass& pass, Tintral::ShaderPassContext& context, bool compareFog)
+const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, const Shader* shader, RuntimePass& pass,
+                                                Tintral::ShaderPassContext& context, bool compareFog)
 {
-    (void)runtime;
     GfxDevice& device = GetGfxDevice();
     const int fogMode = GetShaderGlobalFogMode();
     if (entry != nullptr && entry->displayList != nullptr)
@@ -61,7 +60,7 @@ const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, c
     }
     const bool recording = entry != nullptr && RuntimePassCanBeRecorded(pass) && device.BeginRecording();
     EnsurePropertiesExist();
-    const ChannelAssigns* channels = ApplyRuntimeShaderPass(pass, GetShader(), m_StateKeyHash, m_Properties, context);
+    const ChannelAssigns* channels = ApplyRuntimeShaderPass(pass, shader, m_StateKeyHash, m_Properties, context);
     if (recording && device.EndRecording(&entry->displayList, context))
     {
         entry->channels = channels;
@@ -75,7 +74,9 @@ const ChannelAssigns* Material::ApplyCachedPass(MaterialPassCacheEntry* entry, c
 const ChannelAssigns* Material::SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache)
 {
     ShaderKeywordScope scope(context, m_ShaderKeywordSet);
-    const RuntimeShader* runtime = GetRuntimeShader();
+    // The shader is resolved once: a replay needs nothing else of it.
+    const Shader* shader = GetShader();
+    const RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : GetErrorShader().get();
     EnsurePropertiesExist();
     if (m_HashesDirty)
         UpdateHashes();
@@ -86,7 +87,7 @@ const ChannelAssigns* Material::SetPass(int pass, Tintral::ShaderPassContext& co
     if (found == nullptr)
         return nullptr;
     MaterialPassCacheEntry* entry = useCache ? CacheEntryFor(subShader, pass) : nullptr;
-    return ApplyCachedPass(entry, *runtime, *found, context, true);
+    return ApplyCachedPass(entry, shader, *found, context, true);
 }
 
 const ChannelAssigns* Material::SetPassWithShader(int pass, Shader* shader, Tintral::ShaderPassContext& context,
@@ -122,7 +123,7 @@ const ChannelAssigns* Material::SetShadowCasterPass(int subShader, Tintral::Shad
         return nullptr; // callers never ask for a sub-shader without a shadow caster
     if (m_PassCache.size() < size_t(subShader) + 1)
         m_PassCache.resize(size_t(subShader) + 1);
-    return ApplyCachedPass(&m_PassCache[size_t(subShader)].shadowCaster, *runtime, *pass, context, false);
+    return ApplyCachedPass(&m_PassCache[size_t(subShader)].shadowCaster, shader, *pass, context, false);
 }
 
 const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, Tintral::ShaderPassContext& context,

@@ -88,6 +88,18 @@ void ThreadedStreamBuffer::Create(Mode mode, size_t size)
 
 void ThreadedStreamBuffer::CreateReadOnly(const void* buffer, size_t size)
 {
+    // A read-only stream owns nothing: pointing it at other bytes needs no clean-up (display
+    // lists are played through one such stream per nesting level, once per call).
+    if (m_Shared.mode == kModeReadOnly && m_Shared.writerSemaphore == nullptr && m_Shared.readerSemaphore == nullptr)
+    {
+        m_Shared.buffer = static_cast<char*>(const_cast<void*>(buffer));
+        m_Shared.bufferSize = size;
+        m_Reader = SidePositions{0, size, 0, 0.0, nullptr};
+        m_Writer = SidePositions{0, 0, 0, 0.0, nullptr};
+        m_PublishedReadPos.value.store(0, std::memory_order_relaxed);
+        m_PublishedWritePos.value.store(size, std::memory_order_relaxed);
+        return;
+    }
     Destroy();
     m_Shared.mode = kModeReadOnly;
     m_Shared.buffer = static_cast<char*>(const_cast<void*>(buffer));

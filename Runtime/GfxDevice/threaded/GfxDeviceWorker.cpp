@@ -154,7 +154,7 @@ void GfxDeviceWorker::PopDisplayList()
     --m_PlaybackDepth;
     GfxDisplayList* list = m_PlaybackLists[m_PlaybackDepth];
     m_PlaybackLists[m_PlaybackDepth] = nullptr;
-    m_PlaybackStreams[m_PlaybackDepth].Destroy();
+    // The read-only stream is pointed at the next list's bytes when one is played at this depth.
     m_CurrentStream = m_PlaybackDepth > 0 ? &m_PlaybackStreams[m_PlaybackDepth - 1] : m_CommandQueue;
     if (list)
         list->Release();
