@@ -116,6 +116,8 @@ struct Visibility
     uint32_t* cellBits;     // behind this record
     uint32_t* visibleCells; // the set bits as a list, behind the bits
     uint32_t visibleCellCount;
+    Box* visibleBoxes; // the visible cells' boxes, in the same order, behind the list
+    Box visibleBounds; // their union
 };
 
 uint32_t ComputeChecksum(const uint8_t* image, uint32_t size)
@@ -295,7 +297,8 @@ static size_t CellWords(const Data* data) { return (size_t(data->tables.cellCoun
 size_t VisibilitySize(const Data* data)
 {
     const size_t record = (sizeof(Visibility) + 15) / 16 * 16;
-    return record + CellWords(data) * 4 + size_t(data->tables.cellCount) * 4 + size_t(data->tables.objectCount) * 4;
+    return record + CellWords(data) * 4 + size_t(data->tables.cellCount) * (4 + sizeof(Box)) +
+           size_t(data->tables.objectCount) * 4;
 }
 
 Visibility* CreateVisibility(const Data* data, void* memory, int32_t* indices)
@@ -309,8 +312,9 @@ Visibility* CreateVisibility(const Data* data, void* memory, int32_t* indices)
     std::memset(visibility->cellBits, 0, CellWords(data) * 4);
     visibility->visibleCells = visibility->cellBits + CellWords(data);
     visibility->visibleCellCount = 0;
+    visibility->visibleBoxes = reinterpret_cast<Box*>(visibility->visibleCells + data->tables.cellCount);
     visibility->indices =
-        indices != nullptr ? indices : reinterpret_cast<int32_t*>(visibility->visibleCells + data->tables.cellCount);
+        indices != nullptr ? indices : reinterpret_cast<int32_t*>(visibility->visibleBoxes + data->tables.cellCount);
     visibility->count = 0;
     visibility->queried = false;
     visibility->planeCount = 0;
@@ -404,7 +408,18 @@ Result Query(const Data* data, const void* gates, const View& view, uint32_t fla
     visibility->visibleCellCount = 0;
     for (uint32_t c = 0; c < t.cellCount; ++c)
         if ((visibility->cellBits[c / 32] >> (c & 31) & 1u) != 0)
+        {
+            const Box box = ReadBox(image, t.cells + size_t(c) * kCellStride);
+            if (visibility->visibleCellCount == 0)
+                visibility->visibleBounds = box;
+            for (int a = 0; a < 3; ++a)
+            {
+                visibility->visibleBounds.min[a] = std::fmin(visibility->visibleBounds.min[a], box.min[a]);
+                visibility->visibleBounds.max[a] = std::fmax(visibility->visibleBounds.max[a], box.max[a]);
+            }
+            visibility->visibleBoxes[visibility->visibleCellCount] = box;
             visibility->visibleCells[visibility->visibleCellCount++] = c;
+        }
 
     const uint64_t objects = t.objectCount;
     const uint32_t begin = uint32_t(objects * uint64_t(slice) / uint64_t(sliceCount));
@@ -443,15 +458,13 @@ int Merge(Visibility* const* visibilities, int count)
 
 static bool TouchesVisibleCell(const Visibility& visibility, const Box& box)
 {
-    const Data& data = *visibility.data;
-    if (!BoxInside(box, data.worldBounds))
+    if (!BoxInside(box, visibility.data->worldBounds))
         return true;
+    if (!BoxesTouch(box, visibility.visibleBounds))
+        return false;
     for (uint32_t i = 0; i < visibility.visibleCellCount; ++i)
-    {
-        const uint32_t c = visibility.visibleCells[i];
-        if (BoxesTouch(box, ReadBox(data.image, data.tables.cells + size_t(c) * kCellStride)))
+        if (BoxesTouch(box, visibility.visibleBoxes[i]))
             return true;
-    }
     return false;
 }
 
@@ -459,9 +472,8 @@ bool IsBoxVisible(const Visibility* visibility, const Box& box)
 {
     if (visibility == nullptr || !visibility->queried)
         return true;
-    if (BoxOutsidePlanes(box, visibility->planes, visibility->planeCount))
-        return false;
-    return TouchesVisibleCell(*visibility, box);
+    // The cells first: they hide most of what they hide without the planes.
+    return TouchesVisibleCell(*visibility, box) && !BoxOutsidePlanes(box, visibility->planes, visibility->planeCount);
 }
 
 bool IsSphereVisible(const Visibility* visibility, const float center[3], float radius)

@@ -315,9 +315,12 @@ CullResults::CullResults()
 CullResults::~CullResults()
 {
     SyncJobs();
+    // The visibility writes into list 0's array; only without one (no baked renderers) did it
+    // allocate its own, which goes with it.
     if (occlusionVisibility != nullptr)
         if (IUmbra* umbra = GetIUmbra())
-            umbra->DestroyVisibility(occlusionVisibility, false, kMemTempAlloc);
+            umbra->DestroyVisibility(occlusionVisibility, visibleLists[kStaticSceneRenderers].indices == nullptr,
+                                     kMemTempAlloc);
     occlusionVisibility = nullptr;
     for (IndexList& list : visibleLists)
         if (list.indices != nullptr)
@@ -355,7 +358,7 @@ void CullResults::InitSceneLists(const void* occlusionData, const RendererCullDa
     // With occlusion data the module's visibility writes straight into list 0.
     IUmbra* umbra = GetIUmbra();
     if (occlusionVisibility != nullptr && umbra != nullptr)
-        umbra->DestroyVisibility(occlusionVisibility, false, kMemTempAlloc);
+        umbra->DestroyVisibility(occlusionVisibility, true, kMemTempAlloc);
     occlusionVisibility =
         occlusionData != nullptr && umbra != nullptr
             ? umbra->CreateVisibility(occlusionData, visibleLists[kStaticSceneRenderers].indices, kMemTempAlloc)

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/ObjectModel/Modules/ModuleManager.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
@@ -394,4 +395,38 @@ TEST_F(OcclusionCullingFixture, StoredLayoutsOfTheThreeClasses)
     EXPECT_EQ(portal.GetSize(), Vector3f(1, 1, 1));
     EXPECT_TRUE(portal.GetOpen());
     DestroySingleObject(area);
+}
+
+// Data that bakes no renderer still culls the dynamic ones against its cells (and the query's
+// own index storage goes with the cull).
+TEST_F(OcclusionCullingFixture, DataWithoutBakedRenderersCullsTheDynamicOnes)
+{
+    OcclusionKit::DataWriter writer;
+    writer.AddCell(RoomBox(0));
+    writer.AddCell(RoomBox(1));
+    const std::vector<uint8_t> bytes = writer.Write();
+    m_Settings->SetOcclusionBytes(bytes.data(), bytes.size());
+    m_Settings->AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (float z : {5.0f, 15.0f})
+    {
+        m_Dynamic.push_back(std::make_unique<BoxRenderer>(AABB(Vector3f(0, 0, z), Vector3f(0.5f, 0.5f, 0.5f))));
+        GetRendererScene().AddRenderer(m_Dynamic.back().get());
+    }
+    Camera& camera = MakeRoomCamera();
+    const std::vector<BaseRenderer*> expected = {m_Dynamic[0].get()};
+    EXPECT_EQ(Cull(camera), expected);
+    EXPECT_EQ(GetRendererScene().GetStaticRendererCount(), 0);
+    EXPECT_NE(GetRendererScene().GetOcclusionData(), nullptr);
+}
+
+// The module manager's setup publishes the module (its entry holds the rendering library's
+// setup once RegisterRenderingCoreClasses ran) and its clean-up withdraws it.
+TEST(OcclusionModuleRegistration, SetupPublishesAndCleanupWithdraws)
+{
+    RenderingTests::EnsureRenderingClassesRegistered();
+    ASSERT_EQ(GetIUmbra(), nullptr);
+    ModuleManager::Get().InvokeSetup();
+    EXPECT_NE(GetIUmbra(), nullptr);
+    ModuleManager::Get().InvokeCleanupAllModules();
+    EXPECT_EQ(GetIUmbra(), nullptr);
 }
