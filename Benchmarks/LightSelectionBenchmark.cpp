@@ -40,6 +40,10 @@ public:
         m_TransformInfo.transformType = kScaleNone;
         m_TransformDirty = m_BoundsDirty = false;
     }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
 
 protected:
     void UpdateTransformInfo() override {}
@@ -63,7 +67,7 @@ struct LitScene
             renderers.push_back(std::make_unique<LitRenderer>(box));
             VisibleNode node;
             node.renderer = renderers.back().get();
-            node.transform = renderers.back()->GetTransformInfoNoUpdate();
+            node.transform = renderers.back()->GetTransformInfoDoNotUpdate();
             nodes.push_back(node);
         }
         for (int i = 0; i < kLights; ++i)
