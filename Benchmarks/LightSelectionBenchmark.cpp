@@ -1,7 +1,7 @@
 // Selecting the lights of 10,000 visible renderers among 64 point lights: for each renderer the
 // lights whose sphere touches its box, ordered by importance (luminance attenuated by distance,
 // most important first). The boxes (0.5 to 2 units) and the lights (range 4 to 12) are scattered
-// over a cube of 100 units, so that a renderer gets about four lights.
+// over a cube of 100 units, so that about one renderer in five gets a light.
 //
 // - BM_PlainSphereBoxLoop: the yardstick, a hand-written loop over renderers and lights with the
 //   closest-point sphere-box test, the same importance key and std::sort per renderer, into one

@@ -67,6 +67,12 @@ bool SpotTouchesNode(const ActiveLight& light, const VisibleNode& node)
 
 bool PointTouchesNode(const ActiveLight& light, const VisibleNode& node)
 {
+    // Most lights are far from most nodes: the box around the sphere rejects them without a call.
+    const AABB& box = node.transform.worldAABB;
+    const Vector3f d = Abs(box.GetCenter() - light.position);
+    const Vector3f reach = box.GetExtent() + Vector3f(light.range, light.range, light.range);
+    if (d.x > reach.x || d.y > reach.y || d.z > reach.z)
+        return false;
     const Sphere sphere(light.position, light.range);
     if (!IntersectAABBSphere(node.transform.worldAABB, sphere))
         return false;
