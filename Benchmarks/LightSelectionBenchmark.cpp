@@ -1,7 +1,7 @@
 // Selecting the lights of 10,000 visible renderers among 64 point lights: for each renderer the
 // lights whose sphere touches its box, ordered by importance (luminance attenuated by distance,
 // most important first). The boxes (0.5 to 2 units) and the lights (range 4 to 12) are scattered
-// over a cube of 100 units, so that a renderer gets about four lights.
+// over a cube of 100 units, so that about one renderer in five gets a light.
 //
 // - BM_PlainSphereBoxLoop: the yardstick, a hand-written loop over renderers and lights with the
 //   closest-point sphere-box test, the same importance key and std::sort per renderer, into one
@@ -40,6 +40,10 @@ public:
         m_TransformInfo.transformType = kScaleNone;
         m_TransformDirty = m_BoundsDirty = false;
     }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
 
 protected:
     void UpdateTransformInfo() override {}
@@ -63,7 +67,7 @@ struct LitScene
             renderers.push_back(std::make_unique<LitRenderer>(box));
             VisibleNode node;
             node.renderer = renderers.back().get();
-            node.transform = renderers.back()->GetTransformInfoNoUpdate();
+            node.transform = renderers.back()->GetTransformInfoDoNotUpdate();
             nodes.push_back(node);
         }
         for (int i = 0; i < kLights; ++i)

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/PerObjectLights.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -36,8 +37,12 @@ const ActiveLight** LightsOf(dynamic_array<uint8_t>& buffer, size_t offset)
     return reinterpret_cast<const ActiveLight**>(buffer.data() + offset + sizeof(ForwardLightsBlock));
 }
 
-// Renderers do not tell their light-probe use yet: no object is lit by probes.
-bool NodeUsesLightProbes(const VisibleNode&) { return false; }
+// The scene's light-probe flags come with the lightmap settings; until they exist no scene has
+// light probes, so no object is lit by them.
+bool NodeUsesLightProbes(const VisibleNode& node)
+{
+    return node.renderer != nullptr && RendererUsesLightProbes(*node.renderer, false, false);
+}
 
 // The direction towards a directional light: its transform's (0, 0, -1).
 Vector3f DirectionTowardsLight(const ActiveLight& light)

@@ -24,12 +24,21 @@ struct PerObjectLightsJobData
     int32_t* localOffsets; // one per node
 };
 
-// A renderer counts as lightmapped when it carries a valid lightmap index, or when it is lit by
-// light probes off the vertex-lit path. Renderers tell neither yet: none counts as lightmapped.
-bool NodeCountsAsLightmapped(const VisibleNode&, int) { return false; }
+// A renderer counts as lightmapped when its static lightmap index is valid, or when it is lit
+// by light probes off the vertex-lit path. The scene's light-probe flags come with the lightmap
+// settings; until they exist no scene has light probes.
+bool NodeCountsAsLightmapped(const VisibleNode& node, int renderingPath)
+{
+    if (node.renderer == nullptr)
+        return false;
+    if (node.renderer->GetLightmapIndices().IsStaticLightmapped())
+        return true;
+    return renderingPath != 0 && RendererUsesLightProbes(*node.renderer, false, false);
+}
 
-// Deferred paths light opaque objects of deferred-capable shaders themselves; renderers do not
-// yet tell their materials, so every node takes part.
+// Deferred paths light opaque objects of deferred-capable shaders themselves. Shaders do not
+// yet tell which paths their sub-shaders serve, so no shader counts as deferred-capable and
+// every node takes forward lights.
 bool NodeTakesForwardLights(const VisibleNode&, int) { return true; }
 
 bool BoxesOverlap(const AABB& box, const Vector3f& center, const Vector3f& extents)
@@ -58,6 +67,12 @@ bool SpotTouchesNode(const ActiveLight& light, const VisibleNode& node)
 
 bool PointTouchesNode(const ActiveLight& light, const VisibleNode& node)
 {
+    // Most lights are far from most nodes: the box around the sphere rejects them without a call.
+    const AABB& box = node.transform.worldAABB;
+    const Vector3f d = Abs(box.GetCenter() - light.position);
+    const Vector3f reach = box.GetExtent() + Vector3f(light.range, light.range, light.range);
+    if (d.x > reach.x || d.y > reach.y || d.z > reach.z)
+        return false;
     const Sphere sphere(light.position, light.range);
     if (!IntersectAABBSphere(node.transform.worldAABB, sphere))
         return false;
@@ -111,6 +126,16 @@ void PerObjectLightsCombineJob(void* userData)
     KAVRI_DELETE(job, kMemTempJobAlloc);
 }
 } // namespace
+
+bool RendererUsesLightProbes(const BaseRenderer& renderer, bool probesTetrahedralized, bool probesPresent)
+{
+    const LightmapIndices& indices = renderer.GetLightmapIndices();
+    if (indices.indices[kStaticLightmap] < 0xFFFE || indices.indices[kDynamicLightmap] < 0xFFFE)
+        return false;
+    const int mode = renderer.GetLightProbeMode();
+    return (mode == kLightProbeModeBlend && probesTetrahedralized) ||
+           (mode == kLightProbeModeSpecified && probesPresent);
+}
 
 float PerObjectLightImportance(const ActiveLight& light, float d2)
 {

@@ -8,7 +8,12 @@
 #include "Runtime/Rendering/ActiveLights.h"
 
 class CullResults;
+class BaseRenderer;
 struct VisibleNode;
+
+// The renderer is lit by light probes: its probe mode is blend and the scene's probes are
+// tetrahedralised, or it is specified and the scene has probes; and it has no lightmap.
+bool RendererUsesLightProbes(const BaseRenderer& renderer, bool probesTetrahedralized, bool probesPresent);
 
 // Schedules the lists of results.visibleNodes from results.activeLights into
 // results.perObjectLightsJob. Nothing when there are no visible nodes or no active lights.

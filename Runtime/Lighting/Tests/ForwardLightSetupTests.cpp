@@ -347,6 +347,23 @@ TEST(PerObjectLightLists, EachNodeGetsTheLightsThatTouchItMostImportantFirst)
     EXPECT_EQ(out.size(), 4u);
 }
 
+namespace
+{
+// A renderer with a lightmap index (or none) at a fixed place.
+class LightmappedTestRenderer : public BaseRenderer
+{
+public:
+    explicit LightmappedTestRenderer(int lightmapIndex) { SetLightmapIndexIntNoDirty(lightmapIndex); }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
+
+protected:
+    void UpdateTransformInfo() override {}
+};
+} // namespace
+
 TEST(PerObjectLightLists, TheCullsListsHoldEveryNodesPairsBetweenItsOffsets)
 {
     CullResults results;
@@ -369,6 +386,19 @@ TEST(PerObjectLightLists, TheCullsListsHoldEveryNodesPairsBetweenItsOffsets)
     ASSERT_EQ(results.perObjectLights.size(), 2u);
     EXPECT_EQ(results.perObjectLights[1].lightIndex, 0);
     EXPECT_FALSE(results.visibleNodes[0].receivedOffscreenLights);
+
+    // A lightmapped renderer passes the mixed light by and keeps the realtime one.
+    ActiveLight mixed = results.activeLights.lights[0];
+    mixed.bakeState = kLightBakeMixed;
+    results.activeLights.lights.push_back(mixed);
+    results.activeLights.counts[kDirectionalLightGroup] = 2;
+    LightmappedTestRenderer lightmapped(0), unlit(-1);
+    results.visibleNodes[0].renderer = &lightmapped;
+    results.visibleNodes[1].renderer = &unlit;
+    SchedulePerObjectLights(1, results);
+    results.SyncJobs();
+    EXPECT_EQ(std::vector<int32_t>(results.perObjectLightOffsets.begin(), results.perObjectLightOffsets.end()),
+              (std::vector<int32_t>{0, 1, 3}));
 
     // Without lights nothing is scheduled and the lists stay empty.
     results.activeLights.Reset();

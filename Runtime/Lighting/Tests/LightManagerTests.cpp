@@ -248,3 +248,24 @@ TEST(LightManager, UnsupportedLightTypesAreReportedAndSkipped)
     EXPECT_TRUE(spheres.empty());
     EXPECT_TRUE(log.Contains("Unsupported light type"));
 }
+
+TEST(LightManager, ACamerasCullCullsTheLightsThroughTheLightingHooks)
+{
+    auto ahead = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 10));
+    auto behind = MakeManagedLamp(kLightPoint, Vector3f(0, 0, -30));
+    Kavri::GameObject& eye = CreateGameObject("Eye", "Camera", nullptr);
+    Camera* camera = eye.QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    {
+        CullResults results;
+        camera->Cull(results);
+        ASSERT_TRUE(results.isValid);
+        ASSERT_NE(results.shadowCullData, nullptr);
+        EXPECT_EQ(results.shadowCullData->viewDirection, Vector3f(0, 0, 1));
+        ASSERT_EQ(results.activeLights.lights.size(), 1u);
+        EXPECT_EQ(results.activeLights.lights[0].light, &ahead->light());
+        EXPECT_EQ(results.activeLights.GroupCount(kPointLightGroup), 1);
+        EXPECT_EQ(results.lightCullingData.size(), 2u);
+    }
+    DestroyObjectHighLevel(&eye);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the lighting tests: the object model brought up once with the real light,
-// light-probe and texture classes, a lit game object destroyed with its holder, and an object's
+// light-probe, camera and texture classes, a lit game object destroyed with its holder, and an object's
 // bytes written and read back by each transfer kind.
 #include <functional>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/Rendering/Camera.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Textures/Texture.h"
@@ -28,6 +29,7 @@ inline void EnsureLightingClassesRegistered()
     {
         RegisterTextureClasses();
         RegisterLightingCoreClasses();
+        RegisterRenderingCoreClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         // Messages are numbered before the classes register their handlers (the light's
