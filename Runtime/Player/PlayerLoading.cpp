@@ -23,7 +23,6 @@
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -105,9 +104,9 @@ KavriStr PlayerInitEngineNoGraphics(const KavriStr& dataFolder)
 
 KavriStr PlayerInitEngineGraphics()
 {
+    // The render settings' class makes the default and lookup textures here, now that the
+    // device exists.
     Object::CallPostInitializeClass();
-    // The default and lookup textures, once the device exists.
-    CreateBuiltinTextures();
     Kavri::GameObject::InitializeMessageHandlers();
     GetBuiltinResourceManager().InitializeResources();
     const KavriStr error = PlayerLoadGlobalManagers("mainData");

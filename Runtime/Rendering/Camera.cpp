@@ -805,11 +805,17 @@ IMPLEMENT_REGISTER_CLASS_HAS_INIT(Camera)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 void RegisterClass_QualitySettings();
+void RegisterClass_RenderSettings();
+void RegisterClass_Skybox();
+void RegisterClass_Projector();
 
 void RegisterRenderingCoreClasses()
 {
     CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
     hooks.registerCamera = &RegisterClass_Camera;
     hooks.registerQualitySettings = &RegisterClass_QualitySettings;
+    hooks.registerRenderSettings = &RegisterClass_RenderSettings;
+    hooks.registerSkybox = &RegisterClass_Skybox;
+    hooks.registerProjector = &RegisterClass_Projector;
     InstallRenderTextureHooks();
 }

@@ -40,6 +40,17 @@ void RenderManager::SetWindowRect(const Rectf& rect)
             camera->WindowSizeHasChanged();
 }
 
+void RenderManager::AddCameraRenderable(void* object, void (*callback)(void*, const CullResults&), int queue)
+{
+    m_CameraRenderables.insert(std::make_pair(queue, CameraRenderable{object, callback}));
+}
+
+void RenderManager::RemoveCameraRenderable(void* object)
+{
+    for (auto it = m_CameraRenderables.begin(); it != m_CameraRenderables.end();)
+        it = it->second.object == object ? m_CameraRenderables.erase(it) : std::next(it);
+}
+
 RenderManager& GetRenderManager()
 {
     static RenderManager manager;

@@ -7,10 +7,12 @@
 //
 // Changing a camera's depth or target re-sorts it by removing and adding it again (the camera
 // does this itself).
+#include <map>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
 
 class Camera;
+class CullResults;
 
 class RenderManager
 {
@@ -34,7 +36,20 @@ public:
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
 
+    // Objects the render loops call at a render queue with the camera's cull (projectors, halos).
+    struct CameraRenderable
+    {
+        void* object;
+        void (*callback)(void* object, const CullResults& results);
+    };
+    typedef std::multimap<int, CameraRenderable> CameraRenderableMap;
+    void AddCameraRenderable(void* object, void (*callback)(void*, const CullResults&), int queue);
+    // Removes every entry of the object.
+    void RemoveCameraRenderable(void* object);
+    const CameraRenderableMap& GetCameraRenderables() const { return m_CameraRenderables; }
+
 private:
+    CameraRenderableMap m_CameraRenderables;
     CameraContainer m_Onscreen;
     CameraContainer m_Offscreen;
     Rectf m_WindowRect = Rectf(0, 0, 640, 480);

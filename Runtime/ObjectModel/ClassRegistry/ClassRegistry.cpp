@@ -321,9 +321,12 @@ namespace PlaceholderRendering
 {
 void RegisterClass_Camera();
 void RegisterClass_QualitySettings();
+void RegisterClass_GraphicsSettings();
+void RegisterClass_RenderSettings();
+void RegisterClass_Skybox();
+void RegisterClass_Projector();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
-void RegisterClass_GraphicsSettings();
 void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
 namespace PlaceholderRenderers
@@ -341,7 +344,6 @@ namespace PlaceholderMeshes
 void RegisterClass_Mesh();
 void RegisterClass_Sprite();
 }
-void RegisterClass_Skybox();
 namespace PlaceholderShaders
 {
 void RegisterClass_Shader();
@@ -352,7 +354,6 @@ void RegisterClass_TextAsset();
 void RegisterClass_TagManager();
 void RegisterClass_GUILayer();
 void RegisterClass_ScriptMapper();
-void RegisterClass_RenderSettings();
 namespace PlaceholderLighting
 {
 void RegisterClass_Light();
@@ -366,7 +367,6 @@ namespace PlaceholderScripting
 {
 void RegisterClass_MonoScript();
 }
-void RegisterClass_Projector();
 void RegisterClass_Flare();
 void RegisterClass_Halo();
 void RegisterClass_LensFlare();
@@ -451,11 +451,12 @@ void RegisterCoreClasses()
                                                  : &PlaceholderTextures::RegisterClass_Texture);
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
-    RegisterClass_GraphicsSettings();
+    CallHook(hooks.registerGraphicsSettings != nullptr ? hooks.registerGraphicsSettings
+                                                       : &PlaceholderRendering::RegisterClass_GraphicsSettings);
     RegisterClass_MeshFilter();
     RegisterClass_OcclusionPortal();
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
-    RegisterClass_Skybox();
+    CallHook(hooks.registerSkybox != nullptr ? hooks.registerSkybox : &PlaceholderRendering::RegisterClass_Skybox);
     CallHook(hooks.registerQualitySettings != nullptr ? hooks.registerQualitySettings
                                                       : &PlaceholderRendering::RegisterClass_QualitySettings);
     CallHook(hooks.registerShader != nullptr ? hooks.registerShader : &PlaceholderShaders::RegisterClass_Shader);
@@ -472,7 +473,8 @@ void RegisterCoreClasses()
     CallHook(renderers.registerTrailRenderer != nullptr ? renderers.registerTrailRenderer
                                                         : &PlaceholderRenderers::RegisterClass_TrailRenderer);
     CallHook(hooks.registerDelayedCallManager);
-    RegisterClass_RenderSettings();
+    CallHook(hooks.registerRenderSettings != nullptr ? hooks.registerRenderSettings
+                                                     : &PlaceholderRendering::RegisterClass_RenderSettings);
     CallHook(hooks.registerLight != nullptr ? hooks.registerLight : &PlaceholderLighting::RegisterClass_Light);
     RegisterClass_CGProgram();
     CallHook(hooks.registerMonoBehaviour != nullptr ? hooks.registerMonoBehaviour
@@ -482,7 +484,8 @@ void RegisterCoreClasses()
     CallHook(hooks.registerMonoManager);
     CallHook(textures.registerTexture3D != nullptr ? textures.registerTexture3D
                                                    : &PlaceholderTextures::RegisterClass_Texture3D);
-    RegisterClass_Projector();
+    CallHook(hooks.registerProjector != nullptr ? hooks.registerProjector
+                                                : &PlaceholderRendering::RegisterClass_Projector);
     CallHook(renderers.registerLineRenderer != nullptr ? renderers.registerLineRenderer
                                                        : &PlaceholderRenderers::RegisterClass_LineRenderer);
     RegisterClass_Flare();

@@ -77,10 +77,14 @@ struct CoreClassRegistrationHooks
     // The light and the light-probe asset (the lighting library; empty: stand-in classes).
     void (*registerLight)();
     void (*registerLightProbes)();
-    // The camera and the quality settings (the rendering library, RegisterRenderingCoreClasses;
-    // empty: stand-in classes).
+    // The camera, the quality, render and graphics settings and the skybox and projector
+    // components (the rendering library, RegisterRenderingCoreClasses; empty: stand-in classes).
     void (*registerCamera)();
     void (*registerQualitySettings)();
+    void (*registerRenderSettings)();
+    void (*registerGraphicsSettings)();
+    void (*registerSkybox)();
+    void (*registerProjector)();
 };
 
 // The table the core registration reads; the layers above fill their own entries in place.

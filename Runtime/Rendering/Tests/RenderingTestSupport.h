@@ -14,6 +14,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace RenderingTests
@@ -24,6 +26,7 @@ inline void EnsureRenderingClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
         RegisterRenderingCoreClasses();
+        RegisterShaderClasses();
         RegisterTextureClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
@@ -135,6 +138,37 @@ protected:
 
 private:
     std::vector<int> m_Objects;
+};
+
+// Shaders and materials made from shader texts, destroyed with the holder.
+class TestMaterials
+{
+public:
+    TestMaterials() = default;
+    ~TestMaterials()
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+    }
+    TestMaterials(const TestMaterials&) = delete;
+    TestMaterials& operator=(const TestMaterials&) = delete;
+
+    Kavri::Material* Make(const char* name, const char* shaderText)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+        shader->Reset();
+        m_Objects.push_back(shader);
+        EXPECT_TRUE(shader->SetSourceText(shaderText)) << name;
+        Kavri::Material* material = static_cast<Kavri::Material*>(Object::Produce(ClassID(Material)));
+        material->Reset();
+        m_Objects.push_back(material);
+        material->SetName(name);
+        material->SetShader(shader);
+        return material;
+    }
+
+private:
+    std::vector<Object*> m_Objects;
 };
 
 // The process-wide job queue with the given number of workers for the scope.

@@ -1,0 +1,44 @@
+#include "Runtime/Rendering/MaterialPass.h"
+
+#include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SubProgramList.h"
+
+const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material) { return material.GetRuntimeShader(); }
+
+const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
+                                        Tintral::ShaderPassContext& context, int subShader)
+{
+    if (subShader < 0 || subShader >= int(shader.subShaders.size()))
+        return nullptr;
+    const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
+    if (pass < 0 || pass >= int(sub.passes.size()) || sub.passes[size_t(pass)] == nullptr)
+        return nullptr;
+    RuntimePass& runtimePass = *sub.passes[size_t(pass)];
+    if (runtimePass.kind != kRuntimePassNormal)
+        return nullptr;
+
+    ShaderKeywordScope keywords(context, material.GetShaderKeywordSet());
+    PassGpuPrograms programs;
+    bool anyProgram = false;
+    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
+    {
+        const RuntimeProgram* program = runtimePass.programs[stage].get();
+        if (program == nullptr || program->variantList == nullptr)
+            continue;
+        ShaderKeywordSet chosen;
+        Tintral::SubProgramStatus status = Tintral::kSubProgramUsable;
+        Tintral::SubProgram* variant = program->variantList->GetVariant(context.keywords, chosen, status);
+        if (variant == nullptr || status != Tintral::kSubProgramUsable)
+            return nullptr;
+        programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        if (stage == kProgramStageVertex)
+            programs.vertexChannels = &variant->GetChannels();
+        anyProgram = true;
+    }
+    const ChannelAssigns* channels = ApplyPass(runtimePass, material.GetStateKeyHash(), material.GetProperties(),
+                                               context, anyProgram ? &programs : nullptr);
+    // A fixed-function pass draws with its own vertex inputs.
+    return channels != nullptr ? channels : &runtimePass.channels;
+}
