@@ -15,6 +15,7 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
+#include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -145,7 +146,7 @@ void UpdateScene(bool playing)
     if (deviceValid)
         Call(gPlayerLoopCallbacks.physicsPreRender);
     Call(gPlayerLoopCallbacks.particleSystemEndUpdate);
-    // Rendering: UpdateAllRenderers.
+    UpdateAllRenderers();
     Call(gPlayerLoopCallbacks.giUpdate);
 
     // Rendering: when the device is valid, SkinnedMeshRenderer::UpdateAllSkinnedMeshes.
@@ -288,11 +289,12 @@ void PlayerRenderFrame(bool present)
 {
     if (!EnsureDeviceValidForRendering())
         return;
-    // Rendering: RenderManager::RenderOffscreenCameras.
-    // Rendering: RenderManager::RenderCameras.
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    RenderManager& renderManager = GetRenderManager();
+    renderManager.RenderOffscreenCameras();
+    renderManager.RenderCameras();
     Call(gPlayerLoopCallbacks.canvasBeforeRender);
     // GUI: GUIManager::Repaint.
     // Cursor: the software cursor is drawn (GetCurrentCursorTexture).

@@ -14,7 +14,9 @@
 // Enabled and active cameras are in the render manager's camera list, sorted by depth.
 // Culling (CustomCull and its shorthands) fills a CullResults for the scene culling pass.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Plane.h"
@@ -28,7 +30,49 @@
 #include "Runtime/Textures/RenderTexture.h"
 
 class Camera;
+class RenderLoop;
 class Transform;
+namespace Kavri
+{
+class Material;
+}
+namespace Tintral
+{
+class ShaderPassContext;
+}
+
+// Render flags of Camera::Render.
+enum CameraRenderFlags
+{
+    kRenderFlagStandalone = 0x01,
+    kRenderFlagSetTargetAndViewport = 0x02,
+    kRenderFlagPrepareImageFilters = 0x04,
+    kRenderFlagExplicitShaderReplace = 0x20,
+    kRenderFlagKeepIntermediateRenderers = 0x40
+};
+
+// The points of a camera's render where its event callbacks run, in pairs around each stage.
+enum CameraEventType
+{
+    kCameraEventBeforeDepthTexture = 0,
+    kCameraEventAfterDepthTexture = 1,
+    kCameraEventBeforeDepthNormalsTexture = 2,
+    kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeImageEffectsOpaque = 12,
+    kCameraEventAfterImageEffectsOpaque = 13,
+    kCameraEventBeforeSkybox = 14,
+    kCameraEventAfterSkybox = 15,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
+    kCameraEventBeforeImageEffects = 18,
+    kCameraEventAfterImageEffects = 19,
+    kCameraEventAfterEverything = 20,
+    kCameraEventCount = 21
+};
+
+typedef void CameraEventCallback(Camera& camera, int event, void* userData);
 
 // Culling flags of CameraCullingParameters.
 enum CullingFlags
@@ -199,6 +243,29 @@ public:
     // skybox projection or intermediate renderers).
     void CopyFrom(const Camera& other);
 
+    // --- Rendering (after a cull) ---
+    // Renders the camera from the cull: script messages, target and matrices, the render loop
+    // with the sky, and the after-everything event. Nothing when the camera cannot render or
+    // the cull is not valid; a camera already rendering is refused with a warning.
+    void Render(CullResults& results, Tintral::ShaderPassContext& context, int flags);
+    void DoRender(CullResults& results, int flags);
+    // The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
+    // camera's built-in shader values.
+    void SetupRender(Tintral::ShaderPassContext& context, int flags);
+    void SetCameraShaderProps(Tintral::ShaderPassContext& context);
+    // Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
+    void ClearNoSkybox(bool colourOnly);
+    // Clears by the clear mode, then the sky.
+    void Clear();
+    // The sky in skybox clear mode, between the skybox events.
+    void RenderSkybox();
+    Kavri::Material* GetSkyboxMaterial() const;
+    RenderLoop& GetRenderLoop();
+    // Callbacks run at a camera event, in the order added (what command buffers attach to).
+    void AddEventCallback(int event, CameraEventCallback* callback, void* userData);
+    void RemoveEventCallbacks(int event);
+    void InvokeCameraEvent(int event);
+
     // --- Culling ---
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers(size_t from = 0) { m_IntermediateRenderers.Clear(from); }
@@ -273,6 +340,15 @@ private:
     int32_t m_ReplacementShaderID;
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
+    RenderTexture* m_CurrentTargetTexture = nullptr;
+    std::shared_ptr<RenderLoop> m_RenderLoop;
+    struct EventCallback
+    {
+        int event;
+        CameraEventCallback* callback;
+        void* userData;
+    };
+    std::vector<EventCallback> m_EventCallbacks;
 };
 
 // Registers the rendering library's core classes (the camera, the quality settings) with the

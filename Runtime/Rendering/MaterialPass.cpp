@@ -39,6 +39,19 @@ const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, con
     }
     const ChannelAssigns* channels = ApplyPass(runtimePass, material.GetStateKeyHash(), material.GetProperties(),
                                                context, anyProgram ? &programs : nullptr);
-    // A fixed-function pass draws with its own vertex inputs.
-    return channels != nullptr ? channels : &runtimePass.channels;
+    if (channels != nullptr)
+        return channels;
+    // A fixed-function pass draws with its own vertex inputs; without bindings of its own it
+    // reads positions, normals and the first two texture coordinates.
+    if (runtimePass.channels.GetSourceMap() != 0)
+        return &runtimePass.channels;
+    static const ChannelAssigns kDefaultFixedFunctionChannels = [] {
+        ChannelAssigns defaults;
+        defaults.Bind(kShaderChannelVertex, 0);
+        defaults.Bind(kShaderChannelNormal, 2);
+        defaults.Bind(kShaderChannelTexCoord0, 3);
+        defaults.Bind(kShaderChannelTexCoord1, 4);
+        return defaults;
+    }();
+    return &kDefaultFixedFunctionChannels;
 }

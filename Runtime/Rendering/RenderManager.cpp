@@ -4,11 +4,23 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 void RenderManager::AddCamera(Camera* camera)
 {
-    if (camera == nullptr || IsAdded(camera))
+    if (camera == nullptr)
+        return;
+    if (m_InsideRendering)
+    {
+        m_ToRemove.erase(std::remove(m_ToRemove.begin(), m_ToRemove.end(), camera), m_ToRemove.end());
+        if (std::find(m_ToAdd.begin(), m_ToAdd.end(), camera) == m_ToAdd.end())
+            m_ToAdd.push_back(camera);
+        return;
+    }
+    if (IsAdded(camera))
         return;
     CameraContainer& list = camera->HasOffscreenTarget() ? m_Offscreen : m_Onscreen;
     const float depth = camera->GetDepth();
@@ -20,10 +32,93 @@ void RenderManager::AddCamera(Camera* camera)
 
 void RenderManager::RemoveCamera(Camera* camera)
 {
-    for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
-        list->erase(std::remove(list->begin(), list->end(), camera), list->end());
+    m_ToAdd.erase(std::remove(m_ToAdd.begin(), m_ToAdd.end(), camera), m_ToAdd.end());
+    if (m_InsideRendering)
+    {
+        if (std::find(m_ToRemove.begin(), m_ToRemove.end(), camera) == m_ToRemove.end())
+            m_ToRemove.push_back(camera);
+    }
+    else
+        for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
+            list->erase(std::remove(list->begin(), list->end(), camera), list->end());
     if (m_CurrentCamera == camera)
-        m_CurrentCamera = nullptr;
+        m_CurrentCamera = m_InsideRendering || m_Onscreen.empty() ? nullptr : m_Onscreen.front();
+}
+
+bool RenderManager::IsPendingRemoval(const Camera* camera) const
+{
+    return std::find(m_ToRemove.begin(), m_ToRemove.end(), camera) != m_ToRemove.end();
+}
+
+void RenderManager::ApplyPendingCameraChanges()
+{
+    CameraContainer removals, adds;
+    removals.swap(m_ToRemove);
+    adds.swap(m_ToAdd);
+    for (Camera* camera : removals)
+        RemoveCamera(camera);
+    for (Camera* camera : adds)
+        AddCamera(camera);
+}
+
+void RenderManager::RenderCameraList(const CameraContainer& cameras, bool onscreen)
+{
+    // A copy: the lists change only after the operation, but a camera removed (or destroyed) by
+    // an earlier camera's scripts must not render.
+    const CameraContainer list = cameras;
+    for (Camera* camera : list)
+    {
+        if (IsPendingRemoval(camera))
+            continue;
+        if (onscreen && int64_t(camera->GetTargetDisplay()) >= int64_t(m_DisplayCount))
+            continue;
+        m_CurrentCamera = camera;
+        CullResults results;
+        if (camera->GetEnabled())
+        {
+            camera->Cull(results);
+            if (camera->GetEnabled() && !IsPendingRemoval(camera))
+                camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        }
+        if (onscreen)
+            if (RendererScene* scene = GetRendererScenePtr())
+                scene->ProcessPendingRemovals();
+    }
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    m_InsideRendering = true;
+    const RectInt viewport = m_CurrentViewport;
+    RenderCameraList(m_Offscreen, false);
+    m_CurrentViewport = viewport;
+    m_InsideRendering = false;
+    ApplyPendingCameraChanges();
+}
+
+void RenderManager::RenderCameras()
+{
+    m_InsideRendering = true;
+    RenderCameraList(m_Onscreen, true);
+    m_InsideRendering = false;
+    ApplyPendingCameraChanges();
+}
+
+void RenderManager::AddCameraRenderable(void* object, void (*callback)(void*, const CullResults&), int queue)
+{
+    m_CameraRenderables.insert(std::make_pair(queue, CameraRenderable{object, callback}));
+}
+
+void RenderManager::RemoveCameraRenderable(void* object)
+{
+    for (auto it = m_CameraRenderables.begin(); it != m_CameraRenderables.end();)
+        it = it->second.object == object ? m_CameraRenderables.erase(it) : std::next(it);
+}
+
+void UpdateAllRenderers()
+{
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RecalculateDirtyBounds();
 }
 
 bool RenderManager::IsAdded(const Camera* camera) const
@@ -38,17 +133,6 @@ void RenderManager::SetWindowRect(const Rectf& rect)
     for (CameraContainer* list : {&m_Onscreen, &m_Offscreen})
         for (Camera* camera : *list)
             camera->WindowSizeHasChanged();
-}
-
-void RenderManager::AddCameraRenderable(void* object, void (*callback)(void*, const CullResults&), int queue)
-{
-    m_CameraRenderables.insert(std::make_pair(queue, CameraRenderable{object, callback}));
-}
-
-void RenderManager::RemoveCameraRenderable(void* object)
-{
-    for (auto it = m_CameraRenderables.begin(); it != m_CameraRenderables.end();)
-        it = it->second.object == object ? m_CameraRenderables.erase(it) : std::next(it);
 }
 
 RenderManager& GetRenderManager()

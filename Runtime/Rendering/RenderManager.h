@@ -6,7 +6,12 @@
 // camera currently rendering.
 //
 // Changing a camera's depth or target re-sorts it by removing and adding it again (the camera
-// does this itself).
+// does this itself). Adds and removals made while the cameras render (by scripts of a camera's
+// messages) take effect when the render operation ends.
+//
+// Each frame the player renders the off-screen cameras, then the on-screen ones: each camera is
+// culled into a CullResults of its own and rendered from it. The camera renderables (projectors,
+// halos) are called by the render loops at their render queue.
 #include <map>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
@@ -35,8 +40,17 @@ public:
 
     Camera* GetCurrentCamera() const { return m_CurrentCamera; }
     void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    bool IsInsideRendering() const { return m_InsideRendering; }
+    // The pixel viewport of the camera being rendered.
+    const RectInt& GetCurrentViewport() const { return m_CurrentViewport; }
+    void SetCurrentViewport(const RectInt& viewport) { m_CurrentViewport = viewport; }
 
-    // Objects the render loops call at a render queue with the camera's cull (projectors, halos).
+    // Culls and renders every enabled off-screen camera in depth order.
+    void RenderOffscreenCameras();
+    // The same for the on-screen cameras whose display exists.
+    void RenderCameras();
+
+    // Objects the render loops call at a render queue with the camera's cull.
     struct CameraRenderable
     {
         void* object;
@@ -49,9 +63,17 @@ public:
     const CameraRenderableMap& GetCameraRenderables() const { return m_CameraRenderables; }
 
 private:
-    CameraRenderableMap m_CameraRenderables;
+    void RenderCameraList(const CameraContainer& cameras, bool onscreen);
+    void ApplyPendingCameraChanges();
+    bool IsPendingRemoval(const Camera* camera) const;
+
     CameraContainer m_Onscreen;
     CameraContainer m_Offscreen;
+    CameraContainer m_ToAdd;
+    CameraContainer m_ToRemove;
+    CameraRenderableMap m_CameraRenderables;
+    bool m_InsideRendering = false;
+    RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
     Rectf m_WindowRect = Rectf(0, 0, 640, 480);
     int m_DisplayCount = 1;
     Camera* m_CurrentCamera = nullptr;
@@ -59,6 +81,10 @@ private:
 
 // The process-wide camera list.
 RenderManager& GetRenderManager();
+
+// Lets every renderer whose transform moved refresh its bounds in the renderer scene (once per
+// frame, before the cameras render).
+void UpdateAllRenderers();
 
 // Gives render-target activation and the temporary pool the window and camera rectangles
 // (filled when the rendering layer registers its classes).

@@ -8,10 +8,12 @@
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/MaterialPass.h"
+#include "Runtime/Rendering/PerObjectProperties.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/SkyboxMeshes.h"
@@ -122,7 +124,12 @@ int Projector::GetRenderQueue() const
     return queue == 2000 ? 2501 : queue;
 }
 
-void Projector::AddToManager() { GetRenderManager().RemoveCameraRenderable(this); }
+void Projector::AddToManager()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RemoveCameraRenderable(this);
+    manager.AddCameraRenderable(this, &Projector::RenderCallback, GetRenderQueue());
+}
 
 void Projector::RemoveFromManager() { GetRenderManager().RemoveCameraRenderable(this); }
 
@@ -173,6 +180,71 @@ void Projector::SetupProjectorRenderData(ProjectorRenderData& data) const
     data.subShaderIndex = 0;
     data.passCount =
         data.shader != nullptr && !data.shader->subShaders.empty() ? int(data.shader->subShaders[0].passes.size()) : 0;
+}
+
+void Projector::RenderCallback(void* projector, const CullResults& results)
+{
+    static_cast<Projector*>(projector)->Render(results);
+}
+
+void Projector::Render(const CullResults& results)
+{
+    if (GetMaterial() == nullptr || results.replacementShaderID != 0 || !IsGfxDevice())
+        return;
+    const Camera* camera = GetRenderManager().GetCurrentCamera();
+    const int layer = GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetLayer() : 0;
+    if (camera != nullptr && (camera->GetCullingMask() & (1u << layer)) == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    ProjectorRenderData data;
+    SetupProjectorRenderData(data);
+    Plane planes[kPlaneFrustumNum];
+    ExtractProjectionPlanes(data.frustumMatrix, planes);
+    for (const VisibleNode& node : results.visibleNodes)
+    {
+        if (node.renderer == nullptr || !IntersectAABBFrustum(node.transform.worldAABB, planes))
+            continue;
+        if (m_IgnoreLayers & (1u << node.renderer->GetLayer()))
+            continue;
+        RenderOnRenderer(*node.renderer, data);
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
+void Projector::RenderOnRenderer(BaseRenderer& renderer, const ProjectorRenderData& data)
+{
+    renderer.RefreshTransformInfoIfDirty();
+    const TransformInfo& info = renderer.GetTransformInfo();
+    GfxDevice& device = GetGfxDevice();
+    static const BuiltinName kProjector("_Projector"), kProjectorDistance("_ProjectorDistance"),
+        kProjectorClip("_ProjectorClip");
+    Matrix4x4f product;
+    MultiplyMatrices4x4(data.projectorMatrix, info.worldMatrix, product);
+    SetBuiltinMatrix(device, kProjector, product);
+    MultiplyMatrices4x4(data.distanceMatrix, info.worldMatrix, product);
+    SetBuiltinMatrix(device, kProjectorDistance, product);
+    MultiplyMatrices4x4(data.clipMatrix, info.worldMatrix, product);
+    SetBuiltinMatrix(device, kProjectorClip, product);
+    ApplyObjectWorldMatrix(device, info.worldMatrix, int(info.transformType));
+    for (int pass = 0; pass < data.passCount; ++pass)
+    {
+        const ChannelAssigns* channels =
+            SetPassWithShader(*data.material, pass, *data.shader, GetDefaultPassContext(), data.subShaderIndex);
+        if (channels == nullptr)
+            continue;
+        for (int slot = 0; slot < renderer.GetMaterialCount(); ++slot)
+        {
+            // Sub-meshes whose own shader refuses projectors get none.
+            Kavri::Material* material = renderer.GetMaterial(slot);
+            const RuntimeShader* shader = material != nullptr ? GetMaterialRuntimeShader(*material) : nullptr;
+            if (shader != nullptr && shader->ignoreProjector)
+                continue;
+            renderer.Render(renderer.GetSubsetIndex(slot), *channels);
+        }
+    }
 }
 
 template<class TransferFunction> void Projector::Transfer(TransferFunction& transfer)
@@ -227,6 +299,13 @@ void SetupSkyboxSunLight(GfxDevice& device)
     SetBuiltinVector(device, kLightColor0, Vector4f(0, 0, 0, 0));
     SetBuiltinVector(device, kLightPos0, Vector4f(0, 0, -1, 0));
     device.DisableLights(0);
+    BatchRenderer properties;
+    properties.SetDevice(device);
+    SphericalHarmonicsL2 zero;
+    zero.SetZero();
+    SetupPerObjectSHProperties(properties, zero);
+    if (properties.HasProperties())
+        properties.ApplyAndClearProperties();
 }
 
 void DrawSkyboxFacePass(GfxDevice& device, Kavri::Material& material, const RuntimeShader& shader, int pass)

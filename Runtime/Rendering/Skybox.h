@@ -87,8 +87,14 @@ public:
     int GetRenderQueue() const;
     // The matrices, the material and its shader's first sub-shader's passes.
     void SetupProjectorRenderData(ProjectorRenderData& data) const;
+    // The render manager's callback at the projector's queue: the material over every visible
+    // renderer inside the frustum whose layer is not ignored.
+    void Render(const CullResults& results);
+    static void RenderCallback(void* projector, const CullResults& results);
 
 private:
+    void RenderOnRenderer(BaseRenderer& renderer, const ProjectorRenderData& data);
+
     float m_NearClipPlane;
     float m_FarClipPlane;
     float m_FieldOfView;

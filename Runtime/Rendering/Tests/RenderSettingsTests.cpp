@@ -2,6 +2,7 @@
 // factor, the final ambient probe of each ambient mode, the ambient values uploaded per camera
 // in both colour spaces, the stored-probe tolerance and the consistency clamps.
 #include <cmath>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/RenderSettings.h"

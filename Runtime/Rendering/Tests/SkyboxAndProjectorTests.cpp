@@ -2,6 +2,7 @@
 // count over the sphere with only the base light modes, the device matrices kept), and the
 // projector: its queue, its consistency clamps and its texture-space matrices.
 #include <cmath>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"

@@ -1,0 +1,86 @@
+#pragma once
+// The render loop of a camera: the visible renderers become render objects (one per renderer
+// material), split into an opaque list (queue up to 2500) and a transparent one; the opaque
+// list is drawn by the forward or vertex-lit loop, then the sky, then the transparent list.
+//
+// The forward loop sorts (object, pass) entries and draws them through a BatchRenderer:
+// opaque entries by sorting key, queue, first pass first, lightmaps, material, pass and then
+// front to back, so that equal materials meet and batch; transparent entries by sorting key,
+// queue and then back to front. The render manager's camera renderables (projectors, halos)
+// are called between the objects at their queue.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+
+class Camera;
+class CullResults;
+class RuntimeShader;
+struct VisibleNode;
+namespace Kavri
+{
+class Material;
+}
+
+enum
+{
+    kQueueOpaqueLast = 2500,
+    kQueueTransparentFirst = 2501,
+    kQueueLast = 5000,
+    kSubShaderNotChosen = 0x7FFF
+};
+
+// One visible renderer with one of its materials.
+struct RenderObjectData
+{
+    Kavri::Material* material;
+    int16_t queueIndex;
+    uint16_t subsetIndex;
+    uint16_t subShaderIndex; // bits 0-14: sub-shader (0x7FFF: not chosen); bit 15: mirrored
+    uint16_t materialIndex;
+    uint32_t lightmapIndices;
+    int32_t staticBatchIndex;
+    float sortDistance; // larger is nearer
+    float cameraDepth;
+    const VisibleNode* visibleNode;
+    const RuntimeShader* shader;
+    uint16_t distanceSortPriority;
+    uint32_t sortingKey;
+};
+
+class RenderLoop
+{
+public:
+    explicit RenderLoop(Camera& camera) : m_Camera(camera) {}
+
+    // The camera's matrices and rectangle, the sort mode; empties the object lists.
+    void PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader);
+
+    Camera& m_Camera;
+    CullResults* m_CullResults = nullptr;
+    Matrix4x4f m_WorldToCamera;
+    Rectf m_RenderRect;
+    Vector3f m_CameraPosition;
+    bool m_SortOrthographic = false;
+    bool m_SuppressQueueRenderables = false;
+    bool m_HasReplacementShader = false;
+    int m_QueueMin = 0;
+    int m_QueueMax = kQueueTransparentFirst;
+    std::vector<RenderObjectData> m_Opaque;
+    std::vector<RenderObjectData> m_Transparent;
+};
+
+// Builds the two lists from the cull and draws them with the path's loops and the sky between.
+void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool suppressQueueRenderables);
+
+// The loop's object lists from the cull (what DoRenderLoop does first).
+void BuildRenderObjects(RenderLoop& loop, const CullResults& results);
+
+void DoForwardShaderRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bool opaque,
+                               bool disableDynamicBatching, bool linearColorSpace, bool clearFrameBuffer);
+void DoForwardVertexRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bool opaque,
+                               bool linearColorSpace, bool clearFrameBuffer);
+
+// Equal signs; negative fades within 1e-6; others in the same sixteenth.
+bool LODFadeEqual(float a, float b);
