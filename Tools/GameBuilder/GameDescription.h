@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -146,7 +147,8 @@ struct GameObjectDescription
     std::vector<ScriptComponentDescription> scripts;
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
-    std::vector<LightComponentDescription> lights; // after the scripts among its components
+    std::vector<LightComponentDescription> lights;         // after the scripts among its components
+    std::vector<ProjectorComponentDescription> projectors; // after the lights
 };
 
 struct SceneDescription
@@ -154,7 +156,9 @@ struct SceneDescription
     std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
     std::vector<GameObjectDescription> objects;
     bool hasLightProbes = false;
-    LightProbesDescription lightProbes; // stored after the objects
+    LightProbesDescription lightProbes;       // stored after the objects
+    bool hasRenderSettings = false;           // without: the player makes default render settings
+    RenderSettingsDescription renderSettings; // stored after the light probes
 };
 
 // The values the player reads from its settings managers.

@@ -195,8 +195,9 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 place.FailField("components", "must hold objects");
             const std::string type =
                 ReadString(component, "type",
-                           place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
-                                                                       sawTransform + object.hasCamera + 1)),
+                           place.Inside("component #" +
+                                        std::to_string(object.scripts.size() + object.lights.size() +
+                                                       object.projectors.size() + sawTransform + object.hasCamera + 1)),
                            true);
             if (type == "Transform")
             {
@@ -229,11 +230,17 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadLightComponent(component, place.Inside("component Light"), light);
                 object.lights.push_back(light);
             }
+            else if (type == "Projector")
+            {
+                ProjectorComponentDescription projector;
+                ReadProjectorComponent(component, place.Inside("component Projector"), projector);
+                object.projectors.push_back(projector);
+            }
             else
             {
                 place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
+                           "' is not one the builder writes (Transform, Camera, Script, Light or Projector)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "Projector"}));
             }
         }
     }
@@ -292,7 +299,12 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "renderSettings"});
+    if (const json* renderSettings = Find(given, "renderSettings"))
+    {
+        ReadRenderSettings(*renderSettings, place, scene.renderSettings);
+        scene.hasRenderSettings = true;
+    }
     if (const json* lightProbes = Find(given, "lightProbes"))
     {
         ReadLightProbes(*lightProbes, place, scene.lightProbes);

@@ -39,8 +39,16 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         for (size_t light = 0; light < object.lights.size(); ++light)
             layout.lights.back().push_back(next++);
     }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.projectors.emplace_back();
+        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
+            layout.projectors.back().push_back(next++);
+    }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
+    if (scene.hasRenderSettings)
+        layout.renderSettings = next++;
     layout.end = next;
     return layout;
 }
@@ -64,10 +72,11 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights.
+// The components in the game object's order: the transform, the camera, the scripts, the lights,
+// the projectors.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
                      const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
-                     ObjectDataBuilder& out)
+                     const std::vector<int64_t>& projectors, ObjectDataBuilder& out)
 {
     out.Version(4);
     std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
@@ -77,6 +86,8 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDMonoBehaviour, script);
     for (int64_t light : lights)
         components.emplace_back(kClassIDLight, light);
+    for (int64_t projector : projectors)
+        components.emplace_back(kClassIDProjector, projector);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -225,7 +236,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         {
             ObjectDataBuilder out("GameObject");
             WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
-                            layout.lights[index], out);
+                            layout.lights[index], layout.projectors[index], out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         if (object.hasCamera)
@@ -262,12 +273,24 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteLightComponent(object.lights[light], gameObject, out);
             AddBuiltObject(file, layout.lights[index][light], kClassIDLight, out, kClassIDLight);
         }
+        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
+        {
+            ObjectDataBuilder out("Projector");
+            WriteProjectorComponent(object.projectors[projector], gameObject, out);
+            AddBuiltObject(file, layout.projectors[index][projector], kClassIDProjector, out, kClassIDProjector);
+        }
     }
     if (scene.hasLightProbes)
     {
         ObjectDataBuilder out("LightProbes");
         WriteLightProbes(scene.lightProbes, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
+    }
+    if (scene.hasRenderSettings)
+    {
+        ObjectDataBuilder out("RenderSettings");
+        WriteRenderSettings(scene.renderSettings, out);
+        AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
     }
     return layout.end;
 }

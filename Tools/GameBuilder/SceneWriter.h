@@ -45,9 +45,11 @@ struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
-    std::vector<int64_t> cameras;             // 0 for an object without a camera
-    std::vector<std::vector<int64_t>> lights; // after every camera
-    int64_t lightProbes = 0;                  // after the lights, when the scene has probes
+    std::vector<int64_t> cameras;                 // 0 for an object without a camera
+    std::vector<std::vector<int64_t>> lights;     // after every camera
+    std::vector<std::vector<int64_t>> projectors; // after every light
+    int64_t lightProbes = 0;                      // after the projectors, when the scene has probes
+    int64_t renderSettings = 0;                   // after the probes, when the scene gives them
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);
