@@ -123,79 +123,97 @@ enum
 int PassIndexOf(uint32_t word) { return int(word & 0xFF); }
 int LightModeOf(uint32_t word) { return int((word >> 8) & 0xFF); }
 
-struct OpaqueOrder
+// An entry with its sort keys copied next to it, so that the sort reads no render object: the
+// layer/order key with the queue, whether it is the object's first pass, the lightmaps, the
+// static batch (descending in the forward loop, ascending in the vertex-lit one), the shader and
+// material instance IDs, the pass, the distance and priority, the material slot.
+struct SortedPass
 {
-    const std::vector<RenderObjectData>* objects;
-    uint32_t firstPassBit;
-    bool vertexLit;
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
-    {
-        const RenderObjectData& x = (*objects)[size_t(a.objectIndex)];
-        const RenderObjectData& y = (*objects)[size_t(b.objectIndex)];
-        if (x.sortingKey != y.sortingKey)
-            return x.sortingKey < y.sortingKey;
-        if (x.queueIndex != y.queueIndex)
-            return x.queueIndex < y.queueIndex;
-        const bool firstA = (a.passWord & firstPassBit) != 0, firstB = (b.passWord & firstPassBit) != 0;
-        if (firstA != firstB)
-            return firstA;
-        const uint32_t lightmapA = vertexLit ? (x.lightmapIndices & 0xFFFF) : x.lightmapIndices;
-        const uint32_t lightmapB = vertexLit ? (y.lightmapIndices & 0xFFFF) : y.lightmapIndices;
-        if (lightmapA != lightmapB)
-            return lightmapA < lightmapB;
-        if (x.staticBatchIndex != y.staticBatchIndex)
-            return vertexLit ? x.staticBatchIndex < y.staticBatchIndex : x.staticBatchIndex > y.staticBatchIndex;
-        if (!vertexLit && x.shader != y.shader)
-            return ShaderSortID(x) < ShaderSortID(y);
-        if (x.material != y.material)
-            return MaterialSortID(x) < MaterialSortID(y);
-        if (PassIndexOf(a.passWord) != PassIndexOf(b.passWord))
-            return PassIndexOf(a.passWord) < PassIndexOf(b.passWord);
-        if (x.sortDistance != y.sortDistance)
-            return x.sortDistance > y.sortDistance;
-        if (x.distanceSortPriority != y.distanceSortPriority)
-            return x.distanceSortPriority > y.distanceSortPriority;
-        return a.objectIndex < b.objectIndex;
-    }
+    uint64_t layerAndQueue;
+    uint32_t lightmap;
+    uint32_t staticBatch;
+    uint32_t shader;
+    uint32_t material;
+    float distance;
+    uint16_t priority;
+    uint16_t materialIndex;
+    uint8_t pass;
+    uint8_t notFirst;
+    int32_t objectIndex;
+    uint32_t passWord;
 };
 
-struct TransparentOrder
+// Signed instance IDs in unsigned order.
+uint32_t OrderedID(int32_t id) { return uint32_t(id) ^ 0x80000000u; }
+
+SortedPass MakeSortedPass(const RenderObjectData& o, const ForwardPassEntry& entry, uint32_t firstPassBit,
+                          bool vertexLit)
 {
-    const std::vector<RenderObjectData>* objects;
-    uint32_t firstPassBit;
-    bool vertexLit;
-    bool operator()(const ForwardPassEntry& a, const ForwardPassEntry& b) const
-    {
-        const RenderObjectData& x = (*objects)[size_t(a.objectIndex)];
-        const RenderObjectData& y = (*objects)[size_t(b.objectIndex)];
-        if (x.sortingKey != y.sortingKey)
-            return x.sortingKey < y.sortingKey;
-        if (x.queueIndex != y.queueIndex)
-            return x.queueIndex < y.queueIndex;
-        if (x.sortDistance != y.sortDistance)
-            return x.sortDistance < y.sortDistance;
-        if (x.distanceSortPriority != y.distanceSortPriority)
-            return x.distanceSortPriority < y.distanceSortPriority;
-        if (x.materialIndex != y.materialIndex)
-            return x.materialIndex < y.materialIndex;
-        const bool firstA = (a.passWord & firstPassBit) != 0, firstB = (b.passWord & firstPassBit) != 0;
-        if (firstA != firstB)
-            return firstA;
-        const uint32_t lightmapA = vertexLit ? (x.lightmapIndices & 0xFFFF) : x.lightmapIndices;
-        const uint32_t lightmapB = vertexLit ? (y.lightmapIndices & 0xFFFF) : y.lightmapIndices;
-        if (lightmapA != lightmapB)
-            return lightmapA < lightmapB;
-        if (x.staticBatchIndex != y.staticBatchIndex)
-            return vertexLit ? x.staticBatchIndex < y.staticBatchIndex : x.staticBatchIndex > y.staticBatchIndex;
-        if (!vertexLit && x.shader != y.shader)
-            return ShaderSortID(x) < ShaderSortID(y);
-        if (x.material != y.material)
-            return MaterialSortID(x) < MaterialSortID(y);
-        if (PassIndexOf(a.passWord) != PassIndexOf(b.passWord))
-            return PassIndexOf(a.passWord) < PassIndexOf(b.passWord);
-        return a.objectIndex < b.objectIndex;
-    }
-};
+    SortedPass sorted;
+    sorted.layerAndQueue = uint64_t(o.sortingKey) << 32 | uint32_t(int32_t(o.queueIndex) + 0x8000);
+    sorted.lightmap = vertexLit ? (o.lightmapIndices & 0xFFFF) : o.lightmapIndices;
+    sorted.staticBatch = vertexLit ? OrderedID(o.staticBatchIndex) : ~OrderedID(o.staticBatchIndex);
+    sorted.shader = vertexLit ? 0u : OrderedID(ShaderSortID(o));
+    sorted.material = OrderedID(MaterialSortID(o));
+    sorted.distance = o.sortDistance;
+    sorted.priority = o.distanceSortPriority;
+    sorted.materialIndex = o.materialIndex;
+    sorted.pass = uint8_t(PassIndexOf(entry.passWord));
+    sorted.notFirst = (entry.passWord & firstPassBit) != 0 ? 0 : 1;
+    sorted.objectIndex = entry.objectIndex;
+    sorted.passWord = entry.passWord;
+    return sorted;
+}
+
+// Lightmaps, static batch, shader, material and pass, in that order; 0 when all are equal.
+int CompareState(const SortedPass& a, const SortedPass& b)
+{
+    if (a.lightmap != b.lightmap)
+        return a.lightmap < b.lightmap ? -1 : 1;
+    if (a.staticBatch != b.staticBatch)
+        return a.staticBatch < b.staticBatch ? -1 : 1;
+    if (a.shader != b.shader)
+        return a.shader < b.shader ? -1 : 1;
+    if (a.material != b.material)
+        return a.material < b.material ? -1 : 1;
+    if (a.pass != b.pass)
+        return a.pass < b.pass ? -1 : 1;
+    return 0;
+}
+
+// Opaque: layer/order and queue, first passes first, the state keys, then front to back.
+bool OpaqueBefore(const SortedPass& a, const SortedPass& b)
+{
+    if (a.layerAndQueue != b.layerAndQueue)
+        return a.layerAndQueue < b.layerAndQueue;
+    if (a.notFirst != b.notFirst)
+        return a.notFirst < b.notFirst;
+    if (const int state = CompareState(a, b))
+        return state < 0;
+    if (a.distance != b.distance)
+        return a.distance > b.distance;
+    if (a.priority != b.priority)
+        return a.priority > b.priority;
+    return a.objectIndex < b.objectIndex;
+}
+
+// Transparent: layer/order and queue, back to front, then the object's passes together.
+bool TransparentBefore(const SortedPass& a, const SortedPass& b)
+{
+    if (a.layerAndQueue != b.layerAndQueue)
+        return a.layerAndQueue < b.layerAndQueue;
+    if (a.distance != b.distance)
+        return a.distance < b.distance;
+    if (a.priority != b.priority)
+        return a.priority < b.priority;
+    if (a.materialIndex != b.materialIndex)
+        return a.materialIndex < b.materialIndex;
+    if (a.notFirst != b.notFirst)
+        return a.notFirst < b.notFirst;
+    if (const int state = CompareState(a, b))
+        return state < 0;
+    return a.objectIndex < b.objectIndex;
+}
 
 // Whether a pass of the light mode is drawn: forward sub-shaders take "ALWAYS", "FORWARDBASE"
 // and, with pixel lights, "FORWARDADD"; vertex-lit ones "ALWAYS", "VERTEX" unlightmapped and the
@@ -360,10 +378,18 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
             entries.push_back(ForwardPassEntry{int32_t(i), word});
         }
     }
+    std::vector<SortedPass> sorted;
+    sorted.reserve(entries.size());
+    for (const ForwardPassEntry& entry : entries)
+        sorted.push_back(MakeSortedPass(objects[size_t(entry.objectIndex)], entry, firstBit, vertexLoop));
     if (opaque)
-        std::sort(entries.begin(), entries.end(), OpaqueOrder{&objects, firstBit, vertexLoop});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const SortedPass& a, const SortedPass& b) { return OpaqueBefore(a, b); });
     else
-        std::sort(entries.begin(), entries.end(), TransparentOrder{&objects, firstBit, vertexLoop});
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const SortedPass& a, const SortedPass& b) { return TransparentBefore(a, b); });
+    for (size_t i = 0; i < sorted.size(); ++i)
+        entries[i] = ForwardPassEntry{sorted[i].objectIndex, sorted[i].passWord};
 
     // Prologue.
     Camera& camera = loop.m_Camera;

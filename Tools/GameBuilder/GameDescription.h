@@ -12,6 +12,7 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
@@ -156,6 +157,7 @@ struct GameObjectDescription
     bool flareLayerEnabled = true;
     bool hasOcclusionPortal = false;               // last among its components
     OcclusionPortalDescription occlusionPortal;
+    std::vector<ProjectorComponentDescription> projectors; // after the lights
 };
 
 struct SceneDescription
@@ -168,6 +170,8 @@ struct SceneDescription
     bool hasOcclusion = false;                 // scene settings stored after the flares
     SceneOcclusionDescription occlusion;
     std::vector<uint8_t> occlusionData; // the image, built once the objects are read
+    bool hasRenderSettings = false;           // without: the player makes default render settings
+    RenderSettingsDescription renderSettings; // stored last
 };
 
 // The values the player reads from its settings managers.

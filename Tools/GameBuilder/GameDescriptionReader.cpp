@@ -199,7 +199,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                                         std::to_string(object.scripts.size() + object.lights.size() +
                                                        object.lensFlares.size() + object.halos.size() +
                                                        object.hasFlareLayer + sawTransform + object.hasCamera +
-                                                       object.hasOcclusionPortal + 1)),
+                                                       object.hasOcclusionPortal + object.projectors.size() + 1)),
                            true);
             if (type == "Transform")
             {
@@ -260,14 +260,20 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 object.hasOcclusionPortal = true;
                 ReadOcclusionPortalComponent(component, componentPlace, object.occlusionPortal);
             }
+            else if (type == "Projector")
+            {
+                ProjectorComponentDescription projector;
+                ReadProjectorComponent(component, place.Inside("component Projector"), projector);
+                object.projectors.push_back(projector);
+            }
             else
             {
                 place.Fail(
                     "component type '" + type +
                     "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
-                    "FlareLayer or OcclusionPortal)" +
+                    "FlareLayer, OcclusionPortal or Projector)" +
                     DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer",
-                                      "OcclusionPortal"}));
+                                      "OcclusionPortal", "Projector"}));
             }
         }
     }
@@ -326,13 +332,18 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         if (other.name == scene.name)
             place.Fail("another scene has the same name");
     }
-    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares", "occlusion"});
+    CheckKeys(given, place, {"name", "objects", "lightProbes", "flares", "occlusion", "renderSettings"});
     if (const json* flares = Find(given, "flares"))
         ReadFlareAssets(*flares, place, scene.flares);
     if (const json* occlusion = Find(given, "occlusion"))
     {
         ReadSceneOcclusion(*occlusion, place, scene.occlusion);
         scene.hasOcclusion = true;
+    }
+        if (const json* renderSettings = Find(given, "renderSettings"))
+    {
+        ReadRenderSettings(*renderSettings, place, scene.renderSettings);
+        scene.hasRenderSettings = true;
     }
     if (const json* lightProbes = Find(given, "lightProbes"))
     {

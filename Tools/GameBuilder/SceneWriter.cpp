@@ -39,6 +39,12 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         for (size_t light = 0; light < object.lights.size(); ++light)
             layout.lights.back().push_back(next++);
     }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.projectors.emplace_back();
+        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
+            layout.projectors.back().push_back(next++);
+    }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
     for (const GameObjectDescription& object : scene.objects)
@@ -61,6 +67,8 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.occlusionPortals.push_back(object.hasOcclusionPortal ? next++ : 0);
     if (scene.hasOcclusion)
         layout.sceneSettings = next++;
+    if (scene.hasRenderSettings)
+        layout.renderSettings = next++;
     layout.end = next;
     return layout;
 }
@@ -85,7 +93,7 @@ struct FileScriptTypes
 };
 
 // The components in the game object's order: the transform, the camera, the scripts, the lights,
-// the lens flares, the halos, the flare layer, the occlusion portal.
+// the lens flares, the halos, the flare layer, the occlusion portal, the projectors.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
@@ -105,6 +113,8 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDFlareLayer, layout.flareLayers[index]);
     if (layout.occlusionPortals[index] != 0)
         components.emplace_back(kClassIDOcclusionPortal, layout.occlusionPortals[index]);
+    for (int64_t projector : layout.projectors[index])
+        components.emplace_back(kClassIDProjector, projector);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -329,6 +339,12 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteLightComponent(object.lights[light], gameObject, out);
             AddBuiltObject(file, layout.lights[index][light], kClassIDLight, out, kClassIDLight);
         }
+        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
+        {
+            ObjectDataBuilder out("Projector");
+            WriteProjectorComponent(object.projectors[projector], gameObject, out);
+            AddBuiltObject(file, layout.projectors[index][projector], kClassIDProjector, out, kClassIDProjector);
+        }
     }
     if (scene.hasLightProbes)
     {
@@ -354,6 +370,12 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         ObjectDataBuilder out("SceneSettings");
         WriteSceneSettings(scene.occlusionData, scene.occlusion.renderers.size(), portals, out);
         AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
+    }
+    if (scene.hasRenderSettings)
+    {
+        ObjectDataBuilder out("RenderSettings");
+        WriteRenderSettings(scene.renderSettings, out);
+        AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
     }
     return layout.end;
 }

@@ -1,0 +1,146 @@
+#include "Tools/GameBuilder/RenderSettingsWriters.h"
+
+#include <string>
+#include <utility>
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kProjectorOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+int32_t ReadNamedChoice(const json& object, const char* key, const Place& place, int32_t fallback,
+                        std::initializer_list<std::pair<const char*, int32_t>> choices)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    std::string names;
+    std::vector<std::string> candidates;
+    for (const auto& choice : choices)
+    {
+        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
+        candidates.emplace_back(choice.first);
+    }
+    if (!value->is_string())
+        place.FailField(key, "must be one of " + names);
+    const std::string given = value->get<std::string>();
+    for (const auto& choice : choices)
+        if (given == choice.first)
+            return choice.second;
+    place.FailField(key, "is '" + given + "', which is not one of " + names + DidYouMean(given, candidates));
+}
+
+void ReadColour(const json& object, const char* key, const Place& place, float* rgba)
+{
+    if (const json* value = Find(object, key))
+        ReadNumbers(*value, key, place, rgba, 4);
+}
+
+void WriteNullPPtr(ObjectDataBuilder& out, const char* className, const char* name) { out.PPtr(className, name, 0, 0); }
+} // namespace
+
+void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettingsDescription& settings)
+{
+    const Place place = scenePlace.Inside("renderSettings");
+    RequireObject(given, scenePlace, "'renderSettings'");
+    CheckKeys(given, place,
+              {"ambientMode", "ambientSkyColor", "ambientEquatorColor", "ambientGroundColor", "ambientIntensity", "fog",
+               "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd"});
+    settings.ambientMode = ReadNamedChoice(given, "ambientMode", place, settings.ambientMode,
+                                           {{"skybox", 0}, {"trilight", 1}, {"flat", 3}});
+    ReadColour(given, "ambientSkyColor", place, settings.ambientSkyColor);
+    ReadColour(given, "ambientEquatorColor", place, settings.ambientEquatorColor);
+    ReadColour(given, "ambientGroundColor", place, settings.ambientGroundColor);
+    settings.ambientIntensity = ReadFloat(given, "ambientIntensity", place, settings.ambientIntensity, 0, 8);
+    settings.fog = ReadBool(given, "fog", place, settings.fog);
+    settings.fogMode = ReadNamedChoice(given, "fogMode", place, settings.fogMode,
+                                       {{"linear", 1}, {"exponential", 2}, {"exponentialSquared", 3}});
+    ReadColour(given, "fogColor", place, settings.fogColor);
+    settings.fogDensity = ReadFloat(given, "fogDensity", place, settings.fogDensity, 0, 1);
+    settings.fogStart = ReadFloat(given, "fogStart", place, settings.fogStart, -1.0e6, 1.0e6);
+    settings.fogEnd = ReadFloat(given, "fogEnd", place, settings.fogEnd, -1.0e6, 1.0e6);
+    if (settings.fogEnd < settings.fogStart + 0.01f)
+        place.FailField("fogEnd", "must be at least 0.01 beyond 'fogStart'");
+}
+
+void ReadProjectorComponent(const json& component, const Place& place, ProjectorComponentDescription& projector)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "near", "far", "fieldOfView", "aspectRatio", "orthographic", "orthographicSize",
+               "ignoreLayers"});
+    projector.enabled = ReadBool(component, "enabled", place, projector.enabled);
+    projector.orthographic = ReadBool(component, "orthographic", place, projector.orthographic);
+    projector.nearClip =
+        ReadFloat(component, "near", place, projector.nearClip, projector.orthographic ? -1.0e6 : 0.01, 1.0e6);
+    projector.farClip = ReadFloat(component, "far", place, projector.farClip, -1.0e6, 1.0e6);
+    if (projector.farClip < projector.nearClip + 0.01f)
+        place.FailField("far", "must be at least 0.01 beyond 'near'");
+    projector.fieldOfView = ReadFloat(component, "fieldOfView", place, projector.fieldOfView, 0.00001, 179);
+    projector.aspectRatio = ReadFloat(component, "aspectRatio", place, projector.aspectRatio, 0.00001, 1.0e6);
+    projector.orthographicSize =
+        ReadFloat(component, "orthographicSize", place, projector.orthographicSize, 0.00001, 1.0e6);
+    projector.ignoreLayers =
+        uint32_t(ReadInteger(component, "ignoreLayers", place, projector.ignoreLayers, 0, 0xFFFFFFFFll));
+}
+
+void WriteRenderSettings(const RenderSettingsDescription& settings, ObjectDataBuilder& out)
+{
+    out.Version(6);
+    out.Bool("m_Fog", settings.fog);
+    out.Align();
+    out.Color("m_FogColor", settings.fogColor);
+    out.Int("m_FogMode", settings.fogMode);
+    out.Float("m_FogDensity", settings.fogDensity);
+    out.Float("m_LinearFogStart", settings.fogStart);
+    out.Float("m_LinearFogEnd", settings.fogEnd);
+    out.Color("m_AmbientSkyColor", settings.ambientSkyColor);
+    out.Color("m_AmbientEquatorColor", settings.ambientEquatorColor);
+    out.Color("m_AmbientGroundColor", settings.ambientGroundColor);
+    out.Float("m_AmbientIntensity", settings.ambientIntensity);
+    out.Int("m_AmbientMode", settings.ambientMode);
+    out.Align();
+    WriteNullPPtr(out, "Material", "m_SkyboxMaterial");
+    out.Float("m_HaloStrength", 0.5f);
+    out.Float("m_FlareStrength", 1.0f);
+    out.Float("m_FlareFadeSpeed", 3.0f);
+    WriteNullPPtr(out, "Texture2D", "m_HaloTexture");
+    WriteNullPPtr(out, "Texture2D", "m_SpotCookie");
+    out.Int("m_DefaultReflectionMode", 0);
+    out.Int("m_DefaultReflectionResolution", 128);
+    out.Int("m_ReflectionBounces", 1);
+    out.Float("m_ReflectionIntensity", 1.0f);
+    WriteNullPPtr(out, "Cubemap", "m_CustomReflection");
+    static const char* const kNames[27] = {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]",
+                                           "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
+                                           "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
+                                           "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+    static const float kZeros[27] = {};
+    out.Floats("SphericalHarmonicsL2", "m_AmbientProbe", kNames, kZeros, 27);
+    out.Floats("SphericalHarmonicsL2", "m_AmbientProbeInGamma", kNames, kZeros, 27);
+    WriteNullPPtr(out, "Cubemap", "m_GeneratedSkyboxReflection");
+    WriteNullPPtr(out, "Object", "m_Sun");
+}
+
+void WriteProjectorComponent(const ProjectorComponentDescription& projector, int64_t gameObjectPathID,
+                             ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kProjectorOwnerLinkFlags);
+    out.UInt8("m_Enabled", projector.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Version(2);
+    out.Float("m_NearClipPlane", projector.nearClip);
+    out.Float("m_FarClipPlane", projector.farClip);
+    out.Float("m_FieldOfView", projector.fieldOfView);
+    out.Float("m_AspectRatio", projector.aspectRatio);
+    out.Bool("m_Orthographic", projector.orthographic);
+    out.Align();
+    out.Float("m_OrthographicSize", projector.orthographicSize);
+    WriteNullPPtr(out, "Material", "m_Material");
+    out.Begin("BitField", "m_IgnoreLayers");
+    out.Version(2);
+    out.UInt("m_Bits", projector.ignoreLayers, kMetaBitField | kMetaInnerField);
+    out.End();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A scene's render settings and the projector component in a game description, and their stored
+// layouts.
+//
+//   "renderSettings": {"ambientMode": "trilight", "ambientSkyColor": [0.2, 0.3, 0.4, 1],
+//                      "ambientEquatorColor": [...], "ambientGroundColor": [...],
+//                      "ambientIntensity": 1, "fog": true, "fogMode": "linear",
+//                      "fogColor": [0.5, 0.5, 0.5, 1], "fogDensity": 0.01, "fogStart": 0,
+//                      "fogEnd": 300}
+//
+// "ambientMode" is "skybox" (the default), "trilight" or "flat"; "fogMode" "linear",
+// "exponential" or "exponentialSquared" (the default). The fog density lies in 0-1 and the fog
+// end at least 0.01 beyond its start; the intensity in 0-8. A scene without the key stores the
+// defaults.
+//
+//   {"type": "Projector", "near": 0.1, "far": 100, "fieldOfView": 60, "aspectRatio": 1,
+//    "orthographic": false, "orthographicSize": 10, "ignoreLayers": 0, "enabled": true}
+//
+// A projector without a material: it registers at queue 2501 and draws nothing until scripts
+// give it one.
+#include <cstdint>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+
+struct RenderSettingsDescription
+{
+    int32_t ambientMode = 0; // 0 skybox, 1 trilight, 3 flat
+    float ambientSkyColor[4] = {0.212f, 0.227f, 0.259f, 1.0f};
+    float ambientEquatorColor[4] = {0.114f, 0.125f, 0.133f, 1.0f};
+    float ambientGroundColor[4] = {0.047f, 0.043f, 0.035f, 1.0f};
+    float ambientIntensity = 1.0f;
+    bool fog = false;
+    int32_t fogMode = 3; // 1 linear, 2 exponential, 3 exponential squared
+    float fogColor[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    float fogDensity = 0.01f;
+    float fogStart = 0.0f;
+    float fogEnd = 300.0f;
+};
+
+struct ProjectorComponentDescription
+{
+    bool enabled = true;
+    float nearClip = 0.1f;
+    float farClip = 100.0f;
+    float fieldOfView = 60.0f;
+    float aspectRatio = 1.0f;
+    bool orthographic = false;
+    float orthographicSize = 10.0f;
+    uint32_t ignoreLayers = 0;
+};
+
+// place names the scene ("scene 'Main'"); the fault names the field.
+void ReadRenderSettings(const DescriptionReading::json& given, const DescriptionReading::Place& place,
+                        RenderSettingsDescription& settings);
+// place names the component ("scene 'Main', object 'Lamp', component Projector").
+void ReadProjectorComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                            ProjectorComponentDescription& projector);
+void WriteRenderSettings(const RenderSettingsDescription& settings, ObjectDataBuilder& out);
+void WriteProjectorComponent(const ProjectorComponentDescription& projector, int64_t gameObjectPathID,
+                             ObjectDataBuilder& out);
