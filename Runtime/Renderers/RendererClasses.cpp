@@ -1,16 +1,18 @@
 // The renderer family's registration: the renderer base and every class derived from it.
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 
 void RegisterClass_Renderer();
+void RegisterClass_MeshFilter();
+void RegisterClass_MeshRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_RENDERER_STAND_IN(MeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
@@ -31,4 +33,6 @@ void RegisterRenderersCoreClasses()
     hooks.registerTrailRenderer = &RegisterClass_TrailRenderer;
     hooks.registerParticleSystemRenderer = &RegisterClass_ParticleSystemRenderer;
     hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
+    hooks.registerMeshFilter = &RegisterClass_MeshFilter;
+    GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
 }

@@ -324,7 +324,6 @@ void RegisterClass_QualitySettings();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
 void RegisterClass_GraphicsSettings();
-void RegisterClass_MeshFilter();
 void RegisterClass_OcclusionPortal();
 namespace PlaceholderRenderers
 {
@@ -335,6 +334,8 @@ void RegisterClass_SpriteRenderer();
 void RegisterClass_BillboardRenderer();
 void RegisterClass_LineRenderer();
 void RegisterClass_TrailRenderer();
+void RegisterClass_MeshFilter();
+void RegisterClass_LODGroup();
 } // namespace PlaceholderRenderers
 namespace PlaceholderMeshes
 {
@@ -385,7 +386,6 @@ void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
 void RegisterClass_OcclusionArea();
-void RegisterClass_LODGroup();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
@@ -452,7 +452,8 @@ void RegisterCoreClasses()
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
     RegisterClass_GraphicsSettings();
-    RegisterClass_MeshFilter();
+    CallHook(renderers.registerMeshFilter != nullptr ? renderers.registerMeshFilter
+                                                     : &PlaceholderRenderers::RegisterClass_MeshFilter);
     RegisterClass_OcclusionPortal();
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
     RegisterClass_Skybox();
@@ -518,7 +519,8 @@ void RegisterCoreClasses()
     CallHook(hooks.registerShaderVariantCollection != nullptr
                  ? hooks.registerShaderVariantCollection
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
-    RegisterClass_LODGroup();
+    CallHook(renderers.registerLODGroup != nullptr ? renderers.registerLODGroup
+                                                   : &PlaceholderRenderers::RegisterClass_LODGroup);
     CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
                                                          : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
