@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
@@ -147,6 +148,11 @@ struct GameObjectDescription
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
     std::vector<LightComponentDescription> lights; // after the scripts among its components
+    bool hasMeshFilter = false;                    // after the lights, then the mesh renderer
+    MeshFilterDescription meshFilter;
+    StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
+    bool hasMeshRenderer = false;
+    MeshRendererDescription meshRenderer;
 };
 
 struct SceneDescription

@@ -229,11 +229,29 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadLightComponent(component, place.Inside("component Light"), light);
                 object.lights.push_back(light);
             }
+            else if (type == "MeshFilter")
+            {
+                const Place componentPlace = place.Inside("component MeshFilter");
+                if (object.hasMeshFilter)
+                    componentPlace.Fail("a game object has at most one MeshFilter");
+                object.hasMeshFilter = true;
+                ReadMeshFilterComponent(component, componentPlace, object.meshFilter);
+                object.meshFilterTarget = ResolveMeshReference(game, object.meshFilter, componentPlace);
+            }
+            else if (type == "MeshRenderer")
+            {
+                const Place componentPlace = place.Inside("component MeshRenderer");
+                if (object.hasMeshRenderer)
+                    componentPlace.Fail("a game object has at most one MeshRenderer");
+                object.hasMeshRenderer = true;
+                ReadMeshRendererComponent(component, componentPlace, object.meshRenderer);
+            }
             else
             {
                 place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
+                           "' is not one the builder writes (Transform, Camera, Script, Light, MeshFilter or "
+                           "MeshRenderer)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "MeshFilter", "MeshRenderer"}));
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/SceneWriter.h"
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -41,6 +42,10 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
+    for (const GameObjectDescription& object : scene.objects)
+        layout.meshFilters.push_back(object.hasMeshFilter ? next++ : 0);
+    for (const GameObjectDescription& object : scene.objects)
+        layout.meshRenderers.push_back(object.hasMeshRenderer ? next++ : 0);
     layout.end = next;
     return layout;
 }
@@ -64,10 +69,11 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights.
+// The components in the game object's order: the transform, the camera, the scripts, the lights,
+// the mesh filter, the mesh renderer.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
                      const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
-                     ObjectDataBuilder& out)
+                     int64_t meshFilter, int64_t meshRenderer, ObjectDataBuilder& out)
 {
     out.Version(4);
     std::vector<std::pair<int, int64_t>> components = {{kClassIDTransform, pathID + 1}};
@@ -77,6 +83,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDMonoBehaviour, script);
     for (int64_t light : lights)
         components.emplace_back(kClassIDLight, light);
+    if (meshFilter != 0)
+        components.emplace_back(kClassIDMeshFilter, meshFilter);
+    if (meshRenderer != 0)
+        components.emplace_back(kClassIDMeshRenderer, meshRenderer);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -225,7 +235,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         {
             ObjectDataBuilder out("GameObject");
             WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
-                            layout.lights[index], out);
+                            layout.lights[index], layout.meshFilters[index], layout.meshRenderers[index], out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         if (object.hasCamera)
@@ -268,6 +278,32 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         ObjectDataBuilder out("LightProbes");
         WriteLightProbes(scene.lightProbes, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
+    }
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+    {
+        const GameObjectDescription& object = scene.objects[index];
+        if (object.hasMeshFilter)
+        {
+            // The file the mesh lies in: the engine's built-in resources or the game's resources.
+            const StoredMeshReference& mesh = object.meshFilterTarget;
+            int32_t meshFile = 0;
+            if (mesh.pathID != 0)
+            {
+                const char* name = mesh.builtin ? kBuiltinResourcePath : kResourcesFileName;
+                meshFile = file.FindExternal(name);
+                if (meshFile == 0)
+                    meshFile = file.AddExternal(name);
+            }
+            ObjectDataBuilder out("MeshFilter");
+            WriteMeshFilterComponent(mesh, meshFile, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.meshFilters[index], kClassIDMeshFilter, out, kClassIDMeshFilter);
+        }
+        if (object.hasMeshRenderer)
+        {
+            ObjectDataBuilder out("MeshRenderer");
+            WriteMeshRendererComponent(object.meshRenderer, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.meshRenderers[index], kClassIDMeshRenderer, out, kClassIDMeshRenderer);
+        }
     }
     return layout.end;
 }

@@ -48,6 +48,8 @@ struct SceneLayout
     std::vector<int64_t> cameras;             // 0 for an object without a camera
     std::vector<std::vector<int64_t>> lights; // after every camera
     int64_t lightProbes = 0;                  // after the lights, when the scene has probes
+    std::vector<int64_t> meshFilters;         // after the probes; 0 for an object without one
+    std::vector<int64_t> meshRenderers;       // after the filters; 0 for an object without one
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);
