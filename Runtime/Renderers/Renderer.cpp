@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -98,6 +99,8 @@ void Renderer::MainThreadCleanup()
     // A renderer destroyed without deactivation must not stay behind in the scene.
     RemoveFromScene();
     m_UpdateNode.RemoveFromList();
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveFromCachedRenderers(*this);
     m_LODGroup = nullptr;
     Super::MainThreadCleanup();
 }
@@ -379,10 +382,14 @@ void Renderer::UpdateLODGroup()
 {
     if (!IsInScene())
         return;
+    int index = 0;
+    uint32_t mask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, index, mask);
     SceneNode& node = GetRendererScene().GetNode(m_SceneHandle);
     node.lodArrayIndex = 0;
-    node.lodGroupIndex = 0;
-    node.lodMask = 0;
+    node.lodGroupIndex = uint16_t(index);
+    node.lodMask = mask;
 }
 
 // --- Lightmaps and probes ---

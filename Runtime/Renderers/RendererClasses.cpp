@@ -7,6 +7,7 @@
 void RegisterClass_Renderer();
 void RegisterClass_MeshFilter();
 void RegisterClass_MeshRenderer();
+void RegisterClass_LODGroup();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
@@ -34,5 +35,6 @@ void RegisterRenderersCoreClasses()
     hooks.registerParticleSystemRenderer = &RegisterClass_ParticleSystemRenderer;
     hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
     hooks.registerMeshFilter = &RegisterClass_MeshFilter;
+    hooks.registerLODGroup = &RegisterClass_LODGroup;
     GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
 }
