@@ -8,6 +8,7 @@ void RegisterClass_Renderer();
 void RegisterClass_MeshFilter();
 void RegisterClass_MeshRenderer();
 void RegisterClass_LODGroup();
+void RegisterClass_LineRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
@@ -17,7 +18,6 @@ void RegisterClass_LODGroup();
 IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
-IMPLEMENT_RENDERER_STAND_IN(LineRenderer)
 IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
