@@ -87,6 +87,12 @@ void Mesh::MainThreadCleanup()
 {
     NotifyObjectUsers(kDidDeleteMesh);
     m_ObjectUsers.Clear();
+    while (!m_IntermediateUsers.empty())
+    {
+        MeshIntermediateUser& user = m_IntermediateUsers.front();
+        user.RemoveFromList();
+        user.OnMeshDeleted();
+    }
     UnloadFromGfxDevice();
     ReleaseGeometry(m_Shared);
     m_Shared = new MeshGeometry(); // an empty record until the object goes away

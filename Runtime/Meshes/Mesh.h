@@ -3,6 +3,7 @@
 // poses and bone weights, blend shapes and bounds, with copy-on-write shared data, the editing
 // operations, the serialized form (MeshSerialization.cpp) and the upload to the device.
 #include <cstdint>
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Color.h"
@@ -102,6 +103,17 @@ enum MeshIndexFlags : uint32_t
     kMeshIndicesReserveOnly = 8,
     kMeshIndicesWholeMeshRange = 0x10,
     kMeshIndicesKeepBounds = 0x20
+};
+
+// A one-frame renderer that draws a mesh (no object, so not in the mesh's object users): told
+// when the mesh goes away, after which it draws nothing.
+class MeshIntermediateUser : public ListElement
+{
+public:
+    virtual void OnMeshDeleted() = 0;
+
+protected:
+    ~MeshIntermediateUser() = default;
 };
 
 class Mesh : public NamedObject
@@ -268,6 +280,9 @@ public:
 
     // --- Users ---
     void AddObjectUser(UserListNode& node) { m_ObjectUsers.AddUser(node); }
+    // Links the user into the mesh's intermediate users (out of any list it was in).
+    void AddIntermediateUser(MeshIntermediateUser& user) { m_IntermediateUsers.push_back(user); }
+    size_t GetIntermediateUserCount() const { return m_IntermediateUsers.size_slow(); }
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
 
     // The stored form's vertex count limit: larger stored counts are refused as damaged.
@@ -308,6 +323,7 @@ private:
     int32_t m_MaxBoneIndex = -1; // -1 not computed, -2 invalid
     AABB m_LocalAABB;
     UserList m_ObjectUsers;
+    List<MeshIntermediateUser> m_IntermediateUsers;
     int32_t m_OwnerID = 0;
     IndexBuffer* m_IndexBuffer = nullptr;
     VertexBuffer* m_VertexStreams[kMaxVertexStreams] = {};

@@ -1,20 +1,23 @@
 // The renderer family's registration: the renderer base and every class derived from it.
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 
 void RegisterClass_Renderer();
+void RegisterClass_MeshFilter();
+void RegisterClass_MeshRenderer();
+void RegisterClass_LODGroup();
+void RegisterClass_LineRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_RENDERER_STAND_IN(MeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
-IMPLEMENT_RENDERER_STAND_IN(LineRenderer)
 IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
@@ -31,4 +34,7 @@ void RegisterRenderersCoreClasses()
     hooks.registerTrailRenderer = &RegisterClass_TrailRenderer;
     hooks.registerParticleSystemRenderer = &RegisterClass_ParticleSystemRenderer;
     hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
+    hooks.registerMeshFilter = &RegisterClass_MeshFilter;
+    hooks.registerLODGroup = &RegisterClass_LODGroup;
+    GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
 }

@@ -3,6 +3,8 @@
 // the whole family shares one C++ base type (the family is handed to the class registration
 // together). Each has its identity, a constructor, the base's transfer body, and draws nothing.
 // When a renderer class is built, its own class replaces its line here.
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Renderer.h"
 
 #define DECLARE_RENDERER_STAND_IN(TYPE, REGISTER_MACRO, RENDERER_TYPE) \
@@ -16,11 +18,9 @@
         void Render(int, const ChannelAssigns&) override {} \
     };
 
-DECLARE_RENDERER_STAND_IN(MeshRenderer, REGISTER_SEALED_CLASS, kRendererMesh)
 DECLARE_RENDERER_STAND_IN(SkinnedMeshRenderer, REGISTER_CLASS, kRendererSkinnedMesh)
 DECLARE_RENDERER_STAND_IN(SpriteRenderer, REGISTER_SEALED_CLASS, kRendererSprite)
 DECLARE_RENDERER_STAND_IN(BillboardRenderer, REGISTER_SEALED_CLASS, kRendererBillboard)
-DECLARE_RENDERER_STAND_IN(LineRenderer, REGISTER_CLASS, kRendererLine)
 DECLARE_RENDERER_STAND_IN(TrailRenderer, REGISTER_CLASS, kRendererTrail)
 DECLARE_RENDERER_STAND_IN(ParticleSystemRenderer, REGISTER_CLASS, kRendererParticleSystem)
 DECLARE_RENDERER_STAND_IN(ParticleRenderer, REGISTER_CLASS, kRendererLegacyParticle)

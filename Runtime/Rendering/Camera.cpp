@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Meshes/LODGroupManager.h"
 
 #include <cmath>
 #include <cstring>
@@ -782,11 +783,28 @@ float Camera::CalculateShadowDistance() const
 
 void Camera::PrepareLODCullingData(CullResults& results, bool /*skipTerrainManagers*/)
 {
-    // The LOD group managers (meshes and terrain) hand in their groups' active masks; none is
-    // registered in this player yet, so the table is empty and every renderer counts as active.
+    // The LOD group managers hand in their groups' active masks and fades, indexed by manager
+    // ID; the global manager (ID 0) holds the LOD group components' records. Terrain managers
+    // are not made in this player yet.
     results.lodMaskStorage.clear();
     results.lodFadeStorage.clear();
     results.lodDataArrays.clear();
+    if (const LODGroupManager* manager = GetLODGroupManagerPtr())
+    {
+        const SceneCullingParameters& p = results.sceneCullingParameters;
+        const size_t count = size_t(manager->GetLODGroupCount());
+        results.lodMaskStorage.push_back(dynamic_array<uint8_t>(kMemTempAlloc));
+        results.lodFadeStorage.push_back(dynamic_array<float>(kMemTempAlloc));
+        results.lodMaskStorage.back().resize_uninitialized(count);
+        results.lodFadeStorage.back().resize_uninitialized(count);
+        manager->CalculateLODMasks(p.isOrthographic, p.orthoSize, p.fieldOfView, p.lodPosition,
+                                   results.lodMaskStorage.back().data(), results.lodFadeStorage.back().data());
+        LODDataArray data;
+        data.masks = results.lodMaskStorage.back().data();
+        data.fades = results.lodFadeStorage.back().data();
+        data.count = int32_t(count);
+        results.lodDataArrays.push_back(data);
+    }
     results.sceneCullingParameters.lodDataArrays = results.lodDataArrays.data();
     results.sceneCullingParameters.lodDataArrayCount = int(results.lodDataArrays.size());
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Rendering/QualitySettings.h"
 
 #include <algorithm>
+#include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -202,6 +203,8 @@ bool QualitySettings::ApplySettings(int previous, bool applyExpensive)
     if (Kavri::IsWorldPlaying)
         maximumLOD = std::max(maximumLOD, int(m_StrippedMaximumLODLevel));
     m_AppliedMaximumLODLevel = maximumLOD;
+    GetLODGroupManager().SetLODBias(level.lodBias);
+    GetLODGroupManager().SetMaximumLOD(maximumLOD);
     if (!applyExpensive || previous < 0 || previous >= GetQualitySettingsCount())
         return false;
     const QualitySetting& before = m_QualitySettings[size_t(previous)];

@@ -72,6 +72,8 @@ public:
     SceneNode& GetNode(SceneHandle handle) { return m_Nodes[size_t(handle)]; }
     const SceneNode* GetNodes() const { return m_Nodes.data(); }
     const AABB* GetBounds() const { return m_Bounds.data(); }
+    // A renderer writes its own node's bounds (the handle must be valid).
+    void SetBounds(SceneHandle handle, const AABB& bounds) { m_Bounds[size_t(handle)] = bounds; }
     uint8_t GetVisibility(SceneHandle handle) const { return m_Visibility[size_t(handle)]; }
 
     // The scene-wide one-frame renderers, culled as their own list.

@@ -98,7 +98,8 @@ struct IntermediateRenderers
         nodes.push_back(node);
         bounds.push_back(box);
     }
-    // Removes the renderers from index `from` on.
+    // Removes the renderers from index `from` on. The one-frame intermediate renderers among
+    // them (IsIntermediateRenderer) belong to the list and are destroyed.
     void Clear(size_t from = 0);
     int Count() const { return int(nodes.size()); }
 };

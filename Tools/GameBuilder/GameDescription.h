@@ -13,6 +13,7 @@
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
+#include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
@@ -158,6 +159,11 @@ struct GameObjectDescription
     bool hasOcclusionPortal = false;               // last among its components
     OcclusionPortalDescription occlusionPortal;
     std::vector<ProjectorComponentDescription> projectors; // after the lights
+    bool hasMeshFilter = false;                    // after the lights, then the mesh renderer
+    MeshFilterDescription meshFilter;
+    StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
+    bool hasMeshRenderer = false;
+    MeshRendererDescription meshRenderer;
 };
 
 struct SceneDescription

@@ -199,7 +199,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                                         std::to_string(object.scripts.size() + object.lights.size() +
                                                        object.lensFlares.size() + object.halos.size() +
                                                        object.hasFlareLayer + sawTransform + object.hasCamera +
-                                                       object.hasOcclusionPortal + object.projectors.size() + 1)),
+                                                       object.hasOcclusionPortal + object.projectors.size() +
+                                                       object.hasMeshFilter + object.hasMeshRenderer + 1)),
                            true);
             if (type == "Transform")
             {
@@ -266,14 +267,31 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadProjectorComponent(component, place.Inside("component Projector"), projector);
                 object.projectors.push_back(projector);
             }
+            else if (type == "MeshFilter")
+            {
+                const Place componentPlace = place.Inside("component MeshFilter");
+                if (object.hasMeshFilter)
+                    componentPlace.Fail("a game object has at most one MeshFilter");
+                object.hasMeshFilter = true;
+                ReadMeshFilterComponent(component, componentPlace, object.meshFilter);
+                object.meshFilterTarget = ResolveMeshReference(game, object.meshFilter, componentPlace);
+            }
+            else if (type == "MeshRenderer")
+            {
+                const Place componentPlace = place.Inside("component MeshRenderer");
+                if (object.hasMeshRenderer)
+                    componentPlace.Fail("a game object has at most one MeshRenderer");
+                object.hasMeshRenderer = true;
+                ReadMeshRendererComponent(component, componentPlace, object.meshRenderer);
+            }
             else
             {
                 place.Fail(
                     "component type '" + type +
                     "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
-                    "FlareLayer, OcclusionPortal or Projector)" +
+                    "FlareLayer, OcclusionPortal, Projector, MeshFilter or MeshRenderer)" +
                     DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer",
-                                      "OcclusionPortal", "Projector"}));
+                                      "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer"}));
             }
         }
     }

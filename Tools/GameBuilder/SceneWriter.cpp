@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/SceneWriter.h"
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -69,6 +70,10 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.sceneSettings = next++;
     if (scene.hasRenderSettings)
         layout.renderSettings = next++;
+    for (const GameObjectDescription& object : scene.objects)
+        layout.meshFilters.push_back(object.hasMeshFilter ? next++ : 0);
+    for (const GameObjectDescription& object : scene.objects)
+        layout.meshRenderers.push_back(object.hasMeshRenderer ? next++ : 0);
     layout.end = next;
     return layout;
 }
@@ -93,7 +98,8 @@ struct FileScriptTypes
 };
 
 // The components in the game object's order: the transform, the camera, the scripts, the lights,
-// the lens flares, the halos, the flare layer, the occlusion portal, the projectors.
+// the lens flares, the halos, the flare layer, the occlusion portal, the projectors, the mesh filter,
+// the mesh renderer.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
@@ -115,6 +121,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDOcclusionPortal, layout.occlusionPortals[index]);
     for (int64_t projector : layout.projectors[index])
         components.emplace_back(kClassIDProjector, projector);
+    if (layout.meshFilters[index] != 0)
+        components.emplace_back(kClassIDMeshFilter, layout.meshFilters[index]);
+    if (layout.meshRenderers[index] != 0)
+        components.emplace_back(kClassIDMeshRenderer, layout.meshRenderers[index]);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -376,6 +386,32 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         ObjectDataBuilder out("RenderSettings");
         WriteRenderSettings(scene.renderSettings, out);
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
+    }
+    for (size_t index = 0; index < scene.objects.size(); ++index)
+    {
+        const GameObjectDescription& object = scene.objects[index];
+        if (object.hasMeshFilter)
+        {
+            // The file the mesh lies in: the engine's built-in resources or the game's resources.
+            const StoredMeshReference& mesh = object.meshFilterTarget;
+            int32_t meshFile = 0;
+            if (mesh.pathID != 0)
+            {
+                const char* name = mesh.builtin ? kBuiltinResourcePath : kResourcesFileName;
+                meshFile = file.FindExternal(name);
+                if (meshFile == 0)
+                    meshFile = file.AddExternal(name);
+            }
+            ObjectDataBuilder out("MeshFilter");
+            WriteMeshFilterComponent(mesh, meshFile, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.meshFilters[index], kClassIDMeshFilter, out, kClassIDMeshFilter);
+        }
+        if (object.hasMeshRenderer)
+        {
+            ObjectDataBuilder out("MeshRenderer");
+            WriteMeshRendererComponent(object.meshRenderer, layout.gameObjects[index], out);
+            AddBuiltObject(file, layout.meshRenderers[index], kClassIDMeshRenderer, out, kClassIDMeshRenderer);
+        }
     }
     return layout.end;
 }

@@ -56,6 +56,8 @@ struct SceneLayout
     std::vector<int64_t> occlusionPortals;        // after the flares; 0 for an object without one
     int64_t sceneSettings = 0;                    // after the portals, when the scene has occlusion data
     int64_t renderSettings = 0;                   // after the scene settings, when the scene gives them
+    std::vector<int64_t> meshFilters;             // after the render settings; 0 for an object without one
+    std::vector<int64_t> meshRenderers;           // after the filters; 0 for an object without one
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

@@ -217,6 +217,14 @@ int32_t SerializedFileWriter::AddExternal(std::string_view pathName, const GUID&
     return int32_t(m_Externals.size());
 }
 
+int32_t SerializedFileWriter::FindExternal(std::string_view pathName) const
+{
+    for (size_t i = 0; i < m_Externals.size(); ++i)
+        if (std::string_view(m_Externals[i].pathName.c_str(), m_Externals[i].pathName.size()) == pathName)
+            return int32_t(i + 1);
+    return 0;
+}
+
 SerializedFileWriter::PendingObject& SerializedFileWriter::ResetObject(int64_t pathID)
 {
     PendingObject& pending = m_Objects[pathID];

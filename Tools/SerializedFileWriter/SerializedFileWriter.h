@@ -60,6 +60,8 @@ public:
 
     // Appends an external reference; returns its local file index (1 for the first).
     int32_t AddExternal(std::string_view pathName, const GUID& guid = GUID(), int32_t type = 0);
+    // The local file index of the first external of that path name, 0 when there is none.
+    int32_t FindExternal(std::string_view pathName) const;
 
     // Adds an object under a path ID. The object is transferred when Write runs (so it must
     // stay alive until then) and its class ID, data and type tree come from it. Adding a path

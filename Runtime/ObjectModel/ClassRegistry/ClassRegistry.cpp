@@ -335,7 +335,6 @@ void RegisterClass_Skybox();
 void RegisterClass_Projector();
 } // namespace PlaceholderRendering
 void RegisterClass_Material();
-void RegisterClass_MeshFilter();
 namespace PlaceholderRenderers
 {
 void RegisterClass_Renderer();
@@ -345,6 +344,8 @@ void RegisterClass_SpriteRenderer();
 void RegisterClass_BillboardRenderer();
 void RegisterClass_LineRenderer();
 void RegisterClass_TrailRenderer();
+void RegisterClass_MeshFilter();
+void RegisterClass_LODGroup();
 } // namespace PlaceholderRenderers
 namespace PlaceholderMeshes
 {
@@ -385,7 +386,6 @@ void RegisterClass_LightmapSettings();
 void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
-void RegisterClass_LODGroup();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
@@ -453,7 +453,8 @@ void RegisterCoreClasses()
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
     CallHook(hooks.registerGraphicsSettings != nullptr ? hooks.registerGraphicsSettings
                                                        : &PlaceholderRendering::RegisterClass_GraphicsSettings);
-    RegisterClass_MeshFilter();
+    CallHook(renderers.registerMeshFilter != nullptr ? renderers.registerMeshFilter
+                                                     : &PlaceholderRenderers::RegisterClass_MeshFilter);
     CallHook(hooks.registerOcclusionPortal != nullptr ? hooks.registerOcclusionPortal
                                                       : &PlaceholderRendering::RegisterClass_OcclusionPortal);
     CallHook(hooks.registerMesh != nullptr ? hooks.registerMesh : &PlaceholderMeshes::RegisterClass_Mesh);
@@ -528,7 +529,8 @@ void RegisterCoreClasses()
     CallHook(hooks.registerShaderVariantCollection != nullptr
                  ? hooks.registerShaderVariantCollection
                  : &PlaceholderShaders::RegisterClass_ShaderVariantCollection);
-    RegisterClass_LODGroup();
+    CallHook(renderers.registerLODGroup != nullptr ? renderers.registerLODGroup
+                                                   : &PlaceholderRenderers::RegisterClass_LODGroup);
     CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
                                                          : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);

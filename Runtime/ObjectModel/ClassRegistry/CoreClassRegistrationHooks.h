@@ -39,6 +39,9 @@ struct RendererClassRegistrationHooks
     void (*registerTrailRenderer)();
     void (*registerParticleSystemRenderer)(); // registered with the particle system module's classes
     void (*registerParticleRenderer)();       // registered with the legacy particle module's classes
+    // The mesh filter and the level-of-detail group, which hand meshes and levels to renderers.
+    void (*registerMeshFilter)();
+    void (*registerLODGroup)();
 };
 
 struct CoreClassRegistrationHooks

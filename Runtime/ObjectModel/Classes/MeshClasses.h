@@ -26,7 +26,7 @@ DECLARE_PLACEHOLDER_CLASS(LineRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(TrailRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ParticleSystemRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ParticleRenderer, Renderer, REGISTER_CLASS)
-} // namespace PlaceholderRenderers
 DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
-DECLARE_PLACEHOLDER_CLASS(BillboardAsset, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(LODGroup, Kavri::Component, REGISTER_CLASS)
+} // namespace PlaceholderRenderers
+DECLARE_PLACEHOLDER_CLASS(BillboardAsset, NamedObject, REGISTER_CLASS)

@@ -19,10 +19,10 @@ inline std::vector<std::string>& Events()
     return s_Events;
 }
 
-class RecordingComponent : public MeshFilter
+class RecordingComponent : public PlaceholderRenderers::MeshFilter
 {
 public:
-    RecordingComponent(MemLabelId label, ObjectCreationMode mode) : MeshFilter(label, mode) {}
+    RecordingComponent(MemLabelId label, ObjectCreationMode mode) : PlaceholderRenderers::MeshFilter(label, mode) {}
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {

@@ -16,15 +16,15 @@ void ExpectNear(const Vector3f& expected, const Vector3f& actual)
     EXPECT_NEAR(expected.z, actual.z, 1e-5f);
 }
 
-// A game object at (1, 2, 3) with scale 2 and a mesh renderer whose local box is centred at
-// (1, 0, 0) with half-size (1, 1, 1).
+// A game object at (1, 2, 3) with scale 2 and a renderer whose local box is centred at
+// (1, 0, 0) with half-size (1, 1, 1) (a renderer class whose bounds are given from outside).
 class RendererBounds : public RenderersFixture
 {
 protected:
     void SetUp() override
     {
         RenderersFixture::SetUp();
-        gameObject = &MakeObject("rendered", {ClassID(MeshRenderer)});
+        gameObject = &MakeObject("rendered", {ClassID(ParticleRenderer)});
         TransformOf(*gameObject).SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
         TransformOf(*gameObject).SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
         renderer = static_cast<Renderer*>(gameObject->QueryComponentImplementation(ClassID(Renderer)));

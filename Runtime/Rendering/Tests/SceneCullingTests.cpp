@@ -144,7 +144,9 @@ TEST_F(SceneCullingFixture, IntermediateListsAreCulledAfterTheScene)
     EXPECT_EQ(&sceneWide, results.visibleNodes[1].renderer);
     EXPECT_EQ(&cameraOwn, results.visibleNodes[2].renderer);
     EXPECT_EQ(1, results.visibleLists[kCameraIntermediateRenderers].indices[0]);
+    // Both lists let go of the renderers of this test before they go away.
     camera.ClearIntermediateRenderers();
+    GetRendererScene().ClearIntermediateRenderers();
 }
 
 TEST_F(SceneCullingFixture, CameraThatCannotCullLeavesTheResultInvalid)

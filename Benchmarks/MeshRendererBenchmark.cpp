@@ -1,0 +1,246 @@
+// One frame of 10,000 mesh renderers of one mesh (the built-in cube) and one material slot: the
+// renderers' scene update and their submission to a device that draws nothing but keeps its
+// buffers in memory (so meshes upload and draw as on a real device).
+//
+// - BM_PlainLoop: the yardstick, a loop making the same device calls (world matrix, then one
+//   DrawBuffers of the cube's buffers) with the same matrices, read from an array.
+// - BM_MeshRenderersFrame/moved: the renderer path: the renderer update list and the scene's
+//   dirty bounds, then per renderer its cached world matrix and MeshRenderer::Render. With
+//   moved = 1 every object's transform moves first (outside the timed part), so each renderer
+//   recomputes its matrix and bounds and refreshes its scene node.
+// - BM_UpdateOnly/moved and BM_SubmitOnly: the two halves of the frame.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+#include "Runtime/Foundation/Memory/MemoryManager.h"
+#include "Runtime/Foundation/Threads/Thread.h"
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/MemoryBuffers.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Textures/Texture.h"
+
+namespace
+{
+const int kRenderers = 10000;
+
+// The null device with buffers in memory and one vertex declaration for every layout.
+class MemoryNullDevice : public NullGfxDevice
+{
+public:
+    IndexBuffer* CreateIndexBuffer() override { return KAVRI_NEW(MemoryIndexBuffer, kMemGfxDevice)(); }
+    VertexBuffer* CreateVertexBuffer() override { return KAVRI_NEW(MemoryVertexBuffer, kMemGfxDevice)(); }
+    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override
+    {
+        static_cast<MemoryIndexBuffer&>(buffer).Resize(mode, bytes, data);
+    }
+    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override
+    {
+        static_cast<MemoryVertexBuffer&>(buffer).Resize(mode, bytes, data);
+    }
+    void DeleteIndexBuffer(IndexBuffer* buffer) override
+    {
+        KAVRI_DELETE(static_cast<MemoryIndexBuffer*>(buffer), kMemGfxDevice);
+    }
+    void DeleteVertexBuffer(VertexBuffer* buffer) override
+    {
+        KAVRI_DELETE(static_cast<MemoryVertexBuffer*>(buffer), kMemGfxDevice);
+    }
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout&) override
+    {
+        return reinterpret_cast<VertexDeclaration*>(&m_Declaration);
+    }
+    void DrawBuffers(IndexBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges, int rangeCount,
+                     VertexDeclaration*, const ChannelAssigns&) override
+    {
+        draws += rangeCount;
+        benchmark::DoNotOptimize(ranges);
+    }
+    void SetWorldMatrix(const Matrix4x4f& world) override
+    {
+        m_World = world;
+        benchmark::ClobberMemory();
+    }
+
+    long long draws = 0;
+
+private:
+    int m_Declaration = 0;
+    Matrix4x4f m_World;
+};
+
+struct RendererScene10k
+{
+    MemoryNullDevice device;
+    Mesh* mesh = nullptr;
+    std::vector<Kavri::GameObject*> objects;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<Matrix4x4f> matrices;
+    ChannelAssigns channels;
+
+    RendererScene10k()
+    {
+        SetGfxDevice(&device);
+        channels.Bind(kShaderChannelVertex, 0);
+        channels.Bind(kShaderChannelNormal, 1);
+        mesh = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+        BuildPrimitiveMesh(*mesh, kPrimitiveMeshCube);
+        for (int i = 0; i < kRenderers; ++i)
+        {
+            Kavri::GameObject* gameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
+            gameObject->Reset();
+            gameObject->SetActiveBitInternal(true);
+            for (int classID : {ClassID(Transform), ClassID(MeshFilter), ClassID(MeshRenderer)})
+            {
+                Kavri::Component* component = static_cast<Kavri::Component*>(Object::Produce(classID));
+                component->Reset();
+                Kavri::GameObject::AddComponentInternal(*gameObject, *component);
+            }
+            gameObject->SetSupportedMessagesDirty();
+            Transform& transform = *static_cast<Transform*>(gameObject->QueryComponentTransform());
+            transform.SetLocalPosition(Vector3f(float(i % 100) * 2.0f, 0.0f, float(i / 100) * 2.0f));
+            MeshRenderer& renderer = *gameObject->QueryComponent<MeshRenderer>();
+            renderer.SetMaterialCount(1);
+            gameObject->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+            renderer.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+            objects.push_back(gameObject);
+            renderers.push_back(&renderer);
+        }
+        Renderer::UpdateAllRenderersInternal();
+        GetRendererScene().RecalculateDirtyBounds();
+        for (MeshRenderer* renderer : renderers)
+            matrices.push_back(renderer->GetTransformInfo().worldMatrix);
+    }
+
+    void MoveAll(int frame)
+    {
+        for (int i = 0; i < kRenderers; ++i)
+        {
+            Transform& transform = *static_cast<Transform*>(objects[size_t(i)]->QueryComponentTransform());
+            transform.SetLocalPosition(Vector3f(float(i % 100) * 2.0f, float(frame & 1) * 0.5f, float(i / 100) * 2.0f));
+        }
+    }
+
+    void Update()
+    {
+        Renderer::UpdateAllRenderersInternal();
+        GetRendererScene().RecalculateDirtyBounds();
+    }
+
+    void Submit()
+    {
+        for (MeshRenderer* renderer : renderers)
+        {
+            device.SetWorldMatrix(renderer->GetTransformInfo().worldMatrix);
+            renderer->Render(0, channels);
+        }
+    }
+};
+
+RendererScene10k& Scene()
+{
+    static RendererScene10k* scene = new RendererScene10k();
+    return *scene;
+}
+
+void BM_PlainLoop(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    const MeshBuffers buffers = scene.mesh->GetMeshBuffers(scene.channels.GetSourceMap());
+    VertexStreamSource streams[1] = {{buffers.streams[0], buffers.strides[0]}};
+    const DrawBuffersRange range = scene.mesh->GetSubMeshDrawBuffersRange(0, false);
+    for (auto _ : state)
+    {
+        for (const Matrix4x4f& matrix : scene.matrices)
+        {
+            scene.device.SetWorldMatrix(matrix);
+            scene.device.DrawBuffers(buffers.indexBuffer, streams, 1, &range, 1, buffers.vertexDecl, scene.channels);
+        }
+    }
+    state.counters["draws/frame"] = double(kRenderers);
+}
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_MeshRenderersFrame(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    const bool moved = state.range(0) != 0;
+    int frame = 0;
+    const long long before = scene.device.draws;
+    for (auto _ : state)
+    {
+        if (moved)
+        {
+            state.PauseTiming();
+            scene.MoveAll(++frame);
+            state.ResumeTiming();
+        }
+        scene.Update();
+        scene.Submit();
+    }
+    state.counters["draws/frame"] = double(scene.device.draws - before) / double(state.iterations());
+}
+BENCHMARK(BM_MeshRenderersFrame)->ArgName("moved")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateOnly(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    const bool moved = state.range(0) != 0;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        if (moved)
+        {
+            state.PauseTiming();
+            scene.MoveAll(++frame);
+            state.ResumeTiming();
+        }
+        scene.Update();
+        for (MeshRenderer* renderer : scene.renderers)
+            benchmark::DoNotOptimize(renderer->GetTransformInfo().worldMatrix);
+    }
+}
+BENCHMARK(BM_UpdateOnly)->ArgName("moved")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SubmitOnly(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    for (auto _ : state)
+        scene.Submit();
+}
+BENCHMARK(BM_SubmitOnly)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+    GetMemoryManager().ThreadInitialize(0);
+    RunStaticInitializers();
+    RegisterRenderersCoreClasses();
+    RegisterMeshesCoreClasses();
+    RegisterRenderingCoreClasses();
+    RegisterTextureClasses();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "Tools/GameBuilder/RendererWriters.h"
+
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/MeshAssets.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kRendererOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+// The lightmap fields of a renderer carry this flag in the engine's own type trees.
+constexpr uint32_t kLightmapFieldFlags = 0x800000u | kMetaInnerField;
+
+// The built-in primitives by name, with their path IDs in the engine's built-in resources.
+struct BuiltinPrimitive
+{
+    const char* name;
+    int64_t pathID;
+};
+const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 10207}, {"Capsule", 10208},
+                                               {"Cylinder", 10206}, {"Plane", 10209},  {"Quad", 10210}};
+
+int32_t ReadRendererChoice(const json& object, const char* key, const Place& place, int32_t fallback,
+                           std::initializer_list<std::pair<const char*, int32_t>> choices)
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    std::string names;
+    std::vector<std::string> candidates;
+    for (const auto& choice : choices)
+    {
+        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
+        candidates.emplace_back(choice.first);
+    }
+    if (value->is_string())
+    {
+        for (const auto& choice : choices)
+            if (value->get<std::string>() == choice.first)
+                return choice.second;
+        place.FailField(key, "is '" + value->get<std::string>() + "', not one of " + names +
+                                 DidYouMean(value->get<std::string>(), candidates));
+    }
+    place.FailField(key, "must be one of " + names);
+}
+} // namespace
+
+void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilterDescription& filter)
+{
+    CheckKeys(component, place, {"type", "mesh"});
+    filter.mesh = ReadString(component, "mesh", place, false);
+}
+
+void ReadMeshRendererComponent(const json& component, const Place& place, MeshRendererDescription& renderer)
+{
+    CheckKeys(component, place,
+              {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
+               "sortingOrder", "materials"});
+    renderer.enabled = ReadBool(component, "enabled", place, true);
+    renderer.castShadows = ReadRendererChoice(component, "castShadows", place, 1,
+                                              {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});
+    renderer.receiveShadows = ReadBool(component, "receiveShadows", place, true);
+    renderer.useLightProbes = ReadBool(component, "useLightProbes", place, true);
+    renderer.reflectionProbeUsage = ReadRendererChoice(
+        component, "reflectionProbes", place, 1, {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
+    const std::string layer = ReadString(component, "sortingLayer", place, false);
+    if (!layer.empty() && layer != "Default")
+        place.FailField("sortingLayer", "names '" + layer + "', but the only sorting layer is 'Default'" +
+                                            DidYouMean(layer, {"Default"}));
+    renderer.sortingLayerID = 0;
+    renderer.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
+    if (const json* materials = Find(component, "materials"))
+    {
+        if (!materials->is_array())
+            place.FailField("materials", "must be an array of material names");
+        if (!materials->empty())
+            place.FailField("materials", "must be empty: the builder does not write materials yet");
+    }
+}
+
+StoredMeshReference ResolveMeshReference(const GameDescription& game, const MeshFilterDescription& filter,
+                                         const Place& place)
+{
+    StoredMeshReference reference;
+    if (filter.mesh.empty())
+        return reference;
+    for (const BuiltinPrimitive& primitive : kBuiltinPrimitives)
+    {
+        if (filter.mesh == primitive.name)
+        {
+            reference.builtin = true;
+            reference.pathID = primitive.pathID;
+            return reference;
+        }
+    }
+    std::vector<std::string> known;
+    for (const BuiltinPrimitive& primitive : kBuiltinPrimitives)
+        known.emplace_back(primitive.name);
+    for (size_t i = 0; i < game.meshes.size(); ++i)
+    {
+        if (game.meshes[i].path == filter.mesh)
+        {
+            reference.pathID = MeshAssetPathID(game, i);
+            return reference;
+        }
+        known.push_back(game.meshes[i].path);
+    }
+    place.FailField("mesh", "names '" + filter.mesh +
+                                "', which is neither a built-in primitive (Cube, Sphere, Capsule, Cylinder, Plane, "
+                                "Quad) nor the path of one of the game's meshes" +
+                                DidYouMean(filter.mesh, known));
+}
+
+void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileIndex, int64_t gameObjectPathID,
+                              ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
+    out.PPtr("Mesh", "m_Mesh", mesh.pathID != 0 ? meshFileIndex : 0, mesh.pathID, kMetaStoredHint);
+}
+
+void WriteMeshRendererComponent(const MeshRendererDescription& renderer, int64_t gameObjectPathID,
+                                ObjectDataBuilder& out)
+{
+    static const char* const kVectorNames[] = {"x", "y", "z", "w"};
+    const float noScaleOffset[4] = {1, 1, 0, 0};
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
+    out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
+    out.Align();
+    out.UInt8("m_CastShadows", uint8_t(renderer.castShadows));
+    out.Bool("m_ReceiveShadows", renderer.receiveShadows);
+    out.Align();
+    out.UInt16("m_LightmapIndex", 0xFFFF, kLightmapFieldFlags);
+    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLightmapFieldFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
+    out.Array("vector", "m_Materials", 0, [&](size_t) { out.PPtr("Material", "data", 0, 0); });
+    out.Array(
+        "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
+    out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);
+    out.Bool("m_UseLightProbes", renderer.useLightProbes);
+    out.Align();
+    out.Int("m_ReflectionProbeUsage", renderer.reflectionProbeUsage);
+    out.PPtr("Transform", "m_ProbeAnchor", 0, 0);
+    out.Align();
+    out.Int("m_SortingLayerID", renderer.sortingLayerID, kMetaInnerField);
+    const int16_t order = renderer.sortingOrder;
+    out.Leaf("SInt16", "m_SortingOrder", &order, sizeof(order), kMetaInnerField);
+    out.Align();
+    out.PPtr("Mesh", "m_AdditionalVertexStreams", 0, 0, kMetaInnerField);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Mesh filter and mesh renderer components in a game description, and their stored layouts.
+//
+//   {"type": "MeshFilter", "mesh": "Cube"}
+//   {"type": "MeshRenderer", "enabled": true, "castShadows": "on", "receiveShadows": true,
+//    "useLightProbes": true, "reflectionProbes": "blend", "sortingLayer": "Default",
+//    "sortingOrder": 0, "materials": []}
+//
+// A mesh filter's "mesh" names a built-in primitive ("Cube", "Sphere", "Capsule", "Cylinder",
+// "Plane", "Quad"), stored as a reference into the engine's built-in resources, or the resource
+// path of one of the game's "meshes", stored as a reference into the resources file; without
+// "mesh" the filter shows nothing. "castShadows" is "off", "on" (the default), "twoSided" or
+// "shadowsOnly"; "reflectionProbes" "off", "blend" (the default), "blendAndSkybox" or "simple";
+// "sortingLayer" names a sorting layer ("Default", the only one a description has now) and
+// "sortingOrder" is a signed 16-bit order. "materials" must be empty for now: the builder writes
+// no materials yet, so a renderer is stored without any. At most one filter and one renderer an
+// object; they follow the object's lights among its components.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+struct GameDescription;
+
+struct MeshFilterDescription
+{
+    std::string mesh; // a primitive's name, a mesh resource path, or empty
+};
+
+struct MeshRendererDescription
+{
+    bool enabled = true;
+    int32_t castShadows = 1;
+    bool receiveShadows = true;
+    bool useLightProbes = true;
+    int32_t reflectionProbeUsage = 1;
+    int32_t sortingLayerID = 0;
+    int16_t sortingOrder = 0;
+};
+
+// Where a mesh reference points: a file of the scene's file (0: none) and a path ID there.
+struct StoredMeshReference
+{
+    bool builtin = false; // the engine's built-in resources, else the game's resources file
+    int64_t pathID = 0;   // 0: no mesh
+};
+
+// place names the component ("scene 'Main', object 'Ball', component MeshFilter").
+void ReadMeshFilterComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                             MeshFilterDescription& filter);
+void ReadMeshRendererComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                               MeshRendererDescription& renderer);
+// The filter's mesh against the game's meshes (read before the scenes): a fault names the field
+// and the meshes there are.
+StoredMeshReference ResolveMeshReference(const GameDescription& game, const MeshFilterDescription& filter,
+                                         const DescriptionReading::Place& place);
+
+// The stored layouts, owned by the game object at gameObjectPathID; meshFileIndex is the scene
+// file's index of the file the reference points into.
+void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileIndex, int64_t gameObjectPathID,
+                              ObjectDataBuilder& out);
+void WriteMeshRendererComponent(const MeshRendererDescription& renderer, int64_t gameObjectPathID,
+                                ObjectDataBuilder& out);

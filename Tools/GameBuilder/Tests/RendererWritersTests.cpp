@@ -1,0 +1,170 @@
+// Mesh filters and mesh renderers written by the game builder: read back by the persistent
+// manager into the engine's own classes (the filter's mesh a built-in primitive or one of the
+// game's meshes, the renderer's settings), the layouts the engine's classes describe, and the
+// faults of a description, each naming file, scene, object, component and field.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
+
+namespace
+{
+const char* const kRenderedGame = R"({"companyName": "Studio", "productName": "Shapes",
+  "meshes": [{"path": "Shapes/Roof", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2]}],
+  "scenes": [{"name": "Main", "objects": [
+    {"name": "Box", "components": [{"type": "MeshFilter", "mesh": "Cube"},
+       {"type": "MeshRenderer", "castShadows": "twoSided", "receiveShadows": false, "useLightProbes": false,
+        "reflectionProbes": "simple", "sortingOrder": -7, "enabled": false}]},
+    {"name": "Roof", "components": [{"type": "MeshRenderer"}, {"type": "MeshFilter", "mesh": "Shapes/Roof"}]},
+    {"name": "Empty", "components": [{"type": "MeshFilter"}]}]}]})";
+
+class RendererWritersTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterPlayerCoreClasses();
+        PersistentManagerTest::SetUp();
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescription(kRenderedGame, "game.json", game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+    void TearDown() override
+    {
+        for (const char* path : {"mainData", "resources.assets"})
+        {
+            std::set<int32_t> loaded;
+            Manager().GetLoadedInstanceIDsAtPath(KavriStr(path), loaded);
+            for (int32_t id : loaded)
+                DestroySingleObject(Object::IDToPointer(id));
+        }
+        PersistentManagerTest::TearDown();
+    }
+    Kavri::GameObject* LoadObjectNamed(const char* name)
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+        {
+            if (classIDs[i] != ClassID(GameObject))
+                continue;
+            auto* gameObject = dynamic_pptr_cast<Kavri::GameObject>(
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i])));
+            if (gameObject != nullptr && std::string(gameObject->GetName()) == name)
+                return gameObject;
+        }
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSettings)
+{
+    Kavri::GameObject* box = LoadObjectNamed("Box");
+    ASSERT_NE(nullptr, box);
+    MeshFilter* filter = box->QueryComponent<MeshFilter>();
+    MeshRenderer* renderer = box->QueryComponent<MeshRenderer>();
+    ASSERT_NE(nullptr, filter);
+    ASSERT_NE(nullptr, renderer);
+    // The cube is the engine's own: a reference into its built-in resources.
+    SerializedObjectIdentifier where;
+    ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(filter->GetSharedMesh().GetInstanceID(), where));
+    EXPECT_EQ(kBuiltinResourcePath, std::string(Manager().FileIndexToPath(where.serializedFileIndex).c_str()));
+    EXPECT_EQ(10202, where.localIdentifierInFile);
+    EXPECT_FALSE(renderer->GetEnabled());
+    EXPECT_EQ(kShadowCastingTwoSided, renderer->GetShadowCastingMode());
+    EXPECT_FALSE(renderer->GetReceiveShadows());
+    EXPECT_EQ(int(kLightProbeModeOff), renderer->GetLightProbeMode());
+    EXPECT_EQ(int(kReflectionProbesSimple), renderer->GetReflectionProbeUsage());
+    EXPECT_EQ(-7, renderer->GetSortingOrder());
+    EXPECT_EQ(0, renderer->GetMaterialCount());
+    EXPECT_EQ(-1, renderer->GetLightmapIndexInt());
+
+    // The game's mesh comes from the resources file, and reaches the renderer listed before it.
+    Kavri::GameObject* roof = LoadObjectNamed("Roof");
+    ASSERT_NE(nullptr, roof);
+    Mesh* mesh = roof->QueryComponent<MeshFilter>()->GetSharedMesh();
+    ASSERT_NE(nullptr, mesh);
+    EXPECT_STREQ("Roof", mesh->GetName());
+    EXPECT_EQ(3u, mesh->GetVertexCount());
+    MeshRenderer* roofRenderer = roof->QueryComponent<MeshRenderer>();
+    EXPECT_EQ(mesh, roofRenderer->GetCachedMesh());
+    EXPECT_TRUE(roofRenderer->GetEnabled());
+    EXPECT_EQ(int(kLightProbeModeBlend), roofRenderer->GetLightProbeMode());
+
+    Kavri::GameObject* empty = LoadObjectNamed("Empty");
+    ASSERT_NE(nullptr, empty);
+    EXPECT_TRUE(empty->QueryComponent<MeshFilter>()->GetSharedMesh().IsNull());
+}
+
+TEST_F(RendererWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
+{
+    ASSERT_NE(nullptr, LoadObjectNamed("Box"));
+    SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
+    ASSERT_NE(nullptr, mainData);
+    for (int classID : {ClassID(MeshFilter), ClassID(MeshRenderer)})
+    {
+        const auto stored = mainData->GetTypeMap().find(classID);
+        ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;
+        ASSERT_NE(nullptr, stored->second.type);
+        Object* object = Object::Produce(classID);
+        TypeTree engine;
+        BuildTypeTree(*object, engine);
+        DestroySingleObject(object);
+        EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type)) << Object::ClassIDToString(classID).c_str();
+    }
+}
+
+TEST(RendererDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
+{
+    const struct
+    {
+        const char* what;
+        const char* components;
+        const char* message;
+    } cases[] = {
+        {"unknown mesh", R"([{"type": "MeshFilter", "mesh": "Cueb"}])",
+         "game.json: scene 'Main', object 'Thing', component MeshFilter: field 'mesh' names 'Cueb', which is neither "
+         "a built-in primitive (Cube, Sphere, Capsule, Cylinder, Plane, Quad) nor the path of one of the game's "
+         "meshes (did you mean 'Cube'?)"},
+        {"mesh not text", R"([{"type": "MeshFilter", "mesh": 3}])",
+         "component MeshFilter: field 'mesh' must be a string"},
+        {"two filters", R"([{"type": "MeshFilter"}, {"type": "MeshFilter"}])",
+         "object 'Thing', component MeshFilter: a game object has at most one MeshFilter"},
+        {"shadow mode", R"([{"type": "MeshRenderer", "castShadows": "twosided"}])",
+         "component MeshRenderer: field 'castShadows' is 'twosided', not one of 'off', 'on', 'twoSided', "
+         "'shadowsOnly' (did you mean 'twoSided'?)"},
+        {"sorting order", R"([{"type": "MeshRenderer", "sortingOrder": 40000}])",
+         "component MeshRenderer: field 'sortingOrder' must be"},
+        {"sorting layer", R"([{"type": "MeshRenderer", "sortingLayer": "Front"}])",
+         "field 'sortingLayer' names 'Front', but the only sorting layer is 'Default'"},
+        {"materials", R"([{"type": "MeshRenderer", "materials": ["Glow"]}])",
+         "field 'materials' must be empty: the builder does not write materials yet"},
+        {"unknown key", R"([{"type": "MeshRenderer", "recieveShadows": true}])",
+         "component MeshRenderer: unknown field 'recieveShadows' (did you mean 'receiveShadows'?)"},
+        {"unknown type", R"([{"type": "MeshRendrer"}])", "(did you mean 'MeshRenderer'?)"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string(R"({"companyName": "Studio", "productName": "Shapes", "scenes": [{"name": "Main", )") +
+            R"("objects": [{"name": "Thing", "components": )" + c.components + "}]}]}";
+        GameDescription game;
+        std::string error;
+        EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
