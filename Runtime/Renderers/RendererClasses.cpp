@@ -2,8 +2,10 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Renderers/RendererStandIns.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
 void RegisterClass_Renderer();
+void RegisterClass_SkinnedMeshRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
@@ -11,7 +13,6 @@ void RegisterClass_Renderer();
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
 IMPLEMENT_RENDERER_STAND_IN(MeshRenderer)
-IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
 IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
 IMPLEMENT_RENDERER_STAND_IN(LineRenderer)

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the renderer tests: the object model brought up once with the renderer, rendering
-// and texture classes, and game objects with a transform destroyed with the fixture.
+// Helpers of the renderer tests: the object model brought up once with the renderer, mesh,
+// rendering and texture classes, and game objects with a transform destroyed with the fixture.
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -21,6 +22,7 @@ inline void EnsureRendererClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
         RegisterRenderersCoreClasses();
+        RegisterMeshesCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterTextureClasses();
         RegisterAllCoreClasses();
