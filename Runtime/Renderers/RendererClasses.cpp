@@ -3,9 +3,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 void RegisterClass_Renderer();
 void RegisterClass_SkinnedMeshRenderer();
+void RegisterClass_SpriteRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
@@ -13,7 +15,6 @@ void RegisterClass_SkinnedMeshRenderer();
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
 IMPLEMENT_RENDERER_STAND_IN(MeshRenderer)
-IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
 IMPLEMENT_RENDERER_STAND_IN(LineRenderer)
 IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
