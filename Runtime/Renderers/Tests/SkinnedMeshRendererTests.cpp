@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
+#include <vector>
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -241,5 +247,191 @@ TEST_F(SkinnedMesh, OnlyAnUnskinnedMeshDrawsWithTheRootsScale)
     const TransformInfo& rigid = renderer->GetTransformInfo();
     EXPECT_EQ(kScaleUniform | kScaleMirrored, rigid.transformType) << "mirrored: the winding still flips";
     EXPECT_NEAR(2.0f, Magnitude(rigid.worldMatrix.GetAxisX()), kSkinTolerance);
+}
+} // namespace
+
+namespace
+{
+// A device that skins "on the GPU" by running the scalar kernels over its memory buffers, so that
+// the GPU path's inputs (source stream, influences, pose matrices, channels) can be checked
+// against the CPU path's output. Without GPU support it hands out no pose buffer.
+class GpuSkinningDevice : public RecordingGfxDevice
+{
+public:
+    struct PoseBuffer
+    {
+        std::vector<Matrix4x4f> matrices;
+    };
+
+    GpuSkinningBuffer* CreateGpuSkinningBuffer() override
+    {
+        if (!supportsGpuSkinning)
+            return nullptr;
+        poses.push_back(std::make_unique<PoseBuffer>());
+        return reinterpret_cast<GpuSkinningBuffer*>(poses.back().get());
+    }
+    void DeleteGpuSkinningBuffer(GpuSkinningBuffer*) override {}
+    void UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount) override
+    {
+        reinterpret_cast<PoseBuffer*>(buffer)->matrices.assign(bones, bones + boneCount);
+    }
+    void SkinOnGpu(VertexBuffer* source, const void* skinData, int vertexCount, uint32_t channelMask,
+                   int bonesPerVertex, VertexBuffer* destination, GpuSkinningBuffer* pose, uint32_t) override
+    {
+        gpuSkins++;
+        PoseBuffer& matrices = *reinterpret_cast<PoseBuffer*>(pose);
+        CpuSkinningInfo info;
+        info.bonesPerVertex = bonesPerVertex;
+        info.influences = skinData;
+        info.boneCount = int(matrices.matrices.size());
+        info.matrices = matrices.matrices.data();
+        info.vertexCount = uint32_t(vertexCount);
+        info.inVertices = static_cast<MemoryVertexBuffer*>(source)->GetData();
+        info.inStride = GetVertexStride(channelMask);
+        info.outStride = info.inStride;
+        info.outVertices = static_cast<MemoryVertexBuffer*>(destination)->Map(0, destination->GetCapacity());
+        info.hasNormals = (channelMask & (1u << kShaderChannelNormal)) != 0;
+        info.hasTangents = (channelMask & (1u << kShaderChannelTangent)) != 0;
+        info.normalOffset = 12;
+        info.tangentOffset = info.hasNormals ? 24 : 12;
+        SkinVerticesScalar(info);
+    }
+
+    bool supportsGpuSkinning = false;
+    int gpuSkins = 0;
+    std::vector<std::unique_ptr<PoseBuffer>> poses;
+};
+
+// The skinned mesh drawn on a device that may skin on the GPU, with bone 1 also turned a
+// quarter around y so that normals move too.
+class SkinningPasses : public SkinnedMesh
+{
+protected:
+    void SetUp() override
+    {
+        SkinnedMesh::SetUp();
+        SetGfxDevice(&gpuDevice);
+        TransformOf(*bones[1]).SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    }
+
+    void TearDown() override
+    {
+        RenderersFixture::TearDown();
+        DestroySingleObject(mesh);
+        SetGfxDevice(nullptr);
+    }
+
+    // Re-creates the renderer's device resources with or without GPU skinning support.
+    void UseGpuSkinning(bool supported)
+    {
+        renderer->UnloadFromGfxDevice();
+        gpuDevice.supportsGpuSkinning = supported;
+        renderer->ReloadToGfxDevice();
+    }
+
+    // Every float of the drawn skinned stream.
+    std::vector<float> DrawnFloats()
+    {
+        gpuDevice.draws.clear();
+        renderer->Render(0, channels);
+        std::vector<float> floats;
+        if (gpuDevice.draws.empty())
+            return floats;
+        const std::vector<uint8_t>& bytes = gpuDevice.draws.back().vertices;
+        floats.resize(bytes.size() / 4);
+        std::memcpy(floats.data(), bytes.data(), floats.size() * 4);
+        return floats;
+    }
+
+    GpuSkinningDevice gpuDevice;
+};
+
+TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
+{
+    renderer->BecameVisible();
+    std::vector<float> byPath[2];
+    for (int gpu = 0; gpu < 2; ++gpu)
+    {
+        UseGpuSkinning(gpu == 1);
+        dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, &skinned);
+        ASSERT_EQ(1u, skinned.size());
+        EXPECT_EQ(gpu, gpuDevice.gpuSkins);
+        byPath[gpu] = DrawnFloats();
+    }
+    ASSERT_FALSE(byPath[0].empty());
+    ASSERT_EQ(byPath[0].size(), byPath[1].size());
+    for (size_t i = 0; i < byPath[0].size(); ++i)
+        EXPECT_NEAR(byPath[0][i], byPath[1][i], kSkinTolerance) << "float " << i;
+    // Vertex 1 sits on bone 1: (1, 0, 0) turned to (0, 0, -1) and moved by 10; its normal
+    // (0, 0, 1) turned to (1, 0, 0).
+    const size_t stride = gpuDevice.draws.back().stride / 4;
+    EXPECT_NEAR(10.0f, byPath[1][stride + 0], kSkinTolerance);
+    EXPECT_NEAR(-1.0f, byPath[1][stride + 2], kSkinTolerance);
+    EXPECT_NEAR(1.0f, byPath[1][stride + 3], kSkinTolerance);
+}
+
+TEST_F(SkinningPasses, OneActiveBlendShapeWeightTakesTheCpuPath)
+{
+    BlendShapeData shapes;
+    BlendShapeVertex lift;
+    lift.vertex = Vector3f(0, 0, 1);
+    lift.index = 0;
+    shapes.vertices.push_back(lift);
+    MeshBlendShape frame;
+    frame.vertexCount = 1;
+    shapes.shapes.push_back(frame);
+    shapes.fullWeights.push_back(100.0f);
+    MeshBlendShapeChannel channel;
+    channel.name.AssignText("Lift", kMemVertexData);
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    mesh->SwapBlendShapeData(shapes);
+    renderer->UpdateCachedMesh();
+    UseGpuSkinning(true);
+    renderer->BecameVisible();
+
+    const struct
+    {
+        float weight;
+        int gpuSkins;
+        float liftedZ;
+    } cases[] = {{0.0f, 1, 0.0f}, {100.0f, 1, 1.0f}, {50.0f, 1, 0.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.weight);
+        renderer->SetBlendShapeWeight(0, c.weight);
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+        EXPECT_EQ(c.gpuSkins, gpuDevice.gpuSkins) << "only the weightless pass went to the GPU";
+        const std::vector<float> floats = DrawnFloats();
+        ASSERT_FALSE(floats.empty());
+        EXPECT_NEAR(c.liftedZ, floats[2], kSkinTolerance);
+    }
+}
+
+TEST_F(SkinningPasses, OnlyQueuedRenderersAreSkinnedAndTheClothPassSkinsNone)
+{
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, &skinned);
+    EXPECT_TRUE(skinned.empty()) << "no camera has seen it";
+    renderer->BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateCloth, &skinned);
+    EXPECT_TRUE(skinned.empty()) << "it carries no cloth";
+    EXPECT_TRUE(renderer->GetSkinBeforeDraw());
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, &skinned);
+    EXPECT_EQ(1u, skinned.size());
+    EXPECT_FALSE(renderer->GetSkinBeforeDraw()) << "the pass skinned it: the draw need not";
+}
+
+TEST_F(SkinningPasses, JobsOnWorkersWriteTheSameVerticesAsTheMainThread)
+{
+    renderer->BecameVisible();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+    const std::vector<float> inline_ = DrawnFloats();
+    CreateJobQueue(2);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+    const std::vector<float> onWorkers = DrawnFloats();
+    DestroyJobQueue();
+    EXPECT_EQ(inline_, onWorkers);
 }
 } // namespace
