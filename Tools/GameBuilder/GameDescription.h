@@ -147,6 +147,9 @@ struct GameObjectDescription
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
     std::vector<LightComponentDescription> lights; // after the scripts among its components
+    // After the lights: the sprite renderers, then the skinned mesh renderers.
+    std::vector<SpriteRendererDescription> spriteRenderers;
+    std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
 };
 
 struct SceneDescription

@@ -196,6 +196,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             const std::string type =
                 ReadString(component, "type",
                            place.Inside("component #" + std::to_string(object.scripts.size() + object.lights.size() +
+                                                                       object.spriteRenderers.size() +
+                                                                       object.skinnedMeshRenderers.size() +
                                                                        sawTransform + object.hasCamera + 1)),
                            true);
             if (type == "Transform")
@@ -229,11 +231,26 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 ReadLightComponent(component, place.Inside("component Light"), light);
                 object.lights.push_back(light);
             }
+            else if (type == "SpriteRenderer")
+            {
+                SpriteRendererDescription renderer;
+                ReadSpriteRendererComponent(component, place.Inside("component SpriteRenderer"), game, renderer);
+                object.spriteRenderers.push_back(renderer);
+            }
+            else if (type == "SkinnedMeshRenderer")
+            {
+                SkinnedMeshRendererDescription renderer;
+                ReadSkinnedMeshRendererComponent(component, place.Inside("component SkinnedMeshRenderer"), game,
+                                                 renderer);
+                object.skinnedMeshRenderers.push_back(renderer);
+            }
             else
             {
                 place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script or Light)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light"}));
+                           "' is not one the builder writes (Transform, Camera, Script, Light, SpriteRenderer or "
+                           "SkinnedMeshRenderer)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "SpriteRenderer",
+                                             "SkinnedMeshRenderer"}));
             }
         }
     }
@@ -317,6 +334,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
                 CheckReferences(field.value, field.name, scene, componentPlace);
         }
     }
+    ResolveRendererReferences(place, scene);
 }
 
 void ReadScripts(const json& scripts, GameDescription& game)

@@ -39,6 +39,15 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         for (size_t light = 0; light < object.lights.size(); ++light)
             layout.lights.back().push_back(next++);
     }
+    for (const GameObjectDescription& object : scene.objects)
+    {
+        layout.spriteRenderers.emplace_back();
+        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
+            layout.spriteRenderers.back().push_back(next++);
+        layout.skinnedMeshRenderers.emplace_back();
+        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
+            layout.skinnedMeshRenderers.back().push_back(next++);
+    }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
     layout.end = next;
@@ -64,9 +73,11 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights.
+// The components in the game object's order: the transform, the camera, the scripts, the lights,
+// the sprite renderers, the skinned mesh renderers.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, int64_t pathID,
                      const std::vector<int64_t>& scripts, int64_t camera, const std::vector<int64_t>& lights,
+                     const std::vector<int64_t>& spriteRenderers, const std::vector<int64_t>& skinnedMeshRenderers,
                      ObjectDataBuilder& out)
 {
     out.Version(4);
@@ -77,6 +88,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDMonoBehaviour, script);
     for (int64_t light : lights)
         components.emplace_back(kClassIDLight, light);
+    for (int64_t renderer : spriteRenderers)
+        components.emplace_back(kClassIDSpriteRenderer, renderer);
+    for (int64_t renderer : skinnedMeshRenderers)
+        components.emplace_back(kClassIDSkinnedMeshRenderer, renderer);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -205,7 +220,8 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
 }
 
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
-                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file)
+                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
+                          int32_t resourcesFileIndex)
 {
     FileScriptTypes types;
     const SceneLayout layout = LayOutScene(scene, firstPathID);
@@ -225,7 +241,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         {
             ObjectDataBuilder out("GameObject");
             WriteGameObject(game, object, gameObject, layout.scripts[index], layout.cameras[index],
-                            layout.lights[index], out);
+                            layout.lights[index], layout.spriteRenderers[index], layout.skinnedMeshRenderers[index],
+                            out);
             AddBuiltObject(file, gameObject, kClassIDGameObject, out, kClassIDGameObject);
         }
         if (object.hasCamera)
@@ -261,6 +278,21 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             ObjectDataBuilder out("Light", 6);
             WriteLightComponent(object.lights[light], gameObject, out);
             AddBuiltObject(file, layout.lights[index][light], kClassIDLight, out, kClassIDLight);
+        }
+        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
+        {
+            ObjectDataBuilder out("SpriteRenderer");
+            WriteSpriteRenderer(game, object.spriteRenderers[renderer], gameObject, resourcesFileIndex, out);
+            AddBuiltObject(file, layout.spriteRenderers[index][renderer], kClassIDSpriteRenderer, out,
+                           kClassIDSpriteRenderer);
+        }
+        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
+        {
+            ObjectDataBuilder out("SkinnedMeshRenderer", 2);
+            WriteSkinnedMeshRenderer(game, object.skinnedMeshRenderers[renderer], gameObject, layout.gameObjects,
+                                     resourcesFileIndex, out);
+            AddBuiltObject(file, layout.skinnedMeshRenderers[index][renderer], kClassIDSkinnedMeshRenderer, out,
+                           kClassIDSkinnedMeshRenderer);
         }
     }
     if (scene.hasLightProbes)
