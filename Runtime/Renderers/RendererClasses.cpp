@@ -3,20 +3,22 @@
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Renderers/RendererStandIns.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
 
 void RegisterClass_Renderer();
 void RegisterClass_MeshFilter();
 void RegisterClass_MeshRenderer();
 void RegisterClass_LODGroup();
 void RegisterClass_LineRenderer();
+void RegisterClass_SkinnedMeshRenderer();
+void RegisterClass_SpriteRenderer();
 
 #define IMPLEMENT_RENDERER_STAND_IN(TYPE) \
     template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_RENDERER_STAND_IN(SkinnedMeshRenderer)
-IMPLEMENT_RENDERER_STAND_IN(SpriteRenderer)
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
 IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)

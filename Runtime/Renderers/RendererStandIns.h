@@ -18,8 +18,6 @@
         void Render(int, const ChannelAssigns&) override {} \
     };
 
-DECLARE_RENDERER_STAND_IN(SkinnedMeshRenderer, REGISTER_CLASS, kRendererSkinnedMesh)
-DECLARE_RENDERER_STAND_IN(SpriteRenderer, REGISTER_SEALED_CLASS, kRendererSprite)
 DECLARE_RENDERER_STAND_IN(BillboardRenderer, REGISTER_SEALED_CLASS, kRendererBillboard)
 DECLARE_RENDERER_STAND_IN(TrailRenderer, REGISTER_CLASS, kRendererTrail)
 DECLARE_RENDERER_STAND_IN(ParticleSystemRenderer, REGISTER_CLASS, kRendererParticleSystem)

@@ -164,7 +164,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         return false;
     }
     WriteScriptAssets(game, scripts, mainData);
-    WriteSceneObjects(game.scenes[0], game, scripts, 0, scriptsEnd, mainData);
+    // "mainData"'s only external is the resources' file (index 1), when there is one.
+    WriteSceneObjects(game.scenes[0], game, scripts, 0, scriptsEnd, mainData, HasResourceAssets(game) ? 1 : 0);
     if (!SaveFile(mainData, folder / "mainData", error))
         return false;
 
@@ -174,7 +175,8 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
         {
             SerializedFileWriter level;
             const int32_t mainDataIndex = level.AddExternal("mainData");
-            WriteSceneObjects(game.scenes[index], game, scripts, mainDataIndex, 1, level);
+            const int32_t resourcesIndex = HasResourceAssets(game) ? level.AddExternal(kResourcesFileName) : 0;
+            WriteSceneObjects(game.scenes[index], game, scripts, mainDataIndex, 1, level, resourcesIndex);
             if (!SaveFile(level, folder / SceneFileName(index), error))
                 return false;
         }

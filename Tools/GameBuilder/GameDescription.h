@@ -14,6 +14,7 @@
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
+#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
@@ -164,6 +165,9 @@ struct GameObjectDescription
     StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
     bool hasMeshRenderer = false;
     MeshRendererDescription meshRenderer;
+    // The sprite renderers, then the skinned mesh renderers (after the projectors).
+    std::vector<SpriteRendererDescription> spriteRenderers;
+    std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
 };
 
 struct SceneDescription

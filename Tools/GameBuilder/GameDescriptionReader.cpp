@@ -200,7 +200,8 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                                                        object.lensFlares.size() + object.halos.size() +
                                                        object.hasFlareLayer + sawTransform + object.hasCamera +
                                                        object.hasOcclusionPortal + object.projectors.size() +
-                                                       object.hasMeshFilter + object.hasMeshRenderer + 1)),
+                                                       object.hasMeshFilter + object.hasMeshRenderer + object.spriteRenderers.size() +
+                                                       object.skinnedMeshRenderers.size() + 1)),
                            true);
             if (type == "Transform")
             {
@@ -284,14 +285,29 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 object.hasMeshRenderer = true;
                 ReadMeshRendererComponent(component, componentPlace, object.meshRenderer);
             }
+            else if (type == "SpriteRenderer")
+            {
+                SpriteRendererDescription renderer;
+                ReadSpriteRendererComponent(component, place.Inside("component SpriteRenderer"), game, renderer);
+                object.spriteRenderers.push_back(renderer);
+            }
+            else if (type == "SkinnedMeshRenderer")
+            {
+                SkinnedMeshRendererDescription renderer;
+                ReadSkinnedMeshRendererComponent(component, place.Inside("component SkinnedMeshRenderer"), game,
+                                                 renderer);
+                object.skinnedMeshRenderers.push_back(renderer);
+            }
             else
             {
                 place.Fail(
                     "component type '" + type +
                     "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
-                    "FlareLayer, OcclusionPortal, Projector, MeshFilter or MeshRenderer)" +
+                    "FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer or "
+                    "SkinnedMeshRenderer)" +
                     DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer",
-                                      "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer"}));
+                                      "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer", "SpriteRenderer",
+                                      "SkinnedMeshRenderer"}));
             }
         }
     }
@@ -397,6 +413,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
                                object.occlusionPortal});
         scene.occlusionData = BuildSceneOcclusionData(scene.occlusion, objects, place);
     }
+    ResolveRendererReferences(place, scene);
 }
 
 void ReadScripts(const json& scripts, GameDescription& game)

@@ -94,12 +94,14 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
 {
     RequireObject(given, place, "every entry of 'meshes'");
     CheckKeys(given, place,
-              {"path", "primitive", "vertices", "normals", "uv", "colors", "triangles", "subMeshes", "compression"});
+              {"path", "primitive", "vertices", "normals", "uv", "colors", "triangles", "subMeshes", "compression",
+               "bindPoses", "boneWeights"});
     mesh.path = ReadString(given, "path", place, true);
     mesh.compression = ReadMeshNamedChoice(given, "compression", place, kMeshCompressionNames, 4, 0);
     if (Find(given, "primitive") != nullptr)
     {
-        for (const char* key : {"vertices", "normals", "uv", "colors", "triangles", "subMeshes"})
+        for (const char* key :
+             {"vertices", "normals", "uv", "colors", "triangles", "subMeshes", "bindPoses", "boneWeights"})
             if (Find(given, key) != nullptr)
                 place.FailField(key, "cannot be given with 'primitive' (a primitive has its own geometry)");
         mesh.primitive = kMeshPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kMeshPrimitiveNames, 6, 0)];
@@ -133,6 +135,7 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
             mesh.subMeshes.push_back(
                 ReadMeshSubMesh((*subMeshes)[i], place.Inside("sub-mesh #" + std::to_string(i + 1)), n));
     }
+    ReadMeshSkin(given, place, mesh);
 }
 
 // The mesh class of the engine, registered once (the builder has no engine start-up of its own);
@@ -176,6 +179,7 @@ void FillMesh(const MeshDescription& description, Mesh& mesh)
         const MeshSubMeshDescription& subMesh = description.subMeshes[i];
         mesh.SetIndices(subMesh.indices.data(), subMesh.indices.size(), i, subMesh.topology);
     }
+    FillMeshSkin(description, mesh);
     mesh.RecalculateBounds();
 }
 } // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 
 struct GameDescription;
 class SerializedFileWriter;
@@ -39,6 +40,9 @@ struct MeshDescription
     std::vector<std::array<float, 4>> colors;
     std::vector<MeshSubMeshDescription> subMeshes;
     int compression = 0; // 0 off .. 3 high
+    // Skinning (SkinAndSpriteWriters.h): one bind pose per bone, row by row; one record per vertex.
+    std::vector<std::array<float, 16>> bindPoses;
+    std::vector<MeshBoneWeightDescription> boneWeights;
 };
 
 // Reads the "meshes" array into the game (resource paths must differ from each other and from

@@ -45,6 +45,12 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
         layout.projectors.emplace_back();
         for (size_t projector = 0; projector < object.projectors.size(); ++projector)
             layout.projectors.back().push_back(next++);
+        layout.spriteRenderers.emplace_back();
+        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
+            layout.spriteRenderers.back().push_back(next++);
+        layout.skinnedMeshRenderers.emplace_back();
+        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
+            layout.skinnedMeshRenderers.back().push_back(next++);
     }
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
@@ -99,7 +105,7 @@ struct FileScriptTypes
 
 // The components in the game object's order: the transform, the camera, the scripts, the lights,
 // the lens flares, the halos, the flare layer, the occlusion portal, the projectors, the mesh filter,
-// the mesh renderer.
+// the mesh renderer, the sprite renderers, the skinned mesh renderers.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
@@ -125,6 +131,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDMeshFilter, layout.meshFilters[index]);
     if (layout.meshRenderers[index] != 0)
         components.emplace_back(kClassIDMeshRenderer, layout.meshRenderers[index]);
+    for (int64_t renderer : layout.spriteRenderers[index])
+        components.emplace_back(kClassIDSpriteRenderer, renderer);
+    for (int64_t renderer : layout.skinnedMeshRenderers[index])
+        components.emplace_back(kClassIDSkinnedMeshRenderer, renderer);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -293,7 +303,8 @@ void WriteSceneFlaresAndHalos(const SceneDescription& scene, const SceneLayout& 
 } // namespace
 
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
-                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file)
+                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
+                          int32_t resourcesFileIndex)
 {
     FileScriptTypes types;
     const SceneLayout layout = LayOutScene(scene, firstPathID);
@@ -354,6 +365,21 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             ObjectDataBuilder out("Projector");
             WriteProjectorComponent(object.projectors[projector], gameObject, out);
             AddBuiltObject(file, layout.projectors[index][projector], kClassIDProjector, out, kClassIDProjector);
+        }
+        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
+        {
+            ObjectDataBuilder out("SpriteRenderer");
+            WriteSpriteRenderer(game, object.spriteRenderers[renderer], gameObject, resourcesFileIndex, out);
+            AddBuiltObject(file, layout.spriteRenderers[index][renderer], kClassIDSpriteRenderer, out,
+                           kClassIDSpriteRenderer);
+        }
+        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
+        {
+            ObjectDataBuilder out("SkinnedMeshRenderer", 2);
+            WriteSkinnedMeshRenderer(game, object.skinnedMeshRenderers[renderer], gameObject, layout.gameObjects,
+                                     resourcesFileIndex, out);
+            AddBuiltObject(file, layout.skinnedMeshRenderers[index][renderer], kClassIDSkinnedMeshRenderer, out,
+                           kClassIDSkinnedMeshRenderer);
         }
     }
     if (scene.hasLightProbes)

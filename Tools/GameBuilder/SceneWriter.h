@@ -37,8 +37,11 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
 // Adds the scene's objects from firstPathID on and returns the first path ID after them.
 // scriptsFileIndex: the file index under which this file refers to "mainData" (0 when the file
 // is "mainData" itself).
+// resourcesFileIndex: the file's index of "resources.assets" (0 when the game has no resources),
+// where the sprites and meshes that renderers use are.
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
-                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file);
+                          int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
+                          int32_t resourcesFileIndex = 0);
 
 // The path IDs WriteSceneObjects gives to each object's game object (its transform follows) and
 // to each of its script components, and the first path ID after them.
@@ -58,6 +61,9 @@ struct SceneLayout
     int64_t renderSettings = 0;                   // after the scene settings, when the scene gives them
     std::vector<int64_t> meshFilters;             // after the render settings; 0 for an object without one
     std::vector<int64_t> meshRenderers;           // after the filters; 0 for an object without one
+    // After each object's projectors: its sprite renderers, then its skinned mesh renderers.
+    std::vector<std::vector<int64_t>> spriteRenderers;
+    std::vector<std::vector<int64_t>> skinnedMeshRenderers;
     int64_t end = 0;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

@@ -145,3 +145,39 @@ bool dynamic_bitset::operator==(const dynamic_bitset& other) const
     return m_Size == other.m_Size &&
            (m_NumBlocks == 0 || memcmp(m_Blocks, other.m_Blocks, m_NumBlocks * sizeof(block_type)) == 0);
 }
+
+namespace
+{
+// Applies op(word, mask) to every word the range [first, last) touches, with the mask of its bits.
+template<class Op> void ForEachRangeWord(dynamic_bitset::block_type* blocks, size_t first, size_t last, Op op)
+{
+    typedef dynamic_bitset::block_type block_type;
+    const size_t bits = dynamic_bitset::kBitsPerBlock;
+    if (first >= last)
+        return;
+    size_t block = first / bits;
+    const size_t lastBlock = (last - 1) / bits;
+    const block_type all = ~block_type(0);
+    const block_type head = all << (first % bits);
+    const block_type tail = all >> (bits - 1 - (last - 1) % bits);
+    if (block == lastBlock)
+    {
+        op(blocks[block], block_type(head & tail));
+        return;
+    }
+    op(blocks[block], head);
+    for (++block; block < lastBlock; ++block)
+        op(blocks[block], all);
+    op(blocks[lastBlock], tail);
+}
+} // namespace
+
+void dynamic_bitset::set_range(size_t first, size_t last)
+{
+    ForEachRangeWord(m_Blocks, first, last, [](block_type& word, block_type mask) { word |= mask; });
+}
+
+void dynamic_bitset::flip_range(size_t first, size_t last)
+{
+    ForEachRangeWord(m_Blocks, first, last, [](block_type& word, block_type mask) { word ^= mask; });
+}

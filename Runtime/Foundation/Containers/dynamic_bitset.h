@@ -46,6 +46,9 @@ public:
     }
     void reset(size_t index) { set(index, false); }
     void flip(size_t index) { m_Blocks[index / kBitsPerBlock] ^= block_type(1) << (index % kBitsPerBlock); }
+    // Bits first to last - 1 (last at most size()), a word at a time; an empty range does nothing.
+    void set_range(size_t first, size_t last);
+    void flip_range(size_t first, size_t last);
 
     // Every bit at once.
     void set_all();

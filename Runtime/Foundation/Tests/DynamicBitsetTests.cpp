@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 #include "Runtime/Foundation/Containers/dynamic_bitset.h"
 
@@ -93,4 +94,34 @@ TEST(DynamicBitset, WholeSetOperationsRespectTheSize)
     bits.reset_all();
     EXPECT_TRUE(bits.none());
     EXPECT_TRUE(moved.any());
+}
+
+TEST(DynamicBitset, RangesSetAndFlipExactlyTheirBits)
+{
+    const struct
+    {
+        size_t first, last;
+    } ranges[] = {{0, 0}, {5, 5}, {3, 9}, {0, 32}, {31, 33}, {30, 64}, {32, 64}, {1, 99}, {64, 100}, {99, 100}};
+    for (const auto& range : ranges)
+    {
+        // Over a pattern, so that bits outside the range show any stray write.
+        dynamic_bitset setBits(100, false), flipBits(100, false);
+        std::vector<bool> setModel(100), flipModel(100);
+        for (size_t i = 0; i < 100; i += 3)
+        {
+            setBits.set(i);
+            flipBits.set(i);
+            setModel[i] = flipModel[i] = true;
+        }
+        setBits.set_range(range.first, range.last);
+        flipBits.flip_range(range.first, range.last);
+        for (size_t i = range.first; i < range.last; ++i)
+        {
+            setModel[i] = true;
+            flipModel[i] = !flipModel[i];
+        }
+        const std::string context = std::to_string(range.first) + ".." + std::to_string(range.last);
+        ExpectMatches(setModel, setBits, context.c_str());
+        ExpectMatches(flipModel, flipBits, context.c_str());
+    }
 }

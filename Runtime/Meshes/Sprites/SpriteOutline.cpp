@@ -102,9 +102,10 @@ void ClearOutline(CornerMask& mask, const std::vector<OutlinePoint>& points)
         }
         const int begin = std::min(rx, crossing), end = std::max(rx, crossing);
         const bool turnsBack = int(points[(j + 1) % n].y) == previousRow && row != previousRow;
-        for (int pass = turnsBack ? 2 : 1; pass > 0; --pass)
-            for (int x = begin; x < end; ++x)
-                mask.bits.flip(size_t(x) + size_t(row) * size_t(mask.width));
+        // Flipping twice restores the row: only a single pass changes anything.
+        if (!turnsBack && begin < end)
+            mask.bits.flip_range(size_t(begin) + size_t(row) * size_t(mask.width),
+                                 size_t(end) + size_t(row) * size_t(mask.width));
         previousRow = row;
         i = j + 1;
     }
@@ -228,10 +229,15 @@ bool SegmentsCross(float ax, float ay, float bx, float by, float cx, float cy, f
 bool CrossesOutline(const std::vector<OutlinePoint>& points, float ax, float ay, float bx, float by)
 {
     const size_t n = points.size();
+    const float minX = std::min(ax, bx), maxX = std::max(ax, bx), minY = std::min(ay, by), maxY = std::max(ay, by);
     for (size_t e = 0; e < n; ++e)
     {
         const OutlinePoint& c = points[e];
-        const OutlinePoint& d = points[(e + 1) % n];
+        const OutlinePoint& d = points[e + 1 < n ? e + 1 : 0];
+        // Segments whose boxes do not meet cannot cross: most edges are rejected here.
+        if (std::max(c.x, d.x) < minX || std::min(c.x, d.x) > maxX || std::max(c.y, d.y) < minY ||
+            std::min(c.y, d.y) > maxY)
+            continue;
         const bool sharesEnd = (c.x == ax && c.y == ay) || (c.x == bx && c.y == by) || (d.x == ax && d.y == ay) ||
                                (d.x == bx && d.y == by);
         if (!sharesEnd && SegmentsCross(ax, ay, bx, by, c.x, c.y, d.x, d.y))
@@ -511,61 +517,197 @@ std::vector<Vector2f> WithoutCollinearPoints(const std::vector<OutlinePoint>& so
 }
 } // namespace
 
+namespace
+{
+// Scratch of BuildCornerMask, kept between calls on the same thread: outlines are made again and
+// again for sprites of similar sizes. Buffers above this many bytes are let go after each call
+// rather than kept for the thread's life.
+const size_t kKeptScratchBytes = 8u << 20;
+
+struct CornerMaskScratch
+{
+    std::vector<uint64_t> rows, next; // one bit per pixel, rows padded to whole words
+    std::vector<uint16_t> distance;   // Manhattan distances, for wide extrusions
+};
+
+CornerMaskScratch& GetCornerMaskScratch()
+{
+    static thread_local CornerMaskScratch scratch;
+    return scratch;
+}
+
+void ReleaseLargeScratch(CornerMaskScratch& scratch)
+{
+    if (scratch.rows.size() * 8 > kKeptScratchBytes)
+    {
+        std::vector<uint64_t>().swap(scratch.rows);
+        std::vector<uint64_t>().swap(scratch.next);
+    }
+    if (scratch.distance.size() * 2 > kKeptScratchBytes)
+        std::vector<uint16_t>().swap(scratch.distance);
+}
+
+// Sets the corners of the pixels a .. b - 1 of pixel row y: corners a .. b of corner rows y and
+// y + 1.
+void SetPixelRunCorners(CornerMask& mask, int y, int a, int b)
+{
+    const size_t w = size_t(mask.width);
+    mask.bits.set_range(size_t(y) * w + size_t(a), size_t(y) * w + size_t(b) + 1);
+    mask.bits.set_range(size_t(y + 1) * w + size_t(a), size_t(y + 1) * w + size_t(b) + 1);
+}
+
+// Sets the corners of every run of set bits of each pixel row.
+void SetCornersOfRows(CornerMask& mask, const uint64_t* rows, size_t rowWords, int width, int height)
+{
+    for (int y = 0; y < height; ++y)
+    {
+        const uint64_t* row = rows + size_t(y) * rowWords;
+        size_t x = 0;
+        while (x < size_t(width))
+        {
+            // The next set bit at or after x, then the next clear one after it.
+            size_t word = x / 64;
+            uint64_t bits = row[word] & (~uint64_t(0) << (x % 64));
+            while (bits == 0 && ++word < rowWords)
+                bits = row[word];
+            if (bits == 0)
+                break;
+            const size_t a = word * 64 + size_t(__builtin_ctzll(bits));
+            if (a >= size_t(width))
+                break;
+            uint64_t clear = ~row[word] & (~uint64_t(0) << (a % 64));
+            while (clear == 0 && ++word < rowWords)
+                clear = ~row[word];
+            const size_t b =
+                clear == 0 ? size_t(width) : std::min(size_t(width), word * 64 + size_t(__builtin_ctzll(clear)));
+            SetPixelRunCorners(mask, y, int(a), int(b));
+            x = b;
+        }
+    }
+}
+
+// The pixels within the Manhattan distance `extrude` of an opaque one, through the distance
+// transform (two passes); for extrusions too wide for repeated dilation.
+void MarkByDistance(const ColorRGBA32* pixels, int width, int height, int alphaTolerance, unsigned extrude,
+                    CornerMaskScratch& scratch, uint64_t* rows, size_t rowWords)
+{
+    // Sprites are at most 16384 on a side, so distances fit 16 bits. A pixel no opaque pixel
+    // reaches keeps a distance above any extrusion.
+    const uint16_t far = 65535;
+    const size_t w = size_t(width);
+    std::vector<uint16_t>& distance = scratch.distance;
+    distance.resize(w * size_t(height));
+    for (size_t i = 0; i < distance.size(); ++i)
+        distance[i] = pixels[i].a > alphaTolerance ? 0 : far;
+    for (int y = 0; y < height; ++y)
+    {
+        uint16_t* row = &distance[size_t(y) * w];
+        const uint16_t* below = y > 0 ? row - w : nullptr;
+        for (int x = 0; x < width; ++x)
+        {
+            uint16_t d = row[x];
+            if (below != nullptr && below[x] + 1 < d)
+                d = uint16_t(below[x] + 1);
+            if (x > 0 && row[x - 1] + 1 < d)
+                d = uint16_t(row[x - 1] + 1);
+            row[x] = d;
+        }
+    }
+    for (int y = height - 1; y >= 0; --y)
+    {
+        uint16_t* row = &distance[size_t(y) * w];
+        const uint16_t* above = y + 1 < height ? row + w : nullptr;
+        for (int x = width - 1; x >= 0; --x)
+        {
+            uint16_t d = row[x];
+            if (above != nullptr && above[x] + 1 < d)
+                d = uint16_t(above[x] + 1);
+            if (x + 1 < width && row[x + 1] + 1 < d)
+                d = uint16_t(row[x + 1] + 1);
+            row[x] = d;
+        }
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (distance[size_t(y) * w + size_t(x)] <= extrude)
+                rows[size_t(y) * rowWords + size_t(x) / 64] |= uint64_t(1) << (x % 64);
+}
+
+// Extrusions up to this wide grow the opaque pixels one step at a time.
+const unsigned kMaxStepwiseExtrusion = 64;
+} // namespace
+
 void BuildCornerMask(const ColorRGBA32* pixels, int width, int height, int alphaTolerance, unsigned extrude,
                      CornerMask& mask)
 {
     mask.width = width + 1;
     mask.height = height + 1;
-    mask.bits = dynamic_bitset(size_t(mask.width) * size_t(mask.height), false, kMemSprites);
-    const size_t count = size_t(width) * size_t(height);
-    // One buffer serves both: the Manhattan distance to the nearest opaque pixel (0 on one), in
-    // two passes when dilating; a pixel is set when its distance is at most the extrusion.
-    // Sprites are at most 16384 on a side, so distances fit 16 bits. A pixel no opaque pixel
-    // reaches keeps a distance above any extrusion (starting at width + height instead would
-    // fill a clear sprite smaller than the extrusion).
-    const uint16_t far = 65535;
-    std::vector<uint16_t> distance(count);
-    for (size_t i = 0; i < count; ++i)
-        distance[i] = pixels[i].a > alphaTolerance ? 0 : far;
-    if (extrude != 0 && count != 0)
+    const size_t cornerCount = size_t(mask.width) * size_t(mask.height);
+    if (mask.bits.size() == cornerCount)
+        mask.bits.reset_all();
+    else
+        mask.bits = dynamic_bitset(cornerCount, false, kMemSprites);
+    if (width <= 0 || height <= 0)
+        return;
+    // A pixel is in when it lies within the Manhattan distance `extrude` of a pixel whose alpha is
+    // above the tolerance; its four corners are then set. The pixels are kept one bit each.
+    CornerMaskScratch& scratch = GetCornerMaskScratch();
+    const size_t rowWords = (size_t(width) + 63) / 64;
+    const size_t words = rowWords * size_t(height);
+    scratch.rows.assign(words, 0);
+    uint64_t* rows = scratch.rows.data();
+    if (extrude > kMaxStepwiseExtrusion)
+        MarkByDistance(pixels, width, height, alphaTolerance, extrude, scratch, rows, rowWords);
+    else
     {
-        const size_t w = size_t(width);
         for (int y = 0; y < height; ++y)
         {
-            uint16_t* row = &distance[size_t(y) * w];
-            const uint16_t* below = y > 0 ? row - w : nullptr;
-            for (int x = 0; x < width; ++x)
+            const ColorRGBA32* pixelRow = pixels + size_t(y) * size_t(width);
+            uint64_t* row = rows + size_t(y) * rowWords;
+            for (size_t word = 0; word < rowWords; ++word)
             {
-                uint16_t d = row[x];
-                if (below != nullptr && below[x] + 1 < d)
-                    d = uint16_t(below[x] + 1);
-                if (x > 0 && row[x - 1] + 1 < d)
-                    d = uint16_t(row[x - 1] + 1);
-                row[x] = d;
+                const size_t first = word * 64;
+                const size_t end = std::min(size_t(width), first + 64);
+                uint64_t bits = 0;
+                for (size_t x = first; x < end; ++x)
+                    bits |= uint64_t(pixelRow[x].a > alphaTolerance) << (x - first);
+                row[word] = bits;
             }
         }
-        for (int y = height - 1; y >= 0; --y)
+        // Each step adds the four neighbours of every pixel in: after `extrude` steps, exactly the
+        // pixels within that Manhattan distance.
+        const uint64_t lastWordMask = width % 64 == 0 ? ~uint64_t(0) : (uint64_t(1) << (width % 64)) - 1;
+        scratch.next.resize(words);
+        for (unsigned step = 0; step < extrude; ++step)
         {
-            uint16_t* row = &distance[size_t(y) * w];
-            const uint16_t* above = y + 1 < height ? row + w : nullptr;
-            for (int x = width - 1; x >= 0; --x)
+            uint64_t* next = scratch.next.data();
+            for (int y = 0; y < height; ++y)
             {
-                uint16_t d = row[x];
-                if (above != nullptr && above[x] + 1 < d)
-                    d = uint16_t(above[x] + 1);
-                if (x + 1 < width && row[x + 1] + 1 < d)
-                    d = uint16_t(row[x + 1] + 1);
-                row[x] = d;
+                const uint64_t* row = rows + size_t(y) * rowWords;
+                const uint64_t* below = y > 0 ? row - rowWords : nullptr;
+                const uint64_t* above = y + 1 < height ? row + rowWords : nullptr;
+                uint64_t* out = next + size_t(y) * rowWords;
+                for (size_t word = 0; word < rowWords; ++word)
+                {
+                    const uint64_t here = row[word];
+                    uint64_t grown = here | (here << 1) | (here >> 1);
+                    if (word > 0)
+                        grown |= row[word - 1] >> 63;
+                    if (word + 1 < rowWords)
+                        grown |= row[word + 1] << 63;
+                    if (below != nullptr)
+                        grown |= below[word];
+                    if (above != nullptr)
+                        grown |= above[word];
+                    out[word] = word + 1 == rowWords ? grown & lastWordMask : grown;
+                }
             }
+            scratch.rows.swap(scratch.next);
+            rows = scratch.rows.data();
         }
     }
-    const unsigned limit = extrude;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (distance[size_t(x) + size_t(y) * size_t(width)] <= limit)
-                for (int cy = y; cy <= y + 1; ++cy)
-                    for (int cx = x; cx <= x + 1; ++cx)
-                        mask.bits.set(size_t(cx) + size_t(cy) * size_t(mask.width));
+    SetCornersOfRows(mask, rows, rowWords, width, height);
+    ReleaseLargeScratch(scratch);
 }
 
 void ReduceOutline(OutlinePath& path, float offsetDistance)

@@ -274,6 +274,44 @@ TEST(SpriteOutlineTracing, AClearImageStaysClearUnderAnyExtrusion)
     }
 }
 
+TEST(SpriteOutlineTracing, TheCornerMaskHoldsTheCornersOfEveryPixelWithinTheExtrusion)
+{
+    // Scattered opaque pixels on a 70 x 5 image, wider than a word of bits, against a plain
+    // reference: a corner is set when one of its four pixels lies within the Manhattan distance
+    // of an opaque one. Extrusions from none to wider than the image (stepwise and by distances).
+    const int width = 70, height = 5;
+    std::vector<ColorRGBA32> pixels(size_t(width) * height, ColorRGBA32(0, 0, 0, 0));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {63, 2}, {64, 2}, {69, 4}, {30, 1}, {31, 3}})
+        pixels[size_t(y) * width + size_t(x)].a = 200;
+    pixels[size_t(2) * width + 10].a = 100; // at the tolerance: clear
+    for (unsigned extrude : {0u, 1u, 2u, 7u, 64u, 65u, 100u})
+    {
+        CornerMask mask;
+        BuildCornerMask(pixels.data(), width, height, 100, extrude, mask);
+        ASSERT_EQ(width + 1, mask.width);
+        ASSERT_EQ(height + 1, mask.height);
+        auto pixelIn = [&](int x, int y) {
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                return false;
+            for (int oy = 0; oy < height; ++oy)
+                for (int ox = 0; ox < width; ++ox)
+                    if (pixels[size_t(oy) * width + size_t(ox)].a > 100 &&
+                        unsigned(std::abs(ox - x) + std::abs(oy - y)) <= extrude)
+                        return true;
+            return false;
+        };
+        int wrong = 0;
+        for (int cy = 0; cy <= height; ++cy)
+            for (int cx = 0; cx <= width; ++cx)
+            {
+                const bool expected =
+                    pixelIn(cx - 1, cy - 1) || pixelIn(cx, cy - 1) || pixelIn(cx - 1, cy) || pixelIn(cx, cy);
+                wrong += expected != mask.Test(cx, cy);
+            }
+        EXPECT_EQ(0, wrong) << "extrusion " << extrude;
+    }
+}
+
 TEST(SpriteOutlineTracing, DetailDecidesHowManyVerticesARoundHoleKeeps)
 {
     const std::vector<ColorRGBA32> pixels = MakePixels(64, 64, [](int x, int y) {

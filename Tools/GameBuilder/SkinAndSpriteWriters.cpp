@@ -1,0 +1,298 @@
+#include "Tools/GameBuilder/SkinAndSpriteWriters.h"
+#include <nlohmann/json.hpp>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kRendererOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+// The lightmap fields carry a stored-only hint beside the inner-field bit.
+constexpr uint32_t kRendererLightmapFlags = 0x800000u | kMetaInnerField;
+
+RendererFieldsDescription ReadRendererFields(const json& component, const Place& place)
+{
+    RendererFieldsDescription fields;
+    fields.enabled = ReadBool(component, "enabled", place, true);
+    fields.sortingLayerID = int32_t(ReadInteger(component, "sortingLayerID", place, 0, INT32_MIN, INT32_MAX));
+    fields.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
+    return fields;
+}
+
+// The index of the entry whose resource path matches (letter case aside); a fault naming the
+// field when none does.
+template<class Entries>
+int FindResource(const Entries& entries, const std::string& path, const char* field, const char* listName,
+                 const Place& place)
+{
+    const std::string wanted = StringToLower(path);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (StringToLower(entries[i].path) == wanted)
+            return int(i);
+    std::vector<std::string> known;
+    for (const auto& entry : entries)
+        known.push_back(entry.path);
+    place.FailField(field, "names '" + path + "', which is not a path of '" + listName + "'" + DidYouMean(path, known));
+}
+
+// Every renderer's fields after the owner link, in stored order. The materials are left empty.
+void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
+    out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
+    out.Align();
+    out.UInt8("m_CastShadows", renderer.castShadows);
+    out.Bool("m_ReceiveShadows", renderer.receiveShadows);
+    out.Align();
+    out.UInt16("m_LightmapIndex", 0xFFFF, kRendererLightmapFlags);
+    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kRendererLightmapFlags);
+    static const char* const kXYZW[] = {"x", "y", "z", "w"};
+    static const float kNoScaleOffset[4] = {1, 1, 0, 0};
+    out.Floats("Vector4f", "m_LightmapTilingOffset", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
+    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
+    out.Array("vector", "m_Materials", 0, [&](size_t) { out.PPtr("Material", "data", 0, 0); });
+    out.Array(
+        "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
+    out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);
+    out.Bool("m_UseLightProbes", false);
+    out.Align();
+    out.Int("m_ReflectionProbeUsage", 1);
+    out.PPtr("Transform", "m_ProbeAnchor", 0, 0);
+    out.Align();
+    out.Int("m_SortingLayerID", renderer.sortingLayerID, kMetaInnerField);
+    out.Leaf("SInt16", "m_SortingOrder", &renderer.sortingOrder, 2, kMetaInnerField);
+    out.Align();
+}
+} // namespace
+
+void ReadMeshSkin(const json& given, const Place& place, MeshDescription& mesh)
+{
+    if (const json* bindPoses = Find(given, "bindPoses"))
+    {
+        const char* rule = "must be an array of bind poses, each 16 numbers row by row";
+        if (!bindPoses->is_array())
+            place.FailField("bindPoses", rule);
+        for (const json& pose : *bindPoses)
+        {
+            std::array<float, 16> values{};
+            ReadNumbers(pose, "bindPoses", place, values.data(), 16);
+            mesh.bindPoses.push_back(values);
+        }
+    }
+    if (const json* weights = Find(given, "boneWeights"))
+    {
+        if (!weights->is_array() || weights->size() != mesh.vertices.size())
+            place.FailField("boneWeights", "must hold one record per vertex (" + std::to_string(mesh.vertices.size()) +
+                                               "), each {\"weights\": [4 numbers], \"bones\": [4 indices]}");
+        if (mesh.bindPoses.empty())
+            place.FailField("boneWeights", "needs 'bindPoses', one per bone the weights name");
+        for (size_t v = 0; v < weights->size(); ++v)
+        {
+            const json& record = (*weights)[v];
+            const Place recordPlace = place.Inside("bone weight #" + std::to_string(v + 1));
+            RequireObject(record, recordPlace, "every entry of 'boneWeights'");
+            CheckKeys(record, recordPlace, {"weights", "bones"});
+            MeshBoneWeightDescription weight;
+            const json* values = Find(record, "weights");
+            const json* bones = Find(record, "bones");
+            if (values == nullptr || bones == nullptr)
+                recordPlace.Fail("needs 'weights' and 'bones'");
+            ReadNumbers(*values, "weights", recordPlace, weight.weights, 4);
+            for (float w : weight.weights)
+                if (!(w >= 0.0f && w <= 1.0f))
+                    recordPlace.FailField("weights", "must hold weights from 0 to 1");
+            if (!bones->is_array() || bones->size() != 4)
+                recordPlace.FailField("bones", "must hold 4 bone indices");
+            for (size_t k = 0; k < 4; ++k)
+            {
+                const json& bone = (*bones)[k];
+                if (!bone.is_number_integer() || bone.get<int64_t>() < 0 ||
+                    bone.get<int64_t>() >= int64_t(mesh.bindPoses.size()))
+                    recordPlace.FailField("bones", "must hold bone indices from 0 to " +
+                                                       std::to_string(mesh.bindPoses.size() - 1) +
+                                                       " (one bone per bind pose)");
+                weight.bones[k] = bone.get<int32_t>();
+            }
+            mesh.boneWeights.push_back(weight);
+        }
+    }
+}
+
+void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
+{
+    if (!description.bindPoses.empty())
+    {
+        std::vector<Matrix4x4f> poses(description.bindPoses.size());
+        for (size_t i = 0; i < poses.size(); ++i)
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    poses[i].Get(row, column) = description.bindPoses[i][size_t(row * 4 + column)];
+        mesh.SetBindposes(poses.data(), poses.size());
+    }
+    if (!description.boneWeights.empty())
+    {
+        std::vector<BoneInfluence> influences(description.boneWeights.size());
+        for (size_t v = 0; v < influences.size(); ++v)
+            for (int k = 0; k < 4; ++k)
+            {
+                influences[v].weight[k] = description.boneWeights[v].weights[k];
+                influences[v].boneIndex[k] = description.boneWeights[v].bones[k];
+            }
+        mesh.SetBoneWeights(influences.data(), influences.size());
+    }
+}
+
+void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,
+                                 SpriteRendererDescription& renderer)
+{
+    CheckKeys(component, place, {"type", "sprite", "color", "sortingLayerID", "sortingOrder", "enabled"});
+    renderer.renderer = ReadRendererFields(component, place);
+    // Sprites neither cast nor receive shadows.
+    renderer.renderer.castShadows = 0;
+    renderer.renderer.receiveShadows = false;
+    if (const json* sprite = Find(component, "sprite"); sprite != nullptr && !sprite->is_null())
+    {
+        if (!sprite->is_string())
+            place.FailField("sprite", "must be the resource path of a sprite of 'sprites', or null");
+        renderer.sprite = FindResource(game.sprites, sprite->get<std::string>(), "sprite", "sprites", place);
+    }
+    if (const json* color = Find(component, "color"))
+    {
+        ReadNumbers(*color, "color", place, renderer.color, 4);
+        for (float c : renderer.color)
+            if (!(c >= 0.0f && c <= 1.0f))
+                place.FailField("color", "must hold colour components from 0 to 1");
+    }
+}
+
+void ReadSkinnedMeshRendererComponent(const json& component, const Place& place, const GameDescription& game,
+                                      SkinnedMeshRendererDescription& renderer)
+{
+    CheckKeys(component, place,
+              {"type", "mesh", "bones", "rootBone", "quality", "updateWhenOffscreen", "blendShapeWeights",
+               "sortingLayerID", "sortingOrder", "enabled"});
+    renderer.renderer = ReadRendererFields(component, place);
+    if (const json* mesh = Find(component, "mesh"); mesh != nullptr && !mesh->is_null())
+    {
+        if (!mesh->is_string())
+            place.FailField("mesh", "must be the resource path of a mesh of 'meshes', or null");
+        renderer.mesh = FindResource(game.meshes, mesh->get<std::string>(), "mesh", "meshes", place);
+    }
+    const size_t bindPoses = renderer.mesh >= 0 ? game.meshes[size_t(renderer.mesh)].bindPoses.size() : 0;
+    if (const json* bones = Find(component, "bones"))
+    {
+        if (!bones->is_array())
+            place.FailField("bones", "must be an array of object names, one per bind pose of the mesh");
+        for (const json& bone : *bones)
+        {
+            if (!bone.is_string())
+                place.FailField("bones", "must hold the names of objects of the scene");
+            renderer.boneNames.push_back(bone.get<std::string>());
+        }
+    }
+    if (renderer.boneNames.size() != bindPoses)
+        place.FailField("bones", "names " + std::to_string(renderer.boneNames.size()) + " bones, but the mesh has " +
+                                     std::to_string(bindPoses) + " bind poses (one bone each)");
+    renderer.rootBoneName = ReadString(component, "rootBone", place, false, "");
+    const int64_t quality = ReadInteger(component, "quality", place, 0, 0, 4);
+    if (quality == 3)
+        place.FailField("quality", "must be 0 (the quality level's), 1, 2 or 4 bones per vertex");
+    renderer.quality = int32_t(quality);
+    renderer.updateWhenOffscreen = ReadBool(component, "updateWhenOffscreen", place, false);
+    if (const json* weights = Find(component, "blendShapeWeights"))
+    {
+        if (!weights->is_array())
+            place.FailField("blendShapeWeights", "must be an array of numbers");
+        renderer.blendShapeWeights.resize(weights->size());
+        if (!weights->empty())
+            ReadNumbers(*weights, "blendShapeWeights", place, renderer.blendShapeWeights.data(), weights->size());
+    }
+}
+
+void ResolveRendererReferences(const Place& scenePlace, SceneDescription& scene)
+{
+    auto findObject = [&](const std::string& name, const Place& place, const char* field) {
+        int found = -1;
+        for (size_t i = 0; i < scene.objects.size(); ++i)
+        {
+            if (scene.objects[i].name != name)
+                continue;
+            if (found >= 0)
+                place.FailField(field, "names '" + name + "', which more than one object of the scene is called");
+            found = int(i);
+        }
+        if (found < 0)
+        {
+            std::vector<std::string> names;
+            for (const GameObjectDescription& object : scene.objects)
+                names.push_back(object.name);
+            place.FailField(field,
+                            "names '" + name + "', which is not an object of the scene" + DidYouMean(name, names));
+        }
+        return found;
+    };
+    for (GameObjectDescription& object : scene.objects)
+    {
+        const Place place = scenePlace.Inside("object '" + object.name + "'").Inside("component SkinnedMeshRenderer");
+        for (SkinnedMeshRendererDescription& renderer : object.skinnedMeshRenderers)
+        {
+            renderer.bones.clear();
+            for (const std::string& name : renderer.boneNames)
+                renderer.bones.push_back(findObject(name, place, "bones"));
+            renderer.rootBone =
+                renderer.rootBoneName.empty() ? -1 : findObject(renderer.rootBoneName, place, "rootBone");
+        }
+    }
+}
+
+void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescription& renderer,
+                         int64_t gameObjectPathID, int32_t resourcesFileIndex, ObjectDataBuilder& out)
+{
+    WriteRendererFields(renderer.renderer, gameObjectPathID, out);
+    if (renderer.sprite >= 0)
+        out.PPtr("Sprite", "m_Sprite", resourcesFileIndex, SpriteAssetPathID(game, size_t(renderer.sprite)));
+    else
+        out.PPtr("Sprite", "m_Sprite", 0, 0);
+    out.Color("m_Color", renderer.color);
+    out.Align();
+}
+
+void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRendererDescription& renderer,
+                              int64_t gameObjectPathID, const std::vector<int64_t>& objectPathIDs,
+                              int32_t resourcesFileIndex, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    WriteRendererFields(renderer.renderer, gameObjectPathID, out);
+    out.Int("m_Quality", renderer.quality, kMetaStoredHint);
+    out.Bool("m_UpdateWhenOffscreen", renderer.updateWhenOffscreen, kMetaStoredHint);
+    out.Align();
+    if (renderer.mesh >= 0)
+        out.PPtr("Mesh", "m_Mesh", resourcesFileIndex, MeshAssetPathID(game, size_t(renderer.mesh)));
+    else
+        out.PPtr("Mesh", "m_Mesh", 0, 0);
+    // A bone is its object's transform, the path ID after the object's.
+    out.Array(
+        "vector", "m_Bones", renderer.bones.size(),
+        [&](size_t i) {
+            out.PPtr("Transform", "data", 0,
+                     i < renderer.bones.size() ? objectPathIDs[size_t(renderer.bones[i])] + 1 : 0);
+        },
+        kMetaInnerField);
+    out.Align();
+    out.Array("vector", "m_BlendShapeWeights", renderer.blendShapeWeights.size(), [&](size_t i) {
+        out.Float("data", i < renderer.blendShapeWeights.size() ? renderer.blendShapeWeights[i] : 0.0f);
+    });
+    out.PPtr("Transform", "m_RootBone", 0, renderer.rootBone >= 0 ? objectPathIDs[size_t(renderer.rootBone)] + 1 : 0);
+    out.Begin("AABB", "m_AABB");
+    static const float kZero[3] = {0, 0, 0};
+    out.Vector3("m_Center", kZero);
+    out.Vector3("m_Extent", kZero);
+    out.End();
+    // The bounds are computed from the bones when the renderer first needs them.
+    out.Bool("m_DirtyAABB", true, kMetaInnerField);
+    out.Align();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Sprite renderers and skinned mesh renderers in a game description, the skinning data of meshes,
+// and the renderers' stored layouts.
+//
+//   {"type": "SpriteRenderer", "sprite": "Sprites/Hero", "color": [1, 1, 1, 1],
+//    "sortingLayerID": 0, "sortingOrder": 0, "enabled": true}
+//
+// "sprite" names a sprite of the description's "sprites" by its resource path (letter case
+// aside); without it the renderer draws nothing. "sortingOrder" is -32768 to 32767.
+//
+//   {"type": "SkinnedMeshRenderer", "mesh": "Meshes/Arm", "bones": ["Shoulder", "Elbow"],
+//    "rootBone": "Shoulder", "quality": 0, "updateWhenOffscreen": false,
+//    "blendShapeWeights": [0, 50], "enabled": true}
+//
+// "mesh" names a mesh of "meshes" by its resource path; "bones" names one object of the same
+// scene per bind pose of the mesh (any order in the scene's list); "rootBone" names one too
+// (the renderer's own object when not given); "quality" is 0 (the quality level's bones per
+// vertex), 1, 2 or 4. A mesh gives its skinning data beside its vertices:
+//
+//   "bindPoses": [[16 numbers, row by row], ...],
+//   "boneWeights": [{"weights": [0.5, 0.5, 0, 0], "bones": [0, 1, 0, 0]}, ...]
+//
+// one weight record per vertex, weights 0 to 1, bone indices below the bind-pose count.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class Mesh;
+class ObjectDataBuilder;
+struct GameDescription;
+struct MeshDescription;
+struct SceneDescription;
+
+struct MeshBoneWeightDescription
+{
+    float weights[4] = {0, 0, 0, 0};
+    int32_t bones[4] = {0, 0, 0, 0};
+};
+
+// The fields every renderer stores.
+struct RendererFieldsDescription
+{
+    bool enabled = true;
+    uint8_t castShadows = 1; // sprite renderers: off
+    bool receiveShadows = true;
+    int32_t sortingLayerID = 0;
+    int16_t sortingOrder = 0;
+};
+
+struct SpriteRendererDescription
+{
+    RendererFieldsDescription renderer;
+    int sprite = -1; // index into the description's sprites, -1 for none
+    float color[4] = {1, 1, 1, 1};
+};
+
+struct SkinnedMeshRendererDescription
+{
+    RendererFieldsDescription renderer;
+    int mesh = -1; // index into the description's meshes, -1 for none
+    std::vector<std::string> boneNames;
+    std::string rootBoneName;
+    std::vector<int> bones; // object indices in the scene, resolved once the scene is read
+    int rootBone = -1;
+    int32_t quality = 0;
+    bool updateWhenOffscreen = false;
+    std::vector<float> blendShapeWeights;
+};
+
+// The mesh's "bindPoses" and "boneWeights" (with the mesh's other arrays already read).
+void ReadMeshSkin(const DescriptionReading::json& given, const DescriptionReading::Place& place, MeshDescription& mesh);
+// Hands the skinning data to the engine's mesh.
+void FillMeshSkin(const MeshDescription& description, Mesh& mesh);
+
+// place names the component ("scene 'Main', object 'Hero', component SpriteRenderer").
+void ReadSpriteRendererComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                 const GameDescription& game, SpriteRendererDescription& renderer);
+void ReadSkinnedMeshRendererComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                      const GameDescription& game, SkinnedMeshRendererDescription& renderer);
+// Resolves the skinned renderers' bone names among the scene's objects; scenePlace names the scene.
+void ResolveRendererReferences(const DescriptionReading::Place& scenePlace, SceneDescription& scene);
+
+// The stored layouts. resourcesFileIndex: the file's index of "resources.assets", where sprites
+// and meshes are; objectPathIDs: the path ID of each object of the scene (its transform is the
+// next one).
+void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescription& renderer,
+                         int64_t gameObjectPathID, int32_t resourcesFileIndex, ObjectDataBuilder& out);
+void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRendererDescription& renderer,
+                              int64_t gameObjectPathID, const std::vector<int64_t>& objectPathIDs,
+                              int32_t resourcesFileIndex, ObjectDataBuilder& out);
