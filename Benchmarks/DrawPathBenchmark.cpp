@@ -61,7 +61,7 @@ public:
         GfxDevice& device = GetGfxDevice();
         for (int i = 0; i < data.count; ++i)
         {
-            ApplyObjectWorldMatrix(device, data.instances[i].worldMatrix, data.instances[i].transformType);
+            ApplyObjectWorldMatrix(device, data.items[i].matrix, data.items[i].transformType);
             device.DrawNullGeometry(kPrimitiveTriangles, 36, 1);
         }
     }

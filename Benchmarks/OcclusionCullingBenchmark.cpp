@@ -40,6 +40,10 @@ public:
         m_TransformInfo.worldAABB = box;
         m_TransformDirty = m_BoundsDirty = false;
     }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
 
 protected:
     void UpdateTransformInfo() override {}

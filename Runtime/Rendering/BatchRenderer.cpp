@@ -45,7 +45,7 @@ void BatchRenderer::Add(BaseRenderer& renderer, const VisibleNode& node, int sub
         }
     }
     m_Pending.push_back(
-        BatchInstance{node.transform.worldMatrix, &renderer, subsetIndex, int(node.transform.transformType)});
+        RenderMultipleMeshItem{node.transform.worldMatrix, &renderer, subsetIndex, int(node.transform.transformType)});
 }
 
 void BatchRenderer::RenderSingle(BaseRenderer& renderer, const VisibleNode& node, int subsetIndex,
@@ -63,17 +63,17 @@ void BatchRenderer::Flush()
         return;
     if (m_Pending.size() == 1)
     {
-        const BatchInstance& instance = m_Pending.front();
-        ApplyObjectWorldMatrix(*m_Device, instance.worldMatrix, instance.transformType);
+        const RenderMultipleMeshItem& instance = m_Pending.front();
+        ApplyObjectWorldMatrix(*m_Device, instance.matrix, instance.transformType);
         instance.renderer->Render(instance.subsetIndex, *m_CurrentChannels);
     }
     else
     {
         const BuildSettings* settings = GetBuildSettingsPtr();
         RenderMultipleMeshData data;
-        data.instances = m_Pending.data();
+        data.items = m_Pending.data();
         data.count = int(m_Pending.size());
-        data.dynamicBatching = m_DynamicBatchingAllowed && settings != nullptr && settings->enableDynamicBatching;
+        data.allowDynamicBatching = m_DynamicBatchingAllowed && settings != nullptr && settings->enableDynamicBatching;
         m_Pending.front().renderer->RenderMultiple(data, *m_CurrentChannels);
     }
     m_Pending.clear();

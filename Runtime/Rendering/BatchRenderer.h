@@ -8,6 +8,7 @@
 // with another object's values.
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class BaseRenderer;
@@ -15,24 +16,6 @@ class ChannelAssigns;
 class GfxDevice;
 struct BuiltinShaderParamValues;
 struct VisibleNode;
-
-// One pending draw: its own copy of the world matrix, so RenderMultiple reads one array.
-struct BatchInstance
-{
-    Matrix4x4f worldMatrix;
-    BaseRenderer* renderer;
-    int subsetIndex;
-    int transformType;
-};
-
-// What a batch hands BaseRenderer::RenderMultiple: the pending draws of one renderer type, and
-// whether they may be merged into one submission (dynamic batching).
-struct RenderMultipleMeshData
-{
-    const BatchInstance* instances;
-    int count;
-    bool dynamicBatching;
-};
 
 // The device's world matrix and transform type for one object.
 void ApplyObjectWorldMatrix(GfxDevice& device, const Matrix4x4f& world, int transformType);
@@ -68,7 +51,7 @@ private:
     MaterialPropertyBlock m_Properties;
     BuiltinShaderParamValues* m_BuiltinParams = nullptr;
     GfxDevice* m_Device = nullptr;
-    std::vector<BatchInstance> m_Pending;
+    std::vector<RenderMultipleMeshItem> m_Pending;
     const ChannelAssigns* m_CurrentChannels = nullptr;
     int m_CurrentRendererType = 0;
     bool m_DynamicBatchingAllowed = true;

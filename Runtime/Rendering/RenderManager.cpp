@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -117,6 +118,9 @@ void RenderManager::RemoveCameraRenderable(void* object)
 
 void UpdateAllRenderers()
 {
+    // Renderers waiting to enter the scene enter it, those that should leave it leave; then the
+    // moved ones refresh their bounds.
+    RunRendererUpdateHook();
     if (RendererScene* scene = GetRendererScenePtr())
         scene->RecalculateDirtyBounds();
 }

@@ -55,7 +55,6 @@ public:
     Material(MemLabelId label, ObjectCreationMode mode);
     ~Material() override;
 
-
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
     void MainThreadCleanup() override;

@@ -157,10 +157,10 @@ struct GameObjectDescription
     std::vector<HaloDescription> halos;            // after the lens flares
     bool hasFlareLayer = false;                    // last
     bool flareLayerEnabled = true;
-    bool hasOcclusionPortal = false;               // last among its components
+    bool hasOcclusionPortal = false; // last among its components
     OcclusionPortalDescription occlusionPortal;
     std::vector<ProjectorComponentDescription> projectors; // after the lights
-    bool hasMeshFilter = false;                    // after the lights, then the mesh renderer
+    bool hasMeshFilter = false;                            // after the lights, then the mesh renderer
     MeshFilterDescription meshFilter;
     StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
     bool hasMeshRenderer = false;
@@ -179,7 +179,7 @@ struct SceneDescription
     std::vector<FlareAssetDescription> flares; // stored after the light probes
     bool hasOcclusion = false;                 // scene settings stored after the flares
     SceneOcclusionDescription occlusion;
-    std::vector<uint8_t> occlusionData; // the image, built once the objects are read
+    std::vector<uint8_t> occlusionData;       // the image, built once the objects are read
     bool hasRenderSettings = false;           // without: the player makes default render settings
     RenderSettingsDescription renderSettings; // stored last
 };

@@ -193,16 +193,15 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
         {
             if (!component.is_object())
                 place.FailField("components", "must hold objects");
-            const std::string type =
-                ReadString(component, "type",
-                           place.Inside("component #" +
-                                        std::to_string(object.scripts.size() + object.lights.size() +
-                                                       object.lensFlares.size() + object.halos.size() +
-                                                       object.hasFlareLayer + sawTransform + object.hasCamera +
-                                                       object.hasOcclusionPortal + object.projectors.size() +
-                                                       object.hasMeshFilter + object.hasMeshRenderer + object.spriteRenderers.size() +
-                                                       object.skinnedMeshRenderers.size() + 1)),
-                           true);
+            const std::string type = ReadString(
+                component, "type",
+                place.Inside("component #" +
+                             std::to_string(object.scripts.size() + object.lights.size() + object.lensFlares.size() +
+                                            object.halos.size() + object.hasFlareLayer + sawTransform +
+                                            object.hasCamera + object.hasOcclusionPortal + object.projectors.size() +
+                                            object.hasMeshFilter + object.hasMeshRenderer +
+                                            object.spriteRenderers.size() + object.skinnedMeshRenderers.size() + 1)),
+                true);
             if (type == "Transform")
             {
                 const Place componentPlace = place.Inside("component Transform");
@@ -300,14 +299,13 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
             }
             else
             {
-                place.Fail(
-                    "component type '" + type +
-                    "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
-                    "FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer or "
-                    "SkinnedMeshRenderer)" +
-                    DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo", "FlareLayer",
-                                      "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer", "SpriteRenderer",
-                                      "SkinnedMeshRenderer"}));
+                place.Fail("component type '" + type +
+                           "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
+                           "FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer or "
+                           "SkinnedMeshRenderer)" +
+                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo",
+                                             "FlareLayer", "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer",
+                                             "SpriteRenderer", "SkinnedMeshRenderer"}));
             }
         }
     }
@@ -374,7 +372,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         ReadSceneOcclusion(*occlusion, place, scene.occlusion);
         scene.hasOcclusion = true;
     }
-        if (const json* renderSettings = Find(given, "renderSettings"))
+    if (const json* renderSettings = Find(given, "renderSettings"))
     {
         ReadRenderSettings(*renderSettings, place, scene.renderSettings);
         scene.hasRenderSettings = true;

@@ -51,6 +51,7 @@ struct SceneLayout
     std::vector<std::vector<int64_t>> scripts;
     std::vector<int64_t> cameras;                 // 0 for an object without a camera
     std::vector<std::vector<int64_t>> lights;     // after every camera
+    std::vector<std::vector<int64_t>> projectors; // after every light, with the sprite and skinned mesh renderers
     int64_t lightProbes = 0;                      // after the lights, when the scene has probes
     std::vector<std::vector<int64_t>> lensFlares; // after the light probes
     std::vector<std::vector<int64_t>> halos;      // after every lens flare

@@ -46,8 +46,8 @@ public:
     {
         std::string line = "batch ";
         for (int i = 0; i < data.count; ++i)
-            line += (i != 0 ? "," : "") + static_cast<const LoggingRenderer*>(data.instances[i].renderer)->m_Name;
-        m_Log.push_back(line + (data.dynamicBatching ? " merged" : ""));
+            line += (i != 0 ? "," : "") + static_cast<const LoggingRenderer*>(data.items[i].renderer)->m_Name;
+        m_Log.push_back(line + (data.allowDynamicBatching ? " merged" : ""));
     }
     bool AllowsBatching() const override { return m_Batching; }
     int GetLayer() const override { return 0; }

@@ -167,10 +167,12 @@ std::vector<FaultCase> FaultCases()
          where + ", component Transform: a game object has only one Transform"},
         {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Rigidbody"}]})"),
          where + ": component type 'Rigidbody' is not one the builder writes (Transform, Camera, Script, Light, "
-                 "LensFlare, Halo or FlareLayer)"},
+                 "LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
+                 "or SkinnedMeshRenderer)"},
         {"misspelt component", withObject(R"({"name": "Player", "components": [{"type": "Camra"}]})"),
          where + ": component type 'Camra' is not one the builder writes (Transform, Camera, Script, Light, "
-                 "LensFlare, Halo or FlareLayer) (did you mean 'Camera'?)"},
+                 "LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
+                 "or SkinnedMeshRenderer) (did you mean 'Camera'?)"},
         {"two cameras", withObject(R"({"name": "Player", "components": [{"type": "Camera"}, {"type": "Camera"}]})"),
          where + ", component Camera: a game object has at most one Camera"},
         {"camera near plane at 0", withObject(R"({"name": "Player", "components": [{"type": "Camera", "near": 0}]})"),

@@ -138,7 +138,8 @@ TEST(RenderSettingsDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "object 'Slide', component Projector: unknown field 'fov'"},
         {"component type", R"("objects": [{"name": "Slide", "components": [{"type": "Projecter"}]}])",
          "object 'Slide': component type 'Projecter' is not one the builder writes (Transform, Camera, Script, "
-         "Light or Projector) (did you mean 'Projector'?)"},
+         "Light, LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
+         "or SkinnedMeshRenderer) (did you mean 'Projector'?)"},
     };
     for (const auto& c : cases)
     {

@@ -3,6 +3,8 @@
 // game's meshes, the renderer's settings), the layouts the engine's classes describe, and the
 // faults of a description, each naming file, scene, object, component and field.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
 
 #include <set>
 #include <string>
@@ -82,7 +84,12 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     // The cube is the engine's own: a reference into its built-in resources.
     SerializedObjectIdentifier where;
     ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(filter->GetSharedMesh().GetInstanceID(), where));
-    EXPECT_EQ(kBuiltinResourcePath, std::string(Manager().FileIndexToPath(where.serializedFileIndex).c_str()));
+    // (Paths of stored files compare without case: the built-in file may be known lower-cased.)
+    std::string path = Manager().FileIndexToPath(where.serializedFileIndex).c_str();
+    std::string expected = kBuiltinResourcePath;
+    for (std::string* text : {&path, &expected})
+        std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    EXPECT_EQ(expected, path);
     EXPECT_EQ(10202, where.localIdentifierInFile);
     EXPECT_FALSE(renderer->GetEnabled());
     EXPECT_EQ(kShadowCastingTwoSided, renderer->GetShadowCastingMode());

@@ -51,7 +51,7 @@ std::string RendererTestDescription(const std::string& objects = "")
            scene + "}]}";
 }
 
-class RendererWritersTest : public WrittenResourcesTest
+class SkinAndSpriteWritersTest : public WrittenResourcesTest
 {
 protected:
     void SetUp() override
@@ -82,7 +82,7 @@ protected:
 };
 } // namespace
 
-TEST_F(RendererWritersTest, RenderersComeBackWithTheirSpriteMeshBonesAndValues)
+TEST_F(SkinAndSpriteWritersTest, RenderersComeBackWithTheirSpriteMeshBonesAndValues)
 {
     GameDescription game;
     std::string error;
@@ -121,7 +121,7 @@ TEST_F(RendererWritersTest, RenderersComeBackWithTheirSpriteMeshBonesAndValues)
     EXPECT_EQ(1u, arm->GetBlendShapeWeights().size());
 }
 
-TEST_F(RendererWritersTest, FaultsNameTheFileSceneObjectComponentAndField)
+TEST_F(SkinAndSpriteWritersTest, FaultsNameTheFileSceneObjectComponentAndField)
 {
     const struct
     {
@@ -160,7 +160,7 @@ TEST_F(RendererWritersTest, FaultsNameTheFileSceneObjectComponentAndField)
     }
 }
 
-TEST_F(RendererWritersTest, MeshSkinningDataIsChecked)
+TEST_F(SkinAndSpriteWritersTest, MeshSkinningDataIsChecked)
 {
     const std::string arm = R"("meshes": [{"path": "Meshes/Arm", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
         "triangles": [0, 1, 2], )";
