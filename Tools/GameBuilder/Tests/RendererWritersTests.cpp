@@ -88,7 +88,8 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     std::string path = Manager().FileIndexToPath(where.serializedFileIndex).c_str();
     std::string expected = kBuiltinResourcePath;
     for (std::string* text : {&path, &expected})
-        std::transform(text->begin(), text->end(), text->begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(text->begin(), text->end(), text->begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
     EXPECT_EQ(expected, path);
     EXPECT_EQ(10202, where.localIdentifierInFile);
     EXPECT_FALSE(renderer->GetEnabled());
