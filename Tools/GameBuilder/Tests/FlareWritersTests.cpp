@@ -11,7 +11,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/Halo.h"
-#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -27,35 +27,13 @@ const char* const kFlareGame = R"({"companyName": "Studio", "productName": "Glow
                     {"type": "Halo", "color": [10, 20, 30, 40], "size": 7}]},
                 {"name": "Eye", "components": [{"type": "Camera"}, {"type": "FlareLayer", "enabled": false}]}]}]})";
 
-class FlareWritersTest : public PersistentManagerTest
+class FlareWritersTest : public WrittenResourcesTest
 {
 protected:
     void SetUp() override
     {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
-        GameDescription game;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(kFlareGame, "game.json", game, error)) << error;
-        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
-    }
-    void TearDown() override
-    {
-        std::set<int32_t> loaded;
-        Manager().GetLoadedInstanceIDsAtPath(KavriStr("mainData"), loaded);
-        for (int32_t id : loaded)
-            DestroySingleObject(Object::IDToPointer(id));
-        PersistentManagerTest::TearDown();
-    }
-    Object* LoadFirst(int classID)
-    {
-        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
-        dynamic_array<int32_t> classIDs(kMemTempAlloc);
-        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
-        for (size_t i = 0; i < pathIDs.size(); ++i)
-            if (classIDs[i] == classID)
-                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i]));
-        return nullptr;
+        WrittenResourcesTest::SetUp();
+        WriteGame(kFlareGame);
     }
 };
 } // namespace

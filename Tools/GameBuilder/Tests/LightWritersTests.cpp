@@ -12,7 +12,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
-#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -58,40 +58,21 @@ GameDescription MakeLitGame()
     return game;
 }
 
-class LightWritersTest : public PersistentManagerTest
+class LightWritersTest : public WrittenResourcesTest
 {
 protected:
     void SetUp() override
     {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
+        WrittenResourcesTest::SetUp();
         std::string error;
         ASSERT_TRUE(WriteGameFiles(MakeLitGame(), m_Folder.Path(), error)) << error;
-    }
-    void TearDown() override
-    {
-        std::set<int32_t> loaded;
-        Manager().GetLoadedInstanceIDsAtPath(KavriStr("mainData"), loaded);
-        for (int32_t id : loaded)
-            DestroySingleObject(Object::IDToPointer(id));
-        PersistentManagerTest::TearDown();
-    }
-    Object* LoadFirstLitObject(int classID)
-    {
-        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
-        dynamic_array<int32_t> classIDs(kMemTempAlloc);
-        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
-        for (size_t i = 0; i < pathIDs.size(); ++i)
-            if (classIDs[i] == classID)
-                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i]));
-        return nullptr;
     }
 };
 } // namespace
 
 TEST_F(LightWritersTest, TheLightComesBackWithItsValuesOnItsGameObject)
 {
-    auto* light = dynamic_pptr_cast<Light>(LoadFirstLitObject(ClassID(Light)));
+    auto* light = dynamic_pptr_cast<Light>(LoadFirst(ClassID(Light)));
     ASSERT_NE(nullptr, light);
     EXPECT_STREQ("Lamp", light->GetGameObject().GetName());
     EXPECT_EQ(light, light->GetGameObject().QueryComponent<Light>());
@@ -113,7 +94,7 @@ TEST_F(LightWritersTest, TheLightComesBackWithItsValuesOnItsGameObject)
 
 TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
 {
-    auto* probes = dynamic_pptr_cast<LightProbes>(LoadFirstLitObject(ClassID(LightProbes)));
+    auto* probes = dynamic_pptr_cast<LightProbes>(LoadFirst(ClassID(LightProbes)));
     ASSERT_NE(nullptr, probes);
     EXPECT_STREQ("Main", probes->GetName());
     EXPECT_EQ(4, probes->GetProbeCount());
@@ -154,7 +135,7 @@ TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
 
 TEST_F(LightWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
-    LoadFirstLitObject(ClassID(Light));
+    LoadFirst(ClassID(Light));
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
     for (int classID : {ClassID(Light), ClassID(LightProbes)})

@@ -13,7 +13,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
-#include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
@@ -30,44 +30,26 @@ const char* const kOccludedGame = R"({"companyName": "Studio", "productName": "R
                   "renderers": [{"cell": 0, "min": [1, 0, 1], "max": [2, 1, 2]},
                                 {"cell": 4, "min": [5, 0, 25], "max": [6, 1, 26]}]}}]})";
 
-class OcclusionWritersTest : public PersistentManagerTest
+class OcclusionWritersTest : public WrittenResourcesTest
 {
 protected:
     void SetUp() override
     {
-        RegisterPlayerCoreClasses();
-        PersistentManagerTest::SetUp();
+        WrittenResourcesTest::SetUp();
         SetupOcclusionModule();
-        GameDescription game;
-        std::string error;
-        ASSERT_TRUE(ReadGameDescription(kOccludedGame, "game.json", game, error)) << error;
-        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+        WriteGame(kOccludedGame);
     }
     void TearDown() override
     {
-        std::set<int32_t> loaded;
-        Manager().GetLoadedInstanceIDsAtPath(KavriStr("mainData"), loaded);
-        for (int32_t id : loaded)
-            DestroySingleObject(Object::IDToPointer(id));
-        PersistentManagerTest::TearDown();
+        WrittenResourcesTest::TearDown();
         CleanupOcclusionModule();
-    }
-    Object* LoadFirstOccludedObject(int classID)
-    {
-        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
-        dynamic_array<int32_t> classIDs(kMemTempAlloc);
-        Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
-        for (size_t i = 0; i < pathIDs.size(); ++i)
-            if (classIDs[i] == classID)
-                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i]));
-        return nullptr;
     }
 };
 } // namespace
 
 TEST_F(OcclusionWritersTest, SceneSettingsLoadTheDataWithTheirPortal)
 {
-    auto* settings = dynamic_pptr_cast<SceneSettings>(LoadFirstOccludedObject(ClassID(SceneSettings)));
+    auto* settings = dynamic_pptr_cast<SceneSettings>(LoadFirst(ClassID(SceneSettings)));
     ASSERT_NE(nullptr, settings);
     ASSERT_NE(nullptr, settings->GetOcclusionData());
     IUmbra& umbra = *GetIUmbra();
@@ -87,7 +69,7 @@ TEST_F(OcclusionWritersTest, SceneSettingsLoadTheDataWithTheirPortal)
 
 TEST_F(OcclusionWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
-    LoadFirstOccludedObject(ClassID(SceneSettings));
+    LoadFirst(ClassID(SceneSettings));
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
     for (int classID : {ClassID(SceneSettings), ClassID(OcclusionPortal)})

@@ -3,9 +3,12 @@
 // through the persistent manager: every object loaded from those files goes when the test ends.
 #include <cstdint>
 #include <set>
+#include <string>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
 
 class WrittenResourcesTest : public PersistentManagerTest
 {
@@ -25,5 +28,26 @@ protected:
                 DestroySingleObject(Object::IDToPointer(id));
         }
         PersistentManagerTest::TearDown();
+    }
+
+    // Writes the game a JSON text describes into the test's folder.
+    void WriteGame(const char* json)
+    {
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescription(json, "game.json", game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    }
+
+    // The first object of the class stored in the file, loaded; null when it holds none.
+    Object* LoadFirst(int classID, const char* file = "mainData")
+    {
+        dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+        dynamic_array<int32_t> classIDs(kMemTempAlloc);
+        Manager().GetLoadableFileIDsAndClassIDs(KavriStr(file), pathIDs, classIDs);
+        for (size_t i = 0; i < pathIDs.size(); ++i)
+            if (classIDs[i] == classID)
+                return PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr(file), pathIDs[i]));
+        return nullptr;
     }
 };
