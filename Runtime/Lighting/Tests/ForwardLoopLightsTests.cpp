@@ -65,6 +65,44 @@ private:
     std::vector<std::string>& m_Log;
 };
 
+// A light the cull saw: the lamp, its position and normalized screen rectangle.
+struct CulledLamp
+{
+    ScopedLamp* lamp;
+    Vector3f position;
+    Rectf screenRect;
+};
+
+// A cull that sees the renderer and the point lights, with the renderer's light list (active
+// light indices, most important first).
+void FillCull(CullResults& results, LitRenderer& renderer, const std::vector<CulledLamp>& lamps,
+              const std::vector<int>& objectLights)
+{
+    results.visibleNodes.push_back(VisibleNode());
+    VisibleNode& node = results.visibleNodes.back();
+    node.transform = renderer.GetTransformInfoDoNotUpdate();
+    node.renderer = &renderer;
+    for (const CulledLamp& lamp : lamps)
+    {
+        ActiveLight& light = results.activeLights.lights.emplace_back();
+        light.light = &lamp.lamp->light();
+        light.type = kLightPoint;
+        light.renderMode = kLightRenderModeAuto;
+        light.bakeState = kLightBakeRealtime;
+        light.cullingMask = 0xFFFFFFFFu;
+        light.range = 10.0f;
+        light.position = lamp.position;
+        light.onScreen = true;
+        light.screenRect = lamp.screenRect;
+    }
+    results.activeLights.counts[kPointLightGroup] = int32_t(lamps.size());
+    results.perObjectLightOffsets.push_back(0);
+    for (size_t i = 0; i < objectLights.size(); ++i)
+        results.perObjectLights.push_back(PerObjectLight{objectLights[i], float(objectLights.size() - i)});
+    results.perObjectLightOffsets.push_back(int32_t(results.perObjectLights.size()));
+    results.isValid = true;
+}
+
 class ForwardLoopLights : public RenderingTests::RenderingFixture
 {
 protected:
@@ -136,35 +174,7 @@ TEST_F(ForwardLoopLights, TheBasePassThenOneAdditivePassPerPixelLight)
         std::vector<std::string> log;
         LitRenderer renderer(lit, log);
         CullResults results;
-        results.visibleNodes.push_back(VisibleNode());
-        VisibleNode& node = results.visibleNodes.back();
-        node.transform = renderer.GetTransformInfoDoNotUpdate();
-        node.renderer = &renderer;
-        const struct
-        {
-            ScopedLamp* lamp;
-            Vector3f position;
-            Rectf screenRect;
-        } lamps[] = {{&red, redAt, redRect}, {&green, greenAt, greenRect}};
-        for (const auto& lamp : lamps)
-        {
-            ActiveLight& light = results.activeLights.lights.emplace_back();
-            light.light = &lamp.lamp->light();
-            light.type = kLightPoint;
-            light.renderMode = kLightRenderModeAuto;
-            light.bakeState = kLightBakeRealtime;
-            light.cullingMask = 0xFFFFFFFFu;
-            light.range = 10.0f;
-            light.position = lamp.position;
-            light.onScreen = true;
-            light.screenRect = lamp.screenRect;
-        }
-        results.activeLights.counts[kPointLightGroup] = 2;
-        results.perObjectLightOffsets.push_back(0);
-        for (size_t i = 0; i < c.objectLights.size(); ++i)
-            results.perObjectLights.push_back(PerObjectLight{c.objectLights[i], float(2 - i)});
-        results.perObjectLightOffsets.push_back(int32_t(results.perObjectLights.size()));
-        results.isValid = true;
+        FillCull(results, renderer, {{&red, redAt, redRect}, {&green, greenAt, greenRect}}, c.objectLights);
 
         // A base pass without a main light sets only the colour: start each case from no light.
         const Tintral::FastPropertyName position("_WorldSpaceLightPos0");
@@ -177,6 +187,47 @@ TEST_F(ForwardLoopLights, TheBasePassThenOneAdditivePassPerPixelLight)
         GetLightingHooks() = saved;
         EXPECT_EQ(c.expected, log) << c.name;
         EXPECT_FALSE(device.IsScissorEnabled()) << c.name << ": the scissor is off again after each light";
+    }
+}
+
+TEST_F(ForwardLoopLights, TheVertexLitLoopSetsEachObjectsFixedFunctionLights)
+{
+    Kavri::Material* lit = materials.Make(
+        "vertex lit", "Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } "
+                      "Color (1, 1, 1, 1) } } }");
+    camera->SetRenderingPath(0);
+    ScopedLamp red, green;
+    struct Case
+    {
+        const char* name;
+        std::vector<int> objectLights;
+        bool lightingLayer;
+        std::vector<std::string> expected; // the device's light calls before the draw
+    };
+    const Case cases[] = {
+        {"two point lights", {1, 0}, true, {"SetLight 0", "SetLight 1", "DisableLights 2"}},
+        {"no lights touch it", {}, true, {"DisableLights 0"}},
+        {"no lighting layer", {1, 0}, false, {"DisableLights 0"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> log;
+        LitRenderer renderer(lit, log);
+        CullResults results;
+        FillCull(results, renderer, {{&red, Vector3f(0, 1, 5), Rectf()}, {&green, Vector3f(1, 0, 5), Rectf()}},
+                 c.objectLights);
+        const LightingHooks saved = GetLightingHooks();
+        if (!c.lightingLayer)
+            GetLightingHooks() = LightingHooks{};
+        device.TakeCalls();
+        camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        GetLightingHooks() = saved;
+
+        std::vector<std::string> lights;
+        for (const std::string& call : device.CallsOf({"SetLight", "DisableLights"}))
+            lights.push_back(call.substr(0, call.find(' ', call.find(' ') + 1)));
+        EXPECT_EQ(c.expected, lights) << c.name;
+        EXPECT_EQ(1u, log.size()) << c.name;
     }
 }
 } // namespace
