@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -188,6 +189,42 @@ TEST_F(ForwardLoopLights, TheBasePassThenOneAdditivePassPerPixelLight)
         EXPECT_EQ(c.expected, log) << c.name;
         EXPECT_FALSE(device.IsScissorEnabled()) << c.name << ": the scissor is off again after each light";
     }
+}
+
+TEST_F(ForwardLoopLights, TheLastPixelLightDrawsWithTheBlocksFade)
+{
+    Kavri::Material* lit =
+        materials.Make("lit", "Shader \"Test/Lit\" { SubShader { "
+                              "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+                              "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }");
+    // Five white lights for four pixel-light slots: the fourth fades out by its importance gap
+    // (and lights the object per vertex for the rest), the fifth is a vertex light.
+    ScopedLamp lamps[5];
+    std::vector<CulledLamp> culled;
+    const Rectf everywhere(0, 0, 1, 1);
+    for (int i = 0; i < 5; ++i)
+        culled.push_back(CulledLamp{&lamps[i], Vector3f(float(i), 1, 5), everywhere});
+    std::vector<std::string> log;
+    LitRenderer renderer(lit, log);
+    CullResults results;
+    FillCull(results, renderer, culled, {0, 1, 2, 3, 4});
+
+    // The fade the light selection computes for this object.
+    dynamic_array<uint8_t> block(kMemTempAlloc);
+    SetupObjectLights(block, results.perObjectLights.data(), 5, results.activeLights, results.visibleNodes[0],
+                      ForwardLightSettings());
+    const float fade = GetForwardLightsBlock(block, 0).lastPixelLightFade;
+    ASSERT_EQ(4, GetForwardLightsBlock(block, 0).pixelLightCount);
+    ASSERT_GT(fade, 0.0f);
+    ASSERT_LT(fade, 1.0f);
+
+    camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+    ASSERT_EQ(5u, log.size()) << "the base pass and four additive passes";
+    const ColorRGBAf white = lamps[0].light().GetFinalColor();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(PointLine(culled[size_t(k)].position, white * (k == 3 ? fade : 1.0f), "0,0,100,100"),
+                  log[size_t(k) + 1])
+            << "additive pass " << k;
 }
 
 TEST_F(ForwardLoopLights, TheVertexLitLoopSetsEachObjectsFixedFunctionLights)
