@@ -24,6 +24,7 @@ void RegisterLightingCoreClasses()
     lighting.setupObjectLights = &SetupObjectLights;
     lighting.setupForwardBaseLights = &SetupForwardBaseLights;
     lighting.setupForwardAddLight = &SetupForwardAddLight;
+    lighting.setScissorFromLightRect = &SetScissorFromLightRect;
     lighting.writeVertexLitLights = &WriteVertexLitLights;
     lighting.setLightShaderParameters = &SetLightShaderParameters;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -149,7 +150,9 @@ void UpdateScene(bool playing)
     UpdateAllRenderers();
     Call(gPlayerLoopCallbacks.giUpdate);
 
-    // Rendering: when the device is valid, SkinnedMeshRenderer::UpdateAllSkinnedMeshes.
+    // Every skinned mesh renderer that a camera saw is skinned once, before the cameras draw it.
+    if (deviceValid)
+        RunSkinningUpdateHook();
     UpdateBehaviours(&GetUpdateManager);
     // Audio: when the device is valid, IAudio::PreRender.
 

@@ -24,6 +24,12 @@ IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 
+namespace
+{
+// The frame's skinning pass: the renderers that cameras saw, for this frame's draws.
+void SkinVisibleSkinnedMeshes() { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth); }
+} // namespace
+
 void RegisterRenderersCoreClasses()
 {
     RendererClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().renderers;
@@ -39,4 +45,5 @@ void RegisterRenderersCoreClasses()
     hooks.registerMeshFilter = &RegisterClass_MeshFilter;
     hooks.registerLODGroup = &RegisterClass_LODGroup;
     GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
+    GetRendererUpdateHooks().updateAllSkinnedMeshes = &SkinVisibleSkinnedMeshes;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Rect.h"
 
 struct ActiveLight;
 struct ActiveLights;
@@ -15,6 +16,7 @@ struct PerObjectLight;
 struct SceneCullingParameters;
 struct VisibleNode;
 class CullResults;
+class GfxDevice;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -35,6 +37,10 @@ struct LightingHooks
     void (*setupForwardBaseLights)(const ForwardLightsBlock& block, Tintral::ShaderPassContext& context);
     // Device state of one additive pass for the light with the given fade.
     void (*setupForwardAddLight)(const ActiveLight& light, float fade, Tintral::ShaderPassContext& context);
+    // The device scissor from a light's normalized screen rectangle within the viewport (pixels);
+    // screenHeight is the height of the target, for devices whose viewports start at the top.
+    void (*setScissorFromLightRect)(const Rectf& rect, const Rectf& viewport, bool alreadyRelative, GfxDevice& device,
+                                    int screenHeight);
     // Vertex-lit path: appends the count and the pointers of the object's fixed-function lights.
     void (*writeVertexLitLights)(dynamic_array<uint8_t>& buffer, const PerObjectLight* lights, int count,
                                  const ActiveLights& activeLights);

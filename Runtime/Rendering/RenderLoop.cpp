@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ForwardLights.h"
+#include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -39,6 +43,22 @@ bool LODFadeEqual(float a, float b)
     if (a < 0.0f)
         return std::fabs(a - b) <= 1e-6f;
     return std::floor(16.0f * a) == std::floor(16.0f * b);
+}
+
+bool ForwardLightsBlockEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount ||
+        a->vertexLightCount != b->vertexLightCount)
+        return false;
+    const ActiveLight* const* lightsA = a->GetLights();
+    const ActiveLight* const* lightsB = b->GetLights();
+    for (int i = 0; i < a->pixelLightCount + a->vertexLightCount; ++i)
+        if (lightsA[i] != lightsB[i])
+            return false;
+    return std::fabs(a->lastPixelLightFade - b->lastPixelLightFade) <= 1e-6f &&
+           std::fabs(a->lastVertexLightFade - b->lastVertexLightFade) <= 1e-6f;
 }
 
 namespace
@@ -296,14 +316,53 @@ struct DrawStateKey
     uint32_t lightmapIndices = 0;
     int lightMode = kLightModeCount + 1;
     int pass = -1;
+    // The forward loop's light block of the object, or the vertex-lit loop's light list.
+    const ForwardLightsBlock* block = nullptr;
+    const ActiveLight* const* vertexLights = nullptr;
+    int vertexLightCount = -1;
 
     bool Equals(const DrawStateKey& o) const
     {
         return material == o.material && shader == o.shader && subShader == o.subShader &&
                propertyHash == o.propertyHash && mirrored == o.mirrored && LODFadeEqual(lodFade, o.lodFade) &&
-               lightmapIndices == o.lightmapIndices && lightMode == o.lightMode && pass == o.pass;
+               lightmapIndices == o.lightmapIndices && lightMode == o.lightMode && pass == o.pass && LightsEqual(o);
+    }
+
+private:
+    bool LightsEqual(const DrawStateKey& o) const
+    {
+        if (block != nullptr || o.block != nullptr)
+            return ForwardLightsBlockEqual(block, o.block);
+        if (vertexLightCount != o.vertexLightCount)
+            return false;
+        for (int i = 0; i < vertexLightCount; ++i)
+            if (vertexLights[i] != o.vertexLights[i])
+                return false;
+        return true;
     }
 };
+
+const size_t kNoLightBlock = ~size_t(0);
+
+// The node's sorted lights from the cull's per-object lists (none without them).
+const PerObjectLight* NodeLights(const CullResults* cull, const VisibleNode& node, int& count)
+{
+    count = 0;
+    if (cull == nullptr || cull->visibleNodes.empty() || cull->perObjectLightOffsets.empty())
+        return nullptr;
+    const VisibleNode* first = cull->visibleNodes.data();
+    if (&node < first || &node >= first + cull->visibleNodes.size())
+        return nullptr;
+    const size_t index = size_t(&node - first);
+    if (index + 1 >= cull->perObjectLightOffsets.size())
+        return nullptr;
+    const int32_t begin = cull->perObjectLightOffsets[index];
+    const int32_t end = cull->perObjectLightOffsets[index + 1];
+    if (begin < 0 || end <= begin || size_t(end) > cull->perObjectLights.size())
+        return nullptr;
+    count = end - begin;
+    return cull->perObjectLights.data() + begin;
+}
 
 bool DisablesBatching(const RuntimeShader& shader, float lodFade)
 {
@@ -331,6 +390,30 @@ int ChooseSubShader(RenderObjectData& object, bool& vertexLit)
     return chosen;
 }
 
+// The fixed-function lights from a light list; none without a lighting layer.
+void SetVertexLights(const LightingHooks& lighting, const ActiveLight* const* lights, int count, GfxDevice& device)
+{
+    if (lighting.setLightShaderParameters != nullptr && lights != nullptr && count > 0)
+        lighting.setLightShaderParameters(count, lights);
+    else
+        device.DisableLights(0);
+}
+
+// The height the device's viewports are flipped against: the camera's target, else the window.
+int TargetHeight(const RenderLoop& loop)
+{
+    const RenderTexture* target = loop.m_Camera.GetTargetTexture();
+    return target != nullptr ? int(target->GetHeight()) : int(GetRenderManager().GetWindowRect().height);
+}
+
+void RestoreScissor(GfxDevice& device, bool on, const RectInt& rect)
+{
+    if (on)
+        device.SetScissorRect(rect);
+    else
+        device.DisableScissor();
+}
+
 void SetSRGBWriteForRun(RenderLoop& loop, GfxDevice& device, bool linearColorSpace, bool& sRGBWrite)
 {
     const RenderTexture* target = loop.m_Camera.GetTargetTexture();
@@ -347,6 +430,26 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     const uint32_t firstBit = vertexLoop ? kVertexFirstPass : kForwardFirstPass;
     const uint32_t multiBit = vertexLoop ? kVertexMultiPass : kForwardMultiPass;
 
+    // The objects' lights: one ForwardLightsBlock per object in the forward loop, one
+    // {count, pointers} record in the vertex-lit loop, all in one buffer. Without a lighting
+    // layer no object gets lights.
+    const LightingHooks& lighting = GetLightingHooks();
+    CullResults* cull = loop.m_CullResults;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    dynamic_array<uint8_t> lightBlocks(kMemTempAlloc);
+    lightBlocks.reserve(objects.size() * (vertexLoop ? 16 : 140));
+    std::vector<size_t> blockOffsets(objects.size(), kNoLightBlock);
+    ForwardLightSettings lightSettings;
+    if (const QualitySettings* quality = GetQualitySettingsPtr())
+        lightSettings.pixelLightLimit = quality->GetCurrent().pixelLightCount;
+    if (settings != nullptr)
+        std::copy(settings->GetFinalAmbientProbe().sh, settings->GetFinalAmbientProbe().sh + 27,
+                  lightSettings.ambientSH);
+    const bool objectLights = cull != nullptr && (vertexLoop ? lighting.writeVertexLitLights != nullptr
+                                                             : lighting.setupObjectLights != nullptr);
+    if (objectLights)
+        SyncJobGroup(cull->perObjectLightsJob);
+
     std::vector<ForwardPassEntry> entries;
     entries.reserve(objects.size() * 2);
     for (size_t i = 0; i < objects.size(); ++i)
@@ -358,7 +461,25 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
             continue;
         const bool lightmapped = (object.lightmapIndices & 0xFFFE) != 0xFFFE;
         const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
-        const bool hasPixelLights = false; // the light selection adds per-object pixel lights
+        bool hasPixelLights = false;
+        if (objectLights)
+        {
+            int lightCount = 0;
+            const PerObjectLight* nodeLights = NodeLights(cull, *object.visibleNode, lightCount);
+            blockOffsets[i] = lightBlocks.size();
+            if (vertexLoop)
+                lighting.writeVertexLitLights(lightBlocks, nodeLights, lightCount, cull->activeLights);
+            else
+            {
+                lightSettings.flags =
+                    (lightmapped ? uint32_t(kForwardLightsLightmapped) : 0u) |
+                    (vertexLitSubShader ? uint32_t(kForwardLightsVertexLit) : 0u) |
+                    (!vertexLitSubShader && !sub.hasForwardAddPass ? uint32_t(kForwardLightsNoAdditivePass) : 0u);
+                lighting.setupObjectLights(lightBlocks, nodeLights, lightCount, cull->activeLights, *object.visibleNode,
+                                           lightSettings);
+                hasPixelLights = GetForwardLightsBlock(lightBlocks, blockOffsets[i]).pixelLightCount != 0;
+            }
+        }
         int accepted = 0;
         for (const RuntimePassRef& pass : sub.passes)
             if (AcceptPass(pass->lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights) && ++accepted == 2)
@@ -399,7 +520,6 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     SetSRGBWriteForRun(loop, device, linearColorSpace, sRGBWrite);
     if (clearFrameBuffer)
         camera.ClearNoSkybox(false);
-    const RenderSettings* settings = GetRenderSettingsPtr();
     if (settings != nullptr)
         settings->SetupAmbient();
     camera.InvokeCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
@@ -414,6 +534,10 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     QueueRenderables renderables(loop);
     DrawStateKey key;
     const ChannelAssigns* channels = nullptr;
+    const bool savedScissorOn = device.IsScissorEnabled();
+    RectInt savedScissor;
+    if (savedScissorOn)
+        device.GetScissorRect(savedScissor);
 
     for (const ForwardPassEntry& entry : entries)
     {
@@ -432,6 +556,15 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         next.lightmapIndices = object.lightmapIndices;
         next.lightMode = LightModeOf(entry.passWord);
         next.pass = PassIndexOf(entry.passWord);
+        const size_t blockOffset = blockOffsets[size_t(entry.objectIndex)];
+        const ForwardLightsBlock* block = nullptr;
+        if (blockOffset != kNoLightBlock)
+        {
+            if (vertexLoop)
+                next.vertexLights = GetVertexLitLights(lightBlocks, blockOffset, next.vertexLightCount);
+            else
+                next.block = block = &GetForwardLightsBlock(lightBlocks, blockOffset);
+        }
         const bool noBatch = object.staticBatchIndex == 0 && ((entry.passWord & multiBit) || disableDynamicBatching);
         const bool stateChanged = next.lightMode == kLightModeForwardAdd || !next.Equals(key);
         if (stateChanged)
@@ -443,25 +576,74 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         else if (noBatch || DisablesBatching(*object.shader, node.lodFade))
             batch.Flush();
 
+        if (vertexLoop)
+            device.SetWorldMatrix(Matrix4x4f::identity);
         lightmapCache.Apply(renderer, object.staticBatchIndex);
         if (!vertexLoop)
-            shCache.Apply(next.lightMode == kLightModeForwardBase ? ambientSH : zeroSH);
+        {
+            if (next.lightMode != kLightModeForwardBase)
+                shCache.Apply(zeroSH);
+            else if (block != nullptr)
+            {
+                SphericalHarmonicsL2 objectSH;
+                std::copy(block->sh, block->sh + 27, objectSH.sh);
+                shCache.Apply(objectSH);
+            }
+            else
+                shCache.Apply(ambientSH);
+        }
+
+        if (next.lightMode == kLightModeForwardAdd && !vertexLoop)
+        {
+            // One draw per pixel light, never batched: each light sets its own pass state, and a
+            // local light draws only inside its screen rectangle.
+            const int pixelLights = block != nullptr ? block->pixelLightCount : 0;
+            for (int k = 0; k < pixelLights && lighting.setupForwardAddLight != nullptr; ++k)
+            {
+                const ActiveLight& light = *block->GetLights()[k];
+                const float fade = k == pixelLights - 1 ? block->lastPixelLightFade : 1.0f;
+                lighting.setupForwardAddLight(light, fade, context);
+                const bool scissored = light.type != 1 /* directional */ && lighting.setScissorFromLightRect != nullptr;
+                if (scissored)
+                    lighting.setScissorFromLightRect(light.screenRect, loop.m_RenderRect, false, device,
+                                                     TargetHeight(loop));
+                const ChannelAssigns* lightChannels =
+                    SetPassWithShader(*object.material, next.pass, *object.shader, context, next.subShader);
+                if (lightChannels != nullptr)
+                    batch.RenderSingle(renderer, node, object.subsetIndex, *lightChannels);
+                if (scissored)
+                    RestoreScissor(device, savedScissorOn, savedScissor);
+            }
+            channels = nullptr;
+            continue;
+        }
 
         if (stateChanged)
         {
-            switch (next.lightMode)
-            {
-                case kLightModeAlways: device.DisableLights(0); break;
-                case kLightModeVertex:
-                case kLightModeVertexLM:
-                case kLightModeVertexLMRGBM:
-                case kLightModeForwardBase:
-                    // The per-object light set-up joins here once lights are selected per object.
-                    device.SetWorldMatrix(Matrix4x4f::identity);
-                    device.DisableLights(0);
-                    break;
-                default: break;
-            }
+            if (vertexLoop)
+                SetVertexLights(lighting, next.vertexLights, next.vertexLightCount, device);
+            else
+                switch (next.lightMode)
+                {
+                    case kLightModeAlways: device.DisableLights(0); break;
+                    case kLightModeVertex:
+                    case kLightModeVertexLM:
+                    case kLightModeVertexLMRGBM:
+                        device.SetWorldMatrix(Matrix4x4f::identity);
+                        if (block != nullptr)
+                            SetVertexLights(lighting, block->GetLights() + block->pixelLightCount,
+                                            block->vertexLightCount, device);
+                        else
+                            device.DisableLights(0);
+                        break;
+                    case kLightModeForwardBase:
+                        device.SetWorldMatrix(Matrix4x4f::identity);
+                        device.DisableLights(0);
+                        if (block != nullptr && lighting.setupForwardBaseLights != nullptr)
+                            lighting.setupForwardBaseLights(*block, context);
+                        break;
+                    default: break;
+                }
             channels = SetPassWithShader(*object.material, next.pass, *object.shader, context, next.subShader);
         }
         if (channels != nullptr)

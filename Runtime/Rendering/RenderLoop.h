@@ -17,6 +17,7 @@
 class Camera;
 class CullResults;
 class RuntimeShader;
+struct ForwardLightsBlock;
 struct VisibleNode;
 namespace Kavri
 {
@@ -84,3 +85,6 @@ void DoForwardVertexRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& 
 
 // Equal signs; negative fades within 1e-6; others in the same sixteenth.
 bool LODFadeEqual(float a, float b);
+// Two objects' light blocks light alike: same main light, same pixel and vertex lights in the
+// same order, fades within 1e-6 (the harmonics are not compared). False when either is null.
+bool ForwardLightsBlockEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b);

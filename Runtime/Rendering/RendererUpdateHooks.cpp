@@ -11,3 +11,9 @@ void RunRendererUpdateHook()
     if (GetRendererUpdateHooks().updateAllRenderers != nullptr)
         GetRendererUpdateHooks().updateAllRenderers();
 }
+
+void RunSkinningUpdateHook()
+{
+    if (GetRendererUpdateHooks().updateAllSkinnedMeshes != nullptr)
+        GetRendererUpdateHooks().updateAllSkinnedMeshes();
+}

@@ -1,14 +1,18 @@
 #pragma once
-// The once-per-frame renderer update that the render manager runs before the cameras render:
-// renderers waiting to enter the renderer scene enter it, those that should leave it leave. The
-// renderer components live in a library above this one, which fills the entry when it registers
-// its classes (RegisterRenderersCoreClasses).
+// The once-per-frame renderer work that runs before the cameras render: the renderer update
+// (renderers waiting to enter the renderer scene enter it, those that should leave it leave)
+// and the skinning pass (every skinned mesh renderer a camera saw is skinned for this frame's
+// draws). The renderer components live in a library above this one, which fills the entries
+// when it registers its classes (RegisterRenderersCoreClasses).
 struct RendererUpdateHooks
 {
     void (*updateAllRenderers)() = nullptr;
+    void (*updateAllSkinnedMeshes)() = nullptr;
 };
 
 RendererUpdateHooks& GetRendererUpdateHooks();
 
 // Runs the renderer update when a renderer library filled it; nothing otherwise.
 void RunRendererUpdateHook();
+// Runs the skinning pass when a renderer library filled it; nothing otherwise.
+void RunSkinningUpdateHook();

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the lighting tests: the object model brought up once with the real light,
-// light-probe, camera and texture classes, a lit game object destroyed with its holder, and an object's
+// light-probe, camera, shader and texture classes, a lit game object destroyed with its holder, and an object's
 // bytes written and read back by each transfer kind.
 #include <functional>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
@@ -28,6 +29,7 @@ inline void EnsureLightingClassesRegistered()
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
         RegisterTextureClasses();
+        RegisterShaderClasses();
         RegisterLightingCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterAllCoreClasses();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace PlayerTests;
@@ -106,6 +107,27 @@ TEST_F(PlayerLoopTest, AFrameCallsEverySlotAndStepInItsPlace)
     EXPECT_EQ(0, CountOf("legacyAnimationSpare"));
     EXPECT_EQ(0, CountOf("physicsUpdateWhenTimeStopped"));
     EXPECT_TRUE(IsFramePendingPresent());
+}
+
+TEST_F(PlayerLoopTest, TheSkinningPassRunsOncePerFrameBetweenTheLateUpdatesAndTheCanvas)
+{
+    m_World.InstallDevice();
+    FillEverySlot(std::make_integer_sequence<int, 30>());
+    const RendererUpdateHooks saved = GetRendererUpdateHooks();
+    GetRendererUpdateHooks().updateAllSkinnedMeshes = [] { Trace().push_back("skinning"); };
+    for (int frame = 0; frame < 3; ++frame)
+        m_World.Frame(0.02);
+    const std::vector<std::string> trace = Trace();
+    GetRendererUpdateHooks() = saved;
+
+    EXPECT_EQ(3, CountOf("skinning"));
+    std::vector<std::string> around;
+    for (const std::string& step : trace)
+        if (step == "giUpdate" || step == "skinning" || step == "canvasUpdate")
+            around.push_back(step);
+    const std::vector<std::string> expected = {"giUpdate",     "skinning", "canvasUpdate", "giUpdate",    "skinning",
+                                               "canvasUpdate", "giUpdate", "skinning",     "canvasUpdate"};
+    EXPECT_EQ(expected, around);
 }
 
 TEST_F(PlayerLoopTest, BatchModeNeitherRendersNorPresents)

@@ -7,6 +7,7 @@
 #include "Runtime/Meshes/SkinningKernels.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
@@ -421,6 +422,22 @@ TEST_F(SkinningPasses, OnlyQueuedRenderersAreSkinnedAndTheClothPassSkinsNone)
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth, &skinned);
     EXPECT_EQ(1u, skinned.size());
     EXPECT_FALSE(renderer->GetSkinBeforeDraw()) << "the pass skinned it: the draw need not";
+}
+
+TEST_F(SkinningPasses, TheFramesSkinningPassSkinsAVisibleRendererOncePerFrame)
+{
+    UseGpuSkinning(true);
+    RunSkinningUpdateHook();
+    EXPECT_EQ(0, gpuDevice.gpuSkins) << "no camera has seen it";
+    renderer->BecameVisible();
+    // Each frame: the pass through the renderers' hook, then the cameras draw it twice.
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        RunSkinningUpdateHook();
+        EXPECT_FALSE(DrawnFloats().empty());
+        EXPECT_FALSE(DrawnFloats().empty());
+        EXPECT_EQ(frame, gpuDevice.gpuSkins) << "frame " << frame << ": skinned by the pass, not by the draws";
+    }
 }
 
 TEST_F(SkinningPasses, JobsOnWorkersWriteTheSameVerticesAsTheMainThread)
