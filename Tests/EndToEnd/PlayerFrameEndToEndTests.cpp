@@ -96,8 +96,7 @@ TEST(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     ASSERT_TRUE(process.Start(player, {"-screen-width", "320", "-screen-height", "240", "-screen-fullscreen", "0",
                                        "-screenshot", frame.string(), "3", "-nolog"}))
         << process.Output();
-    // The third frame: the first ones may still draw into the window's surface at its size before
-    // the start-up resolution took effect.
+    // The third frame, a few frames into the run, so the window has taken its start-up size.
     const bool rendered = process.WaitForOutput("Screenshot of frame 3 taken", kStartBound);
     // The player finishes writing the screenshot before it exits.
     process.Signal(SIGTERM);
