@@ -283,6 +283,7 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                     componentPlace.Fail("a game object has at most one MeshRenderer");
                 object.hasMeshRenderer = true;
                 ReadMeshRendererComponent(component, componentPlace, object.meshRenderer);
+                ResolveMaterialReferences(game, object.meshRenderer, componentPlace);
             }
             else if (type == "SpriteRenderer")
             {

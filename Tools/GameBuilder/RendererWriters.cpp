@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/RendererWriters.h"
 
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -75,8 +76,39 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
     {
         if (!materials->is_array())
             place.FailField("materials", "must be an array of material names");
-        if (!materials->empty())
-            place.FailField("materials", "must be empty: the builder does not write materials yet");
+        for (const json& material : *materials)
+        {
+            if (material.is_null())
+                renderer.materials.emplace_back();
+            else if (material.is_string() && !material.get<std::string>().empty())
+                renderer.materials.push_back(material.get<std::string>());
+            else
+                place.FailField("materials", "entry #" + std::to_string(renderer.materials.size() + 1) +
+                                                 " must be a material's name or null");
+        }
+    }
+}
+
+void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer, const Place& place)
+{
+    renderer.materialTargets.clear();
+    for (size_t i = 0; i < renderer.materials.size(); ++i)
+    {
+        MaterialReference reference;
+        const std::string& name = renderer.materials[i];
+        if (!name.empty() && !ResolveMaterialReference(game, name, reference))
+        {
+            std::vector<std::string> known;
+            for (const BuiltinMaterial& builtin : BuiltinMaterials())
+                known.emplace_back(builtin.name);
+            for (const MaterialAssetDescription& material : game.materials)
+                known.push_back(material.path);
+            place.FailField("materials", "entry #" + std::to_string(i + 1) + " names '" + name +
+                                             "', which is neither a built-in material (Default-Diffuse, "
+                                             "Sprites-Default) nor the path of one of the game's materials" +
+                                             DidYouMean(name, known));
+        }
+        renderer.materialTargets.push_back(reference);
     }
 }
 
@@ -120,7 +152,8 @@ void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileI
     out.PPtr("Mesh", "m_Mesh", mesh.pathID != 0 ? meshFileIndex : 0, mesh.pathID, kMetaStoredHint);
 }
 
-void WriteMeshRendererComponent(const MeshRendererDescription& renderer, int64_t gameObjectPathID,
+void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
+                                const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,
                                 ObjectDataBuilder& out)
 {
     static const char* const kVectorNames[] = {"x", "y", "z", "w"};
@@ -135,7 +168,15 @@ void WriteMeshRendererComponent(const MeshRendererDescription& renderer, int64_t
     out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, noScaleOffset, 4, kLightmapFieldFlags);
-    out.Array("vector", "m_Materials", 0, [&](size_t) { out.PPtr("Material", "data", 0, 0); });
+    out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
+        if (i == ObjectDataBuilder::kDescribeElement)
+        {
+            out.PPtr("Material", "data", 0, 0);
+            return;
+        }
+        const int64_t pathID = renderer.materialTargets[i].pathID;
+        out.PPtr("Material", "data", pathID != 0 ? materialFileIndices[i] : 0, pathID);
+    });
     out.Array(
         "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
     out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);

@@ -12,13 +12,16 @@
 // "mesh" the filter shows nothing. "castShadows" is "off", "on" (the default), "twoSided" or
 // "shadowsOnly"; "reflectionProbes" "off", "blend" (the default), "blendAndSkybox" or "simple";
 // "sortingLayer" names a sorting layer ("Default", the only one a description has now) and
-// "sortingOrder" is a signed 16-bit order. "materials" must be empty for now: the builder writes
-// no materials yet, so a renderer is stored without any. At most one filter and one renderer an
-// object; they follow the object's lights among its components.
+// "sortingOrder" is a signed 16-bit order. "materials" lists the renderer's materials in order, one
+// a sub-mesh: each a built-in material by name ("Default-Diffuse", "Sprites-Default") or the
+// resource path of one of the game's "materials" (letter case aside), or null for an empty slot.
+// At most one filter and one renderer an object; they follow the object's lights among its
+// components.
 #include <cstdint>
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 class ObjectDataBuilder;
 struct GameDescription;
@@ -37,6 +40,8 @@ struct MeshRendererDescription
     int32_t reflectionProbeUsage = 1;
     int32_t sortingLayerID = 0;
     int16_t sortingOrder = 0;
+    std::vector<std::string> materials;             // as named; empty for a null slot
+    std::vector<MaterialReference> materialTargets; // resolved against the game's materials
 };
 
 // Where a mesh reference points: a file of the scene's file (0: none) and a path ID there.
@@ -56,9 +61,17 @@ void ReadMeshRendererComponent(const DescriptionReading::json& component, const 
 StoredMeshReference ResolveMeshReference(const GameDescription& game, const MeshFilterDescription& filter,
                                          const DescriptionReading::Place& place);
 
+// The renderer's materials against the game's materials and the built-in ones (the game's
+// materials are read before the scenes): a fault names the field, the entry and the materials
+// there are.
+void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer,
+                               const DescriptionReading::Place& place);
+
 // The stored layouts, owned by the game object at gameObjectPathID; meshFileIndex is the scene
-// file's index of the file the reference points into.
+// file's index of the file the reference points into; materialFileIndices holds the scene file's
+// index of each material's file (0 for an empty slot), one a material.
 void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileIndex, int64_t gameObjectPathID,
                               ObjectDataBuilder& out);
-void WriteMeshRendererComponent(const MeshRendererDescription& renderer, int64_t gameObjectPathID,
+void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
+                                const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,
                                 ObjectDataBuilder& out);

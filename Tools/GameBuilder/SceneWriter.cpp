@@ -3,6 +3,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -434,8 +435,24 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         }
         if (object.hasMeshRenderer)
         {
+            // Each material's file: the game's resources or one of the engine's built-in files.
+            std::vector<int32_t> materialFiles;
+            for (const MaterialReference& material : object.meshRenderer.materialTargets)
+            {
+                int32_t materialFile = 0;
+                if (material.pathID != 0)
+                {
+                    const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
+                                       : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
+                                                                                           : kBuiltinResourcePath;
+                    materialFile = file.FindExternal(name);
+                    if (materialFile == 0)
+                        materialFile = file.AddExternal(name);
+                }
+                materialFiles.push_back(materialFile);
+            }
             ObjectDataBuilder out("MeshRenderer");
-            WriteMeshRendererComponent(object.meshRenderer, layout.gameObjects[index], out);
+            WriteMeshRendererComponent(object.meshRenderer, materialFiles, layout.gameObjects[index], out);
             AddBuiltObject(file, layout.meshRenderers[index], kClassIDMeshRenderer, out, kClassIDMeshRenderer);
         }
     }

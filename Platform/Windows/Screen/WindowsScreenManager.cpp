@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
+#include "Runtime/Rendering/RenderManager.h"
 
 #include <algorithm>
 
@@ -170,6 +171,8 @@ void WindowsScreenManager::ApplyResolutionToEngine(int width, int height, bool f
         GetGfxDevice().InvalidateState();
         GetGfxDevice().SetCurrentWindowSize(width, height);
     }
+    // The cameras' viewports, their aspect and screenshots follow the new size.
+    GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", width);
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Height", height);
     PlayerPrefsSetIntRegistry("Screenmanager Is Fullscreen mode", fullscreen ? 1 : 0);

@@ -1,6 +1,8 @@
 #include "Platform/Windows/Startup/PlayerMainLoop.h"
 
+#include <string>
 #include "External/Win32/MessageQueue.h"
+#include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
@@ -11,6 +13,10 @@
 namespace
 {
 bool s_FirstFrameLogged = false;
+int s_FramesRun = 0;
+// The frame a screenshot was asked for (0: none) and its file.
+int s_ScreenshotFrame = 0;
+std::string s_ScreenshotPath;
 
 bool ShouldPoll()
 {
@@ -30,7 +36,13 @@ void RunIdleTurn()
         SetPlayerPause(kPlayerPaused);
     if (GetPlayerPauseState() == kPlayerPaused || !GetFrameMayRun())
         return;
+    ++s_FramesRun;
+    const bool screenshot = s_FramesRun == s_ScreenshotFrame;
+    if (screenshot)
+        RequestScreenshot(s_ScreenshotPath.c_str(), 1);
     PlayerLoop(IsBatchModeFlag());
+    if (screenshot)
+        printf_console("Screenshot of frame %d taken\n", s_FramesRun);
     if (!s_FirstFrameLogged)
     {
         s_FirstFrameLogged = true;
@@ -38,6 +50,12 @@ void RunIdleTurn()
     }
 }
 } // namespace
+
+void SetPlayerScreenshotFrame(const char* path, int frame)
+{
+    s_ScreenshotPath = path;
+    s_ScreenshotFrame = frame < 1 ? 1 : frame;
+}
 
 bool IsTouchSynthesizedMouseMessage(const MSG& message)
 {

@@ -1,8 +1,10 @@
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <locale>
 #include <unistd.h>
+#include <vector>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
 #include "Platform/Windows/Startup/BatchModeWindow.h"
@@ -115,6 +117,11 @@ bool RunWindowAndMainLoop(bool batchMode)
     if (!batchMode)
         GetScreenManager().SetIsFocused(true);
     SetFrameMayRun(true);
+    // "-screenshot <file> [<frame>]": that frame (the first by default) is written as a PNG file,
+    // so what a game draws can be looked at or compared without a screen grabber.
+    const std::vector<KavriStr> screenshot = GetValuesForARGV("screenshot");
+    if (!screenshot.empty())
+        SetPlayerScreenshotFrame(screenshot[0].c_str(), screenshot.size() > 1 ? atoi(screenshot[1].c_str()) : 1);
 
     if (!batchMode && !GetScreenSettings().remoteScreen)
         ShowWindow(window, SW_SHOW);

@@ -1,6 +1,6 @@
 // Mesh filters and mesh renderers written by the game builder: read back by the persistent
 // manager into the engine's own classes (the filter's mesh a built-in primitive or one of the
-// game's meshes, the renderer's settings), the layouts the engine's classes describe, and the
+// game's meshes, the renderer's settings and materials), the layouts the engine's classes describe, and the
 // faults of a description, each naming file, scene, object, component and field.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -17,17 +17,26 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 namespace
 {
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
 const char* const kRenderedGame = R"({"companyName": "Studio", "productName": "Shapes",
   "meshes": [{"path": "Shapes/Roof", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2]}],
+  "materials": [{"path": "Materials/Tint", "shader": "Kavri/Unlit Color", "colors": {"_Color": [1, 0, 0, 1]}}],
   "scenes": [{"name": "Main", "objects": [
     {"name": "Box", "components": [{"type": "MeshFilter", "mesh": "Cube"},
        {"type": "MeshRenderer", "castShadows": "twoSided", "receiveShadows": false, "useLightProbes": false,
-        "reflectionProbes": "simple", "sortingOrder": -7, "enabled": false}]},
+        "reflectionProbes": "simple", "sortingOrder": -7, "enabled": false,
+        "materials": ["materials/tint", null, "Default-Diffuse", "Sprites-Default"]}]},
     {"name": "Roof", "components": [{"type": "MeshRenderer"}, {"type": "MeshFilter", "mesh": "Shapes/Roof"}]},
     {"name": "Empty", "components": [{"type": "MeshFilter"}]}]}]})";
 
@@ -38,10 +47,9 @@ protected:
     {
         RegisterPlayerCoreClasses();
         PersistentManagerTest::SetUp();
-        GameDescription game;
         std::string error;
-        ASSERT_TRUE(ReadGameDescription(kRenderedGame, "game.json", game, error)) << error;
-        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+        ASSERT_TRUE(ReadGameDescription(kRenderedGame, "game.json", m_Game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(m_Game, m_Folder.Path(), error)) << error;
     }
     void TearDown() override
     {
@@ -70,6 +78,7 @@ protected:
         }
         return nullptr;
     }
+    GameDescription m_Game;
 };
 } // namespace
 
@@ -85,12 +94,7 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     SerializedObjectIdentifier where;
     ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(filter->GetSharedMesh().GetInstanceID(), where));
     // (Paths of stored files compare without case: the built-in file may be known lower-cased.)
-    std::string path = Manager().FileIndexToPath(where.serializedFileIndex).c_str();
-    std::string expected = kBuiltinResourcePath;
-    for (std::string* text : {&path, &expected})
-        std::transform(text->begin(), text->end(), text->begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-    EXPECT_EQ(expected, path);
+    EXPECT_EQ(Lower(kBuiltinResourcePath), Lower(Manager().FileIndexToPath(where.serializedFileIndex).c_str()));
     EXPECT_EQ(10202, where.localIdentifierInFile);
     EXPECT_FALSE(renderer->GetEnabled());
     EXPECT_EQ(kShadowCastingTwoSided, renderer->GetShadowCastingMode());
@@ -98,8 +102,29 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     EXPECT_EQ(int(kLightProbeModeOff), renderer->GetLightProbeMode());
     EXPECT_EQ(int(kReflectionProbesSimple), renderer->GetReflectionProbeUsage());
     EXPECT_EQ(-7, renderer->GetSortingOrder());
-    EXPECT_EQ(0, renderer->GetMaterialCount());
     EXPECT_EQ(-1, renderer->GetLightmapIndexInt());
+    // The materials in order, each a reference into its own file; the game's matched without case.
+    const struct
+    {
+        const char* file; // empty: an empty slot
+        int64_t pathID;
+    } materials[] = {{"resources.assets", MaterialAssetPathID(m_Game, 0)},
+                     {"", 0},
+                     {kBuiltinExtraPathInPlayer, 1},
+                     {kBuiltinResourcePath, 10754}};
+    ASSERT_EQ(int(std::size(materials)), renderer->GetMaterialCount());
+    for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+    {
+        const PPtr<Kavri::Material> material = renderer->GetMaterial(i);
+        if (*materials[i].file == 0)
+        {
+            EXPECT_TRUE(material.IsNull()) << i;
+            continue;
+        }
+        ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(material.GetInstanceID(), where)) << i;
+        EXPECT_EQ(Lower(materials[i].file), Lower(Manager().FileIndexToPath(where.serializedFileIndex).c_str())) << i;
+        EXPECT_EQ(materials[i].pathID, where.localIdentifierInFile) << i;
+    }
 
     // The game's mesh comes from the resources file, and reaches the renderer listed before it.
     Kavri::GameObject* roof = LoadObjectNamed("Roof");
@@ -159,8 +184,14 @@ TEST(RendererDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "component MeshRenderer: field 'sortingOrder' must be"},
         {"sorting layer", R"([{"type": "MeshRenderer", "sortingLayer": "Front"}])",
          "field 'sortingLayer' names 'Front', but the only sorting layer is 'Default'"},
-        {"materials", R"([{"type": "MeshRenderer", "materials": ["Glow"]}])",
-         "field 'materials' must be empty: the builder does not write materials yet"},
+        {"unknown material", R"([{"type": "MeshRenderer", "materials": [null, "Default-Difuse"]}])",
+         "game.json: scene 'Main', object 'Thing', component MeshRenderer: field 'materials' entry #2 names "
+         "'Default-Difuse', which is neither a built-in material (Default-Diffuse, Sprites-Default) nor the path of "
+         "one of the game's materials (did you mean 'Default-Diffuse'?)"},
+        {"material not a name", R"([{"type": "MeshRenderer", "materials": ["Default-Diffuse", 4]}])",
+         "component MeshRenderer: field 'materials' entry #2 must be a material's name or null"},
+        {"materials not a list", R"([{"type": "MeshRenderer", "materials": "Default-Diffuse"}])",
+         "component MeshRenderer: field 'materials' must be an array of material names"},
         {"unknown key", R"([{"type": "MeshRenderer", "recieveShadows": true}])",
          "component MeshRenderer: unknown field 'recieveShadows' (did you mean 'receiveShadows'?)"},
         {"unknown type", R"([{"type": "MeshRendrer"}])", "(did you mean 'MeshRenderer'?)"},
