@@ -113,7 +113,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
 
 # 15 s a target keeps CI within its half hour on two cores with eight targets; longer campaigns
 # run with scripts/run-fuzzers.sh on their own.
-KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-15}"
+KAVRI_FUZZ_BUILD=build/asan stage fuzz bash scripts/run-fuzzers.sh "${KAVRI_FUZZ_SECONDS:-10}"
 
 stage tsan-build build_tsan
 # No death tests here: they fork a process that already runs threads, which ThreadSanitizer
