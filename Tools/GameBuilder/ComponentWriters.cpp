@@ -131,6 +131,14 @@ const std::vector<ComponentWriter> kComponentWriters = {
          WriteSkinnedMeshRenderer(context.game, context.Object().skinnedMeshRenderers[element], context.gameObject,
                                   context.layout.gameObjects, context.resourcesFileIndex, out);
      }},
+    {"ReflectionProbe", kClassIDReflectionProbe, 2, false,
+     [](const GameObjectDescription& o) { return o.reflectionProbes.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         ReadReflectionProbeComponent(component, place, object.reflectionProbes.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteReflectionProbeComponent(context.Object().reflectionProbes[element], context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/ReflectionProbeWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
@@ -169,6 +170,7 @@ struct GameObjectDescription
     MeshRendererDescription meshRenderer;
     std::vector<SpriteRendererDescription> spriteRenderers;
     std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
+    std::vector<ReflectionProbeDescription> reflectionProbes;
 };
 
 struct SceneDescription
