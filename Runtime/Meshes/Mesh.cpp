@@ -768,7 +768,11 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
         if (buffers.streamCount != before)
             additionalFormat = additionalStreams->m_VertexFormat;
     }
-    buffers.vertexDecl = m_VertexFormat->GetVertexDecl(channelMask, additionalFormat);
+    DeclarationMemo& memo = m_LastDeclaration;
+    if (memo.format != m_VertexFormat || memo.additional != additionalFormat || memo.channelMask != channelMask)
+        memo = DeclarationMemo{m_VertexFormat, additionalFormat, channelMask,
+                               m_VertexFormat->GetVertexDecl(channelMask, additionalFormat)};
+    buffers.vertexDecl = memo.declaration;
     return buffers;
 }
 
@@ -790,6 +794,7 @@ void Mesh::UnloadFromGfxDevice()
         m_VertexStreamStrides[s] = 0;
     }
     m_VertexFormat = nullptr;
+    m_LastDeclaration = DeclarationMemo();
     m_VerticesDirty = m_IndicesDirty = true;
 }
 
