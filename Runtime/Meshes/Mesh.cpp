@@ -742,10 +742,13 @@ void Mesh::CheckIfBuffersLost()
 
 MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
 {
+    // Asked once per draw: the checks stay here, the work behind them out of line.
     if (m_IsReadable || m_KeepVertices)
     {
-        CheckIfBuffersLost();
-        CreateMesh();
+        if (m_IsDynamic)
+            CheckIfBuffersLost();
+        if (m_VerticesDirty || m_IndicesDirty)
+            CreateMesh();
     }
     MeshBuffers buffers;
     if (m_VertexFormat == nullptr)

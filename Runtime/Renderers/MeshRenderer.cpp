@@ -92,7 +92,9 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
     GfxDevice& device = GetGfxDevice();
     if (m_CustomProperties != nullptr)
         device.SetMaterialProperties(*m_CustomProperties);
-    DrawMeshSubMesh(device, channels, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
+    // Most renderers have no additional streams: no reference look-up for them.
+    DrawMeshSubMesh(device, channels, *m_CachedMesh, subsetIndex,
+                    HasAdditionalVertexStreams() ? GetAdditionalVertexStreams() : nullptr);
 }
 
 void MeshRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
