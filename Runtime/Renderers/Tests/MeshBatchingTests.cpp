@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
+#include "Runtime/Rendering/BatchRenderer.h"
+#include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Renderers/MeshBatching.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -107,10 +109,15 @@ protected:
     MeshRenderer& RendererForShape(const BatchMeshShape& shape, int materials = 1,
                                    const std::vector<uint32_t>& subsets = {})
     {
+        return RendererForMesh(MakeBatchMesh(shape), materials, subsets);
+    }
+
+    MeshRenderer& RendererForMesh(Mesh& mesh, int materials, const std::vector<uint32_t>& subsets)
+    {
         Kavri::GameObject& object = MakeObject("batched", {ClassID(MeshFilter), ClassID(MeshRenderer)});
         MeshRenderer& renderer = *object.QueryComponent<MeshRenderer>();
         renderer.SetMaterialCount(materials);
-        object.QueryComponent<MeshFilter>()->SetSharedMesh(&MakeBatchMesh(shape));
+        object.QueryComponent<MeshFilter>()->SetSharedMesh(&mesh);
         if (!subsets.empty())
         {
             dynamic_array<PPtr<Kavri::Material>> materialArray(kMemTempAlloc);
@@ -420,5 +427,25 @@ TEST_F(MeshBatching, AMaterialBeyondTheSubMeshesDrawsTheLastSubMeshAgain)
     RenderRun(items, false);
     ASSERT_EQ(3u, device.draws.size());
     EXPECT_EQ((std::vector<uint16_t>{4, 5, 6, 7, 4, 5}), device.draws[2].indices);
+}
+
+TEST_F(MeshBatching, TheBatchRendererHandsRenderersOfOneCombinedMeshToOneDraw)
+{
+    Mesh& combined = MakeBatchMesh({4, 6, kPrimitiveTriangles, 3});
+    BatchRenderer batcher;
+    device.calls.clear();
+    device.draws.clear();
+    for (uint32_t subMesh : {0u, 1u, 2u})
+    {
+        MeshRenderer& renderer = RendererForMesh(combined, 1, {subMesh});
+        VisibleNode node;
+        node.transform = renderer.GetTransformInfo();
+        node.renderer = &renderer;
+        batcher.Add(renderer, node, renderer.GetSubsetIndex(0), channels);
+    }
+    batcher.Flush();
+    EXPECT_EQ((std::vector<std::string>{"static 3"}), Submissions());
+    ASSERT_EQ(1u, device.draws.size());
+    EXPECT_EQ(18u, device.draws[0].range.indexCount) << "three sub-meshes one after the other";
 }
 } // namespace
