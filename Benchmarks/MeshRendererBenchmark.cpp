@@ -4,11 +4,19 @@
 //
 // - BM_PlainLoop: the yardstick, a loop making the same device calls (world matrix, then one
 //   DrawBuffers of the cube's buffers) with the same matrices, read from an array.
+// - BM_PlainLoopThroughDevice: the same loop calling the device through its interface
+//   (GfxDevice&, as every renderer does). BM_PlainLoop's calls go to the concrete device class,
+//   which the compiler turns into plain stores: it measures the loop, not the device calls.
 // - BM_MeshRenderersFrame/moved: the renderer path: the renderer update list and the scene's
 //   dirty bounds, then per renderer its cached world matrix and MeshRenderer::Render. With
 //   moved = 1 every object's transform moves first (outside the timed part), so each renderer
 //   recomputes its matrix and bounds and refreshes its scene node.
 // - BM_UpdateOnly/moved and BM_SubmitOnly: the two halves of the frame.
+// - BM_SubmitAsOneRun/dynamic: the submission as the batch renderer makes it for one material:
+//   every renderer's entry (matrix, renderer, sub-set) collected, then one
+//   MeshRenderer::RenderMultiple call for the run. With dynamic = 0 each entry is drawn on its
+//   own (the same device calls as the plain loop); with dynamic = 1 the cubes are transformed
+//   into the dynamic buffer in batches of up to 0xFFFF vertices (fewer draws, more CPU work).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -21,6 +29,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/PrimitiveMeshes.h"
+#include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
@@ -137,6 +146,20 @@ struct RendererScene10k
         GetRendererScene().RecalculateDirtyBounds();
     }
 
+    void SubmitAsOneRun(bool dynamicBatching)
+    {
+        items.clear();
+        for (MeshRenderer* renderer : renderers)
+        {
+            const TransformInfo& info = renderer->GetTransformInfo();
+            items.push_back(RenderMultipleMeshItem{info.worldMatrix, renderer, 0, int(info.transformType)});
+        }
+        renderers[0]->RenderMultiple(RenderMultipleMeshData{items.data(), int(items.size()), dynamicBatching},
+                                     channels);
+    }
+
+    std::vector<RenderMultipleMeshItem> items;
+
     void Submit()
     {
         for (MeshRenderer* renderer : renderers)
@@ -170,6 +193,25 @@ void BM_PlainLoop(benchmark::State& state)
     state.counters["draws/frame"] = double(kRenderers);
 }
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_PlainLoopThroughDevice(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    GfxDevice& device = GetGfxDevice();
+    const MeshBuffers buffers = scene.mesh->GetMeshBuffers(scene.channels.GetSourceMap());
+    VertexStreamSource streams[1] = {{buffers.streams[0], buffers.strides[0]}};
+    const DrawBuffersRange range = scene.mesh->GetSubMeshDrawBuffersRange(0, false);
+    for (auto _ : state)
+    {
+        for (const Matrix4x4f& matrix : scene.matrices)
+        {
+            device.SetWorldMatrix(matrix);
+            device.DrawBuffers(buffers.indexBuffer, streams, 1, &range, 1, buffers.vertexDecl, scene.channels);
+        }
+    }
+    state.counters["draws/frame"] = double(kRenderers);
+}
+BENCHMARK(BM_PlainLoopThroughDevice)->Unit(benchmark::kMillisecond);
 
 void BM_MeshRenderersFrame(benchmark::State& state)
 {
@@ -219,6 +261,17 @@ void BM_SubmitOnly(benchmark::State& state)
         scene.Submit();
 }
 BENCHMARK(BM_SubmitOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SubmitAsOneRun(benchmark::State& state)
+{
+    RendererScene10k& scene = Scene();
+    const bool dynamicBatching = state.range(0) != 0;
+    const long long before = scene.device.draws;
+    for (auto _ : state)
+        scene.SubmitAsOneRun(dynamicBatching);
+    state.counters["draws/frame"] = double(scene.device.draws - before) / double(state.iterations());
+}
+BENCHMARK(BM_SubmitAsOneRun)->ArgName("dynamic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -742,10 +742,13 @@ void Mesh::CheckIfBuffersLost()
 
 MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
 {
+    // Asked once per draw: the checks stay here, the work behind them out of line.
     if (m_IsReadable || m_KeepVertices)
     {
-        CheckIfBuffersLost();
-        CreateMesh();
+        if (m_IsDynamic)
+            CheckIfBuffersLost();
+        if (m_VerticesDirty || m_IndicesDirty)
+            CreateMesh();
     }
     MeshBuffers buffers;
     if (m_VertexFormat == nullptr)
@@ -768,7 +771,11 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
         if (buffers.streamCount != before)
             additionalFormat = additionalStreams->m_VertexFormat;
     }
-    buffers.vertexDecl = m_VertexFormat->GetVertexDecl(channelMask, additionalFormat);
+    DeclarationMemo& memo = m_LastDeclaration;
+    if (memo.format != m_VertexFormat || memo.additional != additionalFormat || memo.channelMask != channelMask)
+        memo = DeclarationMemo{m_VertexFormat, additionalFormat, channelMask,
+                               m_VertexFormat->GetVertexDecl(channelMask, additionalFormat)};
+    buffers.vertexDecl = memo.declaration;
     return buffers;
 }
 
@@ -790,6 +797,7 @@ void Mesh::UnloadFromGfxDevice()
         m_VertexStreamStrides[s] = 0;
     }
     m_VertexFormat = nullptr;
+    m_LastDeclaration = DeclarationMemo();
     m_VerticesDirty = m_IndicesDirty = true;
 }
 

@@ -329,6 +329,17 @@ private:
     VertexBuffer* m_VertexStreams[kMaxVertexStreams] = {};
     uint32_t m_VertexStreamStrides[kMaxVertexStreams] = {};
     MeshVertexFormat* m_VertexFormat = nullptr;
+    // The declaration GetMeshBuffers handed out last, with what it was looked up for: a mesh is
+    // drawn with the same channels frame after frame, and a new vertex format (its channels
+    // changed) or another additional mesh misses.
+    struct DeclarationMemo
+    {
+        MeshVertexFormat* format = nullptr;
+        MeshVertexFormat* additional = nullptr;
+        uint32_t channelMask = 0;
+        VertexDeclaration* declaration = nullptr;
+    };
+    DeclarationMemo m_LastDeclaration;
     bool m_VerticesDirty = true;
     bool m_IndicesDirty = true;
     bool m_IsDynamic = false;

@@ -5,7 +5,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Renderers/MeshBatching.h"
 #include "Runtime/Renderers/MeshDrawing.h"
+#include "Runtime/Renderers/SpriteRenderer.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -81,6 +84,11 @@ void MeshIntermediateRenderer::RenderSubMesh(int subMeshIndex, const ChannelAssi
     DrawMeshSubMesh(device, channels, *m_Mesh, subMeshIndex, nullptr);
 }
 
+void MeshIntermediateRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
+{
+    RenderMultipleMeshes(data, channels);
+}
+
 void* MeshIntermediateRenderer::operator new(size_t size)
 {
     return IntermediateRendererPool<MeshIntermediateRenderer>("MeshIntermediateRenderer").Allocate(size);
@@ -114,6 +122,43 @@ void MeshIntermediateRendererWithDistanceSortingOrder::operator delete(void* poi
     IntermediateRendererPool<MeshIntermediateRendererWithDistanceSortingOrder>(
         "MeshIntermediateRendererWithDistanceSortingOrder")
         .Deallocate(pointer);
+}
+
+// --- SpriteIntermediateRenderer ---
+
+SpriteIntermediateRenderer::~SpriteIntermediateRenderer() { SpriteIntermediateUser::RemoveFromList(); }
+
+void SpriteIntermediateRenderer::Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds,
+                                            PPtr<Kavri::Material> material, int layer, const ColorRGBA32& color)
+{
+    m_Sprite = sprite;
+    if (sprite != nullptr)
+        sprite->AddIntermediateUser(*this);
+    m_Color = color.ToColorRGBAf();
+    if (static_cast<Kavri::Material*>(material) == nullptr)
+        material = SpriteRenderer::GetDefaultMaterial();
+    MaterialPropertyBlock properties(kMemTempAlloc);
+    SetSpriteTextureProperties(properties,
+                               sprite != nullptr ? static_cast<Texture2D*>(sprite->GetRenderData().texture) : nullptr);
+    SetPropertyBlock(properties);
+    IntermediateRenderer::Initialize(matrix, localBounds, material, layer, kShadowCastingOff, false);
+}
+
+void SpriteIntermediateRenderer::Render(int, const ChannelAssigns& channels)
+{
+    if (m_Sprite == nullptr || !IsGfxDevice())
+        return;
+    DrawSingleSprite(GetGfxDevice(), channels, m_Sprite->GetRenderData(), m_Color, m_CustomProperties);
+}
+
+void* SpriteIntermediateRenderer::operator new(size_t size)
+{
+    return IntermediateRendererPool<SpriteIntermediateRenderer>("SpriteIntermediateRenderer").Allocate(size);
+}
+
+void SpriteIntermediateRenderer::operator delete(void* pointer)
+{
+    IntermediateRendererPool<SpriteIntermediateRenderer>("SpriteIntermediateRenderer").Deallocate(pointer);
 }
 
 // --- Lists ---

@@ -7,7 +7,9 @@
 // nothing. Blocks come from one pool per class, so creating many renderers a frame allocates
 // nothing after warm-up.
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 class Camera;
@@ -54,6 +56,8 @@ public:
     // Draws the sub-mesh with the per-object overrides; nothing without a mesh.
     void RenderSubMesh(int subMeshIndex, const ChannelAssigns& channels);
     bool AllowsBatching() const override { return m_Mesh != nullptr; }
+    // The mesh renderers' batching (MeshBatching.h).
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
     int GetSubsetIndex(int) const override { return m_SubMeshIndex; }
     Mesh* GetMesh() const override { return m_Mesh; }
     void OnMeshDeleted() override { m_Mesh = nullptr; }
@@ -80,6 +84,34 @@ public:
 
 private:
     uint16_t m_DistanceSortPriority = 0;
+};
+
+// One sprite drawn like a sprite renderer's (through the device's dynamic buffer, tinted by its
+// colour), with the sprite's texture bound as "_MainTex" in its own property block. Casts and
+// receives no shadows. Linked into the sprite's intermediate users, so deleting the sprite makes
+// it draw nothing.
+class SpriteIntermediateRenderer : public IntermediateRenderer, public SpriteIntermediateUser
+{
+public:
+    SpriteIntermediateRenderer() = default;
+    ~SpriteIntermediateRenderer() override;
+
+    // A material that does not resolve is replaced by the sprite renderers' default material;
+    // the colour's bytes become 0..1.
+    void Initialize(const Matrix4x4f& matrix, Sprite* sprite, const AABB& localBounds, PPtr<Kavri::Material> material,
+                    int layer, const ColorRGBA32& color);
+
+    void Render(int subsetIndex, const ChannelAssigns& channels) override;
+    Sprite* GetSprite() const { return m_Sprite; }
+    const ColorRGBAf& GetColor() const { return m_Color; }
+    void OnSpriteDeleted() override { m_Sprite = nullptr; }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* pointer);
+
+private:
+    Sprite* m_Sprite = nullptr;
+    ColorRGBAf m_Color;
 };
 
 // Adds the renderer to the camera's list, or to the renderer scene's list without a camera; the

@@ -4,24 +4,41 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/Mesh.h"
 
+size_t ClampSubMeshIndex(int subMesh, size_t subMeshCount)
+{
+    // Compared as unsigned, so -1 also selects the last sub-mesh.
+    return std::min(size_t(uint32_t(subMesh)), subMeshCount - 1);
+}
+
+int GetVertexStreamSources(const MeshBuffers& buffers, VertexStreamSource* out)
+{
+    const int streamCount = std::clamp(buffers.streamCount, 0, int(kMaxVertexStreams + 2));
+    for (int s = 0; s < streamCount; ++s)
+    {
+        out[s].buffer = buffers.streams[s];
+        out[s].stride = buffers.strides[s];
+    }
+    return streamCount;
+}
+
 void DrawMeshSubMesh(GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh, int subMesh,
                      Mesh* additionalStreams)
 {
     const size_t count = mesh.GetSubMeshCount();
     if (count == 0)
         return;
-    const MeshBuffers buffers = mesh.GetMeshBuffers(channels.GetSourceMap(), additionalStreams);
-    if (buffers.indexBuffer == nullptr || buffers.vertexDecl == nullptr)
+    DrawMeshSubMeshBuffers(device, channels, mesh, mesh.GetMeshBuffers(channels.GetSourceMap(), additionalStreams),
+                           subMesh);
+}
+
+void DrawMeshSubMeshBuffers(GfxDevice& device, const ChannelAssigns& channels, const Mesh& mesh,
+                            const MeshBuffers& buffers, int subMesh)
+{
+    const size_t count = mesh.GetSubMeshCount();
+    if (count == 0 || buffers.indexBuffer == nullptr || buffers.vertexDecl == nullptr)
         return;
-    // Compared as unsigned, so -1 also selects the last sub-mesh.
-    const size_t index = std::min(size_t(uint32_t(subMesh)), count - 1);
-    const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(index, false);
+    const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(ClampSubMeshIndex(subMesh, count), false);
     VertexStreamSource streams[kMaxVertexStreams + 2];
-    const int streamCount = std::clamp(buffers.streamCount, 0, int(kMaxVertexStreams + 2));
-    for (int s = 0; s < streamCount; ++s)
-    {
-        streams[s].buffer = buffers.streams[s];
-        streams[s].stride = buffers.strides[s];
-    }
+    const int streamCount = GetVertexStreamSources(buffers, streams);
     device.DrawBuffers(buffers.indexBuffer, streams, streamCount, &range, 1, buffers.vertexDecl, channels);
 }

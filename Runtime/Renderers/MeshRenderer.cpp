@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/Renderers/MeshBatching.h"
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
@@ -91,7 +92,14 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
     GfxDevice& device = GetGfxDevice();
     if (m_CustomProperties != nullptr)
         device.SetMaterialProperties(*m_CustomProperties);
-    DrawMeshSubMesh(device, channels, *m_CachedMesh, subsetIndex, GetAdditionalVertexStreams());
+    // Most renderers have no additional streams: no reference look-up for them.
+    DrawMeshSubMesh(device, channels, *m_CachedMesh, subsetIndex,
+                    HasAdditionalVertexStreams() ? GetAdditionalVertexStreams() : nullptr);
+}
+
+void MeshRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
+{
+    RenderMultipleMeshes(data, channels);
 }
 
 void MeshRenderer::UpdateLocalAABB()

@@ -28,6 +28,9 @@ public:
     // Draws one sub-mesh of the cached mesh (nothing without one) with the property block.
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
     bool AllowsBatching() const override { return !m_BatchingDisabled; }
+    // Static and dynamic batches of the run, one draw per entry where neither applies
+    // (MeshBatching.h).
+    void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels) override;
     // The cached mesh's instance ID for a statically batched renderer, else 0.
     int GetStaticBatchIndex() const override;
     uint32_t GetMeshIDSmall() const override;
@@ -38,6 +41,8 @@ public:
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
     int GetStaticBatchMeshID() const { return GetStaticBatchIndex(); }
     Mesh* GetAdditionalVertexStreams() const;
+    // Without resolving the reference.
+    bool HasAdditionalVertexStreams() const { return m_AdditionalVertexStreams.GetInstanceID() != 0; }
     // Only the reference changes: no bounds or cache update.
     void SetAdditionalVertexStreams(Mesh* mesh);
     void SetBatchingDisabled(bool disabled) { m_BatchingDisabled = disabled; }

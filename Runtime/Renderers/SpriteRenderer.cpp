@@ -209,25 +209,9 @@ void SpriteRenderer::UpdateTransformInfo()
 
 void SpriteRenderer::Render(int, const ChannelAssigns& channels)
 {
-    int indexCount = 0, vertexCount = 0;
-    if (!GetGeometryCounts(indexCount, vertexCount) || !IsGfxDevice())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    const uint32_t mask = GetSpriteChannelMask(channels);
-    const uint32_t stride = GetVertexStride(mask);
-    DynamicVBO& vbo = device.GetDynamicVBO();
-    void* vertexOut = nullptr;
-    uint16_t* indexOut = nullptr;
-    if (!vbo.GetChunk(stride, uint32_t(vertexCount), uint32_t(indexCount), kPrimitiveTriangles, &vertexOut, &indexOut))
-        return;
-    const SpriteRenderData& data = static_cast<const Sprite*>(m_Sprite)->GetRenderData();
-    WriteSpriteVertices(static_cast<uint8_t*>(vertexOut), mask, data.vertices.data(), size_t(vertexCount),
-                        ColorToDeviceColor32(m_Color));
-    std::memcpy(indexOut, data.indices.data(), size_t(indexCount) * sizeof(uint16_t));
-    vbo.ReleaseChunk(uint32_t(vertexCount), uint32_t(indexCount));
-    if (m_CustomProperties != nullptr)
-        device.SetMaterialProperties(*m_CustomProperties);
-    vbo.DrawChunk(channels, SpriteVertexDeclaration(device, mask));
+    Sprite* sprite = m_Sprite;
+    if (sprite != nullptr && IsGfxDevice())
+        DrawSingleSprite(GetGfxDevice(), channels, sprite->GetRenderData(), m_Color, m_CustomProperties);
 }
 
 void SpriteRenderer::RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns& channels)
@@ -299,6 +283,29 @@ void SetSpriteTextureProperties(MaterialPropertyBlock& block, Texture2D* texture
     block.ReplacePropertyTexture(mainTex, kTexDim2D, texture->GetUnscaledTextureID());
     block.ReplacePropertyVector(texelSize, Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
                                                     float(texture->GetDataWidth()), float(texture->GetDataHeight())));
+}
+
+void DrawSingleSprite(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderData& data,
+                      const ColorRGBAf& color, const MaterialPropertyBlock* properties)
+{
+    const uint32_t vertexCount = uint32_t(data.vertices.size());
+    const uint32_t indexCount = uint32_t(data.indices.size());
+    if (vertexCount == 0 || indexCount == 0)
+        return;
+    const uint32_t mask = GetSpriteChannelMask(channels);
+    const uint32_t stride = GetVertexStride(mask);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertexOut = nullptr;
+    uint16_t* indexOut = nullptr;
+    if (!vbo.GetChunk(stride, vertexCount, indexCount, kPrimitiveTriangles, &vertexOut, &indexOut))
+        return;
+    WriteSpriteVertices(static_cast<uint8_t*>(vertexOut), mask, data.vertices.data(), vertexCount,
+                        ColorToDeviceColor32(color));
+    std::memcpy(indexOut, data.indices.data(), size_t(indexCount) * sizeof(uint16_t));
+    vbo.ReleaseChunk(vertexCount, indexCount);
+    if (properties != nullptr)
+        device.SetMaterialProperties(*properties);
+    vbo.DrawChunk(channels, SpriteVertexDeclaration(device, mask));
 }
 
 uint32_t GetSpriteChannelMask(const ChannelAssigns& channels)

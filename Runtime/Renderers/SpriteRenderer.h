@@ -8,6 +8,7 @@
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Renderers/Renderer.h"
 
+class GfxDevice;
 class MaterialPropertyBlock;
 class Texture2D;
 
@@ -67,6 +68,11 @@ private:
     MaterialPropertyBlock* m_OwnProperties = nullptr;
 };
 
+// One sprite's geometry through the device's dynamic buffer, in its own space (the caller sets the
+// world matrix), tinted by the colour; the property block (when given) reaches the device right
+// before the draw. Nothing for a sprite without vertices or indices.
+void DrawSingleSprite(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderData& data,
+                      const ColorRGBAf& color, const MaterialPropertyBlock* properties);
 // "_MainTex" (the texture's unscaled ID as a 2D texture) and "_MainTex_TexelSize" (texel width,
 // texel height, data width, data height); a null texture gives ID 0 and zeros.
 void SetSpriteTextureProperties(MaterialPropertyBlock& block, Texture2D* texture);

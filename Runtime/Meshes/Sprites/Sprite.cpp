@@ -88,6 +88,12 @@ Sprite::~Sprite() = default;
 
 void Sprite::MainThreadCleanup()
 {
+    while (!m_IntermediateUsers.empty())
+    {
+        SpriteIntermediateUser& user = m_IntermediateUsers.front();
+        user.RemoveFromList();
+        user.OnSpriteDeleted();
+    }
     if (m_WaitOnCPUFence)
     {
         if (IsGfxDevice())

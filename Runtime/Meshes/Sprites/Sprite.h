@@ -5,6 +5,7 @@
 // built, or are made from a texture with Initialize, which builds a quad or a tight mesh over
 // the opaque pixels (SpriteOutline.h).
 #include <cstdint>
+#include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Rect.h"
@@ -58,6 +59,17 @@ struct SpriteRenderData
     void UpdateUVs(bool force);
 };
 
+// A one-frame renderer that draws a sprite (no object, so not told through messages): told when
+// the sprite goes away, after which it draws nothing.
+class SpriteIntermediateUser : public ListElement
+{
+public:
+    virtual void OnSpriteDeleted() = 0;
+
+protected:
+    ~SpriteIntermediateUser() = default;
+};
+
 class Sprite : public NamedObject
 {
     REGISTER_CLASS(Sprite, NamedObject)
@@ -107,6 +119,10 @@ public:
     float GetPixelsToUnits() const { return m_PixelsToUnits; }
     unsigned GetExtrude() const { return m_Extrude; }
 
+    // Links the user into the sprite's intermediate users (out of any list it was in).
+    void AddIntermediateUser(SpriteIntermediateUser& user) { m_IntermediateUsers.push_back(user); }
+    size_t GetIntermediateUserCount() const { return m_IntermediateUsers.size_slow(); }
+
     // Set by a batched draw that hands this sprite's arrays to the device; cleanup waits on it.
     void RecordCPUFence(uint32_t fence)
     {
@@ -123,4 +139,5 @@ private:
     uint32_t m_Extrude = 0;
     uint32_t m_CPUFence = 0;
     bool m_WaitOnCPUFence = false;
+    List<SpriteIntermediateUser> m_IntermediateUsers;
 };

@@ -1,9 +1,12 @@
 // Intermediate renderers: initialisation (layer, sub-mesh, placement, visibility), the lists of
-// the camera and the renderer scene owning them, their mesh going away, and their draws.
+// the camera and the renderer scene owning them, their mesh going away, and their draws; the
+// sprite kind drawn through the sprite renderers' path until its sprite goes away.
+#include <cstring>
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 
 using namespace RenderersTests;
@@ -110,6 +113,56 @@ TEST_F(IntermediateRendering, DrawsItsSubMeshUntilTheMeshGoesAway)
     mesh = nullptr;
     EXPECT_EQ(nullptr, renderer->GetMesh());
     EXPECT_FALSE(renderer->AllowsBatching());
+    renderer->Render(0, channels);
+    EXPECT_EQ(1u, device.draws.size());
+}
+
+TEST_F(IntermediateRendering, ASpriteRendererDrawsItsTintedSpriteUntilTheSpriteGoesAway)
+{
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
+    sprite->Reset();
+    SpriteRenderData& data = sprite->GetRenderData();
+    data.vertices.resize_uninitialized(3);
+    data.vertices[0] = {Vector3f(0, 0, 0), Vector2f(0, 0)};
+    data.vertices[1] = {Vector3f(1, 0, 0), Vector2f(1, 0)};
+    data.vertices[2] = {Vector3f(0, 1, 0), Vector2f(0, 1)};
+    const uint16_t indices[] = {0, 1, 2};
+    data.SetIndices(indices, 3);
+
+    SpriteIntermediateRenderer* renderer = new SpriteIntermediateRenderer();
+    Matrix4x4f matrix;
+    matrix.SetTranslate(Vector3f(5, 0, 0));
+    renderer->Initialize(matrix, sprite, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 0)), PPtr<Kavri::Material>(), 40,
+                         ColorRGBA32(255, 0, 51, 255));
+    AddIntermediateRenderer(*renderer, nullptr);
+    EXPECT_EQ(0, renderer->GetLayer());
+    EXPECT_EQ(ColorRGBAf(1.0f, 0.0f, 0.2f, 1.0f), renderer->GetColor());
+    EXPECT_EQ(kShadowCastingOff, renderer->GetShadowCastingMode());
+    EXPECT_FALSE(renderer->GetReceiveShadows());
+    EXPECT_FALSE(renderer->AllowsBatching());
+    EXPECT_EQ(1u, sprite->GetIntermediateUserCount());
+    ASSERT_NE(nullptr, renderer->GetCustomProperties());
+    EXPECT_NE(nullptr, renderer->GetCustomProperties()->FindVector(Tintral::FastPropertyName("_MainTex_TexelSize")));
+    AABB world;
+    renderer->GetWorldAABB(world);
+    EXPECT_EQ(Vector3f(5, 0, 0), world.GetCenter()) << "placed by its matrix from the start";
+
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    channels.Bind(kShaderChannelColor, 1);
+    renderer->Render(0, channels);
+    ASSERT_EQ(1u, device.draws.size());
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2}), device.draws[0].indices);
+    // The sprite's own space (the device holds the matrix), then the tint as vertex colour.
+    const RecordingGfxDevice::Draw& draw = device.draws[0];
+    Vector3f second;
+    std::memcpy(&second, draw.vertices.data() + draw.stride, 12);
+    EXPECT_EQ(Vector3f(1, 0, 0), second);
+    const uint8_t expectedColor[4] = {255, 0, 51, 255};
+    EXPECT_EQ(0, std::memcmp(draw.vertices.data() + 12, expectedColor, 4));
+
+    DestroySingleObject(sprite);
+    EXPECT_EQ(nullptr, renderer->GetSprite());
     renderer->Render(0, channels);
     EXPECT_EQ(1u, device.draws.size());
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
@@ -246,5 +247,32 @@ TEST_F(MeshRendering, ASceneBuiltInCodeDrawsEachSubMeshThroughTheDevice)
     gameObject.QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>());
     renderer.Render(0, channels);
     EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(MeshRendering, TheMeshsDeclarationFollowsItsChannelsTheWantedOnesAndTheAdditionalStreams)
+{
+    Mesh& mesh = MakeMesh(1);
+    const uint32_t wanted = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal);
+    VertexDeclaration* positionsOnly = mesh.GetMeshBuffers(wanted).vertexDecl;
+    ASSERT_NE(nullptr, positionsOnly);
+    EXPECT_EQ(positionsOnly, mesh.GetMeshBuffers(wanted).vertexDecl);
+
+    const std::vector<Vector3f> normals(4, Vector3f(0, 0, 1));
+    mesh.SetNormals(normals.data(), normals.size());
+    VertexDeclaration* withNormals = mesh.GetMeshBuffers(wanted).vertexDecl;
+    EXPECT_NE(positionsOnly, withNormals) << "the channels changed";
+    EXPECT_EQ(mesh.GetMeshVertexFormat()->GetVertexDecl(wanted, nullptr), withNormals);
+
+    const uint32_t positions = 1u << kShaderChannelVertex;
+    EXPECT_EQ(mesh.GetMeshVertexFormat()->GetVertexDecl(positions, nullptr), mesh.GetMeshBuffers(positions).vertexDecl);
+
+    Mesh& colored = MakeMesh(1, "colored");
+    const std::vector<ColorRGBA32> colors(4, ColorRGBA32(255, 0, 0, 255));
+    colored.SetColors(colors.data(), colors.size());
+    colored.GetMeshBuffers(positions);
+    const uint32_t withColor = wanted | (1u << kShaderChannelColor);
+    EXPECT_EQ(mesh.GetMeshVertexFormat()->GetVertexDecl(withColor, colored.GetMeshVertexFormat()),
+              mesh.GetMeshBuffers(withColor, &colored).vertexDecl);
+    EXPECT_EQ(withNormals, mesh.GetMeshBuffers(wanted).vertexDecl);
 }
 } // namespace
