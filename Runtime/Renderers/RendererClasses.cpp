@@ -11,6 +11,7 @@ void RegisterClass_MeshFilter();
 void RegisterClass_MeshRenderer();
 void RegisterClass_LODGroup();
 void RegisterClass_LineRenderer();
+void RegisterClass_TrailRenderer();
 void RegisterClass_SkinnedMeshRenderer();
 void RegisterClass_SpriteRenderer();
 
@@ -20,7 +21,6 @@ void RegisterClass_SpriteRenderer();
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
 IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
-IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 

@@ -19,6 +19,5 @@
     };
 
 DECLARE_RENDERER_STAND_IN(BillboardRenderer, REGISTER_SEALED_CLASS, kRendererBillboard)
-DECLARE_RENDERER_STAND_IN(TrailRenderer, REGISTER_CLASS, kRendererTrail)
 DECLARE_RENDERER_STAND_IN(ParticleSystemRenderer, REGISTER_CLASS, kRendererParticleSystem)
 DECLARE_RENDERER_STAND_IN(ParticleRenderer, REGISTER_CLASS, kRendererLegacyParticle)

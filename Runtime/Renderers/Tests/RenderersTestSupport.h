@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -25,6 +26,7 @@ inline void EnsureRendererClassesRegistered()
         RegisterMeshesCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterTextureClasses();
+        RegisterPlayerManagerClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         Kavri::GameObject::InitializeMessageIdentifiers();
