@@ -346,6 +346,7 @@ void RegisterClass_LineRenderer();
 void RegisterClass_TrailRenderer();
 void RegisterClass_MeshFilter();
 void RegisterClass_LODGroup();
+void RegisterClass_BillboardAsset();
 } // namespace PlaceholderRenderers
 namespace PlaceholderMeshes
 {
@@ -389,7 +390,6 @@ void RegisterClass_ProceduralMaterial();
 void RegisterClass_ReflectionProbe();
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
-void RegisterClass_BillboardAsset();
 void RegisterClass_SpeedTreeWindAsset();
 namespace PlaceholderLighting
 {
@@ -536,7 +536,8 @@ void RegisterCoreClasses()
     RegisterClass_ReflectionProbe();
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
-    RegisterClass_BillboardAsset();
+    CallHook(renderers.registerBillboardAsset != nullptr ? renderers.registerBillboardAsset
+                                                         : &PlaceholderRenderers::RegisterClass_BillboardAsset);
     CallHook(renderers.registerBillboardRenderer != nullptr ? renderers.registerBillboardRenderer
                                                             : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
     RegisterClass_SpeedTreeWindAsset();
