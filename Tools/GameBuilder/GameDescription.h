@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
@@ -169,6 +170,12 @@ struct GameObjectDescription
     MeshRendererDescription meshRenderer;
     std::vector<SpriteRendererDescription> spriteRenderers;
     std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
+    bool hasLineRenderer = false;
+    LineRendererDescription lineRenderer;
+    bool hasTrailRenderer = false;
+    TrailRendererDescription trailRenderer;
+    bool hasLODGroup = false;
+    LODGroupDescription lodGroup; // its levels' renderers checked once the scene's objects are read
 };
 
 struct SceneDescription
