@@ -123,10 +123,32 @@ Kavri::Material* CreateBatchMaterial()
     return material;
 }
 
+// The hidden objects the manager made, with their instance IDs: one destroyed by other code
+// (the engine's shutdown destroys every object before the manager's clean-up) is not
+// destroyed again.
+std::map<const Object*, int32_t>& OwnedObjects()
+{
+    static std::map<const Object*, int32_t> owned;
+    return owned;
+}
+
+template<class T> T* Owned(T* object)
+{
+    OwnedObjects()[object] = object->GetInstanceID();
+    return object;
+}
+
 void DestroyObjectIfAny(Object*& object)
 {
     if (object != nullptr)
-        DestroySingleObject(object);
+    {
+        auto found = OwnedObjects().find(object);
+        const bool alive = found != OwnedObjects().end() && Object::IDToPointer(found->second) == object;
+        if (found != OwnedObjects().end())
+            OwnedObjects().erase(found);
+        if (alive)
+            DestroySingleObject(object);
+    }
     object = nullptr;
 }
 
@@ -290,7 +312,7 @@ bool BillboardBatchManager::RegisterEntry(BillboardEntry& entry)
     entry.data = data;
     entry.shapeChecksum = ComputeBillboardShapeChecksum(data);
     entry.meshChecksum = ComputeBillboardMeshChecksum(data);
-    entry.renderMesh = CreateBillboardRenderMesh(data, group->GetSlotOf(&entry));
+    entry.renderMesh = Owned(CreateBillboardRenderMesh(data, group->GetSlotOf(&entry)));
     return true;
 }
 
@@ -413,7 +435,7 @@ void BillboardBatchManager::Update()
         if (meshChanged)
         {
             DestroyObjectIfAny(reinterpret_cast<Object*&>(entry.renderMesh));
-            entry.renderMesh = CreateBillboardRenderMesh(data, group->GetSlotOf(&entry));
+            entry.renderMesh = Owned(CreateBillboardRenderMesh(data, group->GetSlotOf(&entry)));
             entry.meshChecksum = outline;
         }
         if (shapeChanged || meshChanged)
@@ -425,7 +447,7 @@ void BillboardBatchManager::Update()
 void BillboardBatchManager::RebuildBatchMaterial(BillboardGroup& group, Kavri::Material*& material)
 {
     if (material == nullptr)
-        material = CreateBatchMaterial();
+        material = Owned(CreateBatchMaterial());
     const BillboardEntry* source = nullptr;
     for (const BillboardEntry* entry : group.slots)
         if (entry != nullptr)

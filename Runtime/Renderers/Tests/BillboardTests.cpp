@@ -410,3 +410,23 @@ TEST_F(BillboardTest, RunsDrawAsOneBatchUnlessTheirMeshesPassTheLimits)
     SetGfxDevice(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(BillboardTest, ObjectsTheManagerMadeAndOthersDestroyedAreNotDestroyedAgain)
+{
+    Kavri::Material* material = m_Materials.Make("tree", kBillboardShaderText);
+    BillboardAsset& asset = MakeAsset(2, material);
+    AddUser(asset);
+    Mesh* mesh = GetBillboardBatchManager().GetRenderMesh(asset.GetInstanceID());
+    Kavri::Material* batch = GetBillboardBatchManager().GetRendererMaterial(asset.GetInstanceID());
+    ASSERT_NE(nullptr, mesh);
+    ASSERT_NE(nullptr, batch);
+    // As the engine's shutdown does before the manager's clean-up.
+    DestroySingleObject(mesh);
+    DestroySingleObject(batch);
+    GetBillboardBatchManager().RemoveBillboard(asset.GetInstanceID());
+    m_Added.clear();
+    EXPECT_EQ(nullptr, GetBillboardBatchManager().FindEntry(asset.GetInstanceID()));
+}
+} // namespace
