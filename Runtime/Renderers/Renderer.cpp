@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/LODGroup.h"
+#include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -73,9 +74,14 @@ void Renderer::InitializeClass()
     Kavri::GameObject::RegisterMessageHandler(ClassID(Renderer), kTransformChanged, &OnRendererTransformChanged,
                                               kIntMessageParameter);
     Kavri::GameObject::RegisterMessageHandler(ClassID(Renderer), kLayerChanged, &OnRendererLayerChanged, 0);
+    RegisterRendererAnimationBindings();
 }
 
-void Renderer::CleanupClass() { gFallbackTransformID = 0; }
+void Renderer::CleanupClass()
+{
+    gFallbackTransformID = 0;
+    CleanupRendererAnimationBindings();
+}
 
 void Renderer::UpdateAllRenderersInternal()
 {

@@ -11,6 +11,9 @@ void RegisterClass_MeshFilter();
 void RegisterClass_MeshRenderer();
 void RegisterClass_LODGroup();
 void RegisterClass_LineRenderer();
+void RegisterClass_TrailRenderer();
+void RegisterClass_BillboardRenderer();
+void RegisterClass_BillboardAsset();
 void RegisterClass_SkinnedMeshRenderer();
 void RegisterClass_SpriteRenderer();
 
@@ -19,8 +22,6 @@ void RegisterClass_SpriteRenderer();
     IMPLEMENT_REGISTER_CLASS(TYPE) \
     IMPLEMENT_OBJECT_SERIALIZE(TYPE)
 
-IMPLEMENT_RENDERER_STAND_IN(BillboardRenderer)
-IMPLEMENT_RENDERER_STAND_IN(TrailRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 
@@ -44,6 +45,7 @@ void RegisterRenderersCoreClasses()
     hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
     hooks.registerMeshFilter = &RegisterClass_MeshFilter;
     hooks.registerLODGroup = &RegisterClass_LODGroup;
+    hooks.registerBillboardAsset = &RegisterClass_BillboardAsset;
     GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
     GetRendererUpdateHooks().updateAllSkinnedMeshes = &SkinVisibleSkinnedMeshes;
 }

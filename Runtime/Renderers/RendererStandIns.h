@@ -18,7 +18,5 @@
         void Render(int, const ChannelAssigns&) override {} \
     };
 
-DECLARE_RENDERER_STAND_IN(BillboardRenderer, REGISTER_SEALED_CLASS, kRendererBillboard)
-DECLARE_RENDERER_STAND_IN(TrailRenderer, REGISTER_CLASS, kRendererTrail)
 DECLARE_RENDERER_STAND_IN(ParticleSystemRenderer, REGISTER_CLASS, kRendererParticleSystem)
 DECLARE_RENDERER_STAND_IN(ParticleRenderer, REGISTER_CLASS, kRendererLegacyParticle)

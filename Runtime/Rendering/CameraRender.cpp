@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/Camera.h"
@@ -86,6 +87,8 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     m_LastPosition = position;
     RenderManager& manager = GetRenderManager();
     manager.SetCurrentCamera(this);
+    // The subsystems that prepare per-camera values (billboards) before anything is drawn.
+    GlobalCallbacks::Get().beforeCameraRender.Invoke(*this);
 
     if ((flags & kRenderFlagExplicitShaderReplace) == 0 && GetGameObjectPtr() != nullptr)
         SendMessage(kPreRender);

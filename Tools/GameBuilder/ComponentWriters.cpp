@@ -30,9 +30,8 @@ void WriteMeshFilterRow(const ComponentWriteContext& context, size_t, ObjectData
 }
 
 // Each material's file: the game's resources or one of the engine's built-in files.
-void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+std::vector<int32_t> MaterialFileIndices(const ComponentWriteContext& context, const MeshRendererDescription& renderer)
 {
-    const MeshRendererDescription& renderer = context.Object().meshRenderer;
     std::vector<int32_t> materialFiles;
     for (const MaterialReference& material : renderer.materialTargets)
     {
@@ -41,7 +40,44 @@ void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDa
                                                                                : kBuiltinResourcePath;
         materialFiles.push_back(material.pathID == 0 ? 0 : context.ExternalFileIndex(name));
     }
-    WriteMeshRendererComponent(renderer, materialFiles, context.gameObject, out);
+    return materialFiles;
+}
+
+void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+{
+    const MeshRendererDescription& renderer = context.Object().meshRenderer;
+    WriteMeshRendererComponent(renderer, MaterialFileIndices(context, renderer), context.gameObject, out);
+}
+
+// Each level's renderers: the first renderer component of each named object of the scene.
+void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+{
+    static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
+                                                 "LineRenderer", "TrailRenderer"};
+    const LODGroupDescription& group = context.Object().lodGroup;
+    std::vector<std::vector<int64_t>> renderers;
+    for (const LODLevelDescription& level : group.lods)
+    {
+        std::vector<int64_t>& pathIDs = renderers.emplace_back();
+        for (const std::string& name : level.renderers)
+        {
+            for (size_t o = 0; o < context.scene.objects.size(); ++o)
+            {
+                if (context.scene.objects[o].name != name)
+                    continue;
+                int64_t found = 0;
+                for (const char* kind : kRendererKinds)
+                    if (found == 0)
+                        found = context.layout.FirstComponent(o, kind);
+                if (found != 0)
+                {
+                    pathIDs.push_back(found);
+                    break;
+                }
+            }
+        }
+    }
+    WriteLODGroupComponent(group, renderers, context.gameObject, out);
 }
 
 void WriteLensFlareRow(const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out)
@@ -139,6 +175,32 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
          WriteReflectionProbeComponent(context.Object().reflectionProbes[element], context.gameObject, out);
      }},
+    {"LineRenderer", kClassIDLineRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasLineRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasLineRenderer = true;
+         ReadLineRendererComponent(component, place, context.game, object.lineRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const LineRendererDescription& line = context.Object().lineRenderer;
+         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer), context.gameObject, out);
+     }},
+    {"TrailRenderer", kClassIDTrailRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasTrailRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasTrailRenderer = true;
+         ReadTrailRendererComponent(component, place, context.game, object.trailRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const TrailRendererDescription& trail = context.Object().trailRenderer;
+         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer), context.gameObject, out);
+     }},
+    {"LODGroup", kClassIDLODGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasLODGroup); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasLODGroup = true;
+         ReadLODGroupComponent(component, place, object.lodGroup);
+     },
+     WriteLODGroupRow},
 };
 } // namespace
 

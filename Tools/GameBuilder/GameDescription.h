@@ -11,6 +11,7 @@
 #include <vector>
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
+#include "Tools/GameBuilder/LineTrailAndLODWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
@@ -171,6 +172,12 @@ struct GameObjectDescription
     std::vector<SpriteRendererDescription> spriteRenderers;
     std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
     std::vector<ReflectionProbeDescription> reflectionProbes;
+    bool hasLineRenderer = false;
+    LineRendererDescription lineRenderer;
+    bool hasTrailRenderer = false;
+    TrailRendererDescription trailRenderer;
+    bool hasLODGroup = false;
+    LODGroupDescription lodGroup; // its levels' renderers checked once the scene's objects are read
 };
 
 struct SceneDescription

@@ -328,6 +328,7 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
         ReadGameObject(object, game, scene, place, description);
         scene.objects.push_back(description);
     }
+    CheckLODGroupRenderers(scene, place);
     for (const GameObjectDescription& object : scene.objects)
     {
         for (const ScriptComponentDescription& script : object.scripts)

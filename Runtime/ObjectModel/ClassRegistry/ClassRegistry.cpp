@@ -346,6 +346,7 @@ void RegisterClass_LineRenderer();
 void RegisterClass_TrailRenderer();
 void RegisterClass_MeshFilter();
 void RegisterClass_LODGroup();
+void RegisterClass_BillboardAsset();
 } // namespace PlaceholderRenderers
 namespace PlaceholderMeshes
 {
@@ -392,7 +393,6 @@ void RegisterClass_ReflectionProbe();
 }
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
-void RegisterClass_BillboardAsset();
 void RegisterClass_SpeedTreeWindAsset();
 namespace PlaceholderLighting
 {
@@ -540,7 +540,8 @@ void RegisterCoreClasses()
                                                       : &PlaceholderLighting::RegisterClass_ReflectionProbe);
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
-    RegisterClass_BillboardAsset();
+    CallHook(renderers.registerBillboardAsset != nullptr ? renderers.registerBillboardAsset
+                                                         : &PlaceholderRenderers::RegisterClass_BillboardAsset);
     CallHook(renderers.registerBillboardRenderer != nullptr ? renderers.registerBillboardRenderer
                                                             : &PlaceholderRenderers::RegisterClass_BillboardRenderer);
     RegisterClass_SpeedTreeWindAsset();

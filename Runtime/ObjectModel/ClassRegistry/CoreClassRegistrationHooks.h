@@ -42,6 +42,8 @@ struct RendererClassRegistrationHooks
     // The mesh filter and the level-of-detail group, which hand meshes and levels to renderers.
     void (*registerMeshFilter)();
     void (*registerLODGroup)();
+    // The billboard asset that billboard renderers draw.
+    void (*registerBillboardAsset)();
 };
 
 struct CoreClassRegistrationHooks

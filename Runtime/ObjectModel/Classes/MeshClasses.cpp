@@ -19,5 +19,5 @@ IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystemRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(ParticleRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(MeshFilter)
 IMPLEMENT_PLACEHOLDER_CLASS(LODGroup)
-} // namespace PlaceholderRenderers
 IMPLEMENT_PLACEHOLDER_CLASS(BillboardAsset)
+} // namespace PlaceholderRenderers

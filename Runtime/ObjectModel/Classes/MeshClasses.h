@@ -28,5 +28,6 @@ DECLARE_PLACEHOLDER_CLASS(ParticleSystemRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(ParticleRenderer, Renderer, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(LODGroup, Kavri::Component, REGISTER_CLASS)
-} // namespace PlaceholderRenderers
+// The billboard asset, registered by the renderers library with its renderer.
 DECLARE_PLACEHOLDER_CLASS(BillboardAsset, NamedObject, REGISTER_CLASS)
+} // namespace PlaceholderRenderers

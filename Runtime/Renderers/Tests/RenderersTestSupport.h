@@ -9,9 +9,12 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/Managers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace RenderersTests
@@ -25,6 +28,8 @@ inline void EnsureRendererClassesRegistered()
         RegisterMeshesCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterTextureClasses();
+        RegisterPlayerManagerClasses();
+        RegisterShaderClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         Kavri::GameObject::InitializeMessageIdentifiers();
@@ -85,5 +90,36 @@ protected:
 
 private:
     std::vector<int> m_Objects;
+};
+
+// Materials of shaders built from text, destroyed with the holder.
+class ShadedTestMaterials
+{
+public:
+    ShadedTestMaterials() = default;
+    ~ShadedTestMaterials()
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroySingleObject(*it);
+    }
+    ShadedTestMaterials(const ShadedTestMaterials&) = delete;
+    ShadedTestMaterials& operator=(const ShadedTestMaterials&) = delete;
+
+    Kavri::Material* Make(const char* name, const char* shaderText)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+        shader->Reset();
+        m_Objects.push_back(shader);
+        EXPECT_TRUE(shader->SetSourceText(shaderText)) << name;
+        Kavri::Material* material = static_cast<Kavri::Material*>(Object::Produce(ClassID(Material)));
+        material->Reset();
+        m_Objects.push_back(material);
+        material->SetName(name);
+        material->SetShader(shader);
+        return material;
+    }
+
+private:
+    std::vector<Object*> m_Objects;
 };
 } // namespace RenderersTests

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Skybox.h"
@@ -297,10 +298,15 @@ TEST_F(RenderLoopTest, RenderManagerRendersOffscreenCamerasFirstThenByDepth)
                          {"texture -1", -1, true}};
     static DrawLog s_Order;
     s_Order.clear();
+    // The engine-wide before-render list runs for each camera too, before it draws.
+    static DrawLog s_Prepared;
+    s_Prepared.clear();
     struct Recorder
     {
         static void After(Camera& c, int, void*) { s_Order.push_back(c.GetGameObjectPtr()->GetName()); }
+        static void Before(const Camera& c) { s_Prepared.push_back(c.GetGameObjectPtr()->GetName()); }
     };
+    GlobalCallbacks::Get().beforeCameraRender.Register(&Recorder::Before);
     std::vector<Camera*> cameras;
     for (const Made& m : made)
     {
@@ -316,7 +322,9 @@ TEST_F(RenderLoopTest, RenderManagerRendersOffscreenCamerasFirstThenByDepth)
     RenderManager& manager = GetRenderManager();
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
+    GlobalCallbacks::Get().beforeCameraRender.Unregister(&Recorder::Before);
     EXPECT_EQ((DrawLog{"texture -1", "texture 5", "screen 0", "screen 1a", "screen 1b"}), s_Order);
+    EXPECT_EQ(s_Order, s_Prepared);
     for (Camera* c : cameras)
         c->RemoveFromManager();
     DestroySingleObject(texture);
