@@ -12,6 +12,7 @@
 #include "Runtime/Rendering/ForwardLights.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
+#include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 void RenderLoop::PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader)
@@ -74,6 +76,12 @@ int MaterialSortID(const RenderObjectData& o) { return o.material != nullptr ? o
 void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
 {
     const Matrix4x4f& view = loop.m_WorldToCamera;
+    // With a replacement shader every material draws the replacement's sub-shader whose tag has
+    // the material shader's value; materials without a match are left out.
+    const Shader* replacementShader = results.replacementShaderID != 0
+                                          ? dynamic_pptr_cast<Shader>(Object::IDToPointer(results.replacementShaderID))
+                                          : nullptr;
+    const RuntimeShader* replacement = replacementShader != nullptr ? replacementShader->GetRuntimeShader() : nullptr;
     for (const VisibleNode& node : results.visibleNodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -99,14 +107,27 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
             const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
             if (shader == nullptr)
                 continue;
+            int subShader = kSubShaderNotChosen;
             int queue = material->GetCustomRenderQueue();
-            if (queue < 0)
+            if (replacement != nullptr)
+            {
+                subShader = GetReplacementSubShaderIndex(*shader, replacement, results.replacementTag);
+                if (subShader < 0)
+                    continue;
+                if (queue < 0)
+                {
+                    const int tagged = replacement->subShaders[size_t(subShader)].renderQueue;
+                    queue = tagged >= 0 ? tagged : int(kQueueGeometry);
+                }
+                shader = replacement;
+            }
+            else if (queue < 0)
                 queue = shader->shaderRenderQueue;
             RenderObjectData object;
             object.material = material;
             object.queueIndex = int16_t(queue);
             object.subsetIndex = uint16_t(renderer->GetSubsetIndex(i));
-            object.subShaderIndex = uint16_t(kSubShaderNotChosen | mirrored);
+            object.subShaderIndex = uint16_t(subShader | mirrored);
             object.materialIndex = uint16_t(i);
             object.lightmapIndices = renderer->GetLightmapIndices().GetPacked();
             object.staticBatchIndex = renderer->GetStaticBatchIndex();

@@ -26,6 +26,7 @@ class Material;
 
 enum
 {
+    kQueueGeometry = 2000,
     kQueueOpaqueLast = 2500,
     kQueueTransparentFirst = 2501,
     kQueueLast = 5000,
