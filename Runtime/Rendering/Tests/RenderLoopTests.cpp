@@ -3,6 +3,8 @@
 // front), the camera events around the sky, the batch renderer's submissions, and the render
 // manager's camera order (off-screen cameras first, then by depth).
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -77,6 +79,7 @@ public:
         m_Log.push_back(line + (data.allowDynamicBatching ? " merged" : ""));
     }
     bool AllowsBatching() const override { return m_Batching; }
+    uint16_t GetDistanceSortPriority() const override { return priority; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     PPtr<Kavri::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
@@ -91,6 +94,10 @@ public:
 
 protected:
     void UpdateTransformInfo() override {}
+
+private:
+public:
+    uint16_t priority = 0;
 
 private:
     std::string m_Name;
@@ -216,6 +223,82 @@ TEST_F(RenderLoopTest, OpaqueObjectsGroupByMaterialBeforeDistance)
     const bool firstLeads = first->GetInstanceID() < second->GetInstanceID();
     const DrawLog expected = firstLeads ? DrawLog{"batch c,a", "batch b,d"} : DrawLog{"batch b,d", "batch c,a"};
     EXPECT_EQ(expected, Draws());
+}
+
+TEST_F(RenderLoopTest, DrawOrderFollowsLayerQueuePriorityAndDistanceSign)
+{
+    // Each renderer: name, place along the view axis, transparent or not, sorting data
+    // (layer/order word), priority, custom queue of its own material (-1: the shader's).
+    struct Made
+    {
+        const char* name;
+        float z;
+        bool transparent;
+        uint32_t layering;
+        uint16_t priority;
+        int queue;
+    };
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        std::vector<Made> renderers;
+        DrawLog expected;
+    };
+    const Case cases[] = {
+        {"a lower queue first, whatever the distance",
+         false,
+         {{"far geometry", 8, false, 0, 0, 2000}, {"near alpha test", 2, false, 0, 0, 2450}},
+         {"draw far geometry", "draw near alpha test"}},
+        {"a lower layer/order word first",
+         false,
+         {{"near high", 2, false, 1, 0, 2000}, {"far low", 8, false, 0, 0, 2000}},
+         {"draw far low", "draw near high"}},
+        {"opaque at equal distance: higher priority first",
+         false,
+         {{"low", 4, false, 0, 1, 2000}, {"high", 4, false, 0, 7, 2000}},
+         {"draw high", "draw low"}},
+        {"transparent at equal distance: lower priority first",
+         false,
+         {{"high", 4, true, 0, 7, -1}, {"low", 4, true, 0, 1, -1}},
+         {"draw low", "draw high"}},
+        // Orthographic sorting uses the signed view depth: an object behind the camera plane is
+        // nearest of all for the opaque order and farthest for the transparent one.
+        {"orthographic opaque across the camera plane",
+         true,
+         {{"ahead far", 8, false, 0, 0, 2000}, {"behind", -3, false, 0, 0, 2000}, {"ahead near", 2, false, 0, 0, 2000}},
+         {"draw behind", "draw ahead near", "draw ahead far"}},
+        {"orthographic transparent across the camera plane",
+         true,
+         {{"ahead near", 2, true, 0, 0, -1}, {"behind", -3, true, 0, 0, -1}, {"ahead far", 8, true, 0, 0, -1}},
+         {"draw ahead far", "draw ahead near", "draw behind"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        camera->SetOrthographic(c.orthographic);
+        std::vector<std::unique_ptr<LoggingRenderer>> made;
+        std::vector<LoggingRenderer*> renderers;
+        std::map<std::pair<bool, int>, Kavri::Material*> byQueue;
+        for (const Made& m : c.renderers)
+        {
+            // Renderers of one queue share a material, so that the draw state does not order them.
+            Kavri::Material*& material = byQueue[std::make_pair(m.transparent, m.queue)];
+            if (material == nullptr)
+            {
+                material = m.transparent ? Transparent(m.name) : Opaque(m.name);
+                material->SetCustomRenderQueue(m.queue);
+            }
+            made.push_back(std::make_unique<LoggingRenderer>(m.name, Vector3f(0, 0, m.z),
+                                                             std::vector<Kavri::Material*>{material}, log, false));
+            made.back()->SetGlobalLayeringData(m.layering);
+            made.back()->priority = m.priority;
+            renderers.push_back(made.back().get());
+        }
+        RenderWith(renderers);
+        EXPECT_EQ(c.expected, Draws()) << c.name;
+    }
+    camera->SetOrthographic(false);
 }
 
 TEST_F(RenderLoopTest, CameraEventsFrameTheSkyBetweenOpaqueAndTransparentObjects)
