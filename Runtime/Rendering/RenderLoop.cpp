@@ -231,40 +231,31 @@ struct PassSortItem
     uint32_t entry;
 };
 
-// The draw state an entry is grouped by, in comparison order (the static batch already turned
-// for the loop's direction, instance IDs in unsigned order).
+// The draw state an entry is grouped by, in comparison order: the lightmaps and the static batch
+// (already turned for the loop's direction), the shader and material instance IDs (in unsigned
+// order), the pass; each pair packed in one word, so that it is written and compared whole.
 struct PassState
 {
-    uint32_t lightmap;
-    uint32_t staticBatch;
-    uint32_t shader;
-    uint32_t material;
+    uint64_t lightmapAndBatch;
+    uint64_t shaderAndMaterial;
     uint32_t pass;
 
     bool operator==(const PassState& o) const
     {
-        return lightmap == o.lightmap && staticBatch == o.staticBatch && shader == o.shader && material == o.material &&
-               pass == o.pass;
+        return lightmapAndBatch == o.lightmapAndBatch && shaderAndMaterial == o.shaderAndMaterial && pass == o.pass;
     }
     bool operator<(const PassState& o) const
     {
-        if (lightmap != o.lightmap)
-            return lightmap < o.lightmap;
-        if (staticBatch != o.staticBatch)
-            return staticBatch < o.staticBatch;
-        if (shader != o.shader)
-            return shader < o.shader;
-        if (material != o.material)
-            return material < o.material;
+        if (lightmapAndBatch != o.lightmapAndBatch)
+            return lightmapAndBatch < o.lightmapAndBatch;
+        if (shaderAndMaterial != o.shaderAndMaterial)
+            return shaderAndMaterial < o.shaderAndMaterial;
         return pass < o.pass;
     }
     uint32_t Hash() const
     {
-        uint32_t h = lightmap * 0x9E3779B1u;
-        h = (h ^ staticBatch) * 0x85EBCA77u;
-        h = (h ^ shader) * 0xC2B2AE3Du;
-        h = (h ^ material) * 0x27D4EB2Fu;
-        return (h ^ pass) * 0x165667B1u;
+        const uint64_t h = (lightmapAndBatch * 0x9E3779B97F4A7C15ull ^ shaderAndMaterial) * 0xC2B2AE3D27D4EB4Full;
+        return uint32_t(h >> 32) ^ pass * 0x165667B1u;
     }
 };
 
@@ -283,7 +274,7 @@ public:
         m_HaveLast = false;
     }
 
-    uint32_t Insert(const Value& value, uint32_t hash)
+    uint32_t Insert(const Value value, uint32_t hash)
     {
         if (m_HaveLast && m_LastValue == value)
             return m_LastIndex;
@@ -314,7 +305,7 @@ public:
     uint32_t Rank(uint32_t index) const { return m_Ranks[index]; }
 
 private:
-    uint32_t Remember(const Value& value, uint32_t index)
+    uint32_t Remember(const Value value, uint32_t index)
     {
         m_HaveLast = true;
         m_LastValue = value;
@@ -761,10 +752,12 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         const uint64_t layerValue = uint64_t(object.sortingKey) << 32 | uint32_t(int32_t(object.queueIndex) + 0x8000);
         const uint32_t layer = layers.Insert(layerValue, uint32_t(layerValue ^ layerValue >> 29) * 0x9E3779B1u);
         PassState state;
-        state.lightmap = vertexLoop ? (object.lightmapIndices & 0xFFFF) : object.lightmapIndices;
-        state.staticBatch = vertexLoop ? OrderedID(object.staticBatchIndex) : ~OrderedID(object.staticBatchIndex);
-        state.shader = vertexLoop ? 0u : OrderedID(ShaderSortID(object));
-        state.material = OrderedID(MaterialSortID(object));
+        const uint32_t lightmap = vertexLoop ? (object.lightmapIndices & 0xFFFF) : object.lightmapIndices;
+        const uint32_t staticBatch =
+            vertexLoop ? OrderedID(object.staticBatchIndex) : ~OrderedID(object.staticBatchIndex);
+        state.lightmapAndBatch = uint64_t(lightmap) << 32 | staticBatch;
+        state.shaderAndMaterial =
+            uint64_t(vertexLoop ? 0u : OrderedID(ShaderSortID(object))) << 32 | OrderedID(MaterialSortID(object));
         const uint32_t* words = passLists.Words(passes);
         for (int p = 0; p < passes.count; ++p)
         {
