@@ -31,6 +31,7 @@
 
 class Camera;
 class RenderLoop;
+class Shader;
 class Transform;
 namespace Kavri
 {
@@ -47,11 +48,19 @@ enum CameraRenderFlags
     kRenderFlagStandalone = 0x01,
     kRenderFlagSetTargetAndViewport = 0x02,
     kRenderFlagPrepareImageFilters = 0x04,
+    kRenderFlagKeepRenderState = 0x08,
     kRenderFlagExplicitShaderReplace = 0x20,
     kRenderFlagKeepIntermediateRenderers = 0x40
 };
 
 // The points of a camera's render where its event callbacks run, in pairs around each stage.
+// Bits of the camera's depth texture mode: which textures its render makes before the loop.
+enum DepthTextureModeFlags
+{
+    kDepthTextureModeDepth = 1,
+    kDepthTextureModeDepthNormals = 2
+};
+
 enum CameraEventType
 {
     kCameraEventBeforeDepthTexture = 0,
@@ -263,6 +272,18 @@ public:
     RenderLoop& GetRenderLoop();
     // Callbacks run at a camera event, in the order added (what command buffers attach to).
     void AddEventCallback(int event, CameraEventCallback* callback, void* userData);
+    // The depth and depth-normals textures the depth texture mode asks for, made before the
+    // loop and kept until the render ends ("_CameraDepthTexture", "_CameraDepthNormalsTexture").
+    void UpdateDepthTextures(const CullResults& results, Tintral::ShaderPassContext& context);
+    void RenderDepthTexture(const CullResults& results, Tintral::ShaderPassContext& context);
+    void RenderDepthNormalsTexture(const CullResults& results, Tintral::ShaderPassContext& context);
+    // Gives both textures back to the temporary pool.
+    void CleanupDepthTextures();
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    // A script's render of this camera into its target now, optionally with a replacement shader
+    // and tag (the managed Camera.Render and Camera.RenderWithShader: flags 2).
+    void StandaloneRender(unsigned flags, Shader* replacement, const std::string& tag);
     void RemoveEventCallbacks(int event);
     void InvokeCameraEvent(int event);
 
@@ -341,6 +362,8 @@ private:
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    RenderTexture* m_DepthTexture = nullptr;
+    RenderTexture* m_DepthNormalsTexture = nullptr;
     std::shared_ptr<RenderLoop> m_RenderLoop;
     struct EventCallback
     {

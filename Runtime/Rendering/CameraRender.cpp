@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
@@ -12,12 +13,16 @@
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/ObjectPasses.h"
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -31,6 +36,34 @@ int GammaKeyword()
 {
     static const int keyword = CreateShaderKeyword("KAVRI_COLORSPACE_GAMMA");
     return keyword;
+}
+
+int SoftParticlesKeyword()
+{
+    static const int keyword = CreateShaderKeyword("SOFTPARTICLES_ON");
+    return keyword;
+}
+
+// The cull's replacement shader (loaded objects only) with its tag.
+ReplacementShader CullReplacement(const CullResults& results)
+{
+    ReplacementShader replacement;
+    if (results.replacementShaderID != 0)
+    {
+        replacement.shader = dynamic_pptr_cast<Shader>(Object::IDToPointer(results.replacementShaderID));
+        if (replacement.shader != nullptr)
+            replacement.tag = results.replacementTag;
+    }
+    return replacement;
+}
+
+void ReleaseTempTexture(RenderTexture*& texture)
+{
+    if (texture == nullptr)
+        return;
+    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
+        pool->ReleaseTempBuffer(texture);
+    texture = nullptr;
 }
 
 int ScreenHeight() { return int(GetRenderManager().GetWindowRect().height); }
@@ -92,6 +125,7 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
 
     if ((flags & kRenderFlagExplicitShaderReplace) == 0 && GetGameObjectPtr() != nullptr)
         SendMessage(kPreRender);
+    UpdateDepthTextures(results, context);
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, flags);
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
@@ -102,6 +136,130 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     results.SyncJobs();
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers();
+    CleanupDepthTextures();
+}
+
+void Camera::StandaloneRender(unsigned flags, Shader* replacement, const std::string& tag)
+{
+    if (!IsGfxDevice())
+        return;
+    UpdateAllRenderers();
+    RenderManager& manager = GetRenderManager();
+    Camera* previous = manager.GetCurrentCamera();
+    manager.SetCurrentCamera(this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    CullResults results;
+    StandaloneCull(replacement != nullptr ? replacement->GetInstanceID() : 0, tag, results);
+    AutoGfxDeviceBeginEndFrame frame(GetGfxDevice());
+    if (frame.GetSuccess())
+    {
+        flags |= replacement != nullptr ? unsigned(kRenderFlagStandalone | kRenderFlagExplicitShaderReplace)
+                                        : unsigned(kRenderFlagStandalone);
+        Render(results, GetDefaultPassContext(), int(flags));
+    }
+    frame.End();
+    if ((flags & kRenderFlagKeepRenderState) == 0)
+        manager.SetCurrentCamera(previous);
+}
+
+void Camera::UpdateDepthTextures(const CullResults& results, Tintral::ShaderPassContext& context)
+{
+    context.keywords.Disable(SoftParticlesKeyword());
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const bool soft = !m_Orthographic && quality != nullptr && quality->GetCurrent().softParticles;
+    const int path = CalculateRenderingPath();
+    const bool deferred = path == 2 || path == 3;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    uint32_t mode = m_DepthTextureMode;
+    if (soft && deferred)
+        context.keywords.Enable(SoftParticlesKeyword());
+    if (deferred && !caps.hasNativeDepthTexture)
+        mode |= kDepthTextureModeDepth;
+    // No screen-space shadow collection exists yet to ask for a depth texture of its own.
+    if (deferred)
+    {
+        // The deferred loops make both themselves.
+        if (caps.hasNativeDepthTexture)
+            mode &= ~uint32_t(kDepthTextureModeDepth);
+        mode &= ~uint32_t(kDepthTextureModeDepthNormals);
+    }
+    if (mode == 0 || !caps.supportsRenderTextureFormat[kRTFormatDepth] || !IsValidToRender())
+        return;
+    if (!RenderTexture::IsEnabled())
+        return;
+    if (soft && (mode & kDepthTextureModeDepth))
+        context.keywords.Enable(SoftParticlesKeyword());
+    if (mode & kDepthTextureModeDepth)
+        RenderDepthTexture(results, context);
+    if (mode & kDepthTextureModeDepthNormals)
+        RenderDepthNormalsTexture(results, context);
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES30)
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+void Camera::RenderDepthTexture(const CullResults& results, Tintral::ShaderPassContext& context)
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    if (pool == nullptr)
+        return;
+    ReleaseTempTexture(m_DepthTexture);
+    RenderTexture* texture = pool->GetTempBuffer(-1, -1, 2, kRTFormatDepth, 0, kTempBufferReadWriteLinear, 1);
+    if (texture == nullptr)
+        return;
+    m_DepthTexture = texture;
+    texture->SetName("Camera DepthTexture");
+    texture->SetFilterMode(0);
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    SetupRender(context, 0);
+    InvokeCameraEvent(kCameraEventBeforeDepthTexture);
+    RenderNodesDepthTexture(results, GetWorldToCameraMatrix(), CullReplacement(results), false, context);
+    InvokeCameraEvent(kCameraEventAfterDepthTexture);
+    device.SetUserBackfaceMode(false);
+    if (context.properties != nullptr)
+    {
+        static const Tintral::FastPropertyName kDepthTextureName("_CameraDepthTexture");
+        context.properties->SetTexture(kDepthTextureName, texture);
+    }
+}
+
+void Camera::RenderDepthNormalsTexture(const CullResults& results, Tintral::ShaderPassContext& context)
+{
+    Shader* shader = FindShaderByName("Hidden/Camera-DepthNormalTexture");
+    if (shader == nullptr || !shader->IsSupported())
+        return;
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    if (pool == nullptr)
+        return;
+    ReleaseTempTexture(m_DepthNormalsTexture);
+    RenderTexture* texture = pool->GetTempBuffer(-1, -1, 1, kRTFormatUNorm8x4, 0, kTempBufferReadWriteLinear, 1);
+    if (texture == nullptr)
+        return;
+    m_DepthNormalsTexture = texture;
+    texture->SetName("Camera DepthNormalsTexture");
+    texture->SetFilterMode(0);
+    RenderTexture::SetActive(texture);
+    GfxDevice& device = GetGfxDevice();
+    device.Clear(7, ColorRGBAf(0.5f, 0.5f, 1, 1), 1.0f, 0);
+    SetupRender(context, 0);
+    InvokeCameraEvent(kCameraEventBeforeDepthNormalsTexture);
+    RenderNodesDepthNormalsTexture(results, GetWorldToCameraMatrix(), *shader, "RenderType", context);
+    InvokeCameraEvent(kCameraEventAfterDepthNormalsTexture);
+    device.SetUserBackfaceMode(false);
+    if (context.properties != nullptr)
+    {
+        static const Tintral::FastPropertyName kDepthNormalsName("_CameraDepthNormalsTexture");
+        context.properties->SetTexture(kDepthNormalsName, texture);
+    }
+}
+
+void Camera::CleanupDepthTextures()
+{
+    ReleaseTempTexture(m_DepthTexture);
+    ReleaseTempTexture(m_DepthNormalsTexture);
 }
 
 void Camera::DoRender(CullResults& results, int flags)

@@ -15,7 +15,12 @@ const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, con
     const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
     if (pass < 0 || pass >= int(sub.passes.size()) || sub.passes[size_t(pass)] == nullptr)
         return nullptr;
-    RuntimePass& runtimePass = *sub.passes[size_t(pass)];
+    return SetRuntimePassForMaterial(material, *sub.passes[size_t(pass)], context);
+}
+
+const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& runtimePass,
+                                                Tintral::ShaderPassContext& context)
+{
     if (runtimePass.kind != kRuntimePassNormal)
         return nullptr;
 

@@ -4,6 +4,7 @@
 // pass is applied with the material's values.
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
+class RuntimePass;
 class RuntimeShader;
 namespace Kavri
 {
@@ -21,3 +22,6 @@ const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material);
 // channels the draw binds, or null when the pass does not exist or its programs cannot run.
 const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
                                         Tintral::ShaderPassContext& context, int subShader);
+// The same for a pass in hand (a shadow caster found for a sub-shader).
+const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& pass,
+                                                Tintral::ShaderPassContext& context);

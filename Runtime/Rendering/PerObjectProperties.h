@@ -39,6 +39,7 @@ private:
 class PerObjectLightmapSTCache
 {
 public:
+    bool IsUsingDefaults() const { return m_UsingDefaults; }
     // Sets the defaults.
     explicit PerObjectLightmapSTCache(BatchRenderer& batch);
     // The renderer's static and dynamic scale/offset, or the identity for an unlightmapped or

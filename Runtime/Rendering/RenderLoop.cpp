@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Rendering/ForwardLights.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
+#include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 void RenderLoop::PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader)
@@ -71,9 +74,77 @@ int ShaderSortID(const RenderObjectData& o)
 int MaterialSortID(const RenderObjectData& o) { return o.material != nullptr ? o.material->GetInstanceID() : 0; }
 } // namespace
 
+namespace
+{
+// What a render object needs of its material, found once per material and frame: the material,
+// the shader it draws with (null: the object is left out), the sub-shader and the queue.
+struct MaterialLookup
+{
+    int32_t instanceID = 0;
+    Kavri::Material* material = nullptr;
+    const RuntimeShader* shader = nullptr;
+    int subShader = kSubShaderNotChosen;
+    int queue = 0;
+};
+
+// Materials met while building one frame's render objects, by instance ID (direct-mapped: a
+// clash only costs a second look-up). Renderers share few materials, so most look-ups hit.
+class MaterialLookupCache
+{
+public:
+    const MaterialLookup& Find(int32_t instanceID, const RuntimeShader* replacement, int replacementTag)
+    {
+        MaterialLookup& slot = m_Slots[uint32_t(instanceID) * 2654435761u >> (32 - kSlotBits)];
+        if (slot.instanceID == instanceID && instanceID != 0)
+            return slot;
+        slot = MaterialLookup();
+        slot.instanceID = instanceID;
+        slot.material = PPtr<Kavri::Material>(instanceID);
+        if (slot.material == nullptr)
+            return slot;
+        const RuntimeShader* shader = GetMaterialRuntimeShader(*slot.material);
+        if (shader == nullptr)
+            return slot;
+        int queue = slot.material->GetCustomRenderQueue();
+        if (replacement != nullptr)
+        {
+            const int subShader = GetReplacementSubShaderIndex(*shader, replacement, replacementTag);
+            if (subShader < 0)
+                return slot;
+            if (queue < 0)
+            {
+                const int tagged = replacement->subShaders[size_t(subShader)].renderQueue;
+                queue = tagged >= 0 ? tagged : int(kQueueGeometry);
+            }
+            slot.subShader = subShader;
+            shader = replacement;
+        }
+        else if (queue < 0)
+            queue = shader->shaderRenderQueue;
+        slot.shader = shader;
+        slot.queue = queue;
+        return slot;
+    }
+
+private:
+    enum
+    {
+        kSlotBits = 6
+    };
+    MaterialLookup m_Slots[1 << kSlotBits];
+};
+} // namespace
+
 void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
 {
     const Matrix4x4f& view = loop.m_WorldToCamera;
+    // With a replacement shader every material draws the replacement's sub-shader whose tag has
+    // the material shader's value; materials without a match are left out.
+    const Shader* replacementShader = results.replacementShaderID != 0
+                                          ? dynamic_pptr_cast<Shader>(Object::IDToPointer(results.replacementShaderID))
+                                          : nullptr;
+    const RuntimeShader* replacement = replacementShader != nullptr ? replacementShader->GetRuntimeShader() : nullptr;
+    MaterialLookupCache materials;
     for (const VisibleNode& node : results.visibleNodes)
     {
         BaseRenderer* renderer = node.renderer;
@@ -91,22 +162,22 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
         }
         sortDistance -= renderer->GetSortingFudge();
         const int mirrored = (int(node.transform.transformType) & 4) != 0 ? 0x8000 : 0;
-        for (int i = 0; i < renderer->GetMaterialCount(); ++i)
+        const int materialCount = renderer->GetMaterialCount();
+        for (int i = 0; i < materialCount; ++i)
         {
-            Kavri::Material* material = renderer->GetMaterial(i);
-            if (material == nullptr)
-                continue; // no default material exists to stand in for a missing one
-            const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
-            if (shader == nullptr)
-                continue;
-            int queue = material->GetCustomRenderQueue();
-            if (queue < 0)
-                queue = shader->shaderRenderQueue;
+            const MaterialLookup& lookup =
+                materials.Find(renderer->GetMaterial(i).GetInstanceID(), replacement, results.replacementTag);
+            if (lookup.shader == nullptr)
+                continue; // no material (no default stands in), no shader, or no replacement sub-shader
+            Kavri::Material* material = lookup.material;
+            const RuntimeShader* shader = lookup.shader;
+            const int subShader = lookup.subShader;
+            const int queue = lookup.queue;
             RenderObjectData object;
             object.material = material;
             object.queueIndex = int16_t(queue);
             object.subsetIndex = uint16_t(renderer->GetSubsetIndex(i));
-            object.subShaderIndex = uint16_t(kSubShaderNotChosen | mirrored);
+            object.subShaderIndex = uint16_t(subShader | mirrored);
             object.materialIndex = uint16_t(i);
             object.lightmapIndices = renderer->GetLightmapIndices().GetPacked();
             object.staticBatchIndex = renderer->GetStaticBatchIndex();
@@ -116,12 +187,14 @@ void BuildRenderObjects(RenderLoop& loop, const CullResults& results)
             object.shader = shader;
             object.distanceSortPriority = renderer->GetDistanceSortPriority();
             object.sortingKey = renderer->GetGlobalLayeringData();
+            object.customPropertiesHash =
+                renderer->GetCustomProperties() != nullptr ? renderer->GetCustomPropertiesHash() : 0;
             (queue > kQueueOpaqueLast ? loop.m_Transparent : loop.m_Opaque).push_back(object);
         }
     }
 }
 
-namespace
+namespace ForwardLoopImpl
 {
 // One pass of one object: the object index and the pass word (pass index, light mode << 8, bit
 // 24 the object's first pass, bit 25 an object of two or more passes; the vertex-lit loop uses
@@ -143,96 +216,166 @@ enum
 int PassIndexOf(uint32_t word) { return int(word & 0xFF); }
 int LightModeOf(uint32_t word) { return int((word >> 8) & 0xFF); }
 
-// An entry with its sort keys copied next to it, so that the sort reads no render object: the
-// layer/order key with the queue, whether it is the object's first pass, the lightmaps, the
-// static batch (descending in the forward loop, ascending in the vertex-lit one), the shader and
-// material instance IDs, the pass, the distance and priority, the material slot.
-struct SortedPass
+// Sorting. Each entry gets a 128-bit key (two words, compared high word first) and one stable
+// radix sort orders them, so that equal keys keep the entries' order (object, then pass):
+// - opaque: layer/order and queue, first passes first, the draw state (lightmaps, static batch
+//   descending, shader, material, pass), then front to back and priority descending;
+// - transparent: layer/order and queue, back to front, priority, material slot, first passes
+//   first, then the draw state.
+// The layer/order-and-queue values and the draw states are replaced by their rank among the
+// values met this run, which keeps their order and fits them in 32 bits.
+struct PassSortItem
 {
-    uint64_t layerAndQueue;
-    uint32_t lightmap;
-    uint32_t staticBatch;
-    uint32_t shader;
-    uint32_t material;
-    float distance;
-    uint16_t priority;
-    uint16_t materialIndex;
-    uint8_t pass;
-    uint8_t notFirst;
-    int32_t objectIndex;
-    uint32_t passWord;
+    uint64_t low;
+    uint64_t high;
+    uint32_t entry;
+};
+
+// The draw state an entry is grouped by, in comparison order: the lightmaps and the static batch
+// (already turned for the loop's direction), the shader and material instance IDs (in unsigned
+// order), the pass; each pair packed in one word, so that it is written and compared whole.
+struct PassState
+{
+    uint64_t lightmapAndBatch;
+    uint64_t shaderAndMaterial;
+    uint32_t pass;
+
+    bool operator==(const PassState& o) const
+    {
+        return lightmapAndBatch == o.lightmapAndBatch && shaderAndMaterial == o.shaderAndMaterial && pass == o.pass;
+    }
+    bool operator<(const PassState& o) const
+    {
+        if (lightmapAndBatch != o.lightmapAndBatch)
+            return lightmapAndBatch < o.lightmapAndBatch;
+        if (shaderAndMaterial != o.shaderAndMaterial)
+            return shaderAndMaterial < o.shaderAndMaterial;
+        return pass < o.pass;
+    }
+    uint32_t Hash() const
+    {
+        const uint64_t h = (lightmapAndBatch * 0x9E3779B97F4A7C15ull ^ shaderAndMaterial) * 0xC2B2AE3D27D4EB4Full;
+        return uint32_t(h >> 32) ^ pass * 0x165667B1u;
+    }
+};
+
+// The distinct values of one run with their order: Insert hands out an index per distinct
+// value (in the order met), Finish turns indices into ranks in value order.
+template<class Value> class ValueRanks
+{
+public:
+    void Reset(size_t expected)
+    {
+        size_t capacity = 16;
+        while (capacity < expected * 2)
+            capacity *= 2;
+        m_Values.clear();
+        m_Slots.assign(capacity, -1);
+        m_HaveLast = false;
+    }
+
+    uint32_t Insert(const Value value, uint32_t hash)
+    {
+        if (m_HaveLast && m_LastValue == value)
+            return m_LastIndex;
+        const size_t mask = m_Slots.size() - 1;
+        size_t slot = hash & mask;
+        while (m_Slots[slot] >= 0)
+        {
+            if (m_Values[size_t(m_Slots[slot])] == value)
+                return Remember(value, uint32_t(m_Slots[slot]));
+            slot = (slot + 1) & mask;
+        }
+        m_Slots[slot] = int32_t(m_Values.size());
+        m_Values.push_back(value);
+        return Remember(value, uint32_t(m_Values.size() - 1));
+    }
+
+    void Finish()
+    {
+        m_Order.resize(m_Values.size());
+        for (size_t i = 0; i < m_Order.size(); ++i)
+            m_Order[i] = uint32_t(i);
+        std::sort(m_Order.begin(), m_Order.end(), [this](uint32_t a, uint32_t b) { return m_Values[a] < m_Values[b]; });
+        m_Ranks.resize(m_Values.size());
+        for (size_t i = 0; i < m_Order.size(); ++i)
+            m_Ranks[m_Order[i]] = uint32_t(i);
+    }
+
+    uint32_t Rank(uint32_t index) const { return m_Ranks[index]; }
+
+private:
+    uint32_t Remember(const Value value, uint32_t index)
+    {
+        m_HaveLast = true;
+        m_LastValue = value;
+        m_LastIndex = index;
+        return index;
+    }
+
+    std::vector<Value> m_Values;
+    std::vector<int32_t> m_Slots;
+    std::vector<uint32_t> m_Order;
+    std::vector<uint32_t> m_Ranks;
+    Value m_LastValue{};
+    uint32_t m_LastIndex = 0;
+    bool m_HaveLast = false;
 };
 
 // Signed instance IDs in unsigned order.
 uint32_t OrderedID(int32_t id) { return uint32_t(id) ^ 0x80000000u; }
 
-SortedPass MakeSortedPass(const RenderObjectData& o, const ForwardPassEntry& entry, uint32_t firstPassBit,
-                          bool vertexLit)
+// A float's order as an unsigned word (both zeros alike).
+uint32_t OrderedFloat(float value)
 {
-    SortedPass sorted;
-    sorted.layerAndQueue = uint64_t(o.sortingKey) << 32 | uint32_t(int32_t(o.queueIndex) + 0x8000);
-    sorted.lightmap = vertexLit ? (o.lightmapIndices & 0xFFFF) : o.lightmapIndices;
-    sorted.staticBatch = vertexLit ? OrderedID(o.staticBatchIndex) : ~OrderedID(o.staticBatchIndex);
-    sorted.shader = vertexLit ? 0u : OrderedID(ShaderSortID(o));
-    sorted.material = OrderedID(MaterialSortID(o));
-    sorted.distance = o.sortDistance;
-    sorted.priority = o.distanceSortPriority;
-    sorted.materialIndex = o.materialIndex;
-    sorted.pass = uint8_t(PassIndexOf(entry.passWord));
-    sorted.notFirst = (entry.passWord & firstPassBit) != 0 ? 0 : 1;
-    sorted.objectIndex = entry.objectIndex;
-    sorted.passWord = entry.passWord;
-    return sorted;
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// Lightmaps, static batch, shader, material and pass, in that order; 0 when all are equal.
-int CompareState(const SortedPass& a, const SortedPass& b)
+// Stable least-significant-byte-first radix sort by (high, low), skipping the bytes that every
+// key shares.
+void RadixSortPassItems(std::vector<PassSortItem>& items, std::vector<PassSortItem>& scratch)
 {
-    if (a.lightmap != b.lightmap)
-        return a.lightmap < b.lightmap ? -1 : 1;
-    if (a.staticBatch != b.staticBatch)
-        return a.staticBatch < b.staticBatch ? -1 : 1;
-    if (a.shader != b.shader)
-        return a.shader < b.shader ? -1 : 1;
-    if (a.material != b.material)
-        return a.material < b.material ? -1 : 1;
-    if (a.pass != b.pass)
-        return a.pass < b.pass ? -1 : 1;
-    return 0;
-}
-
-// Opaque: layer/order and queue, first passes first, the state keys, then front to back.
-bool OpaqueBefore(const SortedPass& a, const SortedPass& b)
-{
-    if (a.layerAndQueue != b.layerAndQueue)
-        return a.layerAndQueue < b.layerAndQueue;
-    if (a.notFirst != b.notFirst)
-        return a.notFirst < b.notFirst;
-    if (const int state = CompareState(a, b))
-        return state < 0;
-    if (a.distance != b.distance)
-        return a.distance > b.distance;
-    if (a.priority != b.priority)
-        return a.priority > b.priority;
-    return a.objectIndex < b.objectIndex;
-}
-
-// Transparent: layer/order and queue, back to front, then the object's passes together.
-bool TransparentBefore(const SortedPass& a, const SortedPass& b)
-{
-    if (a.layerAndQueue != b.layerAndQueue)
-        return a.layerAndQueue < b.layerAndQueue;
-    if (a.distance != b.distance)
-        return a.distance < b.distance;
-    if (a.priority != b.priority)
-        return a.priority < b.priority;
-    if (a.materialIndex != b.materialIndex)
-        return a.materialIndex < b.materialIndex;
-    if (a.notFirst != b.notFirst)
-        return a.notFirst < b.notFirst;
-    if (const int state = CompareState(a, b))
-        return state < 0;
-    return a.objectIndex < b.objectIndex;
+    const size_t count = items.size();
+    if (count < 2)
+        return;
+    uint64_t lowAnd = ~uint64_t(0), lowOr = 0, highAnd = ~uint64_t(0), highOr = 0;
+    for (const PassSortItem& item : items)
+    {
+        lowAnd &= item.low;
+        lowOr |= item.low;
+        highAnd &= item.high;
+        highOr |= item.high;
+    }
+    const uint64_t lowVaries = lowAnd ^ lowOr, highVaries = highAnd ^ highOr;
+    scratch.resize(count);
+    PassSortItem* from = items.data();
+    PassSortItem* to = scratch.data();
+    for (int digit = 0; digit < 16; ++digit)
+    {
+        const bool high = digit >= 8;
+        const int shift = (digit & 7) * 8;
+        if ((((high ? highVaries : lowVaries) >> shift) & 0xFF) == 0)
+            continue;
+        uint32_t offsets[256] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++offsets[((high ? from[i].high : from[i].low) >> shift) & 0xFF];
+        uint32_t sum = 0;
+        for (uint32_t& offset : offsets)
+        {
+            const uint32_t n = offset;
+            offset = sum;
+            sum += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[offsets[((high ? from[i].high : from[i].low) >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data())
+        std::copy(from, from + count, items.data());
 }
 
 // Whether a pass of the light mode is drawn: forward sub-shaders take "ALWAYS", "FORWARDBASE"
@@ -251,6 +394,106 @@ bool AcceptPass(int lightMode, bool vertexLitSubShader, bool lightmapped, bool r
         default: return false;
     }
 }
+
+// The passes an object draws, in pass order, as entry words (see ForwardPassEntry): the same for
+// every object of one shader, sub-shader and light situation, so each run finds them once.
+struct PassList
+{
+    uint32_t first = 0;
+    int count = 0;
+};
+
+class PassListCache
+{
+public:
+    void Reset()
+    {
+        m_Words.clear();
+        m_Keys.clear();
+        m_Lists.clear();
+        std::fill(m_Slots, m_Slots + kSlotCount, -1);
+    }
+
+    PassList Find(const RuntimeShader* shader, int subShader, const RuntimeSubShader& sub, bool vertexLitSubShader,
+                  bool lightmapped, bool hasPixelLights, bool vertexLoop, uint32_t firstBit, uint32_t multiBit)
+    {
+        const Key key{shader, subShader,
+                      uint32_t(vertexLitSubShader) | uint32_t(lightmapped) << 1 | uint32_t(hasPixelLights) << 2};
+        const size_t slot =
+            ((reinterpret_cast<uintptr_t>(shader) >> 4) * 31u + size_t(subShader) * 7u + key.flags) % kSlotCount;
+        const int index = m_Slots[slot];
+        if (index >= 0 && m_Keys[size_t(index)] == key)
+            return m_Lists[size_t(index)];
+        return Build(key, slot, sub, vertexLitSubShader, lightmapped, hasPixelLights, vertexLoop, firstBit, multiBit);
+    }
+
+    const uint32_t* Words(const PassList& list) const { return m_Words.data() + list.first; }
+
+private:
+    struct Key
+    {
+        const RuntimeShader* shader;
+        int subShader;
+        uint32_t flags;
+        bool operator==(const Key& o) const
+        {
+            return shader == o.shader && subShader == o.subShader && flags == o.flags;
+        }
+    };
+
+    __attribute__((noinline)) PassList Build(const Key& key, size_t slot, const RuntimeSubShader& sub,
+                                             bool vertexLitSubShader, bool lightmapped, bool hasPixelLights,
+                                             bool vertexLoop, uint32_t firstBit, uint32_t multiBit)
+    {
+        PassList list;
+        list.first = uint32_t(m_Words.size());
+        int accepted = 0;
+        for (const RuntimePassRef& pass : sub.passes)
+            if (AcceptPass(pass->lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights))
+                ++accepted;
+        bool first = true;
+        for (size_t p = 0; p < sub.passes.size(); ++p)
+        {
+            const int mode = sub.passes[p]->lightMode;
+            if (!AcceptPass(mode, vertexLitSubShader, lightmapped, false, hasPixelLights))
+                continue;
+            uint32_t word = uint32_t(p) | (vertexLoop ? 0u : uint32_t(mode) << 8);
+            if (accepted >= 2)
+                word |= multiBit;
+            if (first)
+                word |= firstBit;
+            first = false;
+            m_Words.push_back(word);
+            ++list.count;
+        }
+        m_Keys.push_back(key);
+        m_Lists.push_back(list);
+        m_Slots[slot] = int(m_Lists.size() - 1);
+        return list;
+    }
+
+    enum
+    {
+        kSlotCount = 64
+    };
+    std::vector<uint32_t> m_Words;
+    std::vector<Key> m_Keys;
+    std::vector<PassList> m_Lists;
+    int m_Slots[kSlotCount] = {};
+};
+
+// Buffers a camera's forward loop keeps between runs, so that a frame allocates nothing per object.
+struct ForwardLoopScratch
+{
+    std::vector<ForwardPassEntry> entries;
+    std::vector<ForwardPassEntry> sortedEntries;
+    std::vector<size_t> blockOffsets;
+    std::vector<PassSortItem> sortItems;
+    std::vector<PassSortItem> sortScratch;
+    ValueRanks<uint64_t> layers;
+    ValueRanks<PassState> states;
+    PassListCache passLists;
+};
 
 // The camera renderables of the run's queue range, called between the objects at their queue.
 class QueueRenderables
@@ -309,23 +552,28 @@ struct DrawStateKey
 {
     const Kavri::Material* material = nullptr;
     const RuntimeShader* shader = nullptr;
-    int subShader = -1;
-    uint32_t propertyHash = 0;
-    int mirrored = -1;
+    // The sub-shader and property-block hash, then the lightmaps, mirroring, light mode and
+    // pass, each pair packed in one word (compared whole, written whole).
+    uint64_t subShaderAndHash = ~uint64_t(0);
+    uint64_t lightmapModeAndPass = ~uint64_t(0);
     float lodFade = -1.0f;
-    uint32_t lightmapIndices = 0;
-    int lightMode = kLightModeCount + 1;
-    int pass = -1;
     // The forward loop's light block of the object, or the vertex-lit loop's light list.
     const ForwardLightsBlock* block = nullptr;
     const ActiveLight* const* vertexLights = nullptr;
     int vertexLightCount = -1;
 
+    // passWord: an entry's pass word (pass index in bits 0-7, light mode in bits 8-15).
+    void Set(uint32_t subShaderWord, uint32_t propertyHash, uint32_t lightmapIndices, uint32_t passWord)
+    {
+        subShaderAndHash = uint64_t(subShaderWord) | uint64_t(propertyHash) << 32;
+        lightmapModeAndPass = uint64_t(lightmapIndices) | uint64_t(passWord & 0xFFFFu) << 32;
+    }
+
     bool Equals(const DrawStateKey& o) const
     {
-        return material == o.material && shader == o.shader && subShader == o.subShader &&
-               propertyHash == o.propertyHash && mirrored == o.mirrored && LODFadeEqual(lodFade, o.lodFade) &&
-               lightmapIndices == o.lightmapIndices && lightMode == o.lightMode && pass == o.pass && LightsEqual(o);
+        return material == o.material && shader == o.shader && subShaderAndHash == o.subShaderAndHash &&
+               lightmapModeAndPass == o.lightmapModeAndPass &&
+               (lodFade == o.lodFade || LODFadeEqual(lodFade, o.lodFade)) && LightsEqual(o);
     }
 
 private:
@@ -436,9 +684,10 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     const LightingHooks& lighting = GetLightingHooks();
     CullResults* cull = loop.m_CullResults;
     const RenderSettings* settings = GetRenderSettingsPtr();
+    ForwardLoopScratch& scratch = loop.GetForwardScratch();
     dynamic_array<uint8_t> lightBlocks(kMemTempAlloc);
-    lightBlocks.reserve(objects.size() * (vertexLoop ? 16 : 140));
-    std::vector<size_t> blockOffsets(objects.size(), kNoLightBlock);
+    std::vector<size_t>& blockOffsets = scratch.blockOffsets;
+    blockOffsets.assign(objects.size(), kNoLightBlock);
     ForwardLightSettings lightSettings;
     if (const QualitySettings* quality = GetQualitySettingsPtr())
         lightSettings.pixelLightLimit = quality->GetCurrent().pixelLightCount;
@@ -448,10 +697,26 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     const bool objectLights = cull != nullptr && (vertexLoop ? lighting.writeVertexLitLights != nullptr
                                                              : lighting.setupObjectLights != nullptr);
     if (objectLights)
+    {
+        lightBlocks.reserve(objects.size() * (vertexLoop ? 16 : 140));
         SyncJobGroup(cull->perObjectLightsJob);
+    }
 
-    std::vector<ForwardPassEntry> entries;
+    // The entries, with the values they sort by: each object's accepted passes (found once per
+    // shader, sub-shader and light situation), its layer/order-and-queue value and its draw
+    // state as indices into the run's distinct values.
+    std::vector<ForwardPassEntry>& entries = scratch.entries;
+    entries.clear();
     entries.reserve(objects.size() * 2);
+    std::vector<PassSortItem>& sortItems = scratch.sortItems;
+    sortItems.clear();
+    sortItems.reserve(objects.size() * 2);
+    ValueRanks<uint64_t>& layers = scratch.layers;
+    ValueRanks<PassState>& states = scratch.states;
+    layers.Reset(objects.size());
+    states.Reset(objects.size() * 2);
+    PassListCache& passLists = scratch.passLists;
+    passLists.Reset();
     for (size_t i = 0; i < objects.size(); ++i)
     {
         RenderObjectData& object = objects[i];
@@ -480,37 +745,63 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                 hasPixelLights = GetForwardLightsBlock(lightBlocks, blockOffsets[i]).pixelLightCount != 0;
             }
         }
-        int accepted = 0;
-        for (const RuntimePassRef& pass : sub.passes)
-            if (AcceptPass(pass->lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights) && ++accepted == 2)
-                break;
-        bool first = true;
-        for (size_t p = 0; p < sub.passes.size(); ++p)
+        const PassList& passes = passLists.Find(object.shader, subShader, sub, vertexLitSubShader, lightmapped,
+                                                hasPixelLights, vertexLoop, firstBit, multiBit);
+        if (passes.count == 0)
+            continue;
+        const uint64_t layerValue = uint64_t(object.sortingKey) << 32 | uint32_t(int32_t(object.queueIndex) + 0x8000);
+        const uint32_t layer = layers.Insert(layerValue, uint32_t(layerValue ^ layerValue >> 29) * 0x9E3779B1u);
+        PassState state;
+        const uint32_t lightmap = vertexLoop ? (object.lightmapIndices & 0xFFFF) : object.lightmapIndices;
+        const uint32_t staticBatch =
+            vertexLoop ? OrderedID(object.staticBatchIndex) : ~OrderedID(object.staticBatchIndex);
+        state.lightmapAndBatch = uint64_t(lightmap) << 32 | staticBatch;
+        state.shaderAndMaterial =
+            uint64_t(vertexLoop ? 0u : OrderedID(ShaderSortID(object))) << 32 | OrderedID(MaterialSortID(object));
+        const uint32_t* words = passLists.Words(passes);
+        for (int p = 0; p < passes.count; ++p)
         {
-            const int mode = sub.passes[p]->lightMode;
-            if (!AcceptPass(mode, vertexLitSubShader, lightmapped, false, hasPixelLights))
-                continue;
-            uint32_t word = uint32_t(p) | (vertexLoop ? 0u : uint32_t(mode) << 8);
-            if (accepted >= 2)
-                word |= multiBit;
-            if (first)
-                word |= firstBit;
-            first = false;
+            const uint32_t word = words[p];
+            state.pass = uint32_t(PassIndexOf(word));
+            const uint32_t stateIndex = states.Insert(state, state.Hash());
+            const uint32_t notFirst = (word & firstBit) != 0 ? 0u : 1u;
+            PassSortItem item;
+            item.entry = uint32_t(entries.size());
+            if (opaque)
+            {
+                item.high = uint64_t(layer) << 32 | notFirst << 31 | stateIndex;
+                item.low = uint64_t(~OrderedFloat(object.sortDistance)) << 32 |
+                           uint64_t(0xFFFFu - object.distanceSortPriority) << 16;
+            }
+            else
+            {
+                item.high = uint64_t(layer) << 32 | OrderedFloat(object.sortDistance);
+                item.low = uint64_t(object.distanceSortPriority) << 48 | uint64_t(object.materialIndex) << 32 |
+                           notFirst << 31 | stateIndex;
+            }
+            sortItems.push_back(item);
             entries.push_back(ForwardPassEntry{int32_t(i), word});
         }
     }
-    std::vector<SortedPass> sorted;
-    sorted.reserve(entries.size());
-    for (const ForwardPassEntry& entry : entries)
-        sorted.push_back(MakeSortedPass(objects[size_t(entry.objectIndex)], entry, firstBit, vertexLoop));
-    if (opaque)
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const SortedPass& a, const SortedPass& b) { return OpaqueBefore(a, b); });
-    else
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const SortedPass& a, const SortedPass& b) { return TransparentBefore(a, b); });
-    for (size_t i = 0; i < sorted.size(); ++i)
-        entries[i] = ForwardPassEntry{sorted[i].objectIndex, sorted[i].passWord};
+    // The indices become ranks (the values' order), then one sort.
+    layers.Finish();
+    states.Finish();
+    for (PassSortItem& item : sortItems)
+    {
+        if (opaque)
+            item.high = uint64_t(layers.Rank(uint32_t(item.high >> 32))) << 32 | (item.high & 0x80000000u) |
+                        states.Rank(uint32_t(item.high & 0x7FFFFFFFu));
+        else
+        {
+            item.high = uint64_t(layers.Rank(uint32_t(item.high >> 32))) << 32 | (item.high & 0xFFFFFFFFu);
+            item.low = (item.low & ~uint64_t(0x7FFFFFFFu)) | states.Rank(uint32_t(item.low & 0x7FFFFFFFu));
+        }
+    }
+    RadixSortPassItems(sortItems, scratch.sortScratch);
+    std::vector<ForwardPassEntry>& sortedEntries = scratch.sortedEntries;
+    sortedEntries.resize(sortItems.size());
+    for (size_t i = 0; i < sortItems.size(); ++i)
+        sortedEntries[i] = entries[sortItems[i].entry];
 
     // Prologue.
     Camera& camera = loop.m_Camera;
@@ -533,29 +824,41 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     SphericalHarmonicsL2 ambientSH = settings != nullptr ? settings->GetFinalAmbientProbe() : zeroSH;
     QueueRenderables renderables(loop);
     DrawStateKey key;
+    const SphericalHarmonicsL2* appliedSH = nullptr;
     const ChannelAssigns* channels = nullptr;
     const bool savedScissorOn = device.IsScissorEnabled();
     RectInt savedScissor;
     if (savedScissorOn)
         device.GetScissorRect(savedScissor);
 
-    for (const ForwardPassEntry& entry : entries)
+    const size_t entryCount = sortedEntries.size();
+    for (size_t e = 0; e < entryCount; ++e)
     {
+        // The walk visits objects in draw order, not in memory order: fetch the nodes and
+        // renderers of the next entries ahead of their turn.
+        if (e + 8 < entryCount)
+            __builtin_prefetch(objects[size_t(sortedEntries[e + 8].objectIndex)].visibleNode);
+        if (e + 4 < entryCount)
+        {
+            const VisibleNode* ahead = objects[size_t(sortedEntries[e + 4].objectIndex)].visibleNode;
+            __builtin_prefetch(ahead->renderer);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
+        const ForwardPassEntry& entry = sortedEntries[e];
         RenderObjectData& object = objects[size_t(entry.objectIndex)];
         const VisibleNode& node = *object.visibleNode;
         BaseRenderer& renderer = *node.renderer;
         renderables.CatchUp(object.queueIndex, batch);
 
+        const int subShader = object.subShaderIndex & 0x7FFF;
+        const int lightMode = LightModeOf(entry.passWord);
+        const int passIndex = PassIndexOf(entry.passWord);
         DrawStateKey next;
         next.material = object.material;
         next.shader = object.shader;
-        next.subShader = object.subShaderIndex & 0x7FFF;
-        next.propertyHash = renderer.GetCustomProperties() != nullptr ? renderer.GetCustomPropertiesHash() : 0;
-        next.mirrored = object.subShaderIndex >> 15;
+        // The sub-shader word carries the mirroring bit.
+        next.Set(object.subShaderIndex, object.customPropertiesHash, object.lightmapIndices, entry.passWord);
         next.lodFade = node.lodFade;
-        next.lightmapIndices = object.lightmapIndices;
-        next.lightMode = LightModeOf(entry.passWord);
-        next.pass = PassIndexOf(entry.passWord);
         const size_t blockOffset = blockOffsets[size_t(entry.objectIndex)];
         const ForwardLightsBlock* block = nullptr;
         if (blockOffset != kNoLightBlock)
@@ -566,7 +869,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                 next.block = block = &GetForwardLightsBlock(lightBlocks, blockOffset);
         }
         const bool noBatch = object.staticBatchIndex == 0 && ((entry.passWord & multiBit) || disableDynamicBatching);
-        const bool stateChanged = next.lightMode == kLightModeForwardAdd || !next.Equals(key);
+        const bool stateChanged = lightMode == kLightModeForwardAdd || !next.Equals(key);
         if (stateChanged)
         {
             batch.Flush();
@@ -578,22 +881,32 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
 
         if (vertexLoop)
             device.SetWorldMatrix(Matrix4x4f::identity);
-        lightmapCache.Apply(renderer, object.staticBatchIndex);
+        // An unlightmapped object keeps the identity scale/offset the cache already holds.
+        const bool lightmapped = (object.lightmapIndices & 0xFFFF) < 0xFFFE || (object.lightmapIndices >> 16) < 0xFFFE;
+        if (lightmapped || !lightmapCache.IsUsingDefaults())
+            lightmapCache.Apply(renderer, object.staticBatchIndex);
         if (!vertexLoop)
         {
-            if (next.lightMode != kLightModeForwardBase)
-                shCache.Apply(zeroSH);
-            else if (block != nullptr)
+            // The zero and ambient sets stay put during the run: once applied, the cache holds
+            // them until another set is applied.
+            const SphericalHarmonicsL2* shSource = lightMode != kLightModeForwardBase ? &zeroSH
+                                                   : block != nullptr                 ? nullptr
+                                                                                      : &ambientSH;
+            if (shSource == nullptr)
             {
                 SphericalHarmonicsL2 objectSH;
                 std::copy(block->sh, block->sh + 27, objectSH.sh);
                 shCache.Apply(objectSH);
+                appliedSH = nullptr;
             }
-            else
-                shCache.Apply(ambientSH);
+            else if (shSource != appliedSH)
+            {
+                shCache.Apply(*shSource);
+                appliedSH = shSource;
+            }
         }
 
-        if (next.lightMode == kLightModeForwardAdd && !vertexLoop)
+        if (lightMode == kLightModeForwardAdd && !vertexLoop)
         {
             // One draw per pixel light, never batched: each light sets its own pass state, and a
             // local light draws only inside its screen rectangle.
@@ -608,7 +921,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                     lighting.setScissorFromLightRect(light.screenRect, loop.m_RenderRect, false, device,
                                                      TargetHeight(loop));
                 const ChannelAssigns* lightChannels =
-                    SetPassWithShader(*object.material, next.pass, *object.shader, context, next.subShader);
+                    SetPassWithShader(*object.material, passIndex, *object.shader, context, subShader);
                 if (lightChannels != nullptr)
                     batch.RenderSingle(renderer, node, object.subsetIndex, *lightChannels);
                 if (scissored)
@@ -623,7 +936,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
             if (vertexLoop)
                 SetVertexLights(lighting, next.vertexLights, next.vertexLightCount, device);
             else
-                switch (next.lightMode)
+                switch (lightMode)
                 {
                     case kLightModeAlways: device.DisableLights(0); break;
                     case kLightModeVertex:
@@ -644,7 +957,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                         break;
                     default: break;
                 }
-            channels = SetPassWithShader(*object.material, next.pass, *object.shader, context, next.subShader);
+            channels = SetPassWithShader(*object.material, passIndex, *object.shader, context, subShader);
         }
         if (channels != nullptr)
             batch.Add(renderer, node, object.subsetIndex, *channels);
@@ -666,18 +979,26 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     }
     camera.InvokeCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
 }
-} // namespace
+} // namespace ForwardLoopImpl
+
+ForwardLoopImpl::ForwardLoopScratch& RenderLoop::GetForwardScratch()
+{
+    if (m_ForwardScratch == nullptr)
+        m_ForwardScratch = std::make_shared<ForwardLoopImpl::ForwardLoopScratch>();
+    return *m_ForwardScratch;
+}
 
 void DoForwardShaderRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bool opaque,
                                bool disableDynamicBatching, bool linearColorSpace, bool clearFrameBuffer)
 {
-    RunForwardLoop(loop, objects, opaque, disableDynamicBatching, linearColorSpace, clearFrameBuffer, false);
+    ForwardLoopImpl::RunForwardLoop(loop, objects, opaque, disableDynamicBatching, linearColorSpace, clearFrameBuffer,
+                                    false);
 }
 
 void DoForwardVertexRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bool opaque,
                                bool linearColorSpace, bool clearFrameBuffer)
 {
-    RunForwardLoop(loop, objects, opaque, false, linearColorSpace, clearFrameBuffer, true);
+    ForwardLoopImpl::RunForwardLoop(loop, objects, opaque, false, linearColorSpace, clearFrameBuffer, true);
 }
 
 void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, bool suppressQueueRenderables)

@@ -9,6 +9,7 @@
 // queue and then back to front. The render manager's camera renderables (projectors, halos)
 // are called between the objects at their queue.
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
@@ -23,9 +24,14 @@ namespace Kavri
 {
 class Material;
 }
+namespace ForwardLoopImpl
+{
+struct ForwardLoopScratch;
+}
 
 enum
 {
+    kQueueGeometry = 2000,
     kQueueOpaqueLast = 2500,
     kQueueTransparentFirst = 2501,
     kQueueLast = 5000,
@@ -48,6 +54,9 @@ struct RenderObjectData
     const RuntimeShader* shader;
     uint16_t distanceSortPriority;
     uint32_t sortingKey;
+    // The renderer's property-block hash (0 without a block), read once while building so that
+    // the walk in sorted order reads no renderer for its state.
+    uint32_t customPropertiesHash;
 };
 
 class RenderLoop
@@ -70,6 +79,12 @@ public:
     int m_QueueMax = kQueueTransparentFirst;
     std::vector<RenderObjectData> m_Opaque;
     std::vector<RenderObjectData> m_Transparent;
+
+    // The forward loop's buffers, kept from frame to frame.
+    ForwardLoopImpl::ForwardLoopScratch& GetForwardScratch();
+
+private:
+    std::shared_ptr<ForwardLoopImpl::ForwardLoopScratch> m_ForwardScratch;
 };
 
 // Builds the two lists from the cull and draws them with the path's loops and the sky between.

@@ -2,20 +2,29 @@
 // objects (opaque front to back and grouped by material into batches, transparent back to
 // front), the camera events around the sky, the batch renderer's submissions, and the render
 // manager's camera order (off-screen cameras first, then by depth).
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Rendering/BatchRenderer.h"
+#include "Runtime/Rendering/ObjectPasses.h"
+#include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
 {
@@ -23,6 +32,25 @@ using RenderingTests::RenderingFixture;
 
 // What the renderers and camera events of one test saw, in order.
 typedef std::vector<std::string> DrawLog;
+
+// When set, each draw also names its target ("screen" or the render texture's name) and the
+// colour of the last fixed-function colour the device was given (which pass drew it).
+const RecordingGfxDevice* s_DrawTraceDevice = nullptr;
+
+std::string DrawTraceSuffix()
+{
+    if (s_DrawTraceDevice == nullptr)
+        return "";
+    const RenderTexture* target = RenderTexture::GetActive();
+    std::string colour = "none";
+    for (auto it = s_DrawTraceDevice->calls.rbegin(); it != s_DrawTraceDevice->calls.rend(); ++it)
+        if (it->compare(0, 9, "SetColor ") == 0)
+        {
+            colour = it->substr(9);
+            break;
+        }
+    return std::string(" in ") + (target != nullptr ? target->GetName() : "screen") + " " + colour;
+}
 
 // A renderer at a fixed place that writes its draws into the log: "draw <name>" for a single
 // draw, "batch <name>,<name>..." for a batch (with " merged" when dynamic batching was on).
@@ -41,7 +69,8 @@ public:
 
     void Render(int subsetIndex, const ChannelAssigns&) override
     {
-        m_Log.push_back("draw " + m_Name + (subsetIndex != 0 ? "/" + std::to_string(subsetIndex) : ""));
+        m_Log.push_back("draw " + m_Name + (subsetIndex != 0 ? "/" + std::to_string(subsetIndex) : "") +
+                        DrawTraceSuffix());
     }
     void RenderMultiple(const RenderMultipleMeshData& data, const ChannelAssigns&) override
     {
@@ -51,6 +80,7 @@ public:
         m_Log.push_back(line + (data.allowDynamicBatching ? " merged" : ""));
     }
     bool AllowsBatching() const override { return m_Batching; }
+    uint16_t GetDistanceSortPriority() const override { return priority; }
     int GetLayer() const override { return 0; }
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     PPtr<Kavri::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
@@ -65,6 +95,10 @@ public:
 
 protected:
     void UpdateTransformInfo() override {}
+
+private:
+public:
+    uint16_t priority = 0;
 
 private:
     std::string m_Name;
@@ -190,6 +224,82 @@ TEST_F(RenderLoopTest, OpaqueObjectsGroupByMaterialBeforeDistance)
     const bool firstLeads = first->GetInstanceID() < second->GetInstanceID();
     const DrawLog expected = firstLeads ? DrawLog{"batch c,a", "batch b,d"} : DrawLog{"batch b,d", "batch c,a"};
     EXPECT_EQ(expected, Draws());
+}
+
+TEST_F(RenderLoopTest, DrawOrderFollowsLayerQueuePriorityAndDistanceSign)
+{
+    // Each renderer: name, place along the view axis, transparent or not, sorting data
+    // (layer/order word), priority, custom queue of its own material (-1: the shader's).
+    struct Made
+    {
+        const char* name;
+        float z;
+        bool transparent;
+        uint32_t layering;
+        uint16_t priority;
+        int queue;
+    };
+    struct Case
+    {
+        const char* name;
+        bool orthographic;
+        std::vector<Made> renderers;
+        DrawLog expected;
+    };
+    const Case cases[] = {
+        {"a lower queue first, whatever the distance",
+         false,
+         {{"far geometry", 8, false, 0, 0, 2000}, {"near alpha test", 2, false, 0, 0, 2450}},
+         {"draw far geometry", "draw near alpha test"}},
+        {"a lower layer/order word first",
+         false,
+         {{"near high", 2, false, 1, 0, 2000}, {"far low", 8, false, 0, 0, 2000}},
+         {"draw far low", "draw near high"}},
+        {"opaque at equal distance: higher priority first",
+         false,
+         {{"low", 4, false, 0, 1, 2000}, {"high", 4, false, 0, 7, 2000}},
+         {"draw high", "draw low"}},
+        {"transparent at equal distance: lower priority first",
+         false,
+         {{"high", 4, true, 0, 7, -1}, {"low", 4, true, 0, 1, -1}},
+         {"draw low", "draw high"}},
+        // Orthographic sorting uses the signed view depth: an object behind the camera plane is
+        // nearest of all for the opaque order and farthest for the transparent one.
+        {"orthographic opaque across the camera plane",
+         true,
+         {{"ahead far", 8, false, 0, 0, 2000}, {"behind", -3, false, 0, 0, 2000}, {"ahead near", 2, false, 0, 0, 2000}},
+         {"draw behind", "draw ahead near", "draw ahead far"}},
+        {"orthographic transparent across the camera plane",
+         true,
+         {{"ahead near", 2, true, 0, 0, -1}, {"behind", -3, true, 0, 0, -1}, {"ahead far", 8, true, 0, 0, -1}},
+         {"draw ahead far", "draw ahead near", "draw behind"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        camera->SetOrthographic(c.orthographic);
+        std::vector<std::unique_ptr<LoggingRenderer>> made;
+        std::vector<LoggingRenderer*> renderers;
+        std::map<std::pair<bool, int>, Kavri::Material*> byQueue;
+        for (const Made& m : c.renderers)
+        {
+            // Renderers of one queue share a material, so that the draw state does not order them.
+            Kavri::Material*& material = byQueue[std::make_pair(m.transparent, m.queue)];
+            if (material == nullptr)
+            {
+                material = m.transparent ? Transparent(m.name) : Opaque(m.name);
+                material->SetCustomRenderQueue(m.queue);
+            }
+            made.push_back(std::make_unique<LoggingRenderer>(m.name, Vector3f(0, 0, m.z),
+                                                             std::vector<Kavri::Material*>{material}, log, false));
+            made.back()->SetGlobalLayeringData(m.layering);
+            made.back()->priority = m.priority;
+            renderers.push_back(made.back().get());
+        }
+        RenderWith(renderers);
+        EXPECT_EQ(c.expected, Draws()) << c.name;
+    }
+    camera->SetOrthographic(false);
 }
 
 TEST_F(RenderLoopTest, CameraEventsFrameTheSkyBetweenOpaqueAndTransparentObjects)
@@ -328,5 +438,271 @@ TEST_F(RenderLoopTest, RenderManagerRendersOffscreenCamerasFirstThenByDepth)
     for (Camera* c : cameras)
         c->RemoveFromManager();
     DestroySingleObject(texture);
+}
+
+// The depth, depth-normals and replacement-shader passes. Every draw names its target and the
+// colour its pass set, so a trace shows which objects each pass drew, with which pass, where.
+// Materials: "stone" (opaque, with a shadow caster, RenderType Opaque), "leaf" (cut-out, a shadow
+// caster, RenderType TransparentCutout), "plain" (opaque, no shadow caster, no RenderType) and
+// "glass" (transparent, with a shadow caster, RenderType Transparent).
+class ObjectPassTest : public RenderLoopTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopTest::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        m_SavedCaps = caps;
+        caps.hasRenderToTexture = true;
+        caps.npotRT = 1;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+        caps.supportsRenderTextureFormat[kRTFormatUNorm8x4] = true;
+        if (GetTempRenderTexturePool() == nullptr)
+        {
+            CreateTempRenderTexturePool();
+            m_MadePool = true;
+        }
+        s_DrawTraceDevice = &device;
+        GetRenderManager().SetCurrentCamera(camera);
+        stone = MakeMaterial("stone", "Shader \"Test/Stone\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } "
+                                      "Pass { Color (1, 0, 0, 1) } "
+                                      "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 1, 0, 1) } } }");
+        leaf = MakeMaterial("leaf", "Shader \"Test/Leaf\" { SubShader { Tags { \"Queue\" = \"AlphaTest\" "
+                                    "\"RenderType\" = \"TransparentCutout\" } Pass { Color (1, 0, 1, 1) } "
+                                    "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 1, 1, 1) } } }");
+        plain = MakeMaterial("plain", "Shader \"Test/Plain\" { SubShader { Pass { Color (1, 1, 1, 1) } } }");
+        glass = MakeMaterial("glass", "Shader \"Test/Glass\" { SubShader { Tags { \"Queue\" = \"Transparent\" "
+                                      "\"RenderType\" = \"Transparent\" } Pass { Color (0, 0, 1, 1) } "
+                                      "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 1, 0, 1) } } }");
+    }
+    void TearDown() override
+    {
+        s_DrawTraceDevice = nullptr;
+        GetRenderManager().SetCurrentCamera(nullptr);
+        if (m_MadePool)
+            DeleteTempRenderTexturePool();
+        GetGraphicsCaps() = m_SavedCaps;
+        RenderLoopTest::TearDown();
+    }
+
+    // A replacement shader: one sub-shader per (RenderType value, colour); an empty value gives
+    // a sub-shader without the tag.
+    Shader* MakeReplacement(const char* name, std::vector<std::pair<const char*, const char*>> subShaders)
+    {
+        std::string text = std::string("Shader \"") + name + "\" { ";
+        for (const auto& sub : subShaders)
+            text += std::string("SubShader { ") +
+                    (*sub.first != 0 ? std::string("Tags { \"RenderType\" = \"") + sub.first + "\" } " : "") +
+                    "Pass { Color (" + sub.second + ") } } ";
+        text += "}";
+        return MakeMaterial(name, text.c_str())->GetShader();
+    }
+
+    // The lines of the log between two camera events.
+    DrawLog Between(int first, int last) const
+    {
+        DrawLog lines;
+        bool inside = false;
+        for (const std::string& line : log)
+        {
+            if (line == "event " + std::to_string(first))
+                inside = true;
+            else if (line == "event " + std::to_string(last))
+                inside = false;
+            else if (inside)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    Kavri::Material* stone = nullptr;
+    Kavri::Material* leaf = nullptr;
+    Kavri::Material* plain = nullptr;
+    Kavri::Material* glass = nullptr;
+
+private:
+    GraphicsCaps m_SavedCaps;
+    bool m_MadePool = false;
+};
+
+TEST_F(ObjectPassTest, ReplacementSubShaderFollowsTheTagValue)
+{
+    Shader* replacement =
+        MakeReplacement("Test/ReplaceByType", {{"TransparentCutout", "0, 0, 0, 1"}, {"Opaque", "0.5, 0.5, 0.5, 1"}});
+    const RuntimeShader* runtime = replacement->GetRuntimeShader();
+    ASSERT_NE(nullptr, runtime);
+    const int renderType = GetShaderTagID("RenderType");
+    struct Case
+    {
+        const char* name;
+        Kavri::Material* material;
+        const RuntimeShader* replacement;
+        int tag;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no replacement: the shader's own active sub-shader", stone, nullptr, renderType, 0},
+        {"no tag: the replacement's first", leaf, runtime, -1, 0},
+        {"the value Opaque", stone, runtime, renderType, 1},
+        {"the value TransparentCutout", leaf, runtime, renderType, 0},
+        {"no value for the tag", plain, runtime, renderType, -1},
+        {"a value no sub-shader carries", glass, runtime, renderType, -1},
+        {"a tag the replacement does not use", stone, runtime, GetShaderTagID("Queue"), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, GetReplacementSubShaderIndex(*c.material->GetRuntimeShader(), c.replacement, c.tag))
+            << c.name;
+}
+
+TEST_F(ObjectPassTest, DepthKeyPacksSubShaderBatchDepthAndMaterial)
+{
+    struct Case
+    {
+        const char* name;
+        int subShader, staticBatch;
+        float depth;
+        int material;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"sub-shader in bits 27-31", 3, 0, 0.0f, 0, 3u << 27},
+        {"only its low five bits", 33, 0, 0.0f, 0, 1u << 27},
+        {"static batch in bits 19-26, low eight bits", 0, 0x1A5, 0.0f, 0, 0xA5u << 19},
+        // 2.0f is 0x40000000: sign 0, exponent 128, first mantissa bit 0.
+        {"depth: the float's top ten bits", 0, 0, 2.0f, 0, (0x40000000u >> 22) << 9},
+        {"depth 3.0 differs from 2.0 in the first mantissa bit", 0, 0, 3.0f, 0, (0x40400000u >> 22) << 9},
+        {"negative depth sets the top bit", 0, 0, -2.0f, 0, (0xC0000000u >> 22) << 9},
+        {"material bits 1-5 in bits 4-8", 0, 0, 0.0f, 0x7F, 0x1Fu << 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, MakeObjectPassKey(c.subShader, c.staticBatch, c.depth, c.material)) << c.name;
+    EXPECT_EQ(MakeObjectPassKey(0, 0, 2.0f, 0), MakeObjectPassKey(0, 0, 2.9f, 0))
+        << "depths sharing the top ten bits share the key";
+}
+
+TEST_F(ObjectPassTest, DepthTextureDrawsOpaqueShadowCastersIntoItsOwnTarget)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t mode;
+        DrawLog depthPass;
+    };
+    const Case cases[] = {
+        {"no depth texture asked for", 0, {}},
+        // Front to back does not matter here: one batch per material, in key order; the pass is
+        // the shadow caster's (green), the target the depth texture; no plain (no caster), no
+        // glass (transparent).
+        {"depth texture",
+         kDepthTextureModeDepth,
+         {"draw stone in Camera DepthTexture [0 1 0 1]", "draw leaf in Camera DepthTexture [0 1 1 1]"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        camera->SetDepthTextureMode(c.mode);
+        LoggingRenderer a("stone", Vector3f(0, 0, 4), {stone}, log, false);
+        LoggingRenderer b("leaf", Vector3f(0, 0, 5), {leaf}, log, false);
+        LoggingRenderer p("plain", Vector3f(0, 0, 3), {plain}, log, false);
+        LoggingRenderer g("glass", Vector3f(0, 0, 2), {glass}, log, false);
+        RenderWith({&g, &p, &b, &a});
+        DrawLog depthPass = Between(kCameraEventBeforeDepthTexture, kCameraEventAfterDepthTexture);
+        std::sort(depthPass.begin(), depthPass.end());
+        DrawLog expected = c.depthPass;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, depthPass) << c.name << "\n" << ::testing::PrintToString(log);
+        // The camera's own image follows on the screen, with every object's own pass.
+        const DrawLog image = Between(kCameraEventBeforeForwardOpaque, kCameraEventAfterForwardOpaque);
+        EXPECT_EQ(3u, image.size()) << c.name;
+        for (const std::string& line : image)
+            EXPECT_NE(std::string::npos, line.find(" in screen ")) << c.name << ": " << line;
+        EXPECT_EQ(nullptr, camera->GetDepthTexture()) << c.name << ": given back when the render ends";
+        EXPECT_EQ(0u, GetTempRenderTexturePool()->GetInUseCount()) << c.name;
+    }
+}
+
+TEST_F(ObjectPassTest, DepthNormalsTextureDrawsTheReplacementChosenByRenderType)
+{
+    // Opaque in blue, cut-out in yellow; no sub-shader for "Transparent".
+    MakeReplacement("Hidden/Camera-DepthNormalTexture",
+                    {{"Opaque", "0, 0, 1, 1"}, {"TransparentCutout", "1, 1, 0, 1"}});
+    camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    LoggingRenderer a("stone", Vector3f(0, 0, 4), {stone}, log, false);
+    LoggingRenderer b("leaf", Vector3f(0, 0, 5), {leaf}, log, false);
+    LoggingRenderer p("plain", Vector3f(0, 0, 3), {plain}, log, false);
+    LoggingRenderer g("glass", Vector3f(0, 0, 2), {glass}, log, false);
+    RenderWith({&g, &p, &b, &a});
+    // Sorted by sub-shader before depth: Opaque's sub-shader 0 first. plain (no RenderType) and
+    // glass (no matching sub-shader) are skipped.
+    const DrawLog expected = {"draw stone in Camera DepthNormalsTexture [0 0 1 1]",
+                              "draw leaf in Camera DepthNormalsTexture [1 1 0 1]"};
+    EXPECT_EQ(expected, Between(kCameraEventBeforeDepthNormalsTexture, kCameraEventAfterDepthNormalsTexture));
+    EXPECT_TRUE(Between(kCameraEventBeforeDepthTexture, kCameraEventAfterDepthTexture).empty());
+    EXPECT_EQ(nullptr, camera->GetDepthNormalsTexture());
+}
+
+TEST_F(ObjectPassTest, DepthNormalsTextureIsSkippedWithoutItsShader)
+{
+    camera->SetDepthTextureMode(kDepthTextureModeDepthNormals);
+    LoggingRenderer a("stone", Vector3f(0, 0, 4), {stone}, log, false);
+    RenderWith({&a});
+    EXPECT_EQ(DrawLog{"draw stone in screen [1 0 0 1]"}, Draws());
+    EXPECT_EQ(0u, GetTempRenderTexturePool()->GetInUseCount());
+}
+
+TEST_F(ObjectPassTest, RenderWithShaderDrawsTaggedObjectsWithTheReplacementAndSkipsTheRest)
+{
+    Shader* replacement =
+        MakeReplacement("Test/Replacement",
+                        {{"Opaque", "0.5, 0.5, 0.5, 1"}, {"Transparent", "0.25, 0.25, 0.25, 1"}, {"", "0, 0, 0, 1"}});
+    struct Case
+    {
+        const char* name;
+        const char* tag;
+        bool throughCamera; // SetReplacementShader and the render manager's frame, else RenderWithShader
+        DrawLog expected;
+    };
+    const Case cases[] = {
+        // The replacement's sub-shaders carry no queue: every object is opaque (order by state).
+        {"by RenderType",
+         "RenderType",
+         false,
+         {"draw glass in screen [0.25 0.25 0.25 1]", "draw stone in screen [0.5 0.5 0.5 1]"}},
+        {"no tag: sub-shader 0 for everything",
+         "",
+         false,
+         {"draw glass in screen [0.5 0.5 0.5 1]", "draw leaf in screen [0.5 0.5 0.5 1]",
+          "draw plain in screen [0.5 0.5 0.5 1]", "draw stone in screen [0.5 0.5 0.5 1]"}},
+        {"a camera's replacement shader",
+         "RenderType",
+         true,
+         {"draw glass in screen [0.25 0.25 0.25 1]", "draw stone in screen [0.5 0.5 0.5 1]"}},
+    };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        LoggingRenderer a("stone", Vector3f(0, 0, 4), {stone}, log, false);
+        LoggingRenderer b("leaf", Vector3f(0, 0, 5), {leaf}, log, false);
+        LoggingRenderer p("plain", Vector3f(0, 0, 3), {plain}, log, false);
+        LoggingRenderer g("glass", Vector3f(0, 0, 2), {glass}, log, false);
+        RendererScene& scene = GetRendererScene();
+        for (LoggingRenderer* renderer : {&a, &b, &p, &g})
+            scene.AddRenderer(renderer);
+        if (c.throughCamera)
+        {
+            camera->SetReplacementShader(replacement->GetInstanceID(), c.tag);
+            camera->AddToManager();
+            GetRenderManager().RenderCameras();
+            camera->RemoveFromManager();
+            camera->SetReplacementShader(0, "");
+        }
+        else
+            camera->StandaloneRender(kRenderFlagSetTargetAndViewport, replacement, c.tag);
+        while (scene.GetRendererCount() > 0)
+            scene.RemoveRenderer(scene.GetRendererCount() - 1);
+        DrawLog draws = Draws();
+        std::sort(draws.begin(), draws.end());
+        EXPECT_EQ(c.expected, draws) << c.name;
+    }
 }
 } // namespace
