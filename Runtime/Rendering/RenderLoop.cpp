@@ -10,6 +10,7 @@
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ForwardLights.h"
+#include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
@@ -320,12 +321,14 @@ struct DrawStateKey
     const ForwardLightsBlock* block = nullptr;
     const ActiveLight* const* vertexLights = nullptr;
     int vertexLightCount = -1;
+    bool receivesShadows = false;
 
     bool Equals(const DrawStateKey& o) const
     {
         return material == o.material && shader == o.shader && subShader == o.subShader &&
-               propertyHash == o.propertyHash && mirrored == o.mirrored && LODFadeEqual(lodFade, o.lodFade) &&
-               lightmapIndices == o.lightmapIndices && lightMode == o.lightMode && pass == o.pass && LightsEqual(o);
+               receivesShadows == o.receivesShadows && propertyHash == o.propertyHash && mirrored == o.mirrored &&
+               LODFadeEqual(lodFade, o.lodFade) && lightmapIndices == o.lightmapIndices && lightMode == o.lightMode &&
+               pass == o.pass && LightsEqual(o);
     }
 
 private:
@@ -449,6 +452,12 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                                                              : lighting.setupObjectLights != nullptr);
     if (objectLights)
         SyncJobGroup(cull->perObjectLightsJob);
+    // Shadows: opaque objects of the forward loop receive them.
+    const QualitySettings* qualityForShadows = GetQualitySettingsPtr();
+    ForwardShadows shadows(lighting, loop.m_Camera, cull != nullptr ? cull->shadowCullData : nullptr,
+                           loop.m_WorldToCamera,
+                           qualityForShadows != nullptr ? qualityForShadows->GetShadowDistance() : 0.0f,
+                           opaque && !vertexLoop && objectLights);
 
     std::vector<ForwardPassEntry> entries;
     entries.reserve(objects.size() * 2);
@@ -477,7 +486,10 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                     (!vertexLitSubShader && !sub.hasForwardAddPass ? uint32_t(kForwardLightsNoAdditivePass) : 0u);
                 lighting.setupObjectLights(lightBlocks, nodeLights, lightCount, cull->activeLights, *object.visibleNode,
                                            lightSettings);
-                hasPixelLights = GetForwardLightsBlock(lightBlocks, blockOffsets[i]).pixelLightCount != 0;
+                const ForwardLightsBlock& objectBlock = GetForwardLightsBlock(lightBlocks, blockOffsets[i]);
+                hasPixelLights = objectBlock.pixelLightCount != 0;
+                if (shadows.Possible())
+                    shadows.AddReceiver(*object.visibleNode, objectBlock, sub.forwardAddSupportsShadows);
             }
         }
         int accepted = 0;
@@ -516,6 +528,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     Camera& camera = loop.m_Camera;
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
     bool sRGBWrite = false;
+    shadows.RenderMaps(context);
     device.SetViewMatrix(loop.m_WorldToCamera);
     SetSRGBWriteForRun(loop, device, linearColorSpace, sRGBWrite);
     if (clearFrameBuffer)
@@ -556,6 +569,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         next.lightmapIndices = object.lightmapIndices;
         next.lightMode = LightModeOf(entry.passWord);
         next.pass = PassIndexOf(entry.passWord);
+        next.receivesShadows = shadows.HasShadows() && shadows.Receives(node);
         const size_t blockOffset = blockOffsets[size_t(entry.objectIndex)];
         const ForwardLightsBlock* block = nullptr;
         if (blockOffset != kNoLightBlock)
@@ -607,10 +621,13 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                 if (scissored)
                     lighting.setScissorFromLightRect(light.screenRect, loop.m_RenderRect, false, device,
                                                      TargetHeight(loop));
+                const bool shadowed = next.receivesShadows && shadows.SetupAddReceiver(light, context);
                 const ChannelAssigns* lightChannels =
                     SetPassWithShader(*object.material, next.pass, *object.shader, context, next.subShader);
                 if (lightChannels != nullptr)
                     batch.RenderSingle(renderer, node, object.subsetIndex, *lightChannels);
+                if (shadowed)
+                    shadows.SetNoShadows(context);
                 if (scissored)
                     RestoreScissor(device, savedScissorOn, savedScissor);
             }
@@ -641,6 +658,8 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                         device.DisableLights(0);
                         if (block != nullptr && lighting.setupForwardBaseLights != nullptr)
                             lighting.setupForwardBaseLights(*block, context);
+                        if (next.receivesShadows && block != nullptr)
+                            shadows.SetupBaseReceiver(*block, context);
                         break;
                     default: break;
                 }
@@ -648,10 +667,13 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         }
         if (channels != nullptr)
             batch.Add(renderer, node, object.subsetIndex, *channels);
+        if (next.lightMode == kLightModeForwardBase && next.receivesShadows)
+            shadows.SetNoShadows(context);
     }
 
     // Epilogue.
     batch.Flush();
+    shadows.SetNoShadows(context);
     if (vertexLoop)
     {
         device.SetSRGBWrite(false);
