@@ -8,7 +8,8 @@
 //   cascade's planes one plane at a time (IntersectAABBPlaneBounds) and, with stable fit, against
 //   the cascade's light-space circle.
 // - BM_ComputeCasterSliceMasks: the engine's slice masks (four boxes per plane test).
-// Both run with and without the cascade spheres (the argument: 1 = stable fit).
+// Both run with and without the cascade spheres (the argument: 1 = stable fit); argument 2 keeps
+// no test at all (what reading the boxes and writing the masks cost), for the profile split.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,8 +32,10 @@ struct CascadeScene
     Vector3f right, up;
 };
 
-CascadeScene MakeCascadeScene(bool spheres)
+CascadeScene MakeCascadeScene(int mode)
 {
+    const bool spheres = mode == 1;
+    const bool testsOn = mode != 2;
     CascadeScene scene;
     std::mt19937 random(7);
     std::uniform_real_distribution<float> x(-150.0f, 150.0f), y(-10.0f, 50.0f), z(-20.0f, 280.0f), size(0.25f, 1.5f);
@@ -68,6 +71,8 @@ CascadeScene MakeCascadeScene(bool spheres)
         cascade.visible = true;
         CalculateShadowCasterCullPlanes(false, planes, clipToWorld, Vector3f(0, 0, 0), splitNear / nearClip,
                                         splitFar / farClip, 1, light, skip, cascade.planes);
+        if (!testsOn)
+            cascade.planes.count = 0;
         if (spheres)
         {
             const Vector3f centre(0, 0, (splitNear + splitFar) * 0.5f);
@@ -82,7 +87,7 @@ CascadeScene MakeCascadeScene(bool spheres)
 
 void BM_PlainCascadeLoop(benchmark::State& state)
 {
-    const CascadeScene scene = MakeCascadeScene(state.range(0) != 0);
+    const CascadeScene scene = MakeCascadeScene(int(state.range(0)));
     std::vector<uint32_t> masks(kCasters);
     for (auto _ : state)
     {
@@ -117,7 +122,7 @@ BENCHMARK(BM_PlainCascadeLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ComputeCasterSliceMasks(benchmark::State& state)
 {
-    const CascadeScene scene = MakeCascadeScene(state.range(0) != 0);
+    const CascadeScene scene = MakeCascadeScene(int(state.range(0)));
     std::vector<uint32_t> masks(kCasters);
     for (auto _ : state)
     {
@@ -128,7 +133,7 @@ void BM_ComputeCasterSliceMasks(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kCasters);
 }
-BENCHMARK(BM_ComputeCasterSliceMasks)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeCasterSliceMasks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #include <cmath>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 
@@ -173,7 +173,7 @@ void ComputeCasterSliceMasks(const AABB* bounds, int count, const ShadowCascadeC
         const __m128 ex = _mm_setr_ps(b0.m_Extent.x, b1.m_Extent.x, b2.m_Extent.x, b3.m_Extent.x);
         const __m128 ey = _mm_setr_ps(b0.m_Extent.y, b1.m_Extent.y, b2.m_Extent.y, b3.m_Extent.y);
         const __m128 ez = _mm_setr_ps(b0.m_Extent.z, b1.m_Extent.z, b2.m_Extent.z, b3.m_Extent.z);
-        uint32_t masks[4] = {allSlices, allSlices, allSlices, allSlices};
+        __m128i masks = _mm_set1_epi32(int(allSlices));
         for (int c = 0; c < cascadeCount; ++c)
         {
             const ShadowCascadeCullSet& cascade = cascades[c];
@@ -210,16 +210,10 @@ void ComputeCasterSliceMasks(const AABB* bounds, int count, const ShadowCascadeC
                                                 _mm_mul_ps(ez, _mm_andnot_ps(signMask, nz)));
                 outside = _mm_or_ps(outside, _mm_cmplt_ps(_mm_add_ps(distance, reach), zero));
             }
-            const int lanes = _mm_movemask_ps(outside);
-            const uint32_t clear = ~(1u << c);
-            for (int lane = 0; lane < 4; ++lane)
-                if (lanes & (1 << lane))
-                    masks[lane] &= clear;
+            // Clear bit c in the lanes outside.
+            masks = _mm_andnot_si128(_mm_and_si128(_mm_castps_si128(outside), _mm_set1_epi32(1 << c)), masks);
         }
-        outMasks[i] = masks[0];
-        outMasks[i + 1] = masks[1];
-        outMasks[i + 2] = masks[2];
-        outMasks[i + 3] = masks[3];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(outMasks + i), masks);
     }
     for (; i < count; ++i)
     {

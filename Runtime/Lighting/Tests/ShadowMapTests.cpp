@@ -288,7 +288,7 @@ private:
     bool m_OwnPool = false;
 };
 
-TEST_F(DirectionalShadowTrace, FourCascadesDrawIntoTheirTilesWithTheQualitySplits)
+TEST_F(DirectionalShadowTrace, CascadesDrawIntoTheirTilesWithTheQualitySplits)
 {
     Kavri::Material* casterMaterial =
         materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
@@ -310,60 +310,94 @@ TEST_F(DirectionalShadowTrace, FourCascadesDrawIntoTheirTilesWithTheQualitySplit
     nodes[1].renderer = &wall;
     SceneCullingParameters scene;
     scene.renderers[kDynamicSceneRenderers] = RendererCullData{bounds, nodes, 2};
-
-    ShadowMapRecord record;
-    PrepareShadowCullData(*camera, record.cullData);
-    record.cullData.sceneCulling = &scene;
     ActiveLight active;
     active.light = &sun.light();
     active.type = 1;
     const MinMaxAABB receivers(Vector3f(-50, -2, 0), Vector3f(50, -1, 100));
 
-    device.TakeCalls();
-    Matrix4x4f matrices[4];
-    RenderTexture* map = RenderShadowMaps(record, active, receivers, GetDefaultPassContext(), matrices);
-    ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->GetWidth(), 512);
-    EXPECT_EQ(map->GetHeight(), 512);
-    EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
-
-    // One clear of the whole map, then the four tiles in row-major order.
-    const std::vector<std::string> viewports = device.CallsOf({"SetViewport"});
-    ASSERT_GE(viewports.size(), 4u);
-    const std::vector<std::string> tiles(viewports.end() - 4, viewports.end());
-    const std::vector<std::string> expectedTiles = {"SetViewport (0 0 256 256)", "SetViewport (256 0 256 256)",
-                                                    "SetViewport (0 256 256 256)", "SetViewport (256 256 256 256)"};
-    EXPECT_EQ(tiles, expectedTiles);
-    EXPECT_EQ(device.CallsOf({"Clear"}).size(), 1u);
-    // The near caster only in the first tile, the wall in all four.
-    const std::vector<std::string> expectedDraws = {"draw at 0,0", "draw at 0,0", "draw at 256,0", "draw at 0,256",
-                                                    "draw at 256,256"};
-    std::vector<std::string> sortedLog = log;
-    EXPECT_EQ(sortedLog, expectedDraws);
-
-    // The split values the receivers get: near 0.3, shadow distance 100, the default four-way
-    // ratios 0.0667, 0.2, 0.4667.
-    SetShadowMatricesOnDevice(matrices, record, GetDefaultPassContext());
-    const Vector4f splitsNear = GetBuiltinVector(device, BuiltinName("_LightSplitsNear"));
-    const Vector4f splitsFar = GetBuiltinVector(device, BuiltinName("_LightSplitsFar"));
-    const float expected[5] = {0.3f, 0.3f + 99.7f * 0.06666667f, 0.3f + 99.7f * 0.2f, 0.3f + 99.7f * 0.46666667f,
-                               100.0f};
-    const float nearValues[4] = {splitsNear.x, splitsNear.y, splitsNear.z, splitsNear.w};
-    const float farValues[4] = {splitsFar.x, splitsFar.y, splitsFar.z, splitsFar.w};
-    for (int i = 0; i < 4; ++i)
+    // Near 0.3, shadow distance 100: the default ratios 1/3 (two cascades) and 0.0667, 0.2,
+    // 0.4667 (four) of the 99.7 units between them. The window is 100 x 100: the map is 512
+    // wide (100 x 3.8 -> 512), half as high for two cascades.
+    const float third = 0.3f + 99.7f / 3.0f;
+    const float fourths[3] = {0.3f + 99.7f * 0.06666667f, 0.3f + 99.7f * 0.2f, 0.3f + 99.7f * 0.46666667f};
+    struct Case
     {
-        EXPECT_NEAR(nearValues[i], expected[i], 1e-3f) << i;
-        EXPECT_NEAR(farValues[i], expected[i + 1], 1e-3f) << i;
+        int cascades;
+        int height;
+        std::vector<std::string> viewports; // the tiles, in drawing order
+        std::vector<std::string> draws;
+        float splits[5];
+        bool singleCascadeKeyword;
+    };
+    const Case cases[] = {
+        {1,
+         512,
+         {"SetViewport (1 1 510 510)"},
+         {"draw at 1,1", "draw at 1,1"},
+         {0.3f, 100, 101, 102.01f, 103.0301f},
+         true},
+        {2,
+         256,
+         {"SetViewport (0 0 256 256)", "SetViewport (256 0 256 256)"},
+         {"draw at 0,0", "draw at 0,0", "draw at 256,0"},
+         {0.3f, third, 100, 101, 102.01f},
+         false},
+        {4,
+         512,
+         {"SetViewport (0 0 256 256)", "SetViewport (256 0 256 256)", "SetViewport (0 256 256 256)",
+          "SetViewport (256 256 256 256)"},
+         {"draw at 0,0", "draw at 0,0", "draw at 256,0", "draw at 0,256", "draw at 256,256"},
+         {0.3f, fourths[0], fourths[1], fourths[2], 100},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        quality->SetShadowCascades(c.cascades);
+        log.clear();
+        ShadowMapRecord record;
+        PrepareShadowCullData(*camera, record.cullData);
+        record.cullData.sceneCulling = &scene;
+        device.TakeCalls();
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderShadowMaps(record, active, receivers, GetDefaultPassContext(), matrices);
+        ASSERT_NE(map, nullptr) << c.cascades;
+        EXPECT_EQ(map->GetWidth(), 512) << c.cascades;
+        EXPECT_EQ(map->GetHeight(), c.height) << c.cascades;
+        EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
+
+        // One clear of the whole map, then the tiles in row-major order.
+        const std::vector<std::string> viewports = device.CallsOf({"SetViewport"});
+        ASSERT_GE(viewports.size(), c.viewports.size()) << c.cascades;
+        EXPECT_EQ(std::vector<std::string>(viewports.end() - std::ptrdiff_t(c.viewports.size()), viewports.end()),
+                  c.viewports)
+            << c.cascades;
+        EXPECT_EQ(device.CallsOf({"Clear"}).size(), 1u) << c.cascades;
+        // The near caster only in the first tile, the wall in every one.
+        EXPECT_EQ(log, c.draws) << c.cascades;
+
+        // The split values the receivers get.
+        SetShadowMatricesOnDevice(matrices, record, GetDefaultPassContext());
+        const Vector4f splitsNear = GetBuiltinVector(device, BuiltinName("_LightSplitsNear"));
+        const Vector4f splitsFar = GetBuiltinVector(device, BuiltinName("_LightSplitsFar"));
+        const float nearValues[4] = {splitsNear.x, splitsNear.y, splitsNear.z, splitsNear.w};
+        const float farValues[4] = {splitsFar.x, splitsFar.y, splitsFar.z, splitsFar.w};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(nearValues[i], c.splits[i], 1e-3f) << c.cascades << " split " << i;
+            EXPECT_NEAR(farValues[i], c.splits[i + 1], 1e-3f) << c.cascades << " split " << i;
+        }
+        // The first cascade's matrix maps a point under the near caster into its own tile.
+        const Vector3f texel = matrices[0].MultiplyPoint3(Vector3f(0, -1, 3));
+        EXPECT_TRUE(texel.x >= 0.0f && texel.x <= (c.cascades > 1 ? 0.5f : 1.0f)) << c.cascades << " " << texel.x;
+        EXPECT_TRUE(texel.y >= 0.0f && texel.y <= (c.cascades > 2 ? 0.5f : 1.0f)) << c.cascades << " " << texel.y;
+        // Matrices past the count repeat the first cascade's.
+        for (int i = c.cascades; i < 4; ++i)
+            EXPECT_EQ(std::vector<float>(matrices[i].m_Data, matrices[i].m_Data + 16),
+                      std::vector<float>(matrices[0].m_Data, matrices[0].m_Data + 16))
+                << c.cascades << " matrix " << i;
+        EXPECT_EQ(GetDefaultPassContext().keywords.IsEnabled(12), c.singleCascadeKeyword) << c.cascades;
+        GetTempRenderTexturePool()->ReleaseTempBuffer(map);
     }
-    // Each cascade's matrix maps into its own tile: a point under the near caster lands in the
-    // lower-left quarter of the texture.
-    const Vector3f texel = matrices[0].MultiplyPoint3(Vector3f(0, -1, 3));
-    EXPECT_GE(texel.x, 0.0f);
-    EXPECT_LE(texel.x, 0.5f);
-    EXPECT_GE(texel.y, 0.0f);
-    EXPECT_LE(texel.y, 0.5f);
-    EXPECT_FALSE(GetDefaultPassContext().keywords.IsEnabled(12)); // "SHADOWS_SINGLE_CASCADE"
-    GetTempRenderTexturePool()->ReleaseTempBuffer(map);
 }
 
 TEST_F(DirectionalShadowTrace, NothingToDrawGivesNoMap)
