@@ -22,6 +22,7 @@
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
@@ -475,5 +476,132 @@ TEST_F(DirectionalShadowTrace, ASecondLoopOfTheSameRenderTakesTheCachedMap)
     cache.ReleaseAll();
     EXPECT_EQ(cache.Size(), 0u);
     EXPECT_EQ(pool.GetInUseCount(), inUse);
+}
+// A caster that logs which face of a cube it is drawn into: the number of clears so far (each
+// face is cleared before its casters).
+class FaceLoggingCaster : public BaseRenderer
+{
+public:
+    FaceLoggingCaster(const Vector3f& centre, Kavri::Material* material, RecordingGfxDevice& device,
+                      std::vector<int>& faces)
+        : BaseRenderer(kRendererMesh), m_Material(material), m_Device(device), m_Faces(faces)
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(centre);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    void Render(int, const ChannelAssigns&) override { m_Faces.push_back(int(m_Device.CallsOf({"Clear"}).size()) - 1); }
+    bool AllowsBatching() const override { return false; }
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
+
+protected:
+    void UpdateTransformInfo() override {}
+
+private:
+    Kavri::Material* m_Material;
+    RecordingGfxDevice& m_Device;
+    std::vector<int>& m_Faces;
+};
+
+TEST_F(DirectionalShadowTrace, PointLightCastersDrawIntoTheFacesThatSeeThem)
+{
+    GetGraphicsCaps().supportsRenderTextureFormat[14] = true; // a float colour format for the cube
+    GetGraphicsCaps().maxCubeMapSize = 1024;
+    Kavri::Material* casterMaterial =
+        materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
+                                 "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    LightingTests::ScopedLamp lamp;
+    lamp.light().SetType(2);
+    lamp.light().SetRange(10.0f);
+    lamp.light().SetShadows(1);
+    lamp.light().SetShadowResolution(3);
+    lamp.gameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 5));
+    lamp.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    // Faces 0 .. 5 look along +x, -x, +y, -y, +z, -z from the light.
+    struct Case
+    {
+        Vector3f offset;
+        int face;
+    };
+    // The casters stay inside the camera's view: a caster outside it throws its shadow away from
+    // the view, since the light is inside.
+    const Case cases[] = {{Vector3f(2, 0, 0), 0},  {Vector3f(-2, 0, 0), 1}, {Vector3f(0, 2, 0), 2},
+                          {Vector3f(0, -2, 0), 3}, {Vector3f(0, 0, 3), 4},  {Vector3f(0, 0, -3), 5}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> faces;
+        FaceLoggingCaster caster(Vector3f(0, 0, 5) + c.offset, casterMaterial, device, faces);
+        SceneNode node;
+        node.renderer = &caster;
+        AABB box = caster.GetTransformInfoDoNotUpdate().worldAABB;
+        SceneCullingParameters scene;
+        scene.renderers[kDynamicSceneRenderers] = RendererCullData{&box, &node, 1};
+        ShadowMapRecord record;
+        PrepareShadowCullData(*camera, record.cullData);
+        record.cullData.sceneCulling = &scene;
+        ActiveLight active;
+        active.light = &lamp.light();
+        active.type = 2;
+        active.screenRect = Rectf(0, 0, 1, 1); // 100 x 100 pixels: a 128 cube
+        device.TakeCalls();
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderShadowMaps(record, active, MinMaxAABB(Vector3f(-5, -5, 0), Vector3f(5, 5, 10)),
+                                              GetDefaultPassContext(), matrices);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetWidth(), 128);
+        EXPECT_EQ(map->GetDimension(), kTexDimCube);
+        EXPECT_EQ(device.CallsOf({"Clear"}).size(), 6u);
+        EXPECT_EQ(faces, std::vector<int>{c.face}) << c.offset.x << " " << c.offset.y << " " << c.offset.z;
+        GetTempRenderTexturePool()->ReleaseTempBuffer(map);
+    }
+}
+
+TEST_F(DirectionalShadowTrace, PointFaceNearPlaneAndSpotBias)
+{
+    // A point light's near plane is 1 % of its range up to 0.01; the far plane 1 % past the range.
+    struct FaceCase
+    {
+        float range;
+        float nearPlane;
+    };
+    const FaceCase faceCases[] = {{0.5f, 0.005f}, {1.0f, 0.01f}, {20.0f, 0.01f}};
+    const Tintral::FastPropertyName projectionParams("_ShadowProjectionParams");
+    for (const FaceCase& c : faceCases)
+    {
+        Matrix4x4f viewProjection;
+        Vector3f direction;
+        SetupPointLightShadowFace(2, GetDefaultPassContext(), Vector3f(1, 2, 3), c.range, viewProjection, direction);
+        const Vector4f* params = GetDefaultPassContext().properties->GetVector(projectionParams);
+        ASSERT_NE(params, nullptr);
+        EXPECT_NEAR(params->y, c.nearPlane, 1e-6f) << c.range;
+        EXPECT_NEAR(params->z, 1.01f * c.range, 1e-5f) << c.range;
+        EXPECT_EQ(direction, Vector3f(0, 1, 0)) << c.range;
+    }
+
+    // A spot light's bias is its own, doubled on devices with the OpenGL conventions; its matrix
+    // maps the point ahead of it on its axis to the middle of the map.
+    LightingTests::ScopedLamp spot;
+    spot.light().SetType(0);
+    spot.light().SetRange(10.0f);
+    spot.light().SetShadowBias(0.05f);
+    spot.gameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 4, 0));
+    spot.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    for (bool openGL : {false, true})
+    {
+        device.SetConventions(openGL, false);
+        Matrix4x4f shadowMatrix;
+        SetupSpotLightShadowMatrices(GetDefaultPassContext(), spot.light(), shadowMatrix);
+        const Vector4f bias = GetBuiltinVector(device, BuiltinName("kavri_LightShadowBias"));
+        EXPECT_NEAR(bias.x, openGL ? 0.1f : 0.05f, 1e-6f) << openGL;
+        EXPECT_EQ(bias.y, 0.0f);
+        Vector3f texel;
+        ASSERT_TRUE(shadowMatrix.PerspectiveMultiplyPoint3(Vector3f(0, 4, 5), texel));
+        EXPECT_NEAR(texel.x, 0.5f, 1e-4f);
+        EXPECT_NEAR(texel.y, 0.5f, 1e-4f);
+    }
+    device.SetConventions(false, false);
 }
 } // namespace
