@@ -25,6 +25,7 @@ void GfxDeviceStats::ResetCounters()
     staticBatching = BatchCounters();
     setPassCalls = 0;
     grabs = 0;
+    shadowCasters = 0;
     dynamicBatchingTicks = 0;
 }
 

@@ -19,7 +19,8 @@ struct GfxDeviceStats
     BatchCounters dynamicBatching;
     BatchCounters staticBatching;
     int32_t setPassCalls = 0;
-    int32_t grabs = 0; // frame-buffer copies into render textures
+    int32_t grabs = 0;         // frame-buffer copies into render textures
+    int32_t shadowCasters = 0; // caster passes drawn into shadow maps
     uint64_t dynamicBatchingTicks = 0;
 
     // Screen (defaults 64 x 64, 4 bytes per pixel each, no anti-aliasing).

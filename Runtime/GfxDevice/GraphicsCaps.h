@@ -74,6 +74,13 @@ struct GraphicsCaps
     bool hasMixedBitDepthMRTs = false;
     bool hasShadowMaps = false;
     bool hasNativeShadowMap = false;
+    // Shadows: directional shadows are collected into a screen-sized texture; point-light cubes
+    // in 8-bit colour; native shadow maps always filtered, or never; soft shadows not allowed.
+    bool hasScreenSpaceShadows = false;
+    bool hasShadowCubes8Bit = false;
+    bool shadowMapsAlwaysFiltered = false;
+    bool shadowMapsNeverFiltered = false;
+    bool forbidsSoftShadows = false;
     bool hasRenderTargetStencil = false; // packed depth-stencil render targets
     bool hasNativeDepthTexture = false;
     bool hasMultiSampleAutoResolve = false; // anti-aliased surfaces resolve without a second surface

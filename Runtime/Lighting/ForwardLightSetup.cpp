@@ -108,11 +108,11 @@ void ComputeLightFades(int lastPixel, const PerObjectLight* lights, int n, const
     }
 }
 
-Tintral::FastPropertyName BuiltinName(const char* name) { return Tintral::FastPropertyName(name); }
+Tintral::FastPropertyName LightPropertyName(const char* name) { return Tintral::FastPropertyName(name); }
 
 void SetBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
 {
-    const Tintral::FastPropertyName property = BuiltinName(name);
+    const Tintral::FastPropertyName property = LightPropertyName(name);
     if (property.IsBuiltinVector())
         device.GetBuiltinParamValues().SetVector(property.BuiltinIndex(), value);
 }
@@ -127,7 +127,7 @@ void SetMainLightState(const ActiveLight& active, float factor, Tintral::ShaderP
     Light& light = *active.light;
     Matrix4x4f lightMatrix;
     light.GetLightMatrix(light.GetWorldToLocalMatrix(), lightMatrix);
-    const Tintral::FastPropertyName matrixName = BuiltinName("_LightMatrix0");
+    const Tintral::FastPropertyName matrixName = LightPropertyName("_LightMatrix0");
     if (matrixName.IsBuiltinMatrix())
         device.GetBuiltinParamValues().SetMatrix(matrixName.BuiltinIndex(), lightMatrix);
     SetLightKeywordBit(context, light.GetKeyword());

@@ -168,6 +168,8 @@ public:
     void SetShadowNormalBias(float bias) { m_Shadows.m_NormalBias = bias; }
     // The stored resolution, or the quality level's when it is -1.
     int GetShadowResolution() const;
+    // -1: the quality level's; else 0 (low) to 3 (very high).
+    void SetShadowResolution(int level) { m_Shadows.m_Resolution = level; }
 
     // --- Derived values ---
     // Baked for an area light, the lightmapping mode otherwise.

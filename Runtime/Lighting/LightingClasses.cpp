@@ -2,6 +2,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Lighting/LightShadows.h"
+#include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Rendering/LightingHooks.h"
 
@@ -27,4 +29,8 @@ void RegisterLightingCoreClasses()
     lighting.setScissorFromLightRect = &SetScissorFromLightRect;
     lighting.writeVertexLitLights = &WriteVertexLitLights;
     lighting.setLightShaderParameters = &SetLightShaderParameters;
+    lighting.shadowsEnabled = &ShadowsEnabledForLoops;
+    lighting.setNoShadowKeywords = &SetNoShadowKeywords;
+    lighting.renderLightShadowMap = &RenderLightShadowMap;
+    lighting.setupShadowReceiver = &SetupShadowReceiver;
 }

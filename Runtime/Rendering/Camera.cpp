@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
 #include <cmath>
@@ -121,9 +122,24 @@ void Camera::AddToManager()
 
 void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
 
+Camera::~Camera()
+{
+    if (m_ShadowMapCache != nullptr)
+        KAVRI_DELETE(m_ShadowMapCache, kMemShadow);
+}
+
+ShadowMapCache& Camera::GetShadowMapCache()
+{
+    if (m_ShadowMapCache == nullptr)
+        m_ShadowMapCache = KAVRI_NEW(ShadowMapCache, kMemShadow)();
+    return *m_ShadowMapCache;
+}
+
 void Camera::MainThreadCleanup()
 {
     GetRenderManager().RemoveCamera(this);
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->ReleaseAll();
     Super::MainThreadCleanup();
 }
 
@@ -631,6 +647,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         if (results.shadowCullData == nullptr)
             results.shadowCullData = KAVRI_NEW(ShadowCullData, kMemTempAlloc)();
         PrepareShadowCullData(*this, *results.shadowCullData);
+        results.shadowCullData->sceneCulling = &results.sceneCullingParameters;
     }
     CullScene(results.sceneCullingParameters, results);
     results.isValid = true;

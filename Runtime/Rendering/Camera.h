@@ -29,6 +29,7 @@
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Textures/RenderTexture.h"
 
+class ShadowMapCache;
 class Camera;
 class RenderLoop;
 class Shader;
@@ -125,6 +126,7 @@ public:
     };
 
     Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
 
     // Registers the transform-changed handler and the old field name "is ortho graphic".
     static void InitializeClass();
@@ -289,6 +291,8 @@ public:
 
     // --- Culling ---
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+    // The shadow maps rendered so far in the current render (emptied after each render).
+    ShadowMapCache& GetShadowMapCache();
     void ClearIntermediateRenderers(size_t from = 0) { m_IntermediateRenderers.Clear(from); }
     void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
     // Flags 4 (6 with occlusion culling).
@@ -361,6 +365,7 @@ private:
     int32_t m_ReplacementShaderID;
     std::string m_ReplacementTag;
     IntermediateRenderers m_IntermediateRenderers;
+    ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;

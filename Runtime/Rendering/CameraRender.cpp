@@ -12,6 +12,7 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/QualitySettings.h"
@@ -128,6 +129,9 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     UpdateDepthTextures(results, context);
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, flags);
+    // Shadow maps live for one render: they go back to the pool now.
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->ReleaseAll();
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;

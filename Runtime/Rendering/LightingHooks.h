@@ -9,6 +9,11 @@
 #include "Runtime/Foundation/Math/Rect.h"
 
 struct ActiveLight;
+struct ShadowCullData;
+class Camera;
+class MinMaxAABB;
+class Matrix4x4f;
+class RenderTexture;
 struct ActiveLights;
 struct ForwardLightsBlock;
 struct ForwardLightSettings;
@@ -46,6 +51,24 @@ struct LightingHooks
                                  const ActiveLights& activeLights);
     // Vertex-lit path: the fixed-function light slots from count active lights.
     void (*setLightShaderParameters)(int count, const ActiveLight* const* lights);
+
+    // Shadows. Whether the camera's loops render shadows at all (device, quality level, shadow
+    // distance).
+    bool (*shadowsEnabled)();
+    // The pass context's keywords for an unshadowed light.
+    void (*setNoShadowKeywords)(Tintral::ShaderPassContext& context);
+    // The shadow of one light for the camera's current render, as every render loop asks for it:
+    // the camera's cached map when an earlier loop made it; otherwise the light's shadow map is
+    // rendered for the receivers' bounds (a directional light's then collected in screen space
+    // when the device does that) and cached. The world-to-shadow matrix of the first cascade in
+    // outMatrix; null when the light stays unshadowed. Leaves the device's target and matrices
+    // to the caller to restore.
+    RenderTexture* (*renderLightShadowMap)(Camera& camera, const ShadowCullData& view, const ActiveLight& light,
+                                           const MinMaxAABB& receiverBounds, Tintral::ShaderPassContext& context,
+                                           Matrix4x4f& outMatrix);
+    // The receiving pass's shadow values and keywords for the light's map.
+    void (*setupShadowReceiver)(Camera& camera, const ActiveLight& light, RenderTexture* map, const Matrix4x4f& matrix,
+                                bool screenSpace, Tintral::ShaderPassContext& context);
 };
 
 LightingHooks& GetLightingHooks();

@@ -11,6 +11,7 @@
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ForwardLights.h"
+#include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/ObjectPasses.h"
@@ -561,6 +562,7 @@ struct DrawStateKey
     const ForwardLightsBlock* block = nullptr;
     const ActiveLight* const* vertexLights = nullptr;
     int vertexLightCount = -1;
+    bool receivesShadows = false;
 
     // passWord: an entry's pass word (pass index in bits 0-7, light mode in bits 8-15).
     void Set(uint32_t subShaderWord, uint32_t propertyHash, uint32_t lightmapIndices, uint32_t passWord)
@@ -572,7 +574,7 @@ struct DrawStateKey
     bool Equals(const DrawStateKey& o) const
     {
         return material == o.material && shader == o.shader && subShaderAndHash == o.subShaderAndHash &&
-               lightmapModeAndPass == o.lightmapModeAndPass &&
+               lightmapModeAndPass == o.lightmapModeAndPass && receivesShadows == o.receivesShadows &&
                (lodFade == o.lodFade || LODFadeEqual(lodFade, o.lodFade)) && LightsEqual(o);
     }
 
@@ -701,6 +703,12 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         lightBlocks.reserve(objects.size() * (vertexLoop ? 16 : 140));
         SyncJobGroup(cull->perObjectLightsJob);
     }
+    // Shadows: opaque objects of the forward loop receive them.
+    const QualitySettings* qualityForShadows = GetQualitySettingsPtr();
+    ForwardShadows shadows(lighting, loop.m_Camera, cull != nullptr ? cull->shadowCullData : nullptr,
+                           loop.m_WorldToCamera,
+                           qualityForShadows != nullptr ? qualityForShadows->GetShadowDistance() : 0.0f,
+                           opaque && !vertexLoop && objectLights);
 
     // The entries, with the values they sort by: each object's accepted passes (found once per
     // shader, sub-shader and light situation), its layer/order-and-queue value and its draw
@@ -742,7 +750,10 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                     (!vertexLitSubShader && !sub.hasForwardAddPass ? uint32_t(kForwardLightsNoAdditivePass) : 0u);
                 lighting.setupObjectLights(lightBlocks, nodeLights, lightCount, cull->activeLights, *object.visibleNode,
                                            lightSettings);
-                hasPixelLights = GetForwardLightsBlock(lightBlocks, blockOffsets[i]).pixelLightCount != 0;
+                const ForwardLightsBlock& objectBlock = GetForwardLightsBlock(lightBlocks, blockOffsets[i]);
+                hasPixelLights = objectBlock.pixelLightCount != 0;
+                if (shadows.Possible())
+                    shadows.AddReceiver(*object.visibleNode, objectBlock, sub.forwardAddSupportsShadows);
             }
         }
         const PassList& passes = passLists.Find(object.shader, subShader, sub, vertexLitSubShader, lightmapped,
@@ -807,6 +818,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     Camera& camera = loop.m_Camera;
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
     bool sRGBWrite = false;
+    shadows.RenderMaps(context);
     device.SetViewMatrix(loop.m_WorldToCamera);
     SetSRGBWriteForRun(loop, device, linearColorSpace, sRGBWrite);
     if (clearFrameBuffer)
@@ -859,6 +871,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         // The sub-shader word carries the mirroring bit.
         next.Set(object.subShaderIndex, object.customPropertiesHash, object.lightmapIndices, entry.passWord);
         next.lodFade = node.lodFade;
+        next.receivesShadows = shadows.HasShadows() && shadows.Receives(node);
         const size_t blockOffset = blockOffsets[size_t(entry.objectIndex)];
         const ForwardLightsBlock* block = nullptr;
         if (blockOffset != kNoLightBlock)
@@ -920,10 +933,13 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                 if (scissored)
                     lighting.setScissorFromLightRect(light.screenRect, loop.m_RenderRect, false, device,
                                                      TargetHeight(loop));
+                const bool shadowed = next.receivesShadows && shadows.SetupAddReceiver(light, context);
                 const ChannelAssigns* lightChannels =
                     SetPassWithShader(*object.material, passIndex, *object.shader, context, subShader);
                 if (lightChannels != nullptr)
                     batch.RenderSingle(renderer, node, object.subsetIndex, *lightChannels);
+                if (shadowed)
+                    shadows.SetNoShadows(context);
                 if (scissored)
                     RestoreScissor(device, savedScissorOn, savedScissor);
             }
@@ -954,6 +970,8 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                         device.DisableLights(0);
                         if (block != nullptr && lighting.setupForwardBaseLights != nullptr)
                             lighting.setupForwardBaseLights(*block, context);
+                        if (next.receivesShadows && block != nullptr)
+                            shadows.SetupBaseReceiver(*block, context);
                         break;
                     default: break;
                 }
@@ -961,10 +979,13 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         }
         if (channels != nullptr)
             batch.Add(renderer, node, object.subsetIndex, *channels);
+        if (next.lightMode == kLightModeForwardBase && next.receivesShadows)
+            shadows.SetNoShadows(context);
     }
 
     // Epilogue.
     batch.Flush();
+    shadows.SetNoShadows(context);
     if (vertexLoop)
     {
         device.SetSRGBWrite(false);

@@ -1,0 +1,24 @@
+#pragma once
+// A light's shadow as the render loops ask for it (through LightingHooks): the camera's cached
+// map or a newly rendered one, and the values a receiving pass samples it with.
+class Camera;
+class Matrix4x4f;
+class MinMaxAABB;
+class RenderTexture;
+struct ActiveLight;
+struct ShadowCullData;
+namespace Tintral
+{
+class ShaderPassContext;
+}
+
+// See LightingHooks::renderLightShadowMap.
+RenderTexture* RenderLightShadowMap(Camera& camera, const ShadowCullData& view, const ActiveLight& light,
+                                    const MinMaxAABB& receiverBounds, Tintral::ShaderPassContext& context,
+                                    Matrix4x4f& outMatrix);
+// "_World2Shadow", "_ShadowMapTexture", "_LightPositionRange" (point lights), "_LightShadowData"
+// and "kavri_LightmapFade", "_ShadowOffsets0".."3", then the light's shadow keywords.
+void SetupShadowReceiver(Camera& camera, const ActiveLight& light, RenderTexture* map, const Matrix4x4f& matrix,
+                         bool screenSpace, Tintral::ShaderPassContext& context);
+// Shadows are on for the loops (device, quality level with a shadow distance).
+bool ShadowsEnabledForLoops();
