@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/DeferredLightSetup.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -27,4 +28,6 @@ void RegisterLightingCoreClasses()
     lighting.setScissorFromLightRect = &SetScissorFromLightRect;
     lighting.writeVertexLitLights = &WriteVertexLitLights;
     lighting.setLightShaderParameters = &SetLightShaderParameters;
+    lighting.calculateLightExcludedLayers = &CalculateLightExcludedLayers;
+    lighting.setupDeferredLight = &SetupDeferredLight;
 }

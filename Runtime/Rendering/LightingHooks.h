@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 
 struct ActiveLight;
 struct ActiveLights;
@@ -17,10 +20,28 @@ struct SceneCullingParameters;
 struct VisibleNode;
 class CullResults;
 class GfxDevice;
+class Texture;
 namespace Tintral
 {
 class ShaderPassContext;
 }
+
+// What the deferred light passes read of one light (filled by setupDeferredLight).
+struct DeferredLightValues
+{
+    int type = 0;            // LightType: 0 spot, 1 directional, 2 point, 3 area
+    Matrix4x4f localToWorld; // without scale: position and forward (z) axis
+    Matrix4x4f worldToLight; // the light's cached world-to-light matrix
+    float range = 0.0f;
+    float cotanHalfSpotAngle = 1.0f;
+    float cookieSize = 1.0f;
+    ColorRGBAf color = ColorRGBAf(0, 0, 0, 0); // the light's final colour
+    Texture* cookie = nullptr;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int shadowType = 0;
+    float shadowStrength = 1.0f;
+    int bakeClass = 0; // 0 realtime, 1 mixed, 2 baked only
+};
 
 struct LightingHooks
 {
@@ -46,6 +67,11 @@ struct LightingHooks
                                  const ActiveLights& activeLights);
     // Vertex-lit path: the fixed-function light slots from count active lights.
     void (*setLightShaderParameters)(int count, const ActiveLight* const* lights);
+
+    // Deferred paths: the layers that at least one light of the light manager does not light.
+    uint32_t (*calculateLightExcludedLayers)();
+    // Deferred paths: the light's keyword into the context and its values into out.
+    void (*setupDeferredLight)(const ActiveLight& light, Tintral::ShaderPassContext& context, DeferredLightValues& out);
 };
 
 LightingHooks& GetLightingHooks();
