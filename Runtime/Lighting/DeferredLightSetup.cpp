@@ -9,7 +9,7 @@
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Textures/Texture.h"
 
-uint32_t CalculateLightExcludedLayers()
+uint32_t CalculateExcludedLayersOfLights()
 {
     uint32_t lit = 0xFFFFFFFFu;
     for (const ListNode<Light>& node : GetLightManager().GetAllLights())

@@ -11,6 +11,6 @@ class ShaderPassContext;
 }
 
 // The complement of the AND of the culling masks of every light whose mask is not 0.
-uint32_t CalculateLightExcludedLayers();
+uint32_t CalculateExcludedLayersOfLights();
 // Sets the light's keyword in the context and copies what the light passes need into out.
 void SetupDeferredLight(const ActiveLight& light, Tintral::ShaderPassContext& context, DeferredLightValues& out);

@@ -28,6 +28,6 @@ void RegisterLightingCoreClasses()
     lighting.setScissorFromLightRect = &SetScissorFromLightRect;
     lighting.writeVertexLitLights = &WriteVertexLitLights;
     lighting.setLightShaderParameters = &SetLightShaderParameters;
-    lighting.calculateLightExcludedLayers = &CalculateLightExcludedLayers;
+    lighting.calculateLightExcludedLayers = &CalculateExcludedLayersOfLights;
     lighting.setupDeferredLight = &SetupDeferredLight;
 }

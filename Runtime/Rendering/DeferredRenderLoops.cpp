@@ -352,6 +352,16 @@ const DeviceStencilState* StencilOffState(GfxDevice& device)
     return MakeStencilState(device, false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep);
 }
 
+// A pass of a material's shader in its active sub-shader (the light, combine and default
+// materials); the channels to draw with, or null.
+const ChannelAssigns* SetMaterialPass(Kavri::Material& material, int pass)
+{
+    const RuntimeShader* shader = GetMaterialRuntimeShader(material);
+    if (shader == nullptr)
+        return nullptr;
+    return SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), shader->activeSubShader);
+}
+
 bool DisablesBatchingForFade(const RuntimeShader& shader, float lodFade)
 {
     return shader.batchingMode == 1 || (shader.batchingMode == 2 && lodFade != 0.0f);
@@ -561,7 +571,7 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
     {
         DeviceMVPMatrices saved(device);
         LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
-        if (const ChannelAssigns* channels = material->SetPass(0, GetDefaultPassContext(), -1))
+        if (const ChannelAssigns* channels = SetMaterialPass(*material, 0))
         {
             device.ImmediateBegin(kPrimitiveQuads, channels);
             const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
@@ -766,8 +776,7 @@ void RenderDeferredLight(LightStageState& stage, const ActiveLight& light)
     if (volumeStencil)
     {
         Kavri::Material* defaultMaterial = Kavri::Material::GetDefault();
-        const ChannelAssigns* channels =
-            defaultMaterial != nullptr ? defaultMaterial->SetPass(0, context, -1) : nullptr;
+        const ChannelAssigns* channels = defaultMaterial != nullptr ? SetMaterialPass(*defaultMaterial, 0) : nullptr;
         GfxBlendState blend;
         blend.renderTargetWriteMask = 0;
         device.SetBlendState(device.CreateBlendState(blend), 0.0f);
@@ -799,7 +808,7 @@ void RenderDeferredLight(LightStageState& stage, const ActiveLight& light)
         stage.lightMaterial->SetFloat(Tintral::FastPropertyName("_SrcBlend"), stage.hdr ? 1.0f : 2.0f);
         stage.lightMaterial->SetFloat(Tintral::FastPropertyName("_DstBlend"), stage.hdr ? 1.0f : 0.0f);
     }
-    const ChannelAssigns* channels = stage.lightMaterial->SetPass(pass, context, -1);
+    const ChannelAssigns* channels = SetMaterialPass(*stage.lightMaterial, pass);
 
     uint32_t readMask = (bake == 1 ? 0xC0u : 0x80u) | exclude;
     uint32_t reference = 0x80u + referenceBase;
@@ -1209,7 +1218,7 @@ void DoDeferredRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objec
         {
             DeviceMVPMatrices saved(device);
             LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
-            if (const ChannelAssigns* channels = lightMaterial->SetPass(1, GetDefaultPassContext(), -1))
+            if (const ChannelAssigns* channels = SetMaterialPass(*lightMaterial, 1))
             {
                 device.ImmediateBegin(kPrimitiveQuads, channels);
                 const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
