@@ -480,7 +480,9 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
             lightmapCache.Apply(renderer, object.staticBatchIndex);
             shCache.Apply(ambientSH);
         }
-        const bool lightmapped = (renderer.GetLightmapIndices().GetPacked() & 0xFFFE) != 0xFFFE;
+        // The pre-pass reads the renderer's static lightmap index, the G-buffer pass the record's.
+        const bool lightmapped = perObjectProperties ? (object.lightmapIndices & 0xFFFF) < 0xFFFE
+                                                     : (renderer.GetLightmapIndices().GetPacked() & 0xFFFE) != 0xFFFE;
         const bool probeLit = RendererUsesLightProbes(renderer, false, false);
         const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
         for (size_t j = 0; j < sub.passes.size(); ++j)
@@ -1021,15 +1023,12 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
     const bool wantsDepth = (camera.GetDepthTextureMode() & 1) != 0;
     const bool mainShadowed =
         lights.hasMainLight && !lights.lights.empty() && lights.lights[0].type == 1 && lights.lights[0].castsShadows;
-    bool depthPass = false;
     if (GetGraphicsCaps().hasNativeDepthTexture && (mainShadowed || wantsDepth) && normals != nullptr)
-    {
         RenderForwardObjectsIntoDepth(result.forwardObjects, normals->GetColorSurfaceHandle(), target.depth,
                                       wantsDepth);
-        depthPass = !result.forwardObjects.empty();
-    }
-    if (!depthPass)
-        ResolveDepthTexture(loop, target, result, depthID);
+    // (OpenGL ES 2.0 would draw the base passes once more into a depth texture of their own
+    // instead; no device of this system is that renderer.)
+    ResolveDepthTexture(loop, target, result, depthID);
 
     // Lighting into the light buffer.
     RenderTexture* lightBuffer = nullptr;
@@ -1053,7 +1052,6 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
         stage.fade = fade;
         stage.prePass = true;
         stage.hdr = hdr;
-        device.SetStencilState(stage.stencilOff, 0);
         RenderLights(stage, lights);
         SetLightmapFade(device, Vector4f(fade.x, fade.y, 1.0f, 1.0f));
         device.SetStencilState(stage.stencilOff, 0);
@@ -1073,10 +1071,7 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
 
     SetShaderStencilSwitch(true);
     if (camera.GetClearStencilAfterLightingPass())
-    {
-        ActivateCameraTarget(target);
         device.Clear(kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-    }
     PrePassFinalPass(loop, objects, target, lightBuffer, hdr, linearColorSpace);
     if ((camera.GetDepthTextureMode() & 2) != 0)
     {
@@ -1194,7 +1189,6 @@ void DoDeferredRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objec
         stage.prePass = false;
         stage.hdr = hdr;
         stage.lightTarget = hdr ? target.texture : gbuffer[3];
-        device.SetStencilState(stage.stencilOff, 0);
         RenderLights(stage, lights);
         scope.Finish(stage.stencilOff);
     }

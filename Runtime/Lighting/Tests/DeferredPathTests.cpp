@@ -284,7 +284,6 @@ const DeferredTrace kObjectsWithStencil = {"stencil ff ef Always Replace Keep Ke
 // 0xC0) and lights where bit 4 was set, clearing it; the mixed lamp inside the camera skips the
 // volume and lights objects with bit 6 set; the sun lights every drawn pixel, last.
 const DeferredTrace kLightsWithStencil = {
-    "stencil off ref 0",
     "stencil ff 10 NotEqual Keep Keep Invert ref c8",
     "stencil 98 10 Equal Zero Zero Zero ref 90",
     "stencil c0 ff Equal Keep Keep Keep ref c0",
