@@ -1,3 +1,4 @@
+#include "Runtime/Lighting/DeferredLightSetup.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
@@ -33,4 +34,6 @@ void RegisterLightingCoreClasses()
     lighting.setNoShadowKeywords = &SetNoShadowKeywords;
     lighting.renderLightShadowMap = &RenderLightShadowMap;
     lighting.setupShadowReceiver = &SetupShadowReceiver;
+    lighting.calculateLightExcludedLayers = &CalculateExcludedLayersOfLights;
+    lighting.setupDeferredLight = &SetupDeferredLight;
 }

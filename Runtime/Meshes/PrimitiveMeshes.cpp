@@ -1,4 +1,5 @@
 #include "Runtime/Meshes/PrimitiveMeshes.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <strings.h>
@@ -25,6 +26,9 @@ const PrimitiveName kPrimitiveNames[] = {
     {"New-Cylinder.fbx", kPrimitiveMeshCylinder},
     {"New-Plane.fbx", kPrimitiveMeshPlane},
     {"Quad.fbx", kPrimitiveMeshQuad},
+    {"icosahedron.fbx", kPrimitiveMeshIcosahedron},
+    {"icosphere.fbx", kPrimitiveMeshIcosphere},
+    {"pyramid.fbx", kPrimitiveMeshPyramid},
     {"Cube", kPrimitiveMeshCube},
     {"Sphere", kPrimitiveMeshSphere},
     {"Capsule", kPrimitiveMeshCapsule},
@@ -131,6 +135,20 @@ public:
             }
     }
 
+    // A flat-shaded triangle (vertices of its own, each with the face normal), facing away from
+    // the centre.
+    void AddFlatTriangle(const Vector3f& a, const Vector3f& b, const Vector3f& c, const Vector3f& centre)
+    {
+        Vector3f normal = NormalizeSafe(Cross(b - a, c - a), Vector3f(0, 0, 1));
+        if (Dot(normal, (a + b + c) * (1.0f / 3.0f) - centre) < 0.0f)
+            normal = -normal;
+        const Vector4f tangent(1, 0, 0, -1);
+        const uint32_t first = AddVertex(a, normal, Vector2f(0, 0), tangent);
+        AddVertex(b, normal, Vector2f(1, 0), tangent);
+        AddVertex(c, normal, Vector2f(0, 1), tangent);
+        AddTriangle(first, first + 1, first + 2);
+    }
+
     void WriteTo(Mesh& mesh) const
     {
         mesh.Clear(false);
@@ -149,6 +167,44 @@ public:
 };
 
 // Half spheres and the straight part between them: rows from the bottom pole to the top one.
+// The faces of an icosahedron on the unit sphere, each split into four subdivisions times
+// (the new corners pushed out onto the sphere), then scaled so that the face nearest the centre
+// touches the unit sphere from outside.
+std::vector<Vector3f> GeodesicTriangles(int subdivisions)
+{
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    const Vector3f corners[12] = {Vector3f(-1, t, 0), Vector3f(1, t, 0), Vector3f(-1, -t, 0), Vector3f(1, -t, 0),
+                                  Vector3f(0, -1, t), Vector3f(0, 1, t), Vector3f(0, -1, -t), Vector3f(0, 1, -t),
+                                  Vector3f(t, 0, -1), Vector3f(t, 0, 1), Vector3f(-t, 0, -1), Vector3f(-t, 0, 1)};
+    const int faces[20][3] = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                              {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                              {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::vector<Vector3f> triangles;
+    for (const auto& face : faces)
+        for (int i = 0; i < 3; ++i)
+            triangles.push_back(Normalize(corners[face[i]]));
+    for (int level = 0; level < subdivisions; ++level)
+    {
+        std::vector<Vector3f> finer;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+        {
+            const Vector3f a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+            const Vector3f ab = Normalize(a + b), bc = Normalize(b + c), ca = Normalize(c + a);
+            finer.insert(finer.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
+        }
+        triangles.swap(finer);
+    }
+    float nearest = 1.0f;
+    for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+    {
+        const Vector3f normal = Normalize(Cross(triangles[i + 1] - triangles[i], triangles[i + 2] - triangles[i]));
+        nearest = std::min(nearest, std::fabs(Dot(normal, triangles[i])));
+    }
+    for (Vector3f& corner : triangles)
+        corner = corner * (1.0f / nearest);
+    return triangles;
+}
+
 std::vector<PrimitiveBuilder::Row> CapsuleRows(float radius, float halfStraight, int rings)
 {
     std::vector<PrimitiveBuilder::Row> rows;
@@ -207,6 +263,24 @@ void BuildPrimitiveMesh(Mesh& mesh, PrimitiveMeshShape shape)
         case kPrimitiveMeshQuad:
             builder.AddGrid(Vector3f(-0.5f, -0.5f, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, -1), 1);
             break;
+        case kPrimitiveMeshIcosahedron:
+        case kPrimitiveMeshIcosphere:
+        {
+            const std::vector<Vector3f> triangles = GeodesicTriangles(shape == kPrimitiveMeshIcosphere ? 1 : 0);
+            for (size_t i = 0; i + 2 < triangles.size(); i += 3)
+                builder.AddFlatTriangle(triangles[i], triangles[i + 1], triangles[i + 2], Vector3f(0, 0, 0));
+            break;
+        }
+        case kPrimitiveMeshPyramid:
+        {
+            const Vector3f apex(0, 0, 0), centre(0, 0, 0.75f);
+            const Vector3f base[4] = {Vector3f(-1, -1, 1), Vector3f(1, -1, 1), Vector3f(1, 1, 1), Vector3f(-1, 1, 1)};
+            for (int i = 0; i < 4; ++i)
+                builder.AddFlatTriangle(apex, base[i], base[(i + 1) % 4], centre);
+            builder.AddFlatTriangle(base[0], base[1], base[2], centre);
+            builder.AddFlatTriangle(base[0], base[2], base[3], centre);
+            break;
+        }
         default: return;
     }
     builder.WriteTo(mesh);

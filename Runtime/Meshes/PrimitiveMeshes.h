@@ -15,6 +15,13 @@ enum PrimitiveMeshShape
     kPrimitiveMeshCylinder,
     kPrimitiveMeshPlane,
     kPrimitiveMeshQuad,
+    // The light volumes of the deferred render paths: a coarse and a finer sphere whose faces
+    // lie outside the unit sphere (so scaled by a light's range they hold its whole reach), and
+    // a closed pyramid with its apex at the origin opening along +z to a base of half-size 1 at
+    // z = 1 (a spot light's cone scaled by range / cotangent across and range along).
+    kPrimitiveMeshIcosahedron,
+    kPrimitiveMeshIcosphere,
+    kPrimitiveMeshPyramid,
     kPrimitiveMeshShapeCount
 };
 

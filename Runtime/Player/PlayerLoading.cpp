@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
+#include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
 #include "Runtime/Serialization/FileSystem/FileOperations.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
@@ -112,6 +113,9 @@ KavriStr PlayerInitEngineGraphics()
     const KavriStr error = PlayerLoadGlobalManagers("mainData");
     if (!error.empty())
         return Fail(error.c_str());
+    // The shader variant collections the game preloads are warmed up once the device exists.
+    if (GraphicsSettings* graphics = GetGraphicsSettingsPtr())
+        graphics->WarmUpPreloadedShaders();
     return KavriStr();
 }
 

@@ -2,6 +2,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Rendering/RendererUpdateHooks.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
@@ -48,4 +49,8 @@ void RegisterRenderersCoreClasses()
     hooks.registerBillboardAsset = &RegisterClass_BillboardAsset;
     GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
     GetRendererUpdateHooks().updateAllSkinnedMeshes = &SkinVisibleSkinnedMeshes;
+    GetRendererUpdateHooks().drawMeshSubMesh = [](GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh,
+                                                  int subMesh) {
+        DrawMeshSubMesh(device, channels, mesh, subMesh, nullptr);
+    };
 }

@@ -14,6 +14,10 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/QualitySettings.h"
@@ -853,11 +857,47 @@ template<class TransferFunction> void Camera::Transfer(TransferFunction& transfe
     transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
 }
 
+int Camera::CalculateRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path < 0)
+    {
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        path = settings != nullptr ? settings->GetRenderingPath() : 1;
+    }
+    if (path != 2 && path != 3)
+        return path;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const bool supported = path == 2 ? caps.hasAdvancedRendering : caps.hasAdvancedRenderingMRT;
+    const Matrix4x4f& projection = GetProjectionMatrix();
+    const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
+    if (!supported || m_Orthographic || !RenderTexture::IsEnabled() || oblique)
+        return 1;
+    return path;
+}
+
+bool Camera::CalculateUsingHDR() const
+{
+    if (!m_HDR || !IsGfxDevice())
+        return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    if (format < 0 || format >= GraphicsCaps::kRenderTextureFormatCount || !caps.supportsRenderTextureFormat[format])
+        return false;
+    const int path = CalculateRenderingPath();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+    if (antiAliasing != 0 && path != 2 && path != 3)
+        return false;
+    return path != 3 || caps.hasMixedBitDepthMRTs;
+}
+
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(Camera)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
 void RegisterClass_QualitySettings();
 void RegisterClass_RenderSettings();
+void RegisterClass_GraphicsSettings();
 void RegisterClass_Skybox();
 void RegisterClass_Projector();
 void RegisterClass_ReflectionProbe();
@@ -870,6 +910,7 @@ void RegisterRenderingCoreClasses()
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();
     hooks.registerRenderSettings = &RegisterClass_RenderSettings;
+    hooks.registerGraphicsSettings = &RegisterClass_GraphicsSettings;
     hooks.registerSkybox = &RegisterClass_Skybox;
     hooks.registerProjector = &RegisterClass_Projector;
     hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;

@@ -68,6 +68,12 @@ enum CameraEventType
     kCameraEventAfterDepthTexture = 1,
     kCameraEventBeforeDepthNormalsTexture = 2,
     kCameraEventAfterDepthNormalsTexture = 3,
+    kCameraEventBeforeGBuffer = 4,
+    kCameraEventAfterGBuffer = 5,
+    kCameraEventBeforeLighting = 6,
+    kCameraEventAfterLighting = 7,
+    kCameraEventBeforeFinalPass = 8,
+    kCameraEventAfterFinalPass = 9,
     kCameraEventBeforeForwardOpaque = 10,
     kCameraEventAfterForwardOpaque = 11,
     kCameraEventBeforeImageEffectsOpaque = 12,
@@ -309,8 +315,16 @@ public:
     // The smaller of the current quality level's shadow distance and the far clip.
     float CalculateShadowDistance() const;
     static void PrepareLODCullingData(CullResults& results, bool skipTerrainManagers);
-    // The rendering path in effect: the player's (forward) for -1.
-    int CalculateRenderingPath() const { return m_RenderingPath < 0 ? 1 : m_RenderingPath; }
+    // The rendering path in effect: the camera's, the player's for -1; the two deferred paths
+    // fall back to forward (1) where the device cannot run them, for orthographic or oblique
+    // projections and without render textures.
+    int CalculateRenderingPath() const;
+    // Whether the camera renders into HDR targets: it asks for HDR, the device has its default
+    // HDR format, anti-aliasing is off or the path deferred, and the G-buffer path has mixed
+    // bit-depth targets.
+    bool CalculateUsingHDR() const;
+    // The target this render draws into (null: the screen).
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
 
 private:
     Transform* GetTransformPtr() const;

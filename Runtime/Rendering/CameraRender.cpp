@@ -132,6 +132,7 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     // Shadow maps live for one render: they go back to the pool now.
     if (m_ShadowMapCache != nullptr)
         m_ShadowMapCache->ReleaseAll();
+    GetRenderLoop().ReleaseTempTextures();
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
@@ -279,8 +280,14 @@ void Camera::DoRender(CullResults& results, int flags)
 
 void Camera::SetupRender(Tintral::ShaderPassContext& context, int flags)
 {
-    m_UsingHDR = false; // no HDR render textures are made for cameras yet
-    context.keywords.Disable(HDRKeyword());
+    // Only the deferred paths make HDR targets of their own so far (the forward paths draw into
+    // the camera's target as it is).
+    const int path = CalculateRenderingPath();
+    m_UsingHDR = (path == 2 || path == 3) && CalculateUsingHDR();
+    if (m_UsingHDR)
+        context.keywords.Enable(HDRKeyword());
+    else
+        context.keywords.Disable(HDRKeyword());
     if (GetActiveColorSpace() == kLinearColorSpace)
         context.keywords.Disable(GammaKeyword());
     else

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 
 struct ActiveLight;
 struct ShadowCullData;
@@ -22,10 +25,28 @@ struct SceneCullingParameters;
 struct VisibleNode;
 class CullResults;
 class GfxDevice;
+class Texture;
 namespace Tintral
 {
 class ShaderPassContext;
 }
+
+// What the deferred light passes read of one light (filled by setupDeferredLight).
+struct DeferredLightValues
+{
+    int type = 0;            // LightType: 0 spot, 1 directional, 2 point, 3 area
+    Matrix4x4f localToWorld; // without scale: position and forward (z) axis
+    Matrix4x4f worldToLight; // the light's cached world-to-light matrix
+    float range = 0.0f;
+    float cotanHalfSpotAngle = 1.0f;
+    float cookieSize = 1.0f;
+    ColorRGBAf color = ColorRGBAf(0, 0, 0, 0); // the light's final colour
+    Texture* cookie = nullptr;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    int shadowType = 0;
+    float shadowStrength = 1.0f;
+    int bakeClass = 0; // 0 realtime, 1 mixed, 2 baked only
+};
 
 struct LightingHooks
 {
@@ -69,6 +90,10 @@ struct LightingHooks
     // The receiving pass's shadow values and keywords for the light's map.
     void (*setupShadowReceiver)(Camera& camera, const ActiveLight& light, RenderTexture* map, const Matrix4x4f& matrix,
                                 bool screenSpace, Tintral::ShaderPassContext& context);
+    // Deferred paths: the layers that at least one light of the light manager does not light.
+    uint32_t (*calculateLightExcludedLayers)();
+    // Deferred paths: the light's keyword into the context and its values into out.
+    void (*setupDeferredLight)(const ActiveLight& light, Tintral::ShaderPassContext& context, DeferredLightValues& out);
 };
 
 LightingHooks& GetLightingHooks();

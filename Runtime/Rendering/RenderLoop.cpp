@@ -10,6 +10,7 @@
 #include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/DeferredRenderLoops.h"
 #include "Runtime/Rendering/ForwardLights.h"
 #include "Runtime/Rendering/ForwardShadows.h"
 #include "Runtime/Rendering/LightingHooks.h"
@@ -25,6 +26,8 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 
 void RenderLoop::PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader)
 {
@@ -37,6 +40,31 @@ void RenderLoop::PrepareFrame(bool suppressQueueRenderables, bool hasReplacement
     m_HasReplacementShader = hasReplacementShader;
     m_Opaque.clear();
     m_Transparent.clear();
+    std::fill(std::begin(m_BuiltinTextures), std::end(m_BuiltinTextures), nullptr);
+}
+
+void RenderLoop::SetTempTexture(int slot, RenderTexture* texture)
+{
+    if (slot >= 0 && slot < kBuiltinRTSlotCount && slot != kBuiltinRTActive)
+        m_BuiltinTextures[slot] = texture;
+}
+
+RenderTexture* RenderLoop::GetTempTexture(int slot) const
+{
+    if (slot == kBuiltinRTActive)
+        return RenderTexture::GetActive();
+    return slot >= 0 && slot < kBuiltinRTSlotCount ? m_BuiltinTextures[slot] : nullptr;
+}
+
+void RenderLoop::ReleaseTempTextures()
+{
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    for (RenderTexture*& texture : m_BuiltinTextures)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
 }
 
 bool LODFadeEqual(float a, float b)
@@ -1029,10 +1057,21 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, boo
     BuildRenderObjects(loop, results);
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
 
-    // The deferred paths are not built: they draw as forward.
     loop.m_QueueMin = 0;
     loop.m_QueueMax = kQueueTransparentFirst;
-    if (renderingPath == 0)
+    if (renderingPath == 2 || renderingPath == 3)
+    {
+        // The deferred paths hand back the objects without a sub-shader for them; those draw
+        // forward over the lit image, without clearing and without dynamic batching.
+        DeferredLoopResult deferred;
+        if (renderingPath == 2)
+            DoPrePassRenderLoop(loop, loop.m_Opaque, results.activeLights, linear, deferred);
+        else
+            DoDeferredRenderLoop(loop, loop.m_Opaque, results.activeLights, linear, deferred);
+        if (!deferred.forwardObjects.empty())
+            DoForwardShaderRenderLoop(loop, deferred.forwardObjects, true, true, linear, false);
+    }
+    else if (renderingPath == 0)
         DoForwardVertexRenderLoop(loop, loop.m_Opaque, true, linear, true);
     else
         DoForwardShaderRenderLoop(loop, loop.m_Opaque, true, false, linear, true);

@@ -17,6 +17,7 @@
 
 class Camera;
 class CullResults;
+class RenderTexture;
 class RuntimeShader;
 struct ForwardLightsBlock;
 struct VisibleNode;
@@ -36,6 +37,19 @@ enum
     kQueueTransparentFirst = 2501,
     kQueueLast = 5000,
     kSubShaderNotChosen = 0x7FFF
+};
+
+// The render loop's slots of the frame's built-in render textures.
+enum BuiltinRenderTextureSlot
+{
+    kBuiltinRTActive = 1, // never stored: reading it answers the active render texture
+    kBuiltinRTDepthNormals = 4,
+    kBuiltinRTDeferredDepth = 5,
+    kBuiltinRTBasePassDepth = 6,
+    kBuiltinRTNormalsSpec = 7,
+    kBuiltinRTLightBuffer = 8,
+    kBuiltinRTGBuffer0 = 10, // G-buffer targets 0 to 3 in slots 10 to 13
+    kBuiltinRTSlotCount = 14
 };
 
 // One visible renderer with one of its materials.
@@ -64,8 +78,17 @@ class RenderLoop
 public:
     explicit RenderLoop(Camera& camera) : m_Camera(camera) {}
 
-    // The camera's matrices and rectangle, the sort mode; empties the object lists.
+    // The camera's matrices and rectangle, the sort mode; empties the object lists and the
+    // texture slots.
     void PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader);
+
+    // The frame's built-in render textures (BuiltinRenderTextureSlot); slot 1 reads the active
+    // render texture and is never stored, slots out of range read null.
+    void SetTempTexture(int slot, RenderTexture* texture);
+    RenderTexture* GetTempTexture(int slot) const;
+    // Returns every stored texture to the temporary pool and empties the slots (after the camera
+    // has rendered).
+    void ReleaseTempTextures();
 
     Camera& m_Camera;
     CullResults* m_CullResults = nullptr;
@@ -79,6 +102,7 @@ public:
     int m_QueueMax = kQueueTransparentFirst;
     std::vector<RenderObjectData> m_Opaque;
     std::vector<RenderObjectData> m_Transparent;
+    RenderTexture* m_BuiltinTextures[kBuiltinRTSlotCount] = {};
 
     // The forward loop's buffers, kept from frame to frame.
     ForwardLoopImpl::ForwardLoopScratch& GetForwardScratch();

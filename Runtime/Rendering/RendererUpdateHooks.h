@@ -4,10 +4,16 @@
 // and the skinning pass (every skinned mesh renderer a camera saw is skinned for this frame's
 // draws). The renderer components live in a library above this one, which fills the entries
 // when it registers its classes (RegisterRenderersCoreClasses).
+class ChannelAssigns;
+class GfxDevice;
+class Mesh;
+
 struct RendererUpdateHooks
 {
     void (*updateAllRenderers)() = nullptr;
     void (*updateAllSkinnedMeshes)() = nullptr;
+    // One sub-mesh of a mesh with the current matrices (the deferred paths' light volumes).
+    void (*drawMeshSubMesh)(GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh, int subMesh) = nullptr;
 };
 
 RendererUpdateHooks& GetRendererUpdateHooks();

@@ -45,6 +45,8 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Unlit-Texture", "Unlit-Texture.shader", 20002},
     {"Diffuse", "Diffuse.shader", 20003},
     {"Specular", "Specular.shader", 20004},
+    {"Internal-DeferredShading", "Internal-DeferredShading.shader", 20005},
+    {"Internal-PrePassLighting", "Internal-PrePassLighting.shader", 20006},
 };
 
 // The primitive meshes by their built-in names and identifiers.

@@ -1,6 +1,7 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
 
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/RunOnLoadMethods.h"
 
@@ -238,4 +239,21 @@ void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& 
         out.End();
     });
     out.Int("m_StrippedMaximumLODLevel", 0);
+}
+
+void WriteGraphicsSettings(int32_t builtinFile, ObjectDataBuilder& out)
+{
+    out.Version(3);
+    const auto writeChoice = [&](const char* field, const char* shaderName) {
+        const BuiltinShaderFile* shader = FindBuiltinShaderByName(shaderName);
+        out.Begin("BuiltinShaderSettings", field);
+        out.Int("m_Mode", 1);
+        out.PPtr("Shader", "m_Shader", shader != nullptr ? builtinFile : 0,
+                 shader != nullptr ? shader->localIdentifier : 0);
+        out.End();
+    };
+    writeChoice("m_Deferred", "Hidden/Internal-DeferredShading");
+    writeChoice("m_LegacyDeferred", "Hidden/Internal-PrePassLighting");
+    out.Array("vector", "m_AlwaysIncludedShaders", 0, [&](size_t) { out.PPtr("Shader", "data", 0, 0); });
+    out.Array("vector", "m_PreloadedShaders", 0, [&](size_t) { out.PPtr("ShaderVariantCollection", "data", 0, 0); });
 }

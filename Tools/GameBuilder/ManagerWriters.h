@@ -1,7 +1,8 @@
 #pragma once
 // The global managers of "mainData" whose fields the game sets, each described field by field
 // in its stored layout: the player settings, the time manager, the build settings, the tag
-// manager, the scripting manager and the quality settings. The other global managers are stored empty.
+// manager, the scripting manager, the quality settings and the graphics settings. The other
+// global managers are stored empty.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vect
                       ObjectDataBuilder& out);
 void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out);
 void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& out);
+// The deferred paths' light shaders: the built-in ones of the built-in resource file (its file
+// index in "mainData"); no always-included shaders, no preloaded collections.
+void WriteGraphicsSettings(int32_t builtinFile, ObjectDataBuilder& out);
 
 // The path a scene is listed under in the build settings.
 std::string ScenePathInBuildSettings(const std::string& sceneName);

@@ -67,6 +67,9 @@ TEST(PrimitiveMeshes, ResourceNamesAndShapeNamesFindTheirShapes)
                  {"New-Cylinder.fbx", kPrimitiveMeshCylinder},
                  {"New-Plane.fbx", kPrimitiveMeshPlane},
                  {"Quad.fbx", kPrimitiveMeshQuad},
+                 {"icosahedron.fbx", kPrimitiveMeshIcosahedron},
+                 {"icosphere.fbx", kPrimitiveMeshIcosphere},
+                 {"pyramid.fbx", kPrimitiveMeshPyramid},
                  {"sphere", kPrimitiveMeshSphere},
                  {"Torus", -1},
                  {"", -1},
@@ -90,4 +93,48 @@ TEST(PrimitiveMeshes, TheBuiltinResourceMakerProducesTheMeshUnderTheResourcesID)
 
     EXPECT_EQ(nullptr, MakeBuiltinPrimitiveMesh(ClassID(Mesh), "Cube", 910002)) << "only resource names";
     EXPECT_EQ(nullptr, MakeBuiltinPrimitiveMesh(ClassID(Texture2D), "Cube.fbx", 910003));
+}
+
+TEST(PrimitiveMeshes, LightVolumesHoldTheReachOfTheirLights)
+{
+    struct Case
+    {
+        const char* name;
+        PrimitiveMeshShape shape;
+        uint32_t triangles;
+        // Every face plane at least this far from the origin (spheres: outside the unit sphere).
+        float nearestFace;
+    };
+    const Case cases[] = {
+        {"icosahedron", kPrimitiveMeshIcosahedron, 20, 1.0f},
+        {"icosphere", kPrimitiveMeshIcosphere, 80, 1.0f},
+        {"pyramid", kPrimitiveMeshPyramid, 6, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshesTests::ScopedMesh mesh;
+        BuildPrimitiveMesh(*mesh, c.shape);
+        dynamic_array<uint32_t> triangles;
+        mesh->GetTriangles(triangles);
+        ASSERT_EQ(c.triangles * 3, triangles.size());
+        StrideIterator<Vector3f> positions = mesh->GetVertexBegin();
+        StrideIterator<Vector3f> normals = mesh->GetNormalBegin();
+        float nearest = 1e9f;
+        for (size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const Vector3f a = positions[triangles[t]], b = positions[triangles[t + 1]],
+                           d = positions[triangles[t + 2]];
+            const Vector3f face = Normalize(Cross(b - a, d - a));
+            EXPECT_GT(Dot(face, normals[triangles[t]]), 0.99f) << "triangle " << t / 3 << " faces outward";
+            nearest = std::min(nearest, Dot(face, a));
+        }
+        EXPECT_GE(nearest, c.nearestFace - 1e-5f);
+    }
+    // The pyramid: apex at the origin, base of half-size 1 at z = 1.
+    MeshesTests::ScopedMesh pyramid;
+    BuildPrimitiveMesh(*pyramid, kPrimitiveMeshPyramid);
+    EXPECT_NEAR(0.5f, pyramid->GetLocalAABB().m_Center.z, 1e-6f);
+    EXPECT_NEAR(1.0f, pyramid->GetLocalAABB().m_Extent.x, 1e-6f);
+    EXPECT_NEAR(0.5f, pyramid->GetLocalAABB().m_Extent.z, 1e-6f);
 }

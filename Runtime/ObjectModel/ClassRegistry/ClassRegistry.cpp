@@ -454,7 +454,8 @@ void RegisterCoreClasses()
                                                  : &PlaceholderTextures::RegisterClass_Texture);
     CallHook(textures.registerTexture2D != nullptr ? textures.registerTexture2D
                                                    : &PlaceholderTextures::RegisterClass_Texture2D);
-    PlaceholderRendering::RegisterClass_GraphicsSettings();
+    CallHook(hooks.registerGraphicsSettings != nullptr ? hooks.registerGraphicsSettings
+                                                       : &PlaceholderRendering::RegisterClass_GraphicsSettings);
     CallHook(renderers.registerMeshFilter != nullptr ? renderers.registerMeshFilter
                                                      : &PlaceholderRenderers::RegisterClass_MeshFilter);
     CallHook(hooks.registerOcclusionPortal != nullptr ? hooks.registerOcclusionPortal

@@ -100,9 +100,10 @@ struct CoreClassRegistrationHooks
     // The occlusion portal and area (the rendering library; empty: stand-in classes).
     void (*registerOcclusionPortal)();
     void (*registerOcclusionArea)();
-    // The render settings, skybox and projector (the rendering library; empty: stand-in classes).
-    // The graphics settings have only their stand-in until the rendering library builds them.
+    // The render settings, graphics settings, skybox and projector (the rendering library; empty:
+    // stand-in classes).
     void (*registerRenderSettings)();
+    void (*registerGraphicsSettings)();
     void (*registerSkybox)();
     void (*registerProjector)();
 };

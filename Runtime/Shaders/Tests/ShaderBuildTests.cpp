@@ -78,6 +78,8 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Specular.shader", "Kavri/Specular", 4, -1},
         {"Sprite.shader", "Kavri/Sprite", 1, 3000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
+        {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
+        {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 1, -1},
     };
     for (const Expected& builtin : kBuiltins)
     {
@@ -89,6 +91,10 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_EQ(shader->subShaders.size(), builtin.subShaders) << builtin.file;
         EXPECT_EQ(shader->subShaders[0].renderQueue, builtin.queue) << builtin.file;
     }
+    // The deferred paths' light shaders need two passes each (the light, then the copy or the
+    // HDR light).
+    for (const char* light : {"Hidden/Internal-DeferredShading", "Hidden/Internal-PrePassLighting"})
+        EXPECT_EQ(2u, library.shaders[light]->subShaders[0].passes.size()) << light;
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);

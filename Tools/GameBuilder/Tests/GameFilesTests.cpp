@@ -16,6 +16,7 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -286,6 +287,16 @@ TEST_F(GameFilesTest, TheManagersCarryTheGamesSettings)
     EXPECT_EQ(int(kFirstUserTag), tags->StringToTag("Enemy"));
     EXPECT_EQ(int(kPlayerTag), tags->StringToTag("Player"));
 
+    // The deferred paths' light shaders are the two built-in ones.
+    auto* graphics = dynamic_pptr_cast<GraphicsSettings>(LoadFirstOfClass("mainData", ClassID(GraphicsSettings)));
+    ASSERT_NE(nullptr, graphics);
+    const int deferredShader = graphics->GetDeferred().m_Shader.GetInstanceID();
+    const int prePassShader = graphics->GetLegacyDeferred().m_Shader.GetInstanceID();
+    EXPECT_NE(0, deferredShader);
+    EXPECT_NE(0, prePassShader);
+    EXPECT_NE(deferredShader, prePassShader);
+    EXPECT_EQ(1, graphics->GetDeferred().m_Mode);
+
     // The global managers come first, in the order of the manager context's slots.
     dynamic_array<int64_t> pathIDs(kMemTempAlloc);
     dynamic_array<int32_t> classIDs(kMemTempAlloc);
@@ -327,9 +338,10 @@ TEST_F(GameFilesTest, TheDescribedLayoutsAreTheEnginesOwn)
     LoadGameObjects("mainData");
     SerializedFile* mainData = Manager().GetSerializedFile(KavriStr("mainData"));
     ASSERT_NE(nullptr, mainData);
-    for (int classID : {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager),
-                        ClassID(PlayerSettings), ClassID(BuildSettings), ClassID(MonoScript),
-                        ClassID(RuntimeInitializeOnLoadManager), ClassID(Camera), ClassID(QualitySettings)})
+    for (int classID :
+         {ClassID(GameObject), ClassID(Transform), ClassID(TimeManager), ClassID(TagManager), ClassID(PlayerSettings),
+          ClassID(BuildSettings), ClassID(MonoScript), ClassID(RuntimeInitializeOnLoadManager), ClassID(Camera),
+          ClassID(QualitySettings), ClassID(GraphicsSettings)})
     {
         const auto stored = mainData->GetTypeMap().find(classID);
         ASSERT_NE(mainData->GetTypeMap().end(), stored) << classID;

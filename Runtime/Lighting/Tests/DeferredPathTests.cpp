@@ -1,0 +1,632 @@
+// The deferred render paths with real lights on the recording device: the graphics settings
+// that give them their light shaders, the stencil layout (each object's value, each light's
+// reference and masks), the order of the stages, and the fall-backs to forward rendering.
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <gtest/gtest.h>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/DeferredRenderLoops.h"
+#include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
+
+namespace
+{
+using DeferredTrace = std::vector<std::string>;
+
+std::string Hex(uint32_t value)
+{
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+const char* CompareName(int function)
+{
+    static const char* const kNames[] = {"Disabled", "Never",    "Less",         "Equal", "LessEqual",
+                                         "Greater",  "NotEqual", "GreaterEqual", "Always"};
+    return function >= 0 && function <= 8 ? kNames[function] : "?";
+}
+
+const char* StencilOpName(int operation)
+{
+    static const char* const kNames[] = {"Keep",    "Zero",   "Replace",  "IncrSat",
+                                         "DecrSat", "Invert", "IncrWrap", "DecrWrap"};
+    return operation >= 0 && operation <= 7 ? kNames[operation] : "?";
+}
+
+// A recording device that writes each stencil state it is given into the trace as
+// "stencil <read mask> <write mask> <compare> <pass> <fail> <depth fail> ref <reference>" (hex
+// numbers; "stencil off ref <reference>" when disabled), and each immediate-mode draw (the
+// light quads) as "quad".
+class StencilTraceDevice : public RecordingGfxDevice
+{
+public:
+    explicit StencilTraceDevice(DeferredTrace& trace) : m_Trace(trace) {}
+
+    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        const DeviceStencilState* object = RecordingGfxDevice::CreateStencilState(state);
+        m_States[object] = state;
+        return object;
+    }
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override
+    {
+        RecordingGfxDevice::SetStencilState(state, stencilRef);
+        const auto found = m_States.find(state);
+        if (found == m_States.end())
+            return;
+        const GfxStencilState& s = found->second;
+        std::string line = "stencil ";
+        if (!s.stencilEnable)
+            line += "off";
+        else
+            line += Hex(s.readMask) + " " + Hex(s.writeMask) + " " + CompareName(s.stencilFuncFront) + " " +
+                    StencilOpName(s.stencilPassOpFront) + " " + StencilOpName(s.stencilFailOpFront) + " " +
+                    StencilOpName(s.stencilZFailOpFront);
+        m_Trace.push_back(line + " ref " + Hex(uint32_t(stencilRef)));
+    }
+    void ImmediateEnd() override
+    {
+        m_Trace.push_back("quad");
+        RecordingGfxDevice::ImmediateEnd();
+    }
+
+private:
+    DeferredTrace& m_Trace;
+    std::unordered_map<const DeviceStencilState*, GfxStencilState> m_States;
+};
+
+// A renderer at a fixed place on a layer that writes "draw <name>" into the trace.
+class TracedRenderer : public BaseRenderer
+{
+public:
+    TracedRenderer(const char* name, const Vector3f& centre, int layer, Kavri::Material* material, DeferredTrace& trace)
+        : BaseRenderer(kRendererMesh), m_Name(name), m_Layer(layer), m_Material(material), m_Trace(trace)
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(centre);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+        m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    void Render(int, const ChannelAssigns&) override { m_Trace.push_back("draw " + m_Name); }
+    bool AllowsBatching() const override { return false; }
+    int GetLayer() const override { return m_Layer; }
+    int GetMaterialCount() const override { return 1; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
+
+protected:
+    void UpdateTransformInfo() override {}
+
+private:
+    std::string m_Name;
+    int m_Layer;
+    Kavri::Material* m_Material;
+    DeferredTrace& m_Trace;
+};
+
+// Object shaders: one sub-shader with the passes of both deferred paths, and a forward-only one.
+const char* const kDeferredObjectShader = "Shader \"Test/DeferredObject\" { SubShader { "
+                                          "Pass { Tags { \"LightMode\" = \"PrepassBase\" } Color (0, 0, 1, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"PrepassFinal\" } Color (1, 1, 1, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"Deferred\" } Color (1, 0, 0, 1) } } }";
+const char* const kForwardObjectShader = "Shader \"Test/ForwardObject\" { SubShader { Pass { Tags { \"LightMode\" = "
+                                         "\"ForwardBase\" } Color (0, 1, 0, 1) } } }";
+// Light shaders: two passes (the light, then the copy or the HDR light), and one that is too short.
+const char* const kLightShader =
+    "Shader \"Hidden/Test/DeferredLight\" { SubShader { Pass { ZWrite Off Color (1, 1, 1, 1) } "
+    "Pass { ZWrite Off Color (1, 1, 1, 1) } } }";
+const char* const kShortLightShader =
+    "Shader \"Hidden/Test/ShortLight\" { SubShader { Pass { ZWrite Off Color (1, 1, 1, 1) } } }";
+
+// One light of the cull: the lamp with its settings and what culling says of it.
+struct LampSpec
+{
+    const char* name;
+    int type;
+    uint32_t cullingMask;
+    bool mixed; // actually lightmapped, mixed mode
+    bool crossesNear;
+    bool crossesFar;
+    bool onScreen;
+};
+
+class DeferredPaths : public RenderingTests::RenderingFixture
+{
+protected:
+    void SetUp() override
+    {
+        LightingTests::EnsureLightingClassesRegistered();
+        RenderingFixture::SetUp();
+        InitializeShaderLayer();
+        m_SavedCaps = GetGraphicsCaps();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.npotRT = 2;
+        caps.supportsRenderTextureFormat[kRTFormatUNorm8x4] = true;
+        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
+        caps.supportsRenderTextureFormat[kRTFormatHalf4] = true;
+        caps.supportsRenderTextureFormat[kRTFormatPacked1010102] = false;
+        caps.hasAdvancedRendering = true;
+        caps.hasAdvancedRenderingMRT = true;
+        caps.hasMixedBitDepthMRTs = true;
+        caps.hasNativeDepthTexture = false;
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+        if (GetTempRenderTexturePool() == nullptr)
+        {
+            CreateTempRenderTexturePool();
+            m_MadePool = true;
+        }
+        settings = static_cast<GraphicsSettings*>(Object::Produce(ClassID(GraphicsSettings)));
+        settings->Reset();
+        SetManagerPtrInContext(ManagerContext::kGraphicsSettings, settings);
+        camera = &MakeCamera();
+        camera->SetClearFlags(Camera::kSolidColor);
+        camera->SetFar(50.0f);
+        for (int event = 0; event < kCameraEventCount; ++event)
+            camera->AddEventCallback(event, &TraceEvent, &trace);
+    }
+    void TearDown() override
+    {
+        lamps.clear();
+        RenderingFixture::TearDown();
+        ReleaseDeferredLightMaterials();
+        SetManagerPtrInContext(ManagerContext::kGraphicsSettings, nullptr);
+        DestroySingleObject(settings);
+        if (m_MadePool)
+            DeleteTempRenderTexturePool();
+        SetGfxDevice(m_Previous);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    static void TraceEvent(Camera&, int event, void* userData)
+    {
+        static_cast<DeferredTrace*>(userData)->push_back("event " + std::to_string(event));
+    }
+
+    Shader* MakeShader(const char* name, const char* text) { return materials.Make(name, text)->GetShader(); }
+    Kavri::Material* MakeMaterial(const char* name, const char* text) { return materials.Make(name, text); }
+
+    // The lamps of the specs as the cull's active lights: the directional ones first (the first
+    // of them the main light), then the point lights.
+    void AddLamps(CullResults& results, const std::vector<LampSpec>& specs)
+    {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const LampSpec& spec : specs)
+            {
+                const bool directional = spec.type == kLightDirectional;
+                if (directional != (pass == 0))
+                    continue;
+                lamps.push_back(std::make_unique<LightingTests::ScopedLamp>());
+                Light& light = lamps.back()->light();
+                light.SetType(spec.type);
+                light.SetCullingMask(spec.cullingMask);
+                light.SetRange(10.0f);
+                if (spec.mixed)
+                {
+                    light.SetActuallyLightmapped(true);
+                    light.SetLightmappingMode(kLightmappingMixed);
+                }
+                ActiveLight& active = results.activeLights.lights.emplace_back();
+                active.light = &light;
+                active.type = spec.type;
+                active.cullingMask = spec.cullingMask;
+                active.bakeState = spec.mixed ? kLightBakeMixed : kLightBakeRealtime;
+                active.crossesNear = spec.crossesNear;
+                active.crossesFar = spec.crossesFar;
+                active.onScreen = spec.onScreen;
+                active.screenRect = Rectf(0.25f, 0.25f, 0.5f, 0.5f);
+                active.range = 10.0f;
+                results.activeLights.counts[directional ? kDirectionalLightGroup : kPointLightGroup] += 1;
+            }
+        results.activeLights.hasMainLight = results.activeLights.counts[kDirectionalLightGroup] > 0;
+    }
+
+    void Render(std::vector<TracedRenderer*> renderers, const std::vector<LampSpec>& specs)
+    {
+        CullResults results;
+        for (TracedRenderer* renderer : renderers)
+        {
+            VisibleNode node;
+            node.transform = renderer->GetTransformInfoDoNotUpdate();
+            node.renderer = renderer;
+            results.visibleNodes.push_back(node);
+        }
+        AddLamps(results, specs);
+        results.isValid = true;
+        trace.clear();
+        camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+    }
+
+    DeferredTrace trace;
+    StencilTraceDevice device{trace};
+    RenderingTests::TestMaterials materials;
+    GraphicsSettings* settings = nullptr;
+    Camera* camera = nullptr;
+    std::vector<std::unique_ptr<LightingTests::ScopedLamp>> lamps;
+
+private:
+    GfxDevice* m_Previous = nullptr;
+    GraphicsCaps m_SavedCaps;
+    bool m_MadePool = false;
+};
+
+// The scene of the trace tests: three objects (near on layer 0, middle on layer 3, far beyond
+// the shadow distance) and three lights: the main directional light, a point light that does
+// not light layer 3, and a mixed point light whose volume holds the camera.
+const std::vector<LampSpec> kTraceLamps = {
+    {"sun", kLightDirectional, 0xFFFFFFFFu, false, false, false, true},
+    {"lamp", kLightPoint, ~(1u << 3), false, false, false, true},
+    {"mixed lamp", kLightPoint, 0xFFFFFFFFu, true, true, false, true},
+};
+
+// The stencil lines of the three objects: drawn (0x80), not baked (0x40), layer 3's bit (0x08),
+// beyond the shadow distance (0x20); the base state writes every bit but the light volume's.
+const DeferredTrace kObjectsWithStencil = {"stencil ff ef Always Replace Keep Keep ref c0", "draw near",
+                                           "stencil ff ef Always Replace Keep Keep ref c8", "draw middle",
+                                           "stencil ff ef Always Replace Keep Keep ref e0", "draw far"};
+
+// Each light's stencil: the plain lamp marks its volume (reference its excluded layer bit with
+// 0xC0) and lights where bit 4 was set, clearing it; the mixed lamp inside the camera skips the
+// volume and lights objects with bit 6 set; the sun lights every drawn pixel, last.
+const DeferredTrace kLightsWithStencil = {
+    "stencil ff 10 NotEqual Keep Keep Invert ref c8",
+    "stencil 98 10 Equal Zero Zero Zero ref 90",
+    "stencil c0 ff Equal Keep Keep Keep ref c0",
+    "stencil 80 ff Equal Keep Keep Keep ref 80",
+    "quad",
+    "stencil off ref 0",
+};
+
+DeferredTrace Concat(std::initializer_list<DeferredTrace> parts)
+{
+    DeferredTrace all;
+    for (const DeferredTrace& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void UseLightShader(GraphicsSettings& settings, Shader* shader)
+{
+    settings.GetDeferred().m_Shader = shader;
+    settings.GetLegacyDeferred().m_Shader = shader;
+}
+
+TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
+{
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    Kavri::Material* grass = MakeMaterial("grass", kForwardObjectShader);
+    struct Case
+    {
+        const char* name;
+        int path;
+        bool hdr;
+        DeferredTrace expected;
+    };
+    const DeferredTrace prePassFinal = {"event 8",     "stencil off ref 0", "draw near",
+                                        "draw middle", "draw far",          "event 9"};
+    // The object without a deferred sub-shader, drawn forward after the path (its pass sets
+    // its own stencil state again).
+    const DeferredTrace forwardAfter = {"event 10", "stencil off ref 0", "draw lawn", "event 11"};
+    const Case cases[] = {
+        {"light pre-pass", 2, false,
+         Concat({{"event 4"},
+                 kObjectsWithStencil,
+                 {"event 5", "event 6"},
+                 kLightsWithStencil,
+                 {"event 7"},
+                 prePassFinal,
+                 forwardAfter})},
+        {"G-buffer, LDR: the light accumulation is copied with the second pass", 3, false,
+         Concat({{"event 4"},
+                 kObjectsWithStencil,
+                 {"event 5", "event 6"},
+                 kLightsWithStencil,
+                 {"event 7", "event 8", "stencil off ref 0", "quad", "event 9"},
+                 forwardAfter})},
+        {"G-buffer, HDR: the lights go to the camera target, no copy", 3, true,
+         Concat({{"event 4"},
+                 kObjectsWithStencil,
+                 {"event 5", "event 6"},
+                 kLightsWithStencil,
+                 {"event 7", "event 8", "event 9"},
+                 forwardAfter})},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetRenderingPath(c.path);
+        camera->SetHDR(c.hdr);
+        TracedRenderer farObject("far", Vector3f(0, 0, 60), 0, stone, trace);
+        TracedRenderer nearObject("near", Vector3f(0, 0, 3), 0, stone, trace);
+        TracedRenderer middle("middle", Vector3f(0, 0, 6), 3, stone, trace);
+        TracedRenderer lawn("lawn", Vector3f(0, 0, 4), 0, grass, trace);
+        Render({&farObject, &lawn, &middle, &nearObject}, kTraceLamps);
+        // Up to the skybox's events: the transparent list is empty.
+        DeferredTrace opaque;
+        for (const std::string& line : trace)
+        {
+            if (line == "event 14" || line == "event 12")
+                break;
+            opaque.push_back(line);
+        }
+        EXPECT_EQ(c.expected, opaque) << c.name;
+        EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
+        lamps.clear();
+    }
+}
+
+TEST_F(DeferredPaths, PathsFallBackToForwardWhereTheyCannotRun)
+{
+    struct Case
+    {
+        const char* name;
+        int requested;
+        bool prePassCaps, gbufferCaps, renderTextures, orthographic, oblique;
+        int expected;
+    };
+    const Case cases[] = {
+        {"pre-pass runs", 2, true, true, true, false, false, 2},
+        {"G-buffer runs", 3, true, true, true, false, false, 3},
+        {"no pre-pass support", 2, false, true, true, false, false, 1},
+        {"no G-buffer support", 3, true, false, true, false, false, 1},
+        {"no render textures", 3, true, true, false, false, false, 1},
+        {"orthographic", 2, true, true, true, true, false, 1},
+        {"oblique projection", 3, true, true, true, false, true, 1},
+        {"vertex-lit stays", 0, false, false, false, true, false, 0},
+        {"forward stays", 1, false, false, false, false, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasAdvancedRendering = c.prePassCaps;
+        caps.hasAdvancedRenderingMRT = c.gbufferCaps;
+        caps.hasRenderToTexture = c.renderTextures;
+        camera->SetRenderingPath(c.requested);
+        camera->SetOrthographic(c.orthographic);
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection.Get(2, 0) = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
+        EXPECT_EQ(c.expected, camera->CalculateRenderingPath()) << c.name;
+    }
+
+    // A fallen-back camera draws its deferred objects with the forward loop.
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.hasAdvancedRenderingMRT = false;
+    camera->SetOrthographic(false);
+    camera->ResetProjectionMatrix();
+    camera->SetRenderingPath(3);
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    TracedRenderer lawn("lawn", Vector3f(0, 0, 4), 0, MakeMaterial("grass", kForwardObjectShader), trace);
+    Render({&lawn}, {});
+    EXPECT_EQ((DeferredTrace{"event 10", "stencil off ref 0", "draw lawn", "event 11"}),
+              DeferredTrace(trace.begin(), trace.begin() + 4));
+}
+
+TEST_F(DeferredPaths, MissingOrShortLightShadersLeaveTheLightStageOut)
+{
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    Shader* shortShader = MakeShader("short", kShortLightShader);
+    struct Case
+    {
+        const char* name;
+        int path;
+        Shader* lightShader;
+        bool errorLogged;
+        DeferredTrace expected; // up to event 10
+    };
+    const Case cases[] = {
+        // The G-buffer path renders nothing at all without its light material.
+        {"G-buffer without shader", 3, nullptr, false, {}},
+        {"G-buffer with a one-pass shader", 3, shortShader, true, {}},
+        // The pre-pass path draws its base and final passes; the final pass reads the white
+        // texture in place of the light buffer.
+        {"pre-pass without shader",
+         2,
+         nullptr,
+         false,
+         {"event 4", "stencil ff ef Always Replace Keep Keep ref c0", "draw rock", "event 5", "event 8",
+          "stencil off ref 0", "draw rock", "event 9"}},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetRenderingPath(c.path);
+        UseLightShader(*settings, c.lightShader);
+        TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
+        LightingTests::LogCapture log;
+        Render({&rock}, {kTraceLamps[0]});
+        DeferredTrace opaque;
+        for (const std::string& line : trace)
+        {
+            if (line == "event 14" || line == "event 12")
+                break;
+            opaque.push_back(line);
+        }
+        EXPECT_EQ(c.expected, opaque) << c.name;
+        EXPECT_EQ(c.errorLogged, log.Text().find("This custom render path shader needs to have at least 2 passes.") !=
+                                     std::string::npos)
+            << c.name;
+        lamps.clear();
+    }
+}
+
+TEST_F(DeferredPaths, PrePassWithoutLightsOnScreenMakesAFakeLightBuffer)
+{
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    camera->SetRenderingPath(2);
+    struct Probe
+    {
+        static void AfterLighting(Camera& c, int, void* out)
+        {
+            const RenderTexture* buffer = c.GetRenderLoop().GetTempTexture(kBuiltinRTLightBuffer);
+            *static_cast<std::string*>(out) = buffer != nullptr ? std::string(buffer->GetName()) + " " +
+                                                                      std::to_string(buffer->GetWidth()) + "x" +
+                                                                      std::to_string(buffer->GetHeight())
+                                                                : "none";
+        }
+    };
+    std::string seen;
+    camera->AddEventCallback(kCameraEventAfterLighting, &Probe::AfterLighting, &seen);
+    TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, MakeMaterial("stone", kDeferredObjectShader), trace);
+    // The only point light is off screen and there is no main light.
+    Render({&rock}, {{"lamp", kLightPoint, 0xFFFFFFFFu, false, false, false, false}});
+    EXPECT_EQ("Fake Light Buffer 16x16", seen);
+    EXPECT_EQ(nullptr, camera->GetRenderLoop().GetTempTexture(kBuiltinRTLightBuffer))
+        << "the camera's clean-up gives the textures back";
+}
+
+TEST(LightLayerStencil, LayersGetBitsInOrderAndLightsExcludeThem)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t excludedLayers;
+        uint32_t lightMask;
+        uint32_t expectedBits;
+        int expectedCount;
+    };
+    const Case cases[] = {
+        {"every layer lit", 0, 0xFFFFFFFFu, 0, 0},
+        {"a light of every layer excludes nothing", (1u << 2) | (1u << 9), 0xFFFFFFFFu, 0, 2},
+        {"first layer gets bit 3", (1u << 2) | (1u << 9), ~(1u << 2), 0x8, 2},
+        {"second layer gets bit 2", (1u << 2) | (1u << 9), ~(1u << 9), 0x4, 2},
+        {"both", (1u << 2) | (1u << 9), ~((1u << 2) | (1u << 9)), 0xC, 2},
+        {"a fifth layer has no bit", 0x1Fu, ~(1u << 4), 0, 5},
+        {"the fourth has bit 0", 0x1Fu, ~(1u << 3), 0x1, 5},
+        // A layer no light excludes has no bit even when a light leaves it out.
+        {"unmapped layer", 1u << 7, ~(1u << 8), 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        const LightLayerStencilMap map(c.excludedLayers);
+        EXPECT_EQ(c.expectedCount, map.count) << c.name;
+        EXPECT_EQ(c.expectedBits, GetLightStencilExcludeBits(c.lightMask, map)) << c.name;
+    }
+    const LightLayerStencilMap map((1u << 2) | (1u << 9));
+    EXPECT_EQ(0xC8u, GetObjectStencilValue(false, false, 2, map));
+    EXPECT_EQ(0xA4u, GetObjectStencilValue(true, true, 9, map));
+    EXPECT_EQ(0x80u, GetObjectStencilValue(true, false, 0, map));
+}
+
+TEST(LightLayerStencil, ExcludedLayersComeFromEveryLightWithAMask)
+{
+    LightingTests::ScopedLamp all, someLayers, none;
+    someLayers.light().SetCullingMask(~((1u << 4) | (1u << 6)));
+    none.light().SetCullingMask(0); // lights nothing: not counted
+    EXPECT_EQ((1u << 4) | (1u << 6), CalculateLightExcludedLayers());
+}
+
+// --- The graphics settings ---
+
+class GraphicsSettingsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LightingTests::EnsureLightingClassesRegistered();
+        InitializeShaderLayer();
+    }
+    RenderingTests::TestMaterials materials;
+};
+
+TEST_F(GraphicsSettingsTest, StoredFormKeepsItsOrderAndEveryRoute)
+{
+    LightingTests::ScopedObject<GraphicsSettings> settings;
+    const TypeTree tree = LightingTests::BuildObjectTypeTree(*settings);
+    EXPECT_EQ(3, tree.m_Nodes[0].m_Version);
+    std::vector<std::string> names, deferredNames;
+    for (TypeTreeIterator child = tree.Root().Children(); !child.IsNull(); child = child.Next())
+        names.emplace_back(std::string(child.Name()) + ":" + child.Type());
+    for (TypeTreeIterator child = tree.Root().Children().Children(); !child.IsNull(); child = child.Next())
+        deferredNames.emplace_back(std::string(child.Name()) + ":" + child.Type());
+    EXPECT_EQ((std::vector<std::string>{"m_Deferred:BuiltinShaderSettings", "m_LegacyDeferred:BuiltinShaderSettings",
+                                        "m_AlwaysIncludedShaders:vector", "m_PreloadedShaders:vector"}),
+              names);
+    EXPECT_EQ((std::vector<std::string>{"m_Mode:int", "m_Shader:PPtr<Shader>"}), deferredNames);
+
+    Shader* a = materials.Make("a", kLightShader)->GetShader();
+    Shader* b = materials.Make("b", kShortLightShader)->GetShader();
+    settings->GetDeferred().m_Shader = a;
+    settings->GetDeferred().m_Mode = 2;
+    settings->GetLegacyDeferred().m_Shader = b;
+    settings->GetAlwaysIncludedShaders() = {a, b};
+    for (LightingTests::TransferRoute route :
+         {LightingTests::kStreamedNative, LightingTests::kStreamedSwapped, LightingTests::kThroughTypeTree})
+    {
+        LightingTests::ScopedObject<GraphicsSettings> copy;
+        LightingTests::CopyThrough(route, *settings, *copy);
+        EXPECT_EQ(a, (Shader*)copy->GetDeferred().m_Shader) << route;
+        EXPECT_EQ(2, copy->GetDeferred().m_Mode) << route;
+        EXPECT_EQ(b, (Shader*)copy->GetLegacyDeferred().m_Shader) << route;
+        EXPECT_EQ(1, copy->GetLegacyDeferred().m_Mode) << route;
+        ASSERT_EQ(2u, copy->GetAlwaysIncludedShaders().size()) << route;
+        EXPECT_EQ(b, (Shader*)copy->GetAlwaysIncludedShaders()[1]) << route;
+    }
+}
+
+TEST_F(GraphicsSettingsTest, LightMaterialIsMadeOnceRetargetedAndRefusedForShortShaders)
+{
+    Shader* first = materials.Make("first", kLightShader)->GetShader();
+    Shader* second = materials.Make("second", kLightShader)->GetShader();
+    Shader* shortShader = materials.Make("short", kShortLightShader)->GetShader();
+    BuiltinShaderSettings choice;
+    Kavri::Material* slot = nullptr;
+
+    choice.GetOrCreateMaterial(slot, 2);
+    EXPECT_EQ(nullptr, slot) << "no shader: nothing happens";
+
+    choice.m_Shader = first;
+    choice.GetOrCreateMaterial(slot, 2);
+    ASSERT_NE(nullptr, slot);
+    Kavri::Material* made = slot;
+    EXPECT_EQ(first, made->GetShader());
+    EXPECT_EQ(61, made->GetHideFlags());
+    choice.GetOrCreateMaterial(slot, 2);
+    EXPECT_EQ(made, slot) << "the same shader keeps the material";
+
+    choice.m_Shader = second;
+    choice.GetOrCreateMaterial(slot, 2);
+    EXPECT_EQ(made, slot) << "another shader re-targets the same material";
+    EXPECT_EQ(second, made->GetShader());
+
+    Kavri::Material* empty = nullptr;
+    choice.m_Shader = shortShader;
+    for (int call = 0; call < 2; ++call)
+    {
+        LightingTests::LogCapture log;
+        choice.GetOrCreateMaterial(empty, 2);
+        EXPECT_NE(std::string::npos, log.Text().find("This custom render path shader needs to have at least 2 passes."))
+            << "reported at every call";
+        EXPECT_EQ(nullptr, empty);
+    }
+    DestroySingleObject(made);
+}
+
+TEST_F(GraphicsSettingsTest, WarmUpSkipsPreloadedCollectionsThatDoNotResolve)
+{
+    LightingTests::ScopedObject<GraphicsSettings> settings;
+    LightingTests::ScopedObject<ShaderVariantCollection> collection;
+    settings->GetPreloadedShaders() = {PPtr<ShaderVariantCollection>(), collection.get()};
+    EXPECT_EQ(1, settings->WarmUpPreloadedShaders());
+    EXPECT_TRUE(collection->IsWarmedUp());
+}
+} // namespace
