@@ -124,6 +124,7 @@ void Camera::RemoveFromManager() { GetRenderManager().RemoveCamera(this); }
 void Camera::MainThreadCleanup()
 {
     GetRenderManager().RemoveCamera(this);
+    RemoveAllRenderEventCBs();
     Super::MainThreadCleanup();
 }
 

@@ -58,6 +58,7 @@ void Camera::RemoveEventCallbacks(int event)
 
 void Camera::InvokeCameraEvent(int event)
 {
+    InvokeRenderEventCB(event, GetDefaultPassContext());
     // A copy: a callback may add or remove callbacks.
     const std::vector<EventCallback> callbacks = m_EventCallbacks;
     for (const EventCallback& entry : callbacks)
@@ -92,6 +93,8 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, flags);
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (standaloneOrEnabled)
+        GetRenderLoop().RenderImageFilters(GetTargetTexture(), false);
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     if (standaloneOrEnabled)
@@ -99,6 +102,7 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     results.SyncJobs();
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers();
+    CleanupAfterRendering();
 }
 
 void Camera::DoRender(CullResults& results, int flags)
@@ -121,7 +125,7 @@ void Camera::SetupRender(Tintral::ShaderPassContext& context, int flags)
     else
         context.keywords.Enable(GammaKeyword());
 
-    m_CurrentTargetTexture = GetTargetTexture();
+    SetupImageFilterTarget(flags);
     RenderManager& manager = GetRenderManager();
     manager.SetCurrentViewport(RoundRectToInt(GetCameraRect(false)));
     GfxDevice& device = GetGfxDevice();

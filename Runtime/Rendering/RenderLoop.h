@@ -13,9 +13,11 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Rendering/ImageFilters.h"
 
 class Camera;
 class CullResults;
+class RenderTexture;
 class RuntimeShader;
 struct ForwardLightsBlock;
 struct VisibleNode;
@@ -58,6 +60,14 @@ public:
     // The camera's matrices and rectangle, the sort mode; empties the object lists.
     void PrepareFrame(bool suppressQueueRenderables, bool hasReplacementShader);
 
+    // The camera's image filters (ImageFilters.cpp).
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // Runs one filter chain between its camera events (12/13 after the opaque objects, 18/19
+    // at the end); after the opaque chain the camera draws on into the chain's output.
+    void RenderImageFilters(RenderTexture* target, bool afterOpaque);
+    // For filters that read the screen: copies the camera's rectangle into their source.
+    RenderTexture* GrabScreenForImageFilters(bool needsRT, bool afterOpaque);
+
     Camera& m_Camera;
     CullResults* m_CullResults = nullptr;
     Matrix4x4f m_WorldToCamera;
@@ -70,6 +80,7 @@ public:
     int m_QueueMax = kQueueTransparentFirst;
     std::vector<RenderObjectData> m_Opaque;
     std::vector<RenderObjectData> m_Transparent;
+    ImageFilters m_ImageFilters;
 };
 
 // Builds the two lists from the cull and draws them with the path's loops and the sky between.
