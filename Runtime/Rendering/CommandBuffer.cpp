@@ -678,11 +678,11 @@ void Camera::RemoveRenderEventCB(int event, RenderingCommandBuffer* buffer)
     if (!IsCameraEvent(event))
         return;
     std::vector<RenderingCommandBuffer*>& list = m_RenderEvents[event];
-    const auto end = std::remove(list.begin(), list.end(), buffer);
-    const std::vector<RenderingCommandBuffer*> removed(end, list.end());
-    list.erase(end, list.end());
-    for (RenderingCommandBuffer* entry : removed)
-        entry->Release();
+    // Counted first: what std::remove leaves behind the new end is not the removed entries.
+    const std::ptrdiff_t occurrences = std::count(list.begin(), list.end(), buffer);
+    list.erase(std::remove(list.begin(), list.end(), buffer), list.end());
+    for (std::ptrdiff_t i = 0; i < occurrences; ++i)
+        buffer->Release();
 }
 
 void Camera::RemoveRenderEventCBs(int event)
