@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
 #include <cmath>
@@ -856,4 +857,5 @@ void RegisterRenderingCoreClasses()
     hooks.registerSkybox = &RegisterClass_Skybox;
     hooks.registerProjector = &RegisterClass_Projector;
     InstallRenderTextureHooks();
+    InstallImageFilterHooks();
 }

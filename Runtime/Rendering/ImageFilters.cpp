@@ -576,6 +576,41 @@ void Camera::SetupImageFilterTarget(int flags)
         m_CurrentTargetTexture = GetTargetTexture();
 }
 
+namespace
+{
+void AddScriptImageFilter(Kavri::Component& camera, Object* component, ImageFilterCallback* callback,
+                          bool transformsToLDR, bool afterOpaque)
+{
+    if (Camera* asCamera = dynamic_cast<Camera*>(&camera))
+    {
+        ImageFilter filter;
+        filter.component = component;
+        filter.callback = callback;
+        filter.transformsToLDR = transformsToLDR;
+        filter.afterOpaque = afterOpaque;
+        asCamera->AddImageFilter(filter);
+    }
+}
+
+void RemoveScriptImageFilter(Kavri::Component& camera, Object* component, ImageFilterCallback* callback)
+{
+    if (Camera* asCamera = dynamic_cast<Camera*>(&camera))
+    {
+        ImageFilter filter;
+        filter.component = component;
+        filter.callback = callback;
+        asCamera->RemoveImageFilter(filter);
+    }
+}
+} // namespace
+
+void InstallImageFilterHooks()
+{
+    ImageFilterHooks& hooks = GetImageFilterHooks();
+    hooks.addImageFilter = &AddScriptImageFilter;
+    hooks.removeImageFilter = &RemoveScriptImageFilter;
+}
+
 // --- The render loop's part ---
 
 RenderTexture* RenderLoop::GrabScreenForImageFilters(bool needsRT, bool afterOpaque)

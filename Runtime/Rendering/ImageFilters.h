@@ -16,6 +16,7 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
 
 class ChannelAssigns;
 class Object;
@@ -30,9 +31,8 @@ namespace Tintral
 class ShaderPassContext;
 }
 
-// Runs the behaviour's "OnRenderImage" (source, destination); a null destination is the back
-// buffer.
-typedef void ImageFilterCallback(Object* component, RenderTexture* source, RenderTexture* destination);
+// The callback (ImageFilterHooks.h) runs the behaviour's "OnRenderImage" (source, destination:
+// render textures; a null destination is the back buffer).
 
 struct ImageFilter
 {
@@ -91,6 +91,9 @@ private:
 // The surfaces drawing into `texture` (null: the back buffer) uses: its own, except that while
 // a chain runs, its final target takes the camera's depth buffer when the sizes agree.
 void GetImageFilterTargetSurfaces(RenderTexture* texture, RenderSurfaceHandle& depth, RenderSurfaceHandle& color);
+
+// Fills the scripting layer's image filter hooks (camera components only).
+void InstallImageFilterHooks();
 
 // Sets the pass of the material's active sub-shader up; the channels to draw with, or null.
 const ChannelAssigns* SetupMaterialPass(Kavri::Material& material, int pass, Tintral::ShaderPassContext& context);

@@ -45,8 +45,10 @@ struct FilterRun
 };
 FilterRun* s_FilterRun = nullptr;
 
-void RunLoggedFilter(Object* component, RenderTexture* source, RenderTexture* destination)
+void RunLoggedFilter(Object* component, Object* sourceObject, Object* destinationObject)
 {
+    RenderTexture* source = static_cast<RenderTexture*>(sourceObject);
+    RenderTexture* destination = static_cast<RenderTexture*>(destinationObject);
     FilterRun& run = *s_FilterRun;
     run.log->push_back(run.filterNames[component] + " " + run.Role(source) + "->" + run.Role(destination));
     if (run.blit)
@@ -171,7 +173,7 @@ TEST_F(ImageFilterTest, FiltersAreOrderedByTheirComponentsAndRemovedByComponentA
     Object* third = AddComponent("third");
     struct Other
     {
-        static void Run(Object*, RenderTexture*, RenderTexture*) {}
+        static void Run(Object*, Object*, Object*) {}
     };
     ImageFilters& filters = camera->GetRenderLoop().GetImageFilters();
     auto names = [&](const std::vector<ImageFilter>& list) {
