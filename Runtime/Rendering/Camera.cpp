@@ -845,6 +845,7 @@ void RegisterClass_QualitySettings();
 void RegisterClass_RenderSettings();
 void RegisterClass_Skybox();
 void RegisterClass_Projector();
+void RegisterClass_ReflectionProbe();
 
 void RegisterRenderingCoreClasses()
 {
@@ -856,6 +857,7 @@ void RegisterRenderingCoreClasses()
     hooks.registerRenderSettings = &RegisterClass_RenderSettings;
     hooks.registerSkybox = &RegisterClass_Skybox;
     hooks.registerProjector = &RegisterClass_Projector;
+    hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;
     InstallRenderTextureHooks();
     InstallImageFilterHooks();
 }
