@@ -78,6 +78,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Specular.shader", "Kavri/Specular", 4, -1},
         {"Sprite.shader", "Kavri/Sprite", 1, 3000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
+        {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
     };
     for (const Expected& builtin : kBuiltins)
     {
