@@ -442,6 +442,9 @@ public:
     // activation of the texture layer and the release of a render texture change it.
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    // The cube face of the render targets last set through the texture layer (-1: none).
+    int GetActiveCubeFace() const { return m_ActiveCubeFace; }
+    void SetActiveCubeFace(int face) { m_ActiveCubeFace = face; }
     // Bytes the created render textures estimate for their surfaces (each adds its estimate when
     // it creates them and takes it back when it destroys them).
     int64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }

@@ -87,6 +87,9 @@ public:
     void CallStart();
     // Slot n with logging, when the game object is active.
     void CallMethodIndex(int slot);
+    // "OnRenderImage" (source, destination) as the camera's image filter runs it: after "Start"
+    // when that has not run yet, with the textures' managed wrappers, an exception logged.
+    void RenderImageFilter(Object* source, Object* destination);
     // Calls "OnDisable" and "OnDisableINTERNAL" of a scriptable-object-like instance before it
     // goes; returns whether the instance is still alive.
     bool WillUnloadScriptableObject();
@@ -153,6 +156,9 @@ private:
     bool IsActiveInHierarchy() const;
     void AddBehaviourCallbacks();
     void RemoveBehaviourCallbacks();
+    // Registers "OnRenderImage" with (or removes it from) a camera on the game object.
+    void AddImageFilter();
+    void RemoveImageFilter();
     void DropInstance();
     void ReleaseScriptCache();
     static void DelayedStartCall(Object* object, void* userData);

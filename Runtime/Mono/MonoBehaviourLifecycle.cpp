@@ -7,8 +7,11 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
+#include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
 #include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
@@ -19,7 +22,69 @@ const float kDelayedStartDelay = -10.0F;
 const int kDelayedStartMode = kDelayedCallFixedStep | kDelayedCallAfterUpdate | kDelayedCallFrameStart;
 
 bool IsAlive(MonoObject* instance) { return GetCachedPtrFromScriptingWrapper(instance) != nullptr; }
+
+// The camera an "OnRenderImage" behaviour filters the image of: one on its game object.
+Kavri::Component* FindCamera(const MonoBehaviour& behaviour)
+{
+    Kavri::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (gameObject->GetComponentClassIDAtIndex(i) == ClassID(Camera))
+            return gameObject->GetComponentPtrAtIndex(i);
+    return nullptr;
+}
+
+bool MethodHasEngineAttribute(const ScriptingMethodMono& method, const char* attributeName)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* attribute = manager != nullptr ? manager->GetBuiltinMonoClass(attributeName, true) : nullptr;
+    return attribute != nullptr && scripting_method_has_attribute(method.method, attribute);
+}
+
+void RunScriptImageFilter(Object* component, Object* source, Object* destination)
+{
+    if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(component))
+        behaviour->RenderImageFilter(source, destination);
+}
 } // namespace
+
+void MonoBehaviour::AddImageFilter()
+{
+    const ImageFilterHooks& hooks = GetImageFilterHooks();
+    if (hooks.addImageFilter == nullptr || !m_Methods[kSlotRenderImage].IsValid())
+        return;
+    if (Kavri::Component* camera = FindCamera(*this))
+        hooks.addImageFilter(*camera, this, &RunScriptImageFilter,
+                             MethodHasEngineAttribute(m_Methods[kSlotRenderImage], "ImageEffectTransformsToLDR"),
+                             MethodHasEngineAttribute(m_Methods[kSlotRenderImage], "ImageEffectOpaque"));
+}
+
+void MonoBehaviour::RemoveImageFilter()
+{
+    const ImageFilterHooks& hooks = GetImageFilterHooks();
+    if (hooks.removeImageFilter == nullptr || !m_Methods[kSlotRenderImage].IsValid())
+        return;
+    if (Kavri::Component* camera = FindCamera(*this))
+        hooks.removeImageFilter(*camera, this, &RunScriptImageFilter);
+}
+
+void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || m_Methods == nullptr || IsTemplateStateMachineBehaviour() ||
+        !m_Methods[kSlotRenderImage].IsValid())
+        return;
+    CallStart();
+    if (!IsAlive(instance))
+        return;
+    ScriptingInvocation invocation(m_Methods[kSlotRenderImage]);
+    invocation.object = instance;
+    invocation.contextInstanceID = GetInstanceID();
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(source));
+    invocation.arguments.AddObject(Scripting::ScriptingWrapperFor(destination));
+    invocation.Invoke();
+}
 
 bool MonoBehaviour::IsTemplateStateMachineBehaviour() const
 {
@@ -158,6 +223,7 @@ void MonoBehaviour::AddToManager()
     }
     if (AreBehaviourManagersCreated())
         AddBehaviourCallbacks();
+    AddImageFilter();
     if (!m_DidAwake)
     {
         CallAwake();
@@ -174,6 +240,7 @@ void MonoBehaviour::RemoveFromManager()
     MonoObject* instance = GetInstance();
     if (IsTemplateStateMachineBehaviour() || instance == nullptr || m_Methods == nullptr)
         return;
+    RemoveImageFilter();
     if (IsAlive(instance) && m_DidAwake)
         CallMethodWithLogging(kSlotOnDisable);
     if (IsAlive(instance) && m_DidAwake)

@@ -1,5 +1,6 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ShadowMapCache.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
 #include <cmath>
@@ -144,6 +145,7 @@ void Camera::MainThreadCleanup()
     GetRenderManager().RemoveCamera(this);
     if (m_ShadowMapCache != nullptr)
         m_ShadowMapCache->ReleaseAll();
+    RemoveAllRenderEventCBs();
     Super::MainThreadCleanup();
 }
 
@@ -915,4 +917,5 @@ void RegisterRenderingCoreClasses()
     hooks.registerProjector = &RegisterClass_Projector;
     hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;
     InstallRenderTextureHooks();
+    InstallImageFilterHooks();
 }

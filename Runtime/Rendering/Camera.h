@@ -32,8 +32,11 @@
 class ShadowMapCache;
 class Camera;
 class RenderLoop;
+class RenderingCommandBuffer;
 class Shader;
+class Texture;
 class Transform;
+struct ImageFilter;
 namespace Kavri
 {
 class Material;
@@ -50,6 +53,7 @@ enum CameraRenderFlags
     kRenderFlagSetTargetAndViewport = 0x02,
     kRenderFlagPrepareImageFilters = 0x04,
     kRenderFlagKeepRenderState = 0x08,
+    kRenderFlagTargetAfterOpaqueTexture = 0x10,
     kRenderFlagExplicitShaderReplace = 0x20,
     kRenderFlagKeepIntermediateRenderers = 0x40
 };
@@ -289,11 +293,54 @@ public:
     void CleanupDepthTextures();
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
-    // A script's render of this camera into its target now, optionally with a replacement shader
-    // and tag (the managed Camera.Render and Camera.RenderWithShader: flags 2).
-    void StandaloneRender(unsigned flags, Shader* replacement, const std::string& tag);
     void RemoveEventCallbacks(int event);
     void InvokeCameraEvent(int event);
+    // The texture the camera draws into during this render (an image filter's intermediate
+    // texture, its target texture, or null for the screen).
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+    // Per-render release: the command buffers' temporary textures, the image filters'
+    // intermediate textures.
+    void CleanupAfterRendering();
+
+    // --- Image filters (ImageFilters.cpp) ---
+    void AddImageFilter(const ImageFilter& filter);
+    void RemoveImageFilter(const ImageFilter& filter);
+    // Paths 2 and 3 always; otherwise when an after-opaque filter exists (not with multisampled
+    // rendering that the device cannot resolve by itself).
+    bool CalculateNeedsToRenderIntoRT() const;
+    int CalculateAntiAliasingForRT() const;
+    // Whether the filters read the camera's image back from the screen instead of having the
+    // camera render into their texture (a screen camera that keeps what is already there).
+    bool GetUsesScreenForCompositing(bool forceIntoRT) const;
+    // Prepares the filters' textures (flag 0x04) and picks the current target texture.
+    void SetupImageFilterTarget(int flags);
+
+    // --- Command buffers at camera events (CommandBuffer.cpp) ---
+    // Attaching holds a reference; detaching drops one per occurrence.
+    void AddRenderEventCB(int event, RenderingCommandBuffer* buffer);
+    void RemoveRenderEventCB(int event, RenderingCommandBuffer* buffer);
+    void RemoveRenderEventCBs(int event);
+    void RemoveAllRenderEventCBs();
+    const std::vector<RenderingCommandBuffer*>& GetRenderEventCBs(int event) const;
+    int GetRenderEventCBCount() const;
+    // Executes the event's buffers in the order attached.
+    void InvokeRenderEventCB(int event, Tintral::ShaderPassContext& context);
+    // Type 2: the current target texture; type 1: the active render texture; others: null
+    // until the render loop keeps built-in textures.
+    RenderTexture* GetBuiltinRenderTexture(int type) const;
+
+    // --- Rendering outside the render manager's pass (CameraStandalone.cpp) ---
+    // Culls and renders now into the current target: flags 2 (Camera.Render), 10 to leave the
+    // camera's target and matrices in place; with a replacement shader and tag.
+    void StandaloneRender(unsigned flags, Shader* replacementShader, const std::string& tag);
+    // Makes the camera current and sets its target, viewport and matrices up.
+    void StandaloneSetup(Tintral::ShaderPassContext& context);
+    // Renders the faces of faceMask (bit i: face i) from the camera's position into a readable
+    // ARGB32 or RGB24 cubemap or a cube render texture. False, with an error, on a target it
+    // cannot render into.
+    bool StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCullCallback* callback = nullptr,
+                                   void* userData = nullptr);
 
     // --- Culling ---
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
@@ -391,6 +438,7 @@ private:
         void* userData;
     };
     std::vector<EventCallback> m_EventCallbacks;
+    std::vector<RenderingCommandBuffer*> m_RenderEvents[kCameraEventCount];
 };
 
 // Registers the rendering library's core classes (the camera, the quality settings) with the

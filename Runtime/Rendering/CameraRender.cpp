@@ -93,6 +93,7 @@ void Camera::RemoveEventCallbacks(int event)
 
 void Camera::InvokeCameraEvent(int event)
 {
+    InvokeRenderEventCB(event, GetDefaultPassContext());
     // A copy: a callback may add or remove callbacks.
     const std::vector<EventCallback> callbacks = m_EventCallbacks;
     for (const EventCallback& entry : callbacks)
@@ -134,6 +135,8 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
         m_ShadowMapCache->ReleaseAll();
     GetRenderLoop().ReleaseTempTextures();
     const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (standaloneOrEnabled)
+        GetRenderLoop().RenderImageFilters(GetTargetTexture(), false);
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
     if (standaloneOrEnabled)
@@ -142,30 +145,7 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         ClearIntermediateRenderers();
     CleanupDepthTextures();
-}
-
-void Camera::StandaloneRender(unsigned flags, Shader* replacement, const std::string& tag)
-{
-    if (!IsGfxDevice())
-        return;
-    UpdateAllRenderers();
-    RenderManager& manager = GetRenderManager();
-    Camera* previous = manager.GetCurrentCamera();
-    manager.SetCurrentCamera(this);
-    if (m_ImplicitAspect)
-        ResetAspect();
-    CullResults results;
-    StandaloneCull(replacement != nullptr ? replacement->GetInstanceID() : 0, tag, results);
-    AutoGfxDeviceBeginEndFrame frame(GetGfxDevice());
-    if (frame.GetSuccess())
-    {
-        flags |= replacement != nullptr ? unsigned(kRenderFlagStandalone | kRenderFlagExplicitShaderReplace)
-                                        : unsigned(kRenderFlagStandalone);
-        Render(results, GetDefaultPassContext(), int(flags));
-    }
-    frame.End();
-    if ((flags & kRenderFlagKeepRenderState) == 0)
-        manager.SetCurrentCamera(previous);
+    CleanupAfterRendering();
 }
 
 void Camera::UpdateDepthTextures(const CullResults& results, Tintral::ShaderPassContext& context)
@@ -293,7 +273,7 @@ void Camera::SetupRender(Tintral::ShaderPassContext& context, int flags)
     else
         context.keywords.Enable(GammaKeyword());
 
-    m_CurrentTargetTexture = GetTargetTexture();
+    SetupImageFilterTarget(flags);
     RenderManager& manager = GetRenderManager();
     manager.SetCurrentViewport(RoundRectToInt(GetCameraRect(false)));
     GfxDevice& device = GetGfxDevice();

@@ -1082,8 +1082,7 @@ void DoRenderLoop(RenderLoop& loop, int renderingPath, CullResults& results, boo
     if (IsGfxDevice())
         GetGfxDevice().SetSRGBWrite(false);
 
-    loop.m_Camera.InvokeCameraEvent(kCameraEventBeforeImageEffectsOpaque);
-    loop.m_Camera.InvokeCameraEvent(kCameraEventAfterImageEffectsOpaque);
+    loop.RenderImageFilters(loop.m_Camera.GetTargetTexture(), true);
 
     loop.m_QueueMin = kQueueTransparentFirst;
     loop.m_QueueMax = kQueueLast;

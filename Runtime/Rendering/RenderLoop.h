@@ -14,6 +14,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Rendering/ImageFilters.h"
 
 class Camera;
 class CullResults;
@@ -90,6 +91,14 @@ public:
     // has rendered).
     void ReleaseTempTextures();
 
+    // The camera's image filters (ImageFilters.cpp).
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
+    // Runs one filter chain between its camera events (12/13 after the opaque objects, 18/19
+    // at the end); after the opaque chain the camera draws on into the chain's output.
+    void RenderImageFilters(RenderTexture* target, bool afterOpaque);
+    // For filters that read the screen: copies the camera's rectangle into their source.
+    RenderTexture* GrabScreenForImageFilters(bool needsRT, bool afterOpaque);
+
     Camera& m_Camera;
     CullResults* m_CullResults = nullptr;
     Matrix4x4f m_WorldToCamera;
@@ -106,6 +115,7 @@ public:
 
     // The forward loop's buffers, kept from frame to frame.
     ForwardLoopImpl::ForwardLoopScratch& GetForwardScratch();
+    ImageFilters m_ImageFilters;
 
 private:
     std::shared_ptr<ForwardLoopImpl::ForwardLoopScratch> m_ForwardScratch;

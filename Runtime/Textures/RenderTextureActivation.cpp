@@ -111,6 +111,7 @@ bool RenderTexture::SetActive(RenderTexture* texture, const GfxRenderTargetSetup
     }
     device.SetRenderTargets(setup);
     device.SetActiveRenderTexture(texture);
+    device.SetActiveCubeFace(setup.cubemapFace);
 
     const RenderSurfaceBase* first = setup.color[0].object;
     const bool backBuffer = first == nullptr || first->backBuffer;

@@ -47,6 +47,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Specular", "Specular.shader", 20004},
     {"Internal-DeferredShading", "Internal-DeferredShading.shader", 20005},
     {"Internal-PrePassLighting", "Internal-PrePassLighting.shader", 20006},
+    {"Internal-BlitCopy", "Internal-BlitCopy.shader", 20007},
 };
 
 // The primitive meshes by their built-in names and identifiers.

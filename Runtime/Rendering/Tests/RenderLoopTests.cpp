@@ -335,8 +335,8 @@ TEST_F(RenderLoopTest, CameraEventsFrameTheSkyBetweenOpaqueAndTransparentObjects
     LoggingRenderer glass("glass", Vector3f(0, 0, 3), {Transparent("glass")}, log);
     device.TakeCalls();
     RenderWith({&glass, &stone});
-    const DrawLog expected = {"event 10", "draw stone", "event 11",   "event 14", "event 15", "event 12",
-                              "event 13", "event 16",   "draw glass", "event 17", "event 20"};
+    const DrawLog expected = {"event 10", "draw stone", "event 11", "event 14", "event 15", "event 12", "event 13",
+                              "event 16", "draw glass", "event 17", "event 18", "event 19", "event 20"};
     EXPECT_EQ(expected, log);
     EXPECT_EQ(6u, s_SkyDrawsAfter - s_SkyDrawsBefore) << "one draw per face between the sky's events";
     EXPECT_EQ(6u, device.CallsOf({"DrawBuffers"}).size()) << "nothing else is drawn through the device";

@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
@@ -28,6 +29,7 @@ inline void EnsureRenderingClassesRegistered()
         RegisterRenderingCoreClasses();
         RegisterShaderClasses();
         RegisterTextureClasses();
+        RegisterMeshesCoreClasses();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         Kavri::GameObject::InitializeMessageIdentifiers();

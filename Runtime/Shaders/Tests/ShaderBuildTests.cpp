@@ -80,6 +80,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
         {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
         {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 1, -1},
+        {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
     };
     for (const Expected& builtin : kBuiltins)
     {

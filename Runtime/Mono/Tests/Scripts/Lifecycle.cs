@@ -54,6 +54,33 @@ namespace KavriTests
     {
     }
 
+    // Image filters: "OnRenderImage" logged with whether each texture was given.
+    public class PlainFilter : Recorder
+    {
+        private void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Log("OnRenderImage " + (source == null ? "null" : "texture") + " " + (destination == null ? "null" : "texture"));
+        }
+    }
+
+    public class OpaqueFilter : Recorder
+    {
+        [ImageEffectOpaque]
+        private void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Log("OnRenderImage");
+        }
+    }
+
+    public class LdrFilter : Recorder
+    {
+        [ImageEffectTransformsToLDR]
+        private void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            Log("OnRenderImage");
+        }
+    }
+
     public class Middle : Recorder
     {
     }

@@ -1,0 +1,7 @@
+#include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
+
+ImageFilterHooks& GetImageFilterHooks()
+{
+    static ImageFilterHooks s_Hooks;
+    return s_Hooks;
+}
