@@ -45,6 +45,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Unlit-Texture", "Unlit-Texture.shader", 20002},
     {"Diffuse", "Diffuse.shader", 20003},
     {"Specular", "Specular.shader", 20004},
+    {"Skybox-6Sided", "Skybox-6Sided.shader", 20005},
 };
 
 // The primitive meshes by their built-in names and identifiers.

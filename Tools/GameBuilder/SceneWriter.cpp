@@ -265,6 +265,16 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
 
 namespace
 {
+// The scene file's external index of the file a material lives in (added when first needed).
+int32_t MaterialFileIndex(const MaterialReference& material, SerializedFileWriter& file)
+{
+    const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
+                       : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
+                                                                           : kBuiltinResourcePath;
+    const int32_t index = file.FindExternal(name);
+    return index != 0 ? index : file.AddExternal(name);
+}
+
 void WriteSceneFlaresAndHalos(const SceneDescription& scene, const SceneLayout& layout, SerializedFileWriter& file)
 {
     for (size_t index = 0; index < scene.objects.size(); ++index)
@@ -411,7 +421,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
     if (scene.hasRenderSettings)
     {
         ObjectDataBuilder out("RenderSettings");
-        WriteRenderSettings(scene.renderSettings, out);
+        const MaterialReference& sky = scene.skyboxTarget;
+        WriteRenderSettings(scene.renderSettings, sky.pathID != 0 ? MaterialFileIndex(sky, file) : 0, sky.pathID, out);
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
     }
     for (size_t index = 0; index < scene.objects.size(); ++index)
@@ -438,19 +449,7 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             // Each material's file: the game's resources or one of the engine's built-in files.
             std::vector<int32_t> materialFiles;
             for (const MaterialReference& material : object.meshRenderer.materialTargets)
-            {
-                int32_t materialFile = 0;
-                if (material.pathID != 0)
-                {
-                    const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
-                                       : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
-                                                                                           : kBuiltinResourcePath;
-                    materialFile = file.FindExternal(name);
-                    if (materialFile == 0)
-                        materialFile = file.AddExternal(name);
-                }
-                materialFiles.push_back(materialFile);
-            }
+                materialFiles.push_back(material.pathID != 0 ? MaterialFileIndex(material, file) : 0);
             ObjectDataBuilder out("MeshRenderer");
             WriteMeshRendererComponent(object.meshRenderer, materialFiles, layout.gameObjects[index], out);
             AddBuiltObject(file, layout.meshRenderers[index], kClassIDMeshRenderer, out, kClassIDMeshRenderer);
