@@ -227,9 +227,7 @@ namespace
 // The scene file's external index of the file a material lives in (added when first needed).
 int32_t MaterialFileIndex(const MaterialReference& material, SerializedFileWriter& file)
 {
-    const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
-                       : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
-                                                                           : kBuiltinResourcePath;
+    const char* name = MaterialFileName(material);
     const int32_t index = file.FindExternal(name);
     return index != 0 ? index : file.AddExternal(name);
 }
