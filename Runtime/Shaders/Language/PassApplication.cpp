@@ -72,7 +72,13 @@ void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const PassRe
                           TextureDimension(binding.GetDimension()), binding.mipBias);
     }
     if (pass.stages.empty())
+    {
+        // No stages: every unit off. The sheet is not read; a threaded device keeps its address
+        // (in recorded lists too), so it is one that lives as long as the process.
+        static const Tintral::PropertySheet s_NoStageValues;
+        device.SetTextureCombiners(nullptr, s_NoStageValues);
         return;
+    }
     const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (pass.channels.GetTargetMap() & 2u);
     TextureCombinersHandle combiners =
         device.CreateTextureCombiners(int(pass.stages.size()), pass.stages.empty() ? nullptr : pass.stages.data(),

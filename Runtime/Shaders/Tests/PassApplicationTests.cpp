@@ -43,7 +43,8 @@ public:
     }
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet&) override
     {
-        calls.push_back("SetTextureCombiners " + std::to_string(*static_cast<int*>(combiners)));
+        calls.push_back("SetTextureCombiners " +
+                        (combiners != nullptr ? std::to_string(*static_cast<int*>(combiners)) : std::string("none")));
     }
     std::deque<int> combinerStageCounts;
 };
@@ -180,10 +181,12 @@ TEST_F(PassApplicationFixture, FixedFunctionPassesSetFogLightingMaterialColourAn
     EXPECT_EQ(CountCalls("CreateTextureCombiners 1 primary"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetTextureCombiners 1"), 1) << Trace();
     EXPECT_EQ(CountCalls("DeleteTextureCombiners"), 1) << Trace();
-    // ... once for the set-up: a pass without stages makes none (so it can be recorded).
+    // ... once for the set-up. A pass without stages makes none (so it can be recorded) and sets
+    // none, which turns the units the last pass used off.
     device.calls.clear();
     ApplyPass(BuildPass("", "Color (1, 1, 1, 1)"), 0, &material, context, nullptr);
     EXPECT_EQ(CountCalls("CreateTextureCombiners"), 0) << Trace();
+    EXPECT_EQ(CountCalls("SetTextureCombiners none"), 1) << Trace();
 
     // Fog mode -1 takes the global fog mode.
     device.calls.clear();
