@@ -141,7 +141,8 @@ public:
                                                           const Tintral::PropertySheet* properties,
                                                           bool hasPrimaryColor, bool specular) = 0;
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;
-    // Binds the combiners and their textures while no fragment program is active.
+    // Binds the combiners and their textures while no fragment program is active; null combiners
+    // (a fixed-function pass without texture stages) turn every texture unit off.
     virtual void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) {}
     virtual void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
                             float bias) = 0;

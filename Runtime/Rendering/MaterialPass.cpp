@@ -47,15 +47,17 @@ const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, Runti
     if (channels != nullptr)
         return channels;
     // A fixed-function pass draws with its own vertex inputs; without bindings of its own it
-    // reads positions, normals and the first two texture coordinates.
+    // reads positions, normals and the first two texture coordinates, for texture units 0 and 1
+    // (input slots 4 and 5: slot 3 is the unspecified coordinate, which no unit reads).
     if (runtimePass.channels.GetSourceMap() != 0)
         return &runtimePass.channels;
+    constexpr int kInputSlotVertex = 0, kInputSlotNormal = 2, kInputSlotTexCoordUnit0 = 4;
     static const ChannelAssigns kDefaultFixedFunctionChannels = [] {
         ChannelAssigns defaults;
-        defaults.Bind(kShaderChannelVertex, 0);
-        defaults.Bind(kShaderChannelNormal, 2);
-        defaults.Bind(kShaderChannelTexCoord0, 3);
-        defaults.Bind(kShaderChannelTexCoord1, 4);
+        defaults.Bind(kShaderChannelVertex, kInputSlotVertex);
+        defaults.Bind(kShaderChannelNormal, kInputSlotNormal);
+        defaults.Bind(kShaderChannelTexCoord0, kInputSlotTexCoordUnit0);
+        defaults.Bind(kShaderChannelTexCoord1, kInputSlotTexCoordUnit0 + 1);
         return defaults;
     }();
     return &kDefaultFixedFunctionChannels;

@@ -48,6 +48,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-DeferredShading", "Internal-DeferredShading.shader", 20005},
     {"Internal-PrePassLighting", "Internal-PrePassLighting.shader", 20006},
     {"Internal-BlitCopy", "Internal-BlitCopy.shader", 20007},
+    {"Skybox-6Sided", "Skybox-6Sided.shader", 20008},
 };
 
 // The primitive meshes by their built-in names and identifiers.

@@ -30,23 +30,20 @@ void WriteMeshFilterRow(const ComponentWriteContext& context, size_t, ObjectData
 }
 
 // Each material's file: the game's resources or one of the engine's built-in files.
-std::vector<int32_t> MaterialFileIndices(const ComponentWriteContext& context, const MeshRendererDescription& renderer)
+std::vector<int32_t> MaterialFileIndices(const ComponentWriteContext& context,
+                                         const std::vector<MaterialReference>& materials)
 {
-    std::vector<int32_t> materialFiles;
-    for (const MaterialReference& material : renderer.materialTargets)
-    {
-        const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
-                           : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
-                                                                               : kBuiltinResourcePath;
-        materialFiles.push_back(material.pathID == 0 ? 0 : context.ExternalFileIndex(name));
-    }
-    return materialFiles;
+    std::vector<int32_t> files;
+    for (const MaterialReference& material : materials)
+        files.push_back(material.pathID == 0 ? 0 : context.ExternalFileIndex(MaterialFileName(material)));
+    return files;
 }
 
 void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
 {
     const MeshRendererDescription& renderer = context.Object().meshRenderer;
-    WriteMeshRendererComponent(renderer, MaterialFileIndices(context, renderer), context.gameObject, out);
+    WriteMeshRendererComponent(renderer, MaterialFileIndices(context, renderer.materialTargets), context.gameObject,
+                               out);
 }
 
 // Each level's renderers: the first renderer component of each named object of the scene.
@@ -155,8 +152,9 @@ const std::vector<ComponentWriter> kComponentWriters = {
          ReadSpriteRendererComponent(component, place, context.game, object.spriteRenderers.emplace_back());
      },
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteSpriteRenderer(context.game, context.Object().spriteRenderers[element], context.gameObject,
-                             context.resourcesFileIndex, out);
+         const SpriteRendererDescription& renderer = context.Object().spriteRenderers[element];
+         WriteSpriteRenderer(context.game, renderer, context.gameObject, context.resourcesFileIndex,
+                             MaterialFileIndices(context, renderer.renderer.materialTargets), out);
      }},
     {"SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false,
      [](const GameObjectDescription& o) { return o.skinnedMeshRenderers.size(); },
@@ -164,8 +162,10 @@ const std::vector<ComponentWriter> kComponentWriters = {
          ReadSkinnedMeshRendererComponent(component, place, context.game, object.skinnedMeshRenderers.emplace_back());
      },
      [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteSkinnedMeshRenderer(context.game, context.Object().skinnedMeshRenderers[element], context.gameObject,
-                                  context.layout.gameObjects, context.resourcesFileIndex, out);
+         const SkinnedMeshRendererDescription& renderer = context.Object().skinnedMeshRenderers[element];
+         WriteSkinnedMeshRenderer(context.game, renderer, context.gameObject, context.layout.gameObjects,
+                                  context.resourcesFileIndex,
+                                  MaterialFileIndices(context, renderer.renderer.materialTargets), out);
      }},
     {"ReflectionProbe", kClassIDReflectionProbe, 2, false,
      [](const GameObjectDescription& o) { return o.reflectionProbes.size(); },
@@ -183,7 +183,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const LineRendererDescription& line = context.Object().lineRenderer;
-         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer), context.gameObject, out);
+         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer.materialTargets), context.gameObject, out);
      }},
     {"TrailRenderer", kClassIDTrailRenderer, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasTrailRenderer); },
@@ -193,7 +193,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const TrailRendererDescription& trail = context.Object().trailRenderer;
-         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer), context.gameObject, out);
+         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer.materialTargets), context.gameObject, out);
      }},
     {"LODGroup", kClassIDLODGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasLODGroup); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {

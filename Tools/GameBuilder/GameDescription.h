@@ -192,6 +192,7 @@ struct SceneDescription
     std::vector<uint8_t> occlusionData;       // the image, built once the objects are read
     bool hasRenderSettings = false;           // without: the player makes default render settings
     RenderSettingsDescription renderSettings; // stored last
+    MaterialReference skyboxTarget;           // the render settings' sky material, resolved
 };
 
 // The values the player reads from its settings managers.

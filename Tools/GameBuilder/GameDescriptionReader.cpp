@@ -11,6 +11,7 @@
 #include <sstream>
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -313,6 +314,20 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     {
         ReadRenderSettings(*renderSettings, place, scene.renderSettings);
         scene.hasRenderSettings = true;
+        const std::string& skybox = scene.renderSettings.skybox;
+        if (!skybox.empty() && !ResolveMaterialReference(game, skybox, scene.skyboxTarget))
+        {
+            std::vector<std::string> known;
+            for (const BuiltinMaterial& builtin : BuiltinMaterials())
+                known.emplace_back(builtin.name);
+            for (const MaterialAssetDescription& material : game.materials)
+                known.push_back(material.path);
+            place.Inside("renderSettings")
+                .FailField("skybox", "names '" + skybox +
+                                         "', which is neither a built-in material nor the path of one of the game's "
+                                         "materials" +
+                                         DidYouMean(skybox, known));
+        }
     }
     if (const json* lightProbes = Find(given, "lightProbes"))
     {

@@ -26,7 +26,7 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
     RequireObject(given, scenePlace, "'renderSettings'");
     CheckKeys(given, place,
               {"ambientMode", "ambientSkyColor", "ambientEquatorColor", "ambientGroundColor", "ambientIntensity", "fog",
-               "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd"});
+               "fogMode", "fogColor", "fogDensity", "fogStart", "fogEnd", "skybox"});
     settings.ambientMode = ReadNamedChoice(given, "ambientMode", place, settings.ambientMode,
                                            {{"skybox", 0}, {"trilight", 1}, {"flat", 3}});
     ReadColour(given, "ambientSkyColor", place, settings.ambientSkyColor);
@@ -42,6 +42,12 @@ void ReadRenderSettings(const json& given, const Place& scenePlace, RenderSettin
     settings.fogEnd = ReadFloat(given, "fogEnd", place, settings.fogEnd, -1.0e6, 1.0e6);
     if (settings.fogEnd < settings.fogStart + 0.01f)
         place.FailField("fogEnd", "must be at least 0.01 beyond 'fogStart'");
+    if (const json* skybox = Find(given, "skybox"))
+    {
+        if (!skybox->is_null() && (!skybox->is_string() || skybox->get<std::string>().empty()))
+            place.FailField("skybox", "must be a material's name or null");
+        settings.skybox = skybox->is_null() ? std::string() : skybox->get<std::string>();
+    }
 }
 
 void ReadProjectorComponent(const json& component, const Place& place, ProjectorComponentDescription& projector)
@@ -64,7 +70,8 @@ void ReadProjectorComponent(const json& component, const Place& place, Projector
         uint32_t(ReadInteger(component, "ignoreLayers", place, projector.ignoreLayers, 0, 0xFFFFFFFFll));
 }
 
-void WriteRenderSettings(const RenderSettingsDescription& settings, ObjectDataBuilder& out)
+void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyboxFileIndex, int64_t skyboxPathID,
+                         ObjectDataBuilder& out)
 {
     out.Version(6);
     out.Bool("m_Fog", settings.fog);
@@ -80,7 +87,7 @@ void WriteRenderSettings(const RenderSettingsDescription& settings, ObjectDataBu
     out.Float("m_AmbientIntensity", settings.ambientIntensity);
     out.Int("m_AmbientMode", settings.ambientMode);
     out.Align();
-    WriteNullPPtr(out, "Material", "m_SkyboxMaterial");
+    out.PPtr("Material", "m_SkyboxMaterial", skyboxPathID != 0 ? skyboxFileIndex : 0, skyboxPathID);
     out.Float("m_HaloStrength", 0.5f);
     out.Float("m_FlareStrength", 1.0f);
     out.Float("m_FlareFadeSpeed", 3.0f);

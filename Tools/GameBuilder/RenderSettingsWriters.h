@@ -6,12 +6,14 @@
 //                      "ambientEquatorColor": [...], "ambientGroundColor": [...],
 //                      "ambientIntensity": 1, "fog": true, "fogMode": "linear",
 //                      "fogColor": [0.5, 0.5, 0.5, 1], "fogDensity": 0.01, "fogStart": 0,
-//                      "fogEnd": 300}
+//                      "fogEnd": 300, "skybox": "Materials/Sky"}
 //
 // "ambientMode" is "skybox" (the default), "trilight" or "flat"; "fogMode" "linear",
 // "exponential" or "exponentialSquared" (the default). The fog density lies in 0-1 and the fog
-// end at least 0.01 beyond its start; the intensity in 0-8. A scene without the key stores the
-// defaults.
+// end at least 0.01 beyond its start; the intensity in 0-8. "skybox" names the material cameras
+// that clear with the sky draw it with (a game's material by resource path or a built-in one by
+// name, resolved as a renderer's materials are; none by default). A scene without the key stores
+// the defaults.
 //
 //   {"type": "Projector", "near": 0.1, "far": 100, "fieldOfView": 60, "aspectRatio": 1,
 //    "orthographic": false, "orthographicSize": 10, "ignoreLayers": 0, "enabled": true}
@@ -19,6 +21,7 @@
 // A projector without a material: it registers at queue 2501 and draws nothing until scripts
 // give it one.
 #include <cstdint>
+#include <string>
 #include "Tools/GameBuilder/DescriptionReading.h"
 
 class ObjectDataBuilder;
@@ -36,6 +39,7 @@ struct RenderSettingsDescription
     float fogDensity = 0.01f;
     float fogStart = 0.0f;
     float fogEnd = 300.0f;
+    std::string skybox; // the sky material as named; empty for none
 };
 
 struct ProjectorComponentDescription
@@ -56,6 +60,8 @@ void ReadRenderSettings(const DescriptionReading::json& given, const Description
 // place names the component ("scene 'Main', object 'Lamp', component Projector").
 void ReadProjectorComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                             ProjectorComponentDescription& projector);
-void WriteRenderSettings(const RenderSettingsDescription& settings, ObjectDataBuilder& out);
+// The skybox material at skyboxPathID in the scene file's external skyboxFileIndex (0, 0: none).
+void WriteRenderSettings(const RenderSettingsDescription& settings, int32_t skyboxFileIndex, int64_t skyboxPathID,
+                         ObjectDataBuilder& out);
 void WriteProjectorComponent(const ProjectorComponentDescription& projector, int64_t gameObjectPathID,
                              ObjectDataBuilder& out);

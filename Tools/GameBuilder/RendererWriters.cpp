@@ -1,10 +1,12 @@
 #include "Tools/GameBuilder/RendererWriters.h"
 
+#include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceWriter.h"
 
 using namespace DescriptionReading;
 
@@ -48,30 +50,49 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
                                             DidYouMean(layer, {"Default"}));
     renderer.sortingLayerID = 0;
     renderer.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
-    if (const json* materials = Find(component, "materials"))
+    ReadMaterialNames(component, place, renderer.materials);
+}
+
+void ReadMaterialNames(const json& component, const Place& place, std::vector<std::string>& names)
+{
+    const json* materials = Find(component, "materials");
+    if (materials == nullptr)
+        return;
+    if (!materials->is_array())
+        place.FailField("materials", "must be an array of material names");
+    names.clear();
+    for (const json& material : *materials)
     {
-        if (!materials->is_array())
-            place.FailField("materials", "must be an array of material names");
-        for (const json& material : *materials)
-        {
-            if (material.is_null())
-                renderer.materials.emplace_back();
-            else if (material.is_string() && !material.get<std::string>().empty())
-                renderer.materials.push_back(material.get<std::string>());
-            else
-                place.FailField("materials", "entry #" + std::to_string(renderer.materials.size() + 1) +
-                                                 " must be a material's name or null");
-        }
+        if (material.is_null())
+            names.emplace_back();
+        else if (material.is_string() && !material.get<std::string>().empty())
+            names.push_back(material.get<std::string>());
+        else
+            place.FailField("materials",
+                            "entry #" + std::to_string(names.size() + 1) + " must be a material's name or null");
     }
 }
 
 void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer, const Place& place)
 {
-    renderer.materialTargets.clear();
-    for (size_t i = 0; i < renderer.materials.size(); ++i)
+    ResolveMaterialNames(game, renderer.materials, renderer.materialTargets, place);
+}
+
+const char* MaterialFileName(const MaterialReference& material)
+{
+    return material.file == MaterialReference::kGameResources  ? kResourcesFileName
+           : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
+                                                               : kBuiltinResourcePath;
+}
+
+void ResolveMaterialNames(const GameDescription& game, const std::vector<std::string>& names,
+                          std::vector<MaterialReference>& targets, const Place& place)
+{
+    targets.clear();
+    for (size_t i = 0; i < names.size(); ++i)
     {
         MaterialReference reference;
-        const std::string& name = renderer.materials[i];
+        const std::string& name = names[i];
         if (!name.empty() && !ResolveMaterialReference(game, name, reference))
         {
             std::vector<std::string> known;
@@ -84,7 +105,7 @@ void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescript
                                              "Sprites-Default) nor the path of one of the game's materials" +
                                              DidYouMean(name, known));
         }
-        renderer.materialTargets.push_back(reference);
+        targets.push_back(reference);
     }
 }
 

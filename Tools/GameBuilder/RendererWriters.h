@@ -66,6 +66,14 @@ StoredMeshReference ResolveMeshReference(const GameDescription& game, const Mesh
 // there are.
 void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer,
                                const DescriptionReading::Place& place);
+// The same for any renderer: "materials" read into names (an empty name for null), and the names
+// resolved into targets.
+void ReadMaterialNames(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                       std::vector<std::string>& names);
+void ResolveMaterialNames(const GameDescription& game, const std::vector<std::string>& names,
+                          std::vector<MaterialReference>& targets, const DescriptionReading::Place& place);
+// The file a resolved material lies in, as the scene file names it among its externals.
+const char* MaterialFileName(const MaterialReference& material);
 
 // The stored layouts, owned by the game object at gameObjectPathID; meshFileIndex is the scene
 // file's index of the file the reference points into; materialFileIndices holds the scene file's

@@ -222,6 +222,17 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
     }
 }
 
+namespace
+{
+// The scene file's external index of the file a material lives in (added when first needed).
+int32_t MaterialFileIndex(const MaterialReference& material, SerializedFileWriter& file)
+{
+    const char* name = MaterialFileName(material);
+    const int32_t index = file.FindExternal(name);
+    return index != 0 ? index : file.AddExternal(name);
+}
+} // namespace
+
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
                           int32_t resourcesFileIndex)
@@ -310,7 +321,8 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
     if (scene.hasRenderSettings)
     {
         ObjectDataBuilder out("RenderSettings");
-        WriteRenderSettings(scene.renderSettings, out);
+        const MaterialReference& sky = scene.skyboxTarget;
+        WriteRenderSettings(scene.renderSettings, sky.pathID != 0 ? MaterialFileIndex(sky, file) : 0, sky.pathID, out);
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
     }
     return layout.end;

@@ -39,8 +39,9 @@ int FindResource(const Entries& entries, const std::string& path, const char* fi
     place.FailField(field, "names '" + path + "', which is not a path of '" + listName + "'" + DidYouMean(path, known));
 }
 
-// Every renderer's fields after the owner link, in stored order. The materials are left empty.
-void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID, ObjectDataBuilder& out)
+// Every renderer's fields after the owner link, in stored order.
+void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID,
+                         const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
     out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
@@ -54,7 +55,15 @@ void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t game
     static const float kNoScaleOffset[4] = {1, 1, 0, 0};
     out.Floats("Vector4f", "m_LightmapTilingOffset", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
     out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
-    out.Array("vector", "m_Materials", 0, [&](size_t) { out.PPtr("Material", "data", 0, 0); });
+    out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
+        if (i == ObjectDataBuilder::kDescribeElement)
+        {
+            out.PPtr("Material", "data", 0, 0);
+            return;
+        }
+        const int64_t pathID = renderer.materialTargets[i].pathID;
+        out.PPtr("Material", "data", pathID != 0 ? materialFileIndices[i] : 0, pathID);
+    });
     out.Array(
         "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
     out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);
@@ -149,8 +158,11 @@ void FillMeshSkin(const MeshDescription& description, Mesh& mesh)
 void ReadSpriteRendererComponent(const json& component, const Place& place, const GameDescription& game,
                                  SpriteRendererDescription& renderer)
 {
-    CheckKeys(component, place, {"type", "sprite", "color", "sortingLayerID", "sortingOrder", "enabled"});
+    CheckKeys(component, place, {"type", "sprite", "color", "sortingLayerID", "sortingOrder", "materials", "enabled"});
     renderer.renderer = ReadRendererFields(component, place);
+    renderer.renderer.materials = {"Sprites-Default"};
+    ReadMaterialNames(component, place, renderer.renderer.materials);
+    ResolveMaterialNames(game, renderer.renderer.materials, renderer.renderer.materialTargets, place);
     // Sprites neither cast nor receive shadows.
     renderer.renderer.castShadows = 0;
     renderer.renderer.receiveShadows = false;
@@ -174,8 +186,10 @@ void ReadSkinnedMeshRendererComponent(const json& component, const Place& place,
 {
     CheckKeys(component, place,
               {"type", "mesh", "bones", "rootBone", "quality", "updateWhenOffscreen", "blendShapeWeights",
-               "sortingLayerID", "sortingOrder", "enabled"});
+               "sortingLayerID", "sortingOrder", "materials", "enabled"});
     renderer.renderer = ReadRendererFields(component, place);
+    ReadMaterialNames(component, place, renderer.renderer.materials);
+    ResolveMaterialNames(game, renderer.renderer.materials, renderer.renderer.materialTargets, place);
     if (const json* mesh = Find(component, "mesh"); mesh != nullptr && !mesh->is_null())
     {
         if (!mesh->is_string())
@@ -250,9 +264,10 @@ void ResolveRendererReferences(const Place& scenePlace, SceneDescription& scene)
 }
 
 void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescription& renderer,
-                         int64_t gameObjectPathID, int32_t resourcesFileIndex, ObjectDataBuilder& out)
+                         int64_t gameObjectPathID, int32_t resourcesFileIndex,
+                         const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
-    WriteRendererFields(renderer.renderer, gameObjectPathID, out);
+    WriteRendererFields(renderer.renderer, gameObjectPathID, materialFileIndices, out);
     if (renderer.sprite >= 0)
         out.PPtr("Sprite", "m_Sprite", resourcesFileIndex, SpriteAssetPathID(game, size_t(renderer.sprite)));
     else
@@ -263,10 +278,11 @@ void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescri
 
 void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRendererDescription& renderer,
                               int64_t gameObjectPathID, const std::vector<int64_t>& objectPathIDs,
-                              int32_t resourcesFileIndex, ObjectDataBuilder& out)
+                              int32_t resourcesFileIndex, const std::vector<int32_t>& materialFileIndices,
+                              ObjectDataBuilder& out)
 {
     out.Version(2);
-    WriteRendererFields(renderer.renderer, gameObjectPathID, out);
+    WriteRendererFields(renderer.renderer, gameObjectPathID, materialFileIndices, out);
     out.Int("m_Quality", renderer.quality, kMetaStoredHint);
     out.Bool("m_UpdateWhenOffscreen", renderer.updateWhenOffscreen, kMetaStoredHint);
     out.Align();

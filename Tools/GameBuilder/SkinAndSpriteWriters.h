@@ -3,14 +3,17 @@
 // and the renderers' stored layouts.
 //
 //   {"type": "SpriteRenderer", "sprite": "Sprites/Hero", "color": [1, 1, 1, 1],
-//    "sortingLayerID": 0, "sortingOrder": 0, "enabled": true}
+//    "sortingLayerID": 0, "sortingOrder": 0, "materials": ["Sprites-Default"], "enabled": true}
 //
 // "sprite" names a sprite of the description's "sprites" by its resource path (letter case
 // aside); without it the renderer draws nothing. "sortingOrder" is -32768 to 32767.
+// "materials" names the renderer's materials as a mesh renderer's do (built-in by name, the
+// game's by resource path, null for an empty slot): a sprite renderer has the built-in
+// "Sprites-Default" when not given, a skinned mesh renderer none (it then draws nothing).
 //
 //   {"type": "SkinnedMeshRenderer", "mesh": "Meshes/Arm", "bones": ["Shoulder", "Elbow"],
 //    "rootBone": "Shoulder", "quality": 0, "updateWhenOffscreen": false,
-//    "blendShapeWeights": [0, 50], "enabled": true}
+//    "blendShapeWeights": [0, 50], "materials": ["Materials/Skin"], "enabled": true}
 //
 // "mesh" names a mesh of "meshes" by its resource path; "bones" names one object of the same
 // scene per bind pose of the mesh (any order in the scene's list); "rootBone" names one too
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/DescriptionReading.h"
+#include "Tools/GameBuilder/MaterialAssets.h"
 
 class Mesh;
 class ObjectDataBuilder;
@@ -47,6 +51,8 @@ struct RendererFieldsDescription
     bool receiveShadows = true;
     int32_t sortingLayerID = 0;
     int16_t sortingOrder = 0;
+    std::vector<std::string> materials;             // as named; empty for a null slot
+    std::vector<MaterialReference> materialTargets; // resolved against the game's materials
 };
 
 struct SpriteRendererDescription
@@ -83,10 +89,12 @@ void ReadSkinnedMeshRendererComponent(const DescriptionReading::json& component,
 void ResolveRendererReferences(const DescriptionReading::Place& scenePlace, SceneDescription& scene);
 
 // The stored layouts. resourcesFileIndex: the file's index of "resources.assets", where sprites
-// and meshes are; objectPathIDs: the path ID of each object of the scene (its transform is the
-// next one).
+// and meshes are; materialFileIndices: the file's index of each material's file (0 for an empty
+// slot); objectPathIDs: the path ID of each object of the scene (its transform is the next one).
 void WriteSpriteRenderer(const GameDescription& game, const SpriteRendererDescription& renderer,
-                         int64_t gameObjectPathID, int32_t resourcesFileIndex, ObjectDataBuilder& out);
+                         int64_t gameObjectPathID, int32_t resourcesFileIndex,
+                         const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out);
 void WriteSkinnedMeshRenderer(const GameDescription& game, const SkinnedMeshRendererDescription& renderer,
                               int64_t gameObjectPathID, const std::vector<int64_t>& objectPathIDs,
-                              int32_t resourcesFileIndex, ObjectDataBuilder& out);
+                              int32_t resourcesFileIndex, const std::vector<int32_t>& materialFileIndices,
+                              ObjectDataBuilder& out);

@@ -263,7 +263,10 @@ bool WindowsScreenManager::OnWindowResized(int width, int height)
     {
         if (IsFullscreen())
         {
+            // The cameras draw into the rebuilt buffer, so their viewports, aspect and the
+            // screenshots follow the window's new size as they do in a window.
             m_Setup.offscreen.Create(width, height, m_Setup.offscreen.color.format == 1);
+            GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
             return true;
         }
         if (IsGfxDevice())

@@ -8,6 +8,7 @@
 #include "External/Win32/Cursor.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Rendering/RenderManager.h"
 
 namespace
 {
@@ -82,6 +83,26 @@ TEST_F(ScreenManagerTest, ScaledFullScreenCoversTheMonitorAndLetterboxesTheGame)
     // The game's own size on the whole monitor needs no offscreen buffer.
     screen.SetResolutionImmediate(1920, 1200, true, 0);
     EXPECT_FALSE(screen.GetSetup().offscreen.active);
+}
+
+// A resize of the window, windowed or in full screen, reaches the render manager, whose window
+// rectangle the cameras' viewports and the screenshots are made from.
+TEST_F(ScreenManagerTest, AWindowResizeGivesTheRenderManagerTheWindowSize)
+{
+    const struct
+    {
+        bool fullscreen;
+        int width, height;
+    } cases[] = {{false, 1024, 700}, {true, 1600, 900}};
+    WindowsScreenManager& screen = StartScreen(800, 600);
+    for (const auto& c : cases)
+    {
+        screen.SetResolutionImmediate(1280, 720, c.fullscreen, 0);
+        ASSERT_EQ(screen.IsFullscreen(), c.fullscreen);
+        EXPECT_TRUE(screen.OnWindowResized(c.width, c.height)) << c.fullscreen;
+        const Rectf& window = GetRenderManager().GetWindowRect();
+        EXPECT_EQ(window, Rectf(0.0f, 0.0f, float(c.width), float(c.height))) << "full screen " << c.fullscreen;
+    }
 }
 
 TEST_F(ScreenManagerTest, BadSizesNeverMakeAnEmptyOrNegativeWindow)

@@ -179,7 +179,15 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
+    {
+        // A pass without texture stages: no unit may keep sampling the last pass's textures.
+        const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
+        for (int unit = 0; unit < units; ++unit)
+            DisableTextureUnit(unit);
+        if (m_State.activeTextureUnit != 0)
+            ActivateTextureUnit(0);
         return;
+    }
     const TextureCombinersGL& object = *static_cast<const TextureCombinersGL*>(combiners);
     const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
     const int count = std::min(object.stageCount, 4);

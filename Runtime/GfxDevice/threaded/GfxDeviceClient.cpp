@@ -673,6 +673,17 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);
+    if (proxy == nullptr)
+    {
+        // No stages: the sheet is not read (callers pass one that lives as long as the process),
+        // so the command is sent, and recorded, without waiting.
+        if (!m_Serialize)
+            return m_RealDevice->SetTextureCombiners(nullptr, properties);
+        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+        WriteGfxPointer(stream, proxy);
+        WriteGfxPointer(stream, &properties);
+        return;
+    }
     if (SendsSynchronously() && m_RecordingDepth == 0)
     {
         // The property sheet belongs to the caller: the render thread reads it while we wait.

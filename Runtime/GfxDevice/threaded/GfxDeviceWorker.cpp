@@ -282,7 +282,14 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         {
             ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
             const Tintral::PropertySheet* properties = ReadGfxPointer<const Tintral::PropertySheet>(stream);
-            if (proxy && proxy->real)
+            if (proxy == nullptr)
+            {
+                // A pass without stages (the sheet is one that lives as long as the process, and
+                // is not read); the client does not wait for it.
+                device.SetTextureCombiners(nullptr, *properties);
+                break;
+            }
+            if (proxy->real)
                 device.SetTextureCombiners(proxy->real, *properties);
             stream.ReadReleaseData();
             m_Handshake.SignalCompletion();

@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Skybox.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
@@ -706,3 +707,46 @@ TEST_F(ObjectPassTest, RenderWithShaderDrawsTaggedObjectsWithTheReplacementAndSk
     }
 }
 } // namespace
+
+// The vertex inputs a pass draws with: a fixed-function pass without bindings of its own feeds
+// the mesh's first texture coordinates to texture unit 0 and its second to unit 1 (input slots 4
+// and 5; slot 3 is the device's unspecified coordinate, which no unit reads), and one with
+// bindings keeps its own.
+TEST_F(RenderLoopTest, FixedFunctionPassesFeedTextureCoordinatesToTheirUnits)
+{
+    const struct
+    {
+        const char* what;
+        const char* pass;
+        std::vector<std::pair<int, ShaderChannel>> bound; // input slot, mesh channel
+    } cases[] = {
+        {"no bindings",
+         "Pass { SetTexture [_MainTex] { Combine texture } }",
+         {{0, kShaderChannelVertex},
+          {2, kShaderChannelNormal},
+          {4, kShaderChannelTexCoord0},
+          {5, kShaderChannelTexCoord1}}},
+        {"own bindings",
+         "Pass { BindChannels { Bind \"vertex\", vertex Bind \"texcoord1\", texcoord0 } "
+         "SetTexture [_MainTex] { Combine texture } }",
+         {{0, kShaderChannelVertex}, {4, kShaderChannelTexCoord1}}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("Shader \"Test/Textured\" { Properties { _MainTex (\"Base\", 2D) = "
+                                             "\"white\" {} } SubShader { ") +
+                                 c.pass + " } }";
+        Kavri::Material* material = MakeMaterial(c.what, text.c_str());
+        const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
+        ASSERT_NE(nullptr, shader) << c.what;
+        const ChannelAssigns* channels = SetPassWithShader(*material, 0, *shader, GetDefaultPassContext(), 0);
+        ASSERT_NE(nullptr, channels) << c.what;
+        uint32_t expectedSlots = 0;
+        for (const auto& [slot, channel] : c.bound)
+        {
+            EXPECT_EQ(channel, channels->GetSourceForTarget(slot)) << c.what << ", slot " << slot;
+            expectedSlots |= 1u << slot;
+        }
+        EXPECT_EQ(expectedSlots, channels->GetTargetMap()) << c.what;
+    }
+}

@@ -50,8 +50,15 @@ void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const T
     SetColorOrRecord(device, state.color, sheet, context);
 }
 
-// Binds the texture of every stage to its unit.
-void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const Tintral::PropertySheet* sheet,
+// Binds the texture of every stage to its unit, then hands the stages' combiners (how each
+// stage mixes its texture, the previous stage, the constant and the primary colour) to the
+// device, which also turns off the units past the last stage; without them a unit keeps
+// whatever mixing the device had. The combiners are made for the one set-up and deleted after
+// it: making them cannot be recorded into a display list, so passes with texture stages are
+// applied afresh each time on a recording device, while passes without stages (which set no
+// combiners) are still recorded.
+void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const PassRenderState& state,
+                        const Tintral::PropertySheet* sheet, const Tintral::PropertySheet& values,
                         const Tintral::ShaderPassContext& context)
 {
     for (size_t unit = 0; unit < pass.stages.size(); ++unit)
@@ -64,6 +71,22 @@ void ApplyTextureStages(GfxDevice& device, const RuntimePass& pass, const Tintra
         device.SetTexture(kShaderStageFragment, int(unit), int(unit), binding.texture,
                           TextureDimension(binding.GetDimension()), binding.mipBias);
     }
+    if (pass.stages.empty())
+    {
+        // No stages: every unit off. The sheet is not read; a threaded device keeps its address
+        // (in recorded lists too), so it is one that lives as long as the process.
+        static const Tintral::PropertySheet s_NoStageValues;
+        device.SetTextureCombiners(nullptr, s_NoStageValues);
+        return;
+    }
+    const bool primaryColor = state.lighting || state.colorMaterialMode != 0 || (pass.channels.GetTargetMap() & 2u);
+    TextureCombinersHandle combiners =
+        device.CreateTextureCombiners(int(pass.stages.size()), pass.stages.empty() ? nullptr : pass.stages.data(),
+                                      sheet, primaryColor, state.separateSpecular);
+    if (combiners == nullptr)
+        return;
+    device.SetTextureCombiners(combiners, values);
+    device.DeleteTextureCombiners(combiners);
 }
 }
 
@@ -156,7 +179,7 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tint
     if (!hasVertexProgram)
     {
         ApplyFixedFunction(device, state, values, context);
-        ApplyTextureStages(device, pass, sheet, context);
+        ApplyTextureStages(device, pass, state, sheet, values, context);
     }
 
     const uint32_t key =

@@ -3,6 +3,7 @@
 // fog mode, texture stages bound from the sheets, and the choice of program variants.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <deque>
 #include <string>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -18,7 +19,8 @@ namespace
 {
 using Tintral::FastPropertyName;
 
-// A recording device that also notes the stencil reference set without a stencil state.
+// A recording device that also notes the stencil reference set without a stencil state and the
+// texture combiners made, set (with their stage count) and deleted.
 class PassRecordingDevice : public RecordingGfxDevice
 {
 public:
@@ -27,6 +29,24 @@ public:
         RecordingGfxDevice::SetInactiveStencilRef(stencilRef);
         calls.push_back("SetInactiveStencilRef " + std::to_string(stencilRef));
     }
+    TextureCombinersHandle CreateTextureCombiners(int stageCount, const void*, const Tintral::PropertySheet*,
+                                                  bool hasPrimaryColor, bool) override
+    {
+        calls.push_back("CreateTextureCombiners " + std::to_string(stageCount) + (hasPrimaryColor ? " primary" : ""));
+        combinerStageCounts.push_back(stageCount);
+        return &combinerStageCounts.back();
+    }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+    {
+        calls.push_back("DeleteTextureCombiners");
+        combiners = nullptr;
+    }
+    void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet&) override
+    {
+        calls.push_back("SetTextureCombiners " +
+                        (combiners != nullptr ? std::to_string(*static_cast<int*>(combiners)) : std::string("none")));
+    }
+    std::deque<int> combinerStageCounts;
 };
 
 class PassApplicationFixture : public testing::Test
@@ -157,6 +177,16 @@ TEST_F(PassApplicationFixture, FixedFunctionPassesSetFogLightingMaterialColourAn
     EXPECT_EQ(CountCalls("SetMaterial"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetColor"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetTexture 1 0 0 31 2"), 1) << Trace();
+    // The stage's combiner reaches the device (lit, so the primary colour is in use), made ...
+    EXPECT_EQ(CountCalls("CreateTextureCombiners 1 primary"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetTextureCombiners 1"), 1) << Trace();
+    EXPECT_EQ(CountCalls("DeleteTextureCombiners"), 1) << Trace();
+    // ... once for the set-up. A pass without stages makes none (so it can be recorded) and sets
+    // none, which turns the units the last pass used off.
+    device.calls.clear();
+    ApplyPass(BuildPass("", "Color (1, 1, 1, 1)"), 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("CreateTextureCombiners"), 0) << Trace();
+    EXPECT_EQ(CountCalls("SetTextureCombiners none"), 1) << Trace();
 
     // Fog mode -1 takes the global fog mode.
     device.calls.clear();

@@ -77,6 +77,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Diffuse.shader", "Kavri/Diffuse", 3, -1},
         {"Specular.shader", "Kavri/Specular", 4, -1},
         {"Sprite.shader", "Kavri/Sprite", 1, 3000},
+        {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
         {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
         {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 1, -1},
@@ -102,6 +103,14 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     EXPECT_FALSE(states.depth.depthWrite);
     EXPECT_EQ(states.blend.srcBlend, kBlendSrcAlpha);
     EXPECT_EQ(sprite.passes[0]->stages.size(), 2u);
+    // The sky: one pass a cube face, each sampling its own face's texture, behind everything.
+    const RuntimeSubShader& sky = library.shaders["Kavri/Skybox 6 Sided"]->subShaders[0];
+    ASSERT_EQ(sky.passes.size(), 6u);
+    for (const auto& pass : sky.passes)
+    {
+        EXPECT_FALSE(MakeDeviceDescriptions(pass->state, nullptr, nullptr).depth.depthWrite);
+        EXPECT_EQ(pass->stages.size(), 1u);
+    }
     // A fallback's passes are shared, not copied.
     EXPECT_EQ(library.shaders["Kavri/Specular"]->subShaders[1].passes[0],
               library.shaders["Kavri/Diffuse"]->subShaders[0].passes[0]);

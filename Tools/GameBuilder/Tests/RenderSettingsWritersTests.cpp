@@ -12,14 +12,17 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 namespace
 {
-const char* const kFoggyGame = R"({"companyName": "Studio", "productName": "Foggy", "scenes": [{"name": "Main",
-    "renderSettings": {"ambientMode": "trilight", "ambientSkyColor": [0.5, 0.6, 0.7, 1],
+const char* const kFoggyGame = R"({"companyName": "Studio", "productName": "Foggy",
+    "materials": [{"path": "Materials/Sky", "shader": "Kavri/Skybox 6 Sided", "colors": {"_Tint": [0.4, 0.5, 0.6, 1]}}],
+    "scenes": [{"name": "Main",
+    "renderSettings": {"skybox": "materials/sky", "ambientMode": "trilight", "ambientSkyColor": [0.5, 0.6, 0.7, 1],
                        "ambientEquatorColor": [0.1, 0.2, 0.3, 1], "ambientGroundColor": [0.05, 0.04, 0.03, 1],
                        "ambientIntensity": 1.5, "fog": true, "fogMode": "linear", "fogColor": [0.25, 0.5, 0.75, 1],
                        "fogDensity": 0.2, "fogStart": 10, "fogEnd": 90},
@@ -53,6 +56,10 @@ TEST_F(RenderSettingsWritersTest, RenderSettingsComeBackWithTheirValues)
     EXPECT_EQ(0.2f, settings->GetFogDensity());
     EXPECT_EQ(10.0f, settings->GetLinearFogStart());
     EXPECT_EQ(90.0f, settings->GetLinearFogEnd());
+    // The sky material, named without regard to letter case, is the game's own.
+    Kavri::Material* sky = settings->GetSkyboxMaterial();
+    ASSERT_NE(nullptr, sky);
+    EXPECT_STREQ("Sky", sky->GetName());
 }
 
 TEST_F(RenderSettingsWritersTest, TheProjectorComesBackOnItsGameObject)
@@ -106,6 +113,11 @@ TEST(RenderSettingsDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "renderSettings: field 'fogDensity' must be a number from 0 to 1"},
         {"fog range", R"("renderSettings": {"fogStart": 50, "fogEnd": 20}, "objects": [])",
          "renderSettings: field 'fogEnd' must be at least 0.01 beyond 'fogStart'"},
+        {"unknown skybox", R"("renderSettings": {"skybox": "Default-Difuse"}, "objects": [])",
+         "game.json: scene 'Main', renderSettings: field 'skybox' names 'Default-Difuse', which is neither a built-in "
+         "material nor the path of one of the game's materials (did you mean 'Default-Diffuse'?)"},
+        {"skybox not a name", R"("renderSettings": {"skybox": 3}, "objects": [])",
+         "renderSettings: field 'skybox' must be a material's name or null"},
         {"unknown key", R"("renderSettings": {"fogColour": [1, 1, 1, 1]}, "objects": [])",
          "renderSettings: unknown field 'fogColour' (did you mean 'fogColor'?)"},
         {"projector far",

@@ -2,6 +2,7 @@
 // of their meshes: read back by the persistent manager into the engine's own classes, and the
 // faults of a description, each naming file, scene, object, component and field.
 #include <gtest/gtest.h>
+#include <cctype>
 #include <string>
 #include <vector>
 #include "Runtime/Meshes/Mesh.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
@@ -27,6 +29,13 @@ std::string RendererTestDotPicture()
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+std::string LowerCaseForSkinTests(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // A sprite, a two-bone arm mesh, and a scene with a sprite renderer and a skinned arm whose bones
 // are listed after it. `objects` replaces the scene's objects when given.
 std::string RendererTestDescription(const std::string& objects = "")
@@ -36,7 +45,7 @@ std::string RendererTestDescription(const std::string& objects = "")
                    "color": [1, 0.5, 0, 1], "sortingOrder": -3}]},
                  {"name": "Body", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Meshes/Arm",
                    "bones": ["Shoulder", "Elbow"], "rootBone": "Shoulder", "quality": 2,
-                   "updateWhenOffscreen": true, "blendShapeWeights": [25]}]},
+                   "updateWhenOffscreen": true, "blendShapeWeights": [25], "materials": ["Default-Diffuse"]}]},
                  {"name": "Shoulder"}, {"name": "Elbow", "parent": "Shoulder"}])"
                         : objects;
     return R"({"companyName": "Studio", "productName": "Game",
@@ -119,6 +128,27 @@ TEST_F(SkinAndSpriteWritersTest, RenderersComeBackWithTheirSpriteMeshBonesAndVal
     EXPECT_EQ(2, arm->GetQuality());
     EXPECT_TRUE(arm->GetUpdateWhenOffscreen());
     EXPECT_EQ(1u, arm->GetBlendShapeWeights().size());
+
+    // The sprite renderer draws with the built-in sprite material when given none; the arm with
+    // the material it names (both references into the built-in files).
+    const struct
+    {
+        const char* what;
+        const Renderer* renderer;
+        const char* file;
+        int64_t pathID;
+    } materials[] = {{"sprite", sprite, kBuiltinResourcePath, 10754}, {"arm", arm, kBuiltinExtraPathInPlayer, 1}};
+    for (const auto& m : materials)
+    {
+        ASSERT_EQ(1, m.renderer->GetMaterialCount()) << m.what;
+        SerializedObjectIdentifier where;
+        ASSERT_TRUE(Manager().InstanceIDToSerializedObjectIdentifier(m.renderer->GetMaterial(0).GetInstanceID(), where))
+            << m.what;
+        EXPECT_EQ(LowerCaseForSkinTests(m.file),
+                  LowerCaseForSkinTests(Manager().FileIndexToPath(where.serializedFileIndex).c_str()))
+            << m.what;
+        EXPECT_EQ(m.pathID, where.localIdentifierInFile) << m.what;
+    }
 }
 
 TEST_F(SkinAndSpriteWritersTest, FaultsNameTheFileSceneObjectComponentAndField)
@@ -134,6 +164,10 @@ TEST_F(SkinAndSpriteWritersTest, FaultsNameTheFileSceneObjectComponentAndField)
          "which is not a path of 'sprites' (did you mean 'Sprites/Dot'?)"},
         {"colour", R"([{"name": "Hero", "components": [{"type": "SpriteRenderer", "color": [2, 0, 0, 1]}]}])",
          "object 'Hero', component SpriteRenderer: field 'color' must hold colour components from 0 to 1"},
+        {"unknown material",
+         R"([{"name": "Hero", "components": [{"type": "SpriteRenderer", "materials": ["Sprites-Defualt"]}]}])",
+         "object 'Hero', component SpriteRenderer: field 'materials' entry #1 names 'Sprites-Defualt', which is "
+         "neither a built-in material"},
         {"sorting order", R"([{"name": "Hero", "components": [{"type": "SpriteRenderer", "sortingOrder": 40000}]}])",
          "component SpriteRenderer: field 'sortingOrder' must be"},
         {"bone count", R"([{"name": "Body", "components": [{"type": "SkinnedMeshRenderer", "mesh": "Meshes/Arm",
