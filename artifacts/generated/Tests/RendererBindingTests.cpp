@@ -42,6 +42,7 @@ TEST(RendererBindings, ScriptsSetUpRenderersAndTheirMaterials)
         // The filter's mesh reaches the renderer (its bounds); the filter's own copy is made once.
         {"MeshFilters", "True True (500 1000 0) True True True 3 True True"},
         // Null bones stay empty slots; a destroyed root bone stores none.
+        {"SmallComponents", "True True|2 5 500 True|(1000 2000 3000) (4000 5000 6000) False True"},
         {"SkinnedRenderers", "3 True True True 0|True True|Bone2 False True (2000 3000 4000) True True"},
     };
     for (const Case& c : cases)

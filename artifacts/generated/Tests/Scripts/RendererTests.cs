@@ -244,5 +244,34 @@ namespace KavriBindingTests
             Object.DestroyImmediate(line.gameObject);
             return seen;
         }
+
+        // The small rendering components keep what scripts set; a destroyed material stores none.
+        public static string SmallComponents()
+        {
+            GameObject holder = Scene.CreateGameObject("Components");
+            Skybox skybox = holder.AddComponent<Skybox>();
+            Material sky = NewMaterial("Sky");
+            skybox.material = sky;
+            string seen = (skybox.material == sky) + " ";
+            Object.DestroyImmediate(sky);
+            skybox.material = sky;
+            seen += (skybox.material == null);
+            LensFlare flare = holder.AddComponent<LensFlare>();
+            flare.brightness = 2;
+            flare.fadeSpeed = 5;
+            flare.color = new Color(1, 0.5f, 0, 1);
+            flare.flare = null;
+            seen += "|" + flare.brightness + " " + flare.fadeSpeed + " " + Scene.Text(flare.color.g) + " " + (flare.flare == null);
+            OcclusionArea area = holder.AddComponent<OcclusionArea>();
+            area.center = new Vector3(1, 2, 3);
+            area.size = new Vector3(4, 5, 6);
+            OcclusionPortal portal = holder.AddComponent<OcclusionPortal>();
+            portal.open = false;
+            seen += "|" + Scene.Text(area.center) + " " + Scene.Text(area.size) + " " + portal.open;
+            portal.open = true;
+            seen += " " + portal.open;
+            Object.DestroyImmediate(holder);
+            return seen;
+        }
     }
 }

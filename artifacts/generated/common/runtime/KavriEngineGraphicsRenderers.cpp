@@ -1,6 +1,7 @@
 // Part of the graphics binding file (included by KavriEngineGraphics.cpp, never compiled alone):
-// KavriEngine.Renderer, MeshRenderer, SkinnedMeshRenderer, MeshFilter and LineRenderer. Fields
-// without setters of their own are written directly, as the renderer keeps them.
+// KavriEngine.Renderer, MeshRenderer, SkinnedMeshRenderer, MeshFilter and LineRenderer, and the
+// small rendering components Skybox, LensFlare, OcclusionArea and OcclusionPortal. Fields
+// without setters of their own are written directly, as the components keep them.
 
 namespace
 {
@@ -370,4 +371,61 @@ void LineRenderer_CUSTOM_INTERNAL_CALL_SetPosition(MonoObject* self, int index, 
 }
 bool LineRenderer_Get_Custom_PropUseWorldSpace(MonoObject* self) { return LineSelf(self).GetUseWorldSpace(); }
 void LineRenderer_Set_Custom_PropUseWorldSpace(MonoObject* self, bool value) { LineSelf(self).SetUseWorldSpace(value); }
+
+// --- Skybox, LensFlare, OcclusionArea, OcclusionPortal ---
+MonoObject* Skybox_Get_Custom_PropMaterial(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(ScriptingSelf<Skybox>(self).GetMaterial());
+}
+// A destroyed material stores none.
+void Skybox_Set_Custom_PropMaterial(MonoObject* self, MonoObject* material)
+{
+    ScriptingSelf<Skybox>(self).SetMaterial(ScriptingObjectArgument<Kavri::Material>(material));
+}
+
+// The setters update the flare's record with the flare manager when it has one.
+LensFlare& LensFlareSelf(MonoObject* self) { return ScriptingSelf<LensFlare>(self); }
+MonoObject* LensFlare_Get_Custom_PropFlare(MonoObject* self)
+{
+    return Scripting::ScriptingWrapperFor(static_cast<Flare*>(LensFlareSelf(self).GetFlare()));
+}
+void LensFlare_Set_Custom_PropFlare(MonoObject* self, MonoObject* flare)
+{
+    LensFlareSelf(self).SetFlare(PPtr<Flare>(RendererArgumentInstanceID(flare)));
+}
+float LensFlare_Get_Custom_PropBrightness(MonoObject* self) { return LensFlareSelf(self).GetBrightness(); }
+void LensFlare_Set_Custom_PropBrightness(MonoObject* self, float value) { LensFlareSelf(self).SetBrightness(value); }
+float LensFlare_Get_Custom_PropFadeSpeed(MonoObject* self) { return LensFlareSelf(self).GetFadeSpeed(); }
+void LensFlare_Set_Custom_PropFadeSpeed(MonoObject* self, float value) { LensFlareSelf(self).SetFadeSpeed(value); }
+void LensFlare_CUSTOM_INTERNAL_get_color(MonoObject* self, ColorRGBAf& value)
+{
+    value = LensFlareSelf(self).GetColor();
+}
+void LensFlare_CUSTOM_INTERNAL_set_color(MonoObject* self, const ColorRGBAf& value)
+{
+    LensFlareSelf(self).SetColor(value);
+}
+
+void OcclusionArea_CUSTOM_INTERNAL_get_center(MonoObject* self, Vector3f& value)
+{
+    value = ScriptingSelf<OcclusionArea>(self).GetCenter();
+}
+void OcclusionArea_CUSTOM_INTERNAL_set_center(MonoObject* self, const Vector3f& value)
+{
+    ScriptingSelf<OcclusionArea>(self).SetCenter(value);
+}
+void OcclusionArea_CUSTOM_INTERNAL_get_size(MonoObject* self, Vector3f& value)
+{
+    value = ScriptingSelf<OcclusionArea>(self).GetSize();
+}
+void OcclusionArea_CUSTOM_INTERNAL_set_size(MonoObject* self, const Vector3f& value)
+{
+    ScriptingSelf<OcclusionArea>(self).SetSize(value);
+}
+bool OcclusionPortal_Get_Custom_PropOpen(MonoObject* self) { return ScriptingSelf<OcclusionPortal>(self).GetOpen(); }
+// The occlusion data sees the portal open while its game object is inactive.
+void OcclusionPortal_Set_Custom_PropOpen(MonoObject* self, bool open)
+{
+    ScriptingSelf<OcclusionPortal>(self).SetOpen(open);
+}
 } // namespace
