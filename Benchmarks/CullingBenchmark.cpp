@@ -21,31 +21,15 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace
 {
 const int kRenderers = 100000;
 
-class FixedRenderer : public BaseRenderer
-{
-public:
-    explicit FixedRenderer(const AABB& box)
-    {
-        m_TransformInfo.worldAABB = box;
-        m_TransformDirty = m_BoundsDirty = false;
-    }
-    void Render(int, const ChannelAssigns&) override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 0; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
-
-protected:
-    void UpdateTransformInfo() override {}
-};
-
 struct CullingScene
 {
-    std::vector<std::unique_ptr<FixedRenderer>> renderers;
+    std::vector<std::unique_ptr<FixedBoundsRenderer>> renderers;
     std::vector<SceneNode> nodes;
     std::vector<AABB> bounds;
     Plane planes[kPlaneFrustumNum];
@@ -60,7 +44,7 @@ struct CullingScene
             const AABB box(Vector3f(position(random), position(random), position(random)),
                            Vector3f(size(random), size(random), size(random)));
             bounds.push_back(box);
-            renderers.push_back(std::make_unique<FixedRenderer>(box));
+            renderers.push_back(std::make_unique<FixedBoundsRenderer>(box));
         }
         for (int i = 0; i < kRenderers; ++i)
         {

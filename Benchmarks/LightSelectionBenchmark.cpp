@@ -23,35 +23,16 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/PerObjectLights.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace
 {
 const int kRenderers = 10000;
 const int kLights = 64;
 
-class LitRenderer : public BaseRenderer
-{
-public:
-    explicit LitRenderer(const AABB& box)
-    {
-        m_TransformInfo.worldAABB = box;
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), box.GetExtent());
-        m_TransformInfo.worldMatrix.SetTranslate(box.GetCenter());
-        m_TransformInfo.transformType = kScaleNone;
-        m_TransformDirty = m_BoundsDirty = false;
-    }
-    void Render(int, const ChannelAssigns&) override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 0; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
-
-protected:
-    void UpdateTransformInfo() override {}
-};
-
 struct LitScene
 {
-    std::vector<std::unique_ptr<LitRenderer>> renderers;
+    std::vector<std::unique_ptr<FixedBoundsRenderer>> renderers;
     std::vector<VisibleNode> nodes;
     ActiveLights lights;
 
@@ -64,7 +45,7 @@ struct LitScene
         {
             const AABB box(Vector3f(position(random), position(random), position(random)),
                            Vector3f(size(random), size(random), size(random)));
-            renderers.push_back(std::make_unique<LitRenderer>(box));
+            renderers.push_back(std::make_unique<FixedBoundsRenderer>(box));
             VisibleNode node;
             node.renderer = renderers.back().get();
             node.transform = renderers.back()->GetTransformInfoDoNotUpdate();

@@ -24,6 +24,7 @@
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace
 {
@@ -32,26 +33,9 @@ const float kCellSize = 20.0f;
 const int kPerCell = 100;
 const int kRenderers = kCellsPerSide * kCellsPerSide * kPerCell;
 
-class GridRenderer : public BaseRenderer
-{
-public:
-    explicit GridRenderer(const AABB& box)
-    {
-        m_TransformInfo.worldAABB = box;
-        m_TransformDirty = m_BoundsDirty = false;
-    }
-    void Render(int, const ChannelAssigns&) override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 0; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
-
-protected:
-    void UpdateTransformInfo() override {}
-};
-
 struct OcclusionScene
 {
-    std::vector<std::unique_ptr<GridRenderer>> renderers;
+    std::vector<std::unique_ptr<FixedBoundsRenderer>> renderers;
     std::vector<SceneNode> nodes;
     std::vector<AABB> bounds;
     Matrix4x4f worldToClip;
@@ -72,7 +56,7 @@ struct OcclusionScene
             const AABB box(Vector3f(x + 0.5f, 1.0f, z + 0.5f), Vector3f(0.5f, 1.0f, 0.5f));
             writer.AddObject(i, uint32_t(cell), OcclusionKit::Box{{x, 0, z}, {x + 1, 2, z + 1}});
             bounds.push_back(box);
-            renderers.push_back(std::make_unique<GridRenderer>(box));
+            renderers.push_back(std::make_unique<FixedBoundsRenderer>(box));
             SceneNode node;
             node.renderer = renderers.back().get();
             node.occlusionObjectIndex = i;

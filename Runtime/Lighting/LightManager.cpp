@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Math/LightVolumes.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Rendering/ShadowCullData.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -31,6 +32,11 @@ struct LightSphereJob
     // Per sphere slot, written by the range that owns it: 0 dropped, 1 visible, 2 near.
     uint8_t* kinds;
     float* fades;
+    // Each range's visible lights from its start slot on, and how many.
+    int32_t* visible;
+    int visibleCounts[kMaxJobRanges];
+    bool occlusionCulling;
+    LightOcclusionRecord occlusion; // its visible list is this job's
     LightCullingWork* work;
 };
 
@@ -38,13 +44,17 @@ void CullLightSpheresJob(void* userData, unsigned index)
 {
     LightSphereJob& job = *static_cast<LightSphereJob*>(userData);
     const JobRange& range = job.ranges[index];
+    int visible = 0;
     for (int i = range.start; i < range.start + range.count; ++i)
     {
         const LightCullSphere& sphere = job.spheres[i];
         const float d = DistanceOutsidePlanes(sphere.center, job.planes, job.planeCount);
         const float r = sphere.radius;
         if (r > d)
+        {
             job.kinds[i] = 1;
+            job.visible[range.start + visible++] = i;
+        }
         else if (2.0f * r > d)
         {
             job.kinds[i] = 2;
@@ -53,6 +63,10 @@ void CullLightSpheresJob(void* userData, unsigned index)
         else
             job.kinds[i] = 0;
     }
+    IUmbra* umbra = GetIUmbra();
+    if (job.occlusionCulling && umbra != nullptr && visible > 0)
+        visible = umbra->CullLightsByOcclusion(job.occlusion, range.start, visible);
+    job.visibleCounts[index] = visible;
 }
 
 void CombineLightCullingJob(void* userData)
@@ -61,11 +75,12 @@ void CombineLightCullingJob(void* userData)
     LightCullingWork& work = *job->work;
     const int count =
         job->rangeCount > 0 ? job->ranges[job->rangeCount - 1].start + job->ranges[job->rangeCount - 1].count : 0;
+    for (int r = 0; r < job->rangeCount; ++r)
+        for (int v = 0; v < job->visibleCounts[r]; ++v)
+            work.visible.push_back(job->visible[job->ranges[r].start + v]);
     for (int i = 0; i < count; ++i)
     {
-        if (job->kinds[i] == 1)
-            work.visible.push_back(i);
-        else if (job->kinds[i] == 2)
+        if (job->kinds[i] == 2)
         {
             work.nearFrustum.push_back(i);
             work.nearFrustumFades.push_back(job->fades[i]);
@@ -73,6 +88,7 @@ void CombineLightCullingJob(void* userData)
     }
     KAVRI_FREE(kMemTempJobAlloc, job->kinds);
     KAVRI_FREE(kMemTempJobAlloc, job->fades);
+    KAVRI_FREE(kMemTempJobAlloc, job->visible);
     KAVRI_DELETE(job, kMemTempJobAlloc);
 }
 
@@ -349,7 +365,7 @@ void AddDirectionalActiveLights(const LightCullingWork& work, ActiveLights& out)
 }
 
 void CullLightSpheres(const Plane* planes, int planeCount, const dynamic_array<LightCullSphere>& spheres,
-                      LightCullingWork& work)
+                      LightCullingWork& work, const LightOcclusionRecord* occlusion)
 {
     const int count = int(spheres.size());
     if (count == 0)
@@ -361,6 +377,13 @@ void CullLightSpheres(const Plane* planes, int planeCount, const dynamic_array<L
     job->rangeCount = SplitIntoJobRanges(job->ranges, count, 16);
     job->kinds = static_cast<uint8_t*>(KAVRI_MALLOC(kMemTempJobAlloc, size_t(count)));
     job->fades = static_cast<float*>(KAVRI_MALLOC(kMemTempJobAlloc, sizeof(float) * size_t(count)));
+    job->visible = static_cast<int32_t*>(KAVRI_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(count)));
+    job->occlusionCulling = occlusion != nullptr;
+    if (occlusion != nullptr)
+    {
+        job->occlusion = *occlusion;
+        job->occlusion.visible = job->visible;
+    }
     job->work = &work;
     JobGroupID group;
     ScheduleJobForEach(group, &CullLightSpheresJob, job, job->rangeCount, &CombineLightCullingJob);
@@ -476,6 +499,20 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     LightCullingWork work;
     CollectVisibleLights(*manager, parameters.cullingMask, work, results.lightCullingData);
     AddDirectionalActiveLights(work, out);
-    CullLightSpheres(parameters.cullingPlanes, parameters.cullingPlaneCount, results.lightCullingData, work);
+    // With occlusion culling the camera's query must be done (or have failed) first.
+    LightOcclusionRecord occlusion{};
+    IUmbra* umbra = GetIUmbra();
+    if (results.useOcclusionCulling && umbra != nullptr)
+        SyncJobGroup(results.occlusionQueryJob);
+    const bool occlusionCulling = results.useOcclusionCulling && umbra != nullptr && results.occlusionVisibility;
+    if (occlusionCulling)
+    {
+        occlusion.parameters = &parameters;
+        occlusion.test = umbra->GetVisibilityTest(results.occlusionVisibility);
+        occlusion.spheres = results.lightCullingData.data();
+        occlusion.shadowFlags = work.localShadows.data();
+    }
+    CullLightSpheres(parameters.cullingPlanes, parameters.cullingPlaneCount, results.lightCullingData, work,
+                     occlusionCulling ? &occlusion : nullptr);
     AddLocalActiveLights(work, view, view.nearClip, view.farClip, out);
 }

@@ -66,6 +66,8 @@ int GetLightBakeState(const Light& light);
 // --- Light culling of one camera, in the order CullLights runs them ---
 
 // Per-cull work lists (temporary memory).
+struct LightOcclusionRecord;
+
 struct LightCullingWork
 {
     LightCullingWork();
@@ -83,9 +85,11 @@ void CollectVisibleLights(const LightManager& manager, uint32_t cullingMask, Lig
 void AddDirectionalActiveLights(const LightCullingWork& work, ActiveLights& out);
 // Classifies the spheres against the planes: r > d visible, 2r > d near with fade 1 - (d - r)/r,
 // else dropped (d the outside distance of the centre). Runs as jobs (ranges of at least 16
-// spheres, then one combine) and waits for them.
+// spheres, then one combine) and waits for them. With an occlusion record (its visible list is
+// the job's own) each range's visible lights are then shortened by the occlusion module: the
+// visible list keeps range order, the shadowed survivors first in each range.
 void CullLightSpheres(const Plane* planes, int planeCount, const dynamic_array<LightCullSphere>& spheres,
-                      LightCullingWork& work);
+                      LightCullingWork& work, const LightOcclusionRecord* occlusion = nullptr);
 // The normalized viewport rectangle covered by a local light; false when nothing projects.
 bool ComputeLightScreenRect(const Light& light, const ShadowCullData& view, Rectf& rect);
 void AddLocalActiveLights(LightCullingWork& work, const ShadowCullData& view, float nearClip, float farClip,

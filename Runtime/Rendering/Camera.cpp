@@ -843,6 +843,7 @@ void RegisterClass_QualitySettings();
 void RegisterClass_RenderSettings();
 void RegisterClass_Skybox();
 void RegisterClass_Projector();
+void RegisterClass_ReflectionProbe();
 
 void RegisterRenderingCoreClasses()
 {
@@ -854,5 +855,6 @@ void RegisterRenderingCoreClasses()
     hooks.registerRenderSettings = &RegisterClass_RenderSettings;
     hooks.registerSkybox = &RegisterClass_Skybox;
     hooks.registerProjector = &RegisterClass_Projector;
+    hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;
     InstallRenderTextureHooks();
 }

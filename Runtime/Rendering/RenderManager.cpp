@@ -7,6 +7,7 @@
 #include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/ReflectionProbes.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 
@@ -95,6 +96,9 @@ void RenderManager::RenderOffscreenCameras()
     m_CurrentViewport = viewport;
     m_InsideRendering = false;
     ApplyPendingCameraChanges();
+    // The reflection probes' snapshot for the on-screen cameras.
+    if (ReflectionProbes* probes = GetReflectionProbesPtr())
+        probes->Update();
 }
 
 void RenderManager::RenderCameras()

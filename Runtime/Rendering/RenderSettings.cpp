@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/BuiltinValues.h"
+#include "Runtime/Rendering/ReflectionProbes.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
@@ -72,8 +73,33 @@ RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode)
 
 void RenderSettings::InitializeClass()
 {
+    CreateReflectionProbes();
     RegisterAllowNameConversionInDerivedTypes("RenderSettings", "m_Ambient", "m_AmbientLight");
     RegisterAllowNameConversionInDerivedTypes("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
+}
+
+void RenderSettings::CleanupClass() { DestroyReflectionProbes(); }
+
+void RenderSettings::SetReflectionIntensity(float intensity)
+{
+    m_ReflectionIntensity = intensity;
+    UpdateDefaultReflection();
+}
+
+void RenderSettings::SetDefaultReflectionMode(int mode)
+{
+    m_DefaultReflectionMode = mode;
+    UpdateDefaultReflection();
+}
+
+void RenderSettings::UpdateDefaultReflection() const
+{
+    ReflectionProbes* probes = GetReflectionProbesPtr();
+    if (probes == nullptr)
+        return;
+    const PPtr<Cubemap>& texture =
+        m_DefaultReflectionMode == kReflectionCustom ? m_CustomReflection : m_GeneratedSkyboxReflection;
+    probes->SetDefaultReflection(texture.GetInstanceID(), m_ReflectionIntensity);
 }
 
 void RenderSettings::PostInitializeClass()
@@ -124,6 +150,7 @@ void RenderSettings::CheckConsistency()
 void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    UpdateDefaultReflection();
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
     if (context.properties != nullptr)
     {

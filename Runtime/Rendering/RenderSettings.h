@@ -52,7 +52,7 @@ public:
     // Field renames of older files; the built-in default textures, made once for the process.
     static void InitializeClass();
     static void PostInitializeClass();
-    static void CleanupClass() {}
+    static void CleanupClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -116,13 +116,16 @@ public:
     // "_HaloFalloff" of the global sheet: the halo texture, else the built-in one.
     void ApplyHaloTexture() const;
     float GetReflectionIntensity() const { return m_ReflectionIntensity; }
-    void SetReflectionIntensity(float intensity) { m_ReflectionIntensity = intensity; }
+    void SetReflectionIntensity(float intensity);
     int GetReflectionBounces() const { return m_ReflectionBounces; }
     void SetReflectionBounces(int bounces);
     int GetDefaultReflectionResolution() const { return m_DefaultReflectionResolution; }
     void SetDefaultReflectionResolution(int resolution);
     int GetDefaultReflectionMode() const { return m_DefaultReflectionMode; }
-    void SetDefaultReflectionMode(int mode) { m_DefaultReflectionMode = mode; }
+    void SetDefaultReflectionMode(int mode);
+    // The default reflection (the custom cubemap or the one generated from the sky) and its
+    // intensity, handed to the reflection-probe manager.
+    void UpdateDefaultReflection() const;
     // The sun's instance ID (0 for none): the light system resolves it.
     int GetSunInstanceID() const { return m_Sun.GetInstanceID(); }
 

@@ -12,6 +12,7 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/OcclusionWriters.h"
+#include "Tools/GameBuilder/ReflectionProbeWriters.h"
 #include "Tools/GameBuilder/RenderSettingsWriters.h"
 #include "Tools/GameBuilder/RendererWriters.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
@@ -152,22 +153,24 @@ struct GameObjectDescription
     std::vector<ScriptComponentDescription> scripts;
     bool hasCamera = false; // stored after the transform, before the scripts
     CameraDescription camera;
-    std::vector<LightComponentDescription> lights; // after the scripts among its components
-    std::vector<LensFlareDescription> lensFlares;  // after the lights
-    std::vector<HaloDescription> halos;            // after the lens flares
-    bool hasFlareLayer = false;                    // last
+    // The other kinds of component, each read and written by its row of the component table
+    // (ComponentWriters.cpp), which also gives their order among the object's components.
+    std::vector<LightComponentDescription> lights;
+    std::vector<LensFlareDescription> lensFlares;
+    std::vector<HaloDescription> halos;
+    bool hasFlareLayer = false;
     bool flareLayerEnabled = true;
-    bool hasOcclusionPortal = false; // last among its components
+    bool hasOcclusionPortal = false;
     OcclusionPortalDescription occlusionPortal;
-    std::vector<ProjectorComponentDescription> projectors; // after the lights
-    bool hasMeshFilter = false;                            // after the lights, then the mesh renderer
+    std::vector<ProjectorComponentDescription> projectors;
+    bool hasMeshFilter = false;
     MeshFilterDescription meshFilter;
     StoredMeshReference meshFilterTarget; // resolved against the game's meshes when read
     bool hasMeshRenderer = false;
     MeshRendererDescription meshRenderer;
-    // The sprite renderers, then the skinned mesh renderers (after the projectors).
     std::vector<SpriteRendererDescription> spriteRenderers;
     std::vector<SkinnedMeshRendererDescription> skinnedMeshRenderers;
+    std::vector<ReflectionProbeDescription> reflectionProbes;
 };
 
 struct SceneDescription
@@ -175,7 +178,7 @@ struct SceneDescription
     std::string name; // the scene's name; stored in the build settings as "Assets/<name>.scene"
     std::vector<GameObjectDescription> objects;
     bool hasLightProbes = false;
-    LightProbesDescription lightProbes;        // stored after the objects
+    LightProbesDescription lightProbes;        // stored after the objects' components
     std::vector<FlareAssetDescription> flares; // stored after the light probes
     bool hasOcclusion = false;                 // scene settings stored after the flares
     SceneOcclusionDescription occlusion;

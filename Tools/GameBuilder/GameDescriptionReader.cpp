@@ -11,6 +11,7 @@
 #include <sstream>
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
+#include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
 #include "Tools/GameBuilder/ScriptValueReader.h"
@@ -189,19 +190,16 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
         if (!components->is_array())
             place.FailField("components", "must be an array");
         bool sawTransform = false;
+        const std::vector<ComponentWriter>& rows = ComponentWriters();
         for (const json& component : *components)
         {
             if (!component.is_object())
                 place.FailField("components", "must hold objects");
-            const std::string type = ReadString(
-                component, "type",
-                place.Inside("component #" +
-                             std::to_string(object.scripts.size() + object.lights.size() + object.lensFlares.size() +
-                                            object.halos.size() + object.hasFlareLayer + sawTransform +
-                                            object.hasCamera + object.hasOcclusionPortal + object.projectors.size() +
-                                            object.hasMeshFilter + object.hasMeshRenderer +
-                                            object.spriteRenderers.size() + object.skinnedMeshRenderers.size() + 1)),
-                true);
+            size_t read = object.scripts.size() + sawTransform + object.hasCamera;
+            for (const ComponentWriter& row : rows)
+                read += row.count(object);
+            const std::string type =
+                ReadString(component, "type", place.Inside("component #" + std::to_string(read + 1)), true);
             if (type == "Transform")
             {
                 const Place componentPlace = place.Inside("component Transform");
@@ -227,86 +225,24 @@ void ReadGameObject(const json& given, const GameDescription& game, const SceneD
                 object.hasCamera = true;
                 ReadCamera(component, componentPlace, object.camera);
             }
-            else if (type == "Light")
+            else if (const int row = FindComponentWriter(type); row >= 0)
             {
-                LightComponentDescription light;
-                ReadLightComponent(component, place.Inside("component Light"), light);
-                object.lights.push_back(light);
-            }
-            else if (type == "LensFlare")
-            {
-                LensFlareDescription lensFlare;
-                ReadLensFlareComponent(component, place.Inside("component LensFlare"), scene.flares, lensFlare);
-                object.lensFlares.push_back(lensFlare);
-            }
-            else if (type == "Halo")
-            {
-                HaloDescription halo;
-                ReadHaloComponent(component, place.Inside("component Halo"), halo);
-                object.halos.push_back(halo);
-            }
-            else if (type == "FlareLayer")
-            {
-                const Place componentPlace = place.Inside("component FlareLayer");
-                if (object.hasFlareLayer)
-                    componentPlace.Fail("a game object has at most one FlareLayer");
-                object.hasFlareLayer = true;
-                object.flareLayerEnabled = ReadFlareLayerComponent(component, componentPlace);
-            }
-            else if (type == "OcclusionPortal")
-            {
-                const Place componentPlace = place.Inside("component OcclusionPortal");
-                if (object.hasOcclusionPortal)
-                    componentPlace.Fail("a game object has at most one OcclusionPortal");
-                object.hasOcclusionPortal = true;
-                ReadOcclusionPortalComponent(component, componentPlace, object.occlusionPortal);
-            }
-            else if (type == "Projector")
-            {
-                ProjectorComponentDescription projector;
-                ReadProjectorComponent(component, place.Inside("component Projector"), projector);
-                object.projectors.push_back(projector);
-            }
-            else if (type == "MeshFilter")
-            {
-                const Place componentPlace = place.Inside("component MeshFilter");
-                if (object.hasMeshFilter)
-                    componentPlace.Fail("a game object has at most one MeshFilter");
-                object.hasMeshFilter = true;
-                ReadMeshFilterComponent(component, componentPlace, object.meshFilter);
-                object.meshFilterTarget = ResolveMeshReference(game, object.meshFilter, componentPlace);
-            }
-            else if (type == "MeshRenderer")
-            {
-                const Place componentPlace = place.Inside("component MeshRenderer");
-                if (object.hasMeshRenderer)
-                    componentPlace.Fail("a game object has at most one MeshRenderer");
-                object.hasMeshRenderer = true;
-                ReadMeshRendererComponent(component, componentPlace, object.meshRenderer);
-                ResolveMaterialReferences(game, object.meshRenderer, componentPlace);
-            }
-            else if (type == "SpriteRenderer")
-            {
-                SpriteRendererDescription renderer;
-                ReadSpriteRendererComponent(component, place.Inside("component SpriteRenderer"), game, renderer);
-                object.spriteRenderers.push_back(renderer);
-            }
-            else if (type == "SkinnedMeshRenderer")
-            {
-                SkinnedMeshRendererDescription renderer;
-                ReadSkinnedMeshRendererComponent(component, place.Inside("component SkinnedMeshRenderer"), game,
-                                                 renderer);
-                object.skinnedMeshRenderers.push_back(renderer);
+                const ComponentWriter& writer = rows[size_t(row)];
+                const Place componentPlace = place.Inside(std::string("component ") + writer.type);
+                if (writer.single && writer.count(object) != 0)
+                    componentPlace.Fail(std::string("a game object has at most one ") + writer.type);
+                writer.read(component, componentPlace, ComponentReadContext{game, scene}, object);
             }
             else
             {
-                place.Fail("component type '" + type +
-                           "' is not one the builder writes (Transform, Camera, Script, Light, LensFlare, Halo, "
-                           "FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer or "
-                           "SkinnedMeshRenderer)" +
-                           DidYouMean(type, {"Transform", "Camera", "Script", "Light", "LensFlare", "Halo",
-                                             "FlareLayer", "OcclusionPortal", "Projector", "MeshFilter", "MeshRenderer",
-                                             "SpriteRenderer", "SkinnedMeshRenderer"}));
+                std::vector<std::string> known = {"Transform", "Camera", "Script"};
+                for (const ComponentWriter& writer : rows)
+                    known.push_back(writer.type);
+                std::string list;
+                for (size_t i = 0; i < known.size(); ++i)
+                    list += (i == 0 ? "" : i + 1 == known.size() ? " or " : ", ") + known[i];
+                place.Fail("component type '" + type + "' is not one the builder writes" + DidYouMean(type, known) +
+                           "; it writes " + list);
             }
         }
     }

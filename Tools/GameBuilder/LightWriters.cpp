@@ -11,28 +11,6 @@ namespace
 {
 constexpr uint32_t kLightOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
-int32_t ReadChoice(const json& object, const char* key, const Place& place, int32_t fallback,
-                   std::initializer_list<std::pair<const char*, int32_t>> choices)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    std::string names;
-    std::vector<std::string> candidates;
-    for (const auto& choice : choices)
-    {
-        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
-        candidates.emplace_back(choice.first);
-    }
-    if (!value->is_string())
-        place.FailField(key, "must be one of " + names);
-    const std::string given = value->get<std::string>();
-    for (const auto& choice : choices)
-        if (given == choice.first)
-            return choice.second;
-    place.FailField(key, "is '" + given + "', which is not one of " + names + DidYouMean(given, candidates));
-}
-
 // --- Vector helpers in double precision ---
 
 struct Vec
@@ -227,7 +205,7 @@ void ReadLightComponent(const json& component, const Place& place, LightComponen
               {"type", "enabled", "lightType", "color", "intensity", "range", "spotAngle", "renderMode", "cullingMask",
                "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution"});
     light.enabled = ReadBool(component, "enabled", place, true);
-    light.type = ReadChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
+    light.type = ReadNamedChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
     if (const json* color = Find(component, "color"))
     {
         ReadNumbers(*color, "color", place, light.color, 4);
@@ -239,9 +217,9 @@ void ReadLightComponent(const json& component, const Place& place, LightComponen
     light.range = ReadFloat(component, "range", place, light.range, 0, 1e9);
     light.spotAngle = ReadFloat(component, "spotAngle", place, light.spotAngle, 1, 179);
     light.renderMode =
-        ReadChoice(component, "renderMode", place, 0, {{"auto", 0}, {"important", 1}, {"notImportant", 2}});
+        ReadNamedChoice(component, "renderMode", place, 0, {{"auto", 0}, {"important", 1}, {"notImportant", 2}});
     light.cullingMask = uint32_t(ReadInteger(component, "cullingMask", place, 0xFFFFFFFFll, 0, 0xFFFFFFFFll));
-    light.shadows = ReadChoice(component, "shadows", place, 0, {{"none", 0}, {"hard", 1}, {"soft", 2}});
+    light.shadows = ReadNamedChoice(component, "shadows", place, 0, {{"none", 0}, {"hard", 1}, {"soft", 2}});
     light.shadowStrength = ReadFloat(component, "shadowStrength", place, light.shadowStrength, 0, 1);
     light.shadowBias = ReadFloat(component, "shadowBias", place, light.shadowBias, 0, 10);
     light.shadowNormalBias = ReadFloat(component, "shadowNormalBias", place, light.shadowNormalBias, 0, 3);

@@ -11,28 +11,6 @@ namespace
 {
 constexpr uint32_t kProjectorOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 
-int32_t ReadNamedChoice(const json& object, const char* key, const Place& place, int32_t fallback,
-                        std::initializer_list<std::pair<const char*, int32_t>> choices)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    std::string names;
-    std::vector<std::string> candidates;
-    for (const auto& choice : choices)
-    {
-        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
-        candidates.emplace_back(choice.first);
-    }
-    if (!value->is_string())
-        place.FailField(key, "must be one of " + names);
-    const std::string given = value->get<std::string>();
-    for (const auto& choice : choices)
-        if (given == choice.first)
-            return choice.second;
-    place.FailField(key, "is '" + given + "', which is not one of " + names + DidYouMean(given, candidates));
-}
-
 void ReadColour(const json& object, const char* key, const Place& place, float* rgba)
 {
     if (const json* value = Find(object, key))

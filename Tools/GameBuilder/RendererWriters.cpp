@@ -22,30 +22,6 @@ struct BuiltinPrimitive
 };
 const BuiltinPrimitive kBuiltinPrimitives[] = {{"Cube", 10202},     {"Sphere", 10207}, {"Capsule", 10208},
                                                {"Cylinder", 10206}, {"Plane", 10209},  {"Quad", 10210}};
-
-int32_t ReadRendererChoice(const json& object, const char* key, const Place& place, int32_t fallback,
-                           std::initializer_list<std::pair<const char*, int32_t>> choices)
-{
-    const json* value = Find(object, key);
-    if (value == nullptr)
-        return fallback;
-    std::string names;
-    std::vector<std::string> candidates;
-    for (const auto& choice : choices)
-    {
-        names += std::string(names.empty() ? "" : ", ") + "'" + choice.first + "'";
-        candidates.emplace_back(choice.first);
-    }
-    if (value->is_string())
-    {
-        for (const auto& choice : choices)
-            if (value->get<std::string>() == choice.first)
-                return choice.second;
-        place.FailField(key, "is '" + value->get<std::string>() + "', not one of " + names +
-                                 DidYouMean(value->get<std::string>(), candidates));
-    }
-    place.FailField(key, "must be one of " + names);
-}
 } // namespace
 
 void ReadMeshFilterComponent(const json& component, const Place& place, MeshFilterDescription& filter)
@@ -60,12 +36,12 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
               {"type", "enabled", "castShadows", "receiveShadows", "useLightProbes", "reflectionProbes", "sortingLayer",
                "sortingOrder", "materials"});
     renderer.enabled = ReadBool(component, "enabled", place, true);
-    renderer.castShadows = ReadRendererChoice(component, "castShadows", place, 1,
-                                              {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});
+    renderer.castShadows = ReadNamedChoice(component, "castShadows", place, 1,
+                                           {{"off", 0}, {"on", 1}, {"twoSided", 2}, {"shadowsOnly", 3}});
     renderer.receiveShadows = ReadBool(component, "receiveShadows", place, true);
     renderer.useLightProbes = ReadBool(component, "useLightProbes", place, true);
-    renderer.reflectionProbeUsage = ReadRendererChoice(
-        component, "reflectionProbes", place, 1, {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
+    renderer.reflectionProbeUsage = ReadNamedChoice(component, "reflectionProbes", place, 1,
+                                                    {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
     const std::string layer = ReadString(component, "sortingLayer", place, false);
     if (!layer.empty() && layer != "Default")
         place.FailField("sortingLayer", "names '" + layer + "', but the only sorting layer is 'Default'" +

@@ -3,7 +3,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
-#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -35,54 +35,30 @@ SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID)
     }
     for (const GameObjectDescription& object : scene.objects)
         layout.cameras.push_back(object.hasCamera ? next++ : 0);
-    for (const GameObjectDescription& object : scene.objects)
-    {
-        layout.lights.emplace_back();
-        for (size_t light = 0; light < object.lights.size(); ++light)
-            layout.lights.back().push_back(next++);
-    }
-    for (const GameObjectDescription& object : scene.objects)
-    {
-        layout.projectors.emplace_back();
-        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
-            layout.projectors.back().push_back(next++);
-        layout.spriteRenderers.emplace_back();
-        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
-            layout.spriteRenderers.back().push_back(next++);
-        layout.skinnedMeshRenderers.emplace_back();
-        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
-            layout.skinnedMeshRenderers.back().push_back(next++);
-    }
+    const std::vector<ComponentWriter>& rows = ComponentWriters();
+    layout.components.assign(scene.objects.size(), std::vector<std::vector<int64_t>>(rows.size()));
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (size_t object = 0; object < scene.objects.size(); ++object)
+            for (size_t element = rows[row].count(scene.objects[object]); element > 0; --element)
+                layout.components[object][row].push_back(next++);
     if (scene.hasLightProbes)
         layout.lightProbes = next++;
-    for (const GameObjectDescription& object : scene.objects)
-    {
-        layout.lensFlares.emplace_back();
-        for (size_t i = 0; i < object.lensFlares.size(); ++i)
-            layout.lensFlares.back().push_back(next++);
-    }
-    for (const GameObjectDescription& object : scene.objects)
-    {
-        layout.halos.emplace_back();
-        for (size_t i = 0; i < object.halos.size(); ++i)
-            layout.halos.back().push_back(next++);
-    }
-    for (const GameObjectDescription& object : scene.objects)
-        layout.flareLayers.push_back(object.hasFlareLayer ? next++ : 0);
     for (size_t i = 0; i < scene.flares.size(); ++i)
         layout.flares.push_back(next++);
-    for (const GameObjectDescription& object : scene.objects)
-        layout.occlusionPortals.push_back(object.hasOcclusionPortal ? next++ : 0);
     if (scene.hasOcclusion)
         layout.sceneSettings = next++;
     if (scene.hasRenderSettings)
         layout.renderSettings = next++;
-    for (const GameObjectDescription& object : scene.objects)
-        layout.meshFilters.push_back(object.hasMeshFilter ? next++ : 0);
-    for (const GameObjectDescription& object : scene.objects)
-        layout.meshRenderers.push_back(object.hasMeshRenderer ? next++ : 0);
     layout.end = next;
     return layout;
+}
+
+int64_t SceneLayout::FirstComponent(size_t object, const char* type) const
+{
+    const int row = FindComponentWriter(type);
+    if (row < 0 || components[object][size_t(row)].empty())
+        return 0;
+    return components[object][size_t(row)].front();
 }
 
 namespace
@@ -104,9 +80,8 @@ struct FileScriptTypes
     std::map<std::string, int16_t> tableIndex; // by full class name
 };
 
-// The components in the game object's order: the transform, the camera, the scripts, the lights,
-// the lens flares, the halos, the flare layer, the occlusion portal, the projectors, the mesh filter,
-// the mesh renderer, the sprite renderers, the skinned mesh renderers.
+// The components in the game object's order: the transform, the camera, the scripts, then the
+// other kinds in the order of the component table.
 void WriteGameObject(const GameDescription& game, const GameObjectDescription& object, size_t index, int64_t pathID,
                      const SceneLayout& layout, ObjectDataBuilder& out)
 {
@@ -116,26 +91,10 @@ void WriteGameObject(const GameDescription& game, const GameObjectDescription& o
         components.emplace_back(kClassIDCamera, layout.cameras[index]);
     for (int64_t script : layout.scripts[index])
         components.emplace_back(kClassIDMonoBehaviour, script);
-    for (int64_t light : layout.lights[index])
-        components.emplace_back(kClassIDLight, light);
-    for (int64_t lensFlare : layout.lensFlares[index])
-        components.emplace_back(kClassIDLensFlare, lensFlare);
-    for (int64_t halo : layout.halos[index])
-        components.emplace_back(kClassIDHalo, halo);
-    if (layout.flareLayers[index] != 0)
-        components.emplace_back(kClassIDFlareLayer, layout.flareLayers[index]);
-    if (layout.occlusionPortals[index] != 0)
-        components.emplace_back(kClassIDOcclusionPortal, layout.occlusionPortals[index]);
-    for (int64_t projector : layout.projectors[index])
-        components.emplace_back(kClassIDProjector, projector);
-    if (layout.meshFilters[index] != 0)
-        components.emplace_back(kClassIDMeshFilter, layout.meshFilters[index]);
-    if (layout.meshRenderers[index] != 0)
-        components.emplace_back(kClassIDMeshRenderer, layout.meshRenderers[index]);
-    for (int64_t renderer : layout.spriteRenderers[index])
-        components.emplace_back(kClassIDSpriteRenderer, renderer);
-    for (int64_t renderer : layout.skinnedMeshRenderers[index])
-        components.emplace_back(kClassIDSkinnedMeshRenderer, renderer);
+    const std::vector<ComponentWriter>& rows = ComponentWriters();
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (int64_t component : layout.components[index][row])
+            components.emplace_back(rows[row].classID, component);
     out.Array(
         "vector", "m_Component", components.size(),
         [&](size_t i) {
@@ -263,46 +222,6 @@ void WriteScriptAssets(const GameDescription& game, const ScriptAssetTable& tabl
     }
 }
 
-namespace
-{
-void WriteSceneFlaresAndHalos(const SceneDescription& scene, const SceneLayout& layout, SerializedFileWriter& file)
-{
-    for (size_t index = 0; index < scene.objects.size(); ++index)
-    {
-        const GameObjectDescription& object = scene.objects[index];
-        const int64_t gameObject = layout.gameObjects[index];
-        for (size_t i = 0; i < object.lensFlares.size(); ++i)
-        {
-            int64_t flare = 0;
-            for (size_t f = 0; f < scene.flares.size(); ++f)
-                if (scene.flares[f].name == object.lensFlares[i].flare)
-                    flare = layout.flares[f];
-            ObjectDataBuilder out("LensFlare");
-            WriteLensFlareComponent(object.lensFlares[i], gameObject, flare, out);
-            AddBuiltObject(file, layout.lensFlares[index][i], kClassIDLensFlare, out, kClassIDLensFlare);
-        }
-        for (size_t i = 0; i < object.halos.size(); ++i)
-        {
-            ObjectDataBuilder out("Halo");
-            WriteHaloComponent(object.halos[i], gameObject, out);
-            AddBuiltObject(file, layout.halos[index][i], kClassIDHalo, out, kClassIDHalo);
-        }
-        if (object.hasFlareLayer)
-        {
-            ObjectDataBuilder out("FlareLayer");
-            WriteFlareLayerComponent(object.flareLayerEnabled, gameObject, out);
-            AddBuiltObject(file, layout.flareLayers[index], kClassIDFlareLayer, out, kClassIDFlareLayer);
-        }
-    }
-    for (size_t f = 0; f < scene.flares.size(); ++f)
-    {
-        ObjectDataBuilder out("Flare");
-        WriteFlareAsset(scene.flares[f], out);
-        AddBuiltObject(file, layout.flares[f], kClassIDFlare, out, kClassIDFlare);
-    }
-}
-} // namespace
-
 int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& game, const ScriptAssetTable& table,
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
                           int32_t resourcesFileIndex)
@@ -355,33 +274,15 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
             WriteScriptComponent(description, gameObject, scriptsFileIndex, asset.pathID, objects, out);
             AddBuiltObject(file, layout.scripts[index][script], kClassIDMonoBehaviour, out, typeID, tableIndex->second);
         }
-        for (size_t light = 0; light < object.lights.size(); ++light)
-        {
-            ObjectDataBuilder out("Light", 6);
-            WriteLightComponent(object.lights[light], gameObject, out);
-            AddBuiltObject(file, layout.lights[index][light], kClassIDLight, out, kClassIDLight);
-        }
-        for (size_t projector = 0; projector < object.projectors.size(); ++projector)
-        {
-            ObjectDataBuilder out("Projector");
-            WriteProjectorComponent(object.projectors[projector], gameObject, out);
-            AddBuiltObject(file, layout.projectors[index][projector], kClassIDProjector, out, kClassIDProjector);
-        }
-        for (size_t renderer = 0; renderer < object.spriteRenderers.size(); ++renderer)
-        {
-            ObjectDataBuilder out("SpriteRenderer");
-            WriteSpriteRenderer(game, object.spriteRenderers[renderer], gameObject, resourcesFileIndex, out);
-            AddBuiltObject(file, layout.spriteRenderers[index][renderer], kClassIDSpriteRenderer, out,
-                           kClassIDSpriteRenderer);
-        }
-        for (size_t renderer = 0; renderer < object.skinnedMeshRenderers.size(); ++renderer)
-        {
-            ObjectDataBuilder out("SkinnedMeshRenderer", 2);
-            WriteSkinnedMeshRenderer(game, object.skinnedMeshRenderers[renderer], gameObject, layout.gameObjects,
-                                     resourcesFileIndex, out);
-            AddBuiltObject(file, layout.skinnedMeshRenderers[index][renderer], kClassIDSkinnedMeshRenderer, out,
-                           kClassIDSkinnedMeshRenderer);
-        }
+        const std::vector<ComponentWriter>& rows = ComponentWriters();
+        const ComponentWriteContext context{game, scene, layout, file, resourcesFileIndex, index, gameObject};
+        for (size_t row = 0; row < rows.size(); ++row)
+            for (size_t element = 0; element < layout.components[index][row].size(); ++element)
+            {
+                ObjectDataBuilder out(rows[row].type, rows[row].version);
+                rows[row].write(context, element, out);
+                AddBuiltObject(file, layout.components[index][row][element], rows[row].classID, out, rows[row].classID);
+            }
     }
     if (scene.hasLightProbes)
     {
@@ -389,21 +290,19 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         WriteLightProbes(scene.lightProbes, scene.name, out);
         AddBuiltObject(file, layout.lightProbes, kClassIDLightProbes, out, kClassIDLightProbes);
     }
-    WriteSceneFlaresAndHalos(scene, layout, file);
-    for (size_t index = 0; index < scene.objects.size(); ++index)
-        if (scene.objects[index].hasOcclusionPortal)
-        {
-            ObjectDataBuilder out("OcclusionPortal");
-            WriteOcclusionPortal(scene.objects[index].occlusionPortal, layout.gameObjects[index], out);
-            AddBuiltObject(file, layout.occlusionPortals[index], kClassIDOcclusionPortal, out, kClassIDOcclusionPortal);
-        }
+    for (size_t f = 0; f < scene.flares.size(); ++f)
+    {
+        ObjectDataBuilder out("Flare");
+        WriteFlareAsset(scene.flares[f], out);
+        AddBuiltObject(file, layout.flares[f], kClassIDFlare, out, kClassIDFlare);
+    }
     if (scene.hasOcclusion)
     {
         std::vector<int64_t> portals;
         for (const SceneOcclusionDescription::Portal& portal : scene.occlusion.portals)
             for (size_t index = 0; index < scene.objects.size(); ++index)
                 if (scene.objects[index].name == portal.object)
-                    portals.push_back(layout.occlusionPortals[index]);
+                    portals.push_back(layout.FirstComponent(index, "OcclusionPortal"));
         ObjectDataBuilder out("SceneSettings");
         WriteSceneSettings(scene.occlusionData, scene.occlusion.renderers.size(), portals, out);
         AddBuiltObject(file, layout.sceneSettings, kClassIDSceneSettings, out, kClassIDSceneSettings);
@@ -413,48 +312,6 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
         ObjectDataBuilder out("RenderSettings");
         WriteRenderSettings(scene.renderSettings, out);
         AddBuiltObject(file, layout.renderSettings, kClassIDRenderSettings, out, kClassIDRenderSettings);
-    }
-    for (size_t index = 0; index < scene.objects.size(); ++index)
-    {
-        const GameObjectDescription& object = scene.objects[index];
-        if (object.hasMeshFilter)
-        {
-            // The file the mesh lies in: the engine's built-in resources or the game's resources.
-            const StoredMeshReference& mesh = object.meshFilterTarget;
-            int32_t meshFile = 0;
-            if (mesh.pathID != 0)
-            {
-                const char* name = mesh.builtin ? kBuiltinResourcePath : kResourcesFileName;
-                meshFile = file.FindExternal(name);
-                if (meshFile == 0)
-                    meshFile = file.AddExternal(name);
-            }
-            ObjectDataBuilder out("MeshFilter");
-            WriteMeshFilterComponent(mesh, meshFile, layout.gameObjects[index], out);
-            AddBuiltObject(file, layout.meshFilters[index], kClassIDMeshFilter, out, kClassIDMeshFilter);
-        }
-        if (object.hasMeshRenderer)
-        {
-            // Each material's file: the game's resources or one of the engine's built-in files.
-            std::vector<int32_t> materialFiles;
-            for (const MaterialReference& material : object.meshRenderer.materialTargets)
-            {
-                int32_t materialFile = 0;
-                if (material.pathID != 0)
-                {
-                    const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
-                                       : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
-                                                                                           : kBuiltinResourcePath;
-                    materialFile = file.FindExternal(name);
-                    if (materialFile == 0)
-                        materialFile = file.AddExternal(name);
-                }
-                materialFiles.push_back(materialFile);
-            }
-            ObjectDataBuilder out("MeshRenderer");
-            WriteMeshRendererComponent(object.meshRenderer, materialFiles, layout.gameObjects[index], out);
-            AddBuiltObject(file, layout.meshRenderers[index], kClassIDMeshRenderer, out, kClassIDMeshRenderer);
-        }
     }
     return layout.end;
 }

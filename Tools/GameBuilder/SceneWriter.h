@@ -3,11 +3,11 @@
 // assets those components point to, into a serialized file in their stored layouts.
 //
 // Per game object, two consecutive path IDs: the game object and its transform; the script
-// components follow all of them (then the light components, then the scene's light probes, then the occlusion portals
-// and the scene settings), each after the script components its fields refer to (the player reads a file's objects in
-// path-ID order and resolves a reference to a script component only once that component has been read), else in scene
-// order. Script assets are written once for the whole game into "mainData"; a scene in another file reaches them
-// through an external reference to it.
+// components follow all of them (the player reads a file's objects in path-ID order and resolves
+// a reference to a script component only once that component has been read), then the cameras,
+// the other components kind by kind and the scene's own objects (SceneLayout). Script assets are
+// written once for the whole game into "mainData"; a scene in another file reaches them through an
+// external reference to it.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,28 +43,24 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
                           int32_t scriptsFileIndex, int64_t firstPathID, SerializedFileWriter& file,
                           int32_t resourcesFileIndex = 0);
 
-// The path IDs WriteSceneObjects gives to each object's game object (its transform follows) and
-// to each of its script components, and the first path ID after them.
+// The path IDs WriteSceneObjects gives to each object's game object (its transform follows), to
+// its script components, its camera and its other components (kind by kind in the order of the
+// component table, ComponentWriters.h), then to the scene's own objects, and the first path ID
+// after them.
 struct SceneLayout
 {
     std::vector<int64_t> gameObjects;
     std::vector<std::vector<int64_t>> scripts;
-    std::vector<int64_t> cameras;                 // 0 for an object without a camera
-    std::vector<std::vector<int64_t>> lights;     // after every camera
-    std::vector<std::vector<int64_t>> projectors; // after every light, with the sprite and skinned mesh renderers
-    int64_t lightProbes = 0;                      // after the lights, when the scene has probes
-    std::vector<std::vector<int64_t>> lensFlares; // after the light probes
-    std::vector<std::vector<int64_t>> halos;      // after every lens flare
-    std::vector<int64_t> flareLayers;             // 0 for an object without one
-    std::vector<int64_t> flares;                  // the scene's flare assets, last
-    std::vector<int64_t> occlusionPortals;        // after the flares; 0 for an object without one
-    int64_t sceneSettings = 0;                    // after the portals, when the scene has occlusion data
-    int64_t renderSettings = 0;                   // after the scene settings, when the scene gives them
-    std::vector<int64_t> meshFilters;             // after the render settings; 0 for an object without one
-    std::vector<int64_t> meshRenderers;           // after the filters; 0 for an object without one
-    // After each object's projectors: its sprite renderers, then its skinned mesh renderers.
-    std::vector<std::vector<int64_t>> spriteRenderers;
-    std::vector<std::vector<int64_t>> skinnedMeshRenderers;
+    std::vector<int64_t> cameras; // after every script; 0 for an object without a camera
+    // Per object, per row of the component table, the path IDs of its components of that kind.
+    std::vector<std::vector<std::vector<int64_t>>> components;
+    int64_t lightProbes = 0;     // after every component, when the scene has probes
+    std::vector<int64_t> flares; // the scene's flare assets
+    int64_t sceneSettings = 0;   // when the scene has occlusion data
+    int64_t renderSettings = 0;  // when the scene gives them
     int64_t end = 0;
+
+    // The path ID of the object's first component of the given kind (the row's type), 0 for none.
+    int64_t FirstComponent(size_t object, const char* type) const;
 };
 SceneLayout LayOutScene(const SceneDescription& scene, int64_t firstPathID);

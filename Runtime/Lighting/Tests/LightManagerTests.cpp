@@ -5,9 +5,12 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
+#include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Rendering/ShadowCullData.h"
 
@@ -214,6 +217,55 @@ TEST(LightManager, LocalLightsAreGroupedByTheirPlaceInTheView)
         else
             EXPECT_GT(light.screenRect.width, 1e-5f);
     }
+}
+
+// Three rooms along +z (each 20 x 20 x 10); from room A (the camera's) room B is seen, room C
+// is not. A point light of range 2 sits in each; room A has a second, shadowed one, and B's
+// light is shadowed too.
+TEST(LightManager, OcclusionDropsHiddenLightsAndPutsShadowedSurvivorsFirst)
+{
+    OcclusionKit::DataWriter writer;
+    for (int room = 0; room < 3; ++room)
+        writer.AddCell(OcclusionKit::Box{{-10, -10, 10.0f * float(room)}, {10, 10, 10.0f * float(room + 1)}});
+    writer.AddSight(0, 1);
+    const std::vector<uint8_t> bytes = writer.Write();
+
+    auto a = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 5));
+    auto b = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 15));
+    auto c = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 25));
+    auto d = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 6));
+    b->light().SetShadows(1);
+    d->light().SetShadows(1);
+    const std::vector<const Light*> listed = {&a->light(), &b->light(), &c->light(), &d->light()};
+
+    SetupOcclusionModule();
+    IUmbra& umbra = *GetIUmbra();
+    for (const bool occlusion : {false, true})
+    {
+        SCOPED_TRACE(occlusion ? "with occlusion" : "frustum alone");
+        LightCullView view;
+        void* data = umbra.LoadOcclusionData(bytes.data(), int32_t(bytes.size()));
+        ASSERT_NE(data, nullptr);
+        view.parameters.occlusionData = data;
+        view.parameters.worldToClipMatrix = view.view.worldToClip;
+        view.parameters.position = Vector3f(0, 0, 1);
+        view.results.occlusionVisibility = umbra.CreateVisibility(data, nullptr, kMemTempAlloc);
+        view.results.useOcclusionCulling = occlusion;
+        ASSERT_FALSE(umbra.QueryVisibility(view.results.occlusionVisibility, view.parameters, 0, 0, 1));
+
+        std::vector<const Light*> culled;
+        for (const ActiveLight& light : view.Cull().lights)
+            culled.push_back(light.light);
+        const std::vector<const Light*> expected =
+            occlusion ? std::vector<const Light*>{listed[1], listed[3], listed[0]} : listed;
+        EXPECT_EQ(culled, expected);
+
+        umbra.DestroyVisibility(view.results.occlusionVisibility, true, kMemTempAlloc);
+        view.results.occlusionVisibility = nullptr;
+        view.results.useOcclusionCulling = false;
+        umbra.UnloadOcclusionData(data);
+    }
+    CleanupOcclusionModule();
 }
 
 TEST(LightManager, APointLightsScreenRectangleAndDepthExtent)

@@ -386,7 +386,10 @@ void RegisterClass_LightmapSettings();
 void RegisterClass_WindZone();
 void RegisterClass_SubstanceArchive();
 void RegisterClass_ProceduralMaterial();
+namespace PlaceholderLighting
+{
 void RegisterClass_ReflectionProbe();
+}
 void RegisterClass_LightProbeGroup();
 void RegisterClass_RectTransform();
 void RegisterClass_BillboardAsset();
@@ -533,7 +536,8 @@ void RegisterCoreClasses()
     CallHook(renderers.registerSpriteRenderer != nullptr ? renderers.registerSpriteRenderer
                                                          : &PlaceholderRenderers::RegisterClass_SpriteRenderer);
     CallHook(hooks.registerSprite != nullptr ? hooks.registerSprite : &PlaceholderMeshes::RegisterClass_Sprite);
-    RegisterClass_ReflectionProbe();
+    CallHook(hooks.registerReflectionProbe != nullptr ? hooks.registerReflectionProbe
+                                                      : &PlaceholderLighting::RegisterClass_ReflectionProbe);
     RegisterClass_LightProbeGroup();
     RegisterClass_RectTransform();
     RegisterClass_BillboardAsset();

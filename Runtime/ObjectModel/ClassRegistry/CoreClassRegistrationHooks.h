@@ -93,6 +93,8 @@ struct CoreClassRegistrationHooks
     void (*registerFlareLayer)();
     void (*registerHaloLayer)();
     void (*registerHaloManager)();
+    // The reflection probe (the rendering library; empty: a stand-in class).
+    void (*registerReflectionProbe)();
     // The occlusion portal and area (the rendering library; empty: stand-in classes).
     void (*registerOcclusionPortal)();
     void (*registerOcclusionArea)();

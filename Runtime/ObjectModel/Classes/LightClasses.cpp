@@ -5,5 +5,5 @@ namespace PlaceholderLighting
 {
 IMPLEMENT_PLACEHOLDER_CLASS(Light)
 IMPLEMENT_PLACEHOLDER_CLASS(LightProbes)
-} // namespace PlaceholderLighting
 IMPLEMENT_PLACEHOLDER_CLASS(ReflectionProbe)
+} // namespace PlaceholderLighting

@@ -6,11 +6,12 @@
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-// The light and the light-probe asset of programs without the lighting library, which registers
-// its own classes under these IDs (CoreClassRegistrationHooks); these stand in only when it does not.
+// The light, the light-probe asset and the reflection probe of programs without the libraries that
+// register their own classes under these IDs (CoreClassRegistrationHooks); these stand in only when
+// they do not.
 namespace PlaceholderLighting
 {
 DECLARE_PLACEHOLDER_BEHAVIOUR(Light, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(LightProbes, NamedObject, REGISTER_CLASS)
-} // namespace PlaceholderLighting
 DECLARE_PLACEHOLDER_BEHAVIOUR(ReflectionProbe, REGISTER_SEALED_CLASS)
+} // namespace PlaceholderLighting

@@ -14,7 +14,21 @@
 
 class AABB;
 struct IndexList;
+struct LightCullSphere;
 struct SceneCullingParameters;
+
+// What light culling hands the module for one range of its visible local lights: the scene's
+// culling parameters (data and gate states), the camera query's test object, every local light's
+// culling sphere and shadow flag (1 when it casts shadows), and the visible list whose range is
+// shortened in place.
+struct LightOcclusionRecord
+{
+    const SceneCullingParameters* parameters;
+    const void* test;
+    const LightCullSphere* spheres;
+    const uint8_t* shadowFlags;
+    int32_t* visible;
+};
 
 class IUmbra
 {
@@ -59,6 +73,11 @@ public:
     // Keeps, in order, the listed indices whose box is visible to the test object, and sets the
     // list's size.
     virtual void CullDynamicBounds(const AABB* bounds, const void* test, IndexList& list) = 0;
+    // Shortens visible[start, start + count) to the lights whose sphere's box is visible to the
+    // test object; the shadowed ones among them must also pass the data's light query (a sphere
+    // reaching a visible cell). The shadowed survivors come first, the others follow, both in list
+    // order. Returns the number kept. Runs on job threads.
+    virtual int CullLightsByOcclusion(const LightOcclusionRecord& record, int start, int count) = 0;
     // The data's memory image (GetOcclusionDataSize bytes).
     virtual const uint8_t* GetOcclusionDataImage(const void* data) = 0;
 };

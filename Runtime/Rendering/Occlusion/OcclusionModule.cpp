@@ -4,6 +4,7 @@
 #include "External/Occlusion/OcclusionKit.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -192,6 +193,35 @@ public:
             KitData(parameters.occlusionData), parameters.gateStates, view, extraFlags | OcclusionKit::kQueryFrustum,
             static_cast<VisibilityBlock*>(visibility)->visibility, slice, sliceCount);
         return result != OcclusionKit::kResultOk;
+    }
+
+    int CullLightsByOcclusion(const LightOcclusionRecord& record, int start, int count) override
+    {
+        const OcclusionKit::Visibility* visibility = static_cast<const OcclusionKit::Visibility*>(record.test);
+        if (visibility == nullptr)
+            return count;
+        // The box test, then the shadowed lights' reach into the visible cells; the shadowed
+        // survivors move to the front, the unshadowed visible ones follow in list order.
+        int32_t* lights = record.visible + start;
+        int shadowed = 0;
+        int unshadowed = 0;
+        int32_t* others = static_cast<int32_t*>(KAVRI_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(count)));
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t light = lights[i];
+            const LightCullSphere& sphere = record.spheres[light];
+            const AABB box(sphere.center, Vector3f(sphere.radius, sphere.radius, sphere.radius));
+            if (!OcclusionKit::IsBoxVisible(visibility, ToKitBox(box)))
+                continue;
+            if (record.shadowFlags[light] == 0)
+                others[unshadowed++] = light;
+            else if (OcclusionKit::IsSphereVisible(visibility, sphere.center.GetPtr(), sphere.radius))
+                lights[shadowed++] = light;
+        }
+        for (int i = 0; i < unshadowed; ++i)
+            lights[shadowed + i] = others[i];
+        KAVRI_FREE(kMemTempJobAlloc, others);
+        return shadowed + unshadowed;
     }
 
     void CullDynamicBounds(const AABB* bounds, const void* test, IndexList& list) override

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Rendering/SkyboxMeshes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 

@@ -166,13 +166,11 @@ std::vector<FaultCase> FaultCases()
          withObject(R"({"name": "Player", "components": [{"type": "Transform"}, {"type": "Transform"}]})"),
          where + ", component Transform: a game object has only one Transform"},
         {"unknown component", withObject(R"({"name": "Player", "components": [{"type": "Rigidbody"}]})"),
-         where + ": component type 'Rigidbody' is not one the builder writes (Transform, Camera, Script, Light, "
-                 "LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
-                 "or SkinnedMeshRenderer)"},
+         where + ": component type 'Rigidbody' is not one the builder writes; it writes Transform, Camera, Script, "
+                 "Light, "},
         {"misspelt component", withObject(R"({"name": "Player", "components": [{"type": "Camra"}]})"),
-         where + ": component type 'Camra' is not one the builder writes (Transform, Camera, Script, Light, "
-                 "LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
-                 "or SkinnedMeshRenderer) (did you mean 'Camera'?)"},
+         where + ": component type 'Camra' is not one the builder writes (did you mean 'Camera'?); it writes "
+                 "Transform, "},
         {"two cameras", withObject(R"({"name": "Player", "components": [{"type": "Camera"}, {"type": "Camera"}]})"),
          where + ", component Camera: a game object has at most one Camera"},
         {"camera near plane at 0", withObject(R"({"name": "Player", "components": [{"type": "Camera", "near": 0}]})"),

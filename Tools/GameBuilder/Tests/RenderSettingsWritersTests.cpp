@@ -115,9 +115,7 @@ TEST(RenderSettingsDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         {"projector key", R"("objects": [{"name": "Slide", "components": [{"type": "Projector", "fov": 30}]}])",
          "object 'Slide', component Projector: unknown field 'fov'"},
         {"component type", R"("objects": [{"name": "Slide", "components": [{"type": "Projecter"}]}])",
-         "object 'Slide': component type 'Projecter' is not one the builder writes (Transform, Camera, Script, "
-         "Light, LensFlare, Halo, FlareLayer, OcclusionPortal, Projector, MeshFilter, MeshRenderer, SpriteRenderer "
-         "or SkinnedMeshRenderer) (did you mean 'Projector'?)"},
+         "object 'Slide': component type 'Projecter' is not one the builder writes (did you mean 'Projector'?)"},
     };
     for (const auto& c : cases)
     {

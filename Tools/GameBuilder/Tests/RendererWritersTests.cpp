@@ -178,7 +178,7 @@ TEST(RendererDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         {"two filters", R"([{"type": "MeshFilter"}, {"type": "MeshFilter"}])",
          "object 'Thing', component MeshFilter: a game object has at most one MeshFilter"},
         {"shadow mode", R"([{"type": "MeshRenderer", "castShadows": "twosided"}])",
-         "component MeshRenderer: field 'castShadows' is 'twosided', not one of 'off', 'on', 'twoSided', "
+         "component MeshRenderer: field 'castShadows' is 'twosided', which is not one of 'off', 'on', 'twoSided', "
          "'shadowsOnly' (did you mean 'twoSided'?)"},
         {"sorting order", R"([{"type": "MeshRenderer", "sortingOrder": 40000}])",
          "component MeshRenderer: field 'sortingOrder' must be"},

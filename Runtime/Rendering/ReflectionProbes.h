@@ -1,0 +1,112 @@
+#pragma once
+// The reflection-probe manager: the registered probes, a per-frame snapshot of each cube probe
+// (its world box, texture, decode values, position and importance), the scene's default
+// reflection, and the choice of up to two probes and a blend for each renderer that uses them
+// (CalculateBlendData; the scripting form is GetClosestReflectionProbes). Main thread only.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Foundation/Math/AABB.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+class ReflectionProbe;
+class Texture;
+class Transform;
+
+// One probe of a renderer's result: every field 4 bytes wide, so that two results compare
+// bytewise (equal inputs give bitwise-equal records).
+struct ReflectionProbeEntry
+{
+    Vector3f boxCenter;
+    Vector3f boxExtents;
+    int32_t texture; // GPU texture ID
+    Vector4f decodeValues;
+    Vector3f position;
+    float boxProjection; // 1 when the shaders project onto the box
+};
+
+// A renderer's reflection: two probes and the weight of the first (the second gets 1 - blend).
+struct ReflectionProbeBlendData
+{
+    ReflectionProbeEntry probes[2];
+    float blend;
+
+    // Every field zero.
+    void Clear();
+};
+static_assert(sizeof(ReflectionProbeBlendData) == 2 * 60 + 4, "blend data is packed 4-byte fields");
+
+// The scripting result's element.
+struct ReflectionProbeBlendInfo
+{
+    ReflectionProbe* probe;
+    float weight;
+};
+
+class ReflectionProbes
+{
+public:
+    ReflectionProbes();
+
+    // The probe list in registration order (removal moves the last entry into the gap).
+    void AddProbe(ReflectionProbe& probe);
+    void RemoveProbe(ReflectionProbe& probe);
+    const std::vector<ReflectionProbe*>& GetProbes() const { return m_Probes; }
+
+    // The default reflection (texture instance ID, 0 for none) and its intensity; rebuilds.
+    void SetDefaultReflection(int32_t textureInstanceID, float intensity);
+    int32_t GetDefaultReflectionTexture() const { return m_DefaultTexture; }
+    float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
+
+    // Gives every registered probe its index (cube probes: the next cube index with a box and a
+    // record; card probes: their own sequence; other types 0) and writes their snapshot.
+    void RebuildProbeData();
+    // Writes one probe's snapshot at the index (nothing for -1).
+    void UpdateProbeData(ReflectionProbe& probe, int index);
+    // Overwrites the texture and decode values of the probe's cube record.
+    void SetProbeTexture(ReflectionProbe& probe, Texture* texture);
+    // Once per frame: the snapshot rebuilt.
+    void Update();
+
+    const ReflectionProbeBlendData& GetDefaultBlendData() const { return m_DefaultBlendData; }
+    // The renderer's reflection for usage 1 (blend probes), 2 (blend with the default) or 3
+    // (simple), from its world box and probe anchor (null for none).
+    void CalculateBlendData(const AABB& rendererBox, const Transform* anchor, int usage,
+                            ReflectionProbeBlendData& out) const;
+    // The scripting form: every overlapping registered probe with its weight; usage 0 leaves
+    // the list as it was.
+    void GetClosestReflectionProbes(const AABB& rendererBox, const Transform* anchor, int usage,
+                                    std::vector<ReflectionProbeBlendInfo>& out) const;
+
+    // The snapshot (cube probes by manager index).
+    size_t GetCubeCount() const { return m_CubeBoxes.size(); }
+    const AABB& GetCubeBox(size_t index) const { return m_CubeBoxes[index]; }
+
+private:
+    struct CubeRecord
+    {
+        int32_t texture;
+        Vector4f decodeValues;
+        Vector3f position;
+        float boxProjection;
+        int32_t importance;
+    };
+
+    void WriteCubeRecord(const ReflectionProbe& probe, Texture* texture, CubeRecord& record) const;
+    void BuildDefaultBlendData();
+
+    std::vector<ReflectionProbe*> m_Probes;
+    std::vector<AABB> m_CubeBoxes;
+    std::vector<CubeRecord> m_CubeRecords;
+    int32_t m_DefaultTexture = 0;
+    float m_DefaultIntensity = 1.0f;
+    ReflectionProbeBlendData m_DefaultBlendData;
+};
+
+// The manager: created with the render settings' class initialization, destroyed at its
+// clean-up; null outside.
+ReflectionProbes* GetReflectionProbesPtr();
+ReflectionProbes& GetReflectionProbes();
+void CreateReflectionProbes();
+void DestroyReflectionProbes();

@@ -1,0 +1,153 @@
+#include "Tools/GameBuilder/ComponentWriters.h"
+
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/Serialization/Resources/ResourceManager.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourceWriter.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using DescriptionReading::json;
+using DescriptionReading::Place;
+
+int32_t ComponentWriteContext::ExternalFileIndex(const char* name) const
+{
+    const int32_t found = file.FindExternal(name);
+    return found != 0 ? found : file.AddExternal(name);
+}
+
+namespace
+{
+size_t One(bool present) { return present ? 1 : 0; }
+
+// The file a mesh filter's mesh lies in: the engine's built-in resources or the game's resources.
+void WriteMeshFilterRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+{
+    const StoredMeshReference& mesh = context.Object().meshFilterTarget;
+    const int32_t meshFile =
+        mesh.pathID == 0 ? 0 : context.ExternalFileIndex(mesh.builtin ? kBuiltinResourcePath : kResourcesFileName);
+    WriteMeshFilterComponent(mesh, meshFile, context.gameObject, out);
+}
+
+// Each material's file: the game's resources or one of the engine's built-in files.
+void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
+{
+    const MeshRendererDescription& renderer = context.Object().meshRenderer;
+    std::vector<int32_t> materialFiles;
+    for (const MaterialReference& material : renderer.materialTargets)
+    {
+        const char* name = material.file == MaterialReference::kGameResources  ? kResourcesFileName
+                           : material.file == MaterialReference::kBuiltinExtra ? kBuiltinExtraPathInPlayer
+                                                                               : kBuiltinResourcePath;
+        materialFiles.push_back(material.pathID == 0 ? 0 : context.ExternalFileIndex(name));
+    }
+    WriteMeshRendererComponent(renderer, materialFiles, context.gameObject, out);
+}
+
+void WriteLensFlareRow(const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out)
+{
+    const LensFlareDescription& lensFlare = context.Object().lensFlares[element];
+    int64_t flare = 0;
+    for (size_t f = 0; f < context.scene.flares.size(); ++f)
+        if (context.scene.flares[f].name == lensFlare.flare)
+            flare = context.layout.flares[f];
+    WriteLensFlareComponent(lensFlare, context.gameObject, flare, out);
+}
+
+const std::vector<ComponentWriter> kComponentWriters = {
+    {"Light", kClassIDLight, 6, false, [](const GameObjectDescription& o) { return o.lights.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         ReadLightComponent(component, place, object.lights.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteLightComponent(context.Object().lights[element], context.gameObject, out);
+     }},
+    {"LensFlare", kClassIDLensFlare, 1, false, [](const GameObjectDescription& o) { return o.lensFlares.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadLensFlareComponent(component, place, context.scene.flares, object.lensFlares.emplace_back());
+     },
+     WriteLensFlareRow},
+    {"Halo", kClassIDHalo, 1, false, [](const GameObjectDescription& o) { return o.halos.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         ReadHaloComponent(component, place, object.halos.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteHaloComponent(context.Object().halos[element], context.gameObject, out);
+     }},
+    {"FlareLayer", kClassIDFlareLayer, 1, true, [](const GameObjectDescription& o) { return One(o.hasFlareLayer); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasFlareLayer = true;
+         object.flareLayerEnabled = ReadFlareLayerComponent(component, place);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteFlareLayerComponent(context.Object().flareLayerEnabled, context.gameObject, out);
+     }},
+    {"OcclusionPortal", kClassIDOcclusionPortal, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasOcclusionPortal); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasOcclusionPortal = true;
+         ReadOcclusionPortalComponent(component, place, object.occlusionPortal);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteOcclusionPortal(context.Object().occlusionPortal, context.gameObject, out);
+     }},
+    {"Projector", kClassIDProjector, 1, false, [](const GameObjectDescription& o) { return o.projectors.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         ReadProjectorComponent(component, place, object.projectors.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteProjectorComponent(context.Object().projectors[element], context.gameObject, out);
+     }},
+    {"MeshFilter", kClassIDMeshFilter, 1, true, [](const GameObjectDescription& o) { return One(o.hasMeshFilter); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasMeshFilter = true;
+         ReadMeshFilterComponent(component, place, object.meshFilter);
+         object.meshFilterTarget = ResolveMeshReference(context.game, object.meshFilter, place);
+     },
+     WriteMeshFilterRow},
+    {"MeshRenderer", kClassIDMeshRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasMeshRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasMeshRenderer = true;
+         ReadMeshRendererComponent(component, place, object.meshRenderer);
+         ResolveMaterialReferences(context.game, object.meshRenderer, place);
+     },
+     WriteMeshRendererRow},
+    {"SpriteRenderer", kClassIDSpriteRenderer, 1, false,
+     [](const GameObjectDescription& o) { return o.spriteRenderers.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadSpriteRendererComponent(component, place, context.game, object.spriteRenderers.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteSpriteRenderer(context.game, context.Object().spriteRenderers[element], context.gameObject,
+                             context.resourcesFileIndex, out);
+     }},
+    {"SkinnedMeshRenderer", kClassIDSkinnedMeshRenderer, 2, false,
+     [](const GameObjectDescription& o) { return o.skinnedMeshRenderers.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadSkinnedMeshRendererComponent(component, place, context.game, object.skinnedMeshRenderers.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteSkinnedMeshRenderer(context.game, context.Object().skinnedMeshRenderers[element], context.gameObject,
+                                  context.layout.gameObjects, context.resourcesFileIndex, out);
+     }},
+    {"ReflectionProbe", kClassIDReflectionProbe, 2, false,
+     [](const GameObjectDescription& o) { return o.reflectionProbes.size(); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         ReadReflectionProbeComponent(component, place, object.reflectionProbes.emplace_back());
+     },
+     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+         WriteReflectionProbeComponent(context.Object().reflectionProbes[element], context.gameObject, out);
+     }},
+};
+} // namespace
+
+const std::vector<ComponentWriter>& ComponentWriters() { return kComponentWriters; }
+
+int FindComponentWriter(const std::string& type)
+{
+    for (size_t row = 0; row < kComponentWriters.size(); ++row)
+        if (type == kComponentWriters[row].type)
+            return int(row);
+    return -1;
+}
