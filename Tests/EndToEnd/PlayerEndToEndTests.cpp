@@ -114,7 +114,14 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "update 30:", "Spinner#", "in scene 'Solar': loading scene 'Rest'", "level 1 'Rest' loaded",
           "in scene 'Rest': the last scene is done, quitting", "read 'Almanac': 103 bytes, 2 lines",
           "almanac: Orbit almanac", "SceneDirector", "OnDisable after", "the pulse of Sun beat ",
-          "Filename: artifacts/generated/common/runtime/KavriEngineDebug"})
+          "Filename: artifacts/generated/common/runtime/KavriEngineDebug",
+          // The rendering bindings: a camera a script moves, a material's own copy whose colour a
+          // script animates, a mesh and a line made at run time, sprites made from a texture, a
+          // camera drawing into a render texture shown on a quad, and a screenshot request.
+          "CameraRig#", "the camera moved to", "animates the colour of material 'Planet (Instance)'",
+          "built mesh 'Ring' of 96 vertices and 192 triangles", "draws a line through 65 points at radius 10",
+          "placed 3 sprites of 32x32 pixels", "shows camera 'SpyCamera' on 'Monitor' through a 128x128 render texture",
+          "asked for a screenshot in 'orbit-solar.png'"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

@@ -284,6 +284,13 @@ namespace KavriEngine
         /// <summary>The passes of the sub-shader in use.</summary>
         public extern int passCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        /// <summary>
+        /// Sets up pass <paramref name="pass"/> of the material for drawing now
+        /// (the immediate drawing of <see cref="Graphics"/>); false when it cannot.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool SetPass(int pass);
+
         /// <summary>The queue the material draws in: its own when 0 or more, else the shader's; set -1 to follow the shader.</summary>
         public extern int renderQueue
         {

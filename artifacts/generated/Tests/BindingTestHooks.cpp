@@ -1,4 +1,5 @@
 #include "artifacts/generated/Tests/BindingTestHooks.h"
+#include <string>
 #include <vector>
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/MonoFunctions.h"
@@ -7,6 +8,12 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/SceneCulling.h"
+#include "artifacts/generated/CurrentMaterialPass.h"
 
 namespace
 {
@@ -46,6 +53,58 @@ void Scene_RemoveTransform(MonoObject* gameObject)
 }
 
 // Tags by number: the test environment loads no tag names.
+// Gives the test run a scene's render settings (a fresh default manager each time), or takes
+// them away (destroyed), as loading and leaving a scene would.
+void Scene_UseRenderSettings(bool use)
+{
+    if (Object* old = GetManagerPtrFromContext(ManagerContext::kRenderSettings))
+        DestroySingleObject(old);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, nullptr);
+    if (use)
+        SetManagerPtrInContext(
+            ManagerContext::kRenderSettings,
+            CreateDefaultManager(GetManagerContext().m_ManagerClassIDs[ManagerContext::kRenderSettings]));
+}
+
+MonoString* Scene_LineColors(MonoObject* line)
+{
+    const LineParameters& parameters = ScriptingSelf<LineRenderer>(line).GetParameters();
+    const auto text = [](const ColorRGBA32& c) {
+        return std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " + std::to_string(c.a);
+    };
+    return scripting_string_new((text(parameters.startColor) + "|" + text(parameters.endColor)).c_str());
+}
+
+MonoString* Scene_LineState(MonoObject* line)
+{
+    const LineRenderer& renderer = ScriptingSelf<LineRenderer>(line);
+    return scripting_string_new(
+        (std::to_string(renderer.GetVertexCount()) + " " + (renderer.GetVisible() ? "visible" : "hidden")).c_str());
+}
+
+// The one-frame renderers queued for the camera (every camera's with null): their count, then the
+// last one's layer, reflection-probe usage and whether it has its own values; the list is
+// cleared, as the end of the frame would.
+MonoString* Scene_TakeFrameRenderers(MonoObject* camera)
+{
+    Camera* native = ScriptingObjectArgument<Camera>(camera);
+    IntermediateRenderers& list =
+        native != nullptr ? native->GetIntermediateRenderers() : GetRendererScene().GetIntermediateRenderers();
+    std::string text = std::to_string(list.Count());
+    if (list.Count() > 0)
+    {
+        const BaseRenderer& last = *list.nodes[size_t(list.Count() - 1)].renderer;
+        text += " " + std::to_string(list.nodes[size_t(list.Count() - 1)].layer) + " " +
+                std::to_string(last.GetReflectionProbeUsage()) + " " +
+                (last.GetCustomProperties() != nullptr ? "own" : "none");
+    }
+    list.Clear();
+    return scripting_string_new(text.c_str());
+}
+
+// Forgets the pass Material.SetPass set up, as a run that set none.
+void Scene_ForgetCurrentPass() { GetCurrentMaterialPass() = CurrentMaterialPass(); }
+
 void Scene_SetTagNumber(MonoObject* gameObject, int tag)
 {
     ScriptingSelf<Kavri::GameObject>(gameObject).SetTag(uint32_t(tag));
@@ -111,6 +170,11 @@ void RegisterBindingTestHooks()
         {"KavriBindingTests.Scene::PutFirst", reinterpret_cast<const void*>(&Scene_PutFirst)},
         {"KavriBindingTests.Scene::SetTagNumber", reinterpret_cast<const void*>(&Scene_SetTagNumber)},
         {"KavriBindingTests.Scene::RemoveTransform", reinterpret_cast<const void*>(&Scene_RemoveTransform)},
+        {"KavriBindingTests.Scene::UseRenderSettings", reinterpret_cast<const void*>(&Scene_UseRenderSettings)},
+        {"KavriBindingTests.Scene::LineColors", reinterpret_cast<const void*>(&Scene_LineColors)},
+        {"KavriBindingTests.Scene::LineState", reinterpret_cast<const void*>(&Scene_LineState)},
+        {"KavriBindingTests.Scene::TakeFrameRenderers", reinterpret_cast<const void*>(&Scene_TakeFrameRenderers)},
+        {"KavriBindingTests.Scene::ForgetCurrentPass", reinterpret_cast<const void*>(&Scene_ForgetCurrentPass)},
         {"KavriBindingTests.Services::Echo", reinterpret_cast<const void*>(&Services_Echo)},
         {"KavriBindingTests.Services::IsNull", reinterpret_cast<const void*>(&Services_IsNull)},
         {"KavriBindingTests.Services::InvalidUtf8", reinterpret_cast<const void*>(&Services_InvalidUtf8)},

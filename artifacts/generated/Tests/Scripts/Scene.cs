@@ -61,6 +61,27 @@ namespace KavriBindingTests
             return transform;
         }
 
+        // Gives the run a scene's default render settings (true) or none (false).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseRenderSettings(bool use);
+
+        // The line renderer's stored start and end colours as bytes: "r g b a|r g b a".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LineColors(LineRenderer line);
+
+        // The line renderer's point count and whether it counts as visible: "count visible".
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string LineState(LineRenderer line);
+
+        // The one-frame renderers queued for the camera (null: for every camera): "count layer
+        // probeUsage own|none" of the last one; the list is cleared.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TakeFrameRenderers(Camera camera);
+
+        // Forgets the pass Material.SetPass set up.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ForgetCurrentPass();
+
         public static string Text(float value)
         {
             return ((int)Math.Round(value * 1000.0)).ToString();

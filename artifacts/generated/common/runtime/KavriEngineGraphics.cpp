@@ -2,25 +2,30 @@
 // data to and from managed arrays under the readability rule, bounds, sub-meshes, combining,
 // skinning data and blend-shape names), KavriEngine.QualitySettings (the levels and the current
 // level's values), KavriEngine.Screen (the screen manager's state and requests) and
-// KavriEngine.MaterialPropertyBlock (per-draw property overrides). The file's other classes join
-// as their engine sides exist.
+// KavriEngine.MaterialPropertyBlock (per-draw property overrides). The renderer components and the
+// line renderer are in KavriEngineGraphicsRenderers.cpp, Graphics and RenderSettings in
+// KavriEngineGraphicsDrawing.cpp; both are included at the end of this file. The file's other
+// classes join as their engine sides exist.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Platform/Windows/Services/PlayerPrefs.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Lighting/ForwardLightSetup.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/BlendShapes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshCombiner.h"
@@ -34,11 +39,30 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
+#include "Runtime/Renderers/IntermediateRenderer.h"
+#include "Runtime/Renderers/LineRenderer.h"
+#include "Runtime/Renderers/MeshDrawing.h"
+#include "Runtime/Renderers/MeshFilter.h"
+#include "Runtime/Renderers/MeshRenderer.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererBounds.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
+#include "artifacts/generated/CurrentMaterialPass.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
@@ -790,3 +814,6 @@ MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(MonoObject* self, int nameID
 
 void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clear(); }
 } // namespace
+
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsRenderers.cpp"
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsDrawing.cpp"

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ScriptingArrays.h"
@@ -20,6 +21,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Mono/Serialization/WrappedValueCommands.h"
+#include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -28,6 +30,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Textures/Texture.h"
+#include "artifacts/generated/CurrentMaterialPass.h"
 
 namespace
 {
@@ -295,6 +298,32 @@ void Material_CUSTOM_Lerp(MonoObject* self, MonoObject* start, MonoObject* end, 
 }
 
 int Material_Get_Custom_PropPassCount(MonoObject* self) { return MaterialSelf(self).GetPassCount(); }
+// Sets up a pass for the immediate drawing calls; a pass out of range is logged and leaves the
+// current pass as it was. Without a device (before the graphics start-up) no pass is set up.
+bool Material_CUSTOM_SetPass(MonoObject* self, int pass)
+{
+    Kavri::Material& material = MaterialSelf(self);
+    const int passCount = material.GetPassCount();
+    if (pass < 0 || pass >= passCount)
+    {
+        ErrorString(Format("Trying to access pass %d, but material '%s' subshader (0) has only %d valid passes.", pass,
+                           material.GetName(), passCount));
+        return false;
+    }
+    if (!IsGfxDevice())
+        return false;
+    // The rendering layer's set-up, as the render loops draw: a fixed-function pass gives the
+    // channels its vertex inputs come from.
+    const RuntimeShader* runtime = GetMaterialRuntimeShader(material);
+    if (runtime == nullptr)
+        return false;
+    CurrentMaterialPass& current = GetCurrentMaterialPass();
+    current.shader = material.GetShaderPPtr();
+    const ChannelAssigns* channels = SetPassWithShader(material, pass, *runtime, GetDefaultPassContext(), 0);
+    current.channels = channels != nullptr ? *channels : ChannelAssigns();
+    return channels != nullptr;
+}
+
 int Material_Get_Custom_PropRenderQueue(MonoObject* self) { return MaterialSelf(self).GetActualRenderQueue(); }
 void Material_Set_Custom_PropRenderQueue(MonoObject* self, int value)
 {

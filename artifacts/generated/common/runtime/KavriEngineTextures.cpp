@@ -28,10 +28,13 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Mono/ScriptingStringToProperty.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/SparseTexture.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureAtlas.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -339,6 +342,157 @@ MonoArray* Texture2D_CUSTOM_EncodeToJPG(MonoObject* self, int quality)
     Texture2D& texture = ReadableTexture2DSelf(self);
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     return texture.EncodeToJPG(bytes, std::clamp(quality, 0, 100)) ? BytesToManaged(bytes) : nullptr;
+}
+
+// --- Cubemap ---
+// A 2D texture of six images, one per face: the face is the image index of the 2D texture's
+// pixel operations. A refused size or format raises; the object stays without a wrapper.
+void Cubemap_CUSTOM_Internal_Create(MonoObject* self, int size, int format, bool mipmap)
+{
+    Cubemap* cubemap = static_cast<Cubemap*>(Object::Produce(ClassID(Cubemap), 0, kMemBaseObject, kCreationDefault));
+    cubemap->Reset();
+    if (!cubemap->InitTexture(size, size, format, mipmap ? kTextureInitMipMap : 0, 6, 0))
+        Scripting::RaiseFormattedException("Failed to create texture because of invalid parameters.");
+    ConnectScriptingWrapperToObject(self, cubemap);
+    cubemap->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+Cubemap& ReadableCubemapSelf(MonoObject* self)
+{
+    Cubemap& cubemap = ScriptingSelf<Cubemap>(self);
+    CheckReadable(cubemap);
+    return cubemap;
+}
+
+void Cubemap_CUSTOM_INTERNAL_CALL_SetPixel(MonoObject* self, int face, int x, int y, const ColorRGBAf& colour)
+{
+    ReadableCubemapSelf(self).SetPixel(face, x, y, colour);
+}
+
+ColorRGBAf Cubemap_CUSTOM_GetPixel(MonoObject* self, int face, int x, int y)
+{
+    return ReadableCubemapSelf(self).GetPixel(face, x, y);
+}
+
+// The face's size at the level, at least 1 (the level itself is checked by the texture).
+int CubemapFaceSize(const Cubemap& cubemap, int mip) { return std::max(cubemap.GetDataWidth() >> std::max(mip, 0), 1); }
+
+MonoArray* Cubemap_CUSTOM_GetPixels(MonoObject* self, int face, int mip)
+{
+    const Cubemap& cubemap = ReadableCubemapSelf(self);
+    const int size = CubemapFaceSize(cubemap, mip);
+    MonoArray* colours = scripting_array_new(CommonClass(&CommonScriptingClasses::color), size_t(size) * size_t(size));
+    if (colours != nullptr)
+        cubemap.GetPixels(0, 0, size, size, mip, ArrayElements<ColorRGBAf>(colours), face);
+    return colours;
+}
+
+void Cubemap_CUSTOM_SetPixels(MonoObject* self, MonoArray* colours, int face, int mip)
+{
+    Cubemap& cubemap = ReadableCubemapSelf(self);
+    const int size = CubemapFaceSize(cubemap, mip);
+    cubemap.SetPixels(0, 0, size, size, int(mono_array_length_safe_wrapper(colours)),
+                      ArrayElements<ColorRGBAf>(colours), mip, face);
+}
+
+// Unlike a 2D texture's, the format does not decide whether the levels are rebuilt.
+void Cubemap_CUSTOM_Apply(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable)
+{
+    Cubemap& cubemap = ReadableCubemapSelf(self);
+    if (makeNoLongerReadable)
+    {
+        cubemap.SetIsReadable(false);
+        cubemap.SetIsUnreloadable(true);
+    }
+    if (updateMipmaps)
+        cubemap.UpdateImageData();
+    else
+        cubemap.UpdateImageDataDontTouchMipmap();
+}
+
+void Cubemap_CUSTOM_SmoothEdges(MonoObject* self, int width) { ScriptingSelf<Cubemap>(self).SmoothEdges(width); }
+
+// --- Texture3D ---
+Texture3D& Texture3DSelf(MonoObject* self) { return ScriptingSelf<Texture3D>(self); }
+
+// A size that is not a power of two up to 1024, or a refused format, is logged by the texture and
+// raises; the object stays without a wrapper.
+void Texture3D_CUSTOM_Internal_Create(MonoObject* self, int width, int height, int depth, int format, bool mipmap)
+{
+    Texture3D* texture =
+        static_cast<Texture3D*>(Object::Produce(ClassID(Texture3D), 0, kMemBaseObject, kCreationDefault));
+    texture->Reset();
+    if (!texture->InitTexture(width, height, depth, format, mipmap))
+        Scripting::RaiseFormattedException("Failed to create texture because of invalid parameters.");
+    ConnectScriptingWrapperToObject(self, texture);
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+int Texture3D_Get_Custom_PropDepth(MonoObject* self) { return Texture3DSelf(self).GetDepth(); }
+int Texture3D_Get_Custom_PropFormat(MonoObject* self) { return Texture3DSelf(self).GetFormat(); }
+
+MonoArray* Texture3D_CUSTOM_GetPixels(MonoObject* self, int mip)
+{
+    const Texture3D& texture = Texture3DSelf(self);
+    const int shift = std::max(mip, 0);
+    const size_t count = size_t(std::max(texture.GetDataWidth() >> shift, 1)) *
+                         size_t(std::max(texture.GetDataHeight() >> shift, 1)) *
+                         size_t(std::max(texture.GetDepth() >> shift, 1));
+    MonoArray* colours = scripting_array_new(CommonClass(&CommonScriptingClasses::color), count);
+    if (colours != nullptr)
+        texture.GetPixels(ArrayElements<ColorRGBAf>(colours), mip);
+    return colours;
+}
+
+void Texture3D_CUSTOM_SetPixels(MonoObject* self, MonoArray* colours, int mip)
+{
+    Texture3DSelf(self).SetPixels(ArrayElements<ColorRGBAf>(colours), int(mono_array_length_safe_wrapper(colours)),
+                                  mip);
+}
+
+void Texture3D_CUSTOM_Apply(MonoObject* self, bool updateMipmaps) { Texture3DSelf(self).Apply(updateMipmaps); }
+
+// --- SparseTexture ---
+SparseTexture& SparseSelf(MonoObject* self) { return ScriptingSelf<SparseTexture>(self); }
+
+// A refused texture is awoken, destroyed and raises.
+void SparseTexture_CUSTOM_Internal_Create(MonoObject* self, int width, int height, int format, int mipCount,
+                                          bool linear)
+{
+    SparseTexture* texture =
+        static_cast<SparseTexture*>(Object::Produce(ClassID(SparseTexture), 0, kMemBaseObject, kCreationDefault));
+    texture->Reset();
+    if (!texture->InitTexture(width, height, format, mipCount, linear))
+    {
+        texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+        DestroySingleObject(texture);
+        Scripting::RaiseFormattedException("Failed to create sparse texture because of invalid parameters.");
+    }
+    ConnectScriptingWrapperToObject(self, texture);
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+}
+
+int SparseTexture_Get_Custom_PropTileWidth(MonoObject* self) { return SparseSelf(self).GetTileWidth(); }
+int SparseTexture_Get_Custom_PropTileHeight(MonoObject* self) { return SparseSelf(self).GetTileHeight(); }
+bool SparseTexture_Get_Custom_PropIsCreated(MonoObject* self) { return SparseSelf(self).IsInitialized(); }
+
+// A null array uploads no data (which the texture reports as too little for a tile).
+void SparseTexture_CUSTOM_UpdateTile(MonoObject* self, int tileX, int tileY, int mip, MonoArray* colours)
+{
+    SparseSelf(self).UploadTileColor32(tileX, tileY, mip, ArrayElements<ColorRGBA32>(colours),
+                                       int(mono_array_length_safe_wrapper(colours)));
+}
+
+void SparseTexture_CUSTOM_UpdateTileRaw(MonoObject* self, int tileX, int tileY, int mip, MonoArray* bytes)
+{
+    SparseSelf(self).UploadTile(tileX, tileY, mip, ArrayElements<uint8_t>(bytes),
+                                int(mono_array_length_safe_wrapper(bytes)));
+}
+
+// An upload of no data drops the tile.
+void SparseTexture_CUSTOM_UnloadTile(MonoObject* self, int tileX, int tileY, int mip)
+{
+    SparseSelf(self).UploadTile(tileX, tileY, mip, nullptr, 0);
 }
 
 // --- RenderTexture ---

@@ -1,0 +1,152 @@
+using System;
+using KavriEngine;
+using KavriEngine.Rendering;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // Drawing from scripts (the frame's queue and immediate draws) and the scene's render settings.
+    public static class GraphicsTests
+    {
+        const string kTwoPassShader = "Shader \"Test/GraphicsTwoPass\" { SubShader { Pass { } Pass { } } }";
+
+        static Mesh Triangle()
+        {
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0) };
+            mesh.triangles = new int[] { 0, 1, 2 };
+            return mesh;
+        }
+
+        // Queued for every camera or for one; a probe anchor makes the nearest probe light it.
+        public static string QueuedMeshes()
+        {
+            Mesh mesh = Triangle();
+            Material material = new Material(kTwoPassShader);
+            Camera camera = Scene.CreateGameObject("Camera").AddComponent<Camera>();
+            Transform anchor = Scene.CreateGameObject("Anchor").transform;
+            MaterialPropertyBlock block = new MaterialPropertyBlock();
+            block.SetFloat(Shader.PropertyToID("_Level"), 2);
+            Graphics.DrawMesh(mesh, Vector3.zero, Quaternion.identity, material, 3);
+            Graphics.DrawMesh(mesh, Vector3.one, Quaternion.identity, material, 4, null, 0, block, ShadowCastingMode.Off, true, anchor);
+            string seen = Scene.TakeFrameRenderers(null) + "|" + Scene.TakeFrameRenderers(camera);
+            Graphics.DrawMesh(mesh, Matrix4x4.identity, material, 5, camera);
+            Graphics.DrawMesh(null, Matrix4x4.identity, null, 6, camera);
+            seen += "|" + Scene.TakeFrameRenderers(null) + "|" + Scene.TakeFrameRenderers(camera);
+            Object.DestroyImmediate(camera.gameObject);
+            Object.DestroyImmediate(anchor.gameObject);
+            Object.DestroyImmediate(material);
+            Object.DestroyImmediate(mesh);
+            return seen;
+        }
+
+        // No pass set up: logged before the mesh is looked at. A pass out of range is logged and refused.
+        public static string ImmediateDraws()
+        {
+            Scene.ForgetCurrentPass();
+            Graphics.DrawMeshNow(null, Matrix4x4.identity, 0);
+            Material material = new Material(kTwoPassShader);
+            material.name = "TwoPass";
+            Mesh mesh = Triangle();
+            string seen = material.SetPass(2) + " " + material.SetPass(-1) + " " + material.SetPass(1);
+            Graphics.DrawMeshNow(mesh, Vector3.zero, Quaternion.identity);
+            Graphics.DrawMeshNow(mesh, Matrix4x4.identity, 0);
+            Object.DestroyImmediate(material);
+            Object.DestroyImmediate(mesh);
+            return seen;
+        }
+
+        public static string DrawNullMeshAfterSetPass()
+        {
+            Material material = new Material(kTwoPassShader);
+            try
+            {
+                material.SetPass(0);
+                Graphics.DrawMeshNow(null, Vector3.zero, Quaternion.identity);
+                return "no exception";
+            }
+            finally
+            {
+                Object.DestroyImmediate(material);
+            }
+        }
+
+        public static string RandomWriteBufferWithoutNativeSide()
+        {
+            ComputeBuffer buffer = new ComputeBuffer(4, 4);
+            buffer.Release();
+            Graphics.SetRandomWriteTarget(1, buffer);
+            return "no exception";
+        }
+
+        // The back buffer is target 0 (instance ID 0) with the device's surface; the vertex
+        // lights skip null entries.
+        public static string TargetsAndLights()
+        {
+            Graphics.SetRenderTarget(null);
+            RenderBuffer colour = Graphics.activeColorBuffer;
+            Light light = Scene.CreateGameObject("Light").AddComponent<Light>();
+            Graphics.SetupVertexLights(new Light[] { light, null });
+            Graphics.SetRandomWriteTarget(0, (RenderTexture)null);
+            Graphics.ClearRandomWriteTargets();
+            Object.DestroyImmediate(light.gameObject);
+            object textureID = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", System.Reflection.BindingFlags.NonPublic |
+                                                                               System.Reflection.BindingFlags.Instance).GetValue(colour);
+            return textureID + " " + (colour.GetNativeRenderBufferPtr() != System.IntPtr.Zero);
+        }
+
+        static string Text(Color c)
+        {
+            return "(" + Scene.Text(c.r) + " " + Scene.Text(c.g) + " " + Scene.Text(c.b) + " " + Scene.Text(c.a) + ")";
+        }
+
+        public static string RenderSettingsValues()
+        {
+            Scene.UseRenderSettings(true);
+            Material sky = new Material(kTwoPassShader);
+            RenderSettings.fog = true;
+            RenderSettings.fogMode = FogMode.Linear;
+            RenderSettings.fogColor = new Color(0.5f, 0.25f, 0, 1);
+            RenderSettings.fogDensity = 0.5f;
+            RenderSettings.fogStartDistance = 2;
+            RenderSettings.fogEndDistance = 50;
+            RenderSettings.ambientMode = AmbientMode.Flat;
+            RenderSettings.ambientLight = new Color(0.25f, 0.5f, 0.75f, 1);
+            RenderSettings.ambientEquatorColor = new Color(0, 1, 0, 1);
+            RenderSettings.ambientGroundColor = new Color(0, 0, 1, 1);
+            RenderSettings.ambientSkyboxAmount = 0.75f;
+            RenderSettings.reflectionIntensity = 0.5f;
+            RenderSettings.reflectionBounces = 2;
+            RenderSettings.haloStrength = 0.25f;
+            RenderSettings.flareStrength = 0.75f;
+            RenderSettings.flareFadeSpeed = 4;
+            RenderSettings.skybox = sky;
+            RenderSettings.defaultReflectionMode = DefaultReflectionMode.Custom;
+            RenderSettings.defaultReflectionResolution = 256;
+            string seen = RenderSettings.fog + " " + RenderSettings.fogMode + " " + Text(RenderSettings.fogColor) + " " +
+                          RenderSettings.fogDensity + " " + RenderSettings.fogStartDistance + " " + RenderSettings.fogEndDistance + " " +
+                          RenderSettings.ambientMode + " " + Text(RenderSettings.ambientSkyColor) + " " +
+                          Text(RenderSettings.ambientEquatorColor) + " " + Text(RenderSettings.ambientGroundColor) + " " +
+                          RenderSettings.ambientIntensity + " " + RenderSettings.reflectionIntensity + " " +
+                          RenderSettings.reflectionBounces + " " + RenderSettings.haloStrength + " " + RenderSettings.flareStrength + " " +
+                          RenderSettings.flareFadeSpeed + " " + (RenderSettings.skybox == sky) + " " +
+                          RenderSettings.defaultReflectionMode + " " + RenderSettings.defaultReflectionResolution;
+            SphericalHarmonicsL2 probe = new SphericalHarmonicsL2();
+            probe.shr0 = 0.5f;
+            RenderSettings.ambientMode = AmbientMode.Custom;
+            RenderSettings.ambientProbe = probe;
+            seen += "|" + Scene.Text(RenderSettings.ambientProbe.shr0);
+            RenderSettings.Reset();
+            seen += "|" + RenderSettings.fog + " " + (RenderSettings.skybox == sky) + " " + RenderSettings.ambientIntensity;
+            Scene.UseRenderSettings(false);
+            Object.DestroyImmediate(sky);
+            return seen;
+        }
+
+        public static string RenderSettingsWithoutAScene()
+        {
+            Scene.UseRenderSettings(false);
+            return RenderSettings.fog.ToString();
+        }
+    }
+}

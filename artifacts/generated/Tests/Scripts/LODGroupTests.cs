@@ -1,0 +1,56 @@
+using System;
+using KavriEngine;
+using Object = KavriEngine.Object;
+
+namespace KavriBindingTests
+{
+    // Level-of-detail groups as scripts set them up.
+    public static class LODGroupTests
+    {
+        static LODGroup NewGroup()
+        {
+            return Scene.CreateGameObject("Group").AddComponent<LODGroup>();
+        }
+
+        public static string Settings()
+        {
+            LODGroup group = NewGroup();
+            group.localReferencePoint = new Vector3(1, 2, 3);
+            group.size = 4;
+            group.enabled = false;
+            string seen = Scene.Text(group.localReferencePoint) + " " + group.size + " " + group.enabled;
+            Object.DestroyImmediate(group.gameObject);
+            return seen;
+        }
+
+        // Heights clamped to 0 to 1; a level not below the one before changes nothing; more than 8 are cut to 8.
+        public static string Levels()
+        {
+            LODGroup group = NewGroup();
+            MeshRenderer near = Scene.CreateGameObject("Near").AddComponent<MeshRenderer>();
+            string seen = group.lodCount + "";
+            group.SetLODS(new LOD[] { new LOD(2, new Renderer[] { near, null }), new LOD(-1, new Renderer[0]) });
+            seen += " " + group.lodCount;
+            group.SetLODS(new LOD[] { new LOD(0.5f, null), new LOD(0.5f, null) });
+            seen += " " + group.lodCount;
+            LOD[] many = new LOD[10];
+            for (int i = 0; i < many.Length; ++i)
+                many[i] = new LOD(1.0f - i * 0.1f, null);
+            group.SetLODS(many);
+            seen += " " + group.lodCount;
+            group.ForceLOD(1);
+            group.ForceLOD(-1);
+            Object.DestroyImmediate(group.gameObject);
+            Object.DestroyImmediate(near.gameObject);
+            return seen;
+        }
+
+        public static string LevelsOfADestroyedGroup()
+        {
+            LODGroup group = NewGroup();
+            Object.DestroyImmediate(group.gameObject);
+            group.SetLODS(new LOD[] { new LOD(0.5f, null) });
+            return "no exception";
+        }
+    }
+}
