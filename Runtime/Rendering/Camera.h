@@ -370,8 +370,6 @@ public:
     // HDR format, anti-aliasing is off or the path deferred, and the G-buffer path has mixed
     // bit-depth targets.
     bool CalculateUsingHDR() const;
-    // The target this render draws into (null: the screen).
-    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
 
 private:
     Transform* GetTransformPtr() const;

@@ -1007,7 +1007,7 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
         }
         if (channels != nullptr)
             batch.Add(renderer, node, object.subsetIndex, *channels);
-        if (next.lightMode == kLightModeForwardBase && next.receivesShadows)
+        if (lightMode == kLightModeForwardBase && next.receivesShadows)
             shadows.SetNoShadows(context);
     }
 
