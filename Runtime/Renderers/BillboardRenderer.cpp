@@ -64,15 +64,18 @@ BillboardRendererLists& RendererLists()
     return *gRendererLists;
 }
 
-// The camera's values, the renderer's own block when it differs, and "_InstanceData".
-MaterialPropertyBlock MakeDrawProperties(const MaterialPropertyBlock* custom, const Vector4f& instance)
+// The camera's values, the renderer's own block, and for a single card its "_InstanceData" (a
+// batch takes each card's values from its vertices).
+MaterialPropertyBlock MakeDrawProperties(const MaterialPropertyBlock* custom, const Vector4f* instance)
 {
     MaterialPropertyBlock block(kMemTempAlloc);
     if (const BillboardBatchManager* manager = GetBillboardBatchManagerPtr())
         block.Append(manager->GetCameraProperties());
     if (custom != nullptr && !custom->IsEmpty())
         block.Append(*custom);
-    block.ReplacePropertyVector(Tintral::FastPropertyName("_InstanceData"), instance);
+    static const Tintral::FastPropertyName kInstanceData("_InstanceData");
+    if (instance != nullptr)
+        block.ReplacePropertyVector(kInstanceData, *instance);
     block.ComputeHash();
     return block;
 }
@@ -225,7 +228,8 @@ void BillboardRenderer::DrawSingle(const ChannelAssigns& channels, const Materia
     if (m_BatchMaterial == nullptr || m_BatchMesh == nullptr)
         return;
     GfxDevice& device = GetGfxDevice();
-    device.SetMaterialProperties(MakeDrawProperties(custom, Vector4f(1.0f, 1.0f, m_Rotation, m_InstanceExtra)));
+    const Vector4f instance(1.0f, 1.0f, m_Rotation, m_InstanceExtra);
+    device.SetMaterialProperties(MakeDrawProperties(custom, &instance));
     DrawMeshSubMesh(device, channels, *m_BatchMesh, 0, nullptr);
 }
 
@@ -250,7 +254,7 @@ void BillboardRenderer::RenderMultiple(const RenderMultipleMeshData& data, const
             return;
         }
         BillboardBatchManager& manager = GetBillboardBatchManager();
-        device.SetMaterialProperties(MakeDrawProperties(custom, Vector4f(1.0f, 1.0f, 0.0f, 0.0f)));
+        device.SetMaterialProperties(MakeDrawProperties(custom, nullptr));
         if (!manager.BeginBatch(leader.m_BatchMaterial, channels))
             return; // renderers of one run share a batch material; without its group nothing draws
         for (int i = first; i < first + count; ++i)
