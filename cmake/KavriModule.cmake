@@ -25,7 +25,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/KavriTestPrograms.cmake)
 # most of a file's compile time is the headers it shares with its neighbours. Names at file scope
 # (anonymous namespaces and statics included) must differ between the files of one library.
 option(KAVRI_UNITY_LIBRARIES "Compile each library's files in batches (unity build)" ON)
-set(KAVRI_UNITY_LIBRARY_BATCH_SIZE 8 CACHE STRING "Library files per unity batch")
+set(KAVRI_UNITY_LIBRARY_BATCH_SIZE 16 CACHE STRING "Library files per unity batch")
 
 # A build that runs only some suites (the ThreadSanitizer stage) compiles only the test files
 # that define a suite whose name matches this expression, every support file (one that defines

@@ -10,7 +10,7 @@ set(KAVRI_TEST_PRECOMPILED_HEADERS
 # file scope (anonymous namespaces and statics included) must therefore differ between the
 # test files of one program; a clash is a compile error naming the symbol twice.
 option(KAVRI_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
-set(KAVRI_UNITY_TEST_BATCH_SIZE 8 CACHE STRING "Test files per unity batch")
+set(KAVRI_UNITY_TEST_BATCH_SIZE 16 CACHE STRING "Test files per unity batch")
 
 # kavri_test_program(<target>): the test programs' warnings, precompiled headers and batches.
 function(kavri_test_program target)

@@ -42,8 +42,8 @@ const BuiltinName kShadowSplitSpheres[4] = {
     BuiltinName("kavri_ShadowSplitSpheres2"), BuiltinName("kavri_ShadowSplitSpheres3")};
 const BuiltinName kShadowSplitSqRadii("kavri_ShadowSplitSqRadii");
 const BuiltinName kShadowCascadeScales("kavri_ShadowCascadeScales");
-const BuiltinName kWorldToShadow[3] = {BuiltinName("_World2Shadow1"), BuiltinName("_World2Shadow2"),
-                                       BuiltinName("_World2Shadow3")};
+const BuiltinName kWorldToShadowCascades[3] = {BuiltinName("_World2Shadow1"), BuiltinName("_World2Shadow2"),
+                                               BuiltinName("_World2Shadow3")};
 
 Tintral::FastPropertyName ShadowProjectionParamsName()
 {
@@ -922,7 +922,7 @@ void SetShadowMatricesOnDevice(const Matrix4x4f matrices[4], const ShadowMapReco
 {
     GfxDevice& device = GetGfxDevice();
     for (int i = 0; i < 3; ++i)
-        SetBuiltinMatrix(device, kWorldToShadow[i], matrices[i + 1]);
+        SetBuiltinMatrix(device, kWorldToShadowCascades[i], matrices[i + 1]);
     const ShadowCascadeInfo& info = record.cascades;
     SetBuiltinVector(
         device, kLightSplitsNear,

@@ -27,12 +27,6 @@ EngineMutex& ManagedReferenceLock()
     return mutex;
 }
 
-const CommonScriptingClasses* CommonClasses()
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 // The byte offset of a named field of a class, measured once per class.
 struct FieldOffsetCache
 {
@@ -90,7 +84,7 @@ void Coroutine::SetStepMethods(const ScriptingMethodMono& moveNextMethod, const 
 {
     moveNext = moveNextMethod;
     current = currentMethod;
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     stepThunk = common != nullptr && common->coroutineStepEnd != nullptr && common->coroutineStepFailure != nullptr
                     ? GetCoroutineStepThunk(common->coroutineStep.method)
                     : nullptr;
@@ -124,7 +118,7 @@ Coroutine::StepOutcome Coroutine::Step(MonoObject*& value)
         }
         if (result == nullptr)
             return kStepYielded;
-        const CommonScriptingClasses* common = CommonClasses();
+        const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
         MonoClass* klass = scripting_object_get_class(result);
         if (common == nullptr || klass == common->coroutineStepEnd)
             return kStepEnded;
@@ -213,7 +207,7 @@ void Coroutine::HandleYieldedValue(MonoObject* value)
         ScheduleWait(0.0F, kNextFrameMode);
         return;
     }
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     MonoClass* klass = scripting_object_get_class(value);
     if (common == nullptr)
     {
@@ -337,7 +331,7 @@ void ReleaseCoroutineCallback(void* coroutine) { Coroutine::Release(static_cast<
 
 Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     if (managedCoroutine == nullptr || common == nullptr || !s_CoroutinePointer.Measure(common->coroutine, "m_Ptr"))
         return nullptr;
     return FieldAt<Coroutine*>(managedCoroutine, s_CoroutinePointer.offset);
@@ -345,7 +339,7 @@ Coroutine* GetCoroutineFromManaged(MonoObject* managedCoroutine)
 
 MonoObject* CreateManagedCoroutine(Coroutine* coroutine)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     if (coroutine == nullptr || common == nullptr || !s_CoroutinePointer.Measure(common->coroutine, "m_Ptr"))
         return nullptr;
     MonoObject* managed = scripting_object_new(common->coroutine);

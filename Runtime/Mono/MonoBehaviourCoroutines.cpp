@@ -32,12 +32,6 @@ enum TypeCode
     kTypeObject = 0x1c
 };
 
-const CommonScriptingClasses* CommonClasses()
-{
-    ScriptingManager* manager = GetScriptingManagerPtr();
-    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
-}
-
 int TypeCodeOfClass(MonoClass* klass)
 {
     MonoType* type = scripting_class_get_type(klass);
@@ -161,7 +155,7 @@ MonoObject* MonoBehaviour::CallMethod(const ScriptingMethodMono& method, MonoObj
         NumericSlot slot;
         if (FitArgument(invocation, argument, slot))
             return invocation.InvokeWithException(exception);
-        const CommonScriptingClasses* common = CommonClasses();
+        const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
         if (common == nullptr || !common->invokeMember.IsValid())
             return nullptr;
         ScriptingInvocation reflection(common->invokeMember);
@@ -199,7 +193,7 @@ Coroutine* MonoBehaviour::CallMethodOrCoroutine(const ScriptingMethodMono& metho
 Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoObject* instance, const ScriptingMethodMono& method,
                                                      MonoObject* result)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     if (result == nullptr || common == nullptr || common->iEnumerator == nullptr)
         return nullptr;
     MonoType* returnType = scripting_method_get_return_type(method.method);
@@ -215,7 +209,7 @@ Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoObject* instance, const
 
 Coroutine* MonoBehaviour::CreateCoroutine(MonoObject* enumerator, const ScriptingMethodMono& method)
 {
-    const CommonScriptingClasses* common = CommonClasses();
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
     ScriptingMethodMono moveNext, current;
     if (common != nullptr && enumerator != nullptr && common->iEnumeratorMoveNext.IsValid() &&
         common->iEnumeratorGetCurrent.IsValid())

@@ -219,3 +219,9 @@ ScriptingManager* GetScriptingManagerPtr()
 }
 
 ScriptingManager& GetScriptingManager() { return *GetScriptingManagerPtr(); }
+
+const CommonScriptingClasses* GetCommonScriptingClassesPtr()
+{
+    ScriptingManager* manager = GetScriptingManagerPtr();
+    return manager != nullptr ? &manager->GetCommonClasses() : nullptr;
+}

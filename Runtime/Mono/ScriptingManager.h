@@ -111,4 +111,6 @@ private:
 
 // The scripting manager in manager-context slot 5 (the MonoManager), or null before it exists.
 ScriptingManager* GetScriptingManagerPtr();
+// The scripting manager's common classes, or null without a scripting manager.
+const CommonScriptingClasses* GetCommonScriptingClassesPtr();
 ScriptingManager& GetScriptingManager();

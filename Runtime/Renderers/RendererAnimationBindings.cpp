@@ -13,7 +13,7 @@ namespace
 const char kMaterialSlotPrefix[] = "m_Materials.Array.data[";
 const char kMaterialPropertyPrefix[] = "material.";
 const uint32_t kNameBits = 0x0FFFFFFFu;
-const uint32_t kColorBit = 0x40000000u;
+const uint32_t kColorComponentBit = 0x40000000u;
 const uint32_t kFloatBit = 0x80000000u;
 
 enum PropertyKind
@@ -115,7 +115,7 @@ bool RendererMaterialPropertyBinding::GenerateBinding(const KavriStr& attribute,
         return false;
     uint32_t value = ComputeCRC32(name.c_str()) & kNameBits;
     if (std::strchr("rgba", component[0]) != nullptr)
-        value |= kColorBit;
+        value |= kColorComponentBit;
     outBinding.attribute = value | (uint32_t(index) << 28);
     return true;
 }

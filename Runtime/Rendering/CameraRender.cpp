@@ -60,10 +60,7 @@ ReplacementShader CullReplacement(const CullResults& results)
 
 void ReleaseTempTexture(RenderTexture*& texture)
 {
-    if (texture == nullptr)
-        return;
-    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
-        pool->ReleaseTempBuffer(texture);
+    ReleaseTempRenderTexture(texture);
     texture = nullptr;
 }
 

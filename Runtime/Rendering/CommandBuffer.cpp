@@ -144,14 +144,6 @@ template<class T> T* FindObject(int instanceID)
 
 RenderTexture* FindTexture(int instanceID) { return FindObject<RenderTexture>(instanceID); }
 
-void ReturnToPool(RenderTexture* texture)
-{
-    if (texture == nullptr)
-        return;
-    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
-        pool->ReleaseTempBuffer(texture);
-}
-
 void DrawMeshSubset(GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh, int subMesh)
 {
     const size_t count = mesh.GetSubMeshCount();
@@ -385,7 +377,7 @@ bool RenderingCommandBuffer::ResolveTarget(int type, int nameID, const char* com
 void RenderingCommandBuffer::ReleaseTempTextures()
 {
     for (const TempTexture& entry : m_TempTextures)
-        ReturnToPool(entry.texture);
+        ReleaseTempRenderTexture(entry.texture);
     m_TempTextures.clear();
 }
 
@@ -592,7 +584,7 @@ void RenderingCommandBuffer::Execute(Tintral::ShaderPassContext& context)
                 for (size_t i = 0; i < m_TempTextures.size(); ++i)
                     if (m_TempTextures[i].nameID == command.nameID)
                     {
-                        ReturnToPool(m_TempTextures[i].texture);
+                        ReleaseTempRenderTexture(m_TempTextures[i].texture);
                         m_TempTextures[i] = m_TempTextures.back();
                         m_TempTextures.pop_back();
                         break;

@@ -46,14 +46,6 @@ int ComponentPosition(Object* component)
 
 bool ImageFiltersUsable() { return RenderTexture::IsEnabled() && GetGraphicsCaps().npotRT != 0; }
 
-void ReturnToPool(RenderTexture* texture)
-{
-    if (texture == nullptr)
-        return;
-    if (TempRenderTexturePool* pool = GetTempRenderTexturePool())
-        pool->ReleaseTempBuffer(texture);
-}
-
 RenderTexture* TakeTemporary(int depthFormat, int colorFormat, int readWrite, int antiAliasing)
 {
     TempRenderTexturePool* pool = GetTempRenderTexturePool();
@@ -306,7 +298,7 @@ void ImageFilters::DoRender(RenderTexture* target, bool forceIntoRT, bool afterO
 
     for (RenderTexture* remaining : {source, tmp})
         if (remaining != nullptr && remaining != m_MainTexture && remaining != m_SecondTexture && remaining != target)
-            ReturnToPool(remaining);
+            ReleaseTempRenderTexture(remaining);
     if (!afterOpaque)
         ReleaseIntermediateTextures();
 
@@ -332,7 +324,7 @@ RenderTexture* ImageFilters::SwitchToLDR(RenderTexture* texture, bool linear)
         m_MainTexture = replacement;
     if (texture == m_SecondTexture)
         m_SecondTexture = replacement;
-    ReturnToPool(texture);
+    ReleaseTempRenderTexture(texture);
     return replacement;
 }
 
@@ -340,7 +332,7 @@ void ImageFilters::ReleaseTexture(RenderTexture*& texture)
 {
     if (texture == nullptr)
         return;
-    ReturnToPool(texture);
+    ReleaseTempRenderTexture(texture);
     if (m_MainTexture == texture)
         m_MainTexture = nullptr;
     if (m_SecondTexture == texture)
@@ -352,9 +344,9 @@ void ImageFilters::ReleaseIntermediateTextures()
 {
     if (m_LastTarget != nullptr && m_LastTarget == m_SecondTexture)
         m_LastTarget = nullptr;
-    ReturnToPool(m_MainTexture);
+    ReleaseTempRenderTexture(m_MainTexture);
     if (m_SecondTexture != m_MainTexture)
-        ReturnToPool(m_SecondTexture);
+        ReleaseTempRenderTexture(m_SecondTexture);
     m_MainTexture = m_SecondTexture = nullptr;
 }
 

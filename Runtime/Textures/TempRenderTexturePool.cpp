@@ -146,6 +146,12 @@ void TempRenderTexturePool::DestroyAll()
 
 TempRenderTexturePool* GetTempRenderTexturePool() { return s_TempRenderTexturePool; }
 
+void ReleaseTempRenderTexture(RenderTexture* texture)
+{
+    if (texture != nullptr && s_TempRenderTexturePool != nullptr)
+        s_TempRenderTexturePool->ReleaseTempBuffer(texture);
+}
+
 void CreateTempRenderTexturePool()
 {
     if (s_TempRenderTexturePool == nullptr)

@@ -63,5 +63,7 @@ private:
 
 // The global pool: null before CreateTempRenderTexturePool and after DeleteTempRenderTexturePool.
 TempRenderTexturePool* GetTempRenderTexturePool();
+// Gives a temporary texture back to the pool (null, or no pool: nothing).
+void ReleaseTempRenderTexture(RenderTexture* texture);
 void CreateTempRenderTexturePool();
 void DeleteTempRenderTexturePool();

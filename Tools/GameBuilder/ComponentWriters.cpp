@@ -183,7 +183,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const LineRendererDescription& line = context.Object().lineRenderer;
-         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer.materialTargets), context.gameObject, out);
+         WriteLineRendererComponent(line, MaterialFileIndices(context, line.renderer.materialTargets),
+                                    context.gameObject, out);
      }},
     {"TrailRenderer", kClassIDTrailRenderer, 1, true,
      [](const GameObjectDescription& o) { return One(o.hasTrailRenderer); },
@@ -193,7 +194,8 @@ const std::vector<ComponentWriter> kComponentWriters = {
      },
      [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
          const TrailRendererDescription& trail = context.Object().trailRenderer;
-         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer.materialTargets), context.gameObject, out);
+         WriteTrailRendererComponent(trail, MaterialFileIndices(context, trail.renderer.materialTargets),
+                                     context.gameObject, out);
      }},
     {"LODGroup", kClassIDLODGroup, 1, true, [](const GameObjectDescription& o) { return One(o.hasLODGroup); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {

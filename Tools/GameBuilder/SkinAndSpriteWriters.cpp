@@ -10,7 +10,7 @@ using namespace DescriptionReading;
 
 namespace
 {
-constexpr uint32_t kRendererOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+constexpr uint32_t kSkinAndSpriteOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
 // The lightmap fields carry a stored-only hint beside the inner-field bit.
 constexpr uint32_t kRendererLightmapFlags = 0x800000u | kMetaInnerField;
 
@@ -43,7 +43,7 @@ int FindResource(const Entries& entries, const std::string& path, const char* fi
 void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID,
                          const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
-    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kRendererOwnerLinkFlags);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kSkinAndSpriteOwnerLinkFlags);
     out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
     out.Align();
     out.UInt8("m_CastShadows", renderer.castShadows);

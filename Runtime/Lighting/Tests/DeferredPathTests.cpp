@@ -26,6 +26,28 @@ namespace
 {
 using DeferredTrace = std::vector<std::string>;
 
+// The trace up to the sky's events (the transparent list is empty), without the camera's depth
+// texture (events 0 and 1: this device has no native depth texture, so the camera renders one
+// before a deferred path; that pass has tests of its own).
+DeferredTrace OpaqueStages(const DeferredTrace& trace)
+{
+    DeferredTrace opaque;
+    bool inDepthTexture = false;
+    for (const std::string& line : trace)
+    {
+        if (line == "event 14" || line == "event 12")
+            break;
+        if (line == "event 0" || line == "event 1")
+        {
+            inDepthTexture = line == "event 0";
+            continue;
+        }
+        if (!inDepthTexture)
+            opaque.push_back(line);
+    }
+    return opaque;
+}
+
 std::string Hex(uint32_t value)
 {
     std::ostringstream text;
@@ -357,13 +379,7 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         TracedRenderer lawn("lawn", Vector3f(0, 0, 4), 0, grass, trace);
         Render({&farObject, &lawn, &middle, &nearObject}, kTraceLamps);
         // Up to the skybox's events: the transparent list is empty.
-        DeferredTrace opaque;
-        for (const std::string& line : trace)
-        {
-            if (line == "event 14" || line == "event 12")
-                break;
-            opaque.push_back(line);
-        }
+        DeferredTrace opaque = OpaqueStages(trace);
         EXPECT_EQ(c.expected, opaque) << c.name;
         EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
         lamps.clear();
@@ -454,13 +470,7 @@ TEST_F(DeferredPaths, MissingOrShortLightShadersLeaveTheLightStageOut)
         TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
         LightingTests::LogCapture log;
         Render({&rock}, {kTraceLamps[0]});
-        DeferredTrace opaque;
-        for (const std::string& line : trace)
-        {
-            if (line == "event 14" || line == "event 12")
-                break;
-            opaque.push_back(line);
-        }
+        DeferredTrace opaque = OpaqueStages(trace);
         EXPECT_EQ(c.expected, opaque) << c.name;
         EXPECT_EQ(c.errorLogged, log.Text().find("This custom render path shader needs to have at least 2 passes.") !=
                                      std::string::npos)

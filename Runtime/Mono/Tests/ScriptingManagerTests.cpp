@@ -25,14 +25,14 @@ TEST(ScriptingManager, MapsEngineClassesToTheirManagedCounterpartsAndBack)
 {
     MonoManager& manager = GetTestMonoManager();
     MonoClass* camera = EngineClass("Camera");
-    MonoClass* component = EngineClass("Component");
+    MonoClass* behaviour = EngineClass("Behaviour");
     ASSERT_NE(nullptr, camera);
     EXPECT_EQ(camera, manager.ClassIDToScriptingClass(ClassID(Camera)));
     EXPECT_EQ(ClassID(Camera), manager.ClassIDForScriptingClass(camera));
     // A class without a managed class of its own takes its nearest ancestor's; the reverse map
     // still names the ancestor.
-    EXPECT_EQ(component, manager.ClassIDToScriptingClass(ClassID(MeshFilter)));
-    EXPECT_EQ(ClassID(Component), manager.ClassIDForScriptingClass(component));
+    EXPECT_EQ(behaviour, manager.ClassIDToScriptingClass(ClassID(HaloLayer)));
+    EXPECT_EQ(ClassID(Behaviour), manager.ClassIDForScriptingClass(behaviour));
     EXPECT_EQ(-1, manager.ClassIDForScriptingClass(GetTestClass("Early")));
     // The stamped word: (class ID << 2) | 1, plus 2 for a sealed engine class.
     EXPECT_EQ((static_cast<uintptr_t>(ClassID(Behaviour)) << 2) | 1u,

@@ -53,7 +53,7 @@ private:
     const CloneMap& m_Map;
 };
 
-InstantiationScriptingHooks s_ScriptingHooks = {nullptr, nullptr};
+InstantiationScriptingHooks s_InstantiationScriptingHooks = {nullptr, nullptr};
 
 // A new object of the source's class (creation lock held by the caller), recorded in the map. A
 // script component also gets the source's script.
@@ -62,8 +62,8 @@ Object* ProduceClone(Object& source, CloneMap& map)
     Object* clone = Object::Produce(source.GetClassID(), 0, kMemBaseObject, kCreationWithoutLock);
     if (clone == nullptr)
         return nullptr;
-    if (source.GetClassID() == ClassID(MonoBehaviour) && s_ScriptingHooks.initializeCloneFrom != nullptr)
-        s_ScriptingHooks.initializeCloneFrom(clone, &source);
+    if (source.GetClassID() == ClassID(MonoBehaviour) && s_InstantiationScriptingHooks.initializeCloneFrom != nullptr)
+        s_InstantiationScriptingHooks.initializeCloneFrom(clone, &source);
     ClonePair pair = {source.GetInstanceID(), clone->GetInstanceID(), &source, clone};
     map.push_back(pair);
     return clone;
@@ -225,7 +225,7 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 
 void SetInstantiationScriptingHooks(const InstantiationScriptingHooks* hooks)
 {
-    s_ScriptingHooks = hooks != nullptr ? *hooks : InstantiationScriptingHooks{nullptr, nullptr};
+    s_InstantiationScriptingHooks = hooks != nullptr ? *hooks : InstantiationScriptingHooks{nullptr, nullptr};
 }
 
-const InstantiationScriptingHooks& GetInstantiationScriptingHooks() { return s_ScriptingHooks; }
+const InstantiationScriptingHooks& GetInstantiationScriptingHooks() { return s_InstantiationScriptingHooks; }

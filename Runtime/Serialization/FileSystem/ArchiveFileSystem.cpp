@@ -8,19 +8,7 @@
 #include "Runtime/Serialization/FileSystem/ArchiveFile.h"
 #include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
 #include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
-
-namespace
-{
-bool BeginsWith(const char* path, const KavriStr& prefix)
-{
-    return path != nullptr && std::strncmp(path, prefix.c_str(), prefix.size()) == 0;
-}
-
-bool HasPrefix(const KavriStr& text, const KavriStr& start)
-{
-    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
-}
-}
+#include "Runtime/Serialization/FileSystem/PathPrefix.h"
 
 ArchiveFileSystem::ArchiveFileSystem(const char* prefix) : m_Prefix(prefix), m_Readers(kMemFile)
 {
@@ -33,7 +21,7 @@ ArchiveFileSystem::~ArchiveFileSystem() {}
 KavriStr ArchiveFileSystem::KeyOf(const char* path) const
 {
     const char* text = path != nullptr ? path : "";
-    if (BeginsWith(text, m_Prefix))
+    if (PathBeginsWith(text, m_Prefix))
         text += m_Prefix.size();
     if (*text == '/')
         ++text;
@@ -42,9 +30,9 @@ KavriStr ArchiveFileSystem::KeyOf(const char* path) const
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool ArchiveFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, m_Prefix); }
+bool ArchiveFileSystem::ClaimsPath(const char* path) const { return PathBeginsWith(path, m_Prefix); }
 
-bool ArchiveFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, m_Prefix); }
+bool ArchiveFileSystem::IsAbsolute(const char* path) const { return PathBeginsWith(path, m_Prefix); }
 
 KavriStr ArchiveFileSystem::ToAbsolute(const char* path) const
 {
@@ -169,7 +157,7 @@ bool ArchiveFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& lis
     KavriStr key = KeyOf(entry.path);
     while (!key.empty() && (key.back() == '/' || key.back() == '\\'))
         key.pop_back();
-    const bool withPrefix = BeginsWith(entry.path, m_Prefix);
+    const bool withPrefix = PathBeginsWith(entry.path, m_Prefix);
     const KavriStr shownPrefix = m_Prefix + "/";
 
     EngineMutex::AutoLock lock(m_Lock);

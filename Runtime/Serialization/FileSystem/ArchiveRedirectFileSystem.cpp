@@ -9,6 +9,7 @@
 #include "Runtime/Serialization/FileSystem/ArchiveFileSystem.h"
 #include "Runtime/Serialization/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
+#include "Runtime/Serialization/FileSystem/PathPrefix.h"
 
 namespace
 {
@@ -125,9 +126,9 @@ KavriStr ArchiveRedirectFileSystem::NameOf(const char* path) const
     return name;
 }
 
-bool ArchiveRedirectFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, m_Prefix); }
+bool ArchiveRedirectFileSystem::ClaimsPath(const char* path) const { return PathBeginsWith(path, m_Prefix); }
 
-bool ArchiveRedirectFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, m_Prefix); }
+bool ArchiveRedirectFileSystem::IsAbsolute(const char* path) const { return PathBeginsWith(path, m_Prefix); }
 
 KavriStr ArchiveRedirectFileSystem::ToAbsolute(const char* path) const
 {

@@ -5,20 +5,12 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Serialization/FileSystem/MemoryFile.h"
+#include "Runtime/Serialization/FileSystem/PathPrefix.h"
 
 namespace
 {
 MemoryFileData* NewFileData() { return KAVRI_NEW(MemoryFileData, kMemFile)(kMemFile); }
 
-bool BeginsWith(const char* path, const KavriStr& prefix)
-{
-    return path != nullptr && std::strncmp(path, prefix.c_str(), prefix.size()) == 0;
-}
-
-bool HasPrefix(const KavriStr& text, const KavriStr& start)
-{
-    return text.size() >= start.size() && text.compare(0, start.size(), start) == 0;
-}
 }
 
 MemoryFileSystem::MemoryFileSystem(const char* givenPrefix) : prefix(givenPrefix)
@@ -51,7 +43,7 @@ bool MemoryFileSystem::IsInside(const KavriStr& key, const KavriStr& directoryKe
 KavriStr MemoryFileSystem::KeyOf(const char* path) const
 {
     const char* text = path != nullptr ? path : "";
-    if (BeginsWith(text, prefix))
+    if (PathBeginsWith(text, prefix))
         text += prefix.size();
     while (*text == '/' || *text == '\\')
         ++text;
@@ -65,9 +57,9 @@ KavriStr MemoryFileSystem::KeyOf(const char* path) const
 
 // --- Paths ---------------------------------------------------------------------------------
 
-bool MemoryFileSystem::ClaimsPath(const char* path) const { return BeginsWith(path, prefix); }
+bool MemoryFileSystem::ClaimsPath(const char* path) const { return PathBeginsWith(path, prefix); }
 
-bool MemoryFileSystem::IsAbsolute(const char* path) const { return BeginsWith(path, prefix); }
+bool MemoryFileSystem::IsAbsolute(const char* path) const { return PathBeginsWith(path, prefix); }
 
 KavriStr MemoryFileSystem::ToAbsolute(const char* path) const
 {
@@ -345,7 +337,7 @@ bool MemoryFileSystem::Enumerate(FileSystemEntry& entry, FileEntryInfoList& list
                                  uint32_t listingFlags)
 {
     const KavriStr key = KeyOf(entry.path);
-    const bool withPrefix = BeginsWith(entry.path, prefix);
+    const bool withPrefix = PathBeginsWith(entry.path, prefix);
     EngineMutex::AutoLock lock(mutex);
     if (nodes.find(key) == nodes.end())
         return false;
