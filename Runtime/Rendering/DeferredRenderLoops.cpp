@@ -362,6 +362,25 @@ const ChannelAssigns* SetMaterialPass(Kavri::Material& material, int pass)
     return SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), shader->activeSubShader);
 }
 
+// One pass of the material over the whole target (texture coordinates 0 to 1), the device's
+// matrices kept.
+void DrawFullScreenPass(GfxDevice& device, Kavri::Material& material, int pass)
+{
+    DeviceMVPMatrices saved(device);
+    LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
+    const ChannelAssigns* channels = SetMaterialPass(material, pass);
+    if (channels == nullptr)
+        return;
+    device.ImmediateBegin(kPrimitiveQuads, channels);
+    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (const auto& corner : corners)
+    {
+        device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
+        device.ImmediateVertex(corner[0], corner[1], 0.1f);
+    }
+    device.ImmediateEnd();
+}
+
 bool DisablesBatchingForFade(const RuntimeShader& shader, float lodFade)
 {
     return shader.batchingMode == 1 || (shader.batchingMode == 2 && lodFade != 0.0f);
@@ -570,21 +589,7 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
     RenderTexture::SetActive(texture);
     GfxDevice& device = GetGfxDevice();
     device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
-    {
-        DeviceMVPMatrices saved(device);
-        LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
-        if (const ChannelAssigns* channels = SetMaterialPass(*material, 0))
-        {
-            device.ImmediateBegin(kPrimitiveQuads, channels);
-            const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            for (const auto& corner : corners)
-            {
-                device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-                device.ImmediateVertex(corner[0], corner[1], 0.1f);
-            }
-            device.ImmediateEnd();
-        }
-    }
+    DrawFullScreenPass(device, *material, 0);
     loop.SetTempTexture(kBuiltinRTDepthNormals, texture);
     SetGlobalTexture("_CameraDepthNormalsTexture", texture);
     return texture;
@@ -1209,21 +1214,7 @@ void DoDeferredRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objec
         else
             SetGlobalTextureRaw("_LightBuffer", GetWhiteTexture());
         camera.InvokeCameraEvent(kCameraEventBeforeFinalPass);
-        {
-            DeviceMVPMatrices saved(device);
-            LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
-            if (const ChannelAssigns* channels = SetMaterialPass(*lightMaterial, 1))
-            {
-                device.ImmediateBegin(kPrimitiveQuads, channels);
-                const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-                for (const auto& corner : corners)
-                {
-                    device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-                    device.ImmediateVertex(corner[0], corner[1], 0.1f);
-                }
-                device.ImmediateEnd();
-            }
-        }
+        DrawFullScreenPass(device, *lightMaterial, 1);
         camera.InvokeCameraEvent(kCameraEventAfterFinalPass);
         device.SetSRGBWrite(false);
         device.SetWireframe(wireframe);

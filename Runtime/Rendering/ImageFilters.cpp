@@ -66,7 +66,8 @@ void ActivateBlitDestination(RenderTexture* destination, int cubeFace, bool anti
 {
     RenderSurfaceHandle depth, color;
     GetImageFilterTargetSurfaces(destination, depth, color);
-    RenderTexture::SetActive(1, &color, depth, destination, 0, cubeFace, antiAliasedSource ? kRTActivateSetupFlag3 : 0);
+    RenderTexture::SetActive(1, &color, depth, destination, 0, cubeFace,
+                             antiAliasedSource ? uint32_t(kRTActivateSetupFlag3) : 0u);
     RenderTexture::FindAndSetSRGBWrite(destination);
 }
 

@@ -205,52 +205,13 @@ void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePla
 
 namespace
 {
-constexpr uint32_t kLineLightmapFieldFlags = 0x800000u | kMetaInnerField;
 
-// The renderer base's stored fields (the same as a mesh renderer's, without its extra streams).
-void WriteRendererFields(const MeshRendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
-                         int64_t gameObjectPathID, ObjectDataBuilder& out)
-{
-    static const char* const kVectorNames[] = {"x", "y", "z", "w"};
-    const float noScaleOffset[4] = {1, 1, 0, 0};
-    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kLineOwnerLinkFlags);
-    out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
-    out.Align();
-    out.UInt8("m_CastShadows", uint8_t(renderer.castShadows));
-    out.Bool("m_ReceiveShadows", renderer.receiveShadows);
-    out.Align();
-    out.UInt16("m_LightmapIndex", 0xFFFF, kLineLightmapFieldFlags);
-    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kLineLightmapFieldFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffset", kVectorNames, noScaleOffset, 4, kLineLightmapFieldFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kVectorNames, noScaleOffset, 4, kLineLightmapFieldFlags);
-    out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
-        if (i == ObjectDataBuilder::kDescribeElement)
-        {
-            out.PPtr("Material", "data", 0, 0);
-            return;
-        }
-        const int64_t pathID = renderer.materialTargets[i].pathID;
-        out.PPtr("Material", "data", pathID != 0 ? materialFileIndices[i] : 0, pathID);
-    });
-    out.Array(
-        "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
-    out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);
-    out.Bool("m_UseLightProbes", renderer.useLightProbes);
-    out.Align();
-    out.Int("m_ReflectionProbeUsage", renderer.reflectionProbeUsage);
-    out.PPtr("Transform", "m_ProbeAnchor", 0, 0);
-    out.Align();
-    out.Int("m_SortingLayerID", renderer.sortingLayerID, kMetaInnerField);
-    const int16_t order = renderer.sortingOrder;
-    out.Leaf("SInt16", "m_SortingOrder", &order, sizeof(order), kMetaInnerField);
-    out.Align();
-}
 } // namespace
 
 void WriteLineRendererComponent(const LineRendererDescription& line, const std::vector<int32_t>& materialFileIndices,
                                 int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
-    WriteRendererFields(line.renderer, materialFileIndices, gameObjectPathID, out);
+    WriteRendererBaseFields(line.renderer, materialFileIndices, gameObjectPathID, out);
     out.Array(
         "vector", "m_Positions", line.positions.size(),
         [&](size_t i) {
@@ -271,7 +232,7 @@ void WriteTrailRendererComponent(const TrailRendererDescription& trail, const st
                                  int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     static const char* const kColorNames[] = {"m_Color[0]", "m_Color[1]", "m_Color[2]", "m_Color[3]", "m_Color[4]"};
-    WriteRendererFields(trail.renderer, materialFileIndices, gameObjectPathID, out);
+    WriteRendererBaseFields(trail.renderer, materialFileIndices, gameObjectPathID, out);
     out.Float("m_Time", trail.time, kMetaStoredHint);
     out.Float("m_StartWidth", trail.startWidth, kMetaStoredHint);
     out.Float("m_EndWidth", trail.endWidth, kMetaStoredHint);

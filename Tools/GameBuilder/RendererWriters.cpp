@@ -149,9 +149,8 @@ void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileI
     out.PPtr("Mesh", "m_Mesh", mesh.pathID != 0 ? meshFileIndex : 0, mesh.pathID, kMetaStoredHint);
 }
 
-void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
-                                const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,
-                                ObjectDataBuilder& out)
+void WriteRendererBaseFields(const MeshRendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
+                             int64_t gameObjectPathID, ObjectDataBuilder& out)
 {
     static const char* const kVectorNames[] = {"x", "y", "z", "w"};
     const float noScaleOffset[4] = {1, 1, 0, 0};
@@ -186,5 +185,12 @@ void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
     const int16_t order = renderer.sortingOrder;
     out.Leaf("SInt16", "m_SortingOrder", &order, sizeof(order), kMetaInnerField);
     out.Align();
+}
+
+void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
+                                const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,
+                                ObjectDataBuilder& out)
+{
+    WriteRendererBaseFields(renderer, materialFileIndices, gameObjectPathID, out);
     out.PPtr("Mesh", "m_AdditionalVertexStreams", 0, 0, kMetaInnerField);
 }

@@ -80,6 +80,10 @@ const char* MaterialFileName(const MaterialReference& material);
 // index of each material's file (0 for an empty slot), one a material.
 void WriteMeshFilterComponent(const StoredMeshReference& mesh, int32_t meshFileIndex, int64_t gameObjectPathID,
                               ObjectDataBuilder& out);
+// The renderer base's stored fields, from the owner link to the sorting order: every renderer
+// component writes them first.
+void WriteRendererBaseFields(const MeshRendererDescription& renderer, const std::vector<int32_t>& materialFileIndices,
+                             int64_t gameObjectPathID, ObjectDataBuilder& out);
 void WriteMeshRendererComponent(const MeshRendererDescription& renderer,
                                 const std::vector<int32_t>& materialFileIndices, int64_t gameObjectPathID,
                                 ObjectDataBuilder& out);

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Tools/GameBuilder/RendererWriters.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -10,10 +11,6 @@ using namespace DescriptionReading;
 
 namespace
 {
-constexpr uint32_t kSkinAndSpriteOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
-// The lightmap fields carry a stored-only hint beside the inner-field bit.
-constexpr uint32_t kRendererLightmapFlags = 0x800000u | kMetaInnerField;
-
 RendererFieldsDescription ReadRendererFields(const json& component, const Place& place)
 {
     RendererFieldsDescription fields;
@@ -39,42 +36,21 @@ int FindResource(const Entries& entries, const std::string& path, const char* fi
     place.FailField(field, "names '" + path + "', which is not a path of '" + listName + "'" + DidYouMean(path, known));
 }
 
-// Every renderer's fields after the owner link, in stored order.
+// Every renderer's fields after the owner link, in stored order: a sprite or skinned mesh
+// renderer uses no light probes and blends reflection probes.
 void WriteRendererFields(const RendererFieldsDescription& renderer, int64_t gameObjectPathID,
                          const std::vector<int32_t>& materialFileIndices, ObjectDataBuilder& out)
 {
-    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kSkinAndSpriteOwnerLinkFlags);
-    out.Bool("m_Enabled", renderer.enabled, kMetaInnerField);
-    out.Align();
-    out.UInt8("m_CastShadows", renderer.castShadows);
-    out.Bool("m_ReceiveShadows", renderer.receiveShadows);
-    out.Align();
-    out.UInt16("m_LightmapIndex", 0xFFFF, kRendererLightmapFlags);
-    out.UInt16("m_LightmapIndexDynamic", 0xFFFF, kRendererLightmapFlags);
-    static const char* const kXYZW[] = {"x", "y", "z", "w"};
-    static const float kNoScaleOffset[4] = {1, 1, 0, 0};
-    out.Floats("Vector4f", "m_LightmapTilingOffset", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
-    out.Floats("Vector4f", "m_LightmapTilingOffsetDynamic", kXYZW, kNoScaleOffset, 4, kRendererLightmapFlags);
-    out.Array("vector", "m_Materials", renderer.materialTargets.size(), [&](size_t i) {
-        if (i == ObjectDataBuilder::kDescribeElement)
-        {
-            out.PPtr("Material", "data", 0, 0);
-            return;
-        }
-        const int64_t pathID = renderer.materialTargets[i].pathID;
-        out.PPtr("Material", "data", pathID != 0 ? materialFileIndices[i] : 0, pathID);
-    });
-    out.Array(
-        "vector", "m_SubsetIndices", 0, [&](size_t) { out.UInt("data", 0); }, kMetaInnerField);
-    out.PPtr("Transform", "m_StaticBatchRoot", 0, 0, kMetaInnerField);
-    out.Bool("m_UseLightProbes", false);
-    out.Align();
-    out.Int("m_ReflectionProbeUsage", 1);
-    out.PPtr("Transform", "m_ProbeAnchor", 0, 0);
-    out.Align();
-    out.Int("m_SortingLayerID", renderer.sortingLayerID, kMetaInnerField);
-    out.Leaf("SInt16", "m_SortingOrder", &renderer.sortingOrder, 2, kMetaInnerField);
-    out.Align();
+    MeshRendererDescription base;
+    base.enabled = renderer.enabled;
+    base.castShadows = renderer.castShadows;
+    base.receiveShadows = renderer.receiveShadows;
+    base.useLightProbes = false;
+    base.reflectionProbeUsage = 1;
+    base.sortingLayerID = renderer.sortingLayerID;
+    base.sortingOrder = renderer.sortingOrder;
+    base.materialTargets = renderer.materialTargets;
+    WriteRendererBaseFields(base, materialFileIndices, gameObjectPathID, out);
 }
 } // namespace
 
