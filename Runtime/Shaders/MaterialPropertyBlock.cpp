@@ -259,16 +259,25 @@ const Matrix4x4f* MaterialPropertyBlock::FindMatrix(Tintral::FastPropertyName na
     return reinterpret_cast<const Matrix4x4f*>(Find(name, 4, 4, 1));
 }
 
-TextureID MaterialPropertyBlock::FindTexture(Tintral::FastPropertyName name) const
+const MaterialPropertyBlock::Property* MaterialPropertyBlock::FindTextureProperty(Tintral::FastPropertyName name) const
 {
     for (const Property& property : m_Properties)
         if (property.nameIndex == name && property.texDim != 0)
-        {
-            TextureID texture;
-            std::memcpy(&texture, m_Buffer.data() + property.offset, sizeof(texture));
-            return texture;
-        }
-    return 0;
+            return &property;
+    return nullptr;
+}
+
+TextureID MaterialPropertyBlock::GetTextureValue(const Property& property) const
+{
+    TextureID texture;
+    std::memcpy(&texture, m_Buffer.data() + property.offset, sizeof(texture));
+    return texture;
+}
+
+TextureID MaterialPropertyBlock::FindTexture(Tintral::FastPropertyName name) const
+{
+    const Property* property = FindTextureProperty(name);
+    return property != nullptr ? GetTextureValue(*property) : 0;
 }
 
 bool MaterialPropertyBlock::GetColor(Tintral::FastPropertyName name, ColorRGBAf& outColor) const

@@ -76,6 +76,9 @@ public:
     const Matrix4x4f* FindMatrix(Tintral::FastPropertyName name) const;
     // 0 when no texture record has the name.
     TextureID FindTexture(Tintral::FastPropertyName name) const;
+    // The first texture record of the name (null: none) and a texture record's texture.
+    const Property* FindTextureProperty(Tintral::FastPropertyName name) const;
+    TextureID GetTextureValue(const Property& property) const;
     // In gamma space; false when no 1 x 4 record has the name.
     bool GetColor(Tintral::FastPropertyName name, ColorRGBAf& outColor) const;
 

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -229,6 +230,8 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners
                                                 const TextureCombinerBindingGL* bindings, const float (*matrices)[4],
                                                 const float (*colors)[4])
 {
+    m_CombinerTextureCount = 0;
+    m_BlockTexturesBound = false;
     if (combiners == nullptr)
         return;
     const TextureCombinersGL& object = *static_cast<const TextureCombinersGL*>(combiners);
@@ -239,6 +242,8 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners
     const int count = std::min(object.stageCount, 4);
     for (int i = 0; i < count; ++i)
     {
+        m_CombinerTextures[i].name = records[i].texture;
+        m_CombinerTextures[i].binding = bindings[i];
         ActivateTextureUnit(i);
         SetTexture(kShaderStageFragment, i, i, bindings[i].texture, TextureDimension(bindings[i].dimension & 15),
                    bindings[i].mipBias);
@@ -266,9 +271,36 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners
         }
     }
     gl.MatrixMode(GL_MODELVIEW);
+    m_CombinerTextureCount = count;
     const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
     for (int unit = count; unit < units; ++unit)
         DisableTextureUnit(unit);
+    if (m_State.activeTextureUnit != 0)
+        ActivateTextureUnit(0);
+}
+
+void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    // Nothing to undo and nothing to override: the pass's own textures stay bound.
+    if (m_CombinerTextureCount == 0 || (block.IsEmpty() && !m_BlockTexturesBound) ||
+        IsShaderActive(kShaderStageFragment))
+        return;
+    m_BlockTexturesBound = false;
+    for (int i = 0; i < m_CombinerTextureCount; ++i)
+    {
+        const CombinerStageTexture& stage = m_CombinerTextures[i];
+        TextureID texture = stage.binding.texture;
+        TextureDimension dim = TextureDimension(stage.binding.dimension & 15);
+        if (stage.name >= 0)
+            if (const MaterialPropertyBlock::Property* property =
+                    block.FindTextureProperty(Tintral::FastPropertyName::FromIndex(stage.name)))
+            {
+                texture = block.GetTextureValue(*property);
+                dim = TextureDimension(property->texDim);
+                m_BlockTexturesBound = true;
+            }
+        SetTexture(kShaderStageFragment, i, i, texture, dim, stage.binding.mipBias);
+    }
     if (m_State.activeTextureUnit != 0)
         ActivateTextureUnit(0);
 }

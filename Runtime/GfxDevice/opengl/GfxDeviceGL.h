@@ -273,7 +273,9 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
-    void SetMaterialProperties(const MaterialPropertyBlock&) override {}
+    // A renderer's own textures over the fixed-function stages the last pass set: a stage whose
+    // texture the block names samples the block's texture, the others the pass's own.
+    void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
     // Binds the vertex stage's program (null: none) and applies each stage's parameters from its
     // packed value buffer (GpuProgramParameters::PrepareValues, made on the main thread).
@@ -426,6 +428,16 @@ private:
     const BuiltinMatrixParamIndices* m_StageBuiltins[kShaderStageCount] = {};
 
     DeviceStateGL m_State;
+    // The fixed-function stages the last pass set (their textures' property names and the
+    // textures the pass bound), for property blocks to override; count 0 under a program.
+    struct CombinerStageTexture
+    {
+        int name = -1;
+        TextureCombinerBindingGL binding;
+    };
+    CombinerStageTexture m_CombinerTextures[4];
+    int m_CombinerTextureCount = 0;
+    bool m_BlockTexturesBound = false;
     const DeviceBlendState* m_CurrentBlend = nullptr;
     const DeviceDepthState* m_CurrentDepth = nullptr;
     const DeviceStencilState* m_CurrentStencil = nullptr;

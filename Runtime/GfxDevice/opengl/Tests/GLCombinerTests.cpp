@@ -2,6 +2,7 @@
 #include <memory>
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 using GLTestTables::Call;
 using GLTestTables::RecordingGL;
@@ -147,4 +148,59 @@ TEST(GLCombinerTests, UnitsBeyondAShorterPassAreTurnedOff)
     EXPECT_EQ(r.device->GetState().activeTextureUnit, 0);
     r.device->DeleteTextureCombiners(four);
     r.device->DeleteTextureCombiners(two);
+}
+
+// A renderer's property block names textures by property: a fixed-function stage sampling that
+// property takes the block's texture for the renderer's draws, and the pass's own texture comes
+// back for a renderer without one.
+TEST(GLCombinerTests, PropertyBlockTexturesReplaceTheStageTexturesTheyName)
+{
+    CombinerRecording r;
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    TextureID textures[2];
+    GLuint names[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        textures[i] = r.device->CreateTextureID();
+        r.gl.ClearCalls();
+        r.device->UploadTexture2D(textures[i], kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+        const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
+        ASSERT_FALSE(binds.empty());
+        names[i] = GLuint(binds.back().args[1]);
+    }
+    const Tintral::FastPropertyName mainTex("_MainTex"), otherTex("_DetailTex");
+    std::vector<RuntimeTextureStage> stages(1);
+    stages[0].texture = mainTex.index;
+    stages[0].colorCombiner = kTextureTimesPrimary;
+    TextureCombinersHandle combiners = r.device->CreateTextureCombiners(1, stages.data(), nullptr, false, false);
+    ASSERT_NE(combiners, nullptr);
+    TextureCombinerBindingGL bindings[4];
+    bindings[0].texture = textures[0];
+    bindings[0].dimension = kTexDim2D;
+    const float matrices[4][4] = {{1, 1, 0, 0}};
+    const float colors[4][4] = {};
+    r.device->SetTextureCombinersThreadable(combiners, bindings, matrices, colors);
+    r.device->DeleteTextureCombiners(combiners); // the pass set-up deletes them; the device keeps what it needs
+
+    auto lastBound = [&]() {
+        const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
+        return binds.empty() ? GLuint(0) : GLuint(binds.back().args[1]);
+    };
+    MaterialPropertyBlock own(kMemTempAlloc), unrelated(kMemTempAlloc), none(kMemTempAlloc);
+    own.AddPropertyTexture(mainTex, kTexDim2D, textures[1]);
+    unrelated.AddPropertyTexture(otherTex, kTexDim2D, textures[1]);
+
+    r.gl.ClearCalls();
+    r.device->SetMaterialProperties(none);
+    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0) << "nothing to override, nothing to undo";
+    r.device->SetMaterialProperties(own);
+    EXPECT_EQ(lastBound(), names[1]) << "the block's texture for the stage sampling _MainTex";
+    r.device->SetMaterialProperties(unrelated);
+    EXPECT_EQ(lastBound(), names[0]) << "a block without _MainTex: the pass's texture again";
+    r.gl.ClearCalls();
+    r.device->SetMaterialProperties(none);
+    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
+    r.device->SetMaterialProperties(own);
+    r.device->SetMaterialProperties(none);
+    EXPECT_EQ(lastBound(), names[0]) << "an empty block after an overriding one restores the pass's texture";
 }
