@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/ShadowTestSupport.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/QualitySettings.h"
@@ -36,84 +37,17 @@ std::string ShadowDrawLine()
     return line;
 }
 
-class ShadowLoggingRenderer : public BaseRenderer
-{
-public:
-    ShadowLoggingRenderer(const Vector3f& centre, const Vector3f& extent, Kavri::Material* material, bool receives,
-                          std::vector<std::string>& log)
-        : BaseRenderer(kRendererMesh), m_Material(material), m_Log(log)
-    {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), extent);
-        m_TransformInfo.worldAABB = AABB(centre, extent);
-        m_TransformDirty = m_BoundsDirty = false;
-        m_ReceiveShadows = receives;
-    }
-    void Render(int, const ChannelAssigns&) override { m_Log.push_back(ShadowDrawLine()); }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
-
-private:
-    Kavri::Material* m_Material;
-    std::vector<std::string>& m_Log;
-};
-
-class ForwardLoopShadows : public RenderingTests::RenderingFixture
+// The forward loop's fixture: shadows reach 50 units; the camera clears to a colour.
+class ForwardLoopShadows : public ShadowTests::ShadowRenderFixture
 {
 protected:
     void SetUp() override
     {
-        LightingTests::EnsureLightingClassesRegistered();
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-        m_SavedCaps = GetGraphicsCaps();
-        GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
-        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-        caps.supportsRenderTextureFormat[kRTFormatUNorm8x4] = true;
-        caps.supportsRenderTextureFormat[kRTFormatShadowmap] = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.videoMemoryMB = 1024;
-        caps.npotRT = 1;
-        m_OwnPool = GetTempRenderTexturePool() == nullptr;
-        if (m_OwnPool)
-            CreateTempRenderTexturePool();
-        m_Quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        m_Quality->Reset(); // the current level has hard and soft shadows
-        m_Quality->SetShadowDistance(50.0f);
-        m_PreviousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_Quality);
-        camera = &MakeCamera();
+        ShadowRenderFixture::SetUp();
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatUNorm8x4] = true;
+        quality->SetShadowDistance(50.0f);
         camera->SetClearFlags(Camera::kSolidColor);
     }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
-        DestroySingleObject(m_Quality);
-        if (m_OwnPool)
-            DeleteTempRenderTexturePool();
-        GetGraphicsCaps() = m_SavedCaps;
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
-    }
-
-    RecordingGfxDevice device;
-    RenderingTests::TestMaterials materials;
-    Camera* camera = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-    GraphicsCaps m_SavedCaps;
-    QualitySettings* m_Quality = nullptr;
-    Object* m_PreviousQuality = nullptr;
-    bool m_OwnPool = false;
 };
 
 TEST_F(ForwardLoopShadows, TheMapIsDrawnFirstAndTheReceiverSeesItsKeywords)
@@ -170,7 +104,8 @@ TEST_F(ForwardLoopShadows, TheMapIsDrawnFirstAndTheReceiverSeesItsKeywords)
         GetGraphicsCaps().hasScreenSpaceShadows = c.screenSpace;
         sun.light().SetShadows(c.shadowType);
         std::vector<std::string> log;
-        ShadowLoggingRenderer receiver(Vector3f(0, 0, 10), Vector3f(2, 0.5f, 2), lit, c.receives, log);
+        ShadowTests::LoggingRenderer receiver(Vector3f(0, 0, 10), Vector3f(2, 0.5f, 2), lit, c.receives, log,
+                                              &ShadowDrawLine);
         SceneNode node;
         node.renderer = &receiver;
         AABB box = receiver.GetTransformInfoDoNotUpdate().worldAABB;

@@ -14,6 +14,7 @@
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
+#include "Runtime/Lighting/Tests/ShadowTestSupport.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -197,96 +198,45 @@ TEST(ShadowMapSize, CascadeTiles)
     }
 }
 
-// A shadow caster that logs which cascade it is drawn into (the viewport at its draw).
-class TileLoggingCaster : public BaseRenderer
+// At a caster's draw: which cascade it is drawn into (the viewport).
+std::string TileDrawLine()
+{
+    RectInt viewport;
+    GetGfxDevice().GetViewport(viewport);
+    std::ostringstream line;
+    line << "draw at " << viewport.x << "," << viewport.y;
+    return line.str();
+}
+
+// A shadow caster that logs the cascade it is drawn into.
+class TileLoggingCaster : public ShadowTests::LoggingRenderer
 {
 public:
     TileLoggingCaster(const Vector3f& centre, const Vector3f& extent, Kavri::Material* material,
                       std::vector<std::string>& log)
-        : BaseRenderer(kRendererMesh), m_Material(material), m_Log(log)
+        : LoggingRenderer(centre, extent, material, true, log, &TileDrawLine)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), extent);
-        m_TransformInfo.worldAABB = AABB(centre, extent);
-        m_TransformDirty = m_BoundsDirty = false;
     }
-    void Render(int, const ChannelAssigns&) override
-    {
-        RectInt viewport;
-        GetGfxDevice().GetViewport(viewport);
-        std::ostringstream line;
-        line << "draw at " << viewport.x << "," << viewport.y;
-        m_Log.push_back(line.str());
-    }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
-
-private:
-    Kavri::Material* m_Material;
-    std::vector<std::string>& m_Log;
 };
 
-class DirectionalShadowTrace : public RenderingTests::RenderingFixture
+// Native shadow maps collected in screen space, four cascades within 100 units, the whole
+// frustum (near 0.3, far 1000).
+class DirectionalShadowTrace : public ShadowTests::ShadowRenderFixture
 {
 protected:
     void SetUp() override
     {
-        LightingTests::EnsureLightingClassesRegistered();
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-        m_SavedCaps = GetGraphicsCaps();
+        ShadowRenderFixture::SetUp();
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
-        caps.supportsRenderTextureFormat[kRTFormatDepth] = true;
-        caps.supportsRenderTextureFormat[kRTFormatShadowmap] = true;
         caps.hasNativeShadowMap = true;
         caps.hasScreenSpaceShadows = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.videoMemoryMB = 1024;
-        caps.npotRT = 1;
-        m_OwnPool = GetTempRenderTexturePool() == nullptr;
-        if (m_OwnPool)
-            CreateTempRenderTexturePool();
-        quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
-        quality->Reset();
         quality->SetShadowDistance(100.0f);
         quality->SetShadowCascades(4);
         quality->SetShadowProjection(0);
-        m_PreviousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
         // The window (100 x 100): the directional map is 512 x 512 (100 x 3.8 -> 512).
-        camera = &MakeCamera();
         camera->SetNear(0.3f);
         camera->SetFar(1000.0f);
     }
-    void TearDown() override
-    {
-        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
-        DestroySingleObject(quality);
-        if (m_OwnPool)
-            DeleteTempRenderTexturePool();
-        GetGraphicsCaps() = m_SavedCaps;
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
-    }
-
-    RecordingGfxDevice device;
-    RenderingTests::TestMaterials materials;
-    Camera* camera = nullptr;
-    QualitySettings* quality = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-    GraphicsCaps m_SavedCaps;
-    Object* m_PreviousQuality = nullptr;
-    bool m_OwnPool = false;
 };
 
 TEST_F(DirectionalShadowTrace, CascadesDrawIntoTheirTilesWithTheQualitySplits)
