@@ -3,6 +3,7 @@
 // draw on the current device; errors are logged and the draw skipped.
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ProceduralDraw.h"
 
 class ChannelAssigns;
 class GfxDevice;
@@ -89,9 +90,4 @@ void DrawTextMeshRaw(GfxDevice& device, const ChannelAssigns& channels, const Me
 // The sprite's geometry through the dynamic buffer with one vertex colour.
 void DrawSpriteRaw(GfxDevice& device, const ChannelAssigns& channels, const SpriteRenderGeometry& sprite,
                    const ColorRGBAf& color);
-// Without vertex buffers. Instances (count 2 or more) need instancing support.
-void DrawProcedural(GfxDevice& device, GfxPrimitiveType topology, int vertexCount, int instanceCount);
-// Draw arguments from a compute buffer (0 = no buffer); needs instancing and indirect draws.
-void DrawProceduralIndirect(GfxDevice& device, GfxPrimitiveType topology, ComputeBufferID arguments,
-                            uint32_t argsOffset);
 }

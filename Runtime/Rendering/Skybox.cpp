@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
+#include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
@@ -368,4 +369,23 @@ void DrawSkybox(Kavri::Material* material, const Camera& camera)
             DrawSkyboxFacePass(device, *material, *shader, pass);
     else
         DrawSkyboxAllPasses(device, *material, *shader);
+}
+
+void ClearWithSkybox(bool clearDepth, const Camera* camera)
+{
+    if (camera == nullptr || !IsGfxDevice())
+        return;
+    Kavri::Material* material = GetCameraSkyboxMaterial(*camera);
+    if (material == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f projection;
+    camera->GetSkyboxProjectionMatrix(camera->GetNear(), projection);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    RecalculateDeviceFrustumPlanes(device);
+    if (clearDepth)
+        ClearWithViewportCheck(device, kGfxClearDepth | kGfxClearStencil, ColorRGBAf(0, 0, 0, 0), 1.0f, 0,
+                               &GetDefaultPassContext());
+    DrawSkybox(material, *camera);
 }

@@ -110,3 +110,7 @@ Kavri::Material* GetCameraSkyboxMaterial(const Camera& camera);
 // Draws the sky for the camera with the view matrix already on the device; nothing without a
 // material. The device's world, view and projection matrices are those of before afterwards.
 void DrawSkybox(Kavri::Material* material, const Camera& camera);
+// Draws the camera's sky as a clear (scripts' GL.ClearWithSkybox): the camera's sky projection
+// and view on the device, depth and stencil cleared first when asked, then the sky. Nothing
+// without a camera or a sky material.
+void ClearWithSkybox(bool clearDepth, const Camera* camera);

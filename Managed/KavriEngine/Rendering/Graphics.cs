@@ -94,6 +94,21 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix, int materialIndex);
 
+        /// <summary>
+        /// Draws <paramref name="vertexCount"/> vertices (of every instance) without vertex buffers,
+        /// with the pass <see cref="Material.SetPass"/> set up; the program makes the vertices.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProcedural(MeshTopology topology, int vertexCount, int instanceCount = 1);
+
+        /// <summary>
+        /// Draws without vertex buffers, with the vertex and instance counts read from the buffer at
+        /// the byte offset.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DrawProceduralIndirect(MeshTopology topology, ComputeBuffer bufferWithArgs,
+                                                         int argsOffset = 0);
+
         /// <summary>Makes the back buffer the render target.</summary>
         public static void SetRenderTarget(RenderTexture rt)
         {

@@ -2,3 +2,6 @@
 // Test-only internal calls of KavriBindingTests.Scene and KavriBindingTests.Services: game
 // objects made natively, and the host services (strings, exceptions, arrays) called directly.
 void RegisterBindingTestHooks();
+// The immediate-mode and rendering-asset tests' own calls (RenderingExtrasTestHooks.cpp), which
+// RegisterBindingTestHooks registers too.
+void RegisterRenderingExtrasTestHooks();

@@ -63,6 +63,7 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "artifacts/generated/CurrentMaterialPass.h"
+#include "artifacts/generated/ScriptingPropertyBlock.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
@@ -690,12 +691,7 @@ int Screen_Get_Custom_PropSleepTimeout() { return -1; }
 void Screen_Set_Custom_PropSleepTimeout(int) {}
 
 // --- MaterialPropertyBlock ---
-// The native side of a managed block: the block and its reference count, allocated together.
-struct ScriptingPropertyBlock
-{
-    MaterialPropertyBlock block{kMemRenderer};
-    std::atomic<int> references{1};
-};
+// The native side of a managed block: ScriptingPropertyBlock.h.
 
 MaterialPropertyBlock& BlockSelf(MonoObject* self) { return WrappedValueSelf<ScriptingPropertyBlock>(self).block; }
 
@@ -815,5 +811,8 @@ MonoObject* MaterialPropertyBlock_CUSTOM_GetTexture(MonoObject* self, int nameID
 void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clear(); }
 } // namespace
 
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsImmediate.cpp"
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsTrailsProbes.cpp"
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsStaticBatching.cpp"
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsRenderers.cpp"
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsDrawing.cpp"

@@ -1,0 +1,80 @@
+// Test-only internal calls of the immediate-mode and rendering-asset tests: the current device's
+// matrices read directly, and light-probe and billboard assets made natively (scripts cannot make
+// either).
+#include <vector>
+#include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/SphericalHarmonics.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Renderers/BillboardAsset.h"
+#include "artifacts/generated/Tests/BindingTestHooks.h"
+
+namespace
+{
+// Value `index` of the device's world (0), view (1) or projection (2) matrix; 0 without a device.
+float Immediate_DeviceMatrixValue(int matrix, int index)
+{
+    if (!IsGfxDevice())
+        return 0.0f;
+    const GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f& chosen = matrix == 0   ? device.GetWorldMatrix()
+                               : matrix == 1 ? device.GetViewMatrix()
+                                             : device.GetProjectionMatrix();
+    return chosen[index];
+}
+
+template<class T> T& ProduceTestAsset(int classID)
+{
+    T& asset = *static_cast<T*>(Object::Produce(classID, 0, kMemBaseObject, kCreationDefault));
+    asset.Reset();
+    return asset;
+}
+
+MonoObject* RenderingAssets_MakeLightProbes(int count)
+{
+    LightProbes& probes = ProduceTestAsset<LightProbes>(ClassID(LightProbes));
+    LightProbeData data;
+    std::vector<SphericalHarmonicsL2> coefficients(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        data.m_Positions.push_back(Vector3f(float(i), float(2 * i), 0.0f));
+        coefficients[size_t(i)].SetZero();
+        coefficients[size_t(i)].sh[0] = float(i + 1);
+    }
+    probes.SetData(data);
+    probes.SetBakedCoefficients(coefficients.data(), coefficients.size());
+    probes.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return Scripting::ScriptingWrapperFor(&probes);
+}
+
+MonoObject* RenderingAssets_MakeBillboard()
+{
+    BillboardAsset& billboard = ProduceTestAsset<BillboardAsset>(ClassID(BillboardAsset));
+    BillboardData& data = billboard.GetWritableData();
+    data.width = 2.0f;
+    data.height = 3.0f;
+    data.bottom = 1.0f;
+    for (const Vector2f& corner : {Vector2f(0, 0), Vector2f(1, 0), Vector2f(1, 1), Vector2f(0, 1)})
+        data.vertices.push_back(corner);
+    for (uint16_t index : {0, 1, 2, 0, 2, 3})
+        data.indices.push_back(index);
+    data.imageTexCoords.push_back(Vector4f(0, 0, 0.5f, 1));
+    data.imageTexCoords.push_back(Vector4f(0.5f, 0, 0.5f, 1));
+    data.rotated.resize(2, 0);
+    billboard.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return Scripting::ScriptingWrapperFor(&billboard);
+}
+} // namespace
+
+void RegisterRenderingExtrasTestHooks()
+{
+    MonoApi::mono_add_internal_call("KavriBindingTests.ImmediateTests::DeviceMatrixValue",
+                                    reinterpret_cast<const void*>(&Immediate_DeviceMatrixValue));
+    MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeLightProbes",
+                                    reinterpret_cast<const void*>(&RenderingAssets_MakeLightProbes));
+    MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeBillboard",
+                                    reinterpret_cast<const void*>(&RenderingAssets_MakeBillboard));
+}
