@@ -1,7 +1,7 @@
 #pragma once
-// The native side of a managed KavriEngine.MaterialPropertyBlock: the block and its reference
-// count, allocated together. The managed object holds a pointer to it in its first field; every
-// binding file that takes a block reads it through GetWrappedNativeValue.
+// The native side of a managed MaterialPropertyBlock: the block and its reference count,
+// allocated together; the managed object's first field holds its address. Shared by the graphics
+// bindings (which make and fill blocks) and the command-buffer bindings (which record them).
 #include <atomic>
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 

@@ -76,6 +76,17 @@ TEST_F(ImmediateBindings, StateFlagsClearsAndEvents)
     EXPECT_EQ(std::vector<std::string>{"InsertCustomMarker 42"}, Calls({"InsertCustomMarker"}));
 }
 
+TEST_F(ImmediateBindings, ClearWithTheCamerasSky)
+{
+    // Without a sky material nothing is cleared or drawn.
+    EXPECT_EQ("", RunImmediateTest("ClearWithoutASky"));
+    EXPECT_TRUE(Calls({"Clear", "DrawBuffers"}).empty());
+    // With one: depth and stencil cleared, then the sky drawn.
+    EXPECT_EQ("", RunImmediateTest("ClearWithTheCamerasSky"));
+    EXPECT_EQ(std::vector<std::string>{"Clear 6 [0 0 0 0] 1 0"}, Calls({"Clear"}));
+    EXPECT_FALSE(Calls({"DrawBuffers"}).empty());
+}
+
 TEST_F(ImmediateBindings, ProjectionsForTheDevice)
 {
     struct Case

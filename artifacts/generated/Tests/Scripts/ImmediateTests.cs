@@ -115,6 +115,23 @@ namespace KavriBindingTests
             GL.ClearWithSkybox(true, null);
         }
 
+        public static void ClearWithoutASky() { ClearWithSkybox(false); }
+
+        public static void ClearWithTheCamerasSky() { ClearWithSkybox(true); }
+
+        // A camera with a sky of its own, or none.
+        static void ClearWithSkybox(bool withSky)
+        {
+            Camera camera = Scene.CreateGameObject("SkyCamera").AddComponent<Camera>();
+            camera.transform.position = new Vector3(0, 0, -4);
+            Material sky = new Material("Shader \"Test/ImmediateSky\" { SubShader { Pass { } } }");
+            if (withSky)
+                camera.gameObject.AddComponent<Skybox>().material = sky;
+            GL.ClearWithSkybox(true, camera);
+            Object.DestroyImmediate(camera.gameObject);
+            Object.DestroyImmediate(sky);
+        }
+
         // Without a camera rendering, the pixel matrix changes nothing; with a rectangle it makes
         // the projection of that rectangle and an identity view.
         public static string PixelMatrices()

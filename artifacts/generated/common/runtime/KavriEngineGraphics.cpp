@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Platform/Windows/Services/PlayerPrefs.h"
+#include "artifacts/generated/ScriptingPropertyBlock.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
@@ -63,7 +64,6 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 #include "artifacts/generated/CurrentMaterialPass.h"
-#include "artifacts/generated/ScriptingPropertyBlock.h"
 #include "artifacts/generated/WrappedValueBinding.h"
 
 namespace
@@ -691,7 +691,7 @@ int Screen_Get_Custom_PropSleepTimeout() { return -1; }
 void Screen_Set_Custom_PropSleepTimeout(int) {}
 
 // --- MaterialPropertyBlock ---
-// The native side of a managed block: ScriptingPropertyBlock.h.
+// The native side of a managed block: ScriptingPropertyBlock (ScriptingPropertyBlock.h).
 
 MaterialPropertyBlock& BlockSelf(MonoObject* self) { return WrappedValueSelf<ScriptingPropertyBlock>(self).block; }
 
