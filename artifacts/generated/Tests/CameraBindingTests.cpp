@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -64,4 +66,18 @@ TEST(CameraBindings, MisuseRaisesWithTheEngineTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, RunCameraTest(c.method)) << c.method;
+}
+
+TEST(CameraBindings, RenderingOnDemandAndItsMisuse)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("True True False False", RunCameraTest("RenderOnDemand"));
+    // Three renders, each clearing with the camera's colour.
+    const size_t clears = device.CallsOf({"Clear"}).size();
+    SetGfxDevice(nullptr);
+    EXPECT_GE(clears, 3u);
+    EXPECT_EQ(2, log.Count("Cubemap must not be null")) << log.Text();
+    EXPECT_EQ("System.NullReferenceException: ", RunCameraTest("RenderDestroyed"));
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Platform/Windows/Services/PlayerPrefs.h"
+#include "artifacts/generated/ScriptingPropertyBlock.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/AABB.h"
@@ -690,12 +691,7 @@ int Screen_Get_Custom_PropSleepTimeout() { return -1; }
 void Screen_Set_Custom_PropSleepTimeout(int) {}
 
 // --- MaterialPropertyBlock ---
-// The native side of a managed block: the block and its reference count, allocated together.
-struct ScriptingPropertyBlock
-{
-    MaterialPropertyBlock block{kMemRenderer};
-    std::atomic<int> references{1};
-};
+// The native side of a managed block: ScriptingPropertyBlock (ScriptingPropertyBlock.h).
 
 MaterialPropertyBlock& BlockSelf(MonoObject* self) { return WrappedValueSelf<ScriptingPropertyBlock>(self).block; }
 
@@ -817,3 +813,4 @@ void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clea
 
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsRenderers.cpp"
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsDrawing.cpp"
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsFilters.cpp"
