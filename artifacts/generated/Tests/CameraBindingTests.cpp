@@ -3,7 +3,9 @@
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -70,14 +72,27 @@ TEST(CameraBindings, MisuseRaisesWithTheEngineTexts)
 
 TEST(CameraBindings, RenderingOnDemandAndItsMisuse)
 {
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    caps.maxRenderTextureSize = 4096;
+    caps.npotRT = 1;
     RecordingGfxDevice device;
     SetGfxDevice(&device);
+    const bool ownPool = GetTempRenderTexturePool() == nullptr;
+    if (ownPool)
+        CreateTempRenderTexturePool();
     KavriTestSupport::LogCapture log;
-    EXPECT_EQ("True True False False", RunCameraTest("RenderOnDemand"));
-    // Three renders, each clearing with the camera's colour.
+    EXPECT_EQ("True True False False True", RunCameraTest("RenderOnDemand"));
+    // Three renders and two cube faces, each clearing with the camera's colour.
     const size_t clears = device.CallsOf({"Clear"}).size();
+    if (ownPool)
+        DeleteTempRenderTexturePool();
     SetGfxDevice(nullptr);
-    EXPECT_GE(clears, 3u);
+    GetGraphicsCaps() = savedCaps;
+    EXPECT_GE(clears, 5u);
     EXPECT_EQ(2, log.Count("Cubemap must not be null")) << log.Text();
     EXPECT_EQ("System.NullReferenceException: ", RunCameraTest("RenderDestroyed"));
 }

@@ -1,11 +1,14 @@
 // Command buffers through their bindings on the real runtime: recording, running at once,
 // attaching to camera events, and the misuse the scripts can commit.
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -46,6 +49,37 @@ TEST(CommandBufferBindings, ExecutingRunsTheRecordedClearsOnTheDevice)
     SetGfxDevice(nullptr);
     // Depth alone clears depth and stencil (6), both 7, colour alone 1.
     EXPECT_EQ((std::vector<std::string>{"Clear 6", "Clear 7", "Clear 1"}), flags);
+}
+
+TEST(CommandBufferBindings, TemporaryTexturesTakeTheDepthFormatOfTheirBits)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    caps.maxRenderTextureSize = 4096;
+    caps.npotRT = 1;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const bool ownPool = GetTempRenderTexturePool() == nullptr;
+    if (ownPool)
+        CreateTempRenderTexturePool();
+    EXPECT_EQ("ran", RunCommandBufferTest("TemporaryDepths"));
+    // Width and depth format of each depth surface: none for 0 bits, 1 up to 16 bits, 2 above.
+    std::vector<std::string> depths;
+    for (const std::string& call : device.CallsOf({"CreateRenderDepthSurface"}))
+    {
+        std::istringstream fields(call);
+        std::string name, texture, width, height, samples, dimension, format;
+        fields >> name >> texture >> width >> height >> samples >> dimension >> format;
+        depths.push_back(width + ":" + format);
+    }
+    if (ownPool)
+        DeleteTempRenderTexturePool();
+    SetGfxDevice(nullptr);
+    GetGraphicsCaps() = savedCaps;
+    EXPECT_EQ((std::vector<std::string>{"8:0", "9:1", "10:2"}), depths);
 }
 
 TEST(CommandBufferBindings, MisuseRaisesOrLogs)

@@ -229,7 +229,8 @@ namespace KavriBindingTests
 
         // --- Rendering on demand ---
 
-        // Renders into the current device; no current camera afterwards with SetupCurrent(null).
+        // Renders into the current device (three renders, then two cube faces); no current camera
+        // afterwards with SetupCurrent(null).
         public static string RenderOnDemand()
         {
             Camera camera = NewCamera("OnDemand");
@@ -242,6 +243,11 @@ namespace KavriBindingTests
             Camera.SetupCurrent(null);
             seen += (Camera.current == null) + " " + camera.RenderToCubemap((Cubemap)null) + " " +
                     camera.RenderToCubemap((RenderTexture)null, 1);
+            // Two faces of a cube render texture.
+            RenderTexture cube = new RenderTexture(16, 16, 24);
+            cube.isCubemap = true;
+            seen += " " + camera.RenderToCubemap(cube, 3);
+            Object.DestroyImmediate(cube);
             Dispose(camera);
             return seen;
         }

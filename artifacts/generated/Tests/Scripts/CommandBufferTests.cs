@@ -56,6 +56,22 @@ namespace KavriBindingTests
             return "ran";
         }
 
+        // Temporary textures of 0, 16 and 24 depth bits (widths 8, 9 and 10), each made a target.
+        public static string TemporaryDepths()
+        {
+            CommandBuffer buffer = new CommandBuffer();
+            int[] bits = { 0, 16, 24 };
+            for (int i = 0; i < bits.Length; ++i)
+            {
+                int id = Shader.PropertyToID("_Temporary" + i);
+                buffer.GetTemporaryRT(id, 8 + i, 8, bits[i]);
+                buffer.SetRenderTarget(id);
+            }
+            Graphics.ExecuteCommandBuffer(buffer);
+            buffer.Release();
+            return "ran";
+        }
+
         // Attached buffers are counted per event and handed back as new handles on the same buffer.
         public static string CameraEvents()
         {
