@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace OcclusionKit
 {
@@ -487,5 +489,118 @@ bool IsSphereVisible(const Visibility* visibility, const float center[3], float 
         box.max[a] = center[a] + radius;
     }
     return TouchesVisibleCell(*visibility, box);
+}
+
+Result QueryShadowCasters(const Visibility* camera, const float lightDirection[3], const Box* receivers,
+                          int receiverCount, ShadowQuery* query)
+{
+    if (query == nullptr)
+        return kResultBadArgument;
+    *query = ShadowQuery();
+    if (lightDirection == nullptr || receiverCount < 0 || (receiverCount > 0 && receivers == nullptr))
+        return kResultBadArgument;
+    const float length = std::sqrt(lightDirection[0] * lightDirection[0] + lightDirection[1] * lightDirection[1] +
+                                   lightDirection[2] * lightDirection[2]);
+    if (!(length > 1e-6f) || !std::isfinite(length))
+        return kResultBadArgument;
+    for (int a = 0; a < 3; ++a)
+        query->direction[a] = lightDirection[a] / length;
+    query->camera = camera;
+    query->receivers = receivers;
+    query->receiverCount = receiverCount;
+    query->ready = true;
+    return kResultOk;
+}
+
+namespace
+{
+// The range [tMin, tMax] of t >= 0 for which the box moved by t * direction touches `target`
+// (slab by slab); false when there is none.
+bool SweptBoxTouches(const Box& box, const float direction[3], const Box& target, float& tMin, float& tMax)
+{
+    tMin = 0.0f;
+    tMax = INFINITY;
+    for (int a = 0; a < 3; ++a)
+    {
+        // Touching on axis a: target.min - box.max <= t * d <= target.max - box.min.
+        const float low = target.min[a] - box.max[a];
+        const float high = target.max[a] - box.min[a];
+        const float d = direction[a];
+        if (d == 0.0f)
+        {
+            if (low > 0.0f || high < 0.0f)
+                return false;
+            continue;
+        }
+        float t0 = low / d, t1 = high / d;
+        if (t0 > t1)
+            std::swap(t0, t1);
+        tMin = std::fmax(tMin, t0);
+        tMax = std::fmin(tMax, t1);
+        if (tMin > tMax)
+            return false;
+    }
+    return true;
+}
+
+// The swept box leaves the inside of a plane for good when it starts outside and does not move
+// towards the inside.
+bool SweptBoxOutsidePlanes(const Box& box, const float direction[3], const Plane* planes, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const Plane& p = planes[i];
+        float distance = p.distance;
+        float towards = 0.0f;
+        for (int a = 0; a < 3; ++a)
+        {
+            distance += p.normal[a] * (p.normal[a] >= 0.0f ? box.max[a] : box.min[a]);
+            towards += p.normal[a] * direction[a];
+        }
+        if (distance < 0.0f && towards <= 0.0f)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool IsShadowCasterVisible(const ShadowQuery* query, const Box& caster)
+{
+    if (query == nullptr || !query->ready)
+        return true;
+    float tMin, tMax;
+    if (query->receiverCount > 0)
+    {
+        bool reaches = false;
+        for (int i = 0; i < query->receiverCount && !reaches; ++i)
+            reaches = SweptBoxTouches(caster, query->direction, query->receivers[i], tMin, tMax);
+        if (!reaches)
+            return false;
+    }
+    const Visibility* camera = query->camera;
+    if (camera == nullptr || !camera->queried)
+        return true;
+    if (SweptBoxOutsidePlanes(caster, query->direction, camera->planes, camera->planeCount))
+        return false;
+    // A caster reaching outside the cells is kept, as the box test keeps such boxes; a shadow is
+    // otherwise looked for only inside the cells, which hold every place the scene is seen from.
+    if (!BoxInside(caster, camera->data->worldBounds))
+        return true;
+    for (uint32_t i = 0; i < camera->visibleCellCount; ++i)
+        if (SweptBoxTouches(caster, query->direction, camera->visibleBoxes[i], tMin, tMax))
+            return true;
+    return false;
+}
+
+int CullStaticShadowCasters(const Data* data, const ShadowQuery* query, uint32_t start, uint32_t count, int32_t* out)
+{
+    if (data == nullptr || out == nullptr || start >= data->tables.objectCount)
+        return 0;
+    const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(start) + count, data->tables.objectCount));
+    int kept = 0;
+    for (uint32_t o = start; o < end; ++o)
+        if (IsShadowCasterVisible(query, ReadBox(data->image, data->tables.objects + size_t(o) * kObjectStride + 8)))
+            out[kept++] = int32_t(o);
+    return kept;
 }
 } // namespace OcclusionKit

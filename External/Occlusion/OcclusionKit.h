@@ -144,4 +144,30 @@ int Merge(Visibility* const* visibilities, int count);
 bool IsBoxVisible(const Visibility* visibility, const Box& box);
 // Whether a sphere (a light's reach) touches a visible cell or lies partly outside the cells.
 bool IsSphereVisible(const Visibility* visibility, const float center[3], float radius);
+
+// Shadow casters of a directional light seen through a camera's visibility: a caster is kept
+// when its shadow, its box swept along the light's direction without end, touches a cell the
+// camera sees, does not leave the camera's frustum for good and, when receivers are given,
+// touches at least one of their boxes. A caster reaching outside the data's cells is kept (where
+// its shadow falls is not known); shadows are looked for only inside the cells. The query keeps pointers to the
+// visibility and the receivers, which must outlive its tests. A query that has not run, or whose
+// camera visibility has not answered a query, hides nothing.
+struct ShadowQuery
+{
+    const Visibility* camera = nullptr;
+    float direction[3] = {0.0f, 0.0f, 0.0f}; // from the light into the scene, unit length
+    const Box* receivers = nullptr;
+    int receiverCount = 0;
+    bool ready = false;
+};
+
+// Prepares the query; kResultBadArgument (the query then hides nothing) for a null query, a
+// direction of (nearly) zero length or a negative receiver count.
+Result QueryShadowCasters(const Visibility* camera, const float lightDirection[3], const Box* receivers,
+                          int receiverCount, ShadowQuery* query);
+bool IsShadowCasterVisible(const ShadowQuery* query, const Box& caster);
+// The static casters: writes to `out` the indices in [start, start + count) of the data's objects
+// whose boxes pass IsShadowCasterVisible, in order, and returns how many. Indices at or beyond
+// the object count are dropped unread.
+int CullStaticShadowCasters(const Data* data, const ShadowQuery* query, uint32_t start, uint32_t count, int32_t* out);
 } // namespace OcclusionKit

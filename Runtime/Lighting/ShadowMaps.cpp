@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/FocusedLightHull.h"
 #include "Runtime/Foundation/Math/Frustum.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/MaterialPass.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -671,6 +673,66 @@ void SetupSpotLightShadowMatrices(Tintral::ShaderPassContext& context, const Lig
     SetShadowProjectionParams(context, nearPlane, farPlane);
 }
 
+namespace
+{
+// With the camera's occlusion data, the casters of a directional light whose shadows cannot
+// fall on anything the camera sees: the light's shadow query over the camera's visibility and
+// visible renderers, then per renderer list the casters it keeps.
+class ShadowCasterOcclusion
+{
+public:
+    ShadowCasterOcclusion(const ShadowCullData& view, int lightType, const Vector3f& lightDirection)
+    {
+        const CullResults* cull = view.cullResults;
+        m_Umbra = GetIUmbra();
+        if (lightType != kLightDirectional || cull == nullptr || m_Umbra == nullptr || !cull->useOcclusionCulling ||
+            cull->occlusionVisibility == nullptr || view.sceneCulling == nullptr)
+            return;
+        dynamic_array<AABB> receivers(kMemTempAlloc);
+        receivers.reserve(cull->visibleNodes.size());
+        for (const VisibleNode& node : cull->visibleNodes)
+            receivers.push_back(node.transform.worldAABB);
+        m_Parameters = view.sceneCulling;
+        m_Query = m_Umbra->CreateShadowQuery();
+        if (m_Umbra->QueryShadowCasterVisibility(cull->occlusionVisibility, m_Query, lightDirection, receivers.data(),
+                                                 int(receivers.size()), *view.sceneCulling) != 0)
+        {
+            m_Umbra->DestroyTempObject(m_Query);
+            m_Query = nullptr;
+        }
+    }
+    ~ShadowCasterOcclusion()
+    {
+        if (m_Query != nullptr)
+            m_Umbra->DestroyTempObject(m_Query);
+    }
+    ShadowCasterOcclusion(const ShadowCasterOcclusion&) = delete;
+    ShadowCasterOcclusion& operator=(const ShadowCasterOcclusion&) = delete;
+
+    void CullList(int list, const RendererCullData& data)
+    {
+        if (m_Query == nullptr)
+            return;
+        m_Kept.assign(size_t(data.rendererCount), 0);
+        if (data.rendererCount == 0)
+            return;
+        dynamic_array<int32_t> casters(size_t(data.rendererCount), kMemTempAlloc);
+        const ShadowCasterOcclusionRecord record{m_Parameters, m_Query, list, data.bounds, casters.data()};
+        const int kept = m_Umbra->CullShadowCastersByOcclusion(record, 0, data.rendererCount);
+        for (int k = 0; k < kept; ++k)
+            if (casters[size_t(k)] >= 0 && casters[size_t(k)] < data.rendererCount)
+                m_Kept[size_t(casters[size_t(k)])] = 1;
+    }
+    bool IsKept(int index) const { return m_Query == nullptr || m_Kept[size_t(index)] != 0; }
+
+private:
+    IUmbra* m_Umbra = nullptr;
+    const SceneCullingParameters* m_Parameters = nullptr;
+    void* m_Query = nullptr;
+    std::vector<uint8_t> m_Kept;
+};
+} // namespace
+
 void CullLightShadowCasters(const ShadowMapRecord& record, const ActiveLight& active,
                             dynamic_array<ShadowCasterCandidate>& out)
 {
@@ -697,13 +759,17 @@ void CullLightShadowCasters(const ShadowMapRecord& record, const ActiveLight& ac
         ExtractProjectionPlanes(viewProjection, spotPlanes);
     }
     const uint32_t mask = scene->cullingMask & light.GetCullingMask();
+    ShadowCasterOcclusion occlusion(view, type, lightVector);
     for (int list = 0; list < kRendererListCount; ++list)
     {
         const RendererCullData& data = scene->renderers[list];
+        occlusion.CullList(list, data);
         for (int i = 0; i < data.rendererCount; ++i)
         {
             const SceneNode& node = data.nodes[i];
             if (node.renderer == nullptr || node.disabled || !(mask & (1u << (node.layer & 31))))
+                continue;
+            if (!occlusion.IsKept(i))
                 continue;
             if (node.renderer->GetShadowCastingMode() == kShadowCastingOff)
                 continue;

@@ -654,6 +654,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
             results.shadowCullData = KAVRI_NEW(ShadowCullData, kMemTempAlloc)();
         PrepareShadowCullData(*this, *results.shadowCullData);
         results.shadowCullData->sceneCulling = &results.sceneCullingParameters;
+        results.shadowCullData->cullResults = &results;
     }
     CullScene(results.sceneCullingParameters, results);
     results.isValid = true;

@@ -8,6 +8,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 
 class Camera;
+class CullResults;
 class AABB;
 struct SceneCullingParameters;
 
@@ -38,6 +39,9 @@ struct ShadowCullData
     float shadowDistanceFraction = 0.0f;
     // The cull's renderer lists and culling mask (what shadow casters are culled from).
     const SceneCullingParameters* sceneCulling = nullptr;
+    // The cull itself (its occlusion visibility and visible renderers: directional casters whose
+    // shadows the occlusion data hides are culled); null outside a camera's cull.
+    const CullResults* cullResults = nullptr;
     // The plane the shadow range ends at (along the view direction, shadowDistance away).
     Plane shadowRangePlane;
 };

@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/ImageFilters.json: the scene of Games/Shapes.json (the dark blue background,
+                             // the diffuse cube on the left, the amber square on the right) seen through two image
+                             // filters of the camera, scripts whose OnRenderImage blits the image through a game
+                             // shader's material: first the negative (Shaders/Invert.shader), then a multiply by
+                             // (0.5, 1, 1) (Shaders/Tint.shader). The reference (third frame) shows the Shapes frame
+                             // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
+                             // cube's outline a light teal-grey and the square a strong blue (the negative of amber
+                             // is (0, 0.25, 1), which the tint leaves).
+                             FrameCase{"ImageFilters", "ImageFilters", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });

@@ -241,3 +241,120 @@ TEST(OcclusionKitGates, PortalBitsAndTheirBounds)
     EXPECT_TRUE(IsPortalOpen(rooms.data, nullptr, 0));
     EXPECT_EQ(GateStatesSize(rooms.data), 4u);
 }
+
+namespace
+{
+// A row of three cells on the ground along +x (each 10 x 10 x 10, seeing only itself), one
+// object high up in each (x from 10 i + 4 to 10 i + 6, y from 8 to 9).
+struct ShadowGrid
+{
+    std::vector<uint8_t> bytes;
+    Data* data = nullptr;
+    std::vector<uint8_t> visibilityMemory;
+    Visibility* visibility = nullptr;
+
+    ShadowGrid()
+    {
+        DataWriter writer;
+        const float origin[3] = {0, 0, 0};
+        writer.AddCellGrid(3, 1, 10.0f, 10.0f, origin, 0);
+        for (uint32_t i = 0; i < 3; ++i)
+            writer.AddObject(int32_t(i), i, MakeBox(10.0f * float(i) + 4, 8, 4, 10.0f * float(i) + 6, 9, 6));
+        bytes = writer.Write();
+        data = Load(bytes.data(), bytes.size());
+        visibilityMemory.resize(VisibilitySize(data));
+        visibility = CreateVisibility(data, visibilityMemory.data(), nullptr);
+    }
+    ~ShadowGrid() { Unload(data); }
+};
+} // namespace
+
+TEST(OcclusionKitShadowCasters, CastersWhoseShadowsMissTheSeenCellsReceiversOrViewAreHidden)
+{
+    ShadowGrid grid;
+    ASSERT_NE(grid.data, nullptr);
+    // The camera stands in cell 0: only cell 0 is seen.
+    const Plane below5 = {{0, -1, 0}, 5}; // the view keeps y <= 5
+    View view = WideView(5, 5, 5);
+    ASSERT_EQ(Query(grid.data, nullptr, view, kQueryFrustum, grid.visibility, 0, 1), kResultOk);
+    View cut = view;
+    cut.extraPlanes = &below5;
+    cut.extraPlaneCount = 1;
+    std::vector<uint8_t> cutMemory(VisibilitySize(grid.data));
+    Visibility* cutVisibility = CreateVisibility(grid.data, cutMemory.data(), nullptr);
+    ASSERT_EQ(Query(grid.data, nullptr, cut, kQueryFrustum, cutVisibility, 0, 1), kResultOk);
+    const Box floorOfCell0 = MakeBox(0, 0, 0, 2, 1, 10);
+
+    struct Case
+    {
+        const char* what;
+        Box caster;
+        float direction[3];
+        const Box* receivers;
+        int receiverCount;
+        bool cutView;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"straight down in the seen cell", MakeBox(4, 8, 4, 6, 9, 6), {0, -1, 0}, nullptr, 0, false, true},
+        {"straight down in an unseen cell", MakeBox(24, 8, 4, 26, 9, 6), {0, -2, 0}, nullptr, 0, false, false},
+        {"slanted from cell 1 into the seen cell", MakeBox(12, 8, 4, 13, 9, 6), {-1, -1, 0}, nullptr, 0, false, true},
+        {"slanted from cell 1 away from it", MakeBox(12, 8, 4, 13, 9, 6), {1, -1, 0}, nullptr, 0, false, false},
+        {"reaching above the cells", MakeBox(24, 9, 4, 26, 11, 6), {0, -1, 0}, nullptr, 0, false, true},
+        {"onto the receiver", MakeBox(8, 8, 4, 9, 9, 6), {-1, -1, 0}, &floorOfCell0, 1, false, true},
+        {"beside the receiver", MakeBox(4, 8, 4, 6, 9, 6), {0, -1, 0}, &floorOfCell0, 1, false, false},
+        {"above the view, shadow falling into it", MakeBox(4, 8, 4, 6, 9, 6), {0, -1, 0}, nullptr, 0, true, true},
+        {"above the view, shadow rising away", MakeBox(4, 8, 4, 6, 9, 6), {0, 1, 0}, nullptr, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowQuery query;
+        ASSERT_EQ(QueryShadowCasters(c.cutView ? cutVisibility : grid.visibility, c.direction, c.receivers,
+                                     c.receiverCount, &query),
+                  kResultOk)
+            << c.what;
+        EXPECT_EQ(IsShadowCasterVisible(&query, c.caster), c.visible) << c.what;
+    }
+}
+
+TEST(OcclusionKitShadowCasters, UnansweredOrBadQueriesHideNothing)
+{
+    ShadowGrid grid;
+    const Box unseen = MakeBox(24, 8, 4, 26, 9, 6);
+    const float down[3] = {0, -1, 0};
+    const float zero[3] = {0, 0, 0};
+    ShadowQuery query;
+    // The camera's visibility has not answered a query yet.
+    ASSERT_EQ(QueryShadowCasters(grid.visibility, down, nullptr, 0, &query), kResultOk);
+    EXPECT_TRUE(IsShadowCasterVisible(&query, unseen));
+    EXPECT_EQ(QueryShadowCasters(grid.visibility, zero, nullptr, 0, &query), kResultBadArgument);
+    EXPECT_TRUE(IsShadowCasterVisible(&query, unseen));
+    EXPECT_EQ(QueryShadowCasters(grid.visibility, down, nullptr, 2, &query), kResultBadArgument);
+    EXPECT_EQ(QueryShadowCasters(grid.visibility, down, nullptr, 0, nullptr), kResultBadArgument);
+    EXPECT_TRUE(IsShadowCasterVisible(nullptr, unseen));
+}
+
+TEST(OcclusionKitShadowCasters, StaticCastersOfARangeNeverReadPastTheObjects)
+{
+    ShadowGrid grid;
+    ASSERT_EQ(Query(grid.data, nullptr, WideView(15, 5, 5), kQueryFrustum, grid.visibility, 0, 1), kResultOk);
+    const float down[3] = {0, -1, 0};
+    ShadowQuery query;
+    ASSERT_EQ(QueryShadowCasters(grid.visibility, down, nullptr, 0, &query), kResultOk);
+    struct Case
+    {
+        uint32_t start, count;
+        std::vector<int32_t> kept;
+    };
+    const Case cases[] = {
+        {0, 3, {1}}, {1, 1, {1}},
+        {2, 1, {}},  {0, 0xFFFFFFFFu, {1}}, // the end is cut at the object count, without wrapping
+        {3, 1, {}},  {0xFFFFFFFFu, 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t out[3] = {-1, -1, -1};
+        const int kept = CullStaticShadowCasters(grid.data, &query, c.start, c.count, out);
+        EXPECT_EQ(std::vector<int32_t>(out, out + kept), c.kept) << c.start << " + " << c.count;
+    }
+}

@@ -1,4 +1,5 @@
 using System.Runtime.CompilerServices;
+using KavriEngine.Rendering;
 
 namespace KavriEngine
 {
@@ -448,5 +449,64 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern Matrix4x4 INTERNAL_CALL_CalculateObliqueMatrix(Camera self, ref Vector4 clipPlane);
+
+        // --- Rendering on demand and command buffers ---
+
+        /// <summary>Renders the camera now, outside the frame's camera pass, and restores the render state.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Render();
+
+        /// <summary>Renders the camera now with the replacement shader (see <see cref="SetReplacementShader"/>).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RenderWithShader(Shader shader, string replacementTag);
+
+        /// <summary>Renders the camera now and keeps the render state it leaves.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RenderDontRestore();
+
+        /// <summary>Makes the camera current and sets its target, viewport and matrices up (null: none current).</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetupCurrent(Camera cur);
+
+        /// <summary>Renders the faces of the mask (bit i: face i) into the cubemap from the camera's position.</summary>
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask = 63)
+        {
+            return Internal_RenderToCubemapTexture(cubemap, faceMask);
+        }
+
+        /// <summary>Renders the faces of the mask into the cube render texture from the camera's position.</summary>
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask = 63)
+        {
+            return Internal_RenderToCubemapRT(cubemap, faceMask);
+        }
+
+        /// <summary>Runs the buffer at the event of every render of this camera, after those added before.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void AddCommandBuffer(CameraEvent evt, CommandBuffer buffer);
+
+        /// <summary>Stops running the buffer at the event.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveCommandBuffer(CameraEvent evt, CommandBuffer buffer);
+
+        /// <summary>Stops running every buffer of the event.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveCommandBuffers(CameraEvent evt);
+
+        /// <summary>Stops running every buffer of every event.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RemoveAllCommandBuffers();
+
+        /// <summary>The buffers of the event, in running order.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern CommandBuffer[] GetCommandBuffers(CameraEvent evt);
+
+        /// <summary>The number of buffers over every event.</summary>
+        public extern int commandBufferCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
     }
 }

@@ -174,5 +174,95 @@ namespace KavriEngine
         /// <summary>Sets the ambient light and one fixed-function light per light of the list.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetupVertexLights(Light[] lights);
+
+        // --- Image filters, blits, render-target set-ups and command buffers ---
+
+        /// <summary>Runs the command buffer now, then gives back the temporary textures it took.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ExecuteCommandBuffer(CommandBuffer buffer);
+
+        /// <summary>
+        /// Copies the source texture into the destination (null: the back buffer); with a null source,
+        /// the current camera's part of the current target is copied into the destination.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void Blit(Texture source, RenderTexture dest);
+
+        /// <summary>Draws the source into the destination with a pass of the material (-1: every pass).</summary>
+        public static void Blit(Texture source, RenderTexture dest, Material mat, int pass = -1)
+        {
+            Internal_BlitMaterial(source, dest, mat, pass, true);
+        }
+
+        /// <summary>Draws the source with a pass of the material into the current target.</summary>
+        public static void Blit(Texture source, Material mat, int pass = -1)
+        {
+            Internal_BlitMaterial(source, null, mat, pass, false);
+        }
+
+        /// <summary>Draws the source into the destination with one texture coordinate per offset (in texels).</summary>
+        public static void BlitMultiTap(Texture source, RenderTexture dest, Material mat, params Vector2[] offsets)
+        {
+            Internal_BlitMultiTap(source, dest, mat, offsets);
+        }
+
+        /// <summary>Makes a colour and a depth buffer current (both of render textures, or both of the screen).</summary>
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            Internal_SetRTSimple(ref colorBuffer, ref depthBuffer, 0, -1);
+        }
+
+        /// <summary>The same at a mip level and cube face (-1: none).</summary>
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int mipLevel, int face = -1)
+        {
+            Internal_SetRTSimple(ref colorBuffer, ref depthBuffer, mipLevel, face);
+        }
+
+        /// <summary>The same with explicit load and store actions.</summary>
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int mipLevel, int face,
+                                           RenderBufferLoadAction colorLoad, RenderBufferStoreAction colorStore,
+                                           RenderBufferLoadAction depthLoad, RenderBufferStoreAction depthStore)
+        {
+            Internal_SetRTFullSetup(ref colorBuffer, ref depthBuffer, mipLevel, face, (int)colorLoad, (int)colorStore,
+                                    (int)depthLoad, (int)depthStore);
+        }
+
+        /// <summary>Makes up to 8 colour buffers and a depth buffer current.</summary>
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer)
+        {
+            Internal_SetMRTSimple(colorBuffers, ref depthBuffer, 0, -1);
+        }
+
+        /// <summary>The same at a mip level and cube face, with explicit load and store actions.</summary>
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer, int mipLevel, int face,
+                                           RenderBufferLoadAction[] colorLoads, RenderBufferStoreAction[] colorStores,
+                                           RenderBufferLoadAction depthLoad, RenderBufferStoreAction depthStore)
+        {
+            Internal_SetMRTFullSetup(colorBuffers, ref depthBuffer, mipLevel, face, colorLoads, colorStores,
+                                     (int)depthLoad, (int)depthStore);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMaterial(Texture source, RenderTexture dest, Material mat, int pass,
+                                                 bool setRT);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_BlitMultiTap(Texture source, RenderTexture dest, Material mat, Vector2[] offsets);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTSimple(ref RenderBuffer color, ref RenderBuffer depth, int mip, int face);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetRTFullSetup(ref RenderBuffer color, ref RenderBuffer depth, int mip, int face,
+                                                   int colorLoad, int colorStore, int depthLoad, int depthStore);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetMRTSimple(RenderBuffer[] colors, ref RenderBuffer depth, int mip, int face);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_SetMRTFullSetup(RenderBuffer[] colors, ref RenderBuffer depth, int mip, int face,
+                                                    RenderBufferLoadAction[] colorLoads,
+                                                    RenderBufferStoreAction[] colorStores, int depthLoad,
+                                                    int depthStore);
     }
 }

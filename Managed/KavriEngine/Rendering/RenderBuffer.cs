@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
@@ -9,10 +10,58 @@ namespace KavriEngine
         internal int m_RenderTextureInstanceID;
         internal IntPtr m_BufferPtr;
 
+        /// <summary>What the next use of the buffer as a target does with its contents first.</summary>
+        public RenderBufferLoadAction loadAction
+        {
+            get { RenderBuffer copy = this; return (RenderBufferLoadAction)RenderBufferHelper.GetLoadAction(ref copy); }
+            set { RenderBuffer copy = this; RenderBufferHelper.SetLoadAction(ref copy, (int)value); }
+        }
+
+        /// <summary>What the next use of the buffer as a target does with its contents afterwards.</summary>
+        public RenderBufferStoreAction storeAction
+        {
+            get { RenderBuffer copy = this; return (RenderBufferStoreAction)RenderBufferHelper.GetStoreAction(ref copy); }
+            set { RenderBuffer copy = this; RenderBufferHelper.SetStoreAction(ref copy, (int)value); }
+        }
+
         /// <summary>The device's handle of the buffer (zero when its render texture could not be created).</summary>
         public IntPtr GetNativeRenderBufferPtr()
         {
             return m_BufferPtr;
         }
+    }
+
+    /// <summary>What a target's use does with a buffer's contents before drawing.</summary>
+    public enum RenderBufferLoadAction
+    {
+        /// <summary>The contents are kept.</summary>
+        Load = 0,
+        /// <summary>The contents may be thrown away.</summary>
+        DontCare = 2
+    }
+
+    /// <summary>What a target's use does with a buffer's contents after drawing.</summary>
+    public enum RenderBufferStoreAction
+    {
+        /// <summary>The contents are kept.</summary>
+        Store = 0,
+        /// <summary>The contents may be thrown away.</summary>
+        DontCare = 1
+    }
+
+    // The pending load and store actions of a buffer's surface (none without a surface).
+    internal static class RenderBufferHelper
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int GetLoadAction(ref RenderBuffer buffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetLoadAction(ref RenderBuffer buffer, int action);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int GetStoreAction(ref RenderBuffer buffer);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern void SetStoreAction(ref RenderBuffer buffer, int action);
     }
 }

@@ -181,7 +181,10 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Ti
 {
     if (combiners == nullptr)
     {
-        // A pass without texture stages: no unit may keep sampling the last pass's textures.
+        // A pass without texture stages: no unit may keep sampling the last pass's textures, and
+        // a renderer's property block finds no stage to put its textures on.
+        m_CombinerTextureCount = 0;
+        m_BlockTexturesBound = false;
         const int units = std::min<int>(GetGraphicsCaps().maxTexUnits, kGLMaxTextureUnits);
         for (int unit = 0; unit < units; ++unit)
             DisableTextureUnit(unit);

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <memory>
+#include "External/Occlusion/OcclusionDataWriter.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -17,6 +19,9 @@
 #include "Runtime/Lighting/Tests/ShadowTestSupport.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BuiltinValues.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
+#include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
+#include "Runtime/Rendering/ShadowCullData.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -554,4 +559,91 @@ TEST_F(DirectionalShadowTrace, PointFaceNearPlaneAndSpotBias)
     }
     device.SetConventions(false, false);
 }
+// Three rooms along +z (cells 20 wide, each seeing only itself); the camera stands in the first.
+// The sun shines straight down. A caster above each room, baked (static list, objects of the
+// data) and dynamic alike: with the camera's occlusion culling, only the casters above the seen
+// room stay; a caster whose shadow misses the visible renderers goes too.
+TEST_F(DirectionalShadowTrace, OcclusionDropsCastersWhoseShadowsFallInUnseenRooms)
+{
+    Kavri::Material* casterMaterial = materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { } } }");
+    LightingTests::ScopedLamp sun;
+    sun.light().SetType(1);
+    sun.light().SetShadows(1);
+    sun.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(kPI / 2, 0, 0)));
+    sun.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    std::vector<std::string> log;
+    // Static: above room 1 (object 0), above room 0 (object 1). Dynamic: above room 0 beside the
+    // floor (its shadow misses every receiver), above room 0 over the floor, above room 2.
+    const Vector3f centres[5] = {Vector3f(0, 5, 30), Vector3f(0, 5, 10), Vector3f(3, 5, 12), Vector3f(-2, 5, 12),
+                                 Vector3f(0, 5, 50)};
+    std::vector<std::unique_ptr<TileLoggingCaster>> casters;
+    SceneNode nodes[5];
+    AABB bounds[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        casters.push_back(
+            std::make_unique<TileLoggingCaster>(centres[i], Vector3f(0.5f, 0.5f, 0.5f), casterMaterial, log));
+        nodes[i].renderer = casters.back().get();
+        bounds[i] = casters.back()->GetTransformInfoDoNotUpdate().worldAABB;
+    }
+
+    OcclusionKit::DataWriter writer;
+    const float origin[3] = {-10, -10, 0};
+    writer.AddCellGrid(1, 3, 20.0f, 20.0f, origin, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        const Vector3f low = centres[i] - Vector3f(0.5f, 0.5f, 0.5f), high = centres[i] + Vector3f(0.5f, 0.5f, 0.5f);
+        writer.AddObject(i, i == 0 ? 1u : 0u, OcclusionKit::Box{{low.x, low.y, low.z}, {high.x, high.y, high.z}});
+    }
+    const std::vector<uint8_t> bytes = writer.Write();
+
+    SetupOcclusionModule();
+    IUmbra& umbra = *GetIUmbra();
+    for (const bool occlusion : {false, true})
+    {
+        SCOPED_TRACE(occlusion ? "with occlusion" : "frustum alone");
+        ShadowMapRecord record;
+        PrepareShadowCullData(*camera, record.cullData);
+        CullResults cull;
+        SceneCullingParameters& scene = cull.sceneCullingParameters;
+        scene.cullingMask = 0xFFFFFFFFu;
+        scene.renderers[kStaticSceneRenderers] = RendererCullData{bounds, nodes, 2};
+        scene.renderers[kDynamicSceneRenderers] = RendererCullData{bounds + 2, nodes + 2, 3};
+        void* data = umbra.LoadOcclusionData(bytes.data(), int32_t(bytes.size()));
+        ASSERT_NE(data, nullptr);
+        scene.occlusionData = data;
+        scene.worldToClipMatrix = record.cullData.worldToClip;
+        scene.position = Vector3f(0, 0, 1);
+        cull.occlusionVisibility = umbra.CreateVisibility(data, nullptr, kMemTempAlloc);
+        cull.useOcclusionCulling = occlusion;
+        ASSERT_FALSE(umbra.QueryVisibility(cull.occlusionVisibility, scene, 0, 0, 1));
+        // The visible renderers: a floor under the middle of room 0.
+        VisibleNode floor;
+        floor.transform.worldAABB = AABB(Vector3f(-2, -5, 10), Vector3f(4, 1, 9));
+        cull.visibleNodes.push_back(floor);
+        record.cullData.sceneCulling = &scene;
+        record.cullData.cullResults = &cull;
+        ActiveLight active;
+        active.light = &sun.light();
+        active.type = 1;
+
+        dynamic_array<ShadowCasterCandidate> candidates(kMemTempAlloc);
+        CullLightShadowCasters(record, active, candidates);
+        std::vector<const BaseRenderer*> kept;
+        for (const ShadowCasterCandidate& candidate : candidates)
+            kept.push_back(candidate.renderer);
+        const std::vector<const BaseRenderer*> expected =
+            occlusion ? std::vector<const BaseRenderer*>{casters[1].get(), casters[3].get()}
+                      : std::vector<const BaseRenderer*>{casters[0].get(), casters[1].get(), casters[2].get(),
+                                                         casters[3].get(), casters[4].get()};
+        EXPECT_EQ(kept, expected);
+
+        umbra.DestroyVisibility(cull.occlusionVisibility, true, kMemTempAlloc);
+        cull.occlusionVisibility = nullptr;
+        cull.useOcclusionCulling = false;
+        umbra.UnloadOcclusionData(data);
+    }
+    CleanupOcclusionModule();
+}
+
 } // namespace

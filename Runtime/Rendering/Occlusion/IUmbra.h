@@ -13,6 +13,7 @@
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 
 class AABB;
+class Vector3f;
 struct IndexList;
 struct LightCullSphere;
 struct SceneCullingParameters;
@@ -28,6 +29,19 @@ struct LightOcclusionRecord
     const LightCullSphere* spheres;
     const uint8_t* shadowFlags;
     int32_t* visible;
+};
+
+// What shadow caster culling hands the module for one range of one renderer list: the scene's
+// culling parameters (data and gate states), the light's shadow query, the renderer list
+// (kStaticSceneRenderers for the baked renderers) with its bounds, and the caster index array the
+// kept indices are written to (from the range's start on).
+struct ShadowCasterOcclusionRecord
+{
+    const SceneCullingParameters* parameters;
+    const void* query;
+    int listKind;
+    const AABB* bounds;
+    int32_t* casters;
 };
 
 class IUmbra
@@ -78,6 +92,23 @@ public:
     // reaching a visible cell). The shadowed survivors come first, the others follow, both in list
     // order. Returns the number kept. Runs on job threads.
     virtual int CullLightsByOcclusion(const LightOcclusionRecord& record, int start, int count) = 0;
+    // A shadow query of a directional light (kMemTempAlloc), freed with DestroyTempObject; it
+    // hides nothing until QueryShadowCasterVisibility has run on it.
+    virtual void* CreateShadowQuery() = 0;
+    virtual void DestroyTempObject(void* object) = 0;
+    // Prepares the query from the camera's visibility, the direction from the light into the
+    // scene and the boxes of the camera's visible renderers (copied; none means any receiver):
+    // casters whose shadow, swept along the direction, reaches no cell the camera sees, no
+    // visible renderer or leaves the camera's view for good are hidden. Returns 0 when the query
+    // is ready, else non-zero (the query then hides nothing). Runs on job threads.
+    virtual int QueryShadowCasterVisibility(void* cameraVisibility, void* query, const Vector3f& lightDirection,
+                                            const AABB* receivers, int receiverCount,
+                                            const SceneCullingParameters& parameters) = 0;
+    // Writes to record.casters[start...] the indices of [start, start + count) whose caster may
+    // throw a visible shadow (for other lists by their box in record.bounds, for the baked
+    // renderers by their box in the data, indices beyond the data's renderers dropped) and returns
+    // how many. Runs on job threads.
+    virtual int CullShadowCastersByOcclusion(const ShadowCasterOcclusionRecord& record, int start, int count) = 0;
     // The data's memory image (GetOcclusionDataSize bytes).
     virtual const uint8_t* GetOcclusionDataImage(const void* data) = 0;
 };

@@ -23,6 +23,13 @@ struct VisibilityBlock
     OcclusionKit::Visibility* visibility;
 };
 
+// A directional light's shadow query: the kit's query and the receiver boxes it points to.
+struct ShadowQueryBlock
+{
+    OcclusionKit::ShadowQuery query;
+    OcclusionKit::Box* receivers = nullptr;
+};
+
 OcclusionKit::Box ToKitBox(const AABB& box)
 {
     OcclusionKit::Box result;
@@ -222,6 +229,65 @@ public:
             lights[shadowed + i] = others[i];
         KAVRI_FREE(kMemTempJobAlloc, others);
         return shadowed + unshadowed;
+    }
+
+    void* CreateShadowQuery() override
+    {
+        ShadowQueryBlock* block = KAVRI_NEW(ShadowQueryBlock, kMemTempAlloc)();
+        return block;
+    }
+
+    void DestroyTempObject(void* object) override
+    {
+        ShadowQueryBlock* block = static_cast<ShadowQueryBlock*>(object);
+        if (block == nullptr)
+            return;
+        if (block->receivers != nullptr)
+            KAVRI_FREE(kMemTempAlloc, block->receivers);
+        KAVRI_DELETE(block, kMemTempAlloc);
+    }
+
+    int QueryShadowCasterVisibility(void* cameraVisibility, void* query, const Vector3f& lightDirection,
+                                    const AABB* receivers, int receiverCount,
+                                    const SceneCullingParameters& parameters) override
+    {
+        ShadowQueryBlock* block = static_cast<ShadowQueryBlock*>(query);
+        if (block == nullptr || cameraVisibility == nullptr || parameters.occlusionData == nullptr)
+            return OcclusionKit::kResultBadArgument;
+        if (block->receivers != nullptr)
+            KAVRI_FREE(kMemTempAlloc, block->receivers);
+        block->receivers = nullptr;
+        const int count = receivers != nullptr && receiverCount > 0 ? receiverCount : 0;
+        if (count > 0)
+        {
+            block->receivers =
+                static_cast<OcclusionKit::Box*>(KAVRI_MALLOC(kMemTempAlloc, sizeof(OcclusionKit::Box) * size_t(count)));
+            for (int i = 0; i < count; ++i)
+                block->receivers[i] = ToKitBox(receivers[i]);
+        }
+        return OcclusionKit::QueryShadowCasters(static_cast<VisibilityBlock*>(cameraVisibility)->visibility,
+                                                lightDirection.GetPtr(), block->receivers, count, &block->query);
+    }
+
+    int CullShadowCastersByOcclusion(const ShadowCasterOcclusionRecord& record, int start, int count) override
+    {
+        const ShadowQueryBlock* block = static_cast<const ShadowQueryBlock*>(record.query);
+        const OcclusionKit::ShadowQuery* query = block != nullptr ? &block->query : nullptr;
+        int32_t* out = record.casters + start;
+        if (start < 0 || count <= 0)
+            return 0;
+        if (record.listKind == kStaticSceneRenderers)
+        {
+            if (record.parameters == nullptr || record.parameters->occlusionData == nullptr)
+                return 0;
+            return OcclusionKit::CullStaticShadowCasters(KitData(record.parameters->occlusionData), query,
+                                                         uint32_t(start), uint32_t(count), out);
+        }
+        int kept = 0;
+        for (int i = start; i < start + count; ++i)
+            if (OcclusionKit::IsShadowCasterVisible(query, ToKitBox(record.bounds[i])))
+                out[kept++] = i;
+        return kept;
     }
 
     void CullDynamicBounds(const AABB* bounds, const void* test, IndexList& list) override

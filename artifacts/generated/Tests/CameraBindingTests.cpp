@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Textures/TempRenderTexturePool.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -64,4 +68,31 @@ TEST(CameraBindings, MisuseRaisesWithTheEngineTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, RunCameraTest(c.method)) << c.method;
+}
+
+TEST(CameraBindings, RenderingOnDemandAndItsMisuse)
+{
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    caps.maxRenderTextureSize = 4096;
+    caps.npotRT = 1;
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    const bool ownPool = GetTempRenderTexturePool() == nullptr;
+    if (ownPool)
+        CreateTempRenderTexturePool();
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("True True False False True", RunCameraTest("RenderOnDemand"));
+    // Three renders and two cube faces, each clearing with the camera's colour.
+    const size_t clears = device.CallsOf({"Clear"}).size();
+    if (ownPool)
+        DeleteTempRenderTexturePool();
+    SetGfxDevice(nullptr);
+    GetGraphicsCaps() = savedCaps;
+    EXPECT_GE(clears, 5u);
+    EXPECT_EQ(2, log.Count("Cubemap must not be null")) << log.Text();
+    EXPECT_EQ("System.NullReferenceException: ", RunCameraTest("RenderDestroyed"));
 }

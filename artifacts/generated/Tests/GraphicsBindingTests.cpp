@@ -5,6 +5,7 @@
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -96,4 +97,67 @@ TEST(GraphicsBindings, ScriptsChangeTheScenesRenderSettings)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, RunGraphicsTest(c.method)) << c.method;
+}
+
+namespace
+{
+// The recording device with render textures available and the temporary-texture pool.
+class ScopedTargetDevice
+{
+public:
+    ScopedTargetDevice() : m_SavedCaps(GetGraphicsCaps())
+    {
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.hasRenderToTexture = true;
+        for (bool& supported : caps.supportsRenderTextureFormat)
+            supported = true;
+        caps.maxRenderTextureSize = 4096;
+        caps.maxTextureSize = 4096;
+        caps.npotRT = 1;
+        SetGfxDevice(&m_Device);
+    }
+    ~ScopedTargetDevice()
+    {
+        SetGfxDevice(nullptr);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    ScopedTargetDevice(const ScopedTargetDevice&) = delete;
+    ScopedTargetDevice& operator=(const ScopedTargetDevice&) = delete;
+    RecordingGfxDevice& Device() { return m_Device; }
+
+private:
+    GraphicsCaps m_SavedCaps;
+    RecordingGfxDevice m_Device;
+};
+} // namespace
+
+TEST(GraphicsBindings, BlitsDrawEachPassOrLogWhyNot)
+{
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("logged", RunGraphicsTest("BlitsWithoutMaterialOrOffsets"));
+    EXPECT_EQ(1, log.Count("Graphics.Blit: material is null")) << log.Text();
+    EXPECT_EQ(1, log.Count("Graphics.BlitMultiTap: material is null")) << log.Text();
+    EXPECT_EQ(1, log.Count("Graphics.BlitMultiTap: offsets is null")) << log.Text();
+
+    ScopedTargetDevice target;
+    EXPECT_EQ("drawn", RunGraphicsTest("BlitsThroughMaterialPasses"));
+    // Both passes, then pass 1, then nothing for pass 5; the multi-tap blit draws both passes
+    // with two texture coordinates per vertex.
+    EXPECT_EQ(5u, target.Device().CallsOf({"ImmediateEnd"}).size());
+    EXPECT_EQ(1, log.Count("Invalid pass number (5) for Graphics.Blit. Material=Blur, npasses=2")) << log.Text();
+}
+
+TEST(GraphicsBindings, RenderTargetsFromRenderBuffers)
+{
+    ScopedTargetDevice target;
+    KavriTestSupport::LogCapture log;
+    EXPECT_EQ("True True True True True True True", RunGraphicsTest("RenderTargetMixing"));
+    EXPECT_EQ(1, log.Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to "
+                           "set depth buffer from the screen."))
+        << log.Text();
+    EXPECT_EQ(1, log.Count("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to "
+                           "set color buffer from the screen."))
+        << log.Text();
+    // A default buffer has no surface: it reads the default actions and keeps nothing.
+    EXPECT_EQ("Load Store|DontCare DontCare Load Store", RunGraphicsTest("PendingActions"));
 }

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 using GLTestTables::Call;
 using GLTestTables::RecordingGL;
@@ -203,4 +204,15 @@ TEST(GLCombinerTests, PropertyBlockTexturesReplaceTheStageTexturesTheyName)
     r.device->SetMaterialProperties(own);
     r.device->SetMaterialProperties(none);
     EXPECT_EQ(lastBound(), names[0]) << "an empty block after an overriding one restores the pass's texture";
+
+    // A pass without stages turns every unit off; a block then has no stage to put a texture on
+    // (the stages of the pass before must not come back: an image filter's blit left its source
+    // sampled by the next frame's untextured objects).
+    static const Tintral::PropertySheet kNoStageValues;
+    r.device->SetTextureCombiners(nullptr, kNoStageValues);
+    r.gl.ClearCalls();
+    r.device->SetMaterialProperties(own);
+    r.device->SetMaterialProperties(unrelated);
+    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
+    EXPECT_EQ(r.gl.CountOf("Enable"), 0);
 }

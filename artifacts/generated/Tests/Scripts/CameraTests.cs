@@ -226,5 +226,38 @@ namespace KavriBindingTests
             Dispose(camera);
             return camera.fieldOfView.ToString();
         }
+
+        // --- Rendering on demand ---
+
+        // Renders into the current device (three renders, then two cube faces); no current camera
+        // afterwards with SetupCurrent(null).
+        public static string RenderOnDemand()
+        {
+            Camera camera = NewCamera("OnDemand");
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            camera.Render();
+            camera.RenderDontRestore();
+            camera.RenderWithShader(null, "RenderType");
+            Camera.SetupCurrent(camera);
+            string seen = (Camera.current == camera) + " ";
+            Camera.SetupCurrent(null);
+            seen += (Camera.current == null) + " " + camera.RenderToCubemap((Cubemap)null) + " " +
+                    camera.RenderToCubemap((RenderTexture)null, 1);
+            // Two faces of a cube render texture.
+            RenderTexture cube = new RenderTexture(16, 16, 24);
+            cube.isCubemap = true;
+            seen += " " + camera.RenderToCubemap(cube, 3);
+            Object.DestroyImmediate(cube);
+            Dispose(camera);
+            return seen;
+        }
+
+        public static string RenderDestroyed()
+        {
+            Camera camera = NewCamera("Gone");
+            Dispose(camera);
+            camera.Render();
+            return "rendered";
+        }
     }
 }

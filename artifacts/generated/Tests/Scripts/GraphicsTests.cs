@@ -148,5 +148,90 @@ namespace KavriBindingTests
             Scene.UseRenderSettings(false);
             return RenderSettings.fog.ToString();
         }
+
+        // --- Blits, render-target set-ups and render buffers ---
+
+        // Without a material nothing is drawn: each call logs.
+        public static string BlitsWithoutMaterialOrOffsets()
+        {
+            Graphics.Blit(null, null, (Material)null);
+            Graphics.BlitMultiTap(null, null, null, new Vector2(1, 0));
+            Material material = new Material(kTwoPassShader);
+            Graphics.BlitMultiTap(null, null, material, (Vector2[])null);
+            Object.DestroyImmediate(material);
+            return "logged";
+        }
+
+        // Every pass (-1), one pass, then a pass the material does not have.
+        public static string BlitsThroughMaterialPasses()
+        {
+            Material material = new Material(kTwoPassShader);
+            material.name = "Blur";
+            Graphics.Blit(null, null, material);
+            Graphics.Blit(null, material, 1);
+            Graphics.Blit(null, null, material, 5);
+            Graphics.BlitMultiTap(null, null, material, new Vector2(1, 0), new Vector2(-1, 0));
+            Object.DestroyImmediate(material);
+            return "drawn";
+        }
+
+        static bool SameBuffer(RenderBuffer a, RenderBuffer b)
+        {
+            return a.GetNativeRenderBufferPtr() == b.GetNativeRenderBufferPtr();
+        }
+
+        // Colour and depth of a render texture go together; mixed with the screen's, each order is
+        // refused and the target stays.
+        public static string RenderTargetMixing()
+        {
+            RenderTexture texture = new RenderTexture(16, 16, 24);
+            texture.Create();
+            RenderTexture.active = texture;
+            RenderBuffer color = Graphics.activeColorBuffer;
+            RenderBuffer depth = Graphics.activeDepthBuffer;
+            Graphics.SetRenderTarget((RenderTexture)null);
+            RenderBuffer screenColor = Graphics.activeColorBuffer;
+            RenderBuffer screenDepth = Graphics.activeDepthBuffer;
+            Graphics.SetRenderTarget(color, screenDepth);
+            string seen = (RenderTexture.active == null) + " ";
+            Graphics.SetRenderTarget(screenColor, depth);
+            seen += (RenderTexture.active == null) + " ";
+            Graphics.SetRenderTarget(color, depth);
+            seen += (RenderTexture.active == texture) + " " + SameBuffer(Graphics.activeColorBuffer, color) + " ";
+            Graphics.SetRenderTarget(new RenderBuffer[] { screenColor }, screenDepth);
+            seen += (RenderTexture.active == null) + " ";
+            Graphics.SetRenderTarget(new RenderBuffer[] { color }, depth, 0, -1,
+                                     new RenderBufferLoadAction[] { RenderBufferLoadAction.DontCare },
+                                     new RenderBufferStoreAction[] { RenderBufferStoreAction.Store },
+                                     RenderBufferLoadAction.DontCare, RenderBufferStoreAction.DontCare);
+            seen += (RenderTexture.active == texture);
+            // An empty array has no first buffer: nothing changes.
+            Graphics.SetRenderTarget(new RenderBuffer[0], screenDepth);
+            seen += " " + (RenderTexture.active == texture);
+            Graphics.SetRenderTarget((RenderTexture)null);
+            Object.DestroyImmediate(texture);
+            return seen;
+        }
+
+        // A pending action is read and written on the surface; the simple set-up uses it and resets it.
+        public static string PendingActions()
+        {
+            RenderBuffer none = new RenderBuffer();
+            none.loadAction = RenderBufferLoadAction.DontCare;
+            string seen = none.loadAction + " " + none.storeAction + "|";
+            RenderTexture texture = new RenderTexture(16, 16, 24);
+            texture.Create();
+            RenderTexture.active = texture;
+            RenderBuffer color = Graphics.activeColorBuffer;
+            RenderBuffer depth = Graphics.activeDepthBuffer;
+            color.loadAction = RenderBufferLoadAction.DontCare;
+            depth.storeAction = RenderBufferStoreAction.DontCare;
+            seen += color.loadAction + " " + depth.storeAction + " ";
+            Graphics.SetRenderTarget(color, depth);
+            seen += color.loadAction + " " + depth.storeAction;
+            Graphics.SetRenderTarget((RenderTexture)null);
+            Object.DestroyImmediate(texture);
+            return seen;
+        }
     }
 }

@@ -1,7 +1,8 @@
 // KavriEngine.Camera: projection and clipping, viewports, clearing, the target texture, the
 // matrices and their resets, point conversions and rays, the camera lists, replacement shaders,
-// per-layer cull distances, copies and the oblique projection. Drawing, command buffers and
-// raycasts from the camera come with the render loops.
+// per-layer cull distances, copies and the oblique projection, rendering on demand (into the
+// target or a cubemap) and the command buffers of the camera events. Raycasts from the camera and
+// script-set target buffers are not bound yet.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,7 +24,12 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
+#include "artifacts/generated/WrappedValueBinding.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -356,4 +362,123 @@ Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(MonoObject* self, 
         projection.Get(2, column) = c[column] - projection.Get(3, column);
     return projection;
 }
+// --- Rendering on demand ---
+void Camera_CUSTOM_Render(MonoObject* self)
+{
+    CameraSelf(self).StandaloneRender(kRenderFlagSetTargetAndViewport, nullptr, std::string());
+}
+
+void Camera_CUSTOM_RenderDontRestore(MonoObject* self)
+{
+    CameraSelf(self).StandaloneRender(kRenderFlagSetTargetAndViewport | kRenderFlagKeepRenderState, nullptr,
+                                      std::string());
+}
+
+// The camera is resolved before the tag is converted (a raise unwinds without destructors).
+void Camera_CUSTOM_RenderWithShader(MonoObject* self, MonoObject* shader, ICallString tag)
+{
+    Camera& camera = CameraSelf(self);
+    Shader* replacement = ScriptingObjectArgument<Shader>(shader);
+    const std::string tagText = tag.AsUTF8().c_str();
+    camera.StandaloneRender(kRenderFlagSetTargetAndViewport, replacement, tagText);
+}
+
+// Null or destroyed: no camera is current and the back buffer is the target again.
+void Camera_CUSTOM_SetupCurrent(MonoObject* camera)
+{
+    Camera* native = ScriptingObjectArgument<Camera>(camera);
+    if (native != nullptr)
+    {
+        native->StandaloneSetup(GetDefaultPassContext());
+        return;
+    }
+    GetRenderManager().SetCurrentCamera(nullptr);
+    if (IsGfxDevice())
+        RenderTexture::SetActive(nullptr, 0, -1, 0);
+}
+
+bool RenderCameraToCubemap(MonoObject* self, Texture* target, int faceMask)
+{
+    if (target == nullptr)
+    {
+        ErrorString("Cubemap must not be null");
+        return false;
+    }
+    return CameraSelf(self).StandaloneRenderToCubemap(target, faceMask);
+}
+
+bool Camera_CUSTOM_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* texture, int faceMask)
+{
+    return RenderCameraToCubemap(self, ScriptingObjectArgument<RenderTexture>(texture), faceMask);
+}
+
+bool Camera_CUSTOM_Internal_RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)
+{
+    return RenderCameraToCubemap(self, ScriptingObjectArgument<Cubemap>(cubemap), faceMask);
+}
+
+// --- Command buffers at camera events ---
+// An event outside the camera's lists raises System.ArgumentException; a null buffer (or one whose
+// native side was released) the null-reference exception "GetRef".
+void CheckCameraEvent(int event)
+{
+    if (event < 0 || event >= kCameraEventCount)
+        Scripting::RaiseArgumentException("Invalid camera event %d: events are 0 to %d.", event,
+                                          int(kCameraEventCount) - 1);
+}
+
+RenderingCommandBuffer& CommandBufferArgument(MonoObject* buffer)
+{
+    RenderingCommandBuffer* native =
+        buffer != nullptr ? static_cast<RenderingCommandBuffer*>(GetWrappedNativeValue(buffer)) : nullptr;
+    if (native == nullptr)
+        Scripting::RaiseNullException("GetRef");
+    return *native;
+}
+
+void Camera_CUSTOM_AddCommandBuffer(MonoObject* self, int event, MonoObject* buffer)
+{
+    Camera& camera = CameraSelf(self);
+    CheckCameraEvent(event);
+    camera.AddRenderEventCB(event, &CommandBufferArgument(buffer));
+}
+
+void Camera_CUSTOM_RemoveCommandBuffer(MonoObject* self, int event, MonoObject* buffer)
+{
+    Camera& camera = CameraSelf(self);
+    CheckCameraEvent(event);
+    camera.RemoveRenderEventCB(event, &CommandBufferArgument(buffer));
+}
+
+void Camera_CUSTOM_RemoveCommandBuffers(MonoObject* self, int event)
+{
+    Camera& camera = CameraSelf(self);
+    CheckCameraEvent(event);
+    camera.RemoveRenderEventCBs(event);
+}
+
+void Camera_CUSTOM_RemoveAllCommandBuffers(MonoObject* self) { CameraSelf(self).RemoveAllRenderEventCBs(); }
+
+// Each element is a new managed buffer holding one more reference to the native one.
+MonoArray* Camera_CUSTOM_GetCommandBuffers(MonoObject* self, int event)
+{
+    Camera& camera = CameraSelf(self);
+    CheckCameraEvent(event);
+    const CommonScriptingClasses* classes = GetCommonScriptingClassesPtr();
+    MonoClass* bufferClass = classes != nullptr ? classes->commandBuffer : nullptr;
+    if (bufferClass == nullptr)
+        Scripting::RaiseNullException("The CommandBuffer class is not loaded.");
+    const std::vector<RenderingCommandBuffer*>& buffers = camera.GetRenderEventCBs(event);
+    MonoArray* array = scripting_array_new(bufferClass, buffers.size());
+    for (size_t i = 0; i < buffers.size(); ++i)
+    {
+        MonoObject* element = scripting_object_new(bufferClass);
+        buffers[i]->AddRef();
+        SetWrappedValuePointer(element, buffers[i]);
+        scripting_array_set_ref(array, i, element);
+    }
+    return array;
+}
+
+int Camera_Get_Custom_PropCommandBufferCount(MonoObject* self) { return CameraSelf(self).GetRenderEventCBCount(); }
 } // namespace

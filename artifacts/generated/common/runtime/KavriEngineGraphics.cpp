@@ -816,3 +816,4 @@ void MaterialPropertyBlock_CUSTOM_Clear(MonoObject* self) { BlockSelf(self).Clea
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsStaticBatching.cpp"
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsRenderers.cpp"
 #include "artifacts/generated/common/runtime/KavriEngineGraphicsDrawing.cpp"
+#include "artifacts/generated/common/runtime/KavriEngineGraphicsFilters.cpp"
