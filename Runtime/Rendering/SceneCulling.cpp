@@ -311,7 +311,7 @@ CullResults::CullResults()
     : visibleNodes(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodMaskStorage(kMemTempAlloc),
       lodFadeStorage(kMemTempAlloc), lodDataArrays(kMemTempAlloc), terrainNodes(kMemTempAlloc),
       terrainBounds(kMemTempAlloc), lightCullingData(kMemTempAlloc), perObjectLights(kMemTempJobAlloc),
-      perObjectLightOffsets(kMemTempJobAlloc)
+      perObjectLightOffsets(kMemTempJobAlloc), shadowedLights(kMemTempAlloc)
 {
 }
 
@@ -328,6 +328,10 @@ CullResults::~CullResults()
     for (IndexList& list : visibleLists)
         if (list.indices != nullptr)
             KAVRI_FREE(kMemTempAlloc, list.indices);
+    for (ShadowedLight& light : shadowedLights)
+        for (IndexList& list : light.casters)
+            if (list.indices != nullptr)
+                KAVRI_FREE(kMemTempAlloc, list.indices);
     if (shadowCullData != nullptr)
         KAVRI_DELETE(shadowCullData, kMemTempAlloc);
 }
@@ -342,6 +346,14 @@ void CullResults::SyncJobs()
         SyncJobGroup(collectJob);
     if (perObjectLightsJob.IsValid())
         SyncJobGroup(perObjectLightsJob);
+    SyncShadowCasterJobs();
+}
+
+void CullResults::SyncShadowCasterJobs()
+{
+    for (ShadowedLight& light : shadowedLights)
+        if (light.job.IsValid())
+            SyncJobGroup(light.job);
 }
 
 void CullResults::InitSceneLists(const void* occlusionData, const RendererCullData* renderers)
@@ -446,6 +458,10 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     SyncJobGroup(results.cullingJobs);
     GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
     SyncJobGroup(results.collectJob);
+    // The shadow caster jobs read the renderer lists too; the handlers below and everything
+    // after the cull may grow them (intermediate renderers, renderers added), so the casters are
+    // final before.
+    results.SyncShadowCasterJobs();
 
     // "OnWillRenderObject" with adds refused and removals deferred, then the transforms, which
     // such handlers may just have moved.
