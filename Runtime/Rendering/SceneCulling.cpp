@@ -454,14 +454,14 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     if (parameters.cullLights && GetLightingHooks().cullLights != nullptr)
         GetLightingHooks().cullLights(parameters, results);
 
-    // Finish: the callbacks read the lists while the collect job reads them too.
+    // Finish: the callbacks read the lists while the collect job reads them too. The shadow
+    // caster jobs read the renderer lists as well; the scripts the callbacks and the messages
+    // below reach, and everything after the cull, may grow those (intermediate renderers), so the
+    // casters are final before.
     SyncJobGroup(results.cullingJobs);
+    results.SyncShadowCasterJobs();
     GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
     SyncJobGroup(results.collectJob);
-    // The shadow caster jobs read the renderer lists too; the handlers below and everything
-    // after the cull may grow them (intermediate renderers, renderers added), so the casters are
-    // final before.
-    results.SyncShadowCasterJobs();
 
     // "OnWillRenderObject" with adds refused and removals deferred, then the transforms, which
     // such handlers may just have moved.
