@@ -23,9 +23,9 @@ strict=(-DKAVRI_WARNINGS_AS_ERRORS=ON -DKAVRI_DEBUG_INFO=lines)
 # asynchronous, integrated on the main thread while the loading thread runs; the scripting
 # host's script set and cache registry shared with the loading thread; the graphics command
 # stream between the main thread and the render thread; shader texts parsed on several threads
-# at once; scene culling split over job workers. The build compiles only the test files that
-# define such a suite; ctest then runs exactly these. A suite joins by its name here (and its
-# program, if new).
+# at once; scene culling and the shadow casters of its lights split over job workers. The build
+# compiles only the test files that define such a suite; ctest then runs exactly these. A suite
+# joins by its name here (and its program, if new).
 tsan_suites=(
   'FoundationTests Job|Atomic|ThreadedStreamBuffer|[A-Za-z]*Allocator|MemoryPool|MemoryManager$'
   'SerializationTransferTests AsyncReadManager|ReadPlan'
@@ -35,6 +35,7 @@ tsan_suites=(
   'GfxDeviceTests GfxCommandStream|GfxDeviceClientThreads'
   'ShadersTests ShaderParseThreads'
   'RenderingTests SceneCullingFixture'
+  'LightingTests ShadowCasterJobs'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

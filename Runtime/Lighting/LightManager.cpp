@@ -11,6 +11,7 @@
 #include "Runtime/Foundation/Math/LightVolumes.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Rendering/ShadowCullData.h"
@@ -515,4 +516,5 @@ void CullLights(const SceneCullingParameters& parameters, CullResults& results)
     CullLightSpheres(parameters.cullingPlanes, parameters.cullingPlaneCount, results.lightCullingData, work,
                      occlusionCulling ? &occlusion : nullptr);
     AddLocalActiveLights(work, view, view.nearClip, view.farClip, out);
+    ScheduleShadowCasterCulling(parameters, results);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/FocusedLightHull.h"
 #include "Runtime/Foundation/Math/Frustum.h"
@@ -13,6 +14,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/Rendering/ActiveLights.h"
 #include "Runtime/Rendering/BatchRenderer.h"
@@ -737,58 +739,46 @@ void CullLightShadowCasters(const ShadowMapRecord& record, const ActiveLight& ac
                             dynamic_array<ShadowCasterCandidate>& out)
 {
     const ShadowCullData& view = record.cullData;
-    const SceneCullingParameters* scene = view.sceneCulling;
-    if (scene == nullptr || active.light == nullptr)
+    ShadowCasterCullContext context;
+    if (!PrepareShadowCasterCulling(view, active, context))
         return;
-    const Light& light = *active.light;
-    const int type = light.GetType();
-    const bool orthographic = view.camera != nullptr && view.camera->GetOrthographic();
-    const Vector3f lightVector =
-        type == kLightDirectional ? LightAxis(LightRotation(light), 2) : light.GetWorldPosition();
-    ShadowCasterPlaneSet planes;
-    CalculateShadowCasterCullPlanes(orthographic, view.shadowFrustumPlanes, view.shadowClipToWorld, view.eyePosition,
-                                    1.0f, view.shadowDistanceFraction, type, lightVector, nullptr, planes);
-    Plane spotPlanes[6];
-    if (type == kLightSpot)
+    const SceneCullingParameters& scene = *view.sceneCulling;
+    // The cull's jobs culled the light's casters already when it made a shadow record for it;
+    // otherwise each list is culled here in one go.
+    ShadowedLight* shadowed = active.shadowedLight;
+    if (shadowed != nullptr && shadowed->job.IsValid())
+        SyncJobGroup(shadowed->job);
+    dynamic_array<int32_t> indices(kMemTempAlloc);
+    // With the camera's occlusion culling a directional light's casters whose shadows reach no
+    // seen cell go too (the occlusion module's shadow query, on this thread).
+    const Vector3f lightDirection =
+        context.lightType == kLightDirectional ? LightAxis(LightRotation(*active.light), 2) : context.lightPosition;
+    ShadowCasterOcclusion occlusion(view, context.lightType, lightDirection);
+    for (int k = 0; k < kRendererListCount; ++k)
     {
-        Matrix4x4f flip, lightView, projection, viewProjection;
-        flip.SetScale(Vector3f(1, 1, -1));
-        MultiplyMatrices4x4(flip, light.GetWorldToLocalMatrix(), lightView);
-        projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0001f, light.GetRange());
-        MultiplyMatrices4x4(projection, lightView, viewProjection);
-        ExtractProjectionPlanes(viewProjection, spotPlanes);
-    }
-    const uint32_t mask = scene->cullingMask & light.GetCullingMask();
-    ShadowCasterOcclusion occlusion(view, type, lightVector);
-    for (int list = 0; list < kRendererListCount; ++list)
-    {
-        const RendererCullData& data = scene->renderers[list];
-        occlusion.CullList(list, data);
-        for (int i = 0; i < data.rendererCount; ++i)
+        const RendererCullData& list = scene.renderers[k];
+        const int32_t* kept = nullptr;
+        int count = 0;
+        if (shadowed != nullptr)
         {
-            const SceneNode& node = data.nodes[i];
-            if (node.renderer == nullptr || node.disabled || !(mask & (1u << (node.layer & 31))))
+            kept = shadowed->casters[k].indices;
+            count = kept != nullptr ? shadowed->casters[k].size : 0;
+        }
+        else if (list.rendererCount > 0)
+        {
+            indices.resize_uninitialized(size_t(list.rendererCount));
+            count = CullShadowCasterRange(context, list, 0, list.rendererCount, indices.data());
+            kept = indices.data();
+        }
+        occlusion.CullList(k, list);
+        for (int i = 0; i < count; ++i)
+        {
+            if (!occlusion.IsKept(kept[i]))
                 continue;
-            if (!occlusion.IsKept(i))
-                continue;
-            if (node.renderer->GetShadowCastingMode() == kShadowCastingOff)
-                continue;
-            const AABB& box = data.bounds[i];
-            if (!IntersectAABBPlaneBounds(box, planes.planes, planes.count))
-                continue;
-            if (type == kLightPoint)
-            {
-                const Vector3f d = box.m_Center - light.GetWorldPosition();
-                const Vector3f closest(std::max(std::fabs(d.x) - box.m_Extent.x, 0.0f),
-                                       std::max(std::fabs(d.y) - box.m_Extent.y, 0.0f),
-                                       std::max(std::fabs(d.z) - box.m_Extent.z, 0.0f));
-                if (SqrMagnitude(closest) > light.GetRange() * light.GetRange())
-                    continue;
-            }
-            else if (type == kLightSpot && !IntersectAABBFrustum(box, spotPlanes))
-                continue;
-            const bool grows = type != kLightDirectional || IntersectAABBFrustum(box, view.casterTestPlanes);
-            out.push_back(ShadowCasterCandidate{node.renderer, box, grows});
+            const AABB& box = list.bounds[kept[i]];
+            const bool grows =
+                context.lightType != kLightDirectional || IntersectAABBFrustum(box, view.casterTestPlanes);
+            out.push_back(ShadowCasterCandidate{list.nodes[kept[i]].renderer, box, grows});
         }
     }
 }

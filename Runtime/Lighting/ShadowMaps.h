@@ -132,8 +132,8 @@ struct ShadowCasterCandidate
     AABB bounds;
     bool growsCasterBounds; // it may throw a shadow into the camera's view (directional lights)
 };
-// The renderers of the record's cull that may cast into the light's shadow (synchronously, on the
-// calling thread): layer in both culling masks, casting shadows, inside the light's caster
-// planes, and for local lights within their range.
+// The renderers of the record's cull that may cast into the light's shadow (CullShadowCasterRange):
+// the lists the cull's jobs made when the light has a shadow record (waited for here), else
+// culled on the calling thread.
 void CullLightShadowCasters(const ShadowMapRecord& record, const ActiveLight& light,
                             dynamic_array<ShadowCasterCandidate>& out);

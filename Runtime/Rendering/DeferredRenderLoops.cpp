@@ -608,7 +608,71 @@ struct LightStageState
     bool prePass = true;
     bool hdr = false;
     RenderTexture* lightTarget = nullptr; // pre-pass: the light buffer once made; G-buffer: the fourth target
+    // Shadows: the cull's shadow view (null when the cull did not cull lights), the quality
+    // level's shadows setting and the bounds of the objects that receive shadows.
+    const ShadowCullData* shadowView = nullptr;
+    int qualityShadows = 0;
+    MinMaxAABB receiverBounds;
 };
+
+// The light's target again after its shadow map took the device elsewhere: the light buffer
+// (pre-pass) or the light target (G-buffer), with the camera target's depth.
+void ActivateLightTarget(const LightStageState& stage)
+{
+    if (RenderTexture::GetActive() == stage.lightTarget)
+        return;
+    RenderSurfaceHandle color =
+        stage.lightTarget != nullptr ? stage.lightTarget->GetColorSurfaceHandle() : stage.target.color;
+    RenderTexture::SetActive(1, &color, stage.target.depth,
+                             stage.lightTarget != nullptr ? stage.lightTarget : stage.target.texture, 0, -1, 0);
+}
+
+// The light's shadow, set up before its volume is drawn. A light that casts shadows into this
+// view (the rule the cull makes shadow records by) gets them when the quality level has shadows,
+// something receives them and the lighting layer renders them: its map comes from the camera's
+// shadow-map cache or is rendered anew (a directional one collected in screen space where the
+// device does that), then the receiver values and keywords of its type, and "_ShadowMapTexture"
+// on the light material. The map's rendering leaves the device on the map with the light's
+// matrices: the light's target, the view and projection, the frustum planes and the back-face
+// mode come back afterwards. Every other light, and a light whose map cannot be made, has the
+// no-shadow keywords and is drawn unshadowed.
+void SetupDeferredLightShadow(LightStageState& stage, const ActiveLight& light, int lightType)
+{
+    const LightingHooks& lighting = GetLightingHooks();
+    if (lighting.setNoShadowKeywords == nullptr)
+        return;
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    const bool shadowed = light.castsShadows && light.shadowRelevant && stage.shadowView != nullptr &&
+                          stage.qualityShadows != 0 && stage.receiverBounds.IsValid() &&
+                          lighting.renderLightShadowMap != nullptr && lighting.setupShadowReceiver != nullptr &&
+                          lighting.shadowsEnabled != nullptr && lighting.shadowsEnabled();
+    if (!shadowed)
+    {
+        lighting.setNoShadowKeywords(context);
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = stage.loop->m_Camera;
+    RenderTexture* map = nullptr;
+    Matrix4x4f matrix;
+    {
+        DeviceViewProjectionMatrices saved(device);
+        device.SetViewMatrix(stage.loop->m_WorldToCamera);
+        device.SetStencilState(stage.stencilOff, 0);
+        map = lighting.renderLightShadowMap(camera, *stage.shadowView, light, stage.receiverBounds, context, matrix);
+        ActivateLightTarget(stage);
+    }
+    RecalculateDeviceFrustumPlanes(device);
+    device.SetUserBackfaceMode(false);
+    if (map == nullptr)
+    {
+        lighting.setNoShadowKeywords(context);
+        return;
+    }
+    const bool screenSpace = lightType == 1 && GetGraphicsCaps().hasScreenSpaceShadows;
+    lighting.setupShadowReceiver(camera, light, map, matrix, screenSpace, context);
+    stage.lightMaterial->SetTexture(Tintral::FastPropertyName("_ShadowMapTexture"), map);
+}
 
 // A full-screen quad over the light's screen rectangle whose normals carry the camera-space
 // points at the near plane.
@@ -756,24 +820,9 @@ void RenderDeferredLight(LightStageState& stage, const ActiveLight& light)
     SetGlobalVector("_LightColor", Vector4f(values.color.r, values.color.g, values.color.b, values.color.a));
     stage.lightMaterial->SetTexture(Tintral::FastPropertyName("_LightTextureB0"), GetAttenuationTexture());
 
-    // SHADOWS: deferred lights draw unshadowed for now. A light with a shadowed light record,
-    // non-empty receiver bounds and shadows on in the quality level sets up here, before its
-    // volume is drawn: the shadow keywords for its type, its shadow map from the camera's
-    // shadow-map cache or rendered anew, "_World2Shadow" and the cascade values, the four
-    // "_ShadowOffsets", "_ShadowMapTexture" on the light material, the cache entry unless the
-    // map is released after the light, and the saved matrices restored afterwards. Every other
-    // light resets the shadow keywords.
-
+    SetupDeferredLightShadow(stage, light, values.type);
     if (!stage.prePass)
-    {
-        if (RenderTexture::GetActive() != stage.lightTarget)
-        {
-            RenderSurfaceHandle color =
-                stage.lightTarget != nullptr ? stage.lightTarget->GetColorSurfaceHandle() : stage.target.color;
-            RenderTexture::SetActive(1, &color, stage.target.depth,
-                                     stage.lightTarget != nullptr ? stage.lightTarget : stage.target.texture, 0, -1, 0);
-        }
-    }
+        ActivateLightTarget(stage);
 
     const uint32_t referenceBase = bake == 1 ? 0x40u : 0u;
     const bool localLight = values.type == 0 || values.type == 2;
@@ -843,6 +892,25 @@ void RenderDeferredLight(LightStageState& stage, const ActiveLight& light)
         DrawLightShape(*stage.loop, light, values, asQuad, *channels);
 }
 
+// The shadow inputs of the light stage: the cull's shadow view, the quality level's shadows
+// setting and the receivers' bounds.
+void SetupLightStageShadows(LightStageState& stage, const MinMaxAABB& receiverBounds)
+{
+    const RenderLoop& loop = *stage.loop;
+    stage.shadowView = loop.m_CullResults != nullptr ? loop.m_CullResults->shadowCullData : nullptr;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    stage.qualityShadows = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    stage.receiverBounds = receiverBounds;
+}
+
+// After the lights: the no-shadow keywords again.
+void ResetLightStageShadows()
+{
+    const LightingHooks& lighting = GetLightingHooks();
+    if (lighting.setNoShadowKeywords != nullptr)
+        lighting.setNoShadowKeywords(GetDefaultPassContext());
+}
+
 // Every on-screen light but the main one in array order, then the main light.
 void RenderLights(LightStageState& stage, const ActiveLights& lights)
 {
@@ -870,8 +938,7 @@ public:
     LightStageScope(const LightStageScope&) = delete;
     LightStageScope& operator=(const LightStageScope&) = delete;
 
-    // The stencil off with reference 0, event 7 (the shadow keywords are reset here once lights
-    // set them).
+    // The stencil off with reference 0, event 7.
     void Finish(const DeviceStencilState* stencilOff)
     {
         m_Device.SetStencilState(stencilOff, 0);
@@ -1037,8 +1104,6 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
 
     // Lighting into the light buffer.
     RenderTexture* lightBuffer = nullptr;
-    const int shadows = GetQualitySettingsPtr() != nullptr ? GetQualitySettingsPtr()->GetCurrent().shadows : 0;
-    (void)shadows;
     Kavri::Material* lightMaterial = nullptr;
     if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
         lightMaterial = LightMaterial(settings->GetLegacyDeferred(), s_PrePassLightMaterial);
@@ -1057,7 +1122,9 @@ void DoPrePassRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& object
         stage.fade = fade;
         stage.prePass = true;
         stage.hdr = hdr;
+        SetupLightStageShadows(stage, receiverBounds);
         RenderLights(stage, lights);
+        ResetLightStageShadows();
         SetLightmapFade(device, Vector4f(fade.x, fade.y, 1.0f, 1.0f));
         device.SetStencilState(stage.stencilOff, 0);
         lightBuffer = stage.lightTarget;
@@ -1194,7 +1261,9 @@ void DoDeferredRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objec
         stage.prePass = false;
         stage.hdr = hdr;
         stage.lightTarget = hdr ? target.texture : gbuffer[3];
+        SetupLightStageShadows(stage, receiverBounds);
         RenderLights(stage, lights);
+        ResetLightStageShadows();
         scope.Finish(stage.stencilOff);
     }
     SetShaderStencilSwitch(true);

@@ -311,7 +311,7 @@ CullResults::CullResults()
     : visibleNodes(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodMaskStorage(kMemTempAlloc),
       lodFadeStorage(kMemTempAlloc), lodDataArrays(kMemTempAlloc), terrainNodes(kMemTempAlloc),
       terrainBounds(kMemTempAlloc), lightCullingData(kMemTempAlloc), perObjectLights(kMemTempJobAlloc),
-      perObjectLightOffsets(kMemTempJobAlloc)
+      perObjectLightOffsets(kMemTempJobAlloc), shadowedLights(kMemTempAlloc)
 {
 }
 
@@ -328,6 +328,10 @@ CullResults::~CullResults()
     for (IndexList& list : visibleLists)
         if (list.indices != nullptr)
             KAVRI_FREE(kMemTempAlloc, list.indices);
+    for (ShadowedLight& light : shadowedLights)
+        for (IndexList& list : light.casters)
+            if (list.indices != nullptr)
+                KAVRI_FREE(kMemTempAlloc, list.indices);
     if (shadowCullData != nullptr)
         KAVRI_DELETE(shadowCullData, kMemTempAlloc);
 }
@@ -342,6 +346,14 @@ void CullResults::SyncJobs()
         SyncJobGroup(collectJob);
     if (perObjectLightsJob.IsValid())
         SyncJobGroup(perObjectLightsJob);
+    SyncShadowCasterJobs();
+}
+
+void CullResults::SyncShadowCasterJobs()
+{
+    for (ShadowedLight& light : shadowedLights)
+        if (light.job.IsValid())
+            SyncJobGroup(light.job);
 }
 
 void CullResults::InitSceneLists(const void* occlusionData, const RendererCullData* renderers)
@@ -442,8 +454,12 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     if (parameters.cullLights && GetLightingHooks().cullLights != nullptr)
         GetLightingHooks().cullLights(parameters, results);
 
-    // Finish: the callbacks read the lists while the collect job reads them too.
+    // Finish: the callbacks read the lists while the collect job reads them too. The shadow
+    // caster jobs read the renderer lists as well; the scripts the callbacks and the messages
+    // below reach, and everything after the cull, may grow those (intermediate renderers), so the
+    // casters are final before.
     SyncJobGroup(results.cullingJobs);
+    results.SyncShadowCasterJobs();
     GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
     SyncJobGroup(results.collectJob);
 

@@ -152,6 +152,17 @@ struct SceneCullingParameters : CullingParameters
     void* customCullUserData = nullptr;
 };
 
+// One visible light that casts shadows into the view (made by light culling, see
+// ActiveLight::shadowedLight): its shadow casters, one list per renderer list (indices into that
+// list's nodes and bounds, in order), filled by culling jobs. The lists are final once job is
+// waited on (CullScene does before it returns).
+struct ShadowedLight
+{
+    int32_t activeLightIndex = -1;
+    IndexList casters[kRendererListCount];
+    JobGroupID job;
+};
+
 // Everything one camera's cull produces; lives for that camera's cull and render. The
 // destructor waits for the jobs it still owns and frees the temporary storage.
 class CullResults
@@ -167,6 +178,8 @@ public:
     void InitSceneLists(const void* occlusionData, const RendererCullData* renderers);
     // Waits for the jobs still running.
     void SyncJobs();
+    // Waits for the shadowed lights' caster culling.
+    void SyncShadowCasterJobs();
 
     JobGroupID occlusionQueryJob;
     JobGroupID cullingJobs;
@@ -197,6 +210,9 @@ public:
     dynamic_array<PerObjectLight> perObjectLights;
     dynamic_array<int32_t> perObjectLightOffsets;
     ShadowCullData* shadowCullData = nullptr; // made by the camera's cull when it culls lights
+    // The lights that cast shadows into the view, with their casters (ActiveLight::shadowedLight
+    // points into this array, which does not grow once light culling has filled it).
+    dynamic_array<ShadowedLight> shadowedLights;
 };
 
 // The culling pass (see the top of this file). The culling jobs run on the job queue's

@@ -1,6 +1,7 @@
 // The deferred render paths with real lights on the recording device: the graphics settings
 // that give them their light shaders, the stencil layout (each object's value, each light's
 // reference and masks), the order of the stages, and the fall-backs to forward rendering.
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -14,7 +15,10 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/DeferredRenderLoops.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -102,9 +106,12 @@ public:
     }
     void ImmediateEnd() override
     {
-        m_Trace.push_back("quad");
+        m_Trace.push_back(describeQuad != nullptr ? "quad" + describeQuad() : std::string("quad"));
         RecordingGfxDevice::ImmediateEnd();
     }
+
+    // What a quad's line adds about the device (nothing when null).
+    std::string (*describeQuad)() = nullptr;
 
 private:
     DeferredTrace& m_Trace;
@@ -123,7 +130,13 @@ public:
         m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
         m_TransformDirty = m_BoundsDirty = false;
     }
-    void Render(int, const ChannelAssigns&) override { m_Trace.push_back("draw " + m_Name); }
+    // A draw into a shadow map says so.
+    void Render(int, const ChannelAssigns&) override
+    {
+        const RenderTexture* target = GetGfxDevice().GetActiveRenderTexture();
+        const bool intoShadowMap = target != nullptr && std::string(target->GetName()) == "Shadowmap";
+        m_Trace.push_back("draw " + m_Name + (intoShadowMap ? " into Shadowmap" : ""));
+    }
     bool AllowsBatching() const override { return false; }
     int GetLayer() const override { return m_Layer; }
     int GetMaterialCount() const override { return 1; }
@@ -163,6 +176,7 @@ struct LampSpec
     bool crossesNear;
     bool crossesFar;
     bool onScreen;
+    int shadows = 0; // the light's shadow type; a shadowed light casts shadows into the view
 };
 
 class DeferredPaths : public RenderingTests::RenderingFixture
@@ -238,6 +252,7 @@ protected:
                 light.SetType(spec.type);
                 light.SetCullingMask(spec.cullingMask);
                 light.SetRange(10.0f);
+                light.SetShadows(spec.shadows);
                 if (spec.mixed)
                 {
                     light.SetActuallyLightmapped(true);
@@ -253,25 +268,43 @@ protected:
                 active.onScreen = spec.onScreen;
                 active.screenRect = Rectf(0.25f, 0.25f, 0.5f, 0.5f);
                 active.range = 10.0f;
+                active.castsShadows = spec.shadows != 0;
+                active.shadowRelevant = true;
                 results.activeLights.counts[directional ? kDirectionalLightGroup : kPointLightGroup] += 1;
             }
         results.activeLights.hasMainLight = results.activeLights.counts[kDirectionalLightGroup] > 0;
     }
 
-    void Render(std::vector<TracedRenderer*> renderers, const std::vector<LampSpec>& specs)
+    // withShadowView: the cull also made its shadow view, and the renderers are its scene's
+    // (what shadow casters are culled from).
+    void Render(std::vector<TracedRenderer*> renderers, const std::vector<LampSpec>& specs, bool withShadowView = false)
     {
         CullResults results;
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
         for (TracedRenderer* renderer : renderers)
         {
             VisibleNode node;
             node.transform = renderer->GetTransformInfoDoNotUpdate();
             node.renderer = renderer;
             results.visibleNodes.push_back(node);
+            nodes.emplace_back().renderer = renderer;
+            bounds.push_back(node.transform.worldAABB);
         }
         AddLamps(results, specs);
+        ShadowCullData view;
+        if (withShadowView)
+        {
+            results.sceneCullingParameters.renderers[kDynamicSceneRenderers] =
+                RendererCullData{bounds.data(), nodes.data(), int32_t(nodes.size())};
+            PrepareShadowCullData(*camera, view);
+            view.sceneCulling = &results.sceneCullingParameters;
+            results.shadowCullData = &view;
+        }
         results.isValid = true;
         trace.clear();
         camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        results.shadowCullData = nullptr; // the view is not the results' to free
     }
 
     DeferredTrace trace;
@@ -502,6 +535,148 @@ TEST_F(DeferredPaths, PrePassWithoutLightsOnScreenMakesAFakeLightBuffer)
     EXPECT_EQ("Fake Light Buffer 16x16", seen);
     EXPECT_EQ(nullptr, camera->GetRenderLoop().GetTempTexture(kBuiltinRTLightBuffer))
         << "the camera's clean-up gives the textures back";
+}
+
+// An object shader of both deferred paths that also casts shadows.
+const char* const kShadowedObjectShader = "Shader \"Test/DeferredShadowed\" { SubShader { "
+                                          "Pass { Tags { \"LightMode\" = \"PrepassBase\" } Color (0, 0, 1, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"PrepassFinal\" } Color (1, 1, 1, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"Deferred\" } Color (1, 0, 0, 1) } "
+                                          "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }";
+
+// " <active target> <shadow keywords>" of a light's quad.
+std::string LightQuadLine()
+{
+    const RenderTexture* target = GetGfxDevice().GetActiveRenderTexture();
+    std::string line = " " + (target != nullptr ? std::string(target->GetName()) : std::string("screen"));
+    const Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    for (int index = 5; index <= 12; ++index)
+        if (context.keywords.IsEnabled(index))
+            line += " " + std::string(GetShaderKeywordName(index).c_str());
+    return line;
+}
+
+// The deferred paths with shadows: a quality level with the given shadows setting, shadow maps
+// of depth format (no native maps, no screen-space collection) and 1 GB of video memory; each
+// light's quad names its target and shadow keywords.
+class DeferredShadows : public DeferredPaths
+{
+protected:
+    void SetUp() override
+    {
+        DeferredPaths::SetUp();
+        GraphicsCaps& caps = GetGraphicsCaps();
+        caps.videoMemoryMB = 1024;
+        caps.hasRenderToCubemap = true;
+        caps.hasNativeShadowMap = false;
+        caps.hasScreenSpaceShadows = false;
+        quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+        quality->Reset();
+        m_PreviousQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+        device.describeQuad = &LightQuadLine;
+        for (int event : {kCameraEventBeforeLighting, kCameraEventAfterLighting})
+            camera->AddEventCallback(event, &KeepMatrices, &matrices);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrInContext(ManagerContext::kQualitySettings, m_PreviousQuality);
+        DestroySingleObject(quality);
+        DeferredPaths::TearDown();
+    }
+
+    void SetQualityShadows(int shadows)
+    {
+        QualitySetting level = quality->GetCurrent();
+        level.shadows = shadows;
+        level.shadowDistance = 40.0f;
+        quality->SetQualitySettings({level}, 0);
+    }
+
+    // The device's view and projection matrices at the light stage's events.
+    static void KeepMatrices(Camera&, int, void* userData)
+    {
+        auto& kept = *static_cast<std::vector<Matrix4x4f>*>(userData);
+        kept.push_back(GetGfxDevice().GetViewMatrix());
+        kept.push_back(GetGfxDevice().GetProjectionMatrix());
+    }
+
+    // The lines of the light stage (between events 6 and 7) that draw.
+    DeferredTrace LightStageDraws() const
+    {
+        DeferredTrace draws;
+        bool inStage = false;
+        for (const std::string& line : trace)
+        {
+            if (line == "event 6" || line == "event 7")
+                inStage = line == "event 6";
+            else if (inStage && (line.rfind("draw", 0) == 0 || line.rfind("quad", 0) == 0))
+                draws.push_back(line);
+        }
+        return draws;
+    }
+
+    QualitySettings* quality = nullptr;
+    std::vector<Matrix4x4f> matrices;
+
+private:
+    Object* m_PreviousQuality = nullptr;
+};
+
+TEST_F(DeferredShadows, EachLightHasItsMapDrawnBeforeItsVolumeAndItsOwnKeywords)
+{
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    Kavri::Material* stone = MakeMaterial("stone", kShadowedObjectShader);
+    // Every lamp a quad: the main directional light with hard shadows, drawn last; a shadowed
+    // directional light of layer 5 only, which finds no caster (the rock is on layer 0), so its
+    // map fails; a point light without shadows that holds the camera.
+    const std::vector<LampSpec> lamps = {
+        {"sun", kLightDirectional, 0xFFFFFFFFu, false, false, false, true, 1},
+        {"dim", kLightDirectional, 1u << 5, false, false, false, true, 1},
+        {"lamp", kLightPoint, 0xFFFFFFFFu, false, true, true, true, 0},
+    };
+    const std::string off = " SHADOWS_OFF";
+    const std::string hard = " SHADOWS_DEPTH SHADOWS_SPLIT_SPHERES";
+    struct Case
+    {
+        const char* name;
+        int path;
+        int qualityShadows;
+        DeferredTrace expected;
+    };
+    const Case cases[] = {
+        {"light pre-pass",
+         2,
+         2,
+         {"quad Light Buffer" + off, "quad Light Buffer" + off, "draw rock into Shadowmap",
+          "quad Light Buffer" + hard}},
+        {"G-buffer",
+         3,
+         2,
+         {"quad Deferred GBuffer" + off, "quad Deferred GBuffer" + off, "draw rock into Shadowmap",
+          "quad Deferred GBuffer" + hard}},
+        {"quality level without shadows",
+         3,
+         0,
+         {"quad Deferred GBuffer" + off, "quad Deferred GBuffer" + off, "quad Deferred GBuffer" + off}},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetRenderingPath(c.path);
+        SetQualityShadows(c.qualityShadows);
+        TracedRenderer rock("rock", Vector3f(0, 0, 5), 0, stone, trace);
+        matrices.clear();
+        Render({&rock}, lamps, true);
+        EXPECT_EQ(c.expected, LightStageDraws()) << c.name;
+        // The map's matrices are gone again when the stage ends.
+        ASSERT_EQ(4u, matrices.size()) << c.name;
+        for (int m = 0; m < 2; ++m)
+            EXPECT_TRUE(std::equal(matrices[m].m_Data, matrices[m].m_Data + 16, matrices[m + 2].m_Data))
+                << c.name << (m == 0 ? ": view" : ": projection");
+        EXPECT_TRUE(GetDefaultPassContext().keywords.IsEnabled(5)) << c.name << ": SHADOWS_OFF after the lights";
+        EXPECT_EQ(0u, camera->GetShadowMapCache().Size()) << c.name;
+        this->lamps.clear();
+    }
 }
 
 TEST(LightLayerStencil, LayersGetBitsInOrderAndLightsExcludeThem)
