@@ -171,7 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
+                             // frame, sits in the middle of four unlit slabs on a dark blue background: red on
+                             // the left, green on the right, yellow above and white below. At the probe a disc
+                             // facing the camera shows the probe's cube (the game's Shaders/ProbeCube.shader)
+                             // looked up along the direction from the disc's centre to each point. The
+                             // reference (third frame) shows the four slabs and, on the disc, a red wedge
+                             // pointing left, a green one right, a yellow one up and a white one down, meeting
+                             // in the centre, with the background's blue between them: the probe's render of
+                             // its surroundings, filtered, published and bound to the disc by the forward loop.
+                             FrameCase{"ReflectionProbe", "ReflectionProbe", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });
