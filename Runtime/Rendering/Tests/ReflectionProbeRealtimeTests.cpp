@@ -280,7 +280,28 @@ TEST_F(RealtimeProbeTest, TheFilterBlursTheChainAndReportsACompleteCube)
             << c.name;
         EXPECT_EQ(c.quads, CountQuads(device)) << c.name;
     }
+    // The sampler picks the source level by the size drawn into: a blurred level reads the level
+    // above it with a bias of -1 (else it would read its own, not yet drawn level of the
+    // source), the copies read their own level; both cubes end without a bias.
+    RenderTexture* a = MakeRenderTexture(4, 4, kTexDimCube);
     RenderTexture* b = MakeRenderTexture(4, 4, kTexDimCube);
+    device.TakeCalls();
+    ConvolveReflectionCubemap(a, b, 1, 63, 1, -1, true);
+    std::set<std::string> bindings;
+    for (const std::string& call : device.CallsOf({"SetTexture"}))
+    {
+        // "SetTexture <stage> <unit> <sampler> <texture> <dimension> <bias>"
+        const std::vector<std::string> words = Words(call);
+        const std::string texture = words[4] == std::to_string(a->GetTextureID())   ? "A"
+                                    : words[4] == std::to_string(b->GetTextureID()) ? "B"
+                                                                                    : "";
+        if (!texture.empty())
+            bindings.insert(texture + " " + words[6]);
+    }
+    EXPECT_EQ((std::set<std::string>{"A -1", "A 0", "B -1", "B 0"}), bindings);
+    EXPECT_EQ(0.0f, a->GetMipMapBias());
+    EXPECT_EQ(0.0f, b->GetMipMapBias());
+
     device.TakeCalls();
     EXPECT_EQ(-1, ConvolveReflectionCubemap(nullptr, b, 1, 63, 1, -1, true));
     EXPECT_TRUE(device.TakeCalls().empty()) << "a missing texture changes nothing";
