@@ -6,6 +6,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -84,6 +85,75 @@ void PerObjectSHCache::Apply(const SphericalHarmonicsL2& sh)
     m_Batch.Flush();
     m_Current = sh;
     SetupPerObjectSHProperties(m_Batch, m_Current);
+}
+
+void SetupReflectionProbeProperties(BatchRenderer& batch, const ReflectionProbeBlendData& data)
+{
+    struct ProbeNames
+    {
+        Tintral::FastPropertyName cube;
+        BuiltinName hdr, boxMin, boxMax, position;
+    };
+    static const ProbeNames kNames[2] = {
+        {Tintral::FastPropertyName("kavri_SpecCube0"), BuiltinName("kavri_SpecCube0_HDR"),
+         BuiltinName("kavri_SpecCube0_BoxMin"), BuiltinName("kavri_SpecCube0_BoxMax"),
+         BuiltinName("kavri_SpecCube0_ProbePosition")},
+        {Tintral::FastPropertyName("kavri_SpecCube1"), BuiltinName("kavri_SpecCube1_HDR"),
+         BuiltinName("kavri_SpecCube1_BoxMin"), BuiltinName("kavri_SpecCube1_BoxMax"),
+         BuiltinName("kavri_SpecCube1_ProbePosition")},
+    };
+    batch.Flush();
+    GfxDevice& device = batch.GetDevice();
+    for (int k = 0; k < 2; ++k)
+    {
+        const ReflectionProbeEntry& probe = data.probes[k];
+        const ProbeNames& names = kNames[k];
+        if (names.cube.IsBuiltinTexture())
+        {
+            BuiltinTexEnv& environment = device.GetBuiltinParamValues().texEnvs[names.cube.BuiltinIndex()];
+            environment.texture = TextureID(probe.texture);
+            environment.dimension = kTexDimCube;
+        }
+        batch.GetProperties().AddPropertyTexture(names.cube, kTexDimCube, TextureID(probe.texture));
+        const Vector3f boxMin = probe.boxCenter - probe.boxExtents;
+        const Vector3f boxMax = probe.boxCenter + probe.boxExtents;
+        WritePerObjectVector(batch, names.hdr, probe.decodeValues);
+        WritePerObjectVector(batch, names.boxMin, Vector4f(boxMin.x, boxMin.y, boxMin.z, k == 0 ? data.blend : 1.0f));
+        WritePerObjectVector(batch, names.boxMax, Vector4f(boxMax.x, boxMax.y, boxMax.z, 1.0f));
+        WritePerObjectVector(batch, names.position,
+                             Vector4f(probe.position.x, probe.position.y, probe.position.z, probe.boxProjection));
+    }
+}
+
+void GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds,
+                                 const ReflectionProbeBlendData& defaults, ReflectionProbeBlendData& out)
+{
+    const ReflectionProbes* manager = GetReflectionProbesPtr();
+    const int usage = renderer.GetReflectionProbeUsage();
+    if (manager == nullptr || usage <= kReflectionProbesOff)
+    {
+        out = defaults;
+        return;
+    }
+    const Transform* anchor = renderer.GetProbeAnchor();
+    manager->CalculateBlendData(worldBounds, anchor, usage, out);
+}
+
+PerObjectReflectionProbeCache::PerObjectReflectionProbeCache(BatchRenderer& batch) : m_Batch(batch)
+{
+    if (const ReflectionProbes* manager = GetReflectionProbesPtr())
+        m_Current = manager->GetDefaultBlendData();
+    else
+        m_Current.Clear();
+    SetupReflectionProbeProperties(m_Batch, m_Current);
+}
+
+void PerObjectReflectionProbeCache::Apply(const ReflectionProbeBlendData& data)
+{
+    if (std::memcmp(&data, &m_Current, sizeof(m_Current)) == 0)
+        return;
+    m_Current = data;
+    SetupReflectionProbeProperties(m_Batch, m_Current);
 }
 
 PerObjectLightmapSTCache::PerObjectLightmapSTCache(BatchRenderer& batch) : m_Batch(batch) { SetDefaults(); }

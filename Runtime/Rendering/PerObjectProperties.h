@@ -1,11 +1,13 @@
 #pragma once
 // Values the loops hand the shaders per object: the level-of-detail fade with its keywords, the
-// spherical-harmonics lighting and the lightmap scale/offset. Each is written into the device's
+// spherical-harmonics lighting, the two reflection probes with their blend and the lightmap
+// scale/offset. Each is written into the device's
 // built-in values and into the batch renderer's pending block, after the pending draws were
 // flushed (they keep the previous object's values). The caches write a value only when it
 // differs from the previous object's, so that equal objects stay in one batch.
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Rendering/ReflectionProbes.h"
 
 class BaseRenderer;
 class BatchRenderer;
@@ -33,6 +35,29 @@ public:
 
 private:
     SphericalHarmonicsL2 m_Current;
+    BatchRenderer& m_Batch;
+};
+
+// "kavri_SpecCube0" and "kavri_SpecCube1" (cube textures) with their "_HDR", "_BoxMin" (w: the
+// first probe's blend, 1 for the second), "_BoxMax" (w 1) and "_ProbePosition" vectors.
+void SetupReflectionProbeProperties(BatchRenderer& batch, const ReflectionProbeBlendData& data);
+
+// The renderer's probes when it uses them (the manager's choice for its box, anchor and usage),
+// else the default record.
+void GetRendererReflectionProbes(const BaseRenderer& renderer, const AABB& worldBounds,
+                                 const ReflectionProbeBlendData& defaults, ReflectionProbeBlendData& out);
+
+class PerObjectReflectionProbeCache
+{
+public:
+    // Applies the manager's default record (all zero without a manager).
+    explicit PerObjectReflectionProbeCache(BatchRenderer& batch);
+    // Applies the record when any word differs from the current one.
+    void Apply(const ReflectionProbeBlendData& data);
+    const ReflectionProbeBlendData& GetCurrent() const { return m_Current; }
+
+private:
+    ReflectionProbeBlendData m_Current;
     BatchRenderer& m_Batch;
 };
 

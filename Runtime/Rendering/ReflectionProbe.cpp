@@ -12,8 +12,11 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Serialization/Transfer/BitField.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Rendering/ReflectionProbeRendering.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 namespace
 {
@@ -22,7 +25,7 @@ const ColorRGBAf kDefaultProbeBackground(49.0f / 255.0f, 77.0f / 255.0f, 121.0f 
 
 ReflectionProbe::ReflectionProbe(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) { SetDefaults(); }
 
-ReflectionProbe::~ReflectionProbe() = default;
+ReflectionProbe::~ReflectionProbe() { DestroyRealtimeTexture(); }
 
 void ReflectionProbe::Reset()
 {
@@ -75,6 +78,8 @@ void ReflectionProbe::CheckConsistency()
 void ReflectionProbe::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    if (m_RefreshMode != kReflectionProbeRefreshViaScripting)
+        RequestFullRender();
     if (m_Mode == kReflectionProbeRealtime && m_HDR)
     {
         const int format = GetGfxDevice().GetDefaultHDRRTFormat();
@@ -100,6 +105,79 @@ void ReflectionProbe::RemoveFromManager()
     if (ReflectionProbes* manager = GetReflectionProbesPtr())
         manager->RemoveProbe(*this);
     m_ManagerIndex = -1;
+    DestroyRealtimeTexture();
+    // A request of a probe that left stops here: its queued steps are gone, so a probe enabled
+    // again accepts new requests, and its pair is free for others.
+    if (m_TexturePair != nullptr)
+        m_TexturePair->inUse = false;
+    m_TexturePair = nullptr;
+    m_RequestPending = false;
+    m_RealtimeTextureRendered = false;
+}
+
+void ReflectionProbe::DestroyRealtimeTexture()
+{
+    if (Object* texture = Object::IDToPointer(m_RealtimeTexture.GetInstanceID()))
+        DestroySingleObject(texture);
+    m_RealtimeTexture = PPtr<RenderTexture>();
+}
+
+RenderTexture* ReflectionProbe::GetRealtimeTexture() const { return m_RealtimeTexture; }
+
+void ReflectionProbe::RequestFullRender()
+{
+    if (m_Mode != kReflectionProbeRealtime)
+        return;
+    if (ReflectionProbes* manager = GetReflectionProbesPtr())
+        manager->Enqueue(kProbeRequestFullRender, *this, 63);
+}
+
+int32_t ReflectionProbe::RenderProbe(int timeSlicingMode, PPtr<Texture> target, bool force)
+{
+    if (m_RequestPending && !force)
+        return m_LastRequestFrame;
+    m_RequestPending = false;
+    if (m_TexturePair != nullptr)
+        m_TexturePair->inUse = false;
+    m_TexturePair = nullptr;
+    m_TargetTexture = target;
+    ReflectionProbes* manager = GetReflectionProbesPtr();
+    if (timeSlicingMode == 2)
+        RequestFullRender();
+    else if (manager != nullptr && IsAddedToManager())
+    {
+        if (timeSlicingMode == 1)
+            for (int face = 0; face < 6; ++face)
+                manager->Enqueue(kProbeRequestRenderFaces, *this, 1 << face);
+        else
+            manager->Enqueue(kProbeRequestRenderFaces, *this, 63);
+        manager->Enqueue(kProbeRequestFilterFirstMip, *this, 63);
+        manager->Enqueue(kProbeRequestFilterRestAndFinish, *this, 63);
+        m_RequestPending = true;
+    }
+    const TimeManager* time = GetTimeManagerPtr();
+    m_LastRequestFrame = time != nullptr ? time->GetFrameCount() : 0;
+    return m_LastRequestFrame;
+}
+
+void ReflectionProbe::PublishRender(RenderTexture& rendered, int32_t frame)
+{
+    if (Texture* target = m_TargetTexture; target != nullptr && dynamic_pptr_cast<RenderTexture>(target) != nullptr)
+    {
+        BlendCubemaps(&rendered, &rendered, 1.0f, *static_cast<RenderTexture*>(target));
+        DestroyRealtimeTexture();
+    }
+    else
+    {
+        if (m_RealtimeTexture.IsNull())
+            m_RealtimeTexture = CreateReflectionProbeRenderTexture(*this);
+        if (RenderTexture* own = m_RealtimeTexture)
+            BlendCubemaps(&rendered, &rendered, 1.0f, *own);
+        m_RealtimeTextureRendered = true;
+    }
+    // A render into a target completes its request too, so that scripts see it finished.
+    m_RequestPending = false;
+    m_LastCompletedFrame = frame;
 }
 
 Texture* ReflectionProbe::GetTexture() const
@@ -107,7 +185,10 @@ Texture* ReflectionProbe::GetTexture() const
     switch (m_Mode)
     {
         case kReflectionProbeBaked: return m_BakedTexture;
-        case kReflectionProbeRealtime: return GetBlackCubeTexture(); // no realtime render has completed
+        case kReflectionProbeRealtime:
+            if (RenderTexture* texture = m_RealtimeTexture; texture != nullptr && m_RealtimeTextureRendered)
+                return texture;
+            return GetBlackCubeTexture(); // no realtime render has completed
         case kReflectionProbeCustom: return m_CustomBakedTexture;
         default: ErrorStringObject(Format("Unknown probe mode: %d", m_Mode), GetInstanceID()); return nullptr;
     }
@@ -125,15 +206,28 @@ AABB ReflectionProbe::GetBounds() const
     return AABB(GetPosition() + m_BoxOffset, Vector3f(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)));
 }
 
-void ReflectionProbe::SetMode(int mode) { m_Mode = mode; }
+void ReflectionProbe::SetMode(int mode)
+{
+    if (mode == m_Mode)
+        return;
+    m_Mode = mode;
+    RequestFullRender();
+}
 
-void ReflectionProbe::SetRefreshMode(int mode) { m_RefreshMode = mode; }
+void ReflectionProbe::SetRefreshMode(int mode)
+{
+    if (mode == m_RefreshMode)
+        return;
+    m_RefreshMode = mode;
+    RequestFullRender();
+}
 
 void ReflectionProbe::SetBakedTexture(PPtr<Texture> texture)
 {
     if (texture == m_BakedTexture)
         return;
     m_BakedTexture = texture;
+    RequestFullRender();
     TextureChanged();
 }
 
@@ -142,6 +236,7 @@ void ReflectionProbe::SetCustomBakedTexture(PPtr<Texture> texture)
     if (texture == m_CustomBakedTexture)
         return;
     m_CustomBakedTexture = texture;
+    RequestFullRender();
     TextureChanged();
 }
 

@@ -10,7 +10,9 @@
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
 
+class RenderTexture;
 class Texture;
+struct ReflectionProbeTexturePair;
 
 enum ReflectionProbeType
 {
@@ -103,6 +105,25 @@ public:
     // Whether a request frame has completed (request frame <= the last completed frame).
     bool IsFinishedRendering(int32_t requestFrame) const { return requestFrame <= m_LastCompletedFrame; }
 
+    // Asks for a realtime render (time-slicing mode 0 all faces at once, 1 one face per step, 2
+    // no slicing: one full render in the next queue processing) into the probe's own texture, or
+    // into the target when one is given. While a request is pending an unforced call only
+    // returns that request's frame. Returns the frame count of the request.
+    int32_t RenderProbe(int timeSlicingMode, PPtr<Texture> target, bool force);
+    // Queues an immediate full render of a realtime, registered probe.
+    void RequestFullRender();
+
+    // The bookkeeping of a running request (the manager's realtime queue).
+    bool IsRequestPending() const { return m_RequestPending; }
+    void SetRequestPending(bool pending) { m_RequestPending = pending; }
+    int32_t GetLastCompletedFrame() const { return m_LastCompletedFrame; }
+    ReflectionProbeTexturePair* GetTexturePair() const { return m_TexturePair; }
+    void SetTexturePair(ReflectionProbeTexturePair* pair) { m_TexturePair = pair; }
+    RenderTexture* GetRealtimeTexture() const;
+    // Copies the finished render (the pair's cube) into the target or the probe's own texture
+    // and marks the request completed at the frame.
+    void PublishRender(RenderTexture& rendered, int32_t frame);
+
 private:
     // The values a new probe has (the textures stay as they are).
     void SetDefaults();
@@ -132,7 +153,14 @@ private:
     PPtr<Texture> m_CustomBakedTexture;
     PPtr<Texture> m_BakedTexture;
 
+    void DestroyRealtimeTexture();
+
     int32_t m_ManagerIndex = -1;
     int32_t m_LastCompletedFrame = -9999;
     int32_t m_LastRequestFrame = -1;
+    bool m_RequestPending = false;
+    bool m_RealtimeTextureRendered = false;
+    PPtr<RenderTexture> m_RealtimeTexture; // owned
+    ReflectionProbeTexturePair* m_TexturePair = nullptr;
+    PPtr<Texture> m_TargetTexture;
 };

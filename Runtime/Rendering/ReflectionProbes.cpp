@@ -4,11 +4,22 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/Foundation/Hash/SpookyHash.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbeRendering.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -139,11 +150,30 @@ void ReflectionProbeBlendData::Clear() { std::memset(static_cast<void*>(this), 0
 
 ReflectionProbes::ReflectionProbes() { m_DefaultBlendData.Clear(); }
 
+ReflectionProbes::~ReflectionProbes()
+{
+    for (ReflectionProbeTexturePair* pair : m_Pairs)
+    {
+        // Only textures still in memory: nothing is loaded while the manager goes away.
+        for (PPtr<RenderTexture>* texture : {&pair->textureA, &pair->textureB})
+            if (Object* object = Object::IDToPointer(texture->GetInstanceID()))
+                DestroySingleObject(object);
+        KAVRI_DELETE(pair, kMemManager);
+    }
+    if (Object* cameraObject = Object::IDToPointer(m_ProbesCameraObject))
+        DestroyObjectHighLevel(cameraObject);
+}
+
 void ReflectionProbes::AddProbe(ReflectionProbe& probe) { m_Probes.push_back(&probe); }
 
 void ReflectionProbes::RemoveProbe(ReflectionProbe& probe)
 {
     probe.SetManagerIndex(-1);
+    const auto ofProbe = [&probe](const ReflectionProbeRequest& request) { return request.probe == &probe; };
+    m_ImmediateRequests.erase(std::remove_if(m_ImmediateRequests.begin(), m_ImmediateRequests.end(), ofProbe),
+                              m_ImmediateRequests.end());
+    m_TimeSlicedRequests.erase(std::remove_if(m_TimeSlicedRequests.begin(), m_TimeSlicedRequests.end(), ofProbe),
+                               m_TimeSlicedRequests.end());
     for (size_t i = 0; i < m_Probes.size(); ++i)
         if (m_Probes[i] == &probe)
         {
@@ -226,7 +256,184 @@ void ReflectionProbes::SetProbeTexture(ReflectionProbe& probe, Texture* texture)
                   record.decodeValues);
 }
 
-void ReflectionProbes::Update() { RebuildProbeData(); }
+void ReflectionProbes::Update()
+{
+    ScheduleEveryFrameProbes();
+    RebuildProbeData();
+    ProcessRenderQueue();
+}
+
+bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
+{
+    return std::find(m_Probes.begin(), m_Probes.end(), &probe) != m_Probes.end();
+}
+
+void ReflectionProbes::Enqueue(int type, ReflectionProbe& probe, int faces)
+{
+    if (!IsRegistered(probe))
+        return;
+    if (type != kProbeRequestFullRender)
+    {
+        m_TimeSlicedRequests.push_back(ReflectionProbeRequest{&probe, faces, type});
+        return;
+    }
+    for (const ReflectionProbeRequest& request : m_ImmediateRequests)
+        if (request.probe == &probe)
+            return;
+    probe.SetRequestPending(true);
+    m_ImmediateRequests.push_back(ReflectionProbeRequest{&probe, faces, type});
+}
+
+void ReflectionProbes::ScheduleEveryFrameProbes()
+{
+    // A render may add requests but never registers probes: the list stays as it is.
+    for (ReflectionProbe* probe : m_Probes)
+        if (probe->GetRefreshMode() == kReflectionProbeRefreshEveryFrame &&
+            probe->GetMode() == kReflectionProbeRealtime)
+            probe->RenderProbe(probe->GetTimeSlicingMode(), PPtr<Texture>(), false);
+}
+
+bool ReflectionProbes::ProcessRenderQueue()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    m_RealtimeProbesEnabled = quality != nullptr && quality->GetCurrent().realtimeReflectionProbes ? 1 : 0;
+    if (m_RealtimeProbesEnabled == 0)
+        return false;
+    bool finished = false;
+    std::vector<ReflectionProbeRequest> immediate;
+    immediate.swap(m_ImmediateRequests);
+    for (const ReflectionProbeRequest& request : immediate)
+        finished |= RunRequest(request);
+    if (!m_TimeSlicedRequests.empty())
+    {
+        const ReflectionProbeRequest request = m_TimeSlicedRequests.front();
+        m_TimeSlicedRequests.pop_front();
+        finished |= RunRequest(request);
+    }
+    return finished;
+}
+
+ReflectionProbeTexturePair& ReflectionProbes::PairOf(ReflectionProbe& probe)
+{
+    if (probe.GetTexturePair() == nullptr)
+        probe.SetTexturePair(&AcquireRenderTexturePair(probe));
+    return *probe.GetTexturePair();
+}
+
+bool ReflectionProbes::RunRequest(const ReflectionProbeRequest& request)
+{
+    ReflectionProbe& probe = *request.probe;
+    switch (request.type)
+    {
+        case kProbeRequestRenderFaces: RenderProbeFaces(probe, request.faces); return false;
+        case kProbeRequestFilterFirstMip: ConvolveRealtimeProbe(PairOf(probe), 1, 63, 1, 1, false); return false;
+        case kProbeRequestFilterRestAndFinish:
+            ConvolveRealtimeProbe(PairOf(probe), 1, 63, 2, -1, true);
+            FinishProbeRender(probe);
+            return true;
+        case kProbeRequestFullRender:
+        {
+            const RenderSettings* settings = GetRenderSettingsPtr();
+            const int bounces = settings != nullptr ? settings->GetReflectionBounces() : 1;
+            for (int bounce = 0; bounce < bounces; ++bounce)
+            {
+                RenderProbeFaces(probe, 63);
+                ConvolveRealtimeProbe(PairOf(probe), 1, 63, 1, 1, false);
+                ConvolveRealtimeProbe(PairOf(probe), 1, 63, 2, -1, true);
+                FinishProbeRender(probe);
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, int faces)
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const bool singleBounce = settings == nullptr || settings->GetReflectionBounces() == 1;
+    // A single bounce renders without any probe reflections.
+    if (singleBounce)
+        for (ReflectionProbe* each : m_Probes)
+            SetProbeTexture(*each, nullptr);
+    RenderReflectionProbe(PairOf(probe), &probe, faces, probe.GetUseOcclusionCulling());
+    if (singleBounce)
+        RebuildProbeData();
+}
+
+void ReflectionProbes::FinishProbeRender(ReflectionProbe& probe)
+{
+    ReflectionProbeTexturePair& pair = PairOf(probe);
+    const TimeManager* time = GetTimeManagerPtr();
+    if (RenderTexture* rendered = pair.textureA)
+        probe.PublishRender(*rendered, time != nullptr ? time->GetFrameCount() : 0);
+    UpdateProbeData(probe, probe.GetManagerIndex());
+    pair.inUse = false;
+    probe.SetTexturePair(nullptr);
+}
+
+Camera& ReflectionProbes::GetProbesCamera()
+{
+    Kavri::GameObject* object = dynamic_pptr_cast<Kavri::GameObject>(Object::IDToPointer(m_ProbesCameraObject));
+    if (object == nullptr)
+    {
+        object = &CreateGameObjectWithHideFlags("Reflection Probes Camera", true, 61, "Camera", nullptr);
+        m_ProbesCameraObject = object->GetInstanceID();
+        object->QueryComponent<Camera>()->SetEnabled(false);
+    }
+    return *object->QueryComponent<Camera>();
+}
+
+ReflectionProbeTexturePair& ReflectionProbes::AcquireRenderTexturePair(const ReflectionProbe& probe)
+{
+    const int32_t device = IsGfxDevice() ? int32_t(GetGfxDevice().GetRenderer()) : -1;
+    const int32_t type = probe.GetType();
+    const int32_t resolution = probe.GetResolution();
+    const uint8_t hdr = probe.GetHDR() ? 1 : 0;
+    const int32_t colorSpace = GetActiveColorSpace();
+    const uint8_t sRGB = colorSpace == kLinearColorSpace && !probe.GetHDR() ? 1 : 0;
+    Hash128 key;
+    key = SpookyHash128(&device, sizeof(device), key);
+    key = SpookyHash128(&type, sizeof(type), key);
+    key = SpookyHash128(&resolution, sizeof(resolution), key);
+    key = SpookyHash128(&hdr, sizeof(hdr), key);
+    key = SpookyHash128(&colorSpace, sizeof(colorSpace), key);
+    key = SpookyHash128(&sRGB, sizeof(sRGB), key);
+    for (ReflectionProbeTexturePair* pair : m_Pairs)
+        if (!pair->inUse && pair->key == key)
+        {
+            pair->inUse = true;
+            return *pair;
+        }
+    ReflectionProbeTexturePair* pair = KAVRI_NEW(ReflectionProbeTexturePair, kMemManager)();
+    pair->key = key;
+    pair->inUse = true;
+    pair->textureA = CreateReflectionProbeRenderTexture(probe);
+    pair->textureB = CreateReflectionProbeRenderTexture(probe);
+    m_Pairs.push_back(pair);
+    return *pair;
+}
+
+RenderTexture* CreateReflectionProbeRenderTexture(const ReflectionProbe& probe)
+{
+    RenderTexture* texture = static_cast<RenderTexture*>(Object::Produce(ClassID(RenderTexture)));
+    texture->Reset();
+    texture->SetHideFlags(61);
+    texture->SetName(probe.GetName());
+    texture->SetWidth(probe.GetResolution());
+    texture->SetHeight(probe.GetResolution());
+    if (IsGfxDevice())
+        texture->SetColorFormat(probe.GetHDR() ? GetGfxDevice().GetDefaultHDRRTFormat()
+                                               : GetGfxDevice().GetDefaultRTFormat());
+    texture->SetDepthFormat(0);
+    texture->SetDimension(probe.GetType() == kReflectionProbeCube ? kTexDimCube : kTexDim2D);
+    texture->SetSRGBReadWrite(GetActiveColorSpace() == kLinearColorSpace && !probe.GetHDR());
+    texture->SetMipMap(true);
+    texture->SetGenerateMips(false);
+    texture->Create();
+    texture->AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+    return texture;
+}
 
 void ReflectionProbes::CalculateBlendData(const AABB& rendererBox, const Transform* anchor, int usage,
                                           ReflectionProbeBlendData& out) const

@@ -4,15 +4,46 @@
 // reflection, and the choice of up to two probes and a blend for each renderer that uses them
 // (CalculateBlendData; the scripting form is GetClosestReflectionProbes). Main thread only.
 #include <cstdint>
+#include <deque>
 #include <vector>
 #include "Runtime/Foundation/Math/AABB.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/ObjectModel/PPtr.h"
 
+class Camera;
 class ReflectionProbe;
+class RenderTexture;
 class Texture;
 class Transform;
+
+// Two cubes of equal settings a realtime render works in: A receives the faces and the final
+// filtered levels, B is its partner while filtering. Free while inUse is false.
+struct ReflectionProbeTexturePair
+{
+    Hash128 key;
+    bool inUse = false;
+    PPtr<RenderTexture> textureA;
+    PPtr<RenderTexture> textureB;
+};
+
+// One step of a realtime render.
+enum ReflectionProbeRequestType
+{
+    kProbeRequestRenderFaces = 0,
+    kProbeRequestFilterFirstMip = 1,
+    kProbeRequestFilterRestAndFinish = 2,
+    kProbeRequestFullRender = 3
+};
+
+struct ReflectionProbeRequest
+{
+    ReflectionProbe* probe;
+    int faces; // bit i = cube face i
+    int type;  // ReflectionProbeRequestType
+};
 
 // One probe of a renderer's result: every field 4 bytes wide, so that two results compare
 // bytewise (equal inputs give bitwise-equal records).
@@ -48,6 +79,7 @@ class ReflectionProbes
 {
 public:
     ReflectionProbes();
+    ~ReflectionProbes();
 
     // The probe list in registration order (removal moves the last entry into the gap).
     void AddProbe(ReflectionProbe& probe);
@@ -66,8 +98,27 @@ public:
     void UpdateProbeData(ReflectionProbe& probe, int index);
     // Overwrites the texture and decode values of the probe's cube record.
     void SetProbeTexture(ReflectionProbe& probe, Texture* texture);
-    // Once per frame: the snapshot rebuilt.
+    // Once per frame: every-frame realtime probes asked to render, the snapshot rebuilt, then
+    // the realtime queue processed.
     void Update();
+
+    // The realtime queue. A full render goes to the immediate list (once per probe), the other
+    // steps to the back of the time-sliced queue; requests of probes not in the list are dropped.
+    void Enqueue(int type, ReflectionProbe& probe, int faces);
+    void ScheduleEveryFrameProbes();
+    // Runs the immediate list, then the front step of the time-sliced queue; nothing while the
+    // quality level turns realtime probes off (false). True when a render finished.
+    bool ProcessRenderQueue();
+    size_t GetImmediateRequestCount() const { return m_ImmediateRequests.size(); }
+    const std::deque<ReflectionProbeRequest>& GetTimeSlicedRequests() const { return m_TimeSlicedRequests; }
+    // The hidden, disabled camera probes render through (made on first use).
+    Camera& GetProbesCamera();
+    // The first free pair of the probe's settings, taken; a new one when none is free.
+    ReflectionProbeTexturePair& AcquireRenderTexturePair(const ReflectionProbe& probe);
+    size_t GetTexturePairCount() const { return m_Pairs.size(); }
+    // The steps of a render: faces into the pair's cube A, and the publication.
+    void RenderProbeFaces(ReflectionProbe& probe, int faces);
+    void FinishProbeRender(ReflectionProbe& probe);
 
     const ReflectionProbeBlendData& GetDefaultBlendData() const { return m_DefaultBlendData; }
     // The renderer's reflection for usage 1 (blend probes), 2 (blend with the default) or 3
@@ -95,6 +146,10 @@ private:
 
     void WriteCubeRecord(const ReflectionProbe& probe, Texture* texture, CubeRecord& record) const;
     void BuildDefaultBlendData();
+    bool IsRegistered(const ReflectionProbe& probe) const;
+    ReflectionProbeTexturePair& PairOf(ReflectionProbe& probe);
+    // Runs one step; true for the step that finishes a render.
+    bool RunRequest(const ReflectionProbeRequest& request);
 
     std::vector<ReflectionProbe*> m_Probes;
     std::vector<AABB> m_CubeBoxes;
@@ -102,7 +157,17 @@ private:
     int32_t m_DefaultTexture = 0;
     float m_DefaultIntensity = 1.0f;
     ReflectionProbeBlendData m_DefaultBlendData;
+
+    std::vector<ReflectionProbeRequest> m_ImmediateRequests;
+    std::deque<ReflectionProbeRequest> m_TimeSlicedRequests;
+    std::vector<ReflectionProbeTexturePair*> m_Pairs; // owned, live as long as the manager
+    int32_t m_RealtimeProbesEnabled = -1;             // the quality setting at the last processing
+    int32_t m_ProbesCameraObject = 0;                 // instance ID of the camera's game object
 };
+
+// A new render texture of the probe's resolution and format (a cube for a cube probe) with mip
+// levels the filter fills; hidden, owned by the caller.
+RenderTexture* CreateReflectionProbeRenderTexture(const ReflectionProbe& probe);
 
 // The manager: created with the render settings' class initialization, destroyed at its
 // clean-up; null outside.

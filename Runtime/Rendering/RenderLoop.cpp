@@ -858,7 +858,10 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
     BatchRenderer batch;
     batch.SetDevice(device);
     PerObjectSHCache shCache(batch);
+    PerObjectReflectionProbeCache probeCache(batch);
     PerObjectLightmapSTCache lightmapCache(batch);
+    const ReflectionProbeBlendData defaultProbes = probeCache.GetCurrent();
+    ReflectionProbeBlendData objectProbes;
     SphericalHarmonicsL2 zeroSH;
     zeroSH.SetZero();
     SphericalHarmonicsL2 ambientSH = settings != nullptr ? settings->GetFinalAmbientProbe() : zeroSH;
@@ -945,6 +948,8 @@ void RunForwardLoop(RenderLoop& loop, std::vector<RenderObjectData>& objects, bo
                 shCache.Apply(*shSource);
                 appliedSH = shSource;
             }
+            GetRendererReflectionProbes(renderer, node.transform.worldAABB, defaultProbes, objectProbes);
+            probeCache.Apply(objectProbes);
         }
 
         if (lightMode == kLightModeForwardAdd && !vertexLoop)

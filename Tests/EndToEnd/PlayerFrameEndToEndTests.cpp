@@ -180,7 +180,17 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
                              // cube's outline a light teal-grey and the square a strong blue (the negative of amber
                              // is (0, 0.25, 1), which the tint leaves).
-                             FrameCase{"ImageFilters", "ImageFilters", 3}),
+                             FrameCase{"ImageFilters", "ImageFilters", 3},
+                             // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
+                             // frame, sits in the middle of four unlit slabs on a dark blue background: red on
+                             // the left, green on the right, yellow above and white below. At the probe a disc
+                             // facing the camera shows the probe's cube (the game's Shaders/ProbeCube.shader)
+                             // looked up along the direction from the disc's centre to each point. The
+                             // reference (third frame) shows the four slabs and, on the disc, a red wedge
+                             // pointing left, a green one right, a yellow one up and a white one down, meeting
+                             // in the centre, with the background's blue between them: the probe's render of
+                             // its surroundings, filtered, published and bound to the disc by the forward loop.
+                             FrameCase{"ReflectionProbe", "ReflectionProbe", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });

@@ -49,6 +49,9 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-PrePassLighting", "Internal-PrePassLighting.shader", 20006},
     {"Internal-BlitCopy", "Internal-BlitCopy.shader", 20007},
     {"Skybox-6Sided", "Skybox-6Sided.shader", 20008},
+    {"Internal-CubeBlend", "Internal-CubeBlend.shader", 20020},
+    {"Internal-CubeBlur", "Internal-CubeBlur.shader", 20021},
+    {"Internal-CubeCopy", "Internal-CubeCopy.shader", 20022},
 };
 
 // The primitive meshes by their built-in names and identifiers.

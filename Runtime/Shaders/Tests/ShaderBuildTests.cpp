@@ -82,6 +82,9 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
         {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 1, -1},
         {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
+        {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
+        {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
+        {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
     };
     for (const Expected& builtin : kBuiltins)
     {
