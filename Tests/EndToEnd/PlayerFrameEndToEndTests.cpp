@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
+                             // above and in front, lit by a directional light with hard shadows shining from behind
+                             // the cube, above its left side, on a flat dark ambient (forward path: the light's
+                             // shadow map, collected on screen from the camera's depth texture, read by the built-in
+                             // diffuse shader). The reference (third frame) shows the cube's top face lit and its
+                             // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
+                             // from its base to the right towards the camera; with the light's shadows off the plane
+                             // is evenly lit there.
+                             FrameCase{"ShadowsForward", "ShadowsForward", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });

@@ -49,6 +49,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-PrePassLighting", "Internal-PrePassLighting.shader", 20006},
     {"Internal-BlitCopy", "Internal-BlitCopy.shader", 20007},
     {"Skybox-6Sided", "Skybox-6Sided.shader", 20008},
+    {"Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 20010},
 };
 
 // The primitive meshes by their built-in names and identifiers.
