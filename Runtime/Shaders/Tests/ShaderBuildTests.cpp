@@ -139,8 +139,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         ASSERT_NE(base, nullptr) << shader->name;
         ASSERT_EQ(base->variants.size(), 2u) << shader->name;
         EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
-        EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN")))
-            << shader->name;
+        EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
     }
 }
 
