@@ -182,6 +182,9 @@ void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs
                 sizes[stage] = parameters[stage]->GetValuesSize();
                 total += sizes[stage];
             }
+    GpuProgram* const* stagePrograms = programs ? programs->programs : kNoPrograms;
+    if (total == 0)
+        return device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
     // One temporary block holds every stage's values, each stage's part 16-byte aligned.
     dynamic_array<uint8_t> block(kMemTempAlloc);
     block.resize_uninitialized(total + 16 * kShaderStageCount);
@@ -195,7 +198,7 @@ void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs
         sizes[stage] = uint32_t(end - out);
         out += (sizes[stage] + 15) & ~15u;
     }
-    device.SetShadersThreadable(programs ? programs->programs : kNoPrograms, parameters, buffers, sizes);
+    device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
 }
 
 const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
