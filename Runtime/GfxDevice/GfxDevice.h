@@ -22,6 +22,7 @@ struct ColorRGBAf;
 class DynamicVBO;
 class GfxDisplayList;
 class GpuProgram;
+class GpuProgramParameters;
 class GpuSkinningBuffer;
 class GraphicsContext;
 class ImageReference;
@@ -155,6 +156,15 @@ public:
     // from the main thread (null properties: none). Threadable devices refuse it
     // (RefuseMainThreadShaders) and take the same work through their own threadable operation.
     virtual void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) = 0;
+    // The threadable form: a pass's programs (one slot per ShaderStage, null = none) with each
+    // stage's parameters and packed value buffer of `sizes` bytes (null and 0 for a stage
+    // without values), made on the main thread. Devices that are not threadable ignore it.
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                      const GpuProgramParameters* const parameters[kShaderStageCount],
+                                      const uint8_t* const buffers[kShaderStageCount],
+                                      const uint32_t sizes[kShaderStageCount])
+    {
+    }
     virtual bool IsShaderActive(int shaderStage) const = 0;
     // Hands the variant to the shader layer, which releases its compiled program and deletes it.
     virtual void DestroySubProgram(Tintral::SubProgram* subProgram);

@@ -14,6 +14,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/RenderLoop.h"
@@ -158,7 +159,14 @@ void Camera::UpdateDepthTextures(const CullResults& results, Tintral::ShaderPass
         context.keywords.Enable(SoftParticlesKeyword());
     if (deferred && !caps.hasNativeDepthTexture)
         mode |= kDepthTextureModeDepth;
-    // No screen-space shadow collection exists yet to ask for a depth texture of its own.
+    // Directional shadows are collected in screen space from the depth texture.
+    if (!deferred && caps.hasScreenSpaceShadows && results.replacementShaderID == 0 &&
+        results.activeLights.hasDirectionalShadows)
+    {
+        const LightingHooks& lighting = GetLightingHooks();
+        if (lighting.shadowsEnabled != nullptr && lighting.shadowsEnabled())
+            mode |= kDepthTextureModeDepth;
+    }
     if (deferred)
     {
         // The deferred loops make both themselves.

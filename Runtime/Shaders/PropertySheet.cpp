@@ -9,15 +9,22 @@
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
+// The built-in values of the device the calling thread writes to: the main thread sets them up
+// through the device in front (the client, when there is one, keeps its own), the render
+// thread reads the device it runs.
 BuiltinShaderParamValues* BuiltinValues()
 {
-    return IsGfxDevice() ? &GetRealGfxDevice().GetBuiltinParamValues() : nullptr;
+    if (!IsGfxDevice())
+        return nullptr;
+    GfxDevice& device = Thread::CurrentThreadIsMainThread() ? GetGfxDevice() : GetRealGfxDevice();
+    return &device.GetBuiltinParamValues();
 }
 
 bool IsAcceptable(const Tintral::TexEnv& texEnv, int dimension)

@@ -150,8 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // the left, drawn with the built-in default diffuse material, and at an amber quad (the
                              // game's own unlit-colour material) facing it on the right. The reference shows the
                              // third frame at 320 x 240: the blue background, the cube as a dark grey hexagonal
-                             // outline (the scene has no light, so every face gets the same unlit shade) left of the
-                             // centre, and the flat amber square right of it, both vertically centred.
+                             // outline (the scene has no light, so every face gets the same shade of the default
+                             // ambient light, per pixel on OpenGL) left of the centre, and the flat amber square right
+                             // of it, both vertically centred.
                              FrameCase{"Shapes", "Shapes", 3},
                              // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
                              // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
@@ -167,10 +168,11 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
                              // the built-in specular shader on the right, a warm directional light shining down from
                              // the upper right in front and a blue point light below right of the sphere, on a flat
-                             // dark ambient. The reference (third frame) shows the cube's top face brightest, its
-                             // right face mid grey and its front-left face dark; the sphere lit from the upper right
-                             // with its highlight above and right of its centre, blue light on its lower right, and
-                             // its left side in the dark ambient shade. Without the lights both would be flat dark.
+                             // dark ambient, both lit per pixel (the OpenGL sub-shaders). The reference (third frame)
+                             // shows the cube's top face brightest (near white), its right face mid grey and its
+                             // front-left face dark; the sphere lit from the upper right with a bright highlight above
+                             // and right of its centre, blue light on its lower right, and its left side in the dark
+                             // ambient shade. Without the lights both would be flat dark.
                              FrameCase{"Lights", "Lights", 3},
                              // Games/ImageFilters.json: the scene of Games/Shapes.json (the dark blue background,
                              // the diffuse cube on the left, the amber square on the right) seen through two image
@@ -190,7 +192,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // pointing left, a green one right, a yellow one up and a white one down, meeting
                              // in the centre, with the background's blue between them: the probe's render of
                              // its surroundings, filtered, published and bound to the disc by the forward loop.
-                             FrameCase{"ReflectionProbe", "ReflectionProbe", 3}),
+                             FrameCase{"ReflectionProbe", "ReflectionProbe", 3},
+                             // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
+                             // above and in front, lit by a directional light with hard shadows shining from behind
+                             // the cube, above its left side, on a flat dark ambient (forward path: the light's
+                             // shadow map, collected on screen from the camera's depth texture, read by the built-in
+                             // diffuse shader). The reference (third frame) shows the cube's top face lit and its
+                             // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
+                             // from its base to the right towards the camera; with the light's shadows off the plane
+                             // is evenly lit there.
+                             FrameCase{"ShadowsForward", "ShadowsForward", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });

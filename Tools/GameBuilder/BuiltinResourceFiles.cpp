@@ -52,6 +52,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-CubeBlend", "Internal-CubeBlend.shader", 20020},
     {"Internal-CubeBlur", "Internal-CubeBlur.shader", 20021},
     {"Internal-CubeCopy", "Internal-CubeCopy.shader", 20022},
+    {"Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 20010},
 };
 
 // The primitive meshes by their built-in names and identifiers.

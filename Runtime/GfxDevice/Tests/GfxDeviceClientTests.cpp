@@ -210,6 +210,20 @@ void RunDeviceScript(GfxDevice& device)
         device.GetDynamicVBO().DrawChunk(channels, declaration);
     }
 
+    // A pass's programs with their values: the values travel with the call.
+    GpuProgram* stagePrograms[kShaderStageCount] = {};
+    const GpuProgramParameters* stageParameters[kShaderStageCount] = {};
+    const uint8_t* stageValues[kShaderStageCount] = {};
+    uint32_t stageSizes[kShaderStageCount] = {};
+    const std::vector<uint8_t> vertexValues = ScriptBytes(48, 4), fragmentValues = ScriptBytes(20, 5);
+    stageValues[kShaderStageVertex] = vertexValues.data();
+    stageSizes[kShaderStageVertex] = uint32_t(vertexValues.size());
+    stageValues[kShaderStageFragment] = fragmentValues.data();
+    stageSizes[kShaderStageFragment] = uint32_t(fragmentValues.size());
+    device.SetShadersThreadable(stagePrograms, stageParameters, stageValues, stageSizes);
+    stageValues[kShaderStageVertex] = stageValues[kShaderStageFragment] = nullptr;
+    device.SetShadersThreadable(stagePrograms, stageParameters, stageValues, stageSizes);
+
     device.DrawNullGeometry(kPrimitivePoints, 5, 2);
     device.SetStereoTarget(1);
     device.InsertCustomMarker(77);

@@ -310,6 +310,9 @@ void InitGLESFormatCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, Graphics
         QueryGLESExtension("WEBGL_depth_texture") || QueryGLESExtension("GL_WEBGL_depth_texture");
     caps.hasNativeShadowMap = es3 || QueryGLESExtension("GL_EXT_shadow_samplers");
     caps.hasShadowMaps = caps.hasNativeDepthTexture || caps.hasNativeShadowMap;
+    // No screen-space collection and no soft shadows here: receivers sample the map itself.
+    caps.hasScreenSpaceShadows = false;
+    caps.forbidsSoftShadows = true;
 
     bool* rtFormats = caps.supportsRenderTextureFormat;
     std::fill(rtFormats, rtFormats + GraphicsCaps::kRenderTextureFormatCount, false);

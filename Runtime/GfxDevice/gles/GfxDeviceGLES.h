@@ -303,6 +303,12 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
                               const uint8_t* const buffers[kShaderStageCount]);
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount], const uint32_t*) override
+    {
+        SetShadersThreadable(programs, parameters, buffers);
+    }
     bool IsShaderActive(int) const override { return m_State.userProgram != nullptr; }
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferInfo(int name, int size) override { m_State.constantBuffers.SetInfo(name, size); }

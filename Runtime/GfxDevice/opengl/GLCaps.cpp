@@ -342,6 +342,14 @@ void InitGLCaps(GraphicsCaps& caps)
     rt[16] = fbo && rgTextures;
     caps.hasShadowMaps = depthTextures;
     caps.hasNativeShadowMap = depthTextures;
+    // Directional shadows are collected into a screen-sized texture from the camera's depth
+    // texture: that takes framebuffers and depth textures. Maps are compared in the sampler
+    // (format 3 samples with GL_COMPARE_R_TO_TEXTURE), so they are filtered as the light asks.
+    caps.hasScreenSpaceShadows = fbo && depthTextures;
+    caps.hasShadowCubes8Bit = false;
+    caps.shadowMapsAlwaysFiltered = false;
+    caps.shadowMapsNeverFiltered = false;
+    caps.forbidsSoftShadows = false;
 
     caps.gl.maxVertexAttribs = std::min(GetGLInteger(GL_MAX_VERTEX_ATTRIBS, 0), 16);
     caps.gl.hasCombine3ATI = QueryGLExtension("GL_ATI_texture_env_combine3");

@@ -282,6 +282,12 @@ public:
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
                               const uint8_t* const buffers[kShaderStageCount]);
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount], const uint32_t*) override
+    {
+        SetShadersThreadable(programs, parameters, buffers);
+    }
     bool IsShaderActive(int) const override { return m_ProgramInUse != -1; }
     // Forgets the binding of a program being destroyed.
     void DestroyGpuProgram(GpuProgram* program) override;

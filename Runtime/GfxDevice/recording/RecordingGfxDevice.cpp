@@ -372,6 +372,25 @@ void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const
         slots += programs && programs[stage] ? "1" : "0";
     Add("SetShaders", slots);
 }
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                              const GpuProgramParameters* const[kShaderStageCount],
+                                              const uint8_t* const buffers[kShaderStageCount],
+                                              const uint32_t sizes[kShaderStageCount])
+{
+    std::string slots;
+    std::string sizeList;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        slots += programs[stage] ? "1" : "0";
+        const uint32_t size = buffers[stage] != nullptr ? sizes[stage] : 0;
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < size; ++i)
+            sum += buffers[stage][i];
+        sizeList += (stage > 0 ? "," : "") + std::to_string(size) + "/" + std::to_string(sum);
+        m_LastShaderValues[stage].assign(buffers[stage], buffers[stage] + size);
+    }
+    Add("SetShadersThreadable", slots, sizeList);
+}
 void RecordingGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
     Add("DestroySubProgram");

@@ -116,6 +116,13 @@ public:
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
+    // Written as "SetShadersThreadable" with the stages that have programs ("1"/"0" each) and each
+    // stage's value-buffer size and byte sum ("size/sum"); the last call's buffers are kept.
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount],
+                              const uint32_t sizes[kShaderStageCount]) override;
+    const std::vector<uint8_t>& LastShaderValues(int stage) const { return m_LastShaderValues[stage]; }
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;
     void DisableLights(int startLight) override;
@@ -222,6 +229,7 @@ private:
     int m_TargetHeight = 0;
     bool m_RecordBuiltinValues = false;
     BuiltinShaderParamValues m_RecordedBuiltins; // the values at the previous draw
+    std::vector<uint8_t> m_LastShaderValues[kShaderStageCount];
 };
 
 // Graphics caps for the length of a scope: the constructor saves the global record, tests

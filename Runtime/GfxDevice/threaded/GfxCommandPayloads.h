@@ -80,6 +80,11 @@ struct GfxCmdSetShaders // 10037
 {
     GfxAddress programs[kShaderStageCount];
     GfxAddress properties; // the caller's sheet, read while the caller waits; 0 for none
+    // The threadable form (properties 0): each stage's parameters and value-buffer size; the
+    // buffers follow as one block in stage order when any size is above 0.
+    GfxAddress parameters[kShaderStageCount];
+    uint32_t sizes[kShaderStageCount];
+    uint32_t threadable;
 };
 struct GfxCmdSkinJob // 10047, one per job
 {

@@ -160,6 +160,8 @@ GfxDeviceClient::~GfxDeviceClient()
 void GfxDeviceClient::CopyRealDescription()
 {
     m_Renderer = m_RealDevice->GetRenderer();
+    // Passes hand a threadable device's programs over with their values made here.
+    m_IsThreadable = m_RealDevice->IsThreadable();
     m_UsesOpenGLTextureCoords = m_RealDevice->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = m_RealDevice->UsesHalfTexelOffset();
     m_MaxBufferedFrames = m_RealDevice->GetMaxBufferedFrames();
@@ -765,6 +767,43 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Ti
     WriteGfxValue(stream, command);
     if (command.properties)
         SubmitAndWait();
+}
+
+void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                           const GpuProgramParameters* const parameters[kShaderStageCount],
+                                           const uint8_t* const buffers[kShaderStageCount],
+                                           const uint32_t sizes[kShaderStageCount])
+{
+    GfxRecordingContext& context = GetCurrentContext();
+    context.shaderStateSet = true;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        context.stageActive[stage] = programs[stage] != nullptr;
+    if (!m_Serialize)
+        return m_RealDevice->SetShadersThreadable(programs, parameters, buffers, sizes);
+    // The values are copied into the stream, in stage order as one block. A display list would
+    // replay them as they are now, not as they are at replay: a pass with values is not recorded.
+    GfxCmdSetShaders command{};
+    command.threadable = 1;
+    size_t total = 0;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        command.programs[stage] = ToGfxAddress(programs[stage]);
+        command.parameters[stage] = ToGfxAddress(parameters[stage]);
+        command.sizes[stage] = buffers[stage] != nullptr ? sizes[stage] : 0;
+        total += command.sizes[stage];
+    }
+    if (total > 0 && m_RecordingDepth > 0)
+        MarkRecordingFailed();
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
+    WriteGfxValue(stream, command);
+    if (total == 0)
+        return;
+    dynamic_array<uint8_t> block(kMemTempAlloc);
+    block.reserve(total);
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        if (command.sizes[stage] > 0)
+            block.insert(block.end(), buffers[stage], buffers[stage] + command.sizes[stage]);
+    WriteBlock(stream, block.data(), total, false, false);
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderStage) const

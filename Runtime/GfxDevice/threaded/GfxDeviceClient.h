@@ -133,6 +133,10 @@ public:
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount],
+                              const uint32_t sizes[kShaderStageCount]) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;

@@ -125,6 +125,30 @@ void GfxDeviceWorker::FreeTemporary()
     m_Temporary.shrink_to_fit();
 }
 
+void GfxDeviceWorker::SetShadersThreadableFromStream(GfxDevice& device, ThreadedStreamBuffer& stream,
+                                                     const GfxCmdSetShaders& value,
+                                                     GpuProgram* const programs[kShaderStageCount])
+{
+    const GpuProgramParameters* parameters[kShaderStageCount];
+    const uint8_t* buffers[kShaderStageCount] = {};
+    size_t total = 0;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        parameters[stage] = FromGfxAddress<const GpuProgramParameters>(value.parameters[stage]);
+        total += value.sizes[stage];
+    }
+    if (total > 0)
+    {
+        const uint8_t* block = static_cast<const uint8_t*>(ReadData(stream, total, false, false));
+        for (int stage = 0; stage < kShaderStageCount; ++stage)
+        {
+            buffers[stage] = value.sizes[stage] > 0 ? block : nullptr;
+            block += value.sizes[stage];
+        }
+    }
+    device.SetShadersThreadable(programs, parameters, buffers, value.sizes);
+}
+
 const void* GfxDeviceWorker::ReadData(ThreadedStreamBuffer& stream, size_t size, bool pointerForm, bool alwaysStreamed)
 {
     GfxDataBlockRule rule;
@@ -334,6 +358,11 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             GpuProgram* programs[kShaderStageCount];
             for (int stage = 0; stage < kShaderStageCount; ++stage)
                 programs[stage] = FromGfxAddress<GpuProgram>(value.programs[stage]);
+            if (value.threadable)
+            {
+                SetShadersThreadableFromStream(device, stream, value, programs);
+                break;
+            }
             device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
             if (value.properties)
             {

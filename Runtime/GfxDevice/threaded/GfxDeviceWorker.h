@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 
 class GfxDevice;
+class GpuProgram;
+struct GfxCmdSetShaders;
 class GfxDisplayList;
 
 class GfxDeviceWorker
@@ -68,6 +70,9 @@ private:
     void PopDisplayList();
     // A data block of the command being read, in the form both sides choose.
     const void* ReadData(ThreadedStreamBuffer& stream, size_t size, bool pointerForm, bool alwaysStreamed = false);
+    // The threadable form of a shader set-up: the stages' value buffers follow in one block.
+    void SetShadersThreadableFromStream(GfxDevice& device, ThreadedStreamBuffer& stream, const GfxCmdSetShaders& value,
+                                        GpuProgram* const programs[kShaderStageCount]);
     void FreeTemporary();
 
     GfxCommandHandshake m_Handshake;

@@ -17,6 +17,7 @@
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/RenderLoop.h"
 #include "Runtime/Rendering/Skybox.h"
+#include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -154,12 +155,13 @@ protected:
     }
 
     // Renders the camera from a cull that sees exactly the renderers.
-    void RenderWith(std::vector<LoggingRenderer*> renderers)
+    void RenderWith(std::vector<LoggingRenderer*> renderers, bool directionalShadows = false)
     {
         CullResults results;
         for (LoggingRenderer* renderer : renderers)
             results.visibleNodes.push_back(renderer->MakeVisibleNode());
         results.isValid = true;
+        results.activeLights.hasDirectionalShadows = directionalShadows;
         camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
     }
 
@@ -620,6 +622,37 @@ TEST_F(ObjectPassTest, DepthTextureDrawsOpaqueShadowCastersIntoItsOwnTarget)
         EXPECT_EQ(nullptr, camera->GetDepthTexture()) << c.name << ": given back when the render ends";
         EXPECT_EQ(0u, GetTempRenderTexturePool()->GetInUseCount()) << c.name;
     }
+}
+
+TEST_F(ObjectPassTest, AShadowedDirectionalLightAsksForTheDepthTextureWhereShadowsAreCollectedOnScreen)
+{
+    struct Case
+    {
+        const char* name;
+        bool screenSpace, directionalShadows, shadowsEnabled;
+        bool depthTexture;
+    };
+    const Case cases[] = {
+        {"collected on screen", true, true, true, true},
+        {"no shadowed directional light", true, false, true, false},
+        {"shadows off in the quality level", true, true, false, false},
+        {"the device samples the map itself", false, true, true, false},
+    };
+    LightingHooks& lighting = GetLightingHooks();
+    const LightingHooks saved = lighting;
+    static bool s_ShadowsEnabled = false;
+    lighting.shadowsEnabled = [] { return s_ShadowsEnabled; };
+    for (const Case& c : cases)
+    {
+        log.clear();
+        GetGraphicsCaps().hasScreenSpaceShadows = c.screenSpace;
+        s_ShadowsEnabled = c.shadowsEnabled;
+        LoggingRenderer a("stone", Vector3f(0, 0, 4), {stone}, log, false);
+        RenderWith({&a}, c.directionalShadows);
+        const DrawLog depthPass = Between(kCameraEventBeforeDepthTexture, kCameraEventAfterDepthTexture);
+        EXPECT_EQ(c.depthTexture ? 1u : 0u, depthPass.size()) << c.name << "\n" << ::testing::PrintToString(log);
+    }
+    lighting = saved;
 }
 
 TEST_F(ObjectPassTest, DepthNormalsTextureDrawsTheReplacementChosenByRenderType)

@@ -1,8 +1,10 @@
 #include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -157,12 +159,46 @@ int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& 
     return best;
 }
 
-void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet)
+void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
+                              const Tintral::ShaderPassContext& context)
 {
     static GpuProgram* const kNoPrograms[kShaderStageCount] = {};
-    // Without programs there are no parameters to read values for: the sheet is not handed on,
-    // so that a fixed-function set-up can be recorded into a display list.
-    device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, programs ? sheet : nullptr);
+    if (!device.IsThreadable())
+    {
+        // Without programs there are no parameters to read values for: the sheet is not handed
+        // on, so that a fixed-function set-up can be recorded into a display list.
+        device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, programs ? sheet : nullptr);
+        return;
+    }
+    const GpuProgramParameters* parameters[kShaderStageCount] = {};
+    const uint8_t* buffers[kShaderStageCount] = {};
+    uint32_t sizes[kShaderStageCount] = {};
+    size_t total = 0;
+    if (programs != nullptr)
+        for (int stage = 0; stage < kShaderStageCount; ++stage)
+            if (programs->programs[stage] != nullptr && programs->parameters[stage] != nullptr)
+            {
+                parameters[stage] = programs->parameters[stage];
+                sizes[stage] = parameters[stage]->GetValuesSize();
+                total += sizes[stage];
+            }
+    GpuProgram* const* stagePrograms = programs ? programs->programs : kNoPrograms;
+    if (total == 0)
+        return device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
+    // One temporary block holds every stage's values, each stage's part 16-byte aligned.
+    dynamic_array<uint8_t> block(kMemTempAlloc);
+    block.resize_uninitialized(total + 16 * kShaderStageCount);
+    uint8_t* out = block.data();
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (sizes[stage] == 0)
+            continue;
+        buffers[stage] = out;
+        const uint8_t* end = parameters[stage]->PrepareValues(sheet, context, out, out, nullptr, nullptr);
+        sizes[stage] = uint32_t(end - out);
+        out += (sizes[stage] + 15) & ~15u;
+    }
+    device.SetShadersThreadable(stagePrograms, parameters, buffers, sizes);
 }
 
 const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
@@ -173,7 +209,7 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tint
     static const Tintral::PropertySheet s_EmptySheet;
     const Tintral::PropertySheet& values = sheet ? *sheet : s_EmptySheet;
 
-    ApplyGpuProgramsOnDevice(device, programs, sheet);
+    ApplyGpuProgramsOnDevice(device, programs, sheet, context);
     const bool hasVertexProgram = programs && programs->programs[kShaderStageVertex];
     const ChannelAssigns* channels = hasVertexProgram ? programs->vertexChannels : nullptr;
     if (!hasVertexProgram)

@@ -38,11 +38,12 @@ uint32_t HashStatePropertyValues(const std::vector<int32_t>& ids, const Tintral:
 // enabled in the set (the first of equals); -1 when no variant fits.
 int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& keywords);
 
-// The device programs chosen for a pass, one slot per ShaderStage (null: none), and the vertex
-// program's channel assignments.
+// The device programs chosen for a pass, one slot per ShaderStage (null: none), their
+// parameters (null: no values) and the vertex program's channel assignments.
 struct PassGpuPrograms
 {
     GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {};
     const ChannelAssigns* vertexChannels = nullptr;
 };
 
@@ -54,8 +55,11 @@ int GetShaderGlobalFogMode();
 void SetShaderStencilSwitch(bool on);
 bool GetShaderStencilSwitch();
 
-// Hands the programs and the sheet to the device (null programs: none, and no sheet).
-void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet);
+// Hands the programs to the device (null programs: none). A device that is not threadable
+// takes them with the sheet (none without programs); a threadable one takes each stage's values
+// packed here from the sheet and the context (GpuProgramParameters::PrepareValues).
+void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
+                              const Tintral::ShaderPassContext& context);
 
 // Applies the pass to the current device. The state key is the material's (a hash of the values
 // of the shader's state properties, 0 for the defaults); a pass whose settings read other

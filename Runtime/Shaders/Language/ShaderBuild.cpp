@@ -330,6 +330,7 @@ ShaderBuildTarget ShaderBuildTargetForDevice()
     target.d3d11FeatureLevel = caps.d3d11FeatureLevel;
     target.hasFixedFunction = caps.hasFixedFunction;
     target.supportsDeferred = caps.hasAdvancedRenderingMRT;
+    target.supportsNativeShadows = caps.hasNativeShadowMap;
     target.findShader = &FindLoadedShader;
     return target;
 }

@@ -3,11 +3,13 @@
 // fog mode, texture stages bound from the sheets, and the choice of program variants.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <string>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
@@ -218,6 +220,38 @@ TEST_F(PassApplicationFixture, ProgramsReachTheDeviceWithTheSheetAndSkipFixedFun
     EXPECT_EQ(CountCalls("SetShaders 110000"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetFFLighting"), 0) << Trace();
     EXPECT_EQ(CountCalls("SetMaterial"), 0);
+}
+
+TEST_F(PassApplicationFixture, AThreadableDeviceTakesEachStagesValuesPackedFromTheSheetAndTheContext)
+{
+    device.SetThreadable(true);
+    RuntimePass& pass = BuildPass("", "Lighting On");
+    PassTestProgram vertex;
+    GpuProgramParameters parameters;
+    parameters.AddValueParam("_PassTint", 0, 1, 1, 4, false, -1, nullptr);  // the material's
+    parameters.AddValueParam("_PassGlobal", 1, 1, 1, 1, true, -1, nullptr); // the context's sheet
+    material.SetVector(Tintral::FastPropertyName("_PassTint"), Vector4f(1, 2, 3, 4));
+    global.SetFloat(Tintral::FastPropertyName("_PassGlobal"), 5);
+    ChannelAssigns channels;
+    PassGpuPrograms programs;
+    programs.programs[kShaderStageVertex] = &vertex;
+    programs.parameters[kShaderStageVertex] = &parameters;
+    programs.vertexChannels = &channels;
+    EXPECT_EQ(ApplyPass(pass, 0, &material, context, &programs), &channels);
+    EXPECT_EQ(CountCalls("SetShadersThreadable 100000 32/"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetShaders "), 0) << "a threadable device refuses the main-thread form";
+    const std::vector<uint8_t>& bytes = device.LastShaderValues(kShaderStageVertex);
+    ASSERT_EQ(bytes.size(), 32u);
+    std::vector<float> values(8);
+    std::memcpy(values.data(), bytes.data(), 32);
+    const std::vector<float> tintFirst = {1, 2, 3, 4, 5, 0, 0, 0}, globalFirst = {5, 0, 0, 0, 1, 2, 3, 4};
+    EXPECT_TRUE(values == tintFirst || values == globalFirst) << testing::PrintToString(values);
+
+    // A fixed-function pass after it unbinds the programs through the same operation.
+    device.calls.clear();
+    ApplyPass(pass, 0, &material, context, nullptr);
+    EXPECT_EQ(CountCalls("SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetFFLighting"), 1) << Trace();
 }
 
 TEST(SelectProgramVariant, PrefersTheVariantWithTheMostEnabledKeywords)

@@ -125,6 +125,21 @@ TEST_F(SheetFixture, FloatLookupsGoBuiltinLocalGlobalThenDefault)
     }
 }
 
+TEST_F(SheetFixture, BuiltinValuesComeFromTheDeviceInFrontOnTheMainThread)
+{
+    // A client in front of a real device keeps the values the main thread sets: set-ups made on
+    // the main thread read them there, not the real device's (which only its own thread writes).
+    NullGfxDevice real;
+    SetRealGfxDevice(&real);
+    const FastPropertyName name("_LightColor0");
+    device.GetBuiltinParamValues().SetVector(name.BuiltinIndex(), Vector4f(1, 2, 3, 4));
+    real.GetBuiltinParamValues().SetVector(name.BuiltinIndex(), Vector4f(9, 9, 9, 9));
+    ShaderPropertyFound found = kPropertyNotFound;
+    EXPECT_EQ(Tintral::FindVectorPropertyValue(nullptr, context, name, &found), Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(found, kPropertyFoundBuiltin);
+    SetRealGfxDevice(nullptr);
+}
+
 TEST_F(SheetFixture, OtherLookupsHaveTheirOwnDefaults)
 {
     ShaderPropertyFound found = kPropertyFoundInSheet;

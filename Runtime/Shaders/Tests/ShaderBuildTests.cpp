@@ -7,8 +7,10 @@
 #include <sstream>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
+#include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -74,8 +76,8 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     const Expected kBuiltins[] = {
         {"Unlit-Color.shader", "Kavri/Unlit Color", 1, 2000},
         {"Unlit-Texture.shader", "Kavri/Unlit Texture", 2, 2000},
-        {"Diffuse.shader", "Kavri/Diffuse", 3, -1},
-        {"Specular.shader", "Kavri/Specular", 4, -1},
+        {"Diffuse.shader", "Kavri/Diffuse", 4, -1},
+        {"Specular.shader", "Kavri/Specular", 6, -1},
         {"Sprite.shader", "Kavri/Sprite", 1, 3000},
         {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
@@ -85,6 +87,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
         {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
         {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
+        {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 1, -1},
     };
     for (const Expected& builtin : kBuiltins)
     {
@@ -114,9 +117,33 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_FALSE(MakeDeviceDescriptions(pass->state, nullptr, nullptr).depth.depthWrite);
         EXPECT_EQ(pass->stages.size(), 1u);
     }
-    // A fallback's passes are shared, not copied.
-    EXPECT_EQ(library.shaders["Kavri/Specular"]->subShaders[1].passes[0],
-              library.shaders["Kavri/Diffuse"]->subShaders[0].passes[0]);
+    // A fallback's passes are shared, not copied: the specular shader's two, then the diffuse
+    // shader's; and the specular shader's per-pixel sub-shader uses the diffuse shader's caster.
+    const RuntimeShader& specular = *library.shaders["Kavri/Specular"];
+    const RuntimeShader& diffuse = *library.shaders["Kavri/Diffuse"];
+    EXPECT_EQ(specular.subShaders[2].passes[0], diffuse.subShaders[0].passes[0]);
+    ASSERT_EQ(specular.subShaders[0].passes.size(), 3u);
+    EXPECT_EQ(specular.subShaders[0].passes[2], diffuse.subShaders[0].passes[2]);
+    // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
+    // program variant for unshadowed and for screen-space shadowed main lights.
+    const int lightMode = GetShaderTagID("LIGHTMODE");
+    for (const RuntimeShader* shader : {&diffuse, &specular})
+    {
+        const RuntimeSubShader& pixelLit = shader->subShaders[0];
+        ASSERT_EQ(pixelLit.passes.size(), 3u) << shader->name;
+        const char* const modes[] = {"FORWARDBASE", "FORWARDADD", "SHADOWCASTER"};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            auto found = pixelLit.passes[i]->tags.find(lightMode);
+            ASSERT_NE(found, pixelLit.passes[i]->tags.end()) << shader->name << " pass " << i;
+            EXPECT_EQ(found->second, GetShaderTagID(modes[i])) << shader->name << " pass " << i;
+        }
+        const RuntimeProgram* base = pixelLit.passes[0]->programs[kProgramStageVertex].get();
+        ASSERT_NE(base, nullptr) << shader->name;
+        ASSERT_EQ(base->variants.size(), 2u) << shader->name;
+        EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
+        EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
+    }
 }
 
 TEST(ShaderBuild, ErrorShaderIsBuiltIn)
@@ -242,6 +269,18 @@ TEST(ShaderBuild, NativeShadowVariantsNeedTheCapability)
         ASSERT_TRUE(shader);
         EXPECT_EQ(shader->subShaders[0].passes[0]->programs[kProgramStageVertex]->variants.size(), native ? 2u : 1u);
     }
+}
+
+TEST(ShaderBuild, TheDevicesTargetKeepsNativeShadowVariantsWhenItComparesInTheSampler)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const bool saved = caps.hasNativeShadowMap;
+    for (bool native : {false, true})
+    {
+        caps.hasNativeShadowMap = native;
+        EXPECT_EQ(ShaderBuildTargetForDevice().supportsNativeShadows, native);
+    }
+    caps.hasNativeShadowMap = saved;
 }
 
 struct PlatformCase

@@ -160,3 +160,34 @@ TEST(GLESCaps, LevelDifferences)
     EXPECT_TRUE(gles.hasUniformBuffers);
     EXPECT_EQ(GetGraphicsCaps().npot, 2);
 }
+
+TEST(GLESCaps, ShadowMapsFollowTheDepthExtensionsAndReceiversNeverCollectInScreenSpace)
+{
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        const char* extensions;
+        bool depthTexture, nativeShadowMap;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, "", false, false},
+        {kGfxRendererOpenGLES20, "GL_OES_depth_texture", true, false},
+        {kGfxRendererOpenGLES20, "GL_OES_depth_texture GL_EXT_shadow_samplers", true, true},
+        {kGfxRendererOpenGLES30, "", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGLES recording;
+        recording.Driver().extensions = c.extensions;
+        // A desktop device before this one left screen-space collection on.
+        GetGraphicsCaps().hasScreenSpaceShadows = true;
+        const GraphicsCaps& caps = RunGLESCapsSetup(c.renderer);
+        EXPECT_EQ(caps.hasNativeDepthTexture, c.depthTexture) << c.extensions;
+        EXPECT_EQ(caps.supportsRenderTextureFormat[1], c.depthTexture) << c.extensions;
+        EXPECT_EQ(caps.hasNativeShadowMap, c.nativeShadowMap) << c.extensions;
+        EXPECT_EQ(caps.supportsRenderTextureFormat[3], c.nativeShadowMap) << c.extensions;
+        EXPECT_EQ(caps.hasShadowMaps, c.depthTexture || c.nativeShadowMap) << c.extensions;
+        EXPECT_FALSE(caps.hasScreenSpaceShadows) << c.extensions;
+        EXPECT_TRUE(caps.forbidsSoftShadows) << c.extensions;
+    }
+}

@@ -215,3 +215,36 @@ TEST(GLDebugOutputTests, MessagesArePrintedWithTheirWordsAndOnlyDriversWithTheEx
             << c.extensions;
     }
 }
+
+TEST(GLCapsTests, ShadowCapabilitiesFollowFramebuffersAndDepthTextures)
+{
+    struct Case
+    {
+        const char* extensions;
+        bool renderToTexture, depthTextures, screenSpace;
+    };
+    const Case cases[] = {
+        {"GL_EXT_framebuffer_object GL_ARB_depth_texture", true, true, true},
+        {"GL_ARB_depth_texture", false, true, false},
+        {"GL_EXT_framebuffer_object", true, false, false},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGL gl;
+        gl.Driver().extensions = c.extensions;
+        GetGraphicsCaps().forbidsSoftShadows = true; // as an OpenGL ES device before this one left it
+        ConsoleCapture console;
+        InitGLCaps(GetGraphicsCaps());
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        EXPECT_EQ(caps.hasRenderToTexture, c.renderToTexture) << c.extensions;
+        EXPECT_EQ(caps.hasRenderToCubemap, c.renderToTexture) << c.extensions;
+        EXPECT_EQ(caps.supportsRenderTextureFormat[1], c.depthTextures) << c.extensions;
+        EXPECT_EQ(caps.supportsRenderTextureFormat[3], c.depthTextures) << c.extensions;
+        EXPECT_EQ(caps.hasShadowMaps, c.depthTextures) << c.extensions;
+        EXPECT_EQ(caps.hasNativeShadowMap, c.depthTextures) << c.extensions;
+        EXPECT_EQ(caps.hasScreenSpaceShadows, c.screenSpace) << c.extensions;
+        EXPECT_FALSE(caps.forbidsSoftShadows) << c.extensions;
+        EXPECT_GT(caps.maxMRTs, 0) << c.extensions;
+    }
+}
