@@ -754,20 +754,20 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
     if (m_VertexFormat == nullptr)
         return buffers;
     buffers.indexBuffer = m_IndexBuffer;
-    for (int s = 0; s < kMaxVertexStreams && m_VertexStreams[s] != nullptr; ++s)
-    {
-        buffers.streams[buffers.streamCount] = m_VertexStreams[s];
-        buffers.strides[buffers.streamCount++] = m_VertexStreamStrides[s];
-    }
+    // The mesh's streams, then the additional mesh's, as many as a draw binds.
+    auto addStreams = [&buffers](const Mesh& mesh) {
+        for (int s = 0; s < kMaxVertexStreams && mesh.m_VertexStreams[s] != nullptr &&
+                        buffers.streamCount < int(MeshBuffers::kMaxStreams);
+             ++s)
+            buffers.streams[buffers.streamCount++] =
+                VertexStreamSource{mesh.m_VertexStreams[s], mesh.m_VertexStreamStrides[s]};
+    };
+    addStreams(*this);
     MeshVertexFormat* additionalFormat = nullptr;
     if (additionalStreams != nullptr)
     {
         const int before = buffers.streamCount;
-        for (int s = 0; s < kMaxVertexStreams && additionalStreams->m_VertexStreams[s] != nullptr; ++s)
-        {
-            buffers.streams[buffers.streamCount] = additionalStreams->m_VertexStreams[s];
-            buffers.strides[buffers.streamCount++] = additionalStreams->m_VertexStreamStrides[s];
-        }
+        addStreams(*additionalStreams);
         if (buffers.streamCount != before)
             additionalFormat = additionalStreams->m_VertexFormat;
     }
