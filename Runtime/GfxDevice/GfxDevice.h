@@ -33,6 +33,7 @@ class SharedTextureData;
 class VersionedHandleAllocator;
 struct GeometryJobInstruction;
 struct GpuProgramCreation;
+class GpuProgramParameters;
 struct SkinningJobEntry;
 struct VertexBufferData;
 struct VertexChannelsLayout;
@@ -155,6 +156,14 @@ public:
     // from the main thread (null properties: none). Threadable devices refuse it
     // (RefuseMainThreadShaders) and take the same work through their own threadable operation.
     virtual void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) = 0;
+    // The form threadable devices take (IsThreadable): the programs with their parameters and
+    // the parameters' packed values (GpuProgramParameters::PrepareValues, made by the caller on
+    // the main thread; one slot per ShaderStage, null = none). Other devices ignore it.
+    virtual void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                      const GpuProgramParameters* const parameters[kShaderStageCount],
+                                      const uint8_t* const buffers[kShaderStageCount])
+    {
+    }
     virtual bool IsShaderActive(int shaderStage) const = 0;
     // Hands the variant to the shader layer, which releases its compiled program and deletes it.
     virtual void DestroySubProgram(Tintral::SubProgram* subProgram);

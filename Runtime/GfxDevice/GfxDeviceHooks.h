@@ -8,6 +8,7 @@
 
 class GfxDevice;
 class GpuProgram;
+class GpuProgramParameters;
 struct GpuProgramCreation;
 namespace Tintral
 {
@@ -36,6 +37,10 @@ struct GfxDeviceHooks
     // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
     bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
                              void* destination) = nullptr;
+    // The bytes of a program's packed parameter values (GpuProgramParameters::GetValuesSize, made
+    // ready first), which the device client copies onto its stream for a threadable device.
+    // Filled by the shader layer at InitializeShaderLayer; without it no values are passed on.
+    uint32_t (*gpuProgramValuesSize)(const GpuProgramParameters& parameters) = nullptr;
 };
 
 // The device events native plug-ins are told of.

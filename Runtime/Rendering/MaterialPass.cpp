@@ -38,6 +38,7 @@ const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, Runti
         if (variant == nullptr || status != Tintral::kSubProgramUsable)
             return nullptr;
         programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        programs.parameters[stage - kProgramStageVertex] = variant->GetParameters();
         if (stage == kProgramStageVertex)
             programs.vertexChannels = &variant->GetChannels();
         anyProgram = true;

@@ -288,4 +288,8 @@ void InitializeShaderLayer()
     GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
     GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
+    GetGfxDeviceHooks().gpuProgramValuesSize = [](const GpuProgramParameters& parameters) {
+        const_cast<GpuProgramParameters&>(parameters).EnsureReady();
+        return parameters.GetValuesSize();
+    };
 }

@@ -557,6 +557,7 @@ const ChannelAssigns* ApplyRuntimeShaderPass(RuntimePass& pass, const Shader* ow
             continue;
         }
         programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        programs.parameters[stage - kProgramStageVertex] = variant->GetParameters();
         if (stage == kProgramStageVertex)
             programs.vertexChannels = &variant->GetChannels();
         anyProgram = true;

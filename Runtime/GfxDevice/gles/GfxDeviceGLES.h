@@ -302,7 +302,7 @@ public:
     // values (GpuProgramParameters::PrepareValues) and applies it.
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const uint8_t* const buffers[kShaderStageCount]);
+                              const uint8_t* const buffers[kShaderStageCount]) override;
     bool IsShaderActive(int) const override { return m_State.userProgram != nullptr; }
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferInfo(int name, int size) override { m_State.constantBuffers.SetInfo(name, size); }

@@ -281,7 +281,7 @@ public:
     // packed value buffer (GpuProgramParameters::PrepareValues, made on the main thread).
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],
-                              const uint8_t* const buffers[kShaderStageCount]);
+                              const uint8_t* const buffers[kShaderStageCount]) override;
     bool IsShaderActive(int) const override { return m_ProgramInUse != -1; }
     // Forgets the binding of a program being destroyed.
     void DestroyGpuProgram(GpuProgram* program) override;

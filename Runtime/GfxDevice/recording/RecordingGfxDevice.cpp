@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 namespace
@@ -367,10 +368,39 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension di
 }
 void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
+    if (RefuseMainThreadShaders())
+        return;
     std::string slots;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         slots += programs && programs[stage] ? "1" : "0";
     Add("SetShaders", slots);
+}
+void RecordingGfxDevice::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                                              const uint8_t* const buffers[kShaderStageCount])
+{
+    std::string line = "SetShadersThreadable ";
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        line += programs[stage] ? "1" : "0";
+    const auto valuesSize = GetGfxDeviceHooks().gpuProgramValuesSize;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        if (parameters[stage] == nullptr || buffers[stage] == nullptr || valuesSize == nullptr)
+            continue;
+        const uint32_t bytes = valuesSize(*parameters[stage]);
+        for (uint32_t offset = 0; offset + sizeof(float) <= bytes; offset += sizeof(float))
+        {
+            float value;
+            std::memcpy(&value, buffers[stage] + offset, sizeof(value));
+            char number[32];
+            if (offset == 0)
+                std::snprintf(number, sizeof(number), " %d:%g", stage, double(value));
+            else
+                std::snprintf(number, sizeof(number), ",%g", double(value));
+            line += number;
+        }
+    }
+    calls.push_back(std::move(line));
 }
 void RecordingGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {

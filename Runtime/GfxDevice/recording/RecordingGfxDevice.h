@@ -115,7 +115,13 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
+    // Refused when the device is set threadable, as such devices do.
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
+    // The stages with programs, then each stage's packed values as numbers (when the shader
+    // layer gives their size).
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount]) override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;
     void DisableLights(int startLight) override;

@@ -80,6 +80,10 @@ struct GfxCmdSetShaders // 10037
 {
     GfxAddress programs[kShaderStageCount];
     GfxAddress properties; // the caller's sheet, read while the caller waits; 0 for none
+    // Non-zero: the threadable form, followed by the value bytes of each stage with a size.
+    uint32_t threadable;
+    GfxAddress parameters[kShaderStageCount];
+    uint32_t valueSizes[kShaderStageCount];
 };
 struct GfxCmdSkinJob // 10047, one per job
 {

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/DynamicBatchSources.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -166,6 +167,8 @@ void GfxDeviceClient::CopyRealDescription()
     m_SwapChainBuffer = m_RealDevice->GetCurrentSwapChainBuffer();
     m_TargetWidth = m_WindowWidth = m_RealDevice->GetCurrentTargetWidth();
     m_TargetHeight = m_WindowHeight = m_RealDevice->GetCurrentTargetHeight();
+    // A threadable real device takes its shaders only in the threadable form: so does the client.
+    m_IsThreadable = m_RealDevice->IsThreadable();
 }
 
 void GfxDeviceClient::DescribeWithoutRealDevice()
@@ -747,6 +750,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
+    if (RefuseMainThreadShaders())
+        return;
     GfxRecordingContext& context = GetCurrentContext();
     context.shaderStateSet = true;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
@@ -765,6 +770,38 @@ void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Ti
     WriteGfxValue(stream, command);
     if (command.properties)
         SubmitAndWait();
+}
+
+void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                           const GpuProgramParameters* const parameters[kShaderStageCount],
+                                           const uint8_t* const buffers[kShaderStageCount])
+{
+    GfxRecordingContext& context = GetCurrentContext();
+    context.shaderStateSet = true;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        context.stageActive[stage] = programs[stage] != nullptr;
+    if (!m_Serialize)
+        return m_RealDevice->SetShadersThreadable(programs, parameters, buffers);
+    GfxCmdSetShaders command{};
+    command.threadable = 1;
+    const auto valuesSize = GetGfxDeviceHooks().gpuProgramValuesSize;
+    bool anyValues = false;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        command.programs[stage] = ToGfxAddress(programs[stage]);
+        command.parameters[stage] = ToGfxAddress(parameters[stage]);
+        command.valueSizes[stage] = parameters[stage] != nullptr && buffers[stage] != nullptr && valuesSize != nullptr
+                                        ? valuesSize(*parameters[stage])
+                                        : 0;
+        anyValues = anyValues || command.valueSizes[stage] > 0;
+    }
+    if (anyValues && m_RecordingDepth > 0)
+        MarkRecordingFailed();
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
+    WriteGfxValue(stream, command);
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        if (command.valueSizes[stage] > 0)
+            WriteGfxItem(stream, buffers[stage], command.valueSizes[stage], 16);
 }
 
 bool GfxDeviceClient::IsShaderActive(int shaderStage) const

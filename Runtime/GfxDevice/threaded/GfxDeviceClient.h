@@ -132,7 +132,13 @@ public:
                           int colorSpace) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
+    // Refused (as the real device would) when the real device is threadable.
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
+    // Serializing: the programs, the parameter sets and a copy of each stage's values go on the
+    // stream (a recording with values fails: its values would be stale at replay).
+    void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                              const GpuProgramParameters* const parameters[kShaderStageCount],
+                              const uint8_t* const buffers[kShaderStageCount]) override;
     bool IsShaderActive(int shaderStage) const override;
     void DestroySubProgram(Tintral::SubProgram* subProgram) override;
     void SetConstantBufferInfo(int name, int size) override;

@@ -334,6 +334,20 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             GpuProgram* programs[kShaderStageCount];
             for (int stage = 0; stage < kShaderStageCount; ++stage)
                 programs[stage] = FromGfxAddress<GpuProgram>(value.programs[stage]);
+            if (value.threadable)
+            {
+                const GpuProgramParameters* parameters[kShaderStageCount];
+                const uint8_t* buffers[kShaderStageCount];
+                for (int stage = 0; stage < kShaderStageCount; ++stage)
+                {
+                    parameters[stage] = FromGfxAddress<const GpuProgramParameters>(value.parameters[stage]);
+                    buffers[stage] = value.valueSizes[stage] > 0
+                                         ? static_cast<const uint8_t*>(ReadGfxItem(stream, value.valueSizes[stage], 16))
+                                         : nullptr;
+                }
+                device.SetShadersThreadable(programs, parameters, buffers);
+                break;
+            }
             device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
             if (value.properties)
             {

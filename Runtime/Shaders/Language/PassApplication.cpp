@@ -1,8 +1,10 @@
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
+#include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -157,12 +159,37 @@ int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& 
     return best;
 }
 
-void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet)
+void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
+                              const Tintral::ShaderPassContext& context)
 {
-    static GpuProgram* const kNoPrograms[kShaderStageCount] = {};
-    // Without programs there are no parameters to read values for: the sheet is not handed on,
-    // so that a fixed-function set-up can be recorded into a display list.
-    device.SetShadersMainThread(programs ? programs->programs : kNoPrograms, programs ? sheet : nullptr);
+    static const PassGpuPrograms kNoPrograms;
+    if (!device.IsThreadable())
+    {
+        // Without programs there are no parameters to read values for: the sheet is not handed
+        // on, so that a fixed-function set-up can be recorded into a display list.
+        device.SetShadersMainThread(programs ? programs->programs : kNoPrograms.programs, programs ? sheet : nullptr);
+        return;
+    }
+    // A threadable device may run on the render thread, which never reads the caller's sheets:
+    // each stage's values are packed now.
+    const PassGpuPrograms& chosen = programs ? *programs : kNoPrograms;
+    uint8_t* buffers[kShaderStageCount] = {};
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        const GpuProgramParameters* parameters = chosen.parameters[stage];
+        if (chosen.programs[stage] == nullptr || parameters == nullptr)
+            continue;
+        const_cast<GpuProgramParameters*>(parameters)->EnsureReady();
+        if (parameters->GetValuesSize() == 0)
+            continue;
+        buffers[stage] = static_cast<uint8_t*>(KAVRI_MALLOC_ALIGNED(kMemTempAlloc, parameters->GetValuesSize(), 16));
+        parameters->PrepareValues(sheet, context, buffers[stage], buffers[stage], nullptr, nullptr);
+    }
+    const uint8_t* const* values = buffers;
+    device.SetShadersThreadable(chosen.programs, chosen.parameters, values);
+    for (uint8_t* buffer : buffers)
+        if (buffer != nullptr)
+            KAVRI_FREE(kMemTempAlloc, buffer);
 }
 
 const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tintral::PropertySheet* sheet,
@@ -173,7 +200,7 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tint
     static const Tintral::PropertySheet s_EmptySheet;
     const Tintral::PropertySheet& values = sheet ? *sheet : s_EmptySheet;
 
-    ApplyGpuProgramsOnDevice(device, programs, sheet);
+    ApplyGpuProgramsOnDevice(device, programs, sheet, context);
     const bool hasVertexProgram = programs && programs->programs[kShaderStageVertex];
     const ChannelAssigns* channels = hasVertexProgram ? programs->vertexChannels : nullptr;
     if (!hasVertexProgram)

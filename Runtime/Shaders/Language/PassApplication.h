@@ -14,6 +14,7 @@
 
 class GfxDevice;
 class GpuProgram;
+class GpuProgramParameters;
 class RuntimePass;
 struct RuntimeProgram;
 struct ShaderKeywordSet;
@@ -38,11 +39,12 @@ uint32_t HashStatePropertyValues(const std::vector<int32_t>& ids, const Tintral:
 // enabled in the set (the first of equals); -1 when no variant fits.
 int SelectProgramVariant(const RuntimeProgram& program, const ShaderKeywordSet& keywords);
 
-// The device programs chosen for a pass, one slot per ShaderStage (null: none), and the vertex
-// program's channel assignments.
+// The device programs chosen for a pass, one slot per ShaderStage (null: none), with their
+// parameters, and the vertex program's channel assignments.
 struct PassGpuPrograms
 {
     GpuProgram* programs[kShaderStageCount] = {};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {};
     const ChannelAssigns* vertexChannels = nullptr;
 };
 
@@ -54,8 +56,11 @@ int GetShaderGlobalFogMode();
 void SetShaderStencilSwitch(bool on);
 bool GetShaderStencilSwitch();
 
-// Hands the programs and the sheet to the device (null programs: none, and no sheet).
-void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet);
+// Hands the programs to the device (null programs: none). A device that is not threadable
+// takes them with the sheet; a threadable one (or the client in front of one) takes them with
+// each stage's values packed here, on the main thread, from the sheet and the context.
+void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
+                              const Tintral::ShaderPassContext& context);
 
 // Applies the pass to the current device. The state key is the material's (a hash of the values
 // of the shader's state properties, 0 for the defaults); a pass whose settings read other
