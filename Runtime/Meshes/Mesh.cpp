@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -35,10 +36,14 @@ void FreeMeshID(uint32_t id)
         s_MeshIDs->FreeIndex(id);
 }
 
+// Geometry is allocated with kMemVertexData, as the device layer frees shared mesh data: whoever
+// drops the last reference (the mesh, or the device after an upload) deletes it.
+MeshGeometry* NewGeometry() { return KAVRI_NEW(MeshGeometry, kMemVertexData)(); }
+
 void ReleaseGeometry(MeshGeometry* geometry)
 {
     if (geometry != nullptr && geometry->DropReference())
-        delete geometry;
+        KAVRI_DELETE(geometry, kMemVertexData);
 }
 
 void SwapColorBytes(VertexData& data)
@@ -65,7 +70,7 @@ MeshGeometry::MeshGeometry(const MeshGeometry& other)
 }
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Shared(new MeshGeometry()), m_SubMeshes(kMemVertexData), m_BoneNameHashes(kMemVertexData),
+    : Super(label, mode), m_Shared(NewGeometry()), m_SubMeshes(kMemVertexData), m_BoneNameHashes(kMemVertexData),
       m_CachedBonesBounds(kMemVertexData), m_ObjectUsers(this)
 {
     m_SubMeshes.push_back(SubMesh());
@@ -80,7 +85,7 @@ Mesh::~Mesh()
 void Mesh::DestroySharedData()
 {
     ReleaseGeometry(m_Shared);
-    m_Shared = new MeshGeometry();
+    m_Shared = NewGeometry();
 }
 
 void Mesh::MainThreadCleanup()
@@ -95,7 +100,7 @@ void Mesh::MainThreadCleanup()
     }
     UnloadFromGfxDevice();
     ReleaseGeometry(m_Shared);
-    m_Shared = new MeshGeometry(); // an empty record until the object goes away
+    m_Shared = NewGeometry(); // an empty record until the object goes away
     FreeMeshID(m_InternalMeshID);
     m_InternalMeshID = 0;
     Super::MainThreadCleanup();
