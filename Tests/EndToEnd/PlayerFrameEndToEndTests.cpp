@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/Billboards.json: two billboard renderers of one billboard asset (a triangular
+                             // card 1.5 wide and 2.5 high, its foot 1 below the object) drawn by the billboard batch
+                             // manager as one batch with the game's shader (Games/Shaders/Billboard.shader: the
+                             // card placed along the camera's tangent, flat green, darker at the foot), the left at
+                             // x -1.5, the right at x 1.5 scaled 1.4 in height, before a dark blue background. The
+                             // reference (third frame) shows two upright green triangles, dark green at the base and
+                             // light at the apex: the left one with its apex a quarter of the height from the top
+                             // and its base a third from the bottom, the right one taller, reaching higher and lower.
+                             FrameCase{"Billboards", "Billboards", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });
