@@ -180,14 +180,14 @@ void BM_PlainLoop(benchmark::State& state)
 {
     RendererScene10k& scene = Scene();
     const MeshBuffers buffers = scene.mesh->GetMeshBuffers(scene.channels.GetSourceMap());
-    VertexStreamSource streams[1] = {{buffers.streams[0], buffers.strides[0]}};
     const DrawBuffersRange range = scene.mesh->GetSubMeshDrawBuffersRange(0, false);
     for (auto _ : state)
     {
         for (const Matrix4x4f& matrix : scene.matrices)
         {
             scene.device.SetWorldMatrix(matrix);
-            scene.device.DrawBuffers(buffers.indexBuffer, streams, 1, &range, 1, buffers.vertexDecl, scene.channels);
+            scene.device.DrawBuffers(buffers.indexBuffer, buffers.streams, 1, &range, 1, buffers.vertexDecl,
+                                     scene.channels);
         }
     }
     state.counters["draws/frame"] = double(kRenderers);
@@ -199,14 +199,13 @@ void BM_PlainLoopThroughDevice(benchmark::State& state)
     RendererScene10k& scene = Scene();
     GfxDevice& device = GetGfxDevice();
     const MeshBuffers buffers = scene.mesh->GetMeshBuffers(scene.channels.GetSourceMap());
-    VertexStreamSource streams[1] = {{buffers.streams[0], buffers.strides[0]}};
     const DrawBuffersRange range = scene.mesh->GetSubMeshDrawBuffersRange(0, false);
     for (auto _ : state)
     {
         for (const Matrix4x4f& matrix : scene.matrices)
         {
             device.SetWorldMatrix(matrix);
-            device.DrawBuffers(buffers.indexBuffer, streams, 1, &range, 1, buffers.vertexDecl, scene.channels);
+            device.DrawBuffers(buffers.indexBuffer, buffers.streams, 1, &range, 1, buffers.vertexDecl, scene.channels);
         }
     }
     state.counters["draws/frame"] = double(kRenderers);

@@ -148,13 +148,13 @@ void DrawSpriteRaw(GfxDevice& device, const ChannelAssigns& channels, const Spri
                               {
                                   const SpriteVertex& v = sprite.vertices[i];
                                   if (position >= 0)
-                                      std::memcpy(out + position, &v.x, 12);
+                                      std::memcpy(out + position, &v.pos.x, 12);
                                   if (normal >= 0)
                                       std::memcpy(out + normal, kNormal, 12);
                                   if (colorAt >= 0)
                                       std::memcpy(out + colorAt, rgba, 4);
                                   if (uv >= 0)
-                                      std::memcpy(out + uv, &v.u, 8);
+                                      std::memcpy(out + uv, &v.uv.x, 8);
                                   if (tangent >= 0)
                                       std::memcpy(out + tangent, kTangent, 16);
                               }

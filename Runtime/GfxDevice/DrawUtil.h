@@ -2,6 +2,8 @@
 // Static drawing routines behind the scripting API's immediate drawing calls. Each issues its
 // draw on the current device; errors are logged and the draw skipped.
 #include <cstdint>
+#include "Runtime/Foundation/Math/Vector2.h"
+#include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ProceduralDraw.h"
 
@@ -9,22 +11,8 @@ class ChannelAssigns;
 class GfxDevice;
 class Matrix4x4f;
 class Quaternionf;
-class Vector3f;
 struct ColorRGBAf;
 struct VertexDeclaration;
-
-// The device buffers a mesh hands out for drawing.
-struct MeshBuffers
-{
-    enum
-    {
-        kMaxStreams = 4
-    };
-    IndexBuffer* indexBuffer = nullptr;
-    int32_t streamCount = 0;
-    VertexStreamSource streams[kMaxStreams];
-    VertexDeclaration* vertexDecl = nullptr;
-};
 
 // A mesh's vertex bytes and 16-bit indices as stored on the CPU (text meshes are drawn from
 // them on OpenGL).
@@ -51,14 +39,15 @@ public:
     virtual MeshRawData GetRawData() const = 0;
 };
 
-// A sprite's render geometry: 20-byte vertices (position x, y, z, texture u, v) and 16-bit
-// triangle indices.
+// One vertex of a sprite mesh (the sprite's own and the one drawn): position in world units
+// relative to the pivot, then the texture coordinate (20 bytes).
 struct SpriteVertex
 {
-    float x, y, z;
-    float u, v;
+    Vector3f pos;
+    Vector2f uv;
 };
-static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are 20 bytes");
+static_assert(sizeof(SpriteVertex) == 20, "sprite vertices are five packed floats");
+// A sprite's render geometry: its vertices and 16-bit triangle indices.
 struct SpriteRenderGeometry
 {
     const SpriteVertex* vertices = nullptr;

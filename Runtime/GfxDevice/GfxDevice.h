@@ -34,6 +34,7 @@ class SharedTextureData;
 class VersionedHandleAllocator;
 struct GeometryJobInstruction;
 struct GpuProgramCreation;
+class GpuProgramParameters;
 struct SkinningJobEntry;
 struct VertexBufferData;
 struct VertexChannelsLayout;

@@ -363,3 +363,19 @@ struct VertexStreamSource
     VertexBuffer* buffer = nullptr;
     uint32_t stride = 0;
 };
+
+struct VertexDeclaration;
+
+// What a mesh hands out for drawing (Mesh::GetMeshBuffers) and a draw binds: the index buffer,
+// up to four vertex streams in the form DrawBuffers takes them, and the declaration.
+struct MeshBuffers
+{
+    enum
+    {
+        kMaxStreams = 4
+    };
+    IndexBuffer* indexBuffer = nullptr;
+    int32_t streamCount = 0;
+    VertexStreamSource streams[kMaxStreams];
+    VertexDeclaration* vertexDecl = nullptr;
+};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -35,10 +36,14 @@ void FreeMeshID(uint32_t id)
         s_MeshIDs->FreeIndex(id);
 }
 
+// Geometry is allocated with kMemVertexData, as the device layer frees shared mesh data: whoever
+// drops the last reference (the mesh, or the device after an upload) deletes it.
+MeshGeometry* NewGeometry() { return KAVRI_NEW(MeshGeometry, kMemVertexData)(); }
+
 void ReleaseGeometry(MeshGeometry* geometry)
 {
     if (geometry != nullptr && geometry->DropReference())
-        delete geometry;
+        KAVRI_DELETE(geometry, kMemVertexData);
 }
 
 void SwapColorBytes(VertexData& data)
@@ -65,7 +70,7 @@ MeshGeometry::MeshGeometry(const MeshGeometry& other)
 }
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_Shared(new MeshGeometry()), m_SubMeshes(kMemVertexData), m_BoneNameHashes(kMemVertexData),
+    : Super(label, mode), m_Shared(NewGeometry()), m_SubMeshes(kMemVertexData), m_BoneNameHashes(kMemVertexData),
       m_CachedBonesBounds(kMemVertexData), m_ObjectUsers(this)
 {
     m_SubMeshes.push_back(SubMesh());
@@ -80,7 +85,7 @@ Mesh::~Mesh()
 void Mesh::DestroySharedData()
 {
     ReleaseGeometry(m_Shared);
-    m_Shared = new MeshGeometry();
+    m_Shared = NewGeometry();
 }
 
 void Mesh::MainThreadCleanup()
@@ -95,7 +100,7 @@ void Mesh::MainThreadCleanup()
     }
     UnloadFromGfxDevice();
     ReleaseGeometry(m_Shared);
-    m_Shared = new MeshGeometry(); // an empty record until the object goes away
+    m_Shared = NewGeometry(); // an empty record until the object goes away
     FreeMeshID(m_InternalMeshID);
     m_InternalMeshID = 0;
     Super::MainThreadCleanup();
@@ -754,20 +759,20 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
     if (m_VertexFormat == nullptr)
         return buffers;
     buffers.indexBuffer = m_IndexBuffer;
-    for (int s = 0; s < kMaxVertexStreams && m_VertexStreams[s] != nullptr; ++s)
-    {
-        buffers.streams[buffers.streamCount] = m_VertexStreams[s];
-        buffers.strides[buffers.streamCount++] = m_VertexStreamStrides[s];
-    }
+    // The mesh's streams, then the additional mesh's, as many as a draw binds.
+    auto addStreams = [&buffers](const Mesh& mesh) {
+        for (int s = 0; s < kMaxVertexStreams && mesh.m_VertexStreams[s] != nullptr &&
+                        buffers.streamCount < int(MeshBuffers::kMaxStreams);
+             ++s)
+            buffers.streams[buffers.streamCount++] =
+                VertexStreamSource{mesh.m_VertexStreams[s], mesh.m_VertexStreamStrides[s]};
+    };
+    addStreams(*this);
     MeshVertexFormat* additionalFormat = nullptr;
     if (additionalStreams != nullptr)
     {
         const int before = buffers.streamCount;
-        for (int s = 0; s < kMaxVertexStreams && additionalStreams->m_VertexStreams[s] != nullptr; ++s)
-        {
-            buffers.streams[buffers.streamCount] = additionalStreams->m_VertexStreams[s];
-            buffers.strides[buffers.streamCount++] = additionalStreams->m_VertexStreamStrides[s];
-        }
+        addStreams(*additionalStreams);
         if (buffers.streamCount != before)
             additionalFormat = additionalStreams->m_VertexFormat;
     }

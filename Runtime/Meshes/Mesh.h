@@ -79,16 +79,6 @@ public:
     dynamic_array<int32_t> skin1;
 };
 
-// What a draw binds: the index buffer, up to four vertex streams and the declaration.
-struct MeshBuffers
-{
-    IndexBuffer* indexBuffer = nullptr;
-    int streamCount = 0;
-    VertexBuffer* streams[kMaxVertexStreams + 2] = {};
-    uint32_t strides[kMaxVertexStreams + 2] = {};
-    VertexDeclaration* vertexDecl = nullptr;
-};
-
 enum AppendTrianglesReturnCode
 {
     kAppendTrianglesSubMeshOutOfBounds = 1,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Math/Matrix3x3.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -29,9 +30,9 @@ void Mesh::UnshareMeshData()
 {
     if (m_Shared->GetReferenceCount() == 1)
         return;
-    MeshGeometry* copy = new MeshGeometry(*m_Shared);
+    MeshGeometry* copy = KAVRI_NEW(MeshGeometry, kMemVertexData)(*m_Shared);
     if (m_Shared->DropReference())
-        delete m_Shared;
+        KAVRI_DELETE(m_Shared, kMemVertexData);
     m_Shared = copy;
 }
 

@@ -250,6 +250,7 @@ BillboardBatchManager::BillboardBatchManager() : m_InstanceData(kMemTempAlloc), 
 BillboardBatchManager::~BillboardBatchManager()
 {
     GlobalCallbacks::Get().beforeCameraRender.Unregister(&PrepareBillboardsForCamera);
+    WaitForBatchRead();
     for (auto& item : m_Entries)
         UnregisterEntry(item.second);
     m_Entries.clear();
@@ -260,6 +261,16 @@ BillboardBatchManager::~BillboardBatchManager()
         KAVRI_DELETE(group, kMemTerrain);
     }
     m_Groups.clear();
+}
+
+void BillboardBatchManager::WaitForBatchRead()
+{
+    // Only the device that took the batch knows its fence (a device without a render thread
+    // answers 0: it has read the batch already).
+    if (m_BatchFence != 0 && IsGfxDevice() && &GetGfxDevice() == m_BatchDevice)
+        m_BatchDevice->WaitOnCPUFence(m_BatchFence);
+    m_BatchDevice = nullptr;
+    m_BatchFence = 0;
 }
 
 const BillboardEntry* BillboardBatchManager::FindEntry(int assetID) const
@@ -608,33 +619,42 @@ void BillboardBatchManager::FlushBatch()
             const BillboardEntry* entry = m_CurrentGroup->slots[i];
             slots[i] = entry != nullptr && entry->referenceCount > 0 ? entry : nullptr;
         }
-        static VertexChannelsLayout layout = [] {
-            VertexChannelsLayout made;
-            made.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-            made.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
-            made.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
-            made.channels[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 4};
-            return made;
-        }();
-        static MeshVertexFormat* format = GetMeshVertexFormatCache().GetMeshVertexFormat(layout);
-        std::vector<BillboardBatchVertex> vertices(static_cast<size_t>(m_VertexTotal));
-        std::vector<uint16_t> indices(static_cast<size_t>(m_IndexTotal));
+        MeshVertexFormat* format = GetBillboardBatchVertexFormat();
+        GfxDevice& device = GetGfxDevice();
+        WaitForBatchRead();
+        m_BatchVertices.resize(static_cast<size_t>(m_VertexTotal));
+        m_BatchIndices.resize(static_cast<size_t>(m_IndexTotal));
         int vertexCount = 0;
         int indexCount = 0;
-        WriteBillboardBatch(vertices.data(), indices.data(), 0, slots, m_InstanceData.data(), instanceCount,
-                            vertexCount, indexCount);
-        GfxDevice& device = GetGfxDevice();
+        WriteBillboardBatch(m_BatchVertices.data(), m_BatchIndices.data(), 0, slots, m_InstanceData.data(),
+                            instanceCount, vertexCount, indexCount);
         device.BeginDynamicBatching(*m_CurrentChannels, kBillboardChannelMask, sizeof(BillboardBatchVertex),
                                     format->GetVertexDecl(m_CurrentChannels->GetSourceMap(), nullptr), vertexCount,
                                     indexCount, kPrimitiveTriangles);
-        device.DynamicBatchVertices(Matrix4x4f::identity, vertices.data(), vertexCount, indices.data(), indexCount, 0);
+        device.DynamicBatchVertices(Matrix4x4f::identity, m_BatchVertices.data(), vertexCount, m_BatchIndices.data(),
+                                    indexCount, 0);
         device.EndDynamicBatching(0);
+        m_BatchDevice = &device;
+        m_BatchFence = device.InsertCPUFence();
     }
     m_CurrentGroup = nullptr;
     m_CurrentChannels = nullptr;
     m_InstanceData.clear();
     m_VertexTotal = 0;
     m_IndexTotal = 0;
+}
+
+MeshVertexFormat* GetBillboardBatchVertexFormat()
+{
+    static MeshVertexFormat* format = [] {
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelColor] = {0, 12, kChannelFormatColor, 4};
+        layout.channels[kShaderChannelTexCoord0] = {0, 16, kChannelFormatFloat, 2};
+        layout.channels[kShaderChannelTexCoord1] = {0, 24, kChannelFormatFloat, 4};
+        return GetMeshVertexFormatCache().GetMeshVertexFormat(layout);
+    }();
+    return format;
 }
 
 int WriteBillboardBatch(BillboardBatchVertex* vertices, uint16_t* indices, int baseVertex,

@@ -14,7 +14,9 @@
 
 class Camera;
 class ChannelAssigns;
+class GfxDevice;
 class Mesh;
+class MeshVertexFormat;
 struct BillboardGroup;
 
 enum
@@ -87,7 +89,8 @@ public:
     const MaterialPropertyBlock& GetCameraProperties() const { return m_CameraProperties; }
     static void SetCameraProperties(const Camera& camera, MaterialPropertyBlock& block);
 
-    // Batches: a run of billboards whose batch material is the given one.
+    // Batches: a run of billboards whose batch material is the given one. A flush waits until the
+    // device has read the previous batch's vertices before it writes the next.
     bool BeginBatch(Kavri::Material* material, const ChannelAssigns& channels);
     void AddInstance(int assetID, const Vector3f& position, float widthScale, float heightScale, float rotation,
                      float extra);
@@ -106,6 +109,7 @@ private:
     void UnregisterEntry(BillboardEntry& entry);
     void RebuildBatchMaterial(BillboardGroup& group, Kavri::Material*& material);
     Kavri::Material* GetBatchMaterial(int assetID, bool trees);
+    void WaitForBatchRead();
 
     std::map<int, BillboardEntry> m_Entries;
     std::vector<BillboardGroup*> m_Groups; // in creation order
@@ -115,6 +119,12 @@ private:
     dynamic_array<uint32_t> m_InstanceData;
     int m_VertexTotal = 0;
     int m_IndexTotal = 0;
+    // The last batch's vertices and indices: the device reads them through their addresses (on
+    // its render thread, later) until the fence it inserted after the batch passes.
+    std::vector<BillboardBatchVertex> m_BatchVertices;
+    std::vector<uint16_t> m_BatchIndices;
+    GfxDevice* m_BatchDevice = nullptr;
+    uint32_t m_BatchFence = 0;
     MaterialPropertyBlock m_CameraProperties;
 };
 
@@ -129,6 +139,10 @@ Mesh* CreateBillboardRenderMesh(const BillboardData& data, int slotIndex);
 // Checksums of the asset data: its size and views, and its outline.
 uint32_t ComputeBillboardShapeChecksum(const BillboardData& data);
 uint32_t ComputeBillboardMeshChecksum(const BillboardData& data);
+
+// The vertex format of batch vertices (BillboardBatchVertex), made once; its declarations are
+// the current device's.
+MeshVertexFormat* GetBillboardBatchVertexFormat();
 
 // Expands instances (8 words each) into indices and 40-byte vertices, each instance taking the
 // card of its slot's entry (null entries give no geometry). Returns the instances written.

@@ -102,7 +102,7 @@ public:
         {
             m_BufferMesh = &mesh;
             const MeshBuffers buffers = mesh.GetMeshBuffers(m_SourceChannels);
-            m_HasVertexBuffer = buffers.streamCount > 0 && buffers.streams[0] != nullptr;
+            m_HasVertexBuffer = buffers.streamCount > 0 && buffers.streams[0].buffer != nullptr;
         }
         return m_HasVertexBuffer;
     }
@@ -207,9 +207,8 @@ bool DrawStaticBatch(GfxDevice& device, Mesh& mesh, const MeshBuffers& buffers, 
         if (rangeCount == 0 || !JoinFollowingRange(ranges[rangeCount - 1], range))
             ranges[rangeCount++] = range;
     }
-    VertexStreamSource streams[kMaxVertexStreams + 2];
-    const int streamCount = GetVertexStreamSources(buffers, streams);
-    device.DrawBuffers(buffers.indexBuffer, streams, streamCount, ranges, rangeCount, buffers.vertexDecl, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, ranges, rangeCount,
+                       buffers.vertexDecl, channels);
     device.AddStaticBatchStats(primitives, vertices, count);
     return true;
 }
@@ -325,7 +324,7 @@ void DrawEntriesOneByOne(GfxDevice& device, const RenderMultipleMeshItem* items,
                                ? static_cast<const MeshRenderer&>(*item.renderer).GetAdditionalVertexStreams()
                                : nullptr;
         const MeshBuffers buffers = entry.mesh->GetMeshBuffers(channels.GetSourceMap(), additional);
-        if (buffers.streamCount == 0 || buffers.streams[0] == nullptr)
+        if (buffers.streamCount == 0 || buffers.streams[0].buffer == nullptr)
             continue;
         if (item.renderer->GetCustomProperties() != nullptr)
             device.SetMaterialProperties(*item.renderer->GetCustomProperties());
@@ -376,7 +375,7 @@ void RenderMultipleMeshes(const RenderMultipleMeshData& data, const ChannelAssig
             continue;
         }
         const MeshBuffers buffers = entry.mesh->GetMeshBuffers(sourceChannels);
-        if (buffers.streamCount == 0 || buffers.streams[0] == nullptr)
+        if (buffers.streamCount == 0 || buffers.streams[0].buffer == nullptr)
         {
             ++cursor;
             continue;

@@ -10,17 +10,6 @@ size_t ClampSubMeshIndex(int subMesh, size_t subMeshCount)
     return std::min(size_t(uint32_t(subMesh)), subMeshCount - 1);
 }
 
-int GetVertexStreamSources(const MeshBuffers& buffers, VertexStreamSource* out)
-{
-    const int streamCount = std::clamp(buffers.streamCount, 0, int(kMaxVertexStreams + 2));
-    for (int s = 0; s < streamCount; ++s)
-    {
-        out[s].buffer = buffers.streams[s];
-        out[s].stride = buffers.strides[s];
-    }
-    return streamCount;
-}
-
 void DrawMeshSubMesh(GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh, int subMesh,
                      Mesh* additionalStreams)
 {
@@ -38,7 +27,6 @@ void DrawMeshSubMeshBuffers(GfxDevice& device, const ChannelAssigns& channels, c
     if (count == 0 || buffers.indexBuffer == nullptr || buffers.vertexDecl == nullptr)
         return;
     const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(ClampSubMeshIndex(subMesh, count), false);
-    VertexStreamSource streams[kMaxVertexStreams + 2];
-    const int streamCount = GetVertexStreamSources(buffers, streams);
-    device.DrawBuffers(buffers.indexBuffer, streams, streamCount, &range, 1, buffers.vertexDecl, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDecl,
+                       channels);
 }

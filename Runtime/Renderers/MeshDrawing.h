@@ -20,5 +20,3 @@ void DrawMeshSubMeshBuffers(GfxDevice& device, const ChannelAssigns& channels, c
 // The same sub-mesh choice: the index taken as unsigned, limited to the last sub-mesh (the
 // mesh has at least one).
 size_t ClampSubMeshIndex(int subMesh, size_t subMeshCount);
-// The buffers' vertex streams as the device takes them; returns their count.
-int GetVertexStreamSources(const MeshBuffers& buffers, VertexStreamSource* out);

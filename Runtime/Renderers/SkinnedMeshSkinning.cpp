@@ -2,6 +2,7 @@
 // and skinning (matrices, active blend-shape weights, the streams), handed to the device's GPU
 // path or to a skinning job of the device that writes straight into the renderer's buffer.
 #include <cstring>
+#include <algorithm>
 #include <new>
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -173,7 +174,7 @@ void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& 
         SyncJobGroup(cpu.job);
         device.UpdateGpuSkinningPose(m_GPUSkinPoseBuffer, cpu.matrices, cpu.boneCount);
         const MeshBuffers buffers = m_CachedMesh->GetMeshBuffers(description->channelMask);
-        device.SkinOnGpu(buffers.streams[0], cpu.influences, int(cpu.vertexCount), description->channelMask,
+        device.SkinOnGpu(buffers.streams[0].buffer, cpu.influences, int(cpu.vertexCount), description->channelMask,
                          cpu.bonesPerVertex, m_SkinnedVertexBuffer, m_GPUSkinPoseBuffer, 0);
         FreeSkinMeshDescription(description);
         return;
@@ -293,12 +294,8 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
     const MeshBuffers buffers = mesh->GetMeshBuffers(channels.GetSourceMap());
     if (buffers.streamCount == 0)
         return;
-    VertexStreamSource streams[kMaxVertexStreams + 2];
-    for (int s = 0; s < buffers.streamCount; ++s)
-    {
-        streams[s].buffer = buffers.streams[s];
-        streams[s].stride = buffers.strides[s];
-    }
+    VertexStreamSource streams[MeshBuffers::kMaxStreams];
+    std::copy(buffers.streams, buffers.streams + buffers.streamCount, streams);
     streams[0].buffer = m_SkinnedVertexBuffer;
     const size_t subMeshCount = mesh->GetSubMeshCount();
     size_t subMesh = subMeshCount > 0 ? subMeshCount - 1 : 0;

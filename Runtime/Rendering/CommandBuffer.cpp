@@ -155,14 +155,8 @@ void DrawMeshSubset(GfxDevice& device, const ChannelAssigns& channels, Mesh& mes
     // Compared as unsigned, so a negative index selects the last sub-mesh too.
     const size_t index = std::min(size_t(uint32_t(subMesh)), count - 1);
     const DrawBuffersRange range = mesh.GetSubMeshDrawBuffersRange(index, false);
-    VertexStreamSource streams[kMaxVertexStreams + 2];
-    const int streamCount = std::clamp(buffers.streamCount, 0, int(kMaxVertexStreams + 2));
-    for (int s = 0; s < streamCount; ++s)
-    {
-        streams[s].buffer = buffers.streams[s];
-        streams[s].stride = buffers.strides[s];
-    }
-    device.DrawBuffers(buffers.indexBuffer, streams, streamCount, &range, 1, buffers.vertexDecl, channels);
+    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDecl,
+                       channels);
 }
 
 // The passes a recorded pass index selects; false (with the error) when it is out of range.

@@ -201,7 +201,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
                              // from its base to the right towards the camera; with the light's shadows off the plane
                              // is evenly lit there.
-                             FrameCase{"ShadowsForward", "ShadowsForward", 3}),
+                             FrameCase{"ShadowsForward", "ShadowsForward", 3},
+                             // Games/Billboards.json: two billboard renderers of one billboard asset (a triangular
+                             // card 1.5 wide and 2.5 high, its foot 1 below the object) drawn by the billboard batch
+                             // manager as one batch with the game's shader (Games/Shaders/Billboard.shader: the
+                             // card placed along the camera's tangent, flat green, darker at the foot), the left at
+                             // x -1.5, the right at x 1.5 scaled 1.4 in height, before a dark blue background. The
+                             // reference (third frame) shows two upright green triangles, dark green at the base and
+                             // light at the apex: the left one with its apex a quarter of the height from the top
+                             // and its base a third from the bottom, the right one taller, reaching higher and lower.
+                             FrameCase{"Billboards", "Billboards", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });

@@ -203,6 +203,18 @@ const std::vector<ComponentWriter> kComponentWriters = {
          ReadLODGroupComponent(component, place, object.lodGroup);
      },
      WriteLODGroupRow},
+    {"BillboardRenderer", kClassIDBillboardRenderer, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasBillboardRenderer); },
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         object.hasBillboardRenderer = true;
+         ReadBillboardRendererComponent(component, place, context.game, object.billboardRenderer);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         const BillboardRendererDescription& billboard = context.Object().billboardRenderer;
+         WriteBillboardRendererComponent(context.game, billboard,
+                                         MaterialFileIndices(context, billboard.renderer.materialTargets),
+                                         context.resourcesFileIndex, context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <unistd.h>
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ManagerWriters.h"
@@ -196,6 +197,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     WriteSpriteAssets(game, resources);
     const int32_t builtinResources = game.materials.empty() ? 0 : resources.AddExternal(kBuiltinResourcesPathInPlayer);
     WriteMaterialAssets(game, builtinResources, resources);
+    WriteBillboardAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Tools/GameBuilder/BillboardAssets.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
@@ -178,6 +179,8 @@ struct GameObjectDescription
     TrailRendererDescription trailRenderer;
     bool hasLODGroup = false;
     LODGroupDescription lodGroup; // its levels' renderers checked once the scene's objects are read
+    bool hasBillboardRenderer = false;
+    BillboardRendererDescription billboardRenderer;
 };
 
 struct SceneDescription
@@ -312,5 +315,6 @@ struct GameDescription
     std::vector<ShaderAssetDescription> shaders;               // after the render textures
     std::vector<SpriteAssetDescription> sprites;               // after the shaders
     std::vector<MaterialAssetDescription> materials;           // after the sprites
+    std::vector<BillboardAssetDescription> billboards;         // after the materials
     QualityDescription quality;
 };

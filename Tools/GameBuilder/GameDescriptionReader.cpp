@@ -559,7 +559,7 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "quality", "scenes"});
+               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -593,6 +593,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadSpriteDescriptions(*sprites, game);
     if (const json* materials = Find(root, "materials"))
         ReadMaterialAssets(*materials, game);
+    if (const json* billboards = Find(root, "billboards"))
+        ReadBillboardAssets(*billboards, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

@@ -32,10 +32,11 @@ void CheckResourcePath(const GameDescription& game, const std::string& path, con
     CheckNotTaken(game.shaders, key, path, takenBy("shader"), place);
     CheckNotTaken(game.sprites, key, path, takenBy("sprite"), place);
     CheckNotTaken(game.materials, key, path, takenBy("material"), place);
+    CheckNotTaken(game.billboards, key, path, takenBy("billboard"), place);
 }
 
 bool HasResourceAssets(const GameDescription& game)
 {
     return !game.textAssets.empty() || !game.textures.empty() || !game.meshes.empty() || !game.renderTextures.empty() ||
-           !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty();
+           !game.shaders.empty() || !game.sprites.empty() || !game.materials.empty() || !game.billboards.empty();
 }

@@ -217,7 +217,9 @@ class DrawSpriteRaw : public testing::Test
 protected:
     void SetUp() override { GetGraphicsCaps().ResetToDefaults(); }
     void TearDown() override { GetGraphicsCaps().ResetToDefaults(); }
-    const SpriteVertex m_Vertices[3] = {{1, 2, 3, 0.25f, 0.5f}, {4, 5, 6, 1, 0}, {7, 8, 9, 0, 1}};
+    const SpriteVertex m_Vertices[3] = {{Vector3f(1, 2, 3), Vector2f(0.25f, 0.5f)},
+                                        {Vector3f(4, 5, 6), Vector2f(1, 0)},
+                                        {Vector3f(7, 8, 9), Vector2f(0, 1)}};
     const uint16_t m_Indices[3] = {2, 1, 0};
 };
 

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -601,6 +602,31 @@ TEST(GfxDeviceClientThreads, TheRenderThreadGivesTheDeviceUpBeforeTheMainThreadT
         client.FinishRendering();
     }
     EXPECT_EQ(real.takenWhileHeld, 0);
+}
+
+// In front of a threadable device the client is threadable too: binding programs from the main
+// thread is the misuse the refusal names (nothing reaches the device), the threadable form
+// passes.
+TEST(GfxDeviceClientThreads, InFrontOfAThreadableDeviceOnlyTheThreadableShaderFormPasses)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "render thread" : "no render thread");
+        ConsoleCapture console;
+        RecordingGfxDevice real;
+        real.SetThreadable(true);
+        GfxDeviceClient client(threaded, false, 64 * 1024);
+        client.AdoptRealDevice(real, threaded);
+        EXPECT_TRUE(client.IsThreadable());
+        GpuProgram* const programs[kShaderStageCount] = {};
+        const GpuProgramParameters* const parameters[kShaderStageCount] = {};
+        const uint8_t* const buffers[kShaderStageCount] = {};
+        client.SetShadersMainThread(programs, nullptr);
+        client.SetShadersThreadable(programs, parameters, buffers);
+        client.FinishRendering();
+        EXPECT_EQ(real.calls, (std::vector<std::string>{"SetShadersThreadable 000000", "FinishRendering"}));
+        EXPECT_TRUE(console.Contains("Don't call SetShadersMainThread on threadable device!"));
+    }
 }
 
 TEST(GfxDeviceClientThreads, TheNullDeviceRunsBehindTheClient)

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramGLSL.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -284,6 +285,9 @@ void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners
 
 void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
 {
+    // A bound program takes the block's values over the pass's.
+    if (m_CurrentProgram != nullptr && m_CurrentParameters != nullptr && !block.IsEmpty())
+        m_CurrentProgram->ApplyPropertyBlock(*m_CurrentParameters, block);
     // Nothing to undo and nothing to override: the pass's own textures stay bound.
     if (m_CombinerTextureCount == 0 || (block.IsEmpty() && !m_BlockTexturesBound) ||
         IsShaderActive(kShaderStageFragment))

@@ -6,9 +6,11 @@
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramGLSL.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -358,6 +360,24 @@ void SetMatrixUniformGL(uint32_t* cache, const float* values, GLint location)
         memcpy(cached, values, 64);
     }
     GetGLFunctions().UniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
+void GpuProgramGLSL::ApplyPropertyBlock(const GpuProgramParameters& parameters, const MaterialPropertyBlock& block)
+{
+    uint32_t* cache = GetUniformCache();
+    for (const GpuProgramParameters::ValueParameter& value : parameters.GetValueParams())
+    {
+        if (value.isMatrix || value.rows >= 2)
+            continue;
+        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (const Vector4f* vector = block.FindVector(value.name))
+            memcpy(values, vector, sizeof(values));
+        else if (const float* number = block.FindFloat(value.name))
+            values[0] = *number;
+        else
+            continue;
+        SetVectorUniformGL(cache, values, value.registerIndex, GetUniformKind(value.registerIndex), value.cols);
+    }
 }
 
 const uint8_t* GpuProgramGLSL::ApplyGpuProgram(GfxDeviceGL& device, const GpuProgramParameters& parameters,

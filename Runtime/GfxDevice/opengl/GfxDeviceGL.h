@@ -273,8 +273,9 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
-    // A renderer's own textures over the fixed-function stages the last pass set: a stage whose
-    // texture the block names samples the block's texture, the others the pass's own.
+    // A renderer's own values over the bound program's (its float and vector uniforms), and its
+    // own textures over the fixed-function stages the last pass set: a stage whose texture the
+    // block names samples the block's texture, the others the pass's own.
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     void SetShadersMainThread(GpuProgram* const*, const Tintral::PropertySheet*) override { RefuseMainThreadShaders(); }
     // Binds the vertex stage's program (null: none) and applies each stage's parameters from its

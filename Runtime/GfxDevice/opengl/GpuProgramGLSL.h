@@ -13,6 +13,7 @@
 
 class GfxDeviceGL;
 class GpuProgramParameters;
+class MaterialPropertyBlock;
 struct GpuProgramCreation;
 
 class GpuProgramGLSL : public GpuProgram
@@ -27,6 +28,9 @@ public:
     // Sets the uniforms of `parameters` from `buffer` and binds the sampler textures on the
     // device; answers the end of the buffer's part read.
     const uint8_t* ApplyGpuProgram(GfxDeviceGL& device, const GpuProgramParameters& parameters, const uint8_t* buffer);
+    // Sets the float and vector uniforms of `parameters` that the renderer's block names to the
+    // block's values (the others keep the pass's).
+    void ApplyPropertyBlock(const GpuProgramParameters& parameters, const MaterialPropertyBlock& block);
 
     GLuint GetProgram() const { return m_Program; }
     GLuint GetVertexShader() const { return m_VertexShader; }

@@ -7,6 +7,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 
 namespace
@@ -367,6 +368,8 @@ void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension di
 }
 void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
+    if (RefuseMainThreadShaders())
+        return;
     std::string slots;
     for (int stage = 0; stage < kShaderStageCount; ++stage)
         slots += programs && programs[stage] ? "1" : "0";

@@ -115,6 +115,7 @@ public:
                     float bias) override;
     void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
                           int colorSpace) override;
+    // Refused when the device is set threadable, as such devices do.
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
     // Written as "SetShadersThreadable" with the stages that have programs ("1"/"0" each) and each
     // stage's value-buffer size and byte sum ("size/sum"); the last call's buffers are kept.

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/DynamicBatchSources.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
@@ -168,6 +169,8 @@ void GfxDeviceClient::CopyRealDescription()
     m_SwapChainBuffer = m_RealDevice->GetCurrentSwapChainBuffer();
     m_TargetWidth = m_WindowWidth = m_RealDevice->GetCurrentTargetWidth();
     m_TargetHeight = m_WindowHeight = m_RealDevice->GetCurrentTargetHeight();
+    // A threadable real device takes its shaders only in the threadable form: so does the client.
+    m_IsThreadable = m_RealDevice->IsThreadable();
 }
 
 void GfxDeviceClient::DescribeWithoutRealDevice()
@@ -749,6 +752,8 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(const char* source, GpuProgramCrea
 
 void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
+    if (RefuseMainThreadShaders())
+        return;
     GfxRecordingContext& context = GetCurrentContext();
     context.shaderStateSet = true;
     for (int stage = 0; stage < kShaderStageCount; ++stage)

@@ -132,6 +132,7 @@ public:
                           int colorSpace) override;
     void SetMaterialProperties(const MaterialPropertyBlock& block) override;
     GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
+    // Refused (as the real device would) when the real device is threadable.
     void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                               const GpuProgramParameters* const parameters[kShaderStageCount],

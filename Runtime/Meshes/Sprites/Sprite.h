@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Meshes/Sprites/SpriteVertex.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/Textures/Texture2D.h"
 
 class Polygon2D;

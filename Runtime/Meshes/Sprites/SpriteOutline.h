@@ -13,7 +13,7 @@
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Meshes/Sprites/SpriteVertex.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
 
 class Polygon2D;
 class Texture2D;

@@ -1,9 +1,12 @@
 // The mesh asset and its editing operations: a new mesh, sub-mesh lookups and counts, the
 // 16-bit vertex limit, attribute setters with their messages, index setters and sub-mesh shifts,
-// triangles of every topology, clearing, transformed copies, normals and skin checks.
+// triangles of every topology, clearing, transformed copies, normals and skin checks, and the
+// geometry an upload shares with the device, freed by whichever side lets it go last.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/Tests/MeshesTestSupport.h"
 
 using MeshesTests::FillMesh;
@@ -438,4 +441,35 @@ TEST(MeshEditing, ChannelsAtUnalignedPlacesAreReadByCopyNotInPlace)
     mesh->RecalculateBounds();
     EXPECT_EQ(3.0f, mesh->GetLocalAABB().GetMax().y);
     EXPECT_EQ(2.0f, mesh->GetBounds(0).GetMax().x);
+}
+
+namespace
+{
+// Keeps the geometry references an upload hands it, as a device on a render thread does until it
+// has read the upload.
+class GeometryHoldingDevice : public RecordingGfxDevice
+{
+public:
+    void ReleaseSharedMeshData(SharedMeshData* data) override { held.push_back(data); }
+    std::vector<SharedMeshData*> held;
+};
+} // namespace
+
+TEST(MeshAsset, GeometryTheDeviceLetsGoOfLastIsFreedByTheDevice)
+{
+    GeometryHoldingDevice device;
+    SetGfxDevice(&device);
+    {
+        ScopedMesh mesh;
+        FillMesh(*mesh, MeshEditingGrid(3), {0, 1, 2});
+        EXPECT_NE(nullptr, mesh->GetMeshBuffers(1u << kShaderChannelVertex).indexBuffer);
+        ASSERT_EQ(1u, device.held.size()) << "the upload shares the geometry with the device";
+        // An edit while the device holds the geometry works on a copy of it.
+        mesh->SetVertices(MeshEditingGrid(3).data(), 3);
+    }
+    // The device lets go of the old geometry last: the shared data's owner frees it (a leak or
+    // a mismatched free if the mesh allocated it otherwise).
+    for (SharedMeshData* data : device.held)
+        device.GfxDevice::ReleaseSharedMeshData(data);
+    SetGfxDevice(nullptr);
 }

@@ -1,10 +1,14 @@
 // Billboards: the asset's stored form, the renderer's placement and bounds, its registration
 // with the batch manager and the per-camera renderer lists, the manager's groups and batch
 // materials, the batch writer, the camera vectors, and draws on the recording device.
+#include <chrono>
 #include <cmath>
+#include <future>
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
@@ -95,6 +99,25 @@ protected:
             *MakeObject("billboard", {ClassID(BillboardRenderer)}).QueryComponent<BillboardRenderer>();
         renderer.SetBillboard(&asset);
         return renderer;
+    }
+
+    // Renderers of the asset in a row along x (at 0, 1, 2, ...), updated, as a run's entries.
+    std::vector<RenderMultipleMeshItem> MakeRowOfRenderers(BillboardAsset& asset, int count)
+    {
+        std::vector<RenderMultipleMeshItem> items;
+        for (int i = 0; i < count; ++i)
+        {
+            BillboardRenderer& renderer = MakeBillboardRenderer(asset);
+            renderer.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
+            TransformOf(renderer.GetGameObject()).SetLocalPosition(Vector3f(float(i), 0, 0));
+            Renderer::UpdateAllRenderersInternal();
+            renderer.UpdateRenderer();
+            RenderMultipleMeshItem item;
+            item.renderer = &renderer;
+            item.matrix = renderer.GetTransformInfo().worldMatrix;
+            items.push_back(item);
+        }
+        return items;
     }
 
     ShadedTestMaterials m_Materials;
@@ -375,19 +398,7 @@ TEST_F(BillboardTest, RunsDrawAsOneBatchUnlessTheirMeshesPassTheLimits)
     for (const Case& c : cases)
     {
         BillboardAsset& asset = MakeAsset(2, material, c.cardVertices, c.cardIndices);
-        std::vector<RenderMultipleMeshItem> items;
-        for (int i = 0; i < 3; ++i)
-        {
-            BillboardRenderer& renderer = MakeBillboardRenderer(asset);
-            renderer.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
-            TransformOf(renderer.GetGameObject()).SetLocalPosition(Vector3f(float(i), 0, 0));
-            Renderer::UpdateAllRenderersInternal();
-            renderer.UpdateRenderer();
-            RenderMultipleMeshItem item;
-            item.renderer = &renderer;
-            item.matrix = renderer.GetTransformInfo().worldMatrix;
-            items.push_back(item);
-        }
+        std::vector<RenderMultipleMeshItem> items = MakeRowOfRenderers(asset, 3);
         ASSERT_NE(nullptr, static_cast<BillboardRenderer*>(items[0].renderer)->GetBatchMaterial());
         RenderMultipleMeshData data;
         data.items = items.data();
@@ -407,6 +418,58 @@ TEST_F(BillboardTest, RunsDrawAsOneBatchUnlessTheirMeshesPassTheLimits)
             EXPECT_EQ(2.0f, x) << "the third billboard's cards stand at its position";
         }
     }
+    SetGfxDevice(nullptr);
+}
+
+// A recording device whose dynamic batches wait, on the client's render thread, until the test
+// lets them go: the batch is read only after the drawing call has returned.
+class HeldBatchDevice : public RecordingGfxDevice
+{
+public:
+    void BeginDynamicBatching(const ChannelAssigns& channels, uint32_t channelMask, uint32_t stride,
+                              VertexDeclaration* decl, int maxVertices, int maxIndices,
+                              GfxPrimitiveType topology) override
+    {
+        // A safety net only: the test lets the batch go right after the drawing call.
+        release.wait_for(std::chrono::minutes(2));
+        RecordingGfxDevice::BeginDynamicBatching(channels, channelMask, stride, decl, maxVertices, maxIndices,
+                                                 topology);
+    }
+    std::shared_future<void> release;
+};
+
+TEST_F(BillboardTest, TheRenderThreadReadsABatchAfterTheDrawingCallHasReturned)
+{
+    // The batch format's declarations were made for other tests' devices.
+    GetBillboardBatchVertexFormat()->ClearDeclarations();
+    std::promise<void> released;
+    HeldBatchDevice real;
+    real.release = released.get_future().share();
+    GfxDeviceClient client(true, false, 256 * 1024);
+    client.AdoptRealDevice(real, true);
+    SetGfxDevice(&client);
+    BillboardAsset& asset = MakeAsset(2, m_Materials.Make("tree", kBillboardShaderText));
+    std::vector<RenderMultipleMeshItem> items = MakeRowOfRenderers(asset, 3);
+    ASSERT_NE(nullptr, static_cast<BillboardRenderer*>(items[0].renderer)->GetBatchMaterial());
+    RenderMultipleMeshData data;
+    data.items = items.data();
+    data.count = 3;
+    data.allowDynamicBatching = true;
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    items[0].renderer->RenderMultiple(data, channels);
+    released.set_value();
+    client.FinishRendering();
+
+    ASSERT_EQ(1u, real.draws.size());
+    ASSERT_EQ(12u, real.draws[0].range.vertexCount);
+    for (int billboard = 0; billboard < 3; ++billboard)
+    {
+        float x = -1.0f;
+        std::memcpy(&x, real.draws[0].vertices.data() + size_t(billboard) * 4 * 40, 4);
+        EXPECT_EQ(float(billboard), x) << "billboard " << billboard << "'s cards stand at its position";
+    }
+    GetBillboardBatchVertexFormat()->ClearDeclarations();
     SetGfxDevice(nullptr);
 }
 } // namespace

@@ -1,11 +1,14 @@
 // The mesh filter and the mesh renderer: the mesh handed from filter to renderer, the cached
 // mesh and its messages, bounds of statically batched renderers, and the draws a scene built in
-// code makes on the recording device.
+// code makes on the recording device, and the buffers a mesh hands out in the form draws take.
+#include <algorithm>
 #include <vector>
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/DrawUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
+#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
@@ -274,5 +277,37 @@ TEST_F(MeshRendering, TheMeshsDeclarationFollowsItsChannelsTheWantedOnesAndTheAd
     EXPECT_EQ(mesh.GetMeshVertexFormat()->GetVertexDecl(withColor, colored.GetMeshVertexFormat()),
               mesh.GetMeshBuffers(withColor, &colored).vertexDecl);
     EXPECT_EQ(withNormals, mesh.GetMeshBuffers(wanted).vertexDecl);
+}
+
+// The one MeshBuffers of meshes and of the device's draw helpers: the mesh's streams, then the
+// additional mesh's, each with its stride, reach the device's draw as they are.
+TEST_F(MeshRendering, AMeshsBuffersListItsStreamsThenTheAdditionalOnesAndReachTheDrawAsTheyAre)
+{
+    Mesh& mesh = MakeMesh(1);
+    Mesh& colored = MakeMesh(1, "colored");
+    const std::vector<ColorRGBA32> colors(4, ColorRGBA32(255, 0, 0, 255));
+    colored.SetColors(colors.data(), colors.size());
+    const uint32_t wanted = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+    const MeshBuffers own = mesh.GetMeshBuffers(wanted);
+    const MeshBuffers additional = colored.GetMeshBuffers(wanted);
+    const MeshBuffers both = mesh.GetMeshBuffers(wanted, &colored);
+    ASSERT_GT(own.streamCount, 0);
+    ASSERT_GT(additional.streamCount, 0);
+    ASSERT_EQ(both.streamCount, std::min(own.streamCount + additional.streamCount, int32_t(MeshBuffers::kMaxStreams)));
+    for (int s = 0; s < both.streamCount; ++s)
+    {
+        const VertexStreamSource& expected =
+            s < own.streamCount ? own.streams[s] : additional.streams[s - own.streamCount];
+        EXPECT_EQ(expected.buffer, both.streams[s].buffer) << "stream " << s;
+        EXPECT_EQ(expected.stride, both.streams[s].stride) << "stream " << s;
+        EXPECT_GT(both.streams[s].stride, 0u);
+    }
+
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, 0);
+    device.draws.clear();
+    DrawMeshSubMeshBuffers(device, channels, mesh, both, 0);
+    ASSERT_EQ(1u, device.draws.size());
+    EXPECT_EQ(own.streams[0].stride, device.draws[0].stride);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Hash/MurmurHash.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/FixedFunctionState.h"
@@ -179,6 +180,7 @@ void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs
             if (programs->programs[stage] != nullptr && programs->parameters[stage] != nullptr)
             {
                 parameters[stage] = programs->parameters[stage];
+                const_cast<GpuProgramParameters*>(parameters[stage])->EnsureReady();
                 sizes[stage] = parameters[stage]->GetValuesSize();
                 total += sizes[stage];
             }

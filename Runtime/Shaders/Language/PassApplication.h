@@ -14,6 +14,7 @@
 
 class GfxDevice;
 class GpuProgram;
+class GpuProgramParameters;
 class RuntimePass;
 struct RuntimeProgram;
 struct ShaderKeywordSet;

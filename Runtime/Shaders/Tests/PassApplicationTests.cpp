@@ -1,14 +1,19 @@
 // Applying passes on the recording device: which state objects are made (once per key and
 // device), what reaches the device with and without programs, the stencil switch, the global
-// fog mode, texture stages bound from the sheets, and the choice of program variants.
+// fog mode, texture stages bound from the sheets, the choice of program variants, and the
+// programs a threadable device takes with their values packed on the main thread.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/GpuProgramParameters.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
@@ -16,6 +21,7 @@
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -252,6 +258,86 @@ TEST_F(PassApplicationFixture, AThreadableDeviceTakesEachStagesValuesPackedFromT
     ApplyPass(pass, 0, &material, context, nullptr);
     EXPECT_EQ(CountCalls("SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetFFLighting"), 1) << Trace();
+}
+
+// A threadable device refuses programs bound from the main thread: it must take a pass's
+// programs in their threadable form, with their values packed from the material's sheet,
+// whether it is reached directly, through the device client or on the client's render thread,
+// and without the refusal being logged.
+TEST(ThreadablePassPrograms, ReachTheDeviceWithTheirPackedValuesAndNothingIsRefused)
+{
+    struct Route
+    {
+        const char* name;
+        bool client;
+        bool renderThread;
+    };
+    const Route routes[] = {{"directly", false, false},
+                            {"through the client", true, false},
+                            {"through the client's render thread", true, true}};
+    InitializeShaderLayer();
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        ConsoleCapture console;
+        RecordingGfxDevice real;
+        real.SetThreadable(true);
+        std::unique_ptr<GfxDeviceClient> client;
+        if (route.client)
+        {
+            client = std::make_unique<GfxDeviceClient>(route.renderThread, false, 64 * 1024);
+            client->AdoptRealDevice(real, route.renderThread);
+        }
+        GfxDevice& device = client ? static_cast<GfxDevice&>(*client) : real;
+        EXPECT_TRUE(device.IsThreadable());
+        SetGfxDevice(&device);
+
+        ShaderErrorList errors;
+        const std::string text = "Shader \"P\" { SubShader { Pass { Lighting On } } }";
+        std::shared_ptr<RuntimeShader> shader =
+            BuildShaderFromText(text.data(), text.size(), ShaderBuildTarget(), errors);
+        ASSERT_TRUE(shader);
+        PassTestProgram vertex, fragment;
+        GpuProgramParameters vertexParameters;
+        vertexParameters.AddValueParam("_Tint", 0, 1, 1, 4, false, -1, nullptr);
+        ChannelAssigns channels;
+        PassGpuPrograms programs;
+        programs.programs[kShaderStageVertex] = &vertex;
+        programs.programs[kShaderStageFragment] = &fragment;
+        programs.parameters[kShaderStageVertex] = &vertexParameters;
+        programs.vertexChannels = &channels;
+        Tintral::PropertySheet material, global;
+        material.SetVector(FastPropertyName("_Tint"), Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+        Tintral::ShaderPassContext context;
+        context.properties = &global;
+
+        RuntimePass& pass = *shader->subShaders[0].passes[0];
+        EXPECT_EQ(ApplyPass(pass, 0, &material, context, &programs), &channels);
+        // The sheet's later change reaches only a later set-up: the values were copied.
+        material.SetVector(FastPropertyName("_Tint"), Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+        ApplyPass(pass, 0, &material, context, nullptr);
+        if (client)
+            client->FinishRendering();
+
+        std::vector<std::string> shaderCalls;
+        for (const std::string& call : real.calls)
+            if (call.rfind("SetShaders", 0) == 0)
+                shaderCalls.push_back(call);
+        // The recording writes each stage's value size and byte sum: the vertex stage's are the
+        // four floats as they were at the first set-up.
+        const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        uint8_t bytes[sizeof(tint)];
+        std::memcpy(bytes, tint, sizeof(tint));
+        uint32_t sum = 0;
+        for (uint8_t byte : bytes)
+            sum += byte;
+        EXPECT_EQ(shaderCalls, (std::vector<std::string>{
+                                   "SetShadersThreadable 110000 16/" + std::to_string(sum) + ",0/0,0/0,0/0,0/0,0/0",
+                                   "SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0"}));
+        EXPECT_FALSE(console.Contains("Don't call SetShadersMainThread")) << console.Text();
+        client.reset();
+        SetGfxDevice(nullptr);
+    }
 }
 
 TEST(SelectProgramVariant, PrefersTheVariantWithTheMostEnabledKeywords)

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramGLSL.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Tests/Support/ConsoleCapture.h"
@@ -293,6 +294,52 @@ TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWi
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_TRUE(log.Contains("GLSL shader load error (stage 2 shader ")) << log.Text();
+}
+
+// A renderer's property block reaches the bound program: the values it names replace the pass's,
+// the others stay.
+TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgram)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    const char* source = "!!GLSL\n"
+                         "#ifdef VERTEX\n"
+                         "void main() { gl_Position = gl_Vertex; }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "uniform vec4 _Tint;\n"
+                         "uniform float _Scale;\n"
+                         "void main() { gl_FragColor = _Tint * _Scale; }\n"
+                         "#endif\n";
+    GpuProgramCreation output;
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(source, output));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    output.parameters.EnsureReady();
+    std::vector<float> buffer;
+    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
+    {
+        if (value.isFloat)
+            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
+        else
+            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
+    }
+    GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
+                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
+    device.SetShadersThreadable(programs, parameters, buffers);
+    MaterialPropertyBlock block(kMemTempAlloc);
+    block.AddPropertyVector(Tintral::FastPropertyName("_Tint"), Vector4f(1.0f, 0.2f, 0.0f, 1.0f));
+    block.ComputeHash();
+    device.SetMaterialProperties(block);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    QuadMesh quad(device, white);
+    quad.Draw(output.channels);
+    ExpectNear(target.At(2, 5), 0.5f, 0.1f, 0.0f, "the block's tint x the pass's scale");
+    device.DestroyGpuProgram(program.release());
 }
 
 namespace
