@@ -161,7 +161,8 @@ GfxDeviceClient::~GfxDeviceClient()
 void GfxDeviceClient::CopyRealDescription()
 {
     m_Renderer = m_RealDevice->GetRenderer();
-    // Passes hand a threadable device's programs over with their values made here.
+    // A threadable real device takes its shaders only in the threadable form: so does the client,
+    // and passes hand the programs over with their values made here.
     m_IsThreadable = m_RealDevice->IsThreadable();
     m_UsesOpenGLTextureCoords = m_RealDevice->UsesOpenGLTextureCoords();
     m_UsesHalfTexelOffset = m_RealDevice->UsesHalfTexelOffset();
@@ -169,8 +170,6 @@ void GfxDeviceClient::CopyRealDescription()
     m_SwapChainBuffer = m_RealDevice->GetCurrentSwapChainBuffer();
     m_TargetWidth = m_WindowWidth = m_RealDevice->GetCurrentTargetWidth();
     m_TargetHeight = m_WindowHeight = m_RealDevice->GetCurrentTargetHeight();
-    // A threadable real device takes its shaders only in the threadable form: so does the client.
-    m_IsThreadable = m_RealDevice->IsThreadable();
 }
 
 void GfxDeviceClient::DescribeWithoutRealDevice()
