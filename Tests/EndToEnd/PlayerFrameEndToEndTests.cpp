@@ -171,7 +171,17 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/Sprites.json: in front of a slate cube (unlit colour) turned towards the camera
+                             // on a pale background, three sprite renderers of the default sprite material, which
+                             // the sprite renderers batch: the red disc (Art/Disc.png, its tight mesh) at the centre
+                             // with sorting order 1, over the green tile with a dark rim (Art/Tile.png, full rect)
+                             // up and right of it with order 0, and the same tile down left tinted (1, 1, 0.3) at
+                             // half alpha. The reference (third frame) shows the slate hexagon in the centre, the
+                             // disc round and whole over it and over the tile's lower left corner, and the tinted
+                             // tile pale yellow-green with the background showing through it; drawn with one colour
+                             // for the whole batch, the tinted tile would be as green and opaque as the other.
+                             FrameCase{"Sprites", "Sprites", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });
