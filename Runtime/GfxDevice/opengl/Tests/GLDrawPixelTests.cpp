@@ -224,6 +224,17 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     quad.Draw(channels);
     ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f, "lit");
 
+    // Lights are in world space: one set while the last object's world matrix (here turned half
+    // round) is in effect lights the next object as if set under the view alone.
+    Matrix4x4f turned;
+    turned.SetScale(Vector3f(-1.0f, 1.0f, -1.0f));
+    device.SetWorldMatrix(turned);
+    device.SetLight(0, light);
+    device.SetWorldMatrix(Matrix4x4f());
+    quad.Draw(channels);
+    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f,
+               "lit by a light set under another object's matrix");
+
     // Linear fog from 0 to 1 at eye depth 0.5: half the colour, half the fog colour.
     device.SetFFLighting(false, false, 0);
     const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
