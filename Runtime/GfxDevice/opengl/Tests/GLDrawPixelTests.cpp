@@ -190,6 +190,12 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     QuadMesh quad(device, white);
     quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
     ExpectNear(target.At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
+
+    // A texture the device does not hold leaves the unit without one, so the stage passes the
+    // primary colour on instead of sampling the texture the last draw bound.
+    device.SetTexture(kShaderStageFragment, 0, 0, device.CreateTextureID(), kTexDim2D, 0.0f);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
     device.DeleteTextureCombiners(combiners);
     device.DeleteTexture(texture);
 }
