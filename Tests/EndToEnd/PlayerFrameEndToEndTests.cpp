@@ -74,9 +74,10 @@ size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expect
 // size). What each reference shows is said beside its case.
 struct FrameCase
 {
-    const char* game;      // Games/<game>.json
+    const char* game;      // Games/<game>.json, the player's and the data folder's name
     const char* reference; // References/<reference>.png
     int frame;
+    const char* description = nullptr; // the game's description when it is not Games/<game>.json
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -97,7 +98,8 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     ASSERT_FALSE(player.empty());
     std::string output;
     ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
-                              std::string(KAVRI_END_TO_END_GAMES) + "/" + c.game + ".json",
+                              c.description != nullptr ? std::string(c.description)
+                                                       : std::string(KAVRI_END_TO_END_GAMES) + "/" + c.game + ".json",
                               (folder / (std::string(c.game) + "_Data")).string(), output))
         << output;
 
@@ -144,44 +146,53 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
         fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
-                         testing::Values(
-                             // Games/Shapes.json: a camera clearing to dark blue looks at a cube turned towards it on
-                             // the left, drawn with the built-in default diffuse material, and at an amber quad (the
-                             // game's own unlit-colour material) facing it on the right. The reference shows the
-                             // third frame at 320 x 240: the blue background, the cube as a dark grey hexagonal
-                             // outline (the scene has no light, so every face gets the same unlit shade) left of the
-                             // centre, and the flat amber square right of it, both vertically centred.
-                             FrameCase{"Shapes", "Shapes", 3},
-                             // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
-                             // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
-                             // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
-                             // turned 40 degrees to the right and 20 degrees up, looks at a quad of the unlit-texture
-                             // material facing it, whose texture (Art/Checker.png, 8 x 8, point-filtered) is a checker
-                             // of orange and cream cells with one blue cell at its top-left corner. The reference
-                             // (third frame) shows the sky from deep blue at the top, where the corner of the cube's up
-                             // face meets its sides, to pale blue near the bottom, the brown ground below the horizon a
-                             // fifth of the height above the bottom edge, and the checker square in the centre, blue
-                             // cell top-left (so the texture and the sky faces are upright).
-                             FrameCase{"TexturedSky", "TexturedSky", 3},
-                             // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
-                             // the built-in specular shader on the right, a warm directional light shining down from
-                             // the upper right in front and a blue point light below right of the sphere, on a flat
-                             // dark ambient. The reference (third frame) shows the cube's top face brightest, its
-                             // right face mid grey and its front-left face dark; the sphere lit from the upper right
-                             // with its highlight above and right of its centre, blue light on its lower right, and
-                             // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3},
-                             // Games/Sprites.json: in front of a slate cube (unlit colour) turned towards the camera
-                             // on a pale background, three sprite renderers of the default sprite material, which
-                             // the sprite renderers batch: the red disc (Art/Disc.png, its tight mesh) at the centre
-                             // with sorting order 1, over the green tile with a dark rim (Art/Tile.png, full rect)
-                             // up and right of it with order 0, and the same tile down left tinted (1, 1, 0.3) at
-                             // half alpha. The reference (third frame) shows the slate hexagon in the centre, the
-                             // disc round and whole over it and over the tile's lower left corner, and the tinted
-                             // tile pale yellow-green with the background showing through it; drawn with one colour
-                             // for the whole batch, the tinted tile would be as green and opaque as the other.
-                             FrameCase{"Sprites", "Sprites", 3}),
-                         [](const testing::TestParamInfo<FrameCase>& info) {
-                             return std::string(info.param.reference);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayerFrame,
+    testing::Values(
+        // Games/Shapes.json: a camera clearing to dark blue looks at a cube turned towards it on
+        // the left, drawn with the built-in default diffuse material, and at an amber quad (the
+        // game's own unlit-colour material) facing it on the right. The reference shows the
+        // third frame at 320 x 240: the blue background, the cube as a dark grey hexagonal
+        // outline (the scene has no light, so every face gets the same unlit shade) left of the
+        // centre, and the flat amber square right of it, both vertically centred.
+        FrameCase{"Shapes", "Shapes", 3},
+        // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
+        // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
+        // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
+        // turned 40 degrees to the right and 20 degrees up, looks at a quad of the unlit-texture
+        // material facing it, whose texture (Art/Checker.png, 8 x 8, point-filtered) is a checker
+        // of orange and cream cells with one blue cell at its top-left corner. The reference
+        // (third frame) shows the sky from deep blue at the top, where the corner of the cube's up
+        // face meets its sides, to pale blue near the bottom, the brown ground below the horizon a
+        // fifth of the height above the bottom edge, and the checker square in the centre, blue
+        // cell top-left (so the texture and the sky faces are upright).
+        FrameCase{"TexturedSky", "TexturedSky", 3},
+        // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
+        // the built-in specular shader on the right, a warm directional light shining down from
+        // the upper right in front and a blue point light below right of the sphere, on a flat
+        // dark ambient. The reference (third frame) shows the cube's top face brightest, its
+        // right face mid grey and its front-left face dark; the sphere lit from the upper right
+        // with its highlight above and right of its centre, blue light on its lower right, and
+        // its left side in the dark ambient shade. Without the lights both would be flat dark.
+        FrameCase{"Lights", "Lights", 3},
+        // Games/Sprites.json: in front of a slate cube (unlit colour) turned towards the camera
+        // on a pale background, three sprite renderers of the default sprite material, which
+        // the sprite renderers batch: the red disc (Art/Disc.png, its tight mesh) at the centre
+        // with sorting order 1, over the green tile with a dark rim (Art/Tile.png, full rect)
+        // up and right of it with order 0, and the same tile down left tinted (1, 1, 0.3) at
+        // half alpha. The reference (third frame) shows the slate hexagon in the centre, the
+        // disc round and whole over it and over the tile's lower left corner, and the tinted
+        // tile pale yellow-green with the background showing through it; drawn with one colour
+        // for the whole batch, the tinted tile would be as green and opaque as the other.
+        FrameCase{"Sprites", "Sprites", 3},
+        // The sample game (Samples/Orbit/game.json), whose director steps game time by a fixed
+        // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
+        // on every run. The reference (third frame) shows, on a near-black blue background,
+        // the flat yellow sun in the centre inside the pale blue orbit line and the tan ring
+        // (lit from above), the planet pink-purple right of the ring with its grey moon, three
+        // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
+        // two tinted pale green-blue above), and at the top the monitor quad showing the second
+        // camera's picture from its render texture: the sun and the orbit line on purple. A
+        // texture left bound by the sprites darkened the sun, the ring and the monitor.
+        FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });
