@@ -497,7 +497,7 @@ TEST(GfxCommandStreamDeathTest, UndecodableCommandStopsWithItsNumber)
     const Case cases[] = {
         {"a gap in the range", 10002, true, "Gfx command not handled: 10002 \\(Last command: 10079\\)"},
         {"the last gap", 10157, true, "Gfx command not handled: 10157 \\(Last command: 10079\\)"},
-        {"past the last identifier", 10165, true, "Gfx command not handled: 10165 \\(Last command: 10079\\)"},
+        {"past the last identifier", 10166, true, "Gfx command not handled: 10166 \\(Last command: 10079\\)"},
         {"past the end of a recorded stream", 0, false, "Gfx command not handled: 0 \\(Last command: 10079\\)"},
     };
     for (const Case& c : cases)
