@@ -220,6 +220,13 @@ public:
     // transformed by the matrix, and their indices offset by the vertices already batched.
     virtual void DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount,
                                       const uint16_t* indices, int indexCount, int transformFlags);
+    // Appends one sprite: its 20-byte vertices (position x, y, z, then u, v) written in the
+    // batch's layout with the 32-bit device colour (bytes in memory order), the constant normal
+    // (0, 0, -1) and tangent (1, 0, 0, -1), and moved by the matrix; its indices offset by the
+    // vertices already batched. A threaded device reads the arrays on its render thread: the
+    // caller keeps them (the sprite's own, guarded by its CPU fence) until then.
+    virtual void AddSpriteToDynamicBatch(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
+                                         const uint16_t* indices, int indexCount, uint32_t color);
     virtual void AddDynamicBatchStats(int primitives, int vertices, int objects);
     virtual void AddSetPassCall() { m_Stats.setPassCalls++; }
     // Drop one reference; the last one deletes the data (from whichever thread drops it).

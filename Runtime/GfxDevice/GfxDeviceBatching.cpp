@@ -192,6 +192,38 @@ void FinishAppend(DynamicBatchState& batch, const uint16_t* indices, int indexCo
     batch.objectCount++;
 }
 
+// Writes 20-byte sprite vertices (position, then texture coordinate) in the batch's layout: the
+// colour on every vertex, the constant normal and tangent of a flat sprite facing the camera,
+// and zeros in any other channel the batch has.
+void WriteSpriteBatchVertices(const DynamicBatchState& batch, const uint8_t* from, uint8_t* to, int count,
+                              uint32_t color)
+{
+    const uint32_t mask = batch.channelMask;
+    auto offsetOf = [mask](ShaderChannel channel) {
+        return (mask & (1u << channel)) ? int(GetVertexChannelOffset(mask, channel)) : -1;
+    };
+    const int position = offsetOf(kShaderChannelVertex), normal = offsetOf(kShaderChannelNormal);
+    const int colorAt = offsetOf(kShaderChannelColor), uv = offsetOf(kShaderChannelTexCoord0);
+    const int tangent = offsetOf(kShaderChannelTangent);
+    static const float kNormal[3] = {0.0f, 0.0f, -1.0f};
+    static const float kTangent[4] = {1.0f, 0.0f, 0.0f, -1.0f};
+    const size_t kSpriteVertexSize = 20;
+    std::memset(to, 0, size_t(count) * batch.stride);
+    for (int i = 0; i < count; ++i, from += kSpriteVertexSize, to += batch.stride)
+    {
+        if (position >= 0)
+            std::memcpy(to + position, from, 12);
+        if (normal >= 0)
+            std::memcpy(to + normal, kNormal, 12);
+        if (colorAt >= 0)
+            std::memcpy(to + colorAt, &color, 4);
+        if (uv >= 0)
+            std::memcpy(to + uv, from + 12, 8);
+        if (tangent >= 0)
+            std::memcpy(to + tangent, kTangent, 16);
+    }
+}
+
 // Copies the batch's channels out of a vertex of another layout (channels the source lacks
 // are zero), then moves positions, normals and tangents by the matrix.
 void CopyChannelsAndTransform(const DynamicBatchState& batch, const Matrix4x4f& matrix, const VertexBufferData& source,
@@ -244,6 +276,21 @@ void GfxDevice::DynamicBatchVertices(const Matrix4x4f& matrix, const void* verti
     TransformBatchVertices(matrix, static_cast<const uint8_t*>(vertices), batch.vertices + size_t(base) * stride,
                            vertexCount, layout, stride);
     FinishAppend(batch, indices, indexCount, uint16_t(base), vertexCount);
+}
+
+void GfxDevice::AddSpriteToDynamicBatch(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
+                                        const uint16_t* indices, int indexCount, uint32_t color)
+{
+    DynamicBatchState& batch = s_Batch;
+    if (spriteVertices == nullptr || !BatchHasRoom(batch, vertexCount, indexCount))
+        return;
+    uint8_t* to = batch.vertices + size_t(batch.vertexCount) * batch.stride;
+    WriteSpriteBatchVertices(batch, static_cast<const uint8_t*>(spriteVertices), to, vertexCount, color);
+    float m[16];
+    std::memcpy(m, matrix.GetPtr(), sizeof(m));
+    for (int i = 0; i < vertexCount; ++i, to += batch.stride)
+        TransformVertex(m, batch.layout, to, to);
+    FinishAppend(batch, indices, indexCount, uint16_t(batch.vertexCount), vertexCount);
 }
 
 void GfxDevice::DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& source, int firstVertex,

@@ -42,13 +42,6 @@ VertexDeclaration* SpriteVertexDeclaration(GfxDevice& device, uint32_t mask)
     return device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask));
 }
 
-// Per-thread scratch for one sprite's vertices in the batch layout.
-dynamic_array<uint8_t>& SpriteScratch()
-{
-    static thread_local dynamic_array<uint8_t> scratch(kMemTempAlloc);
-    return scratch;
-}
-
 void DrawSpriteBatch(const RenderMultipleMeshItem* items, int count, int indexTotal, int vertexTotal,
                      const ChannelAssigns& channels)
 {
@@ -63,7 +56,6 @@ void DrawSpriteBatch(const RenderMultipleMeshItem* items, int count, int indexTo
     const uint32_t fence = device.GetNextCPUFence();
     device.BeginDynamicBatching(channels, mask, stride, SpriteVertexDeclaration(device, mask), vertexTotal, indexTotal,
                                 kPrimitiveTriangles);
-    dynamic_array<uint8_t>& scratch = SpriteScratch();
     for (int i = 0; i < count; ++i)
     {
         const SpriteRenderer* renderer = static_cast<const SpriteRenderer*>(items[i].renderer);
@@ -72,13 +64,15 @@ void DrawSpriteBatch(const RenderMultipleMeshItem* items, int count, int indexTo
             continue;
         Sprite* sprite = renderer->GetSprite();
         const SpriteRenderData& data = sprite->GetRenderData();
-        // The device reads the sprite's arrays until the fence passes: the sprite waits on it
-        // before it frees them.
+        // A threaded device reads the sprite's own arrays on its render thread, after this loop
+        // has moved on: the sprite waits on the fence before it frees them. Nothing the next
+        // item writes may stand in for them (each item's colour would become the last one's).
         sprite->RecordCPUFence(fence);
-        scratch.resize_uninitialized(size_t(vertexCount) * stride);
-        WriteSpriteVertices(scratch.data(), mask, data.vertices.data(), size_t(vertexCount),
-                            ColorToDeviceColor32(renderer->GetColor()));
-        device.DynamicBatchVertices(items[i].matrix, scratch.data(), vertexCount, data.indices.data(), indexCount, 0);
+        const ColorRGBA32 color = ColorToDeviceColor32(renderer->GetColor());
+        uint32_t packed;
+        std::memcpy(&packed, &color, sizeof(packed));
+        device.AddSpriteToDynamicBatch(items[i].matrix, data.vertices.data(), vertexCount, data.indices.data(),
+                                       indexCount, packed);
     }
     device.EndDynamicBatching(0);
     device.InsertCPUFence();

@@ -74,9 +74,10 @@ size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expect
 // size). What each reference shows is said beside its case.
 struct FrameCase
 {
-    const char* game;      // Games/<game>.json
+    const char* game;      // Games/<game>.json, the player's and the data folder's name
     const char* reference; // References/<reference>.png
     int frame;
+    const char* description = nullptr; // the game's description when it is not Games/<game>.json
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -97,7 +98,8 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     ASSERT_FALSE(player.empty());
     std::string output;
     ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE,
-                              std::string(KAVRI_END_TO_END_GAMES) + "/" + c.game + ".json",
+                              c.description != nullptr ? std::string(c.description)
+                                                       : std::string(KAVRI_END_TO_END_GAMES) + "/" + c.game + ".json",
                               (folder / (std::string(c.game) + "_Data")).string(), output))
         << output;
 
@@ -144,73 +146,92 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
         fs::remove_all(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
-                         testing::Values(
-                             // Games/Shapes.json: a camera clearing to dark blue looks at a cube turned towards it on
-                             // the left, drawn with the built-in default diffuse material, and at an amber quad (the
-                             // game's own unlit-colour material) facing it on the right. The reference shows the
-                             // third frame at 320 x 240: the blue background, the cube as a dark grey hexagonal
-                             // outline (the scene has no light, so every face gets the same shade of the default
-                             // ambient light, per pixel on OpenGL) left of the centre, and the flat amber square right
-                             // of it, both vertically centred.
-                             FrameCase{"Shapes", "Shapes", 3},
-                             // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
-                             // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
-                             // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
-                             // turned 40 degrees to the right and 20 degrees up, looks at a quad of the unlit-texture
-                             // material facing it, whose texture (Art/Checker.png, 8 x 8, point-filtered) is a checker
-                             // of orange and cream cells with one blue cell at its top-left corner. The reference
-                             // (third frame) shows the sky from deep blue at the top, where the corner of the cube's up
-                             // face meets its sides, to pale blue near the bottom, the brown ground below the horizon a
-                             // fifth of the height above the bottom edge, and the checker square in the centre, blue
-                             // cell top-left (so the texture and the sky faces are upright).
-                             FrameCase{"TexturedSky", "TexturedSky", 3},
-                             // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
-                             // the built-in specular shader on the right, a warm directional light shining down from
-                             // the upper right in front and a blue point light below right of the sphere, on a flat
-                             // dark ambient, both lit per pixel (the OpenGL sub-shaders). The reference (third frame)
-                             // shows the cube's top face brightest (near white), its right face mid grey and its
-                             // front-left face dark; the sphere lit from the upper right with a bright highlight above
-                             // and right of its centre, blue light on its lower right, and its left side in the dark
-                             // ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3},
-                             // Games/ImageFilters.json: the scene of Games/Shapes.json (the dark blue background,
-                             // the diffuse cube on the left, the amber square on the right) seen through two image
-                             // filters of the camera, scripts whose OnRenderImage blits the image through a game
-                             // shader's material: first the negative (Shaders/Invert.shader), then a multiply by
-                             // (0.5, 1, 1) (Shaders/Tint.shader). The reference (third frame) shows the Shapes frame
-                             // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
-                             // cube's outline a light teal-grey and the square a strong blue (the negative of amber
-                             // is (0, 0.25, 1), which the tint leaves).
-                             FrameCase{"ImageFilters", "ImageFilters", 3},
-                             // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
-                             // frame, sits in the middle of four unlit slabs on a dark blue background: red on
-                             // the left, green on the right, yellow above and white below. At the probe a disc
-                             // facing the camera shows the probe's cube (the game's Shaders/ProbeCube.shader)
-                             // looked up along the direction from the disc's centre to each point. The
-                             // reference (third frame) shows the four slabs and, on the disc, a red wedge
-                             // pointing left, a green one right, a yellow one up and a white one down, meeting
-                             // in the centre, with the background's blue between them: the probe's render of
-                             // its surroundings, filtered, published and bound to the disc by the forward loop.
-                             FrameCase{"ReflectionProbe", "ReflectionProbe", 3},
-                             // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
-                             // above and in front, lit by a directional light with hard shadows shining from behind
-                             // the cube, above its left side, on a flat dark ambient (forward path: the light's
-                             // shadow map, collected on screen from the camera's depth texture, read by the built-in
-                             // diffuse shader). The reference (third frame) shows the cube's top face lit and its
-                             // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
-                             // from its base to the right towards the camera; with the light's shadows off the plane
-                             // is evenly lit there.
-                             FrameCase{"ShadowsForward", "ShadowsForward", 3},
-                             // Games/Billboards.json: two billboard renderers of one billboard asset (a triangular
-                             // card 1.5 wide and 2.5 high, its foot 1 below the object) drawn by the billboard batch
-                             // manager as one batch with the game's shader (Games/Shaders/Billboard.shader: the
-                             // card placed along the camera's tangent, flat green, darker at the foot), the left at
-                             // x -1.5, the right at x 1.5 scaled 1.4 in height, before a dark blue background. The
-                             // reference (third frame) shows two upright green triangles, dark green at the base and
-                             // light at the apex: the left one with its apex a quarter of the height from the top
-                             // and its base a third from the bottom, the right one taller, reaching higher and lower.
-                             FrameCase{"Billboards", "Billboards", 3}),
-                         [](const testing::TestParamInfo<FrameCase>& info) {
-                             return std::string(info.param.reference);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Games, PlayerFrame,
+    testing::Values(
+        // Games/Shapes.json: a camera clearing to dark blue looks at a cube turned towards it on
+        // the left, drawn with the built-in default diffuse material, and at an amber quad (the
+        // game's own unlit-colour material) facing it on the right. The reference shows the
+        // third frame at 320 x 240: the blue background, the cube as a dark grey hexagonal
+        // outline (the scene has no light, so every face gets the same shade of the default
+        // ambient light, per pixel on OpenGL) left of the centre, and the flat amber square right
+        // of it, both vertically centred.
+        FrameCase{"Shapes", "Shapes", 3},
+        // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
+        // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
+        // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
+        // turned 40 degrees to the right and 20 degrees up, looks at a quad of the unlit-texture
+        // material facing it, whose texture (Art/Checker.png, 8 x 8, point-filtered) is a checker
+        // of orange and cream cells with one blue cell at its top-left corner. The reference
+        // (third frame) shows the sky from deep blue at the top, where the corner of the cube's up
+        // face meets its sides, to pale blue near the bottom, the brown ground below the horizon a
+        // fifth of the height above the bottom edge, and the checker square in the centre, blue
+        // cell top-left (so the texture and the sky faces are upright).
+        FrameCase{"TexturedSky", "TexturedSky", 3},
+        // Games/Lights.json: a cube of the built-in diffuse material on the left and a sphere of
+        // the built-in specular shader on the right, a warm directional light shining down from
+        // the upper right in front and a blue point light below right of the sphere, on a flat
+        // dark ambient, both lit per pixel (the OpenGL sub-shaders). The reference (third frame)
+        // shows the cube's top face brightest (near white), its right face mid grey and its
+        // front-left face dark; the sphere lit from the upper right with a bright highlight above
+        // and right of its centre, blue light on its lower right, and its left side in the dark
+        // ambient shade. Without the lights both would be flat dark.
+        FrameCase{"Lights", "Lights", 3},
+        // Games/ImageFilters.json: the scene of Games/Shapes.json (the dark blue background,
+        // the diffuse cube on the left, the amber square on the right) seen through two image
+        // filters of the camera, scripts whose OnRenderImage blits the image through a game
+        // shader's material: first the negative (Shaders/Invert.shader), then a multiply by
+        // (0.5, 1, 1) (Shaders/Tint.shader). The reference (third frame) shows the Shapes frame
+        // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
+        // cube's outline a light teal-grey and the square a strong blue (the negative of amber
+        // is (0, 0.25, 1), which the tint leaves).
+        FrameCase{"ImageFilters", "ImageFilters", 3},
+        // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
+        // frame, sits in the middle of four unlit slabs on a dark blue background: red on
+        // the left, green on the right, yellow above and white below. At the probe a disc
+        // facing the camera shows the probe's cube (the game's Shaders/ProbeCube.shader)
+        // looked up along the direction from the disc's centre to each point. The
+        // reference (third frame) shows the four slabs and, on the disc, a red wedge
+        // pointing left, a green one right, a yellow one up and a white one down, meeting
+        // in the centre, with the background's blue between them: the probe's render of
+        // its surroundings, filtered, published and bound to the disc by the forward loop.
+        FrameCase{"ReflectionProbe", "ReflectionProbe", 3},
+        // Games/ShadowsForward.json: a blue cube standing on a sand-coloured plane, seen from
+        // above and in front, lit by a directional light with hard shadows shining from behind
+        // the cube, above its left side, on a flat dark ambient (forward path: the light's
+        // shadow map, collected on screen from the camera's depth texture, read by the built-in
+        // diffuse shader). The reference (third frame) shows the cube's top face lit and its
+        // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
+        // from its base to the right towards the camera; with the light's shadows off the plane
+        // is evenly lit there.
+        FrameCase{"ShadowsForward", "ShadowsForward", 3},
+        // Games/Billboards.json: two billboard renderers of one billboard asset (a triangular
+        // card 1.5 wide and 2.5 high, its foot 1 below the object) drawn by the billboard batch
+        // manager as one batch with the game's shader (Games/Shaders/Billboard.shader: the
+        // card placed along the camera's tangent, flat green, darker at the foot), the left at
+        // x -1.5, the right at x 1.5 scaled 1.4 in height, before a dark blue background. The
+        // reference (third frame) shows two upright green triangles, dark green at the base and
+        // light at the apex: the left one with its apex a quarter of the height from the top
+        // and its base a third from the bottom, the right one taller, reaching higher and lower.
+        FrameCase{"Billboards", "Billboards", 3},
+        // Games/Sprites.json: in front of a slate cube (unlit colour) turned towards the camera
+        // on a pale background, three sprite renderers of the default sprite material, which
+        // the sprite renderers batch: the red disc (Art/Disc.png, its tight mesh) at the centre
+        // with sorting order 1, over the green tile with a dark rim (Art/Tile.png, full rect)
+        // up and right of it with order 0, and the same tile down left tinted (1, 1, 0.3) at
+        // half alpha. The reference (third frame) shows the slate hexagon in the centre, the
+        // disc round and whole over it and over the tile's lower left corner, and the tinted
+        // tile pale yellow-green with the background showing through it; drawn with one colour
+        // for the whole batch, the tinted tile would be as green and opaque as the other.
+        FrameCase{"Sprites", "Sprites", 3},
+        // The sample game (Samples/Orbit/game.json), whose director steps game time by a fixed
+        // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
+        // on every run. The reference (third frame) shows, on a near-black blue background,
+        // the flat yellow sun in the centre inside the pale blue orbit line and the tan ring
+        // (lit from above), the planet pink-purple right of the ring with its grey moon, three
+        // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
+        // two tinted pale green-blue above), and at the top the monitor quad showing the second
+        // camera's picture from its render texture: the sun and the orbit line on purple. A
+        // texture left bound by the sprites darkened the sun, the ring and the monitor.
+        FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });

@@ -34,10 +34,11 @@ TEST(GfxCommandStream, OnlyAssignedIdentifiersAreListed)
         uint32_t identifier;
         bool listed;
     };
-    const Case cases[] = {{0, false},     {10000, false}, {10001, true},  {10002, false}, {10003, true},
-                          {10008, false}, {10103, false}, {10119, true},  {10120, false}, {10125, false},
-                          {10126, true},  {10127, true},  {10128, false}, {10136, false}, {10137, true},
-                          {10156, false}, {10157, false}, {10164, true},  {10165, false}, {0xffffffff, false}};
+    const Case cases[] = {{0, false},         {10000, false}, {10001, true},  {10002, false}, {10003, true},
+                          {10008, false},     {10103, false}, {10119, true},  {10120, false}, {10125, false},
+                          {10126, true},      {10127, true},  {10128, false}, {10136, false}, {10137, true},
+                          {10156, false},     {10157, false}, {10164, true},  {10165, true},  {10166, false},
+                          {0xffffffff, false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsGfxCommandListed(c.identifier), c.listed) << c.identifier;
 
@@ -496,7 +497,7 @@ TEST(GfxCommandStreamDeathTest, UndecodableCommandStopsWithItsNumber)
     const Case cases[] = {
         {"a gap in the range", 10002, true, "Gfx command not handled: 10002 \\(Last command: 10079\\)"},
         {"the last gap", 10157, true, "Gfx command not handled: 10157 \\(Last command: 10079\\)"},
-        {"past the last identifier", 10165, true, "Gfx command not handled: 10165 \\(Last command: 10079\\)"},
+        {"past the last identifier", 10166, true, "Gfx command not handled: 10166 \\(Last command: 10079\\)"},
         {"past the end of a recorded stream", 0, false, "Gfx command not handled: 0 \\(Last command: 10079\\)"},
     };
     for (const Case& c : cases)

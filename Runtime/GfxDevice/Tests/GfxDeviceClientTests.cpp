@@ -654,7 +654,7 @@ TEST(GfxDeviceClientDeathTest, TheWorkerStopsAtACommandItCannotDecode)
 {
     // Gaps in the table and numbers outside it: the worker names the number and stops before
     // it reads a payload whose length it cannot know.
-    const uint32_t undecodable[] = {10002, 10120, 10165, 7};
+    const uint32_t undecodable[] = {10002, 10120, 10166, 7};
     for (const uint32_t identifier : undecodable)
     {
         const uint32_t words[3] = {kGfxCmd_DisableScissor, identifier, kGfxCmd_DisableScissor};

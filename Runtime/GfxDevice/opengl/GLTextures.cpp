@@ -56,9 +56,12 @@ void GfxDeviceGL::ActivateTextureUnit(int unit)
 
 void GfxDeviceGL::SetTexture(int, int unit, int, TextureID texture, TextureDimension dim, float bias)
 {
-    const GLuint name = FindGLName(texture);
-    if (name == 0 || unit < 0 || unit >= kGLMaxTextureUnits)
+    if (unit < 0 || unit >= kGLMaxTextureUnits)
         return;
+    // A texture the device does not hold (none, or one never uploaded) binds no texture: the
+    // unit must not keep sampling whatever the last draw bound there (a sprite's texture
+    // showed on every later unlit or lit surface whose texture was missing).
+    const GLuint name = FindGLName(texture);
     const GLFunctions& gl = GetGLFunctions();
     ActivateTextureUnit(unit);
     DeviceStateGL::TextureUnit& mirror = m_State.units[unit];

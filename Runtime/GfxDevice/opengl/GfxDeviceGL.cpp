@@ -674,11 +674,16 @@ void GfxDeviceGL::SetLight(int light, const GfxVertexLight& data)
     const float position[4] = {directional ? -data.position[0] : data.position[0],
                                directional ? -data.position[1] : data.position[1],
                                directional ? -data.position[2] : data.position[2], directional ? 0.0f : 1.0f};
+    // GL moves a light's position and direction by the model-view matrix in effect: lights come
+    // in world space, so only the view may be loaded then (the last object's world matrix would
+    // turn, scale and move them), and the object's matrix is put back after.
+    gl.LoadMatrixf(m_View.GetPtr());
     gl.Lightfv(name, GL_POSITION, position);
     // Not a spot light: an angle of 0 or less.
     const float spotAngle = data.spotAngle > 0.0f ? data.spotAngle : -1.0f;
     if (spotAngle != -1.0f)
         gl.Lightfv(name, GL_SPOT_DIRECTION, data.spotDirection);
+    gl.MultMatrixf(m_World.GetPtr());
     gl.Lightfv(name, GL_DIFFUSE, data.color);
     gl.Lightfv(name, GL_SPECULAR, data.color);
     memcpy(mirror.color, data.color, sizeof(mirror.color));

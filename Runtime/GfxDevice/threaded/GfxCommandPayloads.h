@@ -124,6 +124,14 @@ struct GfxCmdDynamicBatchVertices // 10052 after the matrix
     int32_t indexCount;
     int32_t transformFlags;
 };
+struct GfxCmdAddSpriteToDynamicBatch // 10165 after the matrix
+{
+    GfxAddress vertices; // the sprite's own arrays, kept until the render thread has read them
+    int32_t vertexCount;
+    GfxAddress indices;
+    int32_t indexCount;
+    uint32_t color;
+};
 struct GfxCmdSkinOnGpu // 10061
 {
     GfxAddress source; // proxy
@@ -344,3 +352,4 @@ static_assert(sizeof(GfxCmdClear) == 28, "10004 carries 28 bytes");
 static_assert(sizeof(GfxCmdSetBlendState) == 12, "a proxy and a float");
 static_assert(sizeof(GfxCmdGrabIntoRenderTexture) == 32, "two proxies and four words");
 static_assert(sizeof(GfxCmdDynamicDraw) == 44, "channels and a proxy");
+static_assert(sizeof(GfxCmdAddSpriteToDynamicBatch) == 28, "two addresses and three words");

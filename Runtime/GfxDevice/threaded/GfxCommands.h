@@ -151,13 +151,14 @@ enum GfxCommand : uint32_t
     kGfxCmd_SetVertexBufferName = 10162,
     kGfxCmd_SetGpuProgramName = 10163,
     kGfxCmd_SetDisplayTarget = 10164,
+    kGfxCmd_AddSpriteToDynamicBatch = 10165,
 };
 
 enum
 {
     kGfxCommandFirst = 10001,
-    kGfxCommandLast = 10164,
-    kGfxCommandCount = 144 // assigned identifiers between the first and the last
+    kGfxCommandLast = 10165,
+    kGfxCommandCount = 145 // assigned identifiers between the first and the last
 };
 
 // True for the assigned identifiers; false for the gaps and for anything outside the range.

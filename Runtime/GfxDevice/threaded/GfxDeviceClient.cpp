@@ -1192,6 +1192,18 @@ void GfxDeviceClient::DynamicBatchVertices(const Matrix4x4f& matrix, const void*
     stream.WriteSubmitData();
 }
 
+void GfxDeviceClient::AddSpriteToDynamicBatch(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
+                                              const uint16_t* indices, int indexCount, uint32_t color)
+{
+    if (!m_Threaded)
+        return m_RealDevice->AddSpriteToDynamicBatch(matrix, spriteVertices, vertexCount, indices, indexCount, color);
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_AddSpriteToDynamicBatch);
+    WriteGfxValue(stream, matrix);
+    WriteGfxValue(stream, GfxCmdAddSpriteToDynamicBatch{ToGfxAddress(spriteVertices), vertexCount,
+                                                        ToGfxAddress(indices), indexCount, color});
+    stream.WriteSubmitData();
+}
+
 void GfxDeviceClient::AddDynamicBatchStats(int primitives, int vertices, int objects)
 {
     if (!m_Threaded)

@@ -175,6 +175,8 @@ public:
                                   int transformFloats) override;
     void DynamicBatchVertices(const Matrix4x4f& matrix, const void* vertices, int vertexCount, const uint16_t* indices,
                               int indexCount, int transformFlags) override;
+    void AddSpriteToDynamicBatch(const Matrix4x4f& matrix, const void* spriteVertices, int vertexCount,
+                                 const uint16_t* indices, int indexCount, uint32_t color) override;
     void AddDynamicBatchStats(int primitives, int vertices, int objects) override;
     void AddSetPassCall() override;
     void ReleaseSharedMeshData(SharedMeshData* data) override;

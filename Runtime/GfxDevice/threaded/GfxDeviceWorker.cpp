@@ -472,6 +472,16 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
             stream.ReadReleaseData();
             break;
         }
+        case kGfxCmd_AddSpriteToDynamicBatch:
+        {
+            const Matrix4x4f matrix = ReadPayload<Matrix4x4f>(stream);
+            const GfxCmdAddSpriteToDynamicBatch value = ReadPayload<GfxCmdAddSpriteToDynamicBatch>(stream);
+            device.AddSpriteToDynamicBatch(matrix, FromGfxAddress<const void>(value.vertices), value.vertexCount,
+                                           FromGfxAddress<const uint16_t>(value.indices), value.indexCount,
+                                           value.color);
+            stream.ReadReleaseData();
+            break;
+        }
         case kGfxCmd_EndDynamicBatching:
             device.EndDynamicBatching(int(ReadGfxWord(stream)));
             stream.ReadReleaseData();

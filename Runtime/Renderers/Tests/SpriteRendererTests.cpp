@@ -4,6 +4,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
@@ -183,6 +185,42 @@ TEST_F(SpriteRendering, VerticesCarryTheColourAndTheChannelsThePassReads)
         }
     }
     GetGraphicsCaps() = savedCaps;
+}
+
+TEST_F(SpriteRendering, ABatchOnARenderThreadKeepsEachSpritesOwnVerticesAndColour)
+{
+    // The render thread performs the batch only after the main thread has handed over every
+    // item, as it does whenever it lags behind: what it reads must still be each item's own.
+    SpriteRenderer& tinted = MakeSpriteRenderer(3, Vector3f(10, 0, 0));
+    SpriteRenderer& plain = MakeSpriteRenderer(3, Vector3f(0, 20, 0));
+    tinted.SetColor(ColorRGBAf(1.0f, 1.0f, 0.0f, 0.5f));
+    // Without the first item's property block the batch never waits for the render thread
+    // (handing a block over does), so here nothing runs until the queue is drained below.
+    tinted.SetCustomPropertiesShared(nullptr);
+    const std::vector<RenderMultipleMeshItem> items = ItemsOf({&tinted, &plain});
+    GfxDeviceClient client(true, false, 64 * 1024);
+    client.AdoptRealDevice(device, false);
+    SetGfxDevice(&client);
+    tinted.RenderMultiple(RenderMultipleMeshData{items.data(), 2, true}, channels);
+    ThreadedStreamBuffer& queue = client.GetCommandQueue();
+    queue.WriteSubmitData();
+    while (queue.GetReadPos() != queue.GetWritePos())
+        client.GetWorker()->RunCommand(queue);
+    SetGfxDevice(&device);
+
+    ASSERT_EQ(1u, device.draws.size());
+    const uint32_t mask = GetSpriteChannelMask(channels);
+    const RecordingGfxDevice::Draw& batch = device.draws[0];
+    ASSERT_EQ(6u, batch.range.vertexCount);
+    const uint8_t tint[4] = {255, 255, 0, 128}, white[4] = {255, 255, 255, 255};
+    for (size_t vertex = 0; vertex < 6; ++vertex)
+    {
+        const uint8_t* colour =
+            batch.vertices.data() + vertex * batch.stride + GetVertexChannelOffset(mask, kShaderChannelColor);
+        EXPECT_EQ(0, std::memcmp(vertex < 3 ? tint : white, colour, 4)) << "vertex " << vertex;
+    }
+    EXPECT_EQ(Vector3f(11, 0, 0), DrawnPosition(0, 1));
+    EXPECT_EQ(Vector3f(0, 21, 0), DrawnPosition(0, 5));
 }
 
 TEST_F(SpriteRendering, AMirroredSpriteIsNonUniformlyScaledNotMirrored)

@@ -6,13 +6,24 @@ namespace Orbit
     // there is none, removes itself and quits the game. When the scene has a pulse, it reports
     // how many beats it counted. The game runs the director before the other scripts of each
     // frame (its execution order is lower), so it decides on the frame before anything moves.
+    // For the scene's first steadyFrames frames game time advances by a fixed 1/50 second a frame
+    // (Time.captureFramerate), whatever the machine's speed, so the opening frames always look
+    // the same; after them the scene follows real time again.
     public class SceneDirector : Lifecycle
     {
         public string nextScene = "";
         public float switchAfterSeconds = 2.0f;
         public Pulse pulse;
+        public int steadyFrames = 0;
 
         private bool done;
+
+        // In Start, not Awake: the clocks of the first scene start again after its objects wake.
+        protected override void Start()
+        {
+            base.Start();
+            Time.captureFramerate = steadyFrames > 0 ? 50 : 0;
+        }
 
         void OnLevelWasLoaded(int level)
         {
@@ -22,6 +33,8 @@ namespace Orbit
         void Update()
         {
             updateCount++;
+            if (updateCount == steadyFrames)
+                Time.captureFramerate = 0;
             if (done || Time.timeSinceLevelLoad < switchAfterSeconds)
                 return;
             done = true;

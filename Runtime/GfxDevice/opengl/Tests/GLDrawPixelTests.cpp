@@ -191,6 +191,12 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     QuadMesh quad(device, white);
     quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
     ExpectNear(target.At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
+
+    // A texture the device does not hold leaves the unit without one, so the stage passes the
+    // primary colour on instead of sampling the texture the last draw bound.
+    device.SetTexture(kShaderStageFragment, 0, 0, device.CreateTextureID(), kTexDim2D, 0.0f);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
     device.DeleteTextureCombiners(combiners);
     device.DeleteTexture(texture);
 }
@@ -224,6 +230,17 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     device.SetLight(0, light);
     quad.Draw(channels);
     ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f, "lit");
+
+    // Lights are in world space: one set while the last object's world matrix (here turned half
+    // round) is in effect lights the next object as if set under the view alone.
+    Matrix4x4f turned;
+    turned.SetScale(Vector3f(-1.0f, 1.0f, -1.0f));
+    device.SetWorldMatrix(turned);
+    device.SetLight(0, light);
+    device.SetWorldMatrix(Matrix4x4f());
+    quad.Draw(channels);
+    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f,
+               "lit by a light set under another object's matrix");
 
     // Linear fog from 0 to 1 at eye depth 0.5: half the colour, half the fog colour.
     device.SetFFLighting(false, false, 0);
