@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PlayerFrame,
                              // right face mid grey and its front-left face dark; the sphere lit from the upper right
                              // with its highlight above and right of its centre, blue light on its lower right, and
                              // its left side in the dark ambient shade. Without the lights both would be flat dark.
-                             FrameCase{"Lights", "Lights", 3}),
+                             FrameCase{"Lights", "Lights", 3},
+                             // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
+                             // the shoulder bone, its upper half on the elbow bone, the middle row on both) drawn by
+                             // a skinned mesh renderer with the game's amber unlit-colour material; the shoulder
+                             // stands one unit below the centre and the elbow, one unit above it, is turned 60
+                             // degrees about the view axis. The reference (third frame) shows the blue background,
+                             // the upper arm as an upright amber bar from below the centre up to the centre, and
+                             // the forearm bent from there up and to the left at 30 degrees above the horizontal,
+                             // the elbow joint widened where the two halves blend.
+                             FrameCase{"Skinned", "Skinned", 3}),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return std::string(info.param.reference);
                          });
