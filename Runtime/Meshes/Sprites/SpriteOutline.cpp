@@ -22,12 +22,11 @@ namespace
 const int kDirX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 const int kDirY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
+// The direction of a step of at most one in x and y (-1 for no step), by table.
 int DirectionOf(int dx, int dy)
 {
-    for (int d = 0; d < 8; ++d)
-        if (kDirX[d] == dx && kDirY[d] == dy)
-            return d;
-    return -1;
+    static const int8_t kDirections[3][3] = {{1, 2, 3}, {0, -1, 4}, {7, 6, 5}}; // [dy + 1][dx + 1]
+    return kDirections[dy + 1][dx + 1];
 }
 
 int Sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
