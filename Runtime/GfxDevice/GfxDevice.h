@@ -480,6 +480,12 @@ public:
     void SetBackBufferDepthFormat(int format) { m_BackBufferDepthFormat = format; }
 
 protected:
+    // Returns a handle of AllocateSkinHandle to this device's own allocator (nothing when this
+    // device did not issue it): a device that hands its jobs to another device still owns the
+    // handles it gave out.
+    void ReleaseSkinHandle(VersionedHandle skinHandle);
+    void ReleaseAllSkinHandles();
+
     BuiltinShaderParamValues m_BuiltinParams;
     // Cached fog: -1 and -1.0 mean unknown, so the next fog call always reaches the API.
     int m_FogMode = -1;

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinMeshDescription.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 
@@ -161,8 +162,11 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
 
 bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
 {
-    // A device without GPU skinning hands out no pose buffer.
-    return m_GPUSkinPoseBuffer != nullptr;
+    // A device without GPU skinning hands out no pose buffer. A device client hands out one
+    // whatever its device does, so the game must also have asked for GPU skinning (off unless
+    // its player settings turn it on).
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return m_GPUSkinPoseBuffer != nullptr && settings != nullptr && settings->gpuSkinning;
 }
 
 void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& device)

@@ -233,5 +233,15 @@ INSTANTIATE_TEST_SUITE_P(
         // two tinted pale green-blue above), and at the top the monitor quad showing the second
         // camera's picture from its render texture: the sun and the orbit line on purple. A
         // texture left bound by the sprites darkened the sun, the ring and the monitor.
-        FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME}),
+        FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
+        // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
+        // the shoulder bone, its upper half on the elbow bone, the middle row on both) drawn by
+        // a skinned mesh renderer with the game's amber unlit-colour material; the shoulder
+        // stands one unit below the centre and the elbow, one unit above it, is turned 60
+        // degrees about the view axis. The reference (third frame) shows the blue background,
+        // the upper arm as an upright amber bar from below the centre up to the centre, and
+        // the forearm bent from there up and to the left at 30 degrees above the horizontal,
+        // the elbow joint widened where the two halves blend.
+
+        FrameCase{"Skinned", "Skinned", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });

@@ -4,6 +4,7 @@
 // makes both sides wait); state proxies, presents, display lists (failed recordings, lists
 // calling lists) and the stop on a command the worker cannot decode.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -399,6 +401,50 @@ TEST(GfxDeviceClientThreads, CallsThatChangeNothingWriteNothing)
         std::vector<std::string> expected = c.expected;
         expected.push_back("FinishRendering");
         EXPECT_EQ(real.calls, expected) << c.name;
+    }
+}
+
+void MarkSkinnedVertices(void* data)
+{
+    const SkinMeshInfo& info = *static_cast<const SkinMeshInfo*>(data);
+    if (*info.outVertices != nullptr)
+        std::memset(*info.outVertices, 0x5A, info.byteSize);
+}
+
+TEST(GfxDeviceClientThreads, ASkinningJobOfTheClientsHandleEndsOnTheRealDeviceAndFreesTheHandle)
+{
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        RecordingGfxDevice real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            VertexBuffer* buffer = client.CreateVertexBuffer();
+            const uint8_t zeros[64] = {};
+            client.UpdateVertexBuffer(*buffer, kGfxBufferModeDynamic, 64, zeros);
+            void* mapped = nullptr;
+            SkinMeshInfo info;
+            info.skinHandle = client.AllocateSkinHandle();
+            info.outVertices = &mapped;
+            info.vertexBuffer = buffer;
+            info.byteSize = 64;
+            const VersionedHandle first = info.skinHandle;
+            client.BeginSkinningJobs(&MarkSkinnedVertices, &info, 1);
+            client.EndSkinningJob(first);
+            client.FinishRendering();
+            // The ended job's slot is free again: a frame's handle does not stay taken.
+            const VersionedHandle next = client.AllocateSkinHandle();
+            EXPECT_EQ(VersionedHandleAllocator::GetIndex(next), VersionedHandleAllocator::GetIndex(first)) << mode.name;
+            client.EndSkinningJob(next);
+            client.DeleteVertexBuffer(buffer);
+        }
+        // The vertices are unmapped (and so may be drawn) before anything that follows the end.
+        const auto unmapped = std::find_if(real.calls.begin(), real.calls.end(), [](const std::string& call) {
+            return call.compare(0, 16, "EndWriteVertices") == 0;
+        });
+        const auto finished = std::find(real.calls.begin(), real.calls.end(), "FinishRendering");
+        EXPECT_EQ(1u, CountCalls(real.calls, "EndWriteVertices")) << mode.name;
+        EXPECT_TRUE(unmapped < finished) << mode.name;
     }
 }
 

@@ -1112,6 +1112,9 @@ void GfxDeviceClient::BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, 
 
 void GfxDeviceClient::EndSkinningJob(VersionedHandle skinHandle)
 {
+    // The client issued the handle (AllocateSkinHandle); the real device ends the job. The
+    // command stream keeps the order, so a slot freed here is reused only by a later job.
+    ReleaseSkinHandle(skinHandle);
     if (!m_Threaded)
         return m_RealDevice->EndSkinningJob(skinHandle);
     WriteGfxWord(Write(kGfxCmd_EndSkinningJob), skinHandle);
@@ -1119,6 +1122,7 @@ void GfxDeviceClient::EndSkinningJob(VersionedHandle skinHandle)
 
 void GfxDeviceClient::EndAllSkinningJobs()
 {
+    ReleaseAllSkinHandles();
     if (!m_Threaded)
         return m_RealDevice->EndAllSkinningJobs();
     Write(kGfxCmd_EndAllSkinningJobs);

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <queue>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "External/Tess/tesselator.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
@@ -19,12 +22,11 @@ namespace
 const int kDirX[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 const int kDirY[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 
+// The direction of a step of at most one in x and y (-1 for no step), by table.
 int DirectionOf(int dx, int dy)
 {
-    for (int d = 0; d < 8; ++d)
-        if (kDirX[d] == dx && kDirY[d] == dy)
-            return d;
-    return -1;
+    static const int8_t kDirections[3][3] = {{1, 2, 3}, {0, -1, 4}, {7, 6, 5}}; // [dy + 1][dx + 1]
+    return kDirections[dy + 1][dx + 1];
 }
 
 int Sign(float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -225,23 +227,88 @@ bool SegmentsCross(float ax, float ay, float bx, float by, float cx, float cy, f
     return t >= 0 && t <= 1 && u >= 0 && u <= 1;
 }
 
-// Whether the segment crosses an edge of the outline that does not share an end point with it.
-bool CrossesOutline(const std::vector<OutlinePoint>& points, float ax, float ay, float bx, float by)
+// The outline's corners as flat coordinate arrays, closed by a copy of the first corner, for the
+// crossing tests of one removal: scanning them is cheaper than scanning the points.
+struct OutlineEdges
 {
-    const size_t n = points.size();
-    const float minX = std::min(ax, bx), maxX = std::max(ax, bx), minY = std::min(ay, by), maxY = std::max(ay, by);
-    for (size_t e = 0; e < n; ++e)
+    std::vector<float> x, y;
+
+    void Assign(const std::vector<OutlinePoint>& points)
     {
-        const OutlinePoint& c = points[e];
-        const OutlinePoint& d = points[e + 1 < n ? e + 1 : 0];
-        // Segments whose boxes do not meet cannot cross: most edges are rejected here.
-        if (std::max(c.x, d.x) < minX || std::min(c.x, d.x) > maxX || std::max(c.y, d.y) < minY ||
-            std::min(c.y, d.y) > maxY)
+        const size_t n = points.size();
+        x.resize(n + 1);
+        y.resize(n + 1);
+        for (size_t i = 0; i < n; ++i)
+        {
+            x[i] = points[i].x;
+            y[i] = points[i].y;
+        }
+        x[n] = n > 0 ? points[0].x : 0;
+        y[n] = n > 0 ? points[0].y : 0;
+    }
+    size_t Count() const { return x.size() - 1; }
+};
+
+struct OutlineSegment
+{
+    float ax, ay, bx, by;
+};
+
+// Whether one of the segments crosses an edge of the outline that does not share an end point
+// with it. The edges are read once for all the segments: a block of edges is first sorted out by
+// bounding boxes (most edges are rejected there), then the exact test runs on the rest.
+bool CrossesOutline(const OutlineEdges& edges, const OutlineSegment* segments, size_t segmentCount)
+{
+    const size_t n = edges.Count();
+    const float* xs = edges.x.data();
+    const float* ys = edges.y.data();
+    float minX[3], maxX[3], minY[3], maxY[3];
+    for (size_t s = 0; s < segmentCount; ++s)
+    {
+        minX[s] = std::min(segments[s].ax, segments[s].bx);
+        maxX[s] = std::max(segments[s].ax, segments[s].bx);
+        minY[s] = std::min(segments[s].ay, segments[s].by);
+        maxY[s] = std::max(segments[s].ay, segments[s].by);
+    }
+    const size_t kBlock = 32;
+    for (size_t first = 0; first < n; first += kBlock)
+    {
+        const size_t count = std::min(kBlock, n - first);
+        // Bit s of near[k]: edge first + k meets the box of segment s. Lanes of 32 bits, like the
+        // coordinates, so that the loop runs on whole vectors; a block that meets no box is
+        // passed over after one test.
+        uint32_t near[kBlock] = {};
+        for (size_t s = 0; s < segmentCount; ++s)
+            for (size_t k = 0; k < count; ++k)
+            {
+                const size_t e = first + k;
+                const float lowX = std::min(xs[e], xs[e + 1]), highX = std::max(xs[e], xs[e + 1]);
+                const float lowY = std::min(ys[e], ys[e + 1]), highY = std::max(ys[e], ys[e + 1]);
+                near[k] |= uint32_t(!((highX < minX[s]) | (lowX > maxX[s]) | (highY < minY[s]) | (lowY > maxY[s])))
+                           << s;
+            }
+        uint32_t any = 0;
+        for (size_t k = 0; k < kBlock; ++k)
+            any |= near[k];
+        if (any == 0)
             continue;
-        const bool sharesEnd = (c.x == ax && c.y == ay) || (c.x == bx && c.y == by) || (d.x == ax && d.y == ay) ||
-                               (d.x == bx && d.y == by);
-        if (!sharesEnd && SegmentsCross(ax, ay, bx, by, c.x, c.y, d.x, d.y))
-            return true;
+        for (size_t k = 0; k < count; ++k)
+        {
+            if (near[k] == 0)
+                continue;
+            const size_t e = first + k;
+            const float cx = xs[e], cy = ys[e], dx = xs[e + 1], dy = ys[e + 1];
+            for (size_t s = 0; s < segmentCount; ++s)
+            {
+                if ((near[k] & (1u << s)) == 0)
+                    continue;
+                const OutlineSegment& g = segments[s];
+                const bool sharesEnd = (cx == g.ax && cy == g.ay) || (cx == g.bx && cy == g.by) ||
+                                       (dx == g.ax && dy == g.ay) || (dx == g.bx && dy == g.by);
+                if (!sharesEnd && SegmentsCross(g.ax, g.ay, g.bx, g.by, cx, cy, dx, dy))
+                    return true;
+            }
+        }
     }
     return false;
 }
@@ -323,7 +390,62 @@ void AddCandidate(std::vector<int32_t>& candidates, size_t index)
         candidates.push_back(int32_t(index));
 }
 
-bool RemoveCheapestVertex(OutlinePath& path)
+// What the removal loop reads on every step, kept beside the points and updated with them: the
+// corners as flat arrays closed by a copy of the first (for the crossing tests) and the removal
+// value of every vertex (accumulated error + cost, +infinity for a vertex that must stay).
+// Finding the cheapest vertex and testing crossings then read 4 bytes a corner, not 32.
+struct RemovalState
+{
+    OutlineEdges edges;
+    std::vector<float> values;
+
+    static float ValueOf(const OutlinePoint& point)
+    {
+        return point.cost >= 0 ? point.accumulatedError + point.cost : std::numeric_limits<float>::infinity();
+    }
+    void MovePoint(size_t i, const OutlinePoint& point)
+    {
+        edges.x[i] = point.x;
+        edges.y[i] = point.y;
+        if (i == 0)
+        {
+            edges.x.back() = point.x;
+            edges.y.back() = point.y;
+        }
+    }
+    void Erase(size_t i)
+    {
+        edges.x.erase(edges.x.begin() + std::ptrdiff_t(i));
+        edges.y.erase(edges.y.begin() + std::ptrdiff_t(i));
+        edges.x.back() = edges.x.front();
+        edges.y.back() = edges.y.front();
+        values.erase(values.begin() + std::ptrdiff_t(i));
+    }
+    // The first vertex of the smallest value (values.size() when every vertex must stay): the
+    // smallest value first, in a loop without branches, then its first place.
+    size_t Cheapest() const
+    {
+        const size_t n = values.size();
+        const float* v = values.data();
+        float lowest[8];
+        for (float& l : lowest)
+            l = std::numeric_limits<float>::infinity();
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            for (size_t k = 0; k < 8; ++k)
+                lowest[k] = v[i + k] < lowest[k] ? v[i + k] : lowest[k];
+        for (; i < n; ++i)
+            lowest[0] = v[i] < lowest[0] ? v[i] : lowest[0];
+        float smallest = lowest[0];
+        for (float l : lowest)
+            smallest = l < smallest ? l : smallest;
+        if (smallest == std::numeric_limits<float>::infinity())
+            return n;
+        return size_t(std::find(v, v + n, smallest) - v);
+    }
+};
+
+bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
 {
     std::vector<OutlinePoint>& points = path.points;
     const size_t n = points.size();
@@ -331,14 +453,7 @@ bool RemoveCheapestVertex(OutlinePath& path)
         return false;
     for (size_t attempt = 0; attempt <= n; ++attempt)
     {
-        size_t best = n;
-        float bestValue = std::numeric_limits<float>::max();
-        for (size_t i = 0; i < n; ++i)
-            if (points[i].cost >= 0 && (best == n || points[i].accumulatedError + points[i].cost < bestValue))
-            {
-                best = i;
-                bestValue = points[i].accumulatedError + points[i].cost;
-            }
+        const size_t best = state.Cheapest();
         if (best == n)
             return false;
         OutlinePoint& v = points[best];
@@ -349,17 +464,21 @@ bool RemoveCheapestVertex(OutlinePath& path)
         {
             const float p1x = p.x + v.shift * p.normalX, p1y = p.y + v.shift * p.normalY;
             const float q1x = q.x + v.shift * q.normalX, q1y = q.y + v.shift * q.normalY;
-            if (CrossesOutline(points, points[ipp].x, points[ipp].y, p1x, p1y) ||
-                CrossesOutline(points, p1x, p1y, q1x, q1y) ||
-                CrossesOutline(points, q1x, q1y, points[iqq].x, points[iqq].y))
+            const OutlineSegment moved[3] = {{points[ipp].x, points[ipp].y, p1x, p1y},
+                                             {p1x, p1y, q1x, q1y},
+                                             {q1x, q1y, points[iqq].x, points[iqq].y}};
+            if (CrossesOutline(state.edges, moved, 3))
             {
                 v.cost = -1;
+                state.values[best] = RemovalState::ValueOf(v);
                 continue;
             }
             p.x = p1x;
             p.y = p1y;
             q.x = q1x;
             q.y = q1y;
+            state.MovePoint(ip, p);
+            state.MovePoint(iq, q);
             p.accumulatedError += v.cost;
             q.accumulatedError += v.cost;
             AddCandidate(path.candidates, ipp);
@@ -369,9 +488,11 @@ bool RemoveCheapestVertex(OutlinePath& path)
         }
         else
         {
-            if (CrossesOutline(points, p.x, p.y, q.x, q.y))
+            const OutlineSegment chord = {p.x, p.y, q.x, q.y};
+            if (CrossesOutline(state.edges, &chord, 1))
             {
                 v.cost = -1;
+                state.values[best] = RemovalState::ValueOf(v);
                 continue;
             }
             p.accumulatedError += v.cost;
@@ -379,7 +500,10 @@ bool RemoveCheapestVertex(OutlinePath& path)
             AddCandidate(path.candidates, ip);
             AddCandidate(path.candidates, iq);
         }
+        state.values[ip] = RemovalState::ValueOf(p);
+        state.values[iq] = RemovalState::ValueOf(q);
         points.erase(points.begin() + std::ptrdiff_t(best));
+        state.Erase(best);
         for (int32_t& candidate : path.candidates)
             if (candidate > int32_t(best))
                 --candidate;
@@ -633,6 +757,43 @@ void MarkByDistance(const ColorRGBA32* pixels, int width, int height, int alphaT
                 rows[size_t(y) * rowWords + size_t(x) / 64] |= uint64_t(1) << (x % 64);
 }
 
+// One bit per pixel whose alpha is above the tolerance, pixel k in bit k.
+uint64_t OpaqueBitsOf(const ColorRGBA32* pixels, size_t count, int alphaTolerance)
+{
+    uint64_t bits = 0;
+    for (size_t x = 0; x < count; ++x)
+        bits |= uint64_t(pixels[x].a > alphaTolerance) << x;
+    return bits;
+}
+
+// The same for 64 pixels, 16 at a time where SSE2 is there: the alpha bytes (the top byte of
+// each little-endian pixel) are packed into one register and compared at once.
+uint64_t OpaqueBitsOf64(const ColorRGBA32* pixels, int alphaTolerance)
+{
+#if defined(__SSE2__)
+    if (alphaTolerance >= 0 && alphaTolerance < 255)
+    {
+        // Unsigned a > t as a signed compare of both with the top bit flipped.
+        const __m128i flip = _mm_set1_epi8(char(0x80));
+        const __m128i limit = _mm_set1_epi8(char(alphaTolerance ^ 0x80));
+        uint64_t bits = 0;
+        for (int group = 0; group < 4; ++group)
+        {
+            const __m128i* source = reinterpret_cast<const __m128i*>(pixels + group * 16);
+            const __m128i a0 = _mm_srli_epi32(_mm_loadu_si128(source + 0), 24);
+            const __m128i a1 = _mm_srli_epi32(_mm_loadu_si128(source + 1), 24);
+            const __m128i a2 = _mm_srli_epi32(_mm_loadu_si128(source + 2), 24);
+            const __m128i a3 = _mm_srli_epi32(_mm_loadu_si128(source + 3), 24);
+            const __m128i alphas = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+            const __m128i above = _mm_cmpgt_epi8(_mm_xor_si128(alphas, flip), limit);
+            bits |= uint64_t(uint32_t(_mm_movemask_epi8(above))) << (group * 16);
+        }
+        return bits;
+    }
+#endif
+    return OpaqueBitsOf(pixels, 64, alphaTolerance);
+}
+
 // Extrusions up to this wide grow the opaque pixels one step at a time.
 const unsigned kMaxStepwiseExtrusion = 64;
 } // namespace
@@ -668,10 +829,8 @@ void BuildCornerMask(const ColorRGBA32* pixels, int width, int height, int alpha
             {
                 const size_t first = word * 64;
                 const size_t end = std::min(size_t(width), first + 64);
-                uint64_t bits = 0;
-                for (size_t x = first; x < end; ++x)
-                    bits |= uint64_t(pixelRow[x].a > alphaTolerance) << (x - first);
-                row[word] = bits;
+                row[word] = end - first == 64 ? OpaqueBitsOf64(pixelRow + first, alphaTolerance)
+                                              : OpaqueBitsOf(pixelRow + first, end - first, alphaTolerance);
             }
         }
         // Each step adds the four neighbours of every pixel in: after `extrude` steps, exactly the
@@ -803,6 +962,9 @@ void SimplifyOutline(OutlinePath& path, float detail, int mode)
             path.candidates.clear();
             for (size_t i = 0; i < n; ++i)
                 path.candidates.push_back(int32_t(i));
+            RemovalState state;
+            state.edges.Assign(points);
+            state.values.resize(n);
             for (;;)
             {
                 for (int32_t c : path.candidates)
@@ -816,10 +978,11 @@ void SimplifyOutline(OutlinePath& path, float detail, int mode)
                         NotchCost(points, size_t(c));
                     else
                         ExtendCost(points, size_t(c));
+                    state.values[size_t(c)] = RemovalState::ValueOf(points[size_t(c)]);
                 }
                 path.candidates.clear();
                 const size_t before = points.size();
-                if (!RemoveCheapestVertex(path) || before <= size_t(target))
+                if (!RemoveCheapestVertex(path, state) || before <= size_t(target))
                     break;
             }
         }

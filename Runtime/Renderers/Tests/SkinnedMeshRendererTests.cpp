@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/Player/Managers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -303,8 +304,8 @@ public:
     std::vector<std::unique_ptr<PoseBuffer>> poses;
 };
 
-// The skinned mesh drawn on a device that may skin on the GPU, with bone 1 also turned a
-// quarter around y so that normals move too.
+// The skinned mesh drawn on a device that may skin on the GPU, in a game whose player settings
+// ask for GPU skinning, with bone 1 also turned a quarter around y so that normals move too.
 class SkinningPasses : public SkinnedMesh
 {
 protected:
@@ -312,6 +313,9 @@ protected:
     {
         SkinnedMesh::SetUp();
         SetGfxDevice(&gpuDevice);
+        savedSettings = GetPlayerSettingsPtr();
+        settings.gpuSkinning = true;
+        SetPlayerSettings(&settings);
         TransformOf(*bones[1]).SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
     }
 
@@ -320,6 +324,7 @@ protected:
         RenderersFixture::TearDown();
         DestroySingleObject(mesh);
         SetGfxDevice(nullptr);
+        SetPlayerSettings(savedSettings);
     }
 
     // Re-creates the renderer's device resources with or without GPU skinning support.
@@ -345,6 +350,8 @@ protected:
     }
 
     GpuSkinningDevice gpuDevice;
+    PlayerSettings settings;
+    PlayerSettings* savedSettings = nullptr;
 };
 
 TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
@@ -370,6 +377,34 @@ TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
     EXPECT_NEAR(10.0f, byPath[1][stride + 0], kSkinTolerance);
     EXPECT_NEAR(-1.0f, byPath[1][stride + 2], kSkinTolerance);
     EXPECT_NEAR(1.0f, byPath[1][stride + 3], kSkinTolerance);
+}
+
+TEST_F(SkinningPasses, TheGpuPathNeedsBothThePlayersOptionAndTheDevicesPoseBuffer)
+{
+    // A device client hands out a pose buffer even when the device behind it cannot skin: with
+    // the option off (its default) the CPU path fills the buffer that is drawn.
+    const struct
+    {
+        bool option;
+        bool deviceSupport;
+        int gpuSkins;
+    } cases[] = {{false, true, 0}, {true, false, 0}, {true, true, 1}};
+    renderer->BecameVisible();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "option " << c.option << ", device " << c.deviceSupport);
+        settings.gpuSkinning = c.option;
+        UseGpuSkinning(c.deviceSupport);
+        gpuDevice.gpuSkins = 0;
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
+        EXPECT_EQ(c.gpuSkins, gpuDevice.gpuSkins);
+        const std::vector<float> floats = DrawnFloats();
+        ASSERT_FALSE(floats.empty());
+        // Vertex 1 sits on bone 1: (1, 0, 0) turned to (0, 0, -1) and moved by 10.
+        const size_t stride = gpuDevice.draws.back().stride / 4;
+        EXPECT_NEAR(10.0f, floats[stride + 0], kSkinTolerance);
+        EXPECT_NEAR(-1.0f, floats[stride + 2], kSkinTolerance);
+    }
 }
 
 TEST_F(SkinningPasses, OneActiveBlendShapeWeightTakesTheCpuPath)
