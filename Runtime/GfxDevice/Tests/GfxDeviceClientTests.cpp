@@ -667,10 +667,12 @@ TEST(GfxDeviceClientThreads, InFrontOfAThreadableDeviceOnlyTheThreadableShaderFo
         GpuProgram* const programs[kShaderStageCount] = {};
         const GpuProgramParameters* const parameters[kShaderStageCount] = {};
         const uint8_t* const buffers[kShaderStageCount] = {};
+        const uint32_t sizes[kShaderStageCount] = {};
         client.SetShadersMainThread(programs, nullptr);
-        client.SetShadersThreadable(programs, parameters, buffers);
+        client.SetShadersThreadable(programs, parameters, buffers, sizes);
         client.FinishRendering();
-        EXPECT_EQ(real.calls, (std::vector<std::string>{"SetShadersThreadable 000000", "FinishRendering"}));
+        EXPECT_EQ(real.calls,
+                  (std::vector<std::string>{"SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0", "FinishRendering"}));
         EXPECT_TRUE(console.Contains("Don't call SetShadersMainThread on threadable device!"));
     }
 }
