@@ -364,19 +364,22 @@ void SetMatrixUniformGL(uint32_t* cache, const float* values, GLint location)
 
 void GpuProgramGLSL::ApplyPropertyBlock(const GpuProgramParameters& parameters, const MaterialPropertyBlock& block)
 {
+    // The block's records in the order they were added: a name added again (a per-object value
+    // written once more before the block was applied) takes its last value.
     uint32_t* cache = GetUniformCache();
-    for (const GpuProgramParameters::ValueParameter& value : parameters.GetValueParams())
+    const float* values = block.GetBufferBegin();
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
     {
-        if (value.isMatrix || value.rows >= 2)
+        if (property->rows != 1 || property->texDim != 0 || (property->cols != 1 && property->cols != 4))
             continue;
-        float values[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        if (const Vector4f* vector = block.FindVector(value.name))
-            memcpy(values, vector, sizeof(values));
-        else if (const float* number = block.FindFloat(value.name))
-            values[0] = *number;
-        else
+        int constantBuffer = -1;
+        const GpuProgramParameters::ValueParameter* value = parameters.FindParam(property->nameIndex, &constantBuffer);
+        if (value == nullptr || constantBuffer >= 0 || value->isMatrix || value->rows >= 2)
             continue;
-        SetVectorUniformGL(cache, values, value.registerIndex, GetUniformKind(value.registerIndex), value.cols);
+        float vector[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        memcpy(vector, values + property->offset, sizeof(float) * size_t(property->cols));
+        SetVectorUniformGL(cache, vector, value->registerIndex, GetUniformKind(value->registerIndex), value->cols);
     }
 }
 

@@ -348,7 +348,10 @@ TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgra
     const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
                                                  reinterpret_cast<const uint8_t*>(buffer.data())};
     device.SetShadersThreadable(programs, parameters, buffers);
+    // The render loops write a per-object value again when it changes before the block is
+    // applied (the ambient after the constructor's zeros): the last record of a name holds.
     MaterialPropertyBlock block(kMemTempAlloc);
+    block.AddPropertyVector(Tintral::FastPropertyName("_Tint"), Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
     block.AddPropertyVector(Tintral::FastPropertyName("_Tint"), Vector4f(1.0f, 0.2f, 0.0f, 1.0f));
     block.ComputeHash();
     device.SetMaterialProperties(block);
