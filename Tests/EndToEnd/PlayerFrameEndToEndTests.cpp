@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         // shader's material: first the negative (Shaders/Invert.shader), then a multiply by
         // (0.5, 1, 1) (Shaders/Tint.shader). The reference (third frame) shows the Shapes frame
         // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
-        // cube's outline a light teal-grey and the square a strong blue (the negative of amber
+        // cube a mid teal (the negative of its ambient grey) and the square a strong blue (the negative of amber
         // is (0, 0.25, 1), which the tint leaves).
         FrameCase{"ImageFilters", "ImageFilters", 3},
         // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
