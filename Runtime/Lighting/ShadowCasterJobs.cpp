@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include "Runtime/Foundation/Jobs/JobRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
@@ -46,16 +45,7 @@ void ShadowCasterRangeJob(void* userData, unsigned index)
 void CompactShadowCasterRangesJob(void* userData)
 {
     ShadowCasterListJob* job = static_cast<ShadowCasterListJob*>(userData);
-    int32_t* indices = job->output->indices;
-    int size = job->ranges[0].count;
-    for (int r = 1; r < job->rangeCount; ++r)
-    {
-        const JobRange& range = job->ranges[r];
-        if (range.count > 0 && range.start != size)
-            std::memmove(indices + size, indices + range.start, sizeof(int32_t) * size_t(range.count));
-        size += range.count;
-    }
-    job->output->size = size;
+    job->output->size = CompactJobRangeSurvivors(job->output->indices, job->ranges, job->rangeCount);
     KAVRI_DELETE(job, kMemTempJobAlloc);
 }
 

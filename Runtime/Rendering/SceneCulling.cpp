@@ -1,6 +1,5 @@
 #include "Runtime/Rendering/SceneCulling.h"
 
-#include <cstring>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Jobs/JobRanges.h"
 #include "Runtime/Foundation/Jobs/JobScheduling.h"
@@ -151,16 +150,7 @@ void CombineRangesJob(void* userData)
         KAVRI_DELETE(job, kMemTempJobAlloc);
         return;
     }
-    int32_t* indices = job->output->indices;
-    int size = job->ranges[0].count;
-    for (int r = 1; r < job->rangeCount; ++r)
-    {
-        const JobRange& range = job->ranges[r];
-        if (range.count > 0 && range.start != size)
-            std::memmove(indices + size, indices + range.start, sizeof(int32_t) * size_t(range.count));
-        size += range.count;
-    }
-    job->output->size = size;
+    job->output->size = CompactJobRangeSurvivors(job->output->indices, job->ranges, job->rangeCount);
     KAVRI_DELETE(job, kMemTempJobAlloc);
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Foundation/Jobs/JobRanges.h"
 #include <algorithm>
+#include <cstring>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 
 int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob, int workerCount)
@@ -28,4 +29,17 @@ int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob, 
 int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob)
 {
     return SplitIntoJobRanges(ranges, itemCount, minimumItemsPerJob, GetJobQueueThreadCount());
+}
+
+int CompactJobRangeSurvivors(int32_t* indices, const JobRange* ranges, int rangeCount)
+{
+    int size = ranges[0].count;
+    for (int r = 1; r < rangeCount; ++r)
+    {
+        const JobRange& range = ranges[r];
+        if (range.count > 0 && range.start != size)
+            std::memmove(indices + size, indices + range.start, sizeof(int32_t) * size_t(range.count));
+        size += range.count;
+    }
+    return size;
 }

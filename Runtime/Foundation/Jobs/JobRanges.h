@@ -1,5 +1,6 @@
 #pragma once
 // Splitting a range of items into a few for-each jobs.
+#include <cstdint>
 
 // One job's share of the items.
 struct JobRange // 12 bytes
@@ -21,3 +22,8 @@ enum
 int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob, int workerCount);
 // The same for the worker threads of the process-wide job queue.
 int SplitIntoJobRanges(JobRange* ranges, int itemCount, int minimumItemsPerJob);
+
+// After range jobs that each kept the first `count` of their items in place (at `start` of one
+// shared index array, `count` lowered to what they kept): moves the survivors of ranges 1..n-1
+// down behind those of range 0, in order, and returns their total.
+int CompactJobRangeSurvivors(int32_t* indices, const JobRange* ranges, int rangeCount);

@@ -258,23 +258,28 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     device.DisableFog();
 }
 
+namespace
+{
+// Fills the quad with _Tint times _Scale.
+const char* const kTintTimesScaleProgram = "!!GLSL\n"
+                                           "#ifdef VERTEX\n"
+                                           "void main() { gl_Position = gl_Vertex; }\n"
+                                           "#endif\n"
+                                           "#ifdef FRAGMENT\n"
+                                           "uniform vec4 _Tint;\n"
+                                           "uniform float _Scale;\n"
+                                           "void main() { gl_FragColor = _Tint * _Scale; }\n"
+                                           "#endif\n";
+}
+
 TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWithItsLog)
 {
     RealGLDevice real;
     KAVRI_REQUIRE_OPENGL(real);
     GfxDeviceGL& device = *real.Get();
     DrawTarget target(device);
-    const char* source = "!!GLSL\n"
-                         "#ifdef VERTEX\n"
-                         "void main() { gl_Position = gl_Vertex; }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "uniform vec4 _Tint;\n"
-                         "uniform float _Scale;\n"
-                         "void main() { gl_FragColor = _Tint * _Scale; }\n"
-                         "#endif\n";
     GpuProgramCreation output;
-    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(source, output));
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(kTintTimesScaleProgram, output));
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
     EXPECT_EQ(output.channels.GetSourceForTarget(kGLTargetVertex), kShaderChannelVertex);
@@ -321,17 +326,8 @@ TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgra
     KAVRI_REQUIRE_OPENGL(real);
     GfxDeviceGL& device = *real.Get();
     DrawTarget target(device);
-    const char* source = "!!GLSL\n"
-                         "#ifdef VERTEX\n"
-                         "void main() { gl_Position = gl_Vertex; }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "uniform vec4 _Tint;\n"
-                         "uniform float _Scale;\n"
-                         "void main() { gl_FragColor = _Tint * _Scale; }\n"
-                         "#endif\n";
     GpuProgramCreation output;
-    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(source, output));
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(kTintTimesScaleProgram, output));
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
     output.parameters.EnsureReady();
