@@ -331,9 +331,9 @@ TEST(ThreadablePassPrograms, ReachTheDeviceWithTheirPackedValuesAndNothingIsRefu
         uint32_t sum = 0;
         for (uint8_t byte : bytes)
             sum += byte;
-        EXPECT_EQ(shaderCalls, (std::vector<std::string>{
-                                   "SetShadersThreadable 110000 16/" + std::to_string(sum) + ",0/0,0/0,0/0,0/0,0/0",
-                                   "SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0"}));
+        EXPECT_EQ(shaderCalls, (std::vector<std::string>{"SetShadersThreadable 110000 16/" + std::to_string(sum) +
+                                                             ",0/0,0/0,0/0,0/0,0/0",
+                                                         "SetShadersThreadable 000000 0/0,0/0,0/0,0/0,0/0,0/0"}));
         EXPECT_FALSE(console.Contains("Don't call SetShadersMainThread")) << console.Text();
         client.reset();
         SetGfxDevice(nullptr);
