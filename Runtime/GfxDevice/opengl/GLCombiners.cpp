@@ -122,6 +122,19 @@ void ApplyCombinerWord(uint32_t word, bool alpha)
     gl.TexEnvf(GL_TEXTURE_ENV, names.scale, float(word >> 24));
 }
 
+// The block's last texture record of the name (null: none). The render loops add a per-object
+// texture again when it changes before the block is applied (the reflection cube after the
+// defaults the probe cache starts with): the last record holds, as for program values.
+const MaterialPropertyBlock::Property* LastTextureRecord(const MaterialPropertyBlock& block, int32_t name)
+{
+    const MaterialPropertyBlock::Property* found = nullptr;
+    for (const MaterialPropertyBlock::Property* property = block.GetPropertiesBegin();
+         property != block.GetPropertiesEnd(); ++property)
+        if (property->nameIndex.index == name && property->texDim != 0)
+            found = property;
+    return found;
+}
+
 bool IsTextureDimensionSupportedGL(int dimension)
 {
     switch (dimension)
@@ -155,7 +168,7 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const
         for (int i = 0; i < stageCount; ++i)
         {
             TextureBinding binding;
-            if (records[i].texture >= 0 &&
+            if (Tintral::FastPropertyName::FromIndex(records[i].texture).IsValid() &&
                 Tintral::FindTextureBinding(properties, GetDefaultPassContext(),
                                             Tintral::FastPropertyName::FromIndex(records[i].texture), kTexDimAny,
                                             binding) &&
@@ -204,7 +217,9 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Ti
         const RuntimeTextureStage& stage = records[i];
         const Tintral::ShaderPassContext& context = GetDefaultPassContext();
         Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
-        if (stage.texture >= 0)
+        // -1 is a stage without a texture; built-in names (the per-object reflection cubes, the
+        // lightmaps) are negative too and resolve from the built-in values.
+        if (Tintral::FastPropertyName::FromIndex(stage.texture).IsValid())
         {
             const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
                 &properties, context, Tintral::FastPropertyName::FromIndex(stage.texture), kTexDimAny);
@@ -298,9 +313,8 @@ void GfxDeviceGL::SetMaterialProperties(const MaterialPropertyBlock& block)
         const CombinerStageTexture& stage = m_CombinerTextures[i];
         TextureID texture = stage.binding.texture;
         TextureDimension dim = TextureDimension(stage.binding.dimension & 15);
-        if (stage.name >= 0)
-            if (const MaterialPropertyBlock::Property* property =
-                    block.FindTextureProperty(Tintral::FastPropertyName::FromIndex(stage.name)))
+        if (Tintral::FastPropertyName::FromIndex(stage.name).IsValid())
+            if (const MaterialPropertyBlock::Property* property = LastTextureRecord(block, stage.name))
             {
                 texture = block.GetTextureValue(*property);
                 dim = TextureDimension(property->texDim);

@@ -1,5 +1,6 @@
 // Texture combiners: creation limits and the texture-environment calls a combiner word makes.
 #include <memory>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/Tests/GLTestTables.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -153,66 +154,114 @@ TEST(GLCombinerTests, UnitsBeyondAShorterPassAreTurnedOff)
 
 // A renderer's property block names textures by property: a fixed-function stage sampling that
 // property takes the block's texture for the renderer's draws, and the pass's own texture comes
-// back for a renderer without one.
+// back for a renderer without one. Built-in names (the per-object reflection cube a renderer's
+// block carries) are negative indices and are overridden the same way (the disc of a realtime
+// reflection probe drew with no texture at all), and the block's last record of the name holds
+// (it then drew with the black default cube the block held first).
 TEST(GLCombinerTests, PropertyBlockTexturesReplaceTheStageTexturesTheyName)
+{
+    const Tintral::FastPropertyName stageNames[] = {Tintral::FastPropertyName("_MainTex"),
+                                                    Tintral::FastPropertyName("kavri_SpecCube0")};
+    ASSERT_TRUE(stageNames[1].IsBuiltinTexture());
+    for (const Tintral::FastPropertyName& stageName : stageNames)
+    {
+        SCOPED_TRACE(stageName.GetName());
+        CombinerRecording r;
+        const uint8_t texel[4] = {255, 255, 255, 255};
+        TextureID textures[2];
+        GLuint names[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            textures[i] = r.device->CreateTextureID();
+            r.gl.ClearCalls();
+            r.device->UploadTexture2D(textures[i], kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+            const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
+            ASSERT_FALSE(binds.empty());
+            names[i] = GLuint(binds.back().args[1]);
+        }
+        const Tintral::FastPropertyName otherTex("_DetailTex");
+        std::vector<RuntimeTextureStage> stages(1);
+        stages[0].texture = stageName.index;
+        stages[0].colorCombiner = kTextureTimesPrimary;
+        TextureCombinersHandle combiners = r.device->CreateTextureCombiners(1, stages.data(), nullptr, false, false);
+        ASSERT_NE(combiners, nullptr);
+        TextureCombinerBindingGL bindings[4];
+        bindings[0].texture = textures[0];
+        bindings[0].dimension = kTexDim2D;
+        const float matrices[4][4] = {{1, 1, 0, 0}};
+        const float colors[4][4] = {};
+        r.device->SetTextureCombinersThreadable(combiners, bindings, matrices, colors);
+        r.device->DeleteTextureCombiners(combiners); // the pass set-up deletes them; the device keeps what it needs
+
+        auto lastBound = [&]() {
+            const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
+            return binds.empty() ? GLuint(0) : GLuint(binds.back().args[1]);
+        };
+        MaterialPropertyBlock own(kMemTempAlloc), unrelated(kMemTempAlloc), none(kMemTempAlloc);
+        // The render loops write a per-object texture again when it changes before the block is
+        // applied (the reflection cube after the probe cache's defaults): the last record holds.
+        own.AddPropertyTexture(stageName, kTexDim2D, textures[0]);
+        own.AddPropertyTexture(stageName, kTexDim2D, textures[1]);
+        unrelated.AddPropertyTexture(otherTex, kTexDim2D, textures[1]);
+
+        r.gl.ClearCalls();
+        r.device->SetMaterialProperties(none);
+        EXPECT_EQ(r.gl.CountOf("BindTexture"), 0) << "nothing to override, nothing to undo";
+        r.device->SetMaterialProperties(own);
+        EXPECT_EQ(lastBound(), names[1]) << "the block's texture for the stage sampling the property";
+        r.device->SetMaterialProperties(unrelated);
+        EXPECT_EQ(lastBound(), names[0]) << "a block without the property: the pass's texture again";
+        r.gl.ClearCalls();
+        r.device->SetMaterialProperties(none);
+        EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
+        r.device->SetMaterialProperties(own);
+        r.device->SetMaterialProperties(none);
+        EXPECT_EQ(lastBound(), names[0]) << "an empty block after an overriding one restores the pass's texture";
+
+        // A pass without stages turns every unit off; a block then has no stage to put a texture
+        // on (the stages of the pass before must not come back: an image filter's blit left its
+        // source sampled by the next frame's untextured objects).
+        static const Tintral::PropertySheet kNoStageValues;
+        r.device->SetTextureCombiners(nullptr, kNoStageValues);
+        r.gl.ClearCalls();
+        r.device->SetMaterialProperties(own);
+        r.device->SetMaterialProperties(unrelated);
+        EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
+        EXPECT_EQ(r.gl.CountOf("Enable"), 0);
+    }
+}
+
+// The sheet form of the combiners resolves each stage's texture itself: a stage sampling a
+// built-in texture (a negative name index) binds the device's built-in value, not nothing.
+TEST(GLCombinerTests, AStageSamplingABuiltinTextureBindsTheBuiltinValue)
 {
     CombinerRecording r;
     const uint8_t texel[4] = {255, 255, 255, 255};
-    TextureID textures[2];
-    GLuint names[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        textures[i] = r.device->CreateTextureID();
-        r.gl.ClearCalls();
-        r.device->UploadTexture2D(textures[i], kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
-        const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
-        ASSERT_FALSE(binds.empty());
-        names[i] = GLuint(binds.back().args[1]);
-    }
-    const Tintral::FastPropertyName mainTex("_MainTex"), otherTex("_DetailTex");
+    const TextureID texture = r.device->CreateTextureID();
+    r.gl.ClearCalls();
+    r.device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0);
+    const std::vector<Call> uploads = r.gl.CallsOf("BindTexture");
+    ASSERT_FALSE(uploads.empty());
+    const GLuint name = GLuint(uploads.back().args[1]);
+    ASSERT_NE(name, 0u);
+
+    const Tintral::FastPropertyName cube("kavri_SpecCube0");
+    ASSERT_TRUE(cube.IsBuiltinTexture());
+    BuiltinTexEnv& builtin = r.device->GetBuiltinParamValues().texEnvs[cube.BuiltinIndex()];
+    builtin.texture = texture;
+    builtin.dimension = kTexDim2D;
     std::vector<RuntimeTextureStage> stages(1);
-    stages[0].texture = mainTex.index;
+    stages[0].texture = cube.index;
     stages[0].colorCombiner = kTextureTimesPrimary;
-    TextureCombinersHandle combiners = r.device->CreateTextureCombiners(1, stages.data(), nullptr, false, false);
+    // The built-in values are read from the device in front.
+    GfxDevice* const previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(r.device.get());
+    const Tintral::PropertySheet values;
+    TextureCombinersHandle combiners = r.device->CreateTextureCombiners(1, stages.data(), &values, false, false);
     ASSERT_NE(combiners, nullptr);
-    TextureCombinerBindingGL bindings[4];
-    bindings[0].texture = textures[0];
-    bindings[0].dimension = kTexDim2D;
-    const float matrices[4][4] = {{1, 1, 0, 0}};
-    const float colors[4][4] = {};
-    r.device->SetTextureCombinersThreadable(combiners, bindings, matrices, colors);
-    r.device->DeleteTextureCombiners(combiners); // the pass set-up deletes them; the device keeps what it needs
-
-    auto lastBound = [&]() {
-        const std::vector<Call> binds = r.gl.CallsOf("BindTexture");
-        return binds.empty() ? GLuint(0) : GLuint(binds.back().args[1]);
-    };
-    MaterialPropertyBlock own(kMemTempAlloc), unrelated(kMemTempAlloc), none(kMemTempAlloc);
-    own.AddPropertyTexture(mainTex, kTexDim2D, textures[1]);
-    unrelated.AddPropertyTexture(otherTex, kTexDim2D, textures[1]);
-
-    r.gl.ClearCalls();
-    r.device->SetMaterialProperties(none);
-    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0) << "nothing to override, nothing to undo";
-    r.device->SetMaterialProperties(own);
-    EXPECT_EQ(lastBound(), names[1]) << "the block's texture for the stage sampling _MainTex";
-    r.device->SetMaterialProperties(unrelated);
-    EXPECT_EQ(lastBound(), names[0]) << "a block without _MainTex: the pass's texture again";
-    r.gl.ClearCalls();
-    r.device->SetMaterialProperties(none);
-    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
-    r.device->SetMaterialProperties(own);
-    r.device->SetMaterialProperties(none);
-    EXPECT_EQ(lastBound(), names[0]) << "an empty block after an overriding one restores the pass's texture";
-
-    // A pass without stages turns every unit off; a block then has no stage to put a texture on
-    // (the stages of the pass before must not come back: an image filter's blit left its source
-    // sampled by the next frame's untextured objects).
-    static const Tintral::PropertySheet kNoStageValues;
-    r.device->SetTextureCombiners(nullptr, kNoStageValues);
-    r.gl.ClearCalls();
-    r.device->SetMaterialProperties(own);
-    r.device->SetMaterialProperties(unrelated);
-    EXPECT_EQ(r.gl.CountOf("BindTexture"), 0);
-    EXPECT_EQ(r.gl.CountOf("Enable"), 0);
+    r.device->SetTextureCombiners(combiners, values);
+    SetGfxDevice(previous);
+    r.device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(r.device->GetState().units[0].texture, int(name));
+    EXPECT_EQ(r.device->GetState().units[0].enabledDim, kTexDim2D);
 }
