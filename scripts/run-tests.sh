@@ -40,10 +40,13 @@ tsan_suites=(
 tsan_programs=()
 tsan_filter=() # suite names, for the build
 tsan_tests=()  # "<program>.<suite>", CTest's names
+# CTest's expressions take at most nine groups: the names are listed flat, one alternative each.
 for entry in "${tsan_suites[@]}"; do
-  tsan_programs+=("${entry%% *}")
+  program=${entry%% *}
+  tsan_programs+=("$program")
   tsan_filter+=("${entry#* }")
-  tsan_tests+=("${entry%% *}\\.(${entry#* })")
+  IFS='|' read -ra suites <<<"${entry#* }"
+  for suite in "${suites[@]}"; do tsan_tests+=("$program\\.$suite"); done
 done
 tsan_filter="^($(IFS='|'; echo "${tsan_filter[*]}"))"
 tsan_tests="^($(IFS='|'; echo "${tsan_tests[*]}"))"
@@ -121,7 +124,7 @@ stage tsan-build build_tsan
 # cannot follow.
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   stage tsan-tests ctest --test-dir build/tsan --output-on-failure --parallel "$jobs" --timeout 600 \
-  -R "$tsan_tests" -E DeathTest
+  --no-tests=error -R "$tsan_tests" -E DeathTest
 
 echo "=== time per stage"
 printf '%s\n' "${summary[@]}"
