@@ -4,6 +4,9 @@
 #include <iterator>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 using BindingTests::RunManaged;
@@ -48,6 +51,24 @@ TEST(ReflectionProbeBindings, ScriptsSetUpProbes)
         {"BlendWithoutATarget", "False False"},
     };
     ExpectReflectionProbeResults(cases, std::size(cases));
+}
+
+TEST(ReflectionProbeBindings, BlendsDrawIntoTheTargetWithTheWeightClamped)
+{
+    // The null device as the current one, able to render into cube maps.
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.hasRenderToCubemap = true;
+    caps.npotRT = 1;
+    caps.maxRenderTextureSize = 4096;
+    for (bool& supported : caps.supportsRenderTextureFormat)
+        supported = true;
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    EXPECT_EQ("False True 1000 True 0 True 250", RunReflectionProbeTest("BlendIntoATarget"));
+    SetGfxDevice(nullptr);
+    GetGraphicsCaps() = savedCaps;
 }
 
 TEST(ReflectionProbeBindings, TheTextureOfAnUnknownModeIsLoggedAndNull)

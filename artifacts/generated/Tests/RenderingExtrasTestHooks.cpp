@@ -1,6 +1,7 @@
 // Test-only internal calls of the immediate-mode, rendering-asset and reflection-probe tests: the
 // current device's matrices read directly, light-probe and billboard assets made natively (scripts
-// cannot make either), and a reflection probe's requests in the probe manager's queue.
+// cannot make either), and a reflection probe's requests in the probe manager's queue and the
+// weight of the cube blend.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
 #include "Runtime/Rendering/ReflectionProbes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "artifacts/generated/Tests/BindingTestHooks.h"
@@ -95,6 +98,20 @@ MonoString* ReflectionProbes_TakeRequests(MonoObject* probeObject)
     probe.SetRequestPending(false);
     return scripting_string_new((std::to_string(immediate) + " " + std::to_string(sliced)).c_str());
 }
+// The blend weight of the probes' hidden cube-blend material (made at the first blend); -1 before.
+float ReflectionProbes_CubeBlendValue()
+{
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    for (Object* object : materials)
+    {
+        Kavri::Material& material = *static_cast<Kavri::Material*>(object);
+        const Shader* shader = material.GetShader();
+        if (material.GetHideFlags() != 0 && shader != nullptr && shader->GetShaderName() == "Hidden/CubeBlend")
+            return material.GetFloat(Tintral::FastPropertyName("_value"));
+    }
+    return -1.0f;
+}
 } // namespace
 
 void RegisterRenderingExtrasTestHooks()
@@ -107,4 +124,6 @@ void RegisterRenderingExtrasTestHooks()
                                     reinterpret_cast<const void*>(&RenderingAssets_MakeBillboard));
     MonoApi::mono_add_internal_call("KavriBindingTests.ReflectionProbeTests::TakeRequests",
                                     reinterpret_cast<const void*>(&ReflectionProbes_TakeRequests));
+    MonoApi::mono_add_internal_call("KavriBindingTests.ReflectionProbeTests::CubeBlendValue",
+                                    reinterpret_cast<const void*>(&ReflectionProbes_CubeBlendValue));
 }

@@ -15,6 +15,10 @@ namespace KavriBindingTests
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string TakeRequests(ReflectionProbe probe);
 
+        // The weight the last cube blend drew with; -1 before the first.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float CubeBlendValue();
+
         static ReflectionProbe NewProbe(string name, Vector3 position, Vector3 size)
         {
             GameObject gameObject = Scene.CreateGameObject(name);
@@ -166,6 +170,23 @@ namespace KavriBindingTests
         {
             Texture2D texture = new Texture2D(2, 2);
             string seen = ReflectionProbe.BlendCubemap(null, null, 0.5f, null) + " " + ReflectionProbe.BlendCubemap(texture, texture, 1.7f, null);
+            Object.DestroyImmediate(texture);
+            return seen;
+        }
+
+        // With a device: nothing without the blend shader; once it exists the blend is drawn with
+        // its weight clamped to 0 to 1.
+        public static string BlendIntoATarget()
+        {
+            Texture2D texture = new Texture2D(2, 2);
+            RenderTexture target = new RenderTexture(4, 4, 0);
+            target.isCubemap = true;
+            string seen = ReflectionProbe.BlendCubemap(texture, texture, 0.5f, target).ToString();
+            Material holder = new Material("Shader \"Hidden/CubeBlend\" { SubShader { Pass { } } }");
+            foreach (float blend in new float[] { 1.7f, -3, 0.25f })
+                seen += " " + ReflectionProbe.BlendCubemap(texture, null, blend, target) + " " + Scene.Text(CubeBlendValue());
+            Object.DestroyImmediate(holder);
+            Object.DestroyImmediate(target);
             Object.DestroyImmediate(texture);
             return seen;
         }
