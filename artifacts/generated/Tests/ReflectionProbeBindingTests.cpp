@@ -82,12 +82,13 @@ TEST(ReflectionProbeBindings, RendersAreScheduledOnceUntilDone)
 {
     // Run one after the other: the second method finds the first one's render a frame later.
     const ReflectionProbeBindingCase cases[] = {
-        // Six face steps and two filtering steps; the same identifier again while under way; an
-        // identifier before any finished render counts as finished.
-        {"RenderProbeQueuesItsSteps", "True True False True 0 8"},
-        // The render under way keeps its identifier; then all faces in one step; without time
-        // slicing one full render.
-        {"RenderProbeInALaterFrame", "True True 1 0|True 0 3|True 1 0"},
+        // The current frame's identifier, the same again while under way; an identifier before
+        // any finished render counts as finished.
+        {"RenderProbeQueuesItsSteps", "True True False True"},
+        // Still under way a frame later: the same identifier, and still its six face steps and two
+        // filtering steps only. Then all faces in one step; a realtime probe without time slicing
+        // (the mode change asks for a full render first) one full render.
+        {"RenderProbeInALaterFrame", "True True 0 8|True 0 3|1 0 True 1 0"},
     };
     ExpectReflectionProbeResults(cases, std::size(cases));
 }

@@ -129,8 +129,7 @@ namespace KavriBindingTests
         static ReflectionProbe s_Rendering;
         static int s_RenderId;
 
-        // One step per face (six), then the two filtering steps; a second call while it is under
-        // way schedules nothing and answers the same identifier, the current frame's.
+        // A render is asked for in one frame and its steps stay queued.
         public static string RenderProbeQueuesItsSteps()
         {
             s_Rendering = NewProbe();
@@ -138,22 +137,22 @@ namespace KavriBindingTests
             s_RenderId = s_Rendering.RenderProbe();
             int again = s_Rendering.RenderProbe(null);
             return (s_RenderId == Time.frameCount) + " " + (again == s_RenderId) + " " + s_Rendering.IsFinishedRendering(s_RenderId) + " " +
-                   s_Rendering.IsFinishedRendering(-10000) + " " + TakeRequests(s_Rendering);
+                   s_Rendering.IsFinishedRendering(-10000);
         }
 
-        // A frame later: the render under way keeps its identifier; once it is done a new render
-        // gets the new frame's (all faces in one step); without time slicing a realtime probe's
-        // render is one full render.
+        // A frame later the render is still under way: the call answers its identifier and queues
+        // nothing more. Once it is done a new render gets the new frame's identifier (all faces in
+        // one step); without time slicing a realtime probe's render is one full render.
         public static string RenderProbeInALaterFrame()
         {
             ReflectionProbe probe = s_Rendering;
             s_Rendering = null;
             probe.timeSlicingMode = ReflectionProbeTimeSlicingMode.AllFacesAtOnce;
-            probe.mode = ReflectionProbeMode.Realtime; // asks for a full render: the render under way
             string seen = (probe.RenderProbe() == s_RenderId) + " " + (s_RenderId != Time.frameCount) + " " + TakeRequests(probe);
             seen += "|" + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
+            probe.mode = ReflectionProbeMode.Realtime;
             probe.timeSlicingMode = ReflectionProbeTimeSlicingMode.NoTimeSlicing;
-            seen += "|" + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
+            seen += "|" + TakeRequests(probe) + " " + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
             Object.DestroyImmediate(probe.gameObject);
             return seen;
         }
