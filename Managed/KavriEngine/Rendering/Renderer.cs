@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using KavriEngine.Rendering;
 
@@ -255,5 +256,20 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        /// <summary>
+        /// Fills <paramref name="result"/> with the reflection probes that reach the renderer's bounds
+        /// (or its probe anchor) under its <see cref="reflectionProbeUsage"/>, each with its weight; the
+        /// list is emptied when none do.
+        /// </summary>
+        public void GetClosestReflectionProbes(List<ReflectionProbeBlendInfo> result)
+        {
+            if (result == null)
+                throw new System.ArgumentNullException("result");
+            GetClosestReflectionProbesInternal(result);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void GetClosestReflectionProbesInternal(List<ReflectionProbeBlendInfo> result);
     }
 }

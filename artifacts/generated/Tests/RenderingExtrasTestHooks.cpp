@@ -1,6 +1,9 @@
-// Test-only internal calls of the immediate-mode and rendering-asset tests: the current device's
-// matrices read directly, and light-probe and billboard assets made natively (scripts cannot make
-// either).
+// Test-only internal calls of the immediate-mode, rendering-asset and reflection-probe tests: the
+// current device's matrices read directly, light-probe and billboard assets made natively (scripts
+// cannot make either), and a reflection probe's requests in the probe manager's queue and the
+// weight of the cube blend.
+#include <algorithm>
+#include <string>
 #include <vector>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/SphericalHarmonics.h"
@@ -10,6 +13,12 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Renderers/BillboardAsset.h"
+#include "Runtime/Rendering/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Mono/ScriptingBindingSupport.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 #include "artifacts/generated/Tests/BindingTestHooks.h"
 
 namespace
@@ -67,6 +76,42 @@ MonoObject* RenderingAssets_MakeBillboard()
     billboard.AwakeFromLoad(kCreatedFromCodeAwakeFromLoad);
     return Scripting::ScriptingWrapperFor(&billboard);
 }
+// "immediate sliced": the probe's requests in the manager's immediate list and time-sliced queue.
+// They are then taken away and the probe's render counts as done, as the queue's processing would
+// leave it; the probe stays registered.
+MonoString* ReflectionProbes_TakeRequests(MonoObject* probeObject)
+{
+    ReflectionProbe& probe = ScriptingSelf<ReflectionProbe>(probeObject);
+    ReflectionProbes& manager = GetReflectionProbes();
+    const std::vector<ReflectionProbe*>& probes = manager.GetProbes();
+    size_t immediate = 0, sliced = 0;
+    if (std::find(probes.begin(), probes.end(), &probe) != probes.end())
+    {
+        // Taking the probe out drops its requests; the counts say how many there were.
+        immediate = manager.GetImmediateRequestCount();
+        sliced = manager.GetTimeSlicedRequests().size();
+        manager.RemoveProbe(probe);
+        immediate -= manager.GetImmediateRequestCount();
+        sliced -= manager.GetTimeSlicedRequests().size();
+        manager.AddProbe(probe);
+    }
+    probe.SetRequestPending(false);
+    return scripting_string_new((std::to_string(immediate) + " " + std::to_string(sliced)).c_str());
+}
+// The blend weight of the probes' hidden cube-blend material (made at the first blend); -1 before.
+float ReflectionProbes_CubeBlendValue()
+{
+    std::vector<Object*> materials;
+    Object::FindObjectsOfType(ClassID(Material), &materials);
+    for (Object* object : materials)
+    {
+        Kavri::Material& material = *static_cast<Kavri::Material*>(object);
+        const Shader* shader = material.GetShader();
+        if (material.GetHideFlags() != 0 && shader != nullptr && shader->GetShaderName() == "Hidden/CubeBlend")
+            return material.GetFloat(Tintral::FastPropertyName("_value"));
+    }
+    return -1.0f;
+}
 } // namespace
 
 void RegisterRenderingExtrasTestHooks()
@@ -77,4 +122,8 @@ void RegisterRenderingExtrasTestHooks()
                                     reinterpret_cast<const void*>(&RenderingAssets_MakeLightProbes));
     MonoApi::mono_add_internal_call("KavriBindingTests.RenderingAssetTests::MakeBillboard",
                                     reinterpret_cast<const void*>(&RenderingAssets_MakeBillboard));
+    MonoApi::mono_add_internal_call("KavriBindingTests.ReflectionProbeTests::TakeRequests",
+                                    reinterpret_cast<const void*>(&ReflectionProbes_TakeRequests));
+    MonoApi::mono_add_internal_call("KavriBindingTests.ReflectionProbeTests::CubeBlendValue",
+                                    reinterpret_cast<const void*>(&ReflectionProbes_CubeBlendValue));
 }

@@ -150,12 +150,12 @@ MonoArray* Renderer_Get_Custom_PropSharedMaterials(MonoObject* self)
 }
 
 // The world bounds of the game object's renderer; zero bounds without one.
-AABB Renderer_Get_Custom_PropBounds(MonoObject* self)
+AABB RendererGameObjectBounds(Renderer& renderer)
 {
-    Renderer& renderer = RendererSelf(self);
     Kavri::GameObject* gameObject = renderer.GetGameObjectPtr();
     return gameObject != nullptr ? CalculateWorldAABB(*gameObject) : AABB(Vector3f::zero, Vector3f::zero);
 }
+AABB Renderer_Get_Custom_PropBounds(MonoObject* self) { return RendererGameObjectBounds(RendererSelf(self)); }
 
 int Renderer_Get_Custom_PropLightmapIndex(MonoObject* self)
 {
@@ -249,6 +249,64 @@ int Renderer_Get_Custom_PropSortingOrder(MonoObject* self) { return RendererSelf
 void Renderer_Set_Custom_PropSortingOrder(MonoObject* self, int order)
 {
     RendererSelf(self).SetSortingOrder(int16_t(uint16_t(uint32_t(order))));
+}
+
+// The managed KavriEngine.Rendering.ReflectionProbeBlendInfo as arrays hold it.
+struct ManagedReflectionProbeBlendInfo
+{
+    MonoObject* probe;
+    float weight;
+};
+
+// Stores a reference through the collector's write barrier (the list and its array may be in the
+// old generation).
+void StoreRendererManagedReference(void* slot, MonoObject* value)
+{
+    typedef void (*StoreFunction)(void* slot, MonoObject* value);
+    reinterpret_cast<StoreFunction>(MonoApi::mono_gc_wbarrier_generic_store)(slot, value);
+}
+
+// Refills the managed List<ReflectionProbeBlendInfo> with the probes that reach the renderer's
+// world bounds (or its anchor) under its usage. The list is written directly: its items array
+// (replaced by one of the result's length when shorter; slots past the count cleared), its count
+// and its version. Usage 0, or no probe manager, leaves it empty.
+void Renderer_CUSTOM_GetClosestReflectionProbesInternal(MonoObject* self, MonoObject* result)
+{
+    Renderer& renderer = RendererSelf(self);
+    if (result == nullptr)
+        Scripting::RaiseNullException("result list is null");
+    MonoClass* elementClass = GraphicsCommonClass(&CommonScriptingClasses::reflectionProbeBlendInfo);
+    MonoClass* listClass = scripting_object_get_class(result);
+    MonoClassField* itemsField = scripting_class_get_field_from_name(listClass, "_items");
+    MonoClassField* sizeField = scripting_class_get_field_from_name(listClass, "_size");
+    MonoClassField* versionField = scripting_class_get_field_from_name(listClass, "_version");
+    if (elementClass == nullptr || itemsField == nullptr || sizeField == nullptr ||
+        scripting_class_array_element_size(elementClass) != int32_t(sizeof(ManagedReflectionProbeBlendInfo)))
+        Scripting::RaiseArgumentException("The result is not a list of ReflectionProbeBlendInfo.");
+
+    std::vector<ReflectionProbeBlendInfo> probes;
+    if (const ReflectionProbes* manager = GetReflectionProbesPtr())
+        manager->GetClosestReflectionProbes(RendererGameObjectBounds(renderer), renderer.GetProbeAnchor(),
+                                            renderer.GetReflectionProbeUsage(), probes);
+
+    char* list = reinterpret_cast<char*>(result);
+    MonoArray** items = reinterpret_cast<MonoArray**>(list + scripting_field_get_offset(itemsField));
+    if (mono_array_length_safe_wrapper(*items) < probes.size())
+        StoreRendererManagedReference(items,
+                                      reinterpret_cast<MonoObject*>(scripting_array_new(elementClass, probes.size())));
+    const uintptr_t capacity = mono_array_length_safe_wrapper(*items);
+    for (uintptr_t i = 0; i < capacity; ++i)
+    {
+        ManagedReflectionProbeBlendInfo& element = *static_cast<ManagedReflectionProbeBlendInfo*>(
+            scripting_array_element_ptr(*items, i, sizeof(ManagedReflectionProbeBlendInfo)));
+        const bool written = i < probes.size();
+        StoreRendererManagedReference(&element.probe,
+                                      written ? Scripting::ScriptingWrapperFor(probes[i].probe) : nullptr);
+        element.weight = written ? probes[i].weight : 0.0f;
+    }
+    *reinterpret_cast<int32_t*>(list + scripting_field_get_offset(sizeField)) = int32_t(probes.size());
+    if (versionField != nullptr)
+        ++*reinterpret_cast<int32_t*>(list + scripting_field_get_offset(versionField));
 }
 
 // --- MeshRenderer ---
