@@ -133,6 +133,31 @@ void main() {
             }
         }
         Pass {
+            Name "SHADOWCASTER"
+            Tags { "LightMode" = "ShadowCaster" }
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+#ifdef VERTEX
+uniform mat4 _Object2World;
+uniform mat4 _World2Object;
+uniform vec4 kavri_LightShadowBias;
+void main() {
+    // Normal bias: the surface moves inwards along its normal by z world units; the constant
+    // bias pushes the depth away from the light by x (clip space).
+    vec4 world = _Object2World * gl_Vertex;
+    vec3 normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
+    world.xyz -= normal * kavri_LightShadowBias.z;
+    gl_Position = gl_ModelViewProjectionMatrix * (_World2Object * world);
+    gl_Position.z += kavri_LightShadowBias.x * gl_Position.w;
+}
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(0.0); }
+#endif
+" }
+            }
+        }
+        Pass {
             Name "PREPASS"
             Tags { "LightMode" = "PrePassBase" }
             Program "vp" {
@@ -181,31 +206,6 @@ void main() {
     vec4 albedo = texel * _Color;
     gl_FragColor = vec4(albedo.rgb * (kavri_Ambient.rgb + light.rgb), albedo.a);
 }
-#endif
-" }
-            }
-        }
-        Pass {
-            Name "SHADOWCASTER"
-            Tags { "LightMode" = "ShadowCaster" }
-            Program "vp" {
-                SubProgram "opengl " { "!!GLSL
-#ifdef VERTEX
-uniform mat4 _Object2World;
-uniform mat4 _World2Object;
-uniform vec4 kavri_LightShadowBias;
-void main() {
-    // Normal bias: the surface moves inwards along its normal by z world units; the constant
-    // bias pushes the depth away from the light by x (clip space).
-    vec4 world = _Object2World * gl_Vertex;
-    vec3 normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
-    world.xyz -= normal * kavri_LightShadowBias.z;
-    gl_Position = gl_ModelViewProjectionMatrix * (_World2Object * world);
-    gl_Position.z += kavri_LightShadowBias.x * gl_Position.w;
-}
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(0.0); }
 #endif
 " }
             }
