@@ -243,5 +243,16 @@ INSTANTIATE_TEST_SUITE_P(
         // the forearm bent from there up and to the left at 30 degrees above the horizontal,
         // the elbow joint widened where the two halves blend.
 
-        FrameCase{"Skinned", "Skinned", 3}),
+        FrameCase{"Skinned", "Skinned", 3},
+        // Games/PrePass.json: the scene of Games/Lights.json (the diffuse cube on the left, the
+        // specular sphere on the right, the warm directional light from the upper right in front,
+        // the blue point light below right of the sphere, flat dark ambient) seen by a camera on
+        // the light pre-pass path: both objects write normals (and the sphere its gloss) in the
+        // base pass, each light is drawn per pixel from the depth and normals textures into the
+        // light buffer, and the final pass lights the textures with it. The reference (third
+        // frame) shows what the forward frame shows: the cube's top face near white, its right
+        // face mid grey and its front-left face a dark ambient grey; the sphere lit from the upper
+        // right with a bright highlight above and right of its centre, blue light on its lower
+        // right and its left side in the dark ambient shade.
+        FrameCase{"PrePass", "PrePass", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });

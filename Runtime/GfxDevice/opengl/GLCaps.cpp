@@ -367,6 +367,11 @@ void InitGLCaps(GraphicsCaps& caps)
 
     ApplyGLDriverWorkarounds(caps, version);
     caps.shaderCaps = caps.gl.glVersion < 20 ? 20 : 30;
+    // The light pre-pass and G-buffer paths mark lights and excluded layers in the stencil of
+    // the camera's render texture (packed depth-stencil targets) and read the scene depth back
+    // as a texture while that stencil stays in place.
+    caps.hasDerivedFeatureA = caps.hasRenderTargetStencil;
+    caps.hasDerivedFeatureB = caps.hasNativeDepthTexture && caps.hasStencilInDepthTexture;
 }
 
 namespace

@@ -473,9 +473,12 @@ void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderStageCo
     for (int stage = 0; stage < kShaderStageCount; ++stage)
     {
         GpuProgramGLSL* program = usable(programs[stage]);
-        if (program != nullptr && parameters[stage] != nullptr && buffers[stage] != nullptr)
+        if (program != nullptr && parameters[stage] != nullptr)
         {
-            program->ApplyGpuProgram(*this, *parameters[stage], buffers[stage]);
+            // A program without values of its own comes without a buffer; its built-in matrices
+            // (the world matrix and its inverse) are still sent before each draw.
+            if (buffers[stage] != nullptr)
+                program->ApplyGpuProgram(*this, *parameters[stage], buffers[stage]);
             m_StageBuiltins[stage] = &parameters[stage]->GetBuiltinParams();
         }
         else

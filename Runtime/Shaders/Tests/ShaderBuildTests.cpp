@@ -82,7 +82,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
         {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
-        {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 1, -1},
+        {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2, -1},
         {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
         {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
         {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
@@ -103,6 +103,20 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     // HDR light).
     for (const char* light : {"Hidden/Internal-DeferredShading", "Hidden/Internal-PrePassLighting"})
         EXPECT_EQ(2u, library.shaders[light]->subShaders[0].passes.size()) << light;
+    // The pre-pass light shader lights per pixel with one program variant per light type (its
+    // fixed-function sub-shader stays for devices without programs).
+    const RuntimeShader& prePassLight = *library.shaders["Hidden/Internal-PrePassLighting"];
+    EXPECT_EQ(2u, prePassLight.subShaders[1].passes.size());
+    for (const auto& pass : prePassLight.subShaders[0].passes)
+    {
+        const RuntimeProgram* program = pass->programs[kProgramStageVertex].get();
+        ASSERT_NE(program, nullptr);
+        ASSERT_EQ(program->variants.size(), 3u);
+        const char* const lightKeywords[] = {"DIRECTIONAL", "POINT", "SPOT"};
+        for (size_t i = 0; i < std::size(lightKeywords); ++i)
+            EXPECT_TRUE(program->variants[i].parsed.keywords.IsEnabled(CreateShaderKeyword(lightKeywords[i])))
+                << lightKeywords[i];
+    }
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);
@@ -122,17 +136,18 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     const RuntimeShader& specular = *library.shaders["Kavri/Specular"];
     const RuntimeShader& diffuse = *library.shaders["Kavri/Diffuse"];
     EXPECT_EQ(specular.subShaders[2].passes[0], diffuse.subShaders[0].passes[0]);
-    ASSERT_EQ(specular.subShaders[0].passes.size(), 3u);
+    ASSERT_EQ(specular.subShaders[0].passes.size(), 5u);
     EXPECT_EQ(specular.subShaders[0].passes[2], diffuse.subShaders[0].passes[2]);
     // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
-    // program variant for unshadowed and for screen-space shadowed main lights.
+    // program variant for unshadowed and for screen-space shadowed main lights, then the light
+    // pre-pass path's base and final passes.
     const int lightMode = GetShaderTagID("LIGHTMODE");
     for (const RuntimeShader* shader : {&diffuse, &specular})
     {
         const RuntimeSubShader& pixelLit = shader->subShaders[0];
-        ASSERT_EQ(pixelLit.passes.size(), 3u) << shader->name;
-        const char* const modes[] = {"FORWARDBASE", "FORWARDADD", "SHADOWCASTER"};
-        for (size_t i = 0; i < 3; ++i)
+        ASSERT_EQ(pixelLit.passes.size(), 5u) << shader->name;
+        const char* const modes[] = {"FORWARDBASE", "FORWARDADD", "SHADOWCASTER", "PREPASSBASE", "PREPASSFINAL"};
+        for (size_t i = 0; i < std::size(modes); ++i)
         {
             auto found = pixelLit.passes[i]->tags.find(lightMode);
             ASSERT_NE(found, pixelLit.passes[i]->tags.end()) << shader->name << " pass " << i;

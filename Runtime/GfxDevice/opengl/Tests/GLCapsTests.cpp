@@ -248,3 +248,30 @@ TEST(GLCapsTests, ShadowCapabilitiesFollowFramebuffersAndDepthTextures)
         EXPECT_GT(caps.maxMRTs, 0) << c.extensions;
     }
 }
+
+TEST(GLCapsTests, DeferredPathsNeedFramebuffersDepthTexturesPackedStencilAndFourDrawBuffers)
+{
+    struct Case
+    {
+        const char* extensions;
+        bool prePass, gbuffer;
+    };
+    const Case cases[] = {
+        {"GL_EXT_framebuffer_object GL_ARB_depth_texture GL_EXT_packed_depth_stencil GL_ARB_draw_buffers", true, true},
+        {"GL_EXT_framebuffer_object GL_ARB_depth_texture GL_EXT_packed_depth_stencil", true, false},
+        {"GL_EXT_framebuffer_object GL_ARB_depth_texture GL_ARB_draw_buffers", false, false},
+        {"GL_EXT_framebuffer_object GL_EXT_packed_depth_stencil GL_ARB_draw_buffers", false, false},
+        {"GL_ARB_depth_texture GL_EXT_packed_depth_stencil GL_ARB_draw_buffers", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        RecordingGL gl;
+        gl.Driver().extensions = c.extensions;
+        gl.Driver().integers[GL_MAX_DRAW_BUFFERS] = {8};
+        ConsoleCapture console;
+        InitGLCaps(GetGraphicsCaps());
+        GetGraphicsCaps().ComputeDerivedCaps(0);
+        EXPECT_EQ(GetGraphicsCaps().hasAdvancedRendering, c.prePass) << c.extensions;
+        EXPECT_EQ(GetGraphicsCaps().hasAdvancedRenderingMRT, c.gbuffer) << c.extensions;
+    }
+}

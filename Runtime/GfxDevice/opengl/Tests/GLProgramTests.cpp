@@ -223,31 +223,37 @@ TEST(GLProgramTests, CachedUniformsAreSentOnceWhileTexturesAreBoundEveryTime)
 
 TEST(GLProgramTests, UnderAProgramBeforeDrawCallSendsNoFixedFunctionStateButTheWorldMatrices)
 {
-    ProgramRecording r;
-    GetGraphicsCaps().maxLights = 2;
-    GetGraphicsCaps().gl.skipUniformValueCache = true;
-    r.gl.Driver().uniforms = {{"_Object2World", 1, GL_FLOAT_MAT4}, {"_World2Object", 1, GL_FLOAT_MAT4}};
-    r.gl.Driver().locations = {{"_Object2World", 4}, {"_World2Object", 8}};
-    GpuProgramCreation output;
-    GpuProgramGLSL program("void main() {}", output);
-    GpuProgram* programs[kShaderStageCount] = {&program, &program};
-    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+    // A program whose only uniforms are built-in matrices has no values: the pass set-up hands
+    // it no buffer at all.
     const uint8_t empty[4] = {};
-    const uint8_t* buffers[kShaderStageCount] = {empty, empty};
-    r.device->SetShadersThreadable(programs, parameters, buffers);
-    const_cast<DeviceStateGL&>(r.device->GetState()).textureMatrixMask = 1;
-    Matrix4x4f world;
-    world.SetScale(Vector3f(2.0f, 4.0f, 8.0f));
-    r.device->SetWorldMatrix(world);
-    r.gl.ClearCalls();
-    r.device->BeforeDrawCall();
-    EXPECT_EQ(r.gl.CountOf("Lightfv"), 0);
-    EXPECT_EQ(r.gl.CountOf("MatrixMode"), 0);
-    EXPECT_EQ(r.gl.CallsOf("UniformMatrix4fv"), (std::vector<Call>{{"UniformMatrix4fv", {4, 1, 0, 1}},
-                                                                   {"UniformMatrix4fv", {4, 1, 0, 1}},
-                                                                   {"UniformMatrix4fv", {8, 1, 0, 1}},
-                                                                   {"UniformMatrix4fv", {8, 1, 0, 1}}}))
-        << "both stages: the world matrix, then its inverse";
+    for (const uint8_t* buffer : {static_cast<const uint8_t*>(empty), static_cast<const uint8_t*>(nullptr)})
+    {
+        ProgramRecording r;
+        GetGraphicsCaps().maxLights = 2;
+        GetGraphicsCaps().gl.skipUniformValueCache = true;
+        r.gl.Driver().uniforms = {{"_Object2World", 1, GL_FLOAT_MAT4}, {"_World2Object", 1, GL_FLOAT_MAT4}};
+        r.gl.Driver().locations = {{"_Object2World", 4}, {"_World2Object", 8}};
+        GpuProgramCreation output;
+        GpuProgramGLSL program("void main() {}", output);
+        GpuProgram* programs[kShaderStageCount] = {&program, &program};
+        const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+        const uint8_t* buffers[kShaderStageCount] = {buffer, buffer};
+        r.device->SetShadersThreadable(programs, parameters, buffers);
+        const_cast<DeviceStateGL&>(r.device->GetState()).textureMatrixMask = 1;
+        Matrix4x4f world;
+        world.SetScale(Vector3f(2.0f, 4.0f, 8.0f));
+        r.device->SetWorldMatrix(world);
+        r.gl.ClearCalls();
+        r.device->BeforeDrawCall();
+        const char* kind = buffer != nullptr ? "with a value buffer" : "without a value buffer";
+        EXPECT_EQ(r.gl.CountOf("Lightfv"), 0) << kind;
+        EXPECT_EQ(r.gl.CountOf("MatrixMode"), 0) << kind;
+        EXPECT_EQ(r.gl.CallsOf("UniformMatrix4fv"), (std::vector<Call>{{"UniformMatrix4fv", {4, 1, 0, 1}},
+                                                                       {"UniformMatrix4fv", {4, 1, 0, 1}},
+                                                                       {"UniformMatrix4fv", {8, 1, 0, 1}},
+                                                                       {"UniformMatrix4fv", {8, 1, 0, 1}}}))
+            << kind << ": both stages: the world matrix, then its inverse";
+    }
 }
 
 namespace
