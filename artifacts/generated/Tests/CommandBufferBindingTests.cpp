@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/RenderTextureTestCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -55,11 +56,7 @@ TEST(CommandBufferBindings, TemporaryTexturesTakeTheDepthFormatOfTheirBits)
 {
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasRenderToTexture = true;
-    for (bool& supported : caps.supportsRenderTextureFormat)
-        supported = true;
-    caps.maxRenderTextureSize = 4096;
-    caps.npotRT = 1;
+    EnableRenderTextureTestCaps(caps);
     RecordingGfxDevice device;
     SetGfxDevice(&device);
     const bool ownPool = GetTempRenderTexturePool() == nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/RenderTextureTestCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -108,12 +109,7 @@ public:
     ScopedTargetDevice() : m_SavedCaps(GetGraphicsCaps())
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.maxTextureSize = 4096;
-        caps.npotRT = 1;
+        EnableRenderTextureTestCaps(caps);
         SetGfxDevice(&m_Device);
     }
     ~ScopedTargetDevice()

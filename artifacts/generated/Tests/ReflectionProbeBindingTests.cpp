@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/RenderTextureTestCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -58,12 +59,8 @@ TEST(ReflectionProbeBindings, BlendsDrawIntoTheTargetWithTheWeightClamped)
     // The null device as the current one, able to render into cube maps.
     const GraphicsCaps savedCaps = GetGraphicsCaps();
     GraphicsCaps& caps = GetGraphicsCaps();
-    caps.hasRenderToTexture = true;
+    EnableRenderTextureTestCaps(caps);
     caps.hasRenderToCubemap = true;
-    caps.npotRT = 1;
-    caps.maxRenderTextureSize = 4096;
-    for (bool& supported : caps.supportsRenderTextureFormat)
-        supported = true;
     NullGfxDevice device;
     SetGfxDevice(&device);
     EXPECT_EQ("False True 1000 True 0 True 250", RunReflectionProbeTest("BlendIntoATarget"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/RenderTextureTestCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -28,12 +29,7 @@ public:
     ScopedRenderTextureDevice() : m_SavedCaps(GetGraphicsCaps())
     {
         GraphicsCaps& caps = GetGraphicsCaps();
-        caps.hasRenderToTexture = true;
-        for (bool& supported : caps.supportsRenderTextureFormat)
-            supported = true;
-        caps.maxRenderTextureSize = 4096;
-        caps.maxTextureSize = 4096;
-        caps.npotRT = 1;
+        EnableRenderTextureTestCaps(caps);
         caps.hasStencil = true;
         caps.hasRenderTo3D = true;
         caps.hasRenderToCubemap = true;
