@@ -61,11 +61,11 @@ namespace KavriEngine.Rendering
         Depth = 3,
         /// <summary>The camera's depth normals texture.</summary>
         DepthNormals = 4,
-        /// <summary>The light pre-pass normals spec texture.</summary>
+        /// <summary>The light pre-pass texture of normals and specular power.</summary>
         PrepassNormalsSpec = 5,
         /// <summary>The light pre-pass light texture.</summary>
         PrepassLight = 6,
-        /// <summary>The light pre-pass light spec texture.</summary>
+        /// <summary>The light pre-pass texture of the lights' specular part.</summary>
         PrepassLightSpec = 7,
         /// <summary>G-buffer texture 0 of the deferred path.</summary>
         GBuffer0 = 8,
