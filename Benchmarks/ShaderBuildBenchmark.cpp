@@ -8,7 +8,6 @@
 // Goal: the whole build within 4x of the scanner alone.
 #include <benchmark/benchmark.h>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
 #include "Runtime/Shaders/Language/ShaderScannerInternal.h"
+#include "Runtime/Shaders/Language/ShaderSourceFile.h"
 
 namespace
 {
@@ -28,10 +28,9 @@ const int kTargetLines = 2000;
 
 std::string ReadBuiltinShader(const char* file)
 {
-    std::ifstream stream(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
+    std::string text, error;
+    ReadShaderSourceFile(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file, text, error);
+    return text;
 }
 
 // The brace-balanced blocks that start with the keyword ("SubShader {" ... "}"), whole.

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
+#include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
@@ -89,9 +90,16 @@ bool SaveBuiltinFile(const SerializedFileWriter& writer, const fs::path& path, s
     return true;
 }
 
-std::vector<BuiltinShaderFile> ReadBuiltinShaderFiles()
+struct BuiltinShaderSet
 {
-    std::vector<BuiltinShaderFile> shaders;
+    std::vector<BuiltinShaderFile> files;
+    std::string fault; // the first file that cannot be read or parsed, with why
+};
+
+BuiltinShaderSet ReadBuiltinShaderFiles()
+{
+    BuiltinShaderSet set;
+    std::vector<BuiltinShaderFile>& shaders = set.files;
     std::error_code failure;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(KAVRI_BUILTIN_SHADERS_DIR, failure))
@@ -103,13 +111,23 @@ std::vector<BuiltinShaderFile> ReadBuiltinShaderFiles()
     {
         BuiltinShaderFile shader;
         shader.file = path.stem().string();
-        std::ifstream stream(path, std::ios::binary);
-        shader.text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        std::string error;
+        if (!ReadShaderSourceFile(path.string(), shader.text, error))
+        {
+            if (set.fault.empty())
+                set.fault = "built-in shader " + error;
+            continue;
+        }
         ShaderErrorList errors;
         std::unique_ptr<ParsedShader> parsed =
             ParseShaderText(shader.text.data(), shader.text.size(), ShaderBuildTarget(), errors);
         if (parsed == nullptr)
+        {
+            if (set.fault.empty())
+                set.fault = "built-in shader '" + path.string() + "' does not parse" +
+                            (errors.Records().empty() ? std::string() : ": " + errors.Records().front().message);
             continue;
+        }
         shader.shaderName = parsed->name;
         if (!parsed->fallbackOff && !parsed->fallback.empty())
             shader.dependencyNames.push_back(parsed->fallback);
@@ -125,7 +143,13 @@ std::vector<BuiltinShaderFile> ReadBuiltinShaderFiles()
         shader.localIdentifier = known != std::end(kKnownBuiltinShaders) ? known->localIdentifier : nextUnknown++;
         shaders.push_back(shader);
     }
-    return shaders;
+    return set;
+}
+
+const BuiltinShaderSet& BuiltinShaders()
+{
+    static const BuiltinShaderSet s_Set = ReadBuiltinShaderFiles();
+    return s_Set;
 }
 
 // A built-in shader as a text asset with its dependencies (shaders of the same file) and baked,
@@ -161,11 +185,7 @@ void AddBuiltinMaterial(SerializedFileWriter& file, const char* name, int32_t sh
 }
 } // namespace
 
-const std::vector<BuiltinShaderFile>& BuiltinShaderFiles()
-{
-    static const std::vector<BuiltinShaderFile> s_Files = ReadBuiltinShaderFiles();
-    return s_Files;
-}
+const std::vector<BuiltinShaderFile>& BuiltinShaderFiles() { return BuiltinShaders().files; }
 
 const BuiltinShaderFile* FindBuiltinShaderByName(const std::string& shaderName)
 {
@@ -195,6 +215,11 @@ bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error
         return false;
     }
 
+    if (!BuiltinShaders().fault.empty())
+    {
+        error = BuiltinShaders().fault;
+        return false;
+    }
     SerializedFileWriter resources;
     for (const BuiltinShaderFile& shader : BuiltinShaderFiles())
         AddBuiltinShader(resources, shader);

@@ -1,8 +1,6 @@
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "Runtime/Serialization/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
+#include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
@@ -146,11 +145,10 @@ bool ReadShaderAssetFiles(const std::string& descriptionPath, GameDescription& g
             error = place + "is not a file (looked for '" + file.string() + "')";
             return false;
         }
-        std::ifstream stream(file, std::ios::binary);
-        shader.text.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-        if (stream.bad() || !stream.is_open())
+        std::string readError;
+        if (!ReadShaderSourceFile(file.string(), shader.text, readError))
         {
-            error = place + "cannot be read";
+            error = place + "cannot be read: " + readError;
             return false;
         }
         std::string errors;

@@ -2,15 +2,14 @@
 // removal, the derived sub-shader facts, the render state conversion with its device
 // descriptions and the built-in shaders.
 #include <gtest/gtest.h>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"
+#include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -57,10 +56,9 @@ bool HasShaderMessage(const ShaderErrorList& errors, const std::string& message,
 
 std::string ReadBuiltinShader(const char* file)
 {
-    std::ifstream stream(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file, std::ios::binary);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
+    std::string text, error;
+    EXPECT_TRUE(ReadShaderSourceFile(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file, text, error)) << error;
+    return text;
 }
 
 TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)

@@ -7,8 +7,6 @@
 // class streamed in both byte orders and with its type tree.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -29,6 +27,7 @@
 #include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
 #include "Runtime/Serialization/TypeTree/TypeTree.h"
 #include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Tests/Fuzz/FuzzEngine.h"
@@ -290,10 +289,9 @@ void WriteShaderTexts()
     std::vector<std::pair<std::string, std::string>> texts;
     for (const char* file : {"Unlit-Color", "Unlit-Texture", "Diffuse", "Specular", "Sprite", "Internal-ErrorShader"})
     {
-        std::ifstream stream(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file + ".shader", std::ios::binary);
-        std::stringstream text;
-        text << stream.rdbuf();
-        texts.emplace_back(file, text.str());
+        std::string text, error;
+        ReadShaderSourceFile(std::string(KAVRI_BUILTIN_SHADERS_DIR) + "/" + file + ".shader", text, error);
+        texts.emplace_back(file, text);
     }
     texts.emplace_back("states", "Shader \"S\" { Category { Blend [_A] One, Zero One BlendOp Min ZTest Greater "
                                  "SubShader { Tags { Queue = Overlay } LOD 5 Pass { Stencil { Ref 1 CompBack Less "
