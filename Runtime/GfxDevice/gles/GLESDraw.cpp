@@ -334,7 +334,9 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const 
     {
         const RuntimeTextureStage& stage = records[i];
         Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
-        if (stage.texture >= 0)
+        // -1 is a stage without a texture; built-in names (the per-object reflection cubes, the
+        // lightmaps) are negative too and resolve from the built-in values.
+        if (Tintral::FastPropertyName::FromIndex(stage.texture).IsValid())
         {
             const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
                 &properties, context, Tintral::FastPropertyName::FromIndex(stage.texture), kTexDimAny);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/gles/GLESCaps.h"
 #include "Runtime/GfxDevice/gles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/gles/GfxDeviceOpenGLES.h"
 #include "Runtime/GfxDevice/gles/Tests/GLESTestTables.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 using GLESTestTables::Call;
@@ -229,6 +233,36 @@ TEST_F(GLESRecordedDevice, TexturesBindOncePerUnitAndDeletionForgetsTheirUnits)
     m_Recording.ClearCalls();
     m_Device->SetTexture(kShaderStageFragment, 3, 3, texture, kTexDim2D, 0.0f);
     EXPECT_EQ(m_Recording.CallsOf("BindTexture"), (std::vector<Call>{{"BindTexture", {double(GL_TEXTURE_2D), 0.0}}}));
+}
+
+// A fixed-function stage sampling a built-in texture (a negative name index: a renderer's
+// reflection cube, a lightmap) binds the built-in value of the device in front, not nothing.
+TEST_F(GLESRecordedDevice, AStageSamplingABuiltinTextureBindsTheBuiltinValue)
+{
+    const TextureID texture = GfxDevice::AllocateTextureID();
+    m_Device->SetTextureParams(texture, kTexDim2D, 1, 0, 1, false, 0); // makes the API name
+    const std::vector<Call> made = m_Recording.CallsOf("BindTexture");
+    ASSERT_FALSE(made.empty());
+    const GLuint name = GLuint(made.back().args[1]);
+    ASSERT_NE(name, 0u);
+
+    const Tintral::FastPropertyName cube("kavri_SpecCube0");
+    ASSERT_TRUE(cube.IsBuiltinTexture());
+    BuiltinTexEnv& builtin = m_Device->GetBuiltinParamValues().texEnvs[cube.BuiltinIndex()];
+    builtin.texture = texture;
+    builtin.dimension = kTexDim2D;
+    GetGraphicsCapsGLES().maxVertexAttribs = 8; // room for a stage's texture coordinates
+    std::vector<RuntimeTextureStage> stages(1);
+    stages[0].texture = cube.index;
+    GfxDevice* const previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(m_Device);
+    const Tintral::PropertySheet values;
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, stages.data(), &values, false, false);
+    ASSERT_NE(combiners, nullptr);
+    m_Device->SetTextureCombiners(combiners, values);
+    SetGfxDevice(previous);
+    m_Device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(m_Device->GetState().unitTexture[0], name);
 }
 
 TEST_F(GLESRecordedDevice, TextureParamsChooseFiltersByMipMaps)
