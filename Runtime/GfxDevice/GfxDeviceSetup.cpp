@@ -135,6 +135,20 @@ void DestroyGfxDevice()
 
 GfxDevice& GetRealGfxDevice() { return s_RealGfxDevice ? *s_RealGfxDevice : *s_GfxDevice; }
 
+namespace
+{
+thread_local BuiltinShaderParamValues* t_BuiltinParamValues = nullptr;
+}
+
+BuiltinShaderParamValues* GetThreadBuiltinParamValues() { return t_BuiltinParamValues; }
+
+ScopedBuiltinParamValues::ScopedBuiltinParamValues(BuiltinShaderParamValues* values) : m_Previous(t_BuiltinParamValues)
+{
+    t_BuiltinParamValues = values;
+}
+
+ScopedBuiltinParamValues::~ScopedBuiltinParamValues() { t_BuiltinParamValues = m_Previous; }
+
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealGfxDevice = device;

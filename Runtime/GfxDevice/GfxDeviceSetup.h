@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+struct BuiltinShaderParamValues;
 
 // Threading modes.
 enum GfxThreadingMode
@@ -61,6 +62,23 @@ void SetRealGfxDeviceThreadOwner();
 // True when no real device is registered or the calling thread owns it.
 bool IsRealGfxDeviceThreadOwner();
 void DestroyRealGfxDevice();
+
+// The built-in values property lookups read on the calling thread, or null for the usual rule
+// (the device in front's on the main thread, the real device's elsewhere). While the render
+// thread runs a command the main thread waits for, it reads the device in front's values, which
+// the main thread set and does not touch while it waits (ScopedBuiltinParamValues).
+BuiltinShaderParamValues* GetThreadBuiltinParamValues();
+class ScopedBuiltinParamValues
+{
+public:
+    explicit ScopedBuiltinParamValues(BuiltinShaderParamValues* values);
+    ~ScopedBuiltinParamValues();
+    ScopedBuiltinParamValues(const ScopedBuiltinParamValues&) = delete;
+    ScopedBuiltinParamValues& operator=(const ScopedBuiltinParamValues&) = delete;
+
+private:
+    BuiltinShaderParamValues* m_Previous;
+};
 
 void SetGfxThreadingMode(int mode);
 int GetGfxThreadingMode();

@@ -18,9 +18,11 @@ namespace
 {
 // The built-in values of the device the calling thread writes to: the main thread sets them up
 // through the device in front (the client, when there is one, keeps its own), the render
-// thread reads the device it runs.
+// thread reads the device it runs, or the client's while the main thread waits for it.
 BuiltinShaderParamValues* BuiltinValues()
 {
+    if (BuiltinShaderParamValues* values = GetThreadBuiltinParamValues())
+        return values;
     if (!IsGfxDevice())
         return nullptr;
     GfxDevice& device = Thread::CurrentThreadIsMainThread() ? GetGfxDevice() : GetRealGfxDevice();

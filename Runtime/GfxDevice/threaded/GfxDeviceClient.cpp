@@ -686,14 +686,18 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
         ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
         WriteGfxPointer(stream, proxy);
         WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, static_cast<BuiltinShaderParamValues*>(nullptr));
         return;
     }
     if (SendsSynchronously() && m_RecordingDepth == 0)
     {
-        // The property sheet belongs to the caller: the render thread reads it while we wait.
+        // The property sheet belongs to the caller: the render thread reads it while we wait,
+        // and resolves the stages' built-in textures from our values, not the real device's
+        // (which the main thread never sets).
         ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
         WriteGfxPointer(stream, proxy);
         WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, &GetBuiltinParamValues());
         SubmitAndWait();
         return;
     }

@@ -306,6 +306,7 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         {
             ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
             const Tintral::PropertySheet* properties = ReadGfxPointer<const Tintral::PropertySheet>(stream);
+            BuiltinShaderParamValues* clientValues = ReadGfxPointer<BuiltinShaderParamValues>(stream);
             if (proxy == nullptr)
             {
                 // A pass without stages (the sheet is one that lives as long as the process, and
@@ -314,7 +315,10 @@ void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
                 break;
             }
             if (proxy->real)
+            {
+                const ScopedBuiltinParamValues clientBuiltins(clientValues);
                 device.SetTextureCombiners(proxy->real, *properties);
+            }
             stream.ReadReleaseData();
             m_Handshake.SignalCompletion();
             break;

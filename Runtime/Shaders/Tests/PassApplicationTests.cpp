@@ -340,6 +340,75 @@ TEST(ThreadablePassPrograms, ReachTheDeviceWithTheirPackedValuesAndNothingIsRefu
     }
 }
 
+// A fixed-function stage sampling a built-in texture (a renderer's reflection cube) takes the
+// value the main thread set through the device in front. Behind the client, the render thread
+// resolved it from the real device's built-in values, which nothing sets: a second renderer of
+// another material beside a realtime probe sampled a stale cube.
+TEST(ThreadablePassPrograms, StagesResolveBuiltinTexturesFromTheValuesTheMainThreadSet)
+{
+    class ResolvingDevice : public RecordingGfxDevice
+    {
+    public:
+        TextureCombinersHandle CreateTextureCombiners(int, const void* stages, const Tintral::PropertySheet*, bool,
+                                                      bool) override
+        {
+            return const_cast<void*>(stages);
+        }
+        void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners = nullptr; }
+        void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override
+        {
+            const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
+                &properties, GetDefaultPassContext(), *static_cast<const FastPropertyName*>(combiners), kTexDimAny);
+            resolved = found.builtin != nullptr ? found.builtin->texture : TextureID();
+        }
+        TextureID resolved;
+    };
+    struct Route
+    {
+        const char* name;
+        bool client;
+        bool renderThread;
+    };
+    const Route routes[] = {{"directly", false, false},
+                            {"through the client", true, false},
+                            {"through the client's render thread", true, true}};
+    InitializeShaderLayer();
+    const FastPropertyName cube("kavri_SpecCube0");
+    ASSERT_TRUE(cube.IsBuiltinTexture());
+    for (const Route& route : routes)
+    {
+        SCOPED_TRACE(route.name);
+        ResolvingDevice real;
+        real.SetThreadable(true);
+        std::unique_ptr<GfxDeviceClient> client;
+        if (route.client)
+        {
+            // The player registers the device behind the client as the real one.
+            SetRealGfxDevice(&real);
+            client = std::make_unique<GfxDeviceClient>(route.renderThread, false, 64 * 1024);
+            client->AdoptRealDevice(real, route.renderThread);
+        }
+        GfxDevice& device = client ? static_cast<GfxDevice&>(*client) : real;
+        SetGfxDevice(&device);
+        const TextureID set = GfxDevice::AllocateTextureID();
+        BuiltinTexEnv& value = device.GetBuiltinParamValues().texEnvs[cube.BuiltinIndex()];
+        value.texture = set;
+        value.dimension = kTexDimCube;
+
+        const Tintral::PropertySheet sheet;
+        TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &cube, &sheet, false, false);
+        ASSERT_NE(combiners, nullptr);
+        device.SetTextureCombiners(combiners, sheet);
+        device.DeleteTextureCombiners(combiners);
+        if (client)
+            client->FinishRendering();
+        EXPECT_EQ(real.resolved, set);
+        client.reset();
+        SetRealGfxDevice(nullptr);
+        SetGfxDevice(nullptr);
+    }
+}
+
 TEST(SelectProgramVariant, PrefersTheVariantWithTheMostEnabledKeywords)
 {
     RuntimeProgram program;
