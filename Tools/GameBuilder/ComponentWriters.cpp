@@ -49,8 +49,9 @@ void WriteMeshRendererRow(const ComponentWriteContext& context, size_t, ObjectDa
 // Each level's renderers: the first renderer component of each named object of the scene.
 void WriteLODGroupRow(const ComponentWriteContext& context, size_t, ObjectDataBuilder& out)
 {
+    // The renderer kinds HasLODRenderer counts.
     static const char* const kRendererKinds[] = {"MeshRenderer", "SkinnedMeshRenderer", "SpriteRenderer",
-                                                 "LineRenderer", "TrailRenderer"};
+                                                 "LineRenderer", "TrailRenderer",       "BillboardRenderer"};
     const LODGroupDescription& group = context.Object().lodGroup;
     std::vector<std::vector<int64_t>> renderers;
     for (const LODLevelDescription& level : group.lods)

@@ -173,7 +173,7 @@ bool HasLODRenderer(const SceneDescription& scene, size_t object)
 {
     const GameObjectDescription& o = scene.objects[object];
     return o.hasMeshRenderer || !o.skinnedMeshRenderers.empty() || !o.spriteRenderers.empty() || o.hasLineRenderer ||
-           o.hasTrailRenderer;
+           o.hasTrailRenderer || o.hasBillboardRenderer;
 }
 
 void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePlace)
@@ -202,11 +202,6 @@ void CheckLODGroupRenderers(const SceneDescription& scene, const Place& scenePla
         }
     }
 }
-
-namespace
-{
-
-} // namespace
 
 void WriteLineRendererComponent(const LineRendererDescription& line, const std::vector<int32_t>& materialFileIndices,
                                 int64_t gameObjectPathID, ObjectDataBuilder& out)

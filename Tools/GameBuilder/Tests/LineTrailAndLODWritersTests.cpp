@@ -18,11 +18,15 @@
 namespace
 {
 const char* const kRibbonGame = R"({"companyName": "Studio", "productName": "Ribbons",
+  "billboards": [{"path": "Trees/Far", "imageTexCoords": [[0, 0, 1, 1]], "vertices": [[0, 0], [1, 0], [0.5, 1]],
+     "indices": [0, 1, 2], "material": "Default-Diffuse"}],
   "scenes": [{"name": "Main", "objects": [
     {"name": "Tree", "components": [{"type": "LODGroup", "localReferencePoint": [0, 1, 0], "size": 4,
        "lods": [{"screenRelativeHeight": 0.6, "renderers": ["Tree High"]},
                 {"screenRelativeHeight": 0.1, "fadeMode": "crossFade", "fadeTransitionWidth": 0.25,
-                 "renderers": ["Tree Low", "Comet"]}]}]},
+                 "renderers": ["Tree Low", "Comet"]},
+                {"screenRelativeHeight": 0.01, "renderers": ["Tree Far"]}]}]},
+    {"name": "Tree Far", "parent": "Tree", "components": [{"type": "BillboardRenderer", "billboard": "Trees/Far"}]},
     {"name": "Tree High", "parent": "Tree", "components": [{"type": "MeshFilter", "mesh": "Cube"},
        {"type": "MeshRenderer", "materials": ["Default-Diffuse"]}]},
     {"name": "Tree Low", "parent": "Tree", "components": [{"type": "LineRenderer",
@@ -83,7 +87,7 @@ TEST_F(LineTrailAndLODWritersTest, TheGroupsLevelsPointAtTheRenderersOfTheNamedO
     EXPECT_STREQ("Tree", group->GetGameObject().GetName());
     EXPECT_EQ(Vector3f(0, 1, 0), group->GetLocalReferencePoint());
     EXPECT_EQ(4.0f, group->GetSize());
-    ASSERT_EQ(2, group->GetLODCount());
+    ASSERT_EQ(3, group->GetLODCount());
     const LOD& high = group->GetLODs()[0];
     const LOD& low = group->GetLODs()[1];
     EXPECT_FLOAT_EQ(0.6f, high.screenRelativeHeight);
@@ -102,6 +106,12 @@ TEST_F(LineTrailAndLODWritersTest, TheGroupsLevelsPointAtTheRenderersOfTheNamedO
     ASSERT_NE(nullptr, lowTrail);
     EXPECT_EQ(ClassID(LineRenderer), lowLine->GetClassID());
     EXPECT_EQ(ClassID(TrailRenderer), lowTrail->GetClassID());
+    // A tree's last level is commonly its billboard.
+    const LOD& far = group->GetLODs()[2];
+    ASSERT_EQ(1u, far.renderers.size());
+    Renderer* farRenderer = far.renderers[0].renderer;
+    ASSERT_NE(nullptr, farRenderer);
+    EXPECT_EQ(ClassID(BillboardRenderer), farRenderer->GetClassID());
 }
 
 TEST_F(LineTrailAndLODWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
