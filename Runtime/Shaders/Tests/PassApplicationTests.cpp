@@ -260,23 +260,25 @@ TEST_F(PassApplicationFixture, AThreadableDeviceTakesEachStagesValuesPackedFromT
     EXPECT_EQ(CountCalls("SetFFLighting"), 1) << Trace();
 }
 
+// The ways a call reaches a threadable device.
+struct DeviceRoute
+{
+    const char* name;
+    bool client;
+    bool renderThread;
+};
+const DeviceRoute kDeviceRoutes[] = {{"directly", false, false},
+                                     {"through the client", true, false},
+                                     {"through the client's render thread", true, true}};
+
 // A threadable device refuses programs bound from the main thread: it must take a pass's
 // programs in their threadable form, with their values packed from the material's sheet,
 // whether it is reached directly, through the device client or on the client's render thread,
 // and without the refusal being logged.
 TEST(ThreadablePassPrograms, ReachTheDeviceWithTheirPackedValuesAndNothingIsRefused)
 {
-    struct Route
-    {
-        const char* name;
-        bool client;
-        bool renderThread;
-    };
-    const Route routes[] = {{"directly", false, false},
-                            {"through the client", true, false},
-                            {"through the client's render thread", true, true}};
     InitializeShaderLayer();
-    for (const Route& route : routes)
+    for (const DeviceRoute& route : kDeviceRoutes)
     {
         SCOPED_TRACE(route.name);
         ConsoleCapture console;
@@ -363,19 +365,10 @@ TEST(ThreadablePassPrograms, StagesResolveBuiltinTexturesFromTheValuesTheMainThr
         }
         TextureID resolved;
     };
-    struct Route
-    {
-        const char* name;
-        bool client;
-        bool renderThread;
-    };
-    const Route routes[] = {{"directly", false, false},
-                            {"through the client", true, false},
-                            {"through the client's render thread", true, true}};
     InitializeShaderLayer();
     const FastPropertyName cube("kavri_SpecCube0");
     ASSERT_TRUE(cube.IsBuiltinTexture());
-    for (const Route& route : routes)
+    for (const DeviceRoute& route : kDeviceRoutes)
     {
         SCOPED_TRACE(route.name);
         ResolvingDevice real;
