@@ -4,8 +4,9 @@
 // the screen-space shadow texture the light's shadow was collected into); the additive pass adds
 // one further light each; the shadow caster writes depth into shadow maps and into the camera's
 // depth texture. Under the light pre-pass path the pre-pass base pass writes the normal (and no
-// gloss) into the normals texture and the final pass lights the texture with the light buffer
-// (the LDR buffer's 2^-light read back with -log2) and the flat ambient colour. Elsewhere the
+// gloss) into the normals texture and the final pass (PrePassFinal.glslinc) lights the texture
+// with the light buffer (the LDR buffer's 2^-light read back with -log2; an HDR camera's buffer,
+// under "KAVRI_HDR_ON", holds the light itself) and the flat ambient colour. Elsewhere the
 // second sub-shader lights per vertex: the lit colour is doubled so that a fully lit white
 // surface shows the texture at full brightness.
 Shader "Kavri/Diffuse" {
@@ -182,31 +183,11 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
             ZWrite Off
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-uniform vec4 _MainTex_ST;
-uniform vec4 _ProjectionParams;
-varying vec2 v_uv;
-varying vec4 v_screen;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    vec4 h = gl_Position * 0.5;
-    v_screen = vec4(h.x + h.w, h.y * _ProjectionParams.x + h.w, gl_Position.zw);
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _LightBuffer;
-uniform vec4 _Color;
-uniform vec4 kavri_Ambient;
-void main() {
-    // The light buffer as the LDR light passes leave it: 2^-light.
-    vec4 light = -log2(max(texture2DProj(_LightBuffer, v_screen), vec4(1.0 / 1024.0)));
-    vec4 texel = texture2D(_MainTex, v_uv);
-    vec4 albedo = texel * _Color;
-    gl_FragColor = vec4(albedo.rgb * (kavri_Ambient.rgb + light.rgb), albedo.a);
-}
-#endif
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
+#define KAVRI_HDR_ON
+#include \"PrePassFinal.glslinc\"
 " }
             }
         }
