@@ -271,5 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
         // reference of the same scene (References/PrePass.png: the cube's top face near white, the
         // sphere's highlight above right of its centre, the blue light on its lower right); read
         // as an LDR buffer (with -log2) both objects come out nearly white.
-        FrameCase{"PrePassHDR", "PrePass", 3}),
+        FrameCase{"PrePassHDR", "PrePass", 3},
+        // Games/PrePassSpotShadows.json: the cube and plane of Games/ShadowsForward.json lit on the
+        // light pre-pass path by a spot light with hard shadows instead, standing behind the cube
+        // to the left and above it, pointing down at it with a 70 degree cone (a square one: the
+        // built-in resources hold no round spot cookie). The reference (third frame) shows the
+        // plane lit within the cone, whose straight left edge crosses the plane's left part (dark
+        // outside it), the cube's top face lit and its front faces in the ambient shade, and its
+        // shadow falling from its base to the right towards the camera. Reading the light's
+        // projection with the wrong sign left the whole cone dark; the casters' constant bias
+        // taken as clip-space depth pushed the cube behind the plane in the spot's map, leaving
+        // no shadow.
+        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

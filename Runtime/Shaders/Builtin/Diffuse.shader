@@ -143,13 +143,17 @@ uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 kavri_LightShadowBias;
 void main() {
-    // Normal bias: the surface moves inwards along its normal by z world units; the constant
-    // bias pushes the depth away from the light by x (clip space).
+    // Normal bias: the surface moves inwards along its normal by z world units. The constant
+    // bias pushes the depth away from the light by x / w in clip space: x itself under a
+    // directional map's orthographic projection (w = 1); under a spot map's perspective one the
+    // depth steps grow with w squared, so the push is the same in world units at every distance
+    // (x over 2 near far / (far - near)) instead of swallowing whole objects far from the light.
+    // Vertices behind the light get none.
     vec4 world = _Object2World * gl_Vertex;
     vec3 normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
     world.xyz -= normal * kavri_LightShadowBias.z;
     gl_Position = gl_ModelViewProjectionMatrix * (_World2Object * world);
-    gl_Position.z += kavri_LightShadowBias.x * gl_Position.w;
+    gl_Position.z += gl_Position.w > 0.0 ? kavri_LightShadowBias.x / gl_Position.w : 0.0;
 }
 #endif
 #ifdef FRAGMENT

@@ -6,8 +6,9 @@
 // The first sub-shader lights per pixel on OpenGL: each pixel's position comes back from the
 // camera's depth texture, its normal and gloss from the normals texture; directional, point and
 // spot lights (the light keywords) fall off as in the forward passes; a directional light whose
-// shadow was collected on screen ("SHADOWS_SCREEN") is darkened by it (ShadowReceiving.glslinc),
-// the unshadowed variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
+// shadow was collected on screen ("SHADOWS_SCREEN") and a spot light with its depth map
+// ("SHADOWS_DEPTH") are darkened by their shadows (ShadowReceiving.glslinc), the unshadowed
+// variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
 // gives each pixel the light's colour evenly (fixed-function).
 Shader "Hidden/Internal-PrePassLighting" {
     Properties {
@@ -37,6 +38,11 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_SPOT
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"PrePassLight.glslinc\"
+" }
             }
         }
         Pass {
@@ -61,6 +67,12 @@ Shader "Hidden/Internal-PrePassLighting" {
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }

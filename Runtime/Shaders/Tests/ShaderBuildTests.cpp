@@ -117,6 +117,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
         {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
         {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
+        {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
     };
     for (size_t passIndex = 0; passIndex < prePassLight.subShaders[0].passes.size(); ++passIndex)
     {
