@@ -282,5 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
         // projection with the wrong sign left the whole cone dark; the casters' constant bias
         // taken as clip-space depth pushed the cube behind the plane in the spot's map, leaving
         // no shadow.
-        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3}),
+        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3},
+        // Games/PrePassPointShadows.json: the scene of Games/PrePassSpotShadows.json with a point
+        // light with hard shadows in the spot's place (behind the cube to the left, above it):
+        // its cube map holds each direction's nearest caster distance. The reference (third
+        // frame) shows the whole plane lit, brightest behind the cube on the left and fading
+        // towards the near corners, the cube's top face lit and its front faces in the ambient
+        // shade, and its shadow falling from its base to the right towards the camera, as the
+        // spot light's does.
+        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

@@ -3,12 +3,13 @@
 // object's spherical harmonics) to the main directional light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into); the additive pass adds
 // one further light each; the shadow caster writes depth into shadow maps and into the camera's
-// depth texture. Under the light pre-pass path the pre-pass base pass writes the normal (and no
-// gloss) into the normals texture and the final pass (PrePassFinal.glslinc) lights the texture
-// with the light buffer (the LDR buffer's 2^-light read back with -log2; an HDR camera's buffer,
-// under "KAVRI_HDR_ON", holds the light itself) and the flat ambient colour. Elsewhere the
-// second sub-shader lights per vertex: the lit colour is doubled so that a fully lit white
-// surface shows the texture at full brightness.
+// depth texture, and into a point light's cube map the distance from the light. Under the light
+// pre-pass path the pre-pass base pass writes the normal (and no gloss) into the normals texture
+// and the final pass (PrePassFinal.glslinc) lights the texture with the light buffer (the LDR
+// buffer's 2^-light read back with -log2; an HDR camera's buffer, under "KAVRI_HDR_ON", holds
+// the light itself) and the flat ambient colour. Elsewhere the second sub-shader lights per
+// vertex: the lit colour is doubled so that a fully lit white surface shows the texture at full
+// brightness.
 Shader "Kavri/Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -158,6 +159,22 @@ void main() {
 #endif
 #ifdef FRAGMENT
 void main() { gl_FragColor = vec4(0.0); }
+#endif
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 v_fromLight;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    v_fromLight = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+// A point light's cube faces hold the distance from the light in units of its range (cleared
+// to 1: nothing nearer).
+void main() { gl_FragColor = vec4(length(v_fromLight) * _LightPositionRange.w); }
 #endif
 " }
             }

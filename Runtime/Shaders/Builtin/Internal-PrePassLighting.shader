@@ -6,9 +6,9 @@
 // The first sub-shader lights per pixel on OpenGL: each pixel's position comes back from the
 // camera's depth texture, its normal and gloss from the normals texture; directional, point and
 // spot lights (the light keywords) fall off as in the forward passes; a directional light whose
-// shadow was collected on screen ("SHADOWS_SCREEN") and a spot light with its depth map
-// ("SHADOWS_DEPTH") are darkened by their shadows (ShadowReceiving.glslinc), the unshadowed
-// variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
+// shadow was collected on screen ("SHADOWS_SCREEN"), a spot light with its depth map
+// ("SHADOWS_DEPTH") and a point light with its cube map ("SHADOWS_CUBE") are darkened by their
+// shadows (ShadowReceiving.glslinc), the unshadowed variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
 // gives each pixel the light's colour evenly (fixed-function).
 Shader "Hidden/Internal-PrePassLighting" {
     Properties {
@@ -32,6 +32,11 @@ Shader "Hidden/Internal-PrePassLighting" {
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
 #include \"PrePassLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
@@ -62,6 +67,12 @@ Shader "Hidden/Internal-PrePassLighting" {
 " }
                 SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }

@@ -116,6 +116,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"DIRECTIONAL", "SHADOWS_OFF", "#define LIGHT_DIRECTIONAL"},
         {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
         {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
+        {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
         {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
         {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
     };
@@ -182,6 +183,14 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         ASSERT_EQ(base->variants.size(), 2u) << shader->name;
         EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
         EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
+        // The shadow caster writes depth, and for a point light's cube map (SHADOWS_CUBE) the
+        // distance from the light that its receivers compare with.
+        const RuntimeProgram* caster = pixelLit.passes[2]->programs[kProgramStageVertex].get();
+        ASSERT_NE(caster, nullptr) << shader->name;
+        ASSERT_EQ(caster->variants.size(), 2u) << shader->name;
+        EXPECT_FALSE(caster->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_TRUE(caster->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_NE(caster->variants[1].parsed.source.find("_LightPositionRange"), std::string::npos);
         // The final pass reads an LDR light buffer (2^-light) unless the camera renders HDR,
         // whose light buffer holds the light itself; only the specular shader adds a highlight.
         const RuntimeProgram* finalPass = pixelLit.passes[4]->programs[kProgramStageVertex].get();
