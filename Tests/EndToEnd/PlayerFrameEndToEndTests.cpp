@@ -290,5 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
         // towards the near corners, the cube's top face lit and its front faces in the ambient
         // shade, and its shadow falling from its base to the right towards the camera, as the
         // spot light's does.
-        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3}),
+        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3},
+        // Games/PrePassShadowsHDR.json: the scene and camera of Games/PrePassShadows.json, the
+        // camera rendering HDR, so the light shader's HDR pass adds the shadowed light into the
+        // floating-point light buffer. Compared with the LDR reference (References/
+        // PrePassShadows.png: the lit top face, the front faces in the ambient shade, the dark
+        // shadow falling to the right towards the camera).
+        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
