@@ -71,7 +71,8 @@ size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expect
 
 // One frame of a game: the game's description in Games/, its reference image in References/ and
 // the frame the player keeps (a few frames into the run, so the window has taken its start-up
-// size). What each reference shows is said beside its case.
+// size). What each reference shows is said beside its case. Games that must look alike may share
+// a reference; cases are named after their games.
 struct FrameCase
 {
     const char* game;      // Games/<game>.json, the player's and the data folder's name
@@ -92,7 +93,7 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     if (!VirtualXServer::Available())
         GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
     const fs::path folder =
-        fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string("Frame-") + c.reference + "-" + std::to_string(getpid()));
+        fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string("Frame-") + c.game + "-" + std::to_string(getpid()));
     fs::remove_all(folder);
     const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), c.game);
     ASSERT_FALSE(player.empty());
@@ -125,7 +126,7 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     RGBImage actual, expected;
     ASSERT_TRUE(ReadPNG(frame.string(), actual)) << "no readable frame at " << frame << "\n" << process.Output();
     // A failing frame stays beside the build's output for a look.
-    const fs::path kept = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(c.reference) + "-actual.png");
+    const fs::path kept = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(c.game) + "-actual.png");
     const std::string reference = std::string(KAVRI_END_TO_END_REFERENCES) + "/" + c.reference + ".png";
     if (!ReadPNG(reference, expected))
     {
@@ -254,5 +255,46 @@ INSTANTIATE_TEST_SUITE_P(
         // face mid grey and its front-left face a dark ambient grey; the sphere lit from the upper
         // right with a bright highlight above and right of its centre, blue light on its lower
         // right and its left side in the dark ambient shade.
-        FrameCase{"PrePass", "PrePass", 3}),
-    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });
+        FrameCase{"PrePass", "PrePass", 3},
+        // Games/PrePassShadows.json: the scene of Games/ShadowsForward.json (the blue cube on the
+        // sand-coloured plane, the directional light with hard shadows from behind the cube,
+        // above its left side) seen by a camera on the light pre-pass path: the light's shadow
+        // map is collected on screen and the pre-pass light shader darkens the light it draws
+        // into the light buffer by it. The reference (third frame) shows what the forward frame
+        // shows: the cube's top face lit, its front faces in the ambient shade, and its dark
+        // four-sided shadow falling from its base to the right towards the camera; with the
+        // light shader blind to shadows the plane is evenly lit there.
+        FrameCase{"PrePassShadows", "PrePassShadows", 3},
+        // Games/PrePassHDR.json: the scene and camera of Games/PrePass.json, the camera rendering
+        // HDR: its light buffer is a floating-point texture the lights add into, which the
+        // built-in shaders' final passes read as the light itself. Compared with the LDR
+        // reference of the same scene (References/PrePass.png: the cube's top face near white, the
+        // sphere's highlight above right of its centre, the blue light on its lower right); read
+        // as an LDR buffer (with -log2) both objects come out nearly white.
+        FrameCase{"PrePassHDR", "PrePass", 3},
+        // Games/PrePassSpotShadows.json: the cube and plane of Games/ShadowsForward.json lit on the
+        // light pre-pass path by a spot light with hard shadows instead, standing behind the cube
+        // to the left and above it, pointing down at it with a 70 degree cone (a square one: the
+        // built-in resources hold no round spot cookie). The reference (third frame) shows the
+        // plane lit within the cone, whose straight left edge crosses the plane's left part (dark
+        // outside it), the cube's top face lit and its front faces in the ambient shade, and its
+        // shadow falling from its base to the right towards the camera. Reading the light's
+        // projection with the wrong sign left the whole cone dark; the casters' constant bias
+        // taken as clip-space depth pushed the cube behind the plane in the spot's map, leaving
+        // no shadow.
+        FrameCase{"PrePassSpotShadows", "PrePassSpotShadows", 3},
+        // Games/PrePassPointShadows.json: the scene of Games/PrePassSpotShadows.json with a point
+        // light with hard shadows in the spot's place (behind the cube to the left, above it):
+        // its cube map holds each direction's nearest caster distance. The reference (third
+        // frame) shows the whole plane lit, brightest behind the cube on the left and fading
+        // towards the near corners, the cube's top face lit and its front faces in the ambient
+        // shade, and its shadow falling from its base to the right towards the camera, as the
+        // spot light's does.
+        FrameCase{"PrePassPointShadows", "PrePassPointShadows", 3},
+        // Games/PrePassShadowsHDR.json: the scene and camera of Games/PrePassShadows.json, the
+        // camera rendering HDR, so the light shader's HDR pass adds the shadowed light into the
+        // floating-point light buffer. Compared with the LDR reference (References/
+        // PrePassShadows.png: the lit top face, the front faces in the ambient shade, the dark
+        // shadow falling to the right towards the camera).
+        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

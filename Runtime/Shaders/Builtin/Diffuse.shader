@@ -3,11 +3,13 @@
 // object's spherical harmonics) to the main directional light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into); the additive pass adds
 // one further light each; the shadow caster writes depth into shadow maps and into the camera's
-// depth texture. Under the light pre-pass path the pre-pass base pass writes the normal (and no
-// gloss) into the normals texture and the final pass lights the texture with the light buffer
-// (the LDR buffer's 2^-light read back with -log2) and the flat ambient colour. Elsewhere the
-// second sub-shader lights per vertex: the lit colour is doubled so that a fully lit white
-// surface shows the texture at full brightness.
+// depth texture, and into a point light's cube map the distance from the light. Under the light
+// pre-pass path the pre-pass base pass writes the normal (and no gloss) into the normals texture
+// and the final pass (PrePassFinal.glslinc) lights the texture with the light buffer (the LDR
+// buffer's 2^-light read back with -log2; an HDR camera's buffer, under "KAVRI_HDR_ON", holds
+// the light itself) and the flat ambient colour. Elsewhere the second sub-shader lights per
+// vertex: the lit colour is doubled so that a fully lit white surface shows the texture at full
+// brightness.
 Shader "Kavri/Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -142,17 +144,37 @@ uniform mat4 _Object2World;
 uniform mat4 _World2Object;
 uniform vec4 kavri_LightShadowBias;
 void main() {
-    // Normal bias: the surface moves inwards along its normal by z world units; the constant
-    // bias pushes the depth away from the light by x (clip space).
+    // Normal bias: the surface moves inwards along its normal by z world units. The constant
+    // bias pushes the depth away from the light by x / w in clip space: x itself under a
+    // directional map's orthographic projection (w = 1); under a spot map's perspective one the
+    // depth steps grow with w squared, so the push is the same in world units at every distance
+    // (x over 2 near far / (far - near)) instead of swallowing whole objects far from the light.
+    // Vertices behind the light get none.
     vec4 world = _Object2World * gl_Vertex;
     vec3 normal = normalize((vec4(gl_Normal, 0.0) * _World2Object).xyz);
     world.xyz -= normal * kavri_LightShadowBias.z;
     gl_Position = gl_ModelViewProjectionMatrix * (_World2Object * world);
-    gl_Position.z += kavri_LightShadowBias.x * gl_Position.w;
+    gl_Position.z += gl_Position.w > 0.0 ? kavri_LightShadowBias.x / gl_Position.w : 0.0;
 }
 #endif
 #ifdef FRAGMENT
 void main() { gl_FragColor = vec4(0.0); }
+#endif
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 v_fromLight;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    v_fromLight = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+// A point light's cube faces hold the distance from the light in units of its range (cleared
+// to 1: nothing nearer).
+void main() { gl_FragColor = vec4(length(v_fromLight) * _LightPositionRange.w); }
 #endif
 " }
             }
@@ -182,31 +204,11 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
             ZWrite Off
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-uniform vec4 _MainTex_ST;
-uniform vec4 _ProjectionParams;
-varying vec2 v_uv;
-varying vec4 v_screen;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    vec4 h = gl_Position * 0.5;
-    v_screen = vec4(h.x + h.w, h.y * _ProjectionParams.x + h.w, gl_Position.zw);
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _LightBuffer;
-uniform vec4 _Color;
-uniform vec4 kavri_Ambient;
-void main() {
-    // The light buffer as the LDR light passes leave it: 2^-light.
-    vec4 light = -log2(max(texture2DProj(_LightBuffer, v_screen), vec4(1.0 / 1024.0)));
-    vec4 texel = texture2D(_MainTex, v_uv);
-    vec4 albedo = texel * _Color;
-    gl_FragColor = vec4(albedo.rgb * (kavri_Ambient.rgb + light.rgb), albedo.a);
-}
-#endif
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
+#define KAVRI_HDR_ON
+#include \"PrePassFinal.glslinc\"
 " }
             }
         }

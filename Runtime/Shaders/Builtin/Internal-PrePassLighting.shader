@@ -5,8 +5,11 @@
 // holds the diffuse light in RGB and the specular highlight's brightness in A.
 // The first sub-shader lights per pixel on OpenGL: each pixel's position comes back from the
 // camera's depth texture, its normal and gloss from the normals texture; directional, point and
-// spot lights (the light keywords) fall off as in the forward passes. Elsewhere the second
-// sub-shader gives each pixel the light's colour evenly (fixed-function).
+// spot lights (the light keywords) fall off as in the forward passes; a directional light whose
+// shadow was collected on screen ("SHADOWS_SCREEN"), a spot light with its depth map
+// ("SHADOWS_DEPTH") and a point light with its cube map ("SHADOWS_CUBE") are darkened by their
+// shadows (ShadowReceiving.glslinc), the unshadowed variants ("SHADOWS_OFF") take the light whole. Elsewhere the second sub-shader
+// gives each pixel the light's colour evenly (fixed-function).
 Shader "Hidden/Internal-PrePassLighting" {
     Properties {
         _LightTexture0 ("", any) = "" {}
@@ -18,16 +21,31 @@ Shader "Hidden/Internal-PrePassLighting" {
             ZWrite Off
             Blend DstColor Zero
             Program "vp" {
-                SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #include \"PrePassLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
 #include \"PrePassLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
 #include \"PrePassLight.glslinc\"
 " }
             }
@@ -36,18 +54,36 @@ Shader "Hidden/Internal-PrePassLighting" {
             ZWrite Off
             Blend One One
             Program "vp" {
-                SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }

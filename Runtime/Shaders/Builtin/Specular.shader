@@ -3,7 +3,8 @@
 // main directional light from the screen-space shadow texture, one additive pass per further
 // light, the diffuse shader's shadow caster); its pre-pass passes are the diffuse shader's with
 // the shininess as the gloss in the normals texture and the highlight (the light buffer's alpha)
-// in the specular colour, weighted by the texture's alpha. Elsewhere the second sub-shader lights per vertex:
+// in the specular colour, weighted by the texture's alpha (the same final pass body,
+// PrePassFinal.glslinc, with its highlight). Elsewhere the second sub-shader lights per vertex:
 // the specular highlight is added after the texture (SeparateSpecular), so a dark texture still
 // shows it.
 Shader "Kavri/Specular" {
@@ -190,33 +191,13 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
             ZWrite Off
             Program "vp" {
                 SubProgram "opengl " { "!!GLSL
-uniform vec4 _MainTex_ST;
-uniform vec4 _ProjectionParams;
-varying vec2 v_uv;
-varying vec4 v_screen;
-#ifdef VERTEX
-void main() {
-    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
-    v_uv = gl_MultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    vec4 h = gl_Position * 0.5;
-    v_screen = vec4(h.x + h.w, h.y * _ProjectionParams.x + h.w, gl_Position.zw);
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform sampler2D _LightBuffer;
-uniform vec4 _Color;
-uniform vec4 kavri_Ambient;
-uniform vec4 _SpecularColor;
-void main() {
-    // The light buffer as the LDR light passes leave it: 2^-light.
-    vec4 light = -log2(max(texture2DProj(_LightBuffer, v_screen), vec4(1.0 / 1024.0)));
-    vec4 texel = texture2D(_MainTex, v_uv);
-    vec4 albedo = texel * _Color;
-    gl_FragColor = vec4(albedo.rgb * (kavri_Ambient.rgb + light.rgb) +
-                 _SpecularColor.rgb * light.a * texel.a, albedo.a);
-}
-#endif
+#define SPECULAR_HIGHLIGHT
+#include \"PrePassFinal.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define KAVRI_HDR_ON
+#include \"PrePassFinal.glslinc\"
 " }
             }
         }

@@ -101,19 +101,46 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     // HDR light).
     for (const char* light : {"Hidden/Internal-DeferredShading", "Hidden/Internal-PrePassLighting"})
         EXPECT_EQ(2u, library.shaders[light]->subShaders[0].passes.size()) << light;
-    // The pre-pass light shader lights per pixel with one program variant per light type (its
-    // fixed-function sub-shader stays for devices without programs).
+    // The pre-pass light shader lights per pixel with program variants per light type and
+    // shadow kind, in both passes (its fixed-function sub-shader stays for devices without
+    // programs); each variant's text defines the macros the shared body reads.
     const RuntimeShader& prePassLight = *library.shaders["Hidden/Internal-PrePassLighting"];
     EXPECT_EQ(2u, prePassLight.subShaders[1].passes.size());
-    for (const auto& pass : prePassLight.subShaders[0].passes)
+    struct LightVariant
     {
-        const RuntimeProgram* program = pass->programs[kProgramStageVertex].get();
+        const char* light;
+        const char* shadow;
+        const char* lightMacro; // defined in the variant's text, as its shadow keyword (not SHADOWS_OFF)
+    };
+    const LightVariant kLightVariants[] = {
+        {"DIRECTIONAL", "SHADOWS_OFF", "#define LIGHT_DIRECTIONAL"},
+        {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
+        {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
+        {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
+        {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
+        {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
+    };
+    for (size_t passIndex = 0; passIndex < prePassLight.subShaders[0].passes.size(); ++passIndex)
+    {
+        const RuntimeProgram* program =
+            prePassLight.subShaders[0].passes[passIndex]->programs[kProgramStageVertex].get();
         ASSERT_NE(program, nullptr);
-        ASSERT_EQ(program->variants.size(), 3u);
-        const char* const lightKeywords[] = {"DIRECTIONAL", "POINT", "SPOT"};
-        for (size_t i = 0; i < std::size(lightKeywords); ++i)
-            EXPECT_TRUE(program->variants[i].parsed.keywords.IsEnabled(CreateShaderKeyword(lightKeywords[i])))
-                << lightKeywords[i];
+        ASSERT_EQ(program->variants.size(), std::size(kLightVariants));
+        for (size_t i = 0; i < std::size(kLightVariants); ++i)
+        {
+            const LightVariant& expected = kLightVariants[i];
+            const auto& variant = program->variants[i].parsed;
+            EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.light))) << expected.light;
+            EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.shadow))) << expected.shadow;
+            const std::string& text = variant.source;
+            EXPECT_NE(text.find(expected.lightMacro), std::string::npos) << expected.light << " " << expected.shadow;
+            const bool shadowed = std::string(expected.shadow) != "SHADOWS_OFF";
+            EXPECT_EQ(text.find(std::string("#define ") + expected.shadow) != std::string::npos, shadowed)
+                << expected.light << " " << expected.shadow;
+            // The HDR pass adds the light itself; the shadow code came in with the body.
+            EXPECT_EQ(text.find("#define LIGHT_BUFFER_HDR") != std::string::npos, passIndex == 1);
+            EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
+        }
     }
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
@@ -156,6 +183,28 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         ASSERT_EQ(base->variants.size(), 2u) << shader->name;
         EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
         EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
+        // The shadow caster writes depth, and for a point light's cube map (SHADOWS_CUBE) the
+        // distance from the light that its receivers compare with.
+        const RuntimeProgram* caster = pixelLit.passes[2]->programs[kProgramStageVertex].get();
+        ASSERT_NE(caster, nullptr) << shader->name;
+        ASSERT_EQ(caster->variants.size(), 2u) << shader->name;
+        EXPECT_FALSE(caster->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_TRUE(caster->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_CUBE")));
+        EXPECT_NE(caster->variants[1].parsed.source.find("_LightPositionRange"), std::string::npos);
+        // The final pass reads an LDR light buffer (2^-light) unless the camera renders HDR,
+        // whose light buffer holds the light itself; only the specular shader adds a highlight.
+        const RuntimeProgram* finalPass = pixelLit.passes[4]->programs[kProgramStageVertex].get();
+        ASSERT_NE(finalPass, nullptr) << shader->name;
+        ASSERT_EQ(finalPass->variants.size(), 2u) << shader->name;
+        const int hdr = CreateShaderKeyword("KAVRI_HDR_ON");
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const ParsedSubProgram& variant = finalPass->variants[i].parsed;
+            EXPECT_EQ(variant.keywords.IsEnabled(hdr), i == 1) << shader->name;
+            EXPECT_EQ(variant.source.find("#define KAVRI_HDR_ON") != std::string::npos, i == 1) << shader->name;
+            EXPECT_EQ(variant.source.find("#define SPECULAR_HIGHLIGHT") != std::string::npos, shader == &specular)
+                << shader->name;
+        }
     }
 }
 
