@@ -254,5 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
         // face mid grey and its front-left face a dark ambient grey; the sphere lit from the upper
         // right with a bright highlight above and right of its centre, blue light on its lower
         // right and its left side in the dark ambient shade.
-        FrameCase{"PrePass", "PrePass", 3}),
+        FrameCase{"PrePass", "PrePass", 3},
+        // Games/Glow.json: halos and a lens flare over a near-black background, drawn additively
+        // with their hidden built-in shaders. The reference (third frame) shows, soft and round
+        // (the render settings' falloff texture): the large orange halo left of and above the
+        // centre, the small blue halo up and right, the green halo of the point light below the
+        // centre (its size the light's range times the halo strength), and the lens flare of
+        // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
+        // green glint on the line from it towards the centre and a small purple one beyond the
+        // centre on the same line. Without the halo and flare materials the frame was empty.
+        FrameCase{"Glow", "Glow", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });
