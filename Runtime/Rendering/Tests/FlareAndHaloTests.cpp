@@ -10,6 +10,8 @@
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/Halo.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -526,6 +528,53 @@ TEST_F(GlowDrawTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
         camera->Render(cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
         EXPECT_EQ(device.draws.size(), c.draws) << "layer enabled " << c.enabled;
     }
+    flares.RemoveCamera(*camera);
+    flares.RemoveFlare(source);
+    DestroySingleObject(flare);
+    DestroySingleObject(texture);
+}
+
+TEST_F(GlowDrawTest, AFlareThatUsesFogDimsByTheSceneFogAtItsDepth)
+{
+    EnsureGlowShaders();
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    flare->SetTexture(texture);
+    flare->GetElements()[0].m_Color = ColorRGBAf(1, 1, 1, 1);
+    FlareManager& flares = GetFlareManager();
+    const int source = flares.AddFlare();
+    // Ten units ahead: with density 0.05 the fog there is 1 - exp(-0.25).
+    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
+    flares.AddCamera(*camera);
+    Object* savedSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    settings->Reset();
+    settings->SetFogDensity(0.05f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+
+    const float fogged = LinearToGammaSpace(std::exp(-0.25f));
+    const struct
+    {
+        bool sceneFog, flareUsesFog;
+        float brightness;
+    } cases[] = {{false, true, 1.0f}, {true, false, 1.0f}, {true, true, fogged}};
+    for (const auto& c : cases)
+    {
+        settings->SetUseFog(c.sceneFog);
+        flare->SetUseFog(c.flareUsesFog);
+        device.draws.clear();
+        flares.RenderFlares();
+        ASSERT_EQ(device.draws.size(), 1u);
+        FlareVertex first;
+        std::memcpy(&first, device.draws[0].firstVertex.data(), sizeof(first));
+        EXPECT_EQ(first.color.r, ColorRGBA32(ColorRGBAf(c.brightness, 0, 0, 0)).r)
+            << "scene fog " << c.sceneFog << ", flare uses fog " << c.flareUsesFog;
+    }
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, savedSettings);
+    DestroySingleObject(settings);
     flares.RemoveCamera(*camera);
     flares.RemoveFlare(source);
     DestroySingleObject(flare);
