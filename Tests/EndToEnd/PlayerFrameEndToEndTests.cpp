@@ -227,11 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The sample game (Samples/Orbit/game.json), whose director steps game time by a fixed
         // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
         // on every run. The reference (third frame) shows, on a near-black blue background,
-        // the flat yellow sun in the centre inside the pale blue orbit line and the tan ring
+        // the flat yellow sun in the centre with its soft orange halo around it (the halo hidden
+        // where the sphere stands in front of it) inside the pale blue orbit line and the tan ring
         // (lit from above), the planet pink-purple right of the ring with its grey moon, three
         // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
         // two tinted pale green-blue above), and at the top the monitor quad showing the second
-        // camera's picture from its render texture: the sun and the orbit line on purple. A
+        // camera's picture from its render texture: the sun with its halo and the orbit line on purple. A
         // texture left bound by the sprites darkened the sun, the ring and the monitor.
         FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
         // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
