@@ -270,6 +270,9 @@ public:
     // the cull is not valid; a camera already rendering is refused with a warning.
     void Render(CullResults& results, Tintral::ShaderPassContext& context, int flags);
     void DoRender(CullResults& results, int flags);
+    // The layers drawn over the loop's image: the lens flares, when the camera's game object has
+    // an enabled flare layer.
+    void DoRenderPostLayers();
     // The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
     // camera's built-in shader values.
     void SetupRender(Tintral::ShaderPassContext& context, int flags);

@@ -14,6 +14,8 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ShadowMapCache.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/ObjectPasses.h"
 #include "Runtime/Rendering/QualitySettings.h"
@@ -128,11 +130,13 @@ void Camera::Render(CullResults& results, Tintral::ShaderPassContext& context, i
     UpdateDepthTextures(results, context);
     SetupRender(context, flags | kRenderFlagPrepareImageFilters);
     DoRender(results, flags);
+    const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
+    if (standaloneOrEnabled && results.replacementShaderID == 0)
+        DoRenderPostLayers();
     // Shadow maps live for one render: they go back to the pool now.
     if (m_ShadowMapCache != nullptr)
         m_ShadowMapCache->ReleaseAll();
     GetRenderLoop().ReleaseTempTextures();
-    const bool standaloneOrEnabled = (flags & kRenderFlagStandalone) != 0 || GetEnabled();
     if (standaloneOrEnabled)
         GetRenderLoop().RenderImageFilters(GetTargetTexture(), false);
     m_CurrentTargetTexture = GetTargetTexture();
@@ -261,6 +265,14 @@ void Camera::DoRender(CullResults& results, int flags)
         SendMessage(kPostRender);
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
+}
+
+void Camera::DoRenderPostLayers()
+{
+    const Kavri::GameObject* gameObject = GetGameObjectPtr();
+    const FlareLayer* layer = gameObject != nullptr ? gameObject->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled())
+        GetFlareManager().RenderFlares();
 }
 
 void Camera::SetupRender(Tintral::ShaderPassContext& context, int flags)

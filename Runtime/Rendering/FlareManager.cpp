@@ -15,13 +15,45 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+// Hidden, never saved and never unloaded as unused.
+constexpr int kFlareMaterialHideFlags = 61;
+
+PPtr<Kavri::Material> s_FlareMaterial;
+
+FlareManager* MakeFlareManager()
+{
+    FlareManager* manager = new FlareManager(); // lives until the process ends
+    GetFlareMaterial();
+    return manager;
+}
+} // namespace
 
 FlareManager& GetFlareManager()
 {
-    static FlareManager* manager = new FlareManager(); // lives until the process ends
+    static FlareManager* manager = MakeFlareManager();
     return *manager;
+}
+
+Kavri::Material* GetFlareMaterial()
+{
+    if (Kavri::Material* material = s_FlareMaterial)
+        return material;
+    Shader* shader = FindShaderByName("Hidden/Internal-Flare");
+    if (shader == nullptr)
+        return nullptr;
+    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader, kFlareMaterialHideFlags);
+    s_FlareMaterial = material;
+    return material;
 }
 
 int FlareManager::AddFlare()
@@ -136,12 +168,13 @@ void FlareManager::Update(const Camera& camera, float deltaTime)
 
 void FlareManager::RenderFlares()
 {
+    Kavri::Material* material = GetFlareMaterial();
     Camera* camera = GetRenderManager().GetCurrentCamera();
-    if (camera == nullptr)
+    if (material == nullptr || camera == nullptr)
         return;
     const TimeManager* time = GetTimeManagerPtr();
     Update(*camera, Kavri::IsWorldPlaying && time != nullptr ? time->GetDeltaTime() : 1.0f);
-    DrawFlares(GetGfxDevice(), *this, *camera);
+    DrawFlares(GetGfxDevice(), *this, *camera, material, GetDefaultPassContext());
 }
 
 int WriteFlareVertices(const Flare& flare, const Vector3f& p, float brightness, const ColorRGBAf& sourceColor,
@@ -188,18 +221,21 @@ int WriteFlareVertices(const Flare& flare, const Vector3f& p, float brightness, 
     return written;
 }
 
-int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera)
+int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera, Kavri::Material* material,
+               Tintral::ShaderPassContext& context)
 {
+    if (material == nullptr)
+        return 0;
+    static const Tintral::FastPropertyName kFlareTexture("_FlareTexture");
+    const RenderSettings* settings = GetRenderSettingsPtr();
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     const Matrix4x4f& worldToCamera = camera.GetWorldToCameraMatrix();
     const bool linear = GetActiveColorSpace() == kLinearColorSpace;
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, 0);
-    channels.Bind(kShaderChannelColor, 1);
-    channels.Bind(kShaderChannelTexCoord0, 2);
     const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+    const ChannelAssigns* channels = nullptr;
+    const Texture* boundTexture = nullptr;
     int drawn = 0;
     for (int handle = 0; handle < manager.GetRecordCount(); ++handle)
     {
@@ -212,10 +248,20 @@ int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& cam
             p = worldToCamera.MultiplyVector3(-record.position * (2.0f * camera.GetNear()));
         else
             p = worldToCamera.MultiplyPoint3(record.position);
-        // The flare's texture is bound as "_FlareTexture" with the flare pass once flare
-        // materials exist; a flare without a texture is not drawn.
+        // A flare without a texture is not drawn; the pass is set up again only when the
+        // texture changes between consecutive flares.
         Texture* texture = record.flare->GetTexture();
         if (texture == nullptr)
+            continue;
+        if (texture != boundTexture || channels == nullptr)
+        {
+            if (context.properties != nullptr)
+                context.properties->SetTexture(kFlareTexture, texture);
+            const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
+            channels = shader != nullptr ? SetPassWithShader(*material, 0, *shader, context, 0) : nullptr;
+            boundTexture = texture;
+        }
+        if (channels == nullptr)
             continue;
         const uint32_t vertexCount = uint32_t(record.flare->GetElements().size()) * 4;
         DynamicVBO& vbo = device.GetDynamicVBO();
@@ -225,10 +271,11 @@ int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& cam
             continue;
         const Vector2f inset(0.5f / float(std::max(texture->GetDataWidth(), 1)),
                              0.5f / float(std::max(texture->GetDataHeight(), 1)));
-        const int written = WriteFlareVertices(*record.flare, p, record.brightness * fade, record.color, 0.0f, linear,
+        const float fog = settings != nullptr ? settings->CalcFogFactor(p.z) : 0.0f;
+        const int written = WriteFlareVertices(*record.flare, p, record.brightness * fade, record.color, fog, linear,
                                                inset, static_cast<FlareVertex*>(vertices));
         vbo.ReleaseChunk(uint32_t(written), 0);
-        vbo.DrawChunk(channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
+        vbo.DrawChunk(*channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
         ++drawn;
     }
     device.SetViewMatrix(savedView);

@@ -17,6 +17,14 @@ class Camera;
 class Flare;
 class GfxDevice;
 class Matrix4x4f;
+namespace Kavri
+{
+class Material;
+}
+namespace Tintral
+{
+class ShaderPassContext;
+}
 
 // One vertex of a flare's quads: position, colour, texture coordinate (24 bytes).
 struct FlareVertex
@@ -52,7 +60,8 @@ public:
 
     // Moves the camera's fades one step (deltaTime: the frame's when the world plays, else 1).
     void Update(const Camera& camera, float deltaTime);
-    // Update, then draw the camera's visible flares (nothing until flare assets can be drawn).
+    // The render manager's current camera: Update, then draw its visible flares with the flare
+    // material in the frame's pass context. Nothing without the material or a current camera.
     void RenderFlares();
 
     int GetRecordCount() const { return int(m_Records.size()); }
@@ -66,7 +75,13 @@ private:
     std::map<const Camera*, dynamic_array<float>> m_Fades;
 };
 
+// The flare manager; its first use also makes the flare material.
 FlareManager& GetFlareManager();
+
+// The hidden material (hide flags 61) flares draw with, made on first use from the shader
+// "Hidden/Internal-Flare" found through the script mapper and kept; null while that shader is
+// missing (then no flare is drawn).
+Kavri::Material* GetFlareMaterial();
 
 // One fade step towards the target: up by speed x dt (at most 1), down by half that (at least
 // 0).
@@ -78,10 +93,14 @@ float StepFlareFade(float fade, float target, float fadeSpeed, float deltaTime);
 int WriteFlareVertices(const Flare& flare, const Vector3f& p, float brightness, const ColorRGBAf& sourceColor,
                        float fogFactor, bool linear, const Vector2f& inset, FlareVertex* out);
 
-// Draws the camera's visible flares (fade above 0, flare resolved) as quads from the device's
-// dynamic buffer, one draw per flare, the view matrix identity meanwhile. Returns the number of
-// flares drawn.
-int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera);
+// Draws the camera's visible flares (fade above 0, flare and its texture resolved) as quads from
+// the device's dynamic buffer, one draw per flare, the view matrix identity meanwhile. A flare
+// whose texture differs from the previous flare's binds it as the global "_FlareTexture" of the
+// pass context and sets pass 0 of the material up again before its draw. The brightness of a
+// flare that uses fog drops by the render settings' fog at its depth. Returns the number of
+// flares drawn (none without a material or when its pass cannot be used).
+int DrawFlares(GfxDevice& device, const FlareManager& manager, const Camera& camera, Kavri::Material* material,
+               Tintral::ShaderPassContext& context);
 
 // Texture rectangle of image index in the given layout, inset by the half-texel size: 0 one
 // large and four small images, 1 one large, two medium and eight small, n >= 2 a grid of

@@ -15,8 +15,11 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -28,7 +31,31 @@ ColorRGBA32 ScaleColorRGBA32(const ColorRGBA32& c, int scale)
 }
 
 void HandleHaloTransformChanged(Object* receiver, int, MessageData&) { static_cast<Halo*>(receiver)->UpdateEntry(); }
+
+// Halos are drawn after the opaque and sky queues, with the transparent objects.
+constexpr int kHaloRenderQueue = 3000;
+// Hidden, never saved and never unloaded as unused.
+constexpr int kHaloMaterialHideFlags = 61;
+
+PPtr<Kavri::Material> s_HaloMaterial;
+
+void RenderHaloManagerCallback(void* manager, const CullResults& cull)
+{
+    static_cast<HaloManager*>(manager)->RenderHalos(cull);
+}
 } // namespace
+
+Kavri::Material* GetHaloMaterial()
+{
+    if (Kavri::Material* material = s_HaloMaterial)
+        return material;
+    Shader* shader = FindShaderByName("Hidden/Internal-Halo");
+    if (shader == nullptr)
+        return nullptr;
+    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader, kHaloMaterialHideFlags);
+    s_HaloMaterial = material;
+    return material;
+}
 
 int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask,
                       bool linear, bool swapRedBlue, HaloVertex* out)
@@ -72,11 +99,11 @@ int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& wor
     return written;
 }
 
-int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera,
-              uint32_t cullingMask)
+int DrawHalos(GfxDevice& device, Kavri::Material* material, Tintral::ShaderPassContext& context,
+              const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask)
 {
     const int n = count < kMaxHalos ? count : kMaxHalos;
-    if (n <= 0)
+    if (n <= 0 || material == nullptr)
         return 0;
     DynamicVBO& vbo = device.GetDynamicVBO();
     void* vertices = nullptr;
@@ -95,15 +122,18 @@ int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matr
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, 0);
-    channels.Bind(kShaderChannelColor, 1);
-    channels.Bind(kShaderChannelTexCoord0, 2);
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-    vbo.DrawChunk(channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
+    // Fixed-function passes hand out their own vertex bindings here.
+    const RuntimeShader* shader = GetMaterialRuntimeShader(*material);
+    const ChannelAssigns* channels = shader != nullptr ? SetPassWithShader(*material, 0, *shader, context, 0) : nullptr;
+    if (channels != nullptr)
+    {
+        const uint32_t mask =
+            (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+        vbo.DrawChunk(*channels, device.GetVertexDeclaration(VertexChannelsLayout::FromChannelMask(mask)));
+    }
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
-    return written;
+    return channels != nullptr ? written : 0;
 }
 
 // --- HaloManager ---
@@ -111,6 +141,20 @@ int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matr
 HaloManager::HaloManager(MemLabelId label, ObjectCreationMode mode) : Super(label, mode), m_Entries(label) {}
 
 HaloManager::~HaloManager() = default;
+
+void HaloManager::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RenderManager& manager = GetRenderManager();
+    manager.RemoveCameraRenderable(this);
+    manager.AddCameraRenderable(this, &RenderHaloManagerCallback, kHaloRenderQueue);
+}
+
+void HaloManager::MainThreadCleanup()
+{
+    GetRenderManager().RemoveCameraRenderable(this);
+    Super::MainThreadCleanup();
+}
 
 int HaloManager::AddHalo()
 {
@@ -148,11 +192,12 @@ void HaloManager::RenderHalos(const CullResults& cull)
 {
     if (m_Entries.empty() || cull.replacementShaderID != 0)
         return;
+    Kavri::Material* material = GetHaloMaterial();
     Camera* camera = GetRenderManager().GetCurrentCamera();
-    if (camera == nullptr)
+    if (material == nullptr || camera == nullptr)
         return;
-    DrawHalos(GetGfxDevice(), m_Entries.data(), int(m_Entries.size()), camera->GetWorldToCameraMatrix(),
-              camera->GetCullingMask());
+    DrawHalos(GetGfxDevice(), material, GetDefaultPassContext(), m_Entries.data(), int(m_Entries.size()),
+              camera->GetWorldToCameraMatrix(), camera->GetCullingMask());
 }
 
 template<class TransferFunction> void HaloManager::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); }
@@ -194,6 +239,7 @@ void Halo::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((static_cast<int>(mode) & kDidLoadFromDisk) == 0)
         UpdateEntry();
+    GetHaloMaterial();
 }
 
 void Halo::AddToManager()

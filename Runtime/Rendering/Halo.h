@@ -13,6 +13,14 @@
 class Matrix4x4f;
 class GfxDevice;
 class CullResults;
+namespace Kavri
+{
+class Material;
+}
+namespace Tintral
+{
+class ShaderPassContext;
+}
 
 struct HaloEntry
 {
@@ -44,11 +52,18 @@ enum
 int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask,
                       bool linear, bool swapRedBlue, HaloVertex* out);
 
-// Draws the halos the camera shows as one triangle strip from the device's dynamic buffer, with
-// the view matrix set to identity (the vertices are in camera space) and the view and world
-// matrices restored afterwards. Returns the number of halos drawn (0: nothing, no draw call).
-int DrawHalos(GfxDevice& device, const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera,
-              uint32_t cullingMask);
+// The hidden material (hide flags 61) halos draw with, made on first use from the shader
+// "Hidden/Internal-Halo" found through the script mapper and kept; null while that shader is
+// missing (then no halo is drawn).
+Kavri::Material* GetHaloMaterial();
+
+// Draws the halos the camera shows as one triangle strip from the device's dynamic buffer with
+// pass 0 of the material, set up in the pass context just before the draw, with the view matrix
+// set to identity (the vertices are in camera space) and the view and world matrices restored
+// afterwards. Returns the number of halos drawn (0: nothing, no draw call; always 0 without a
+// material or when its pass cannot be used).
+int DrawHalos(GfxDevice& device, Kavri::Material* material, Tintral::ShaderPassContext& context,
+              const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask);
 
 class HaloManager : public LevelGameManager
 {
@@ -59,6 +74,11 @@ public:
     HaloManager(MemLabelId label, ObjectCreationMode mode);
     ~HaloManager() override;
 
+    // Registers the manager with the render manager as the camera renderable of queue 3000
+    // (once, however often it awakes); the cleanup takes it out again.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void MainThreadCleanup() override;
+
     // A new entry: handle 1 for the first, else the last entry's handle + 1.
     int AddHalo();
     // The first entry with the handle takes the values; nothing when there is none.
@@ -66,8 +86,8 @@ public:
     // Removes the first entry with the handle, keeping the order of the others.
     void RemoveHalo(int handle);
     const dynamic_array<HaloEntry>& GetEntries() const { return m_Entries; }
-    // The camera renderable: the render manager's current camera's halos, unless the cull
-    // draws with a replacement shader.
+    // The camera renderable: the render manager's current camera's halos with the halo
+    // material in the frame's pass context, unless the cull draws with a replacement shader.
     void RenderHalos(const CullResults& cull);
 
 private:

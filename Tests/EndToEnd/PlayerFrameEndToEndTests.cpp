@@ -228,11 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The sample game (Samples/Orbit/game.json), whose director steps game time by a fixed
         // 1/50 s for the opening frames, so the camera, the orbits and the colours are the same
         // on every run. The reference (third frame) shows, on a near-black blue background,
-        // the flat yellow sun in the centre inside the pale blue orbit line and the tan ring
+        // the flat yellow sun in the centre with its soft orange halo around it (the halo hidden
+        // where the sphere stands in front of it) inside the pale blue orbit line and the tan ring
         // (lit from above), the planet pink-purple right of the ring with its grey moon, three
         // star sprites with their five-pointed shape and no quad around them (left the texture's own pale yellow,
         // two tinted pale green-blue above), and at the top the monitor quad showing the second
-        // camera's picture from its render texture: the sun and the orbit line on purple. A
+        // camera's picture from its render texture: the sun with its halo and the orbit line on purple. A
         // texture left bound by the sprites darkened the sun, the ring and the monitor.
         FrameCase{"Orbit", "Orbit", 3, KAVRI_SAMPLE_GAME},
         // Games/Skinned.json: a two-bone arm (a strip 0.4 wide and 2 long, its lower half on
@@ -296,5 +297,14 @@ INSTANTIATE_TEST_SUITE_P(
         // floating-point light buffer. Compared with the LDR reference (References/
         // PrePassShadows.png: the lit top face, the front faces in the ambient shade, the dark
         // shadow falling to the right towards the camera).
-        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3}),
+        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3},
+        // Games/Glow.json: halos and a lens flare over a near-black background, drawn additively
+        // with their hidden built-in shaders. The reference (third frame) shows, soft and round
+        // (the render settings' falloff texture): the large orange halo left of and above the
+        // centre, the small blue halo up and right, the green halo of the point light below the
+        // centre (its size the light's range times the halo strength), and the lens flare of
+        // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
+        // green glint on the line from it towards the centre and a small purple one beyond the
+        // centre on the same line. Without the halo and flare materials the frame was empty.
+        FrameCase{"Glow", "Glow", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

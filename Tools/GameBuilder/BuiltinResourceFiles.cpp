@@ -54,6 +54,8 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-CubeBlur", "Internal-CubeBlur.shader", 20021},
     {"Internal-CubeCopy", "Internal-CubeCopy.shader", 20022},
     {"Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 20010},
+    {"Internal-Flare", "Internal-Flare.shader", 102},
+    {"Internal-Halo", "Internal-Halo.shader", 105},
 };
 
 // The primitive meshes by their built-in names and identifiers.

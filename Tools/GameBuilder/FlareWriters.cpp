@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Serialization/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
@@ -28,7 +29,8 @@ void WriteBehaviourStart(bool enabled, int64_t gameObjectPathID, ObjectDataBuild
 }
 } // namespace
 
-void ReadFlareAssets(const json& given, const Place& place, std::vector<FlareAssetDescription>& flares)
+void ReadFlareAssets(const json& given, const Place& place, const std::vector<std::string>& texturePaths,
+                     std::vector<FlareAssetDescription>& flares)
 {
     if (!given.is_array())
         place.FailField("flares", "must be an array of flares");
@@ -44,7 +46,17 @@ void ReadFlareAssets(const json& given, const Place& place, std::vector<FlareAss
         for (const FlareAssetDescription& other : flares)
             if (other.name == flare.name)
                 flarePlace.Fail("another flare of the scene has the same name");
-        CheckKeys(entry, flarePlace, {"name", "textureLayout", "useFog", "elements"});
+        CheckKeys(entry, flarePlace, {"name", "texture", "textureLayout", "useFog", "elements"});
+        flare.texture = ReadString(entry, "texture", flarePlace, false);
+        if (!flare.texture.empty())
+        {
+            for (size_t i = 0; i < texturePaths.size() && flare.textureIndex < 0; ++i)
+                if (StringToLower(texturePaths[i]) == StringToLower(flare.texture))
+                    flare.textureIndex = int32_t(i);
+            if (flare.textureIndex < 0)
+                flarePlace.FailField("texture", "names '" + flare.texture + "', which is not a texture of the game" +
+                                                    DidYouMean(flare.texture, texturePaths));
+        }
         flare.textureLayout = int32_t(ReadInteger(entry, "textureLayout", flarePlace, 0, 0, 16));
         flare.useFog = ReadBool(entry, "useFog", flarePlace, true);
         if (const json* elements = Find(entry, "elements"))
@@ -125,10 +137,11 @@ bool ReadFlareLayerComponent(const json& component, const Place& place)
     return ReadBool(component, "enabled", place, true);
 }
 
-void WriteFlareAsset(const FlareAssetDescription& flare, ObjectDataBuilder& out)
+void WriteFlareAsset(const FlareAssetDescription& flare, int32_t textureFileIndex, int64_t texturePathID,
+                     ObjectDataBuilder& out)
 {
     out.String("m_Name", flare.name);
-    out.PPtr("Texture", "m_FlareTexture", 0, 0, kMetaStoredHint);
+    out.PPtr("Texture", "m_FlareTexture", textureFileIndex, texturePathID, kMetaStoredHint);
     out.Int("m_TextureLayout", flare.textureLayout, kMetaStoredHint);
     out.Array(
         "vector", "m_Elements", flare.elements.size(),

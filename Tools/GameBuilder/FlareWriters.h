@@ -3,13 +3,14 @@
 //
 // A scene's flare assets, stored in the scene's file after its objects and named there:
 //
-//   "flares": [{"name": "Sparkle", "textureLayout": 0, "useFog": true,
+//   "flares": [{"name": "Sparkle", "texture": "Art/Glints", "textureLayout": 0, "useFog": true,
 //               "elements": [{"image": 0, "position": 0, "size": 0.5, "color": [1, 1, 1, 0],
 //                             "useLightColor": true, "rotate": false, "zoom": true, "fade": true}]}]
 //
 // "textureLayout" is 0 (one large and four small images), 1 (one large, two medium, eight
 // small) or n from 2 to 16 (a grid of (n - 1) x (n - 1)); "elements" defaults to one element
-// with the values shown. The flare texture is not written (the asset has none).
+// with the values shown. "texture" names one of the game's textures by resource path (letter
+// case aside) holding the flare's images; without it the flare has no texture and is not drawn.
 //
 // Components of a game object:
 //
@@ -41,6 +42,8 @@ struct FlareElementDescription
 struct FlareAssetDescription
 {
     std::string name;
+    std::string texture;       // a game texture's resource path, empty for none
+    int32_t textureIndex = -1; // its index among the game's textures
     int32_t textureLayout = 0;
     bool useFog = true;
     std::vector<FlareElementDescription> elements{FlareElementDescription()};
@@ -64,9 +67,10 @@ struct HaloDescription
     float size = 5.0f;
 };
 
-// place names the scene; faults name the flare ("flare 'Sparkle'") and the field.
+// place names the scene; faults name the flare ("flare 'Sparkle'") and the field. texturePaths
+// are the resource paths of the game's textures.
 void ReadFlareAssets(const DescriptionReading::json& given, const DescriptionReading::Place& place,
-                     std::vector<FlareAssetDescription>& flares);
+                     const std::vector<std::string>& texturePaths, std::vector<FlareAssetDescription>& flares);
 // place names the component; flareNames are the scene's flares (checked when the flare is named).
 void ReadLensFlareComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
                             const std::vector<FlareAssetDescription>& flares, LensFlareDescription& lensFlare);
@@ -75,7 +79,9 @@ void ReadHaloComponent(const DescriptionReading::json& component, const Descript
 // The flare layer has only its enabled flag.
 bool ReadFlareLayerComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place);
 
-void WriteFlareAsset(const FlareAssetDescription& flare, ObjectDataBuilder& out);
+// textureFileIndex and texturePathID: where the flare's texture is stored (0, 0 for none).
+void WriteFlareAsset(const FlareAssetDescription& flare, int32_t textureFileIndex, int64_t texturePathID,
+                     ObjectDataBuilder& out);
 // flarePathID: the scene file's path ID of the named flare, 0 for none.
 void WriteLensFlareComponent(const LensFlareDescription& lensFlare, int64_t gameObjectPathID, int64_t flarePathID,
                              ObjectDataBuilder& out);

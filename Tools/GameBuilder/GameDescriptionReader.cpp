@@ -304,7 +304,12 @@ void ReadScene(const json& given, GameDescription& game, SceneDescription& scene
     }
     CheckKeys(given, place, {"name", "objects", "lightProbes", "flares", "occlusion", "renderSettings"});
     if (const json* flares = Find(given, "flares"))
-        ReadFlareAssets(*flares, place, scene.flares);
+    {
+        std::vector<std::string> texturePaths;
+        for (const TextureAssetDescription& texture : game.textures)
+            texturePaths.push_back(texture.path);
+        ReadFlareAssets(*flares, place, texturePaths, scene.flares);
+    }
     if (const json* occlusion = Find(given, "occlusion"))
     {
         ReadSceneOcclusion(*occlusion, place, scene.occlusion);

@@ -203,7 +203,7 @@ void ReadLightComponent(const json& component, const Place& place, LightComponen
 {
     CheckKeys(component, place,
               {"type", "enabled", "lightType", "color", "intensity", "range", "spotAngle", "renderMode", "cullingMask",
-               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution"});
+               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution", "drawHalo"});
     light.enabled = ReadBool(component, "enabled", place, true);
     light.type = ReadNamedChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
     if (const json* color = Find(component, "color"))
@@ -224,6 +224,7 @@ void ReadLightComponent(const json& component, const Place& place, LightComponen
     light.shadowBias = ReadFloat(component, "shadowBias", place, light.shadowBias, 0, 10);
     light.shadowNormalBias = ReadFloat(component, "shadowNormalBias", place, light.shadowNormalBias, 0, 3);
     light.shadowResolution = int32_t(ReadInteger(component, "shadowResolution", place, -1, -1, 3));
+    light.drawHalo = ReadBool(component, "drawHalo", place, false);
 }
 
 void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDescription& probes)
@@ -299,7 +300,7 @@ void WriteLightComponent(const LightComponentDescription& light, int64_t gameObj
     out.Float("m_NormalBias", light.shadowNormalBias);
     out.End();
     out.PPtr("Texture", "m_Cookie", 0, 0);
-    out.Bool("m_DrawHalo", false, kMetaStoredHint);
+    out.Bool("m_DrawHalo", light.drawHalo, kMetaStoredHint);
     out.Bool("m_ActuallyLightmapped", false, 0x800000u | kMetaInnerField);
     out.Align();
     out.PPtr("Flare", "m_Flare", 0, 0);

@@ -4,12 +4,13 @@
 //   {"type": "Light", "lightType": "spot", "color": [1, 0.9, 0.8, 1], "intensity": 1.5,
 //    "range": 20, "spotAngle": 45, "renderMode": "important", "cullingMask": 4294967295,
 //    "shadows": "soft", "shadowStrength": 0.8, "shadowBias": 0.05, "shadowNormalBias": 0.4,
-//    "shadowResolution": -1, "enabled": true}
+//    "shadowResolution": -1, "drawHalo": false, "enabled": true}
 //
 // "lightType" is "directional", "point" (the default) or "spot"; "renderMode" "auto" (the
 // default), "important" or "notImportant"; "shadows" "none" (the default), "hard" or "soft".
 // Values outside what the light keeps are faults (intensity 0-8, range 0 or more, spot angle
-// 1-179, shadow strength 0-1, bias 0-10, normal bias 0-3).
+// 1-179, shadow strength 0-1, bias 0-10, normal bias 0-3). "drawHalo" gives the light a halo
+// (its size the range times the render settings' halo strength).
 //
 //   "lightProbes": {"positions": [[0, 0, 0], [1, 0, 0], ...],
 //                   "coefficients": [[27 numbers], ...],
@@ -46,6 +47,7 @@ struct LightComponentDescription
     float shadowStrength = 1.0f;
     float shadowBias = 0.05f;
     float shadowNormalBias = 0.4f;
+    bool drawHalo = false;
 };
 
 // One cell of the stored tetrahedralisation.

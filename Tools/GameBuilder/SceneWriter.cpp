@@ -8,6 +8,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/ScriptValueWriter.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -304,7 +305,10 @@ int64_t WriteSceneObjects(const SceneDescription& scene, const GameDescription& 
     for (size_t f = 0; f < scene.flares.size(); ++f)
     {
         ObjectDataBuilder out("Flare");
-        WriteFlareAsset(scene.flares[f], out);
+        const FlareAssetDescription& flare = scene.flares[f];
+        const bool textured = flare.textureIndex >= 0 && resourcesFileIndex != 0;
+        WriteFlareAsset(flare, textured ? resourcesFileIndex : 0,
+                        textured ? TextureAssetPathID(game, size_t(flare.textureIndex)) : 0, out);
         AddBuiltObject(file, layout.flares[f], kClassIDFlare, out, kClassIDFlare);
     }
     if (scene.hasOcclusion)

@@ -3,13 +3,21 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/Halo.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/SceneCulling.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
@@ -40,6 +48,68 @@ public:
 };
 
 using FlareManagerTest = RenderingTests::RenderingFixture;
+
+// The hidden shaders halos and flares look up by name, made once when a test asks for them and
+// kept for the process (the materials made from them are kept too).
+void EnsureGlowShaders()
+{
+    static bool s_Made = false;
+    if (s_Made)
+        return;
+    s_Made = true;
+    const char* const texts[] = {
+        "Shader \"Hidden/Internal-Halo\" { SubShader { Pass { ZWrite Off Blend One One BindChannels { Bind "
+        "\"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord0 } SetTexture [_HaloFalloff] { "
+        "combine primary * texture alpha } } } }",
+        "Shader \"Hidden/Internal-Flare\" { SubShader { Pass { ZTest Always ZWrite Off Blend One One BindChannels { "
+        "Bind \"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord0 } SetTexture [_FlareTexture] "
+        "{ combine texture * primary } } } }",
+    };
+    for (const char* text : texts)
+    {
+        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
+        shader->Reset();
+        EXPECT_TRUE(shader->SetSourceText(text));
+    }
+}
+
+// The position of the first call of the operation at or after `from`, or -1.
+int FindGlowCall(const std::vector<std::string>& calls, const char* operation, int from = 0)
+{
+    for (int i = from; i < int(calls.size()); ++i)
+        if (calls[size_t(i)].rfind(operation, 0) == 0)
+            return i;
+    return -1;
+}
+
+// A recording device with the shader layer on it and a camera at the origin looking along +z,
+// the render manager's current camera.
+class GlowDrawTest : public RenderingTests::RenderingFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderingFixture::SetUp();
+        InitializeShaderLayer();
+        GetGraphicsCaps().ResetToDefaults();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+        camera = &MakeCamera();
+        GetRenderManager().SetCurrentCamera(camera);
+    }
+    void TearDown() override
+    {
+        GetRenderManager().SetCurrentCamera(nullptr);
+        RenderingFixture::TearDown();
+        SetGfxDevice(m_Previous);
+    }
+
+    RecordingGfxDevice device;
+    Camera* camera = nullptr;
+
+private:
+    GfxDevice* m_Previous = nullptr;
+};
 } // namespace
 
 TEST(FlareFade, FadesRiseBySpeedTimesDeltaAndFallByHalfThat)
@@ -248,6 +318,8 @@ TEST(HaloEntries, ACameraDrawsTheHalosInFrontOfItFadingInTheLastSize)
 
 TEST(HaloDrawing, TheVisibleHalosAreOneStripDrawnInCameraSpace)
 {
+    RenderingTests::EnsureRenderingClassesRegistered();
+    InitializeShaderLayer();
     GetGraphicsCaps().ResetToDefaults();
     RecordingGfxDevice device;
     Matrix4x4f view;
@@ -257,8 +329,16 @@ TEST(HaloDrawing, TheVisibleHalosAreOneStripDrawnInCameraSpace)
     entries[0].position = Vector3f(0, 0, 0);    // depth -10: drawn
     entries[1].position = Vector3f(0, 0, 9.5f); // depth -0.5: too near
     entries[2].position = Vector3f(1, 0, 0);
-    entries[2].layerMask = 4; // another layer
-    EXPECT_EQ(DrawHalos(device, entries, 3, view, 1u), 1);
+    entries[2].layerMask = 4;                                                                // another layer
+    EXPECT_EQ(DrawHalos(device, nullptr, GetDefaultPassContext(), entries, 3, view, 1u), 0); // no material
+    EXPECT_EQ(device.draws.size(), 0u);
+    EnsureGlowShaders();
+    Kavri::Material* material = GetHaloMaterial();
+    ASSERT_NE(material, nullptr);
+    GfxDevice* previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    SetGfxDevice(&device);
+    EXPECT_EQ(DrawHalos(device, material, GetDefaultPassContext(), entries, 3, view, 1u), 1);
+    SetGfxDevice(previous);
     ASSERT_EQ(device.draws.size(), 1u);
     EXPECT_EQ(device.draws[0].range.topology, kPrimitiveTriangleStrip);
     EXPECT_EQ(device.draws[0].range.vertexCount, uint32_t(kHaloVertexCount));
@@ -267,7 +347,7 @@ TEST(HaloDrawing, TheVisibleHalosAreOneStripDrawnInCameraSpace)
     EXPECT_NEAR(first.position.z, -10.0f + 0.333f, 1e-5f);
     EXPECT_EQ(device.GetViewMatrix().GetPosition(), Vector3f(0, 0, -10)); // restored
 
-    EXPECT_EQ(DrawHalos(device, entries + 1, 2, view, 1u), 0);
+    EXPECT_EQ(DrawHalos(device, material, GetDefaultPassContext(), entries + 1, 2, view, 1u), 0);
     EXPECT_EQ(device.draws.size(), 1u); // nothing visible: no draw
 }
 
@@ -307,4 +387,196 @@ TEST(FlareDrawing, ElementsAreQuadsAlongTheLineThroughTheScreenCentre)
     WriteFlareVertices(*flare, p, 0.5f, ColorRGBAf(1, 1, 1, 1), 0.5f, false, Vector2f(0, 0), vertices);
     EXPECT_EQ(vertices[4].color.r, ColorRGBA32(ColorRGBAf(LinearToGammaSpace(0.25f), 0, 0, 0)).r);
     DestroySingleObject(flare);
+}
+
+TEST_F(GlowDrawTest, HalosAndFlaresDrawNothingWithoutTheirShadersThenWithTheirHiddenMaterialsPassSetBeforeTheDraw)
+{
+    // The scene's halo manager is the camera renderable of queue 3000 once it has woken.
+    HaloManager* halos = static_cast<HaloManager*>(Object::Produce(ClassID(HaloManager)));
+    halos->Reset();
+    halos->AwakeFromLoad(kDefaultAwakeFromLoad);
+    halos->AwakeFromLoad(kDefaultAwakeFromLoad); // registered once however often it wakes
+    const RenderManager::CameraRenderableMap& renderables = GetRenderManager().GetCameraRenderables();
+    int registered = 0;
+    for (const auto& entry : renderables)
+        if (entry.second.object == halos)
+        {
+            ++registered;
+            EXPECT_EQ(entry.first, 3000);
+        }
+    EXPECT_EQ(registered, 1);
+    const int handle = halos->AddHalo();
+    halos->UpdateHalo(handle, Vector3f(0, 0, 10), ColorRGBA32(255, 128, 0, 255), 1.0f, 1u);
+
+    // A flare source straight ahead, with a texture, faded in for the camera.
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    flare->SetTexture(texture);
+    FlareManager& flares = GetFlareManager();
+    const int source = flares.AddFlare();
+    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
+    flares.AddCamera(*camera);
+
+    CullResults cull;
+    // Without the hidden shaders there are no materials and nothing is drawn.
+    EXPECT_EQ(GetHaloMaterial(), nullptr);
+    EXPECT_EQ(GetFlareMaterial(), nullptr);
+    halos->RenderHalos(cull);
+    flares.RenderFlares();
+    EXPECT_TRUE(device.draws.empty());
+
+    EnsureGlowShaders();
+    Kavri::Material* haloMaterial = GetHaloMaterial();
+    Kavri::Material* flareMaterial = GetFlareMaterial();
+    ASSERT_NE(haloMaterial, nullptr);
+    ASSERT_NE(flareMaterial, nullptr);
+    const struct
+    {
+        Kavri::Material* material;
+        const char* shader;
+    } materials[] = {{haloMaterial, "Hidden/Internal-Halo"}, {flareMaterial, "Hidden/Internal-Flare"}};
+    for (const auto& made : materials)
+    {
+        EXPECT_EQ(made.material->GetHideFlags(), 61) << made.shader;
+        ASSERT_NE(made.material->GetShader(), nullptr);
+        EXPECT_EQ(made.material->GetShader()->GetShaderName(), made.shader);
+    }
+
+    // Each draw comes after its pass (the additive blend) and the identity view matrix.
+    const struct
+    {
+        const char* what;
+        void (*render)(HaloManager&, const CullResults&);
+        GfxPrimitiveType topology;
+        uint32_t vertices;
+    } draws[] = {
+        {"halos", [](HaloManager& manager, const CullResults& results) { manager.RenderHalos(results); },
+         kPrimitiveTriangleStrip, uint32_t(kHaloVertexCount)},
+        // The dynamic buffer draws quads as pairs of triangles.
+        {"flares", [](HaloManager&, const CullResults&) { GetFlareManager().RenderFlares(); }, kPrimitiveTriangles, 4u},
+    };
+    for (const auto& draw : draws)
+    {
+        device.draws.clear();
+        device.TakeCalls();
+        draw.render(*halos, cull);
+        const std::vector<std::string> calls = device.TakeCalls();
+        ASSERT_EQ(device.draws.size(), 1u) << draw.what;
+        EXPECT_EQ(device.draws[0].range.topology, draw.topology) << draw.what;
+        EXPECT_EQ(device.draws[0].range.vertexCount, draw.vertices) << draw.what;
+        const int view = FindGlowCall(calls, "SetViewMatrix");
+        const int blend = FindGlowCall(calls, "SetBlendState", view);
+        const int drawn = FindGlowCall(calls, "DrawBuffers", view);
+        EXPECT_NE(view, -1) << draw.what;
+        EXPECT_NE(blend, -1) << draw.what;
+        EXPECT_LT(blend, drawn) << draw.what;
+    }
+    // The flare's texture is the global "_FlareTexture" the pass sampled.
+    Tintral::ShaderPassContext& context = GetDefaultPassContext();
+    ASSERT_NE(context.properties, nullptr);
+    const Tintral::TexEnv* bound = context.properties->GetTexEnv(Tintral::FastPropertyName("_FlareTexture"));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetTexture(), texture);
+
+    // Made once.
+    halos->RenderHalos(cull);
+    EXPECT_EQ(GetHaloMaterial(), haloMaterial);
+    EXPECT_EQ(GetFlareMaterial(), flareMaterial);
+
+    flares.RemoveCamera(*camera);
+    flares.RemoveFlare(source);
+    DestroySingleObject(halos);
+    for (const auto& entry : renderables)
+        EXPECT_NE(entry.second.object, static_cast<void*>(halos)); // the cleanup took it out
+    DestroySingleObject(flare);
+    DestroySingleObject(texture);
+}
+
+TEST_F(GlowDrawTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
+{
+    EnsureGlowShaders();
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    flare->SetTexture(texture);
+    FlareManager& flares = GetFlareManager();
+    const int source = flares.AddFlare();
+    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
+    FlareLayer* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
+    layer->Reset();
+    Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
+    flares.AddCamera(*camera);
+    camera->SetClearFlags(Camera::kSolidColor);
+
+    // The camera has nothing else to draw: the flare is its only draw.
+    const struct
+    {
+        bool enabled;
+        size_t draws;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const auto& c : cases)
+    {
+        layer->SetEnabled(c.enabled);
+        CullResults cull;
+        cull.isValid = true;
+        device.draws.clear();
+        camera->Render(cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        EXPECT_EQ(device.draws.size(), c.draws) << "layer enabled " << c.enabled;
+    }
+    flares.RemoveCamera(*camera);
+    flares.RemoveFlare(source);
+    DestroySingleObject(flare);
+    DestroySingleObject(texture);
+}
+
+TEST_F(GlowDrawTest, AFlareThatUsesFogDimsByTheSceneFogAtItsDepth)
+{
+    EnsureGlowShaders();
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    texture->Reset();
+    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
+    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+    flare->Reset();
+    flare->SetTexture(texture);
+    flare->GetElements()[0].m_Color = ColorRGBAf(1, 1, 1, 1);
+    FlareManager& flares = GetFlareManager();
+    const int source = flares.AddFlare();
+    // Ten units ahead: with density 0.05 the fog there is 1 - exp(-0.25).
+    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
+    flares.AddCamera(*camera);
+    Object* savedSettings = GetManagerPtrFromContext(ManagerContext::kRenderSettings);
+    RenderSettings* settings = static_cast<RenderSettings*>(Object::Produce(ClassID(RenderSettings)));
+    settings->Reset();
+    settings->SetFogDensity(0.05f);
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, settings);
+
+    const float fogged = LinearToGammaSpace(std::exp(-0.25f));
+    const struct
+    {
+        bool sceneFog, flareUsesFog;
+        float brightness;
+    } cases[] = {{false, true, 1.0f}, {true, false, 1.0f}, {true, true, fogged}};
+    for (const auto& c : cases)
+    {
+        settings->SetUseFog(c.sceneFog);
+        flare->SetUseFog(c.flareUsesFog);
+        device.draws.clear();
+        flares.RenderFlares();
+        ASSERT_EQ(device.draws.size(), 1u);
+        FlareVertex first;
+        std::memcpy(&first, device.draws[0].firstVertex.data(), sizeof(first));
+        EXPECT_EQ(first.color.r, ColorRGBA32(ColorRGBAf(c.brightness, 0, 0, 0)).r)
+            << "scene fog " << c.sceneFog << ", flare uses fog " << c.flareUsesFog;
+    }
+    SetManagerPtrInContext(ManagerContext::kRenderSettings, savedSettings);
+    DestroySingleObject(settings);
+    flares.RemoveCamera(*camera);
+    flares.RemoveFlare(source);
+    DestroySingleObject(flare);
+    DestroySingleObject(texture);
 }

@@ -86,6 +86,8 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
         {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
         {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 1, -1},
+        {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
+        {"Internal-Flare.shader", "Hidden/Internal-Flare", 1, 4000},
     };
     for (const Expected& builtin : kBuiltins)
     {
@@ -141,6 +143,21 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
             EXPECT_EQ(text.find("#define LIGHT_BUFFER_HDR") != std::string::npos, passIndex == 1);
             EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
         }
+    }
+    // Halos and flares: one fixed-function pass adding the texture times the vertex colour,
+    // without depth writes, with the pass's own vertex bindings (the colour among them).
+    for (const char* glow : {"Hidden/Internal-Halo", "Hidden/Internal-Flare"})
+    {
+        const RuntimeSubShader& sub = library.shaders[glow]->subShaders[0];
+        ASSERT_EQ(sub.passes.size(), 1u) << glow;
+        const RuntimePass& pass = *sub.passes[0];
+        const PassDeviceDescriptions glowStates = MakeDeviceDescriptions(pass.state, nullptr, nullptr);
+        EXPECT_FALSE(glowStates.depth.depthWrite) << glow;
+        EXPECT_EQ(glowStates.blend.srcBlend, kBlendOne) << glow;
+        EXPECT_EQ(glowStates.blend.dstBlend, kBlendOne) << glow;
+        EXPECT_EQ(pass.stages.size(), 1u) << glow;
+        EXPECT_EQ(pass.programs[kProgramStageVertex], nullptr) << glow;
+        EXPECT_NE(pass.channels.GetSourceMap() & (1u << kShaderChannelColor), 0u) << glow;
     }
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);

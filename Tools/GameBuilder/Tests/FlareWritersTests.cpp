@@ -11,14 +11,19 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/Halo.h"
+#include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Tests/Support/TemporaryFolder.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 
 namespace
 {
-const char* const kFlareGame = R"({"companyName": "Studio", "productName": "Glow", "scenes": [{"name": "Main",
-    "flares": [{"name": "Sparkle", "textureLayout": 3, "useFog": false,
+const char* const kFlareGame = R"({"companyName": "Studio", "productName": "Glow",
+    "textures": [{"file": "glints.png", "path": "Art/Glints"}], "scenes": [{"name": "Main",
+    "flares": [{"name": "Sparkle", "texture": "art/glints", "textureLayout": 3, "useFog": false,
                 "elements": [{"image": 2, "position": 0.5, "size": 2, "color": [1, 0.5, 0.25, 1], "rotate": true},
                              {"zoom": false}]}],
     "objects": [{"name": "Lamp", "layer": 4, "components": [
@@ -27,14 +32,31 @@ const char* const kFlareGame = R"({"companyName": "Studio", "productName": "Glow
                     {"type": "Halo", "color": [10, 20, 30, 40], "size": 7}]},
                 {"name": "Eye", "components": [{"type": "Camera"}, {"type": "FlareLayer", "enabled": false}]}]}]})";
 
+// A 2 x 2 PNG picture of one colour, the flare's images.
+std::string GlintsPng()
+{
+    std::vector<uint8_t> pixels(16, 255);
+    const ImageReference image(2, 2, 8, kTexFormatRGBA32, pixels.data());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(EncodeImageToPNG(image, bytes));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 class FlareWritersTest : public WrittenResourcesTest
 {
 protected:
     void SetUp() override
     {
         WrittenResourcesTest::SetUp();
-        WriteGame(kFlareGame);
+        TemporaryFolder::WriteFile(m_Source / "glints.png", GlintsPng());
+        TemporaryFolder::WriteFile(m_Source / "game.json", kFlareGame);
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(ReadGameDescriptionFile(m_Source / "game.json", game, error)) << error;
+        ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
     }
+
+    TemporaryFolder m_Source;
 };
 } // namespace
 
@@ -60,6 +82,11 @@ TEST_F(FlareWritersTest, FlaresAndHalosComeBackWithTheirValues)
     EXPECT_TRUE(flare->GetElements()[0].m_Rotate);
     EXPECT_FALSE(flare->GetElements()[1].m_Zoom);
     EXPECT_EQ(0.5f, flare->GetElements()[1].m_Size);
+    // The texture named (letter case aside) is the game's, stored among its resources.
+    Texture* texture = flare->GetTexture();
+    ASSERT_NE(nullptr, texture);
+    EXPECT_STREQ("Glints", texture->GetName());
+    EXPECT_EQ(2, texture->GetDataWidth());
 
     auto* halo = dynamic_pptr_cast<Halo>(LoadFirst(ClassID(Halo)));
     ASSERT_NE(nullptr, halo);
@@ -111,6 +138,8 @@ TEST(FlareDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "scene 'Main', flare 'Sparkle': field 'textureLayout' must be an integer from 0 to 16"},
         {"element field", R"("flares": [{"name": "Sparkle", "elements": [{"szie": 1}]}], "objects": [])",
          "flare 'Sparkle', element #1: unknown field 'szie' (did you mean 'size'?)"},
+        {"unknown texture", R"("flares": [{"name": "Sparkle", "texture": "Art/Glints"}], "objects": [])",
+         "scene 'Main', flare 'Sparkle': field 'texture' names 'Art/Glints', which is not a texture of the game"},
         {"two flares alike", R"("flares": [{"name": "A"}, {"name": "A"}], "objects": [])",
          "scene 'Main', flare 'A': another flare of the scene has the same name"},
         {"two flare layers",

@@ -38,6 +38,7 @@ GameDescription MakeLitGame()
     spot.renderMode = 1;
     spot.cullingMask = 0x0Fu;
     spot.shadows = 2;
+    spot.drawHalo = true;
     spot.shadowStrength = 0.75f;
     spot.shadowBias = 0.2f;
     spot.shadowNormalBias = 1.0f;
@@ -90,6 +91,7 @@ TEST_F(LightWritersTest, TheLightComesBackWithItsValuesOnItsGameObject)
     EXPECT_EQ(0.2f, light->GetShadowBias());
     EXPECT_EQ(1.0f, light->GetShadowNormalBias());
     EXPECT_EQ(kLightmappingRealtimeOnly, light->GetLightmappingMode());
+    EXPECT_TRUE(light->GetDrawHalo());
 }
 
 TEST_F(LightWritersTest, TheProbesInterpolateInsideAndBeyondTheirHull)
