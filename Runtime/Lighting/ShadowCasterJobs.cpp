@@ -111,7 +111,14 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
     out.lightType = light.GetType();
     out.lightPosition = light.GetWorldPosition();
     out.range = light.GetRange();
+    out.scene = scene;
     out.cullingMask = scene->cullingMask & light.GetCullingMask();
+    out.excludeLightmapped = scene->isForwardPath && active.bakeState == kLightBakeMixed;
+    out.layerCullDistances = view.layerCullDistances;
+    out.layerCullSpherical = view.layerCullSpherical;
+    out.eyePosition = view.eyePosition;
+    // The far plane's normal through the eye: a layer's distance d moves it d along the view.
+    out.layerCullPlane = Plane(view.shadowFrustumPlanes[kPlaneFrustumFar].normal, view.farPlaneOffset);
     const bool orthographic = view.camera != nullptr && view.camera->GetOrthographic();
     // A directional light's vector is its forward (z) axis: the third row of its world-to-local
     // rotation.
@@ -123,15 +130,43 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
                                     1.0f, view.shadowDistanceFraction, out.lightType, lightVector, nullptr, out.planes);
     if (out.lightType == kCasterJobSpot)
     {
-        Matrix4x4f flip, lightView, projection, viewProjection;
+        Matrix4x4f flip, projection, viewProjection;
         flip.SetScale(Vector3f(1, 1, -1));
-        MultiplyMatrices4x4(flip, light.GetWorldToLocalMatrix(), lightView);
+        out.spotView = light.GetWorldToLocalMatrix();
         projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0001f, light.GetRange());
-        MultiplyMatrices4x4(projection, lightView, viewProjection);
+        MultiplyMatrices4x4(projection, flip, out.spotProjection);
+        MultiplyMatrices4x4(out.spotProjection, out.spotView, viewProjection);
         ExtractProjectionPlanes(viewProjection, out.spotPlanes);
     }
     return true;
 }
+
+namespace
+{
+// The renderer's own box against the spot light's frustum in the renderer's space: tighter than
+// the world box for a turned renderer.
+bool LocalBoxInSpotFrustum(const ShadowCasterCullContext& context, const BaseRenderer& renderer)
+{
+    const TransformInfo& transform = renderer.GetTransformInfoDoNotUpdate();
+    Matrix4x4f localToLight, localToClip;
+    MultiplyMatrices4x4(context.spotView, transform.worldMatrix, localToLight);
+    MultiplyMatrices4x4(context.spotProjection, localToLight, localToClip);
+    Plane planes[6];
+    ExtractProjectionPlanes(localToClip, planes);
+    return IntersectAABBFrustum(transform.localAABB, planes);
+}
+
+bool WithinLayerCullDistance(const ShadowCasterCullContext& context, int layer, const AABB& box)
+{
+    const float distance = context.layerCullDistances != nullptr ? context.layerCullDistances[layer] : 0.0f;
+    if (distance == 0.0f)
+        return true;
+    if (context.layerCullSpherical)
+        return SqrMagnitude(box.GetCenter() - context.eyePosition) <= distance * distance;
+    const Plane plane(context.layerCullPlane.normal, context.layerCullPlane.distance + distance);
+    return IntersectAABBPlaneBounds(box, &plane, 1);
+}
+} // namespace
 
 int CullShadowCasterRange(const ShadowCasterCullContext& context, const RendererCullData& list, int start, int count,
                           int32_t* output)
@@ -140,12 +175,20 @@ int CullShadowCasterRange(const ShadowCasterCullContext& context, const Renderer
     for (int i = start; i < start + count; ++i)
     {
         const SceneNode& node = list.nodes[i];
-        if (node.renderer == nullptr || node.disabled || !(context.cullingMask & (1u << (node.layer & 31))))
+        const int layer = node.layer & 31;
+        if (node.renderer == nullptr || node.disabled || !(context.cullingMask & (1u << layer)))
             continue;
-        if (node.renderer->GetShadowCastingMode() == kShadowCastingOff)
+        const BaseRenderer& renderer = *node.renderer;
+        if (renderer.GetShadowCastingMode() == kShadowCastingOff)
+            continue;
+        if (context.excludeLightmapped && renderer.GetLightmapIndex() != LightmapIndices::kNoLightmap)
+            continue;
+        if (context.scene != nullptr && !LODLevelActive(*context.scene, node))
             continue;
         const AABB& box = list.bounds[i];
         if (!IntersectAABBPlaneBounds(box, context.planes.planes, context.planes.count))
+            continue;
+        if (!WithinLayerCullDistance(context, layer, box))
             continue;
         if (context.lightType == kCasterJobPoint)
         {
@@ -156,7 +199,8 @@ int CullShadowCasterRange(const ShadowCasterCullContext& context, const Renderer
             if (SqrMagnitude(closest) > context.range * context.range)
                 continue;
         }
-        else if (context.lightType == kCasterJobSpot && !IntersectAABBFrustum(box, context.spotPlanes))
+        else if (context.lightType == kCasterJobSpot &&
+                 (!IntersectAABBFrustum(box, context.spotPlanes) || !LocalBoxInSpotFrustum(context, renderer)))
             continue;
         output[kept++] = i;
     }
