@@ -254,5 +254,18 @@ INSTANTIATE_TEST_SUITE_P(
         // face mid grey and its front-left face a dark ambient grey; the sphere lit from the upper
         // right with a bright highlight above and right of its centre, blue light on its lower
         // right and its left side in the dark ambient shade.
-        FrameCase{"PrePass", "PrePass", 3}),
+        FrameCase{"PrePass", "PrePass", 3},
+        // Games/ShadowsSpotPoint.json: the blue cube on the sand-coloured plane of
+        // Games/ShadowsForward.json, without a directional light: a warm spot light (100 degrees)
+        // shines down on it from behind on the left and a pale blue point light from behind on
+        // the right, both with hard shadows, on a flat dark ambient (forward path: each light in
+        // its own additive pass, reading the spot light's depth map or the point light's cube of
+        // distances). The reference (third frame) shows the cube's top face lit and its front
+        // faces in the ambient shade; on the plane the spot light's warm round pool on the left
+        // and the point light's pale blue glow behind on the right; and two shadows from the
+        // cube's base: the spot light's falling to the front right, lit only by the blue point
+        // light, and the point light's wider one falling to the front left, lit only by the warm
+        // spot light. Without the spot light's shadow the right one is gone; without the point
+        // light's the left one.
+        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.reference); });
