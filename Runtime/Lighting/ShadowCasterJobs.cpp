@@ -130,12 +130,11 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
                                     1.0f, view.shadowDistanceFraction, out.lightType, lightVector, nullptr, out.planes);
     if (out.lightType == kCasterJobSpot)
     {
-        Matrix4x4f flip, projection, viewProjection;
+        Matrix4x4f flip, lightView, projection, viewProjection;
         flip.SetScale(Vector3f(1, 1, -1));
-        out.spotView = light.GetWorldToLocalMatrix();
+        MultiplyMatrices4x4(flip, light.GetWorldToLocalMatrix(), lightView);
         projection.SetPerspectiveCotan(light.GetCotanHalfSpotAngle(), 0.0001f, light.GetRange());
-        MultiplyMatrices4x4(projection, flip, out.spotProjection);
-        MultiplyMatrices4x4(out.spotProjection, out.spotView, viewProjection);
+        MultiplyMatrices4x4(projection, lightView, viewProjection);
         ExtractProjectionPlanes(viewProjection, out.spotPlanes);
     }
     return true;
@@ -144,15 +143,22 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
 namespace
 {
 // The renderer's own box against the spot light's frustum in the renderer's space: tighter than
-// the world box for a turned renderer.
+// the world box for a turned renderer. The frustum's planes move into that space through the
+// renderer's (affine) world matrix: the planes of the light's projection x world-to-light x world
+// matrix, up to their scale, which the box test does not mind.
 bool LocalBoxInSpotFrustum(const ShadowCasterCullContext& context, const BaseRenderer& renderer)
 {
     const TransformInfo& transform = renderer.GetTransformInfoDoNotUpdate();
-    Matrix4x4f localToLight, localToClip;
-    MultiplyMatrices4x4(context.spotView, transform.worldMatrix, localToLight);
-    MultiplyMatrices4x4(context.spotProjection, localToLight, localToClip);
+    const Matrix4x4f& m = transform.worldMatrix;
     Plane planes[6];
-    ExtractProjectionPlanes(localToClip, planes);
+    for (int p = 0; p < 6; ++p)
+    {
+        const Vector3f& n = context.spotPlanes[p].normal;
+        planes[p].normal = Vector3f(n.x * m.Get(0, 0) + n.y * m.Get(1, 0) + n.z * m.Get(2, 0),
+                                    n.x * m.Get(0, 1) + n.y * m.Get(1, 1) + n.z * m.Get(2, 1),
+                                    n.x * m.Get(0, 2) + n.y * m.Get(1, 2) + n.z * m.Get(2, 2));
+        planes[p].distance = n.x * m.Get(0, 3) + n.y * m.Get(1, 3) + n.z * m.Get(2, 3) + context.spotPlanes[p].distance;
+    }
     return IntersectAABBFrustum(transform.localAABB, planes);
 }
 
@@ -178,15 +184,17 @@ int CullShadowCasterRange(const ShadowCasterCullContext& context, const Renderer
         const int layer = node.layer & 31;
         if (node.renderer == nullptr || node.disabled || !(context.cullingMask & (1u << layer)))
             continue;
+        // The renderers are read in list order, before the box tests: renderers made one after
+        // another lie one after another, which the reads then stream through.
         const BaseRenderer& renderer = *node.renderer;
         if (renderer.GetShadowCastingMode() == kShadowCastingOff)
             continue;
         if (context.excludeLightmapped && renderer.GetLightmapIndex() != LightmapIndices::kNoLightmap)
             continue;
-        if (context.scene != nullptr && !LODLevelActive(*context.scene, node))
-            continue;
         const AABB& box = list.bounds[i];
         if (!IntersectAABBPlaneBounds(box, context.planes.planes, context.planes.count))
+            continue;
+        if (context.scene != nullptr && !LODLevelActive(*context.scene, node))
             continue;
         if (!WithinLayerCullDistance(context, layer, box))
             continue;

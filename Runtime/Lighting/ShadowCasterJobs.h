@@ -6,7 +6,6 @@
 // same whether they come from the jobs or from one call over each whole list on the calling
 // thread (CullShadowCasterRange is the work of both).
 #include <cstdint>
-#include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Plane.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
@@ -39,11 +38,7 @@ struct ShadowCasterCullContext
     int lightType = 0; // 0 spot, 1 directional, 2 point
     Vector3f lightPosition;
     float range = 0.0f;
-    // A spot light's frustum: world to light (no scale), the light's projection with z flipped,
-    // and the planes of their product.
-    Matrix4x4f spotView;
-    Matrix4x4f spotProjection;
-    Plane spotPlanes[6];
+    Plane spotPlanes[6]; // a spot light's frustum
 };
 
 // The light's context from the view; false without the view's renderer lists or a light.
