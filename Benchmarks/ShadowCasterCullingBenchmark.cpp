@@ -10,6 +10,10 @@
 // - BM_ComputeCasterSliceMasks: the engine's slice masks (four boxes per plane test).
 // Both run with and without the cascade spheres (the argument: 1 = stable fit); argument 2 keeps
 // no test at all (what reading the boxes and writing the masks cost), for the profile split.
+// - BM_CullShadowCasterRange: one light's casters among the same boxes as one list of renderers
+//   (layers 0..3 in turn, layer 3 with a planar cull distance of 120), the light's caster planes
+//   from the whole shadow frustum: argument 0 a spot light (90 degrees, range 80) hanging 30 above
+//   the field looking down, 1 the directional light, 2 a point light (range 60) 10 above it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,7 +23,11 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
+#include "Runtime/Lighting/ShadowCasterJobs.h"
+#include "Runtime/Meshes/BaseRenderer.h"
+#include "Runtime/Rendering/SceneCulling.h"
 
 namespace
 {
@@ -134,6 +142,93 @@ void BM_ComputeCasterSliceMasks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCasters);
 }
 BENCHMARK(BM_ComputeCasterSliceMasks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A renderer that is only a box: its own box around its origin, placed by a translation.
+class CasterBenchmarkRenderer : public BaseRenderer
+{
+public:
+    explicit CasterBenchmarkRenderer(const AABB& box)
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(box.m_Center);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), box.m_Extent);
+        m_TransformInfo.worldAABB = box;
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    void Render(int, const ChannelAssigns&) override {}
+    int GetLayer() const override { return 0; }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
+
+protected:
+    void UpdateTransformInfo() override {}
+};
+
+void BM_CullShadowCasterRange(benchmark::State& state)
+{
+    const int lightType = int(state.range(0));
+    const CascadeScene scene = MakeCascadeScene(0);
+    std::vector<CasterBenchmarkRenderer> renderers;
+    std::vector<SceneNode> nodes(kCasters);
+    renderers.reserve(kCasters);
+    for (int i = 0; i < kCasters; ++i)
+    {
+        renderers.emplace_back(scene.boxes[size_t(i)]);
+        nodes[size_t(i)].renderer = &renderers.back();
+        nodes[size_t(i)].layer = i % 4;
+    }
+    RendererCullData list;
+    list.bounds = scene.boxes.data();
+    list.nodes = nodes.data();
+    list.rendererCount = kCasters;
+
+    const float nearClip = 0.3f, farClip = 1000.0f, shadowDistance = 150.0f;
+    Matrix4x4f projection, view, worldToClip, clipToWorld;
+    projection.SetPerspective(60.0f, 16.0f / 9.0f, nearClip, farClip);
+    view.SetScale(Vector3f(1, 1, -1));
+    MultiplyMatrices4x4(projection, view, worldToClip);
+    Matrix4x4f::Invert_Full(worldToClip, clipToWorld);
+    Plane frustum[6];
+    ExtractProjectionPlanes(worldToClip, frustum);
+    frustum[kPlaneFrustumFar].Set(Vector3f(0, 0, -1), shadowDistance);
+
+    ShadowCasterCullContext context;
+    context.cullingMask = 0xFFFFFFFFu;
+    context.lightType = lightType;
+    context.lightPosition = Vector3f(0, lightType == 0 ? 30.0f : 10.0f, 100.0f);
+    context.range = lightType == 0 ? 80.0f : 60.0f;
+    const Vector3f lightVector = lightType == 1 ? Normalize(Vector3f(0.4f, -0.8f, 0.45f)) : context.lightPosition;
+    CalculateShadowCasterCullPlanes(false, frustum, clipToWorld, Vector3f(0, 0, 0), 1.0f, shadowDistance / farClip,
+                                    lightType, lightVector, nullptr, context.planes);
+    float layerDistances[32] = {};
+    layerDistances[3] = 120.0f;
+    context.layerCullDistances = layerDistances;
+    context.layerCullPlane = Plane(Vector3f(0, 0, -1), 0.0f);
+    if (lightType == 0)
+    {
+        Matrix4x4f lightToWorld, flip, spotProjection;
+        lightToWorld.SetTR(context.lightPosition, EulerToQuaternion(Vector3f(kPI / 2, 0, 0)));
+        Matrix4x4f spotView;
+        Matrix4x4f::Invert_Full(lightToWorld, spotView);
+        flip.SetScale(Vector3f(1, 1, -1));
+        spotProjection.SetPerspectiveCotan(1.0f, 0.0001f, context.range);
+        Matrix4x4f flippedProjection;
+        MultiplyMatrices4x4(spotProjection, flip, flippedProjection);
+        Matrix4x4f spotViewProjection;
+        MultiplyMatrices4x4(flippedProjection, spotView, spotViewProjection);
+        ExtractProjectionPlanes(spotViewProjection, context.spotPlanes);
+    }
+    std::vector<int32_t> kept(kCasters);
+    int count = 0;
+    for (auto _ : state)
+    {
+        count = CullShadowCasterRange(context, list, 0, kCasters, kept.data());
+        benchmark::DoNotOptimize(kept.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["kept"] = double(count);
+    state.SetItemsProcessed(state.iterations() * kCasters);
+}
+BENCHMARK(BM_CullShadowCasterRange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)

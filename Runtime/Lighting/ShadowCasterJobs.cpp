@@ -111,7 +111,14 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
     out.lightType = light.GetType();
     out.lightPosition = light.GetWorldPosition();
     out.range = light.GetRange();
+    out.scene = scene;
     out.cullingMask = scene->cullingMask & light.GetCullingMask();
+    out.excludeLightmapped = scene->isForwardPath && active.bakeState == kLightBakeMixed;
+    out.layerCullDistances = view.layerCullDistances;
+    out.layerCullSpherical = view.layerCullSpherical;
+    out.eyePosition = view.eyePosition;
+    // The far plane's normal through the eye: a layer's distance d moves it d along the view.
+    out.layerCullPlane = Plane(view.shadowFrustumPlanes[kPlaneFrustumFar].normal, view.farPlaneOffset);
     const bool orthographic = view.camera != nullptr && view.camera->GetOrthographic();
     // A directional light's vector is its forward (z) axis: the third row of its world-to-local
     // rotation.
@@ -133,6 +140,40 @@ bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& a
     return true;
 }
 
+namespace
+{
+// The renderer's own box against the spot light's frustum in the renderer's space: tighter than
+// the world box for a turned renderer. The frustum's planes move into that space through the
+// renderer's (affine) world matrix: the planes of the light's projection x world-to-light x world
+// matrix, up to their scale, which the box test does not mind.
+bool LocalBoxInSpotFrustum(const ShadowCasterCullContext& context, const BaseRenderer& renderer)
+{
+    const TransformInfo& transform = renderer.GetTransformInfoDoNotUpdate();
+    const Matrix4x4f& m = transform.worldMatrix;
+    Plane planes[6];
+    for (int p = 0; p < 6; ++p)
+    {
+        const Vector3f& n = context.spotPlanes[p].normal;
+        planes[p].normal = Vector3f(n.x * m.Get(0, 0) + n.y * m.Get(1, 0) + n.z * m.Get(2, 0),
+                                    n.x * m.Get(0, 1) + n.y * m.Get(1, 1) + n.z * m.Get(2, 1),
+                                    n.x * m.Get(0, 2) + n.y * m.Get(1, 2) + n.z * m.Get(2, 2));
+        planes[p].distance = n.x * m.Get(0, 3) + n.y * m.Get(1, 3) + n.z * m.Get(2, 3) + context.spotPlanes[p].distance;
+    }
+    return IntersectAABBFrustum(transform.localAABB, planes);
+}
+
+bool WithinLayerCullDistance(const ShadowCasterCullContext& context, int layer, const AABB& box)
+{
+    const float distance = context.layerCullDistances != nullptr ? context.layerCullDistances[layer] : 0.0f;
+    if (distance == 0.0f)
+        return true;
+    if (context.layerCullSpherical)
+        return SqrMagnitude(box.GetCenter() - context.eyePosition) <= distance * distance;
+    const Plane plane(context.layerCullPlane.normal, context.layerCullPlane.distance + distance);
+    return IntersectAABBPlaneBounds(box, &plane, 1);
+}
+} // namespace
+
 int CullShadowCasterRange(const ShadowCasterCullContext& context, const RendererCullData& list, int start, int count,
                           int32_t* output)
 {
@@ -140,12 +181,22 @@ int CullShadowCasterRange(const ShadowCasterCullContext& context, const Renderer
     for (int i = start; i < start + count; ++i)
     {
         const SceneNode& node = list.nodes[i];
-        if (node.renderer == nullptr || node.disabled || !(context.cullingMask & (1u << (node.layer & 31))))
+        const int layer = node.layer & 31;
+        if (node.renderer == nullptr || node.disabled || !(context.cullingMask & (1u << layer)))
             continue;
-        if (node.renderer->GetShadowCastingMode() == kShadowCastingOff)
+        // The renderers are read in list order, before the box tests: renderers made one after
+        // another lie one after another, which the reads then stream through.
+        const BaseRenderer& renderer = *node.renderer;
+        if (renderer.GetShadowCastingMode() == kShadowCastingOff)
+            continue;
+        if (context.excludeLightmapped && renderer.GetLightmapIndex() != LightmapIndices::kNoLightmap)
             continue;
         const AABB& box = list.bounds[i];
         if (!IntersectAABBPlaneBounds(box, context.planes.planes, context.planes.count))
+            continue;
+        if (context.scene != nullptr && !LODLevelActive(*context.scene, node))
+            continue;
+        if (!WithinLayerCullDistance(context, layer, box))
             continue;
         if (context.lightType == kCasterJobPoint)
         {
@@ -156,7 +207,8 @@ int CullShadowCasterRange(const ShadowCasterCullContext& context, const Renderer
             if (SqrMagnitude(closest) > context.range * context.range)
                 continue;
         }
-        else if (context.lightType == kCasterJobSpot && !IntersectAABBFrustum(box, context.spotPlanes))
+        else if (context.lightType == kCasterJobSpot &&
+                 (!IntersectAABBFrustum(box, context.spotPlanes) || !LocalBoxInSpotFrustum(context, renderer)))
             continue;
         output[kept++] = i;
     }

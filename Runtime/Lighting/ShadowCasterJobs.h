@@ -24,9 +24,18 @@ enum
 // What one light's casters are tested against.
 struct ShadowCasterCullContext
 {
-    ShadowCasterPlaneSet planes; // the view's shadow volume swept towards the light
-    uint32_t cullingMask = 0;    // the cull's culling mask and the light's
-    int lightType = 0;           // 0 spot, 1 directional, 2 point
+    ShadowCasterPlaneSet planes;                   // the view's shadow volume swept towards the light
+    const SceneCullingParameters* scene = nullptr; // the cull's LOD data
+    uint32_t cullingMask = 0;                      // the cull's culling mask and the light's
+    // A mixed light in the forward path: its lightmaps hold the shadows of lightmapped renderers.
+    bool excludeLightmapped = false;
+    // The view's per-layer cull distances (0: none): spheres around the eye, or planes at that
+    // distance along the view (layerCullPlane's offset plus the distance).
+    const float* layerCullDistances = nullptr;
+    bool layerCullSpherical = false;
+    Vector3f eyePosition;
+    Plane layerCullPlane;
+    int lightType = 0; // 0 spot, 1 directional, 2 point
     Vector3f lightPosition;
     float range = 0.0f;
     Plane spotPlanes[6]; // a spot light's frustum
@@ -35,9 +44,11 @@ struct ShadowCasterCullContext
 // The light's context from the view; false without the view's renderer lists or a light.
 bool PrepareShadowCasterCulling(const ShadowCullData& view, const ActiveLight& light, ShadowCasterCullContext& out);
 // The renderers start .. start + count - 1 of the list that may cast into the light's shadow:
-// in both culling masks, not holes or disabled, casting shadows, inside the light's planes, and
-// for a point light within its range, for a spot light within its frustum. Writes their indices
-// in order and returns their number.
+// in both culling masks, not holes or disabled, of an active LOD level, casting shadows, not
+// lightmapped when the light excludes those, within their layer's cull distance, inside the
+// light's planes, and for a point light within its range, for a spot light within its frustum
+// (the world box, then the renderer's own box in the light's space). Writes their indices in
+// order and returns their number.
 int CullShadowCasterRange(const ShadowCasterCullContext& context, const RendererCullData& list, int start, int count,
                           int32_t* output);
 

@@ -14,6 +14,18 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/ShadowCullData.h"
 
+bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodArrayIndex >= parameters.lodDataArrayCount)
+        return true; // no LOD data for that manager: nothing selects against it
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
+    if (node.lodGroupIndex >= lod.count)
+        return true;
+    return (node.lodMask & lod.masks[node.lodGroupIndex] & 0xFFu) != 0;
+}
+
 namespace
 {
 // Ranges of one list: the job record of ScheduleJobForEachIntoList.
@@ -93,18 +105,6 @@ int CullRendererRangeByOcclusion(const SceneCullingParameters& parameters, const
     list.size = FilterVisibleByLayerAndLOD(parameters, nodes, output, list.size);
     GetIUmbra()->CullDynamicBounds(bounds, test, list);
     return CullIndexListByLayerDistance(parameters, nodes, bounds, output, list.size);
-}
-
-bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node)
-{
-    if (node.lodMask == 0)
-        return true;
-    if (node.lodArrayIndex >= parameters.lodDataArrayCount)
-        return true; // no LOD data for that manager: nothing selects against it
-    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
-    if (node.lodGroupIndex >= lod.count)
-        return true;
-    return (node.lodMask & lod.masks[node.lodGroupIndex] & 0xFFu) != 0;
 }
 
 float LODFade(const SceneCullingParameters& parameters, const SceneNode& node)

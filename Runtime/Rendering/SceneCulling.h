@@ -220,6 +220,10 @@ public:
 // nodes and the "OnWillRenderObject" renderers final.
 void CullScene(SceneCullingParameters& parameters, CullResults& results);
 
+// True when the node is in no LOD group (lodMask 0) or one of its LOD levels (low 8 bits of
+// lodMask) is active for the camera in the group's LOD data; a group the data does not cover
+// counts as active.
+bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node);
 // Keeps, in order, the indices whose node is in the culling mask, not a hole, not disabled and
 // of an active LOD level. Returns the number kept (written to the front of the list).
 int FilterVisibleByLayerAndLOD(const SceneCullingParameters& parameters, const SceneNode* nodes, int32_t* indices,

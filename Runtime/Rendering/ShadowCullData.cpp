@@ -83,6 +83,8 @@ Vector4f ComputeShadowFade(const Camera& camera, float strength, float shadowDis
     return fade;
 }
 
+static_assert(sizeof(ShadowCullData::layerCullDistances) == sizeof(float) * kLayerCount);
+
 void PrepareShadowCullData(const Camera& camera, ShadowCullData& data)
 {
     data.camera = &camera;
@@ -139,6 +141,8 @@ void PrepareShadowCullData(const Camera& camera, ShadowCullData& data)
     // Inside is towards the camera: a box passes while any of it is nearer than the distance.
     const Vector3f farPoint = data.eyePosition + data.viewDirection * data.shadowDistance;
     data.shadowRangePlane.SetNormalAndPosition(-data.viewDirection, farPoint);
+    std::copy(camera.GetLayerCullDistances(), camera.GetLayerCullDistances() + kLayerCount, data.layerCullDistances);
+    data.layerCullSpherical = camera.GetLayerCullSpherical();
 }
 
 bool IsInShadowCullRange(const ShadowCullData& data, const AABB& box)

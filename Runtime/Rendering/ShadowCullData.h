@@ -24,6 +24,10 @@ struct ShadowCullData
     Vector3f viewDirection; // unit, or zero when the camera's axis is degenerate
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;
+    // The camera's per-layer cull distances (0: the layer has none) and whether they are spheres
+    // around the eye rather than distances along the view.
+    float layerCullDistances[32] = {};
+    bool layerCullSpherical = false;
     float farPlaneOffset = 0.0f;
     // The shadow frustum (far plane at the shadow distance), and the same with the far plane at
     // the camera's far clip (what directional casters are tested against).

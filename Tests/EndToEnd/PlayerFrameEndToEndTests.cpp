@@ -306,5 +306,18 @@ INSTANTIATE_TEST_SUITE_P(
         // the source beyond the blue halo: a white glow over the blue halo's upper left, a small
         // green glint on the line from it towards the centre and a small purple one beyond the
         // centre on the same line. Without the halo and flare materials the frame was empty.
-        FrameCase{"Glow", "Glow", 3}),
+        FrameCase{"Glow", "Glow", 3},
+        // Games/ShadowsSpotPoint.json: the blue cube on the sand-coloured plane of
+        // Games/ShadowsForward.json, without a directional light: a warm spot light (100 degrees)
+        // shines down on it from behind on the left and a pale blue point light from behind on
+        // the right, both with hard shadows, on a flat dark ambient (forward path: each light in
+        // its own additive pass, reading the spot light's depth map or the point light's cube of
+        // distances). The reference (third frame) shows the cube's top face lit and its front
+        // faces in the ambient shade; on the plane the spot light's warm round pool on the left
+        // and the point light's pale blue glow behind on the right; and two shadows from the
+        // cube's base: the spot light's falling to the front right, lit only by the blue point
+        // light, and the point light's wider one falling to the front left, lit only by the warm
+        // spot light. Without the spot light's shadow the right one is gone; without the point
+        // light's the left one.
+        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

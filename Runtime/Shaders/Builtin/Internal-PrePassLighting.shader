@@ -48,6 +48,12 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_DEPTH
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"PrePassLight.glslinc\"
+" }
             }
         }
         Pass {
@@ -84,6 +90,13 @@ Shader "Hidden/Internal-PrePassLighting" {
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }

@@ -121,6 +121,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
         {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
         {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
+        {"SPOT", "SHADOWS_NATIVE", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"}, // compared in the sampler
     };
     for (size_t passIndex = 0; passIndex < prePassLight.subShaders[0].passes.size(); ++passIndex)
     {
