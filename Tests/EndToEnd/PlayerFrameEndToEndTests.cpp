@@ -275,10 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"PrePassHDR", "PrePass", 3},
         // Games/PrePassSpotShadows.json: the cube and plane of Games/ShadowsForward.json lit on the
         // light pre-pass path by a spot light with hard shadows instead, standing behind the cube
-        // to the left and above it, pointing down at it with a 70 degree cone (a square one: the
-        // built-in resources hold no round spot cookie). The reference (third frame) shows the
-        // plane lit within the cone, whose straight left edge crosses the plane's left part (dark
-        // outside it), the cube's top face lit and its front faces in the ambient shade, and its
+        // to the left and above it, pointing down at it with a 70 degree cone, shaped by the
+        // default spot cookie ("Soft.psd" of the built-in resources). The reference (third frame)
+        // shows the plane lit within the cone's soft-edged ellipse around the cube (dark outside
+        // it, towards the plane's left and near corners; square before the builder wrote the
+        // cookie), the cube's top face lit and its front faces in the ambient shade, and its
         // shadow falling from its base to the right towards the camera. Reading the light's
         // projection with the wrong sign left the whole cone dark; the casters' constant bias
         // taken as clip-space depth pushed the cube behind the plane in the spot's map, leaving

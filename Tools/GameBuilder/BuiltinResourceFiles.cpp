@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,33 @@ const BuiltinMeshRow kBuiltinMeshes[] = {
     {"Capsule.fbx", 10205},   {"New-Cylinder.fbx", 10206}, {"New-Sphere.fbx", 10207}, {"New-Capsule.fbx", 10208},
     {"New-Plane.fbx", 10209}, {"Quad.fbx", 10210},
 };
+
+// The default cookie of spot lights without one of their own: a disc of light, full inside 3/4
+// of its radius and fading to nothing at its rim; the texels of the outer rows and columns are
+// dark, so that the clamped lookups beyond the cone stay dark.
+const char* const kSpotCookieName = "Soft.psd";
+constexpr int64_t kSpotCookieID = 10001;
+constexpr int kSpotCookieSize = 64;
+
+TextureAssetDescription MakeSpotCookie()
+{
+    TextureAssetDescription cookie;
+    cookie.format = 1; // Alpha8: lights read the cookie's alpha
+    cookie.wrapMode = 1;
+    cookie.width = cookie.height = kSpotCookieSize;
+    cookie.pixels.resize(size_t(kSpotCookieSize * kSpotCookieSize));
+    const float centre = 0.5f * float(kSpotCookieSize);
+    const float rim = centre - 1.0f; // the disc's radius in texels: the outer texels lie beyond it
+    for (int y = 0; y < kSpotCookieSize; ++y)
+        for (int x = 0; x < kSpotCookieSize; ++x)
+        {
+            const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
+            const float r = std::sqrt(dx * dx + dy * dy) / rim;
+            const float light = std::clamp((1.0f - r) * 4.0f, 0.0f, 1.0f);
+            cookie.pixels[size_t(y * kSpotCookieSize + x)] = uint8_t(std::lround(light * 255.0f));
+        }
+    return cookie;
+}
 
 const char* const kSpritesDefaultMaterial = "Sprites-Default.mat";
 constexpr int64_t kSpritesDefaultMaterialID = 10754;
@@ -236,6 +265,7 @@ bool WriteBuiltinResourceFiles(const std::string& dataFolder, std::string& error
         if (!WriteMeshObject(mesh, row.localIdentifier, resources))
             break;
     }
+    WriteTexture2DObject(MakeSpotCookie(), kSpotCookieName, kSpotCookieID, resources);
     for (const BuiltinMaterial& material : BuiltinMaterials())
         if (!material.inExtraFile)
             AddBuiltinMaterial(resources, kSpritesDefaultMaterial, 0, material.shaderName, material.localIdentifier);

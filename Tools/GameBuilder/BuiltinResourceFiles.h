@@ -2,7 +2,8 @@
 // The data folder's built-in resources, which every game gets:
 //   "Resources/kavri default resources": the engine's built-in shaders (Runtime/Shaders/Builtin:
 //   the error shader at local identifier 17, the sprite shader as "Sprites-Default.shader" at
-//   10753, the others at 20001 and up), the sprite material "Sprites-Default.mat" (10754) and the
+//   10753, the others at 20001 and up), the sprite material "Sprites-Default.mat" (10754), the
+//   default spot light cookie "Soft.psd" (10001: a soft disc in alpha) and the
 //   primitive meshes under their built-in names and identifiers ("Cube.fbx" 10202,
 //   "New-Sphere.fbx" 10207, ..., "Sphere.fbx" 10200, ...);
 //   "Resources/kavri_builtin_extra": the default materials ("Default-Diffuse", of the built-in

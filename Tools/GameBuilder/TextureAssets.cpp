@@ -227,33 +227,37 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
     }
 }
 
+void WriteTexture2DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
+                          SerializedFileWriter& file)
+{
+    ObjectDataBuilder out("Texture2D");
+    out.String("m_Name", name, kMetaInnerField);
+    out.Int("m_Width", texture.width, kTextureSizeFlags);
+    out.Int("m_Height", texture.height, kTextureSizeFlags);
+    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size()), kTextureSizeFlags);
+    out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
+    out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
+    out.Bool("m_IsReadable", texture.readable);
+    out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
+    out.Align();
+    out.Int("m_ImageCount", 1, kTextureSizeFlags);
+    out.Int("m_TextureDimension", 2, kTextureKindFlags);
+    out.Begin("GLTextureSettings", "m_TextureSettings");
+    out.Int("m_FilterMode", texture.filterMode);
+    out.Int("m_Aniso", texture.anisoLevel);
+    out.Float("m_MipBias", 0.0f);
+    out.Int("m_WrapMode", texture.wrapMode);
+    out.End();
+    out.Int("m_LightmapFormat", 0);
+    out.Int("m_ColorSpace", 1);
+    out.TypelessData("image data", texture.pixels, kTextureKindFlags);
+    out.Align();
+    AddBuiltObject(file, pathID, kClassIDTexture2D, out, kClassIDTexture2D);
+}
+
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.textures.size(); ++i)
-    {
-        const TextureAssetDescription& texture = game.textures[i];
-        ObjectDataBuilder out("Texture2D");
-        out.String("m_Name", ResourceAssetName(texture.path), kMetaInnerField);
-        out.Int("m_Width", texture.width, kTextureSizeFlags);
-        out.Int("m_Height", texture.height, kTextureSizeFlags);
-        out.Int("m_CompleteImageSize", int32_t(texture.pixels.size()), kTextureSizeFlags);
-        out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
-        out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
-        out.Bool("m_IsReadable", texture.readable);
-        out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
-        out.Align();
-        out.Int("m_ImageCount", 1, kTextureSizeFlags);
-        out.Int("m_TextureDimension", 2, kTextureKindFlags);
-        out.Begin("GLTextureSettings", "m_TextureSettings");
-        out.Int("m_FilterMode", texture.filterMode);
-        out.Int("m_Aniso", texture.anisoLevel);
-        out.Float("m_MipBias", 0.0f);
-        out.Int("m_WrapMode", texture.wrapMode);
-        out.End();
-        out.Int("m_LightmapFormat", 0);
-        out.Int("m_ColorSpace", 1);
-        out.TypelessData("image data", texture.pixels, kTextureKindFlags);
-        out.Align();
-        AddBuiltObject(file, TextureAssetPathID(game, i), kClassIDTexture2D, out, kClassIDTexture2D);
-    }
+        WriteTexture2DObject(game.textures[i], ResourceAssetName(game.textures[i].path), TextureAssetPathID(game, i),
+                             file);
 }

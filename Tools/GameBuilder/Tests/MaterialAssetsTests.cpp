@@ -275,6 +275,21 @@ TEST_F(MaterialAssetsTest, BuiltinShadersAndMaterialsLoadAsThePlayerFindsThem)
     EXPECT_EQ(cube->GetClassID(), ClassID(Mesh));
     EXPECT_STREQ(static_cast<NamedObject*>(cube)->GetName(), "Cube.fbx");
 
+    // Spot lights without a cookie of their own take "Soft.psd": a soft disc of light in alpha,
+    // dark on its outer texels so that lookups beyond the cone stay dark.
+    auto* cookie = LoadAt<Texture2D>(kBuiltinResourcesPathInPlayer, 10001);
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_STREQ(cookie->GetName(), "Soft.psd");
+    ASSERT_EQ(cookie->GetDataWidth(), 64);
+    EXPECT_EQ(cookie->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_FLOAT_EQ(cookie->GetPixel(0, 32, 32).a, 1.0f) << "the centre";
+    EXPECT_FLOAT_EQ(cookie->GetPixel(0, 32, 10).a, 1.0f) << "within 3/4 of the radius";
+    EXPECT_GT(cookie->GetPixel(0, 32, 3).a, 0.0f) << "fading towards the rim";
+    EXPECT_LT(cookie->GetPixel(0, 32, 3).a, 1.0f);
+    for (const auto& [x, y] :
+         {std::pair{0, 32}, std::pair{63, 32}, std::pair{32, 0}, std::pair{32, 63}, std::pair{0, 0}})
+        EXPECT_EQ(cookie->GetPixel(0, x, y).a, 0.0f) << x << "," << y;
+
     auto* diffuse = LoadAt<Material>(kBuiltinExtraPathInPlayer, 1);
     ASSERT_NE(diffuse, nullptr);
     EXPECT_STREQ(diffuse->GetName(), "Default-Diffuse");
