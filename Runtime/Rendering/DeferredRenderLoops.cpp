@@ -16,6 +16,7 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/PerObjectLights.h"
@@ -362,23 +363,11 @@ const ChannelAssigns* SetMaterialPass(Kavri::Material& material, int pass)
     return SetPassWithShader(material, pass, *shader, GetDefaultPassContext(), shader->activeSubShader);
 }
 
-// One pass of the material over the whole target (texture coordinates 0 to 1), the device's
-// matrices kept.
-void DrawFullScreenPass(GfxDevice& device, Kavri::Material& material, int pass)
+// One pass of the material over the whole active target (texture coordinates 0 to 1): the
+// blit without a source, which keeps the target, its viewport and the device's matrices.
+void DrawFullScreenPass(Kavri::Material& material, int pass)
 {
-    DeviceMVPMatrices saved(device);
-    LoadFullScreenOrthoMatrix(0.0f, 1.0f, false, device);
-    const ChannelAssigns* channels = SetMaterialPass(material, pass);
-    if (channels == nullptr)
-        return;
-    device.ImmediateBegin(kPrimitiveQuads, channels);
-    const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    for (const auto& corner : corners)
-    {
-        device.ImmediateTexCoordAll(corner[0], corner[1], 0.0f);
-        device.ImmediateVertex(corner[0], corner[1], 0.1f);
-    }
-    device.ImmediateEnd();
+    BlitWithMaterial(nullptr, RenderTexture::GetActive(), material, pass, false, -1);
 }
 
 bool DisablesBatchingForFade(const RuntimeShader& shader, float lodFade)
@@ -589,7 +578,7 @@ RenderTexture* CombineDepthNormals(RenderLoop& loop)
     RenderTexture::SetActive(texture);
     GfxDevice& device = GetGfxDevice();
     device.Clear(kGfxClearColor | kGfxClearDepth, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
-    DrawFullScreenPass(device, *material, 0);
+    DrawFullScreenPass(*material, 0);
     loop.SetTempTexture(kBuiltinRTDepthNormals, texture);
     SetGlobalTexture("_CameraDepthNormalsTexture", texture);
     return texture;
@@ -1283,7 +1272,7 @@ void DoDeferredRenderLoop(RenderLoop& loop, std::vector<RenderObjectData>& objec
         else
             SetGlobalTextureRaw("_LightBuffer", GetWhiteTexture());
         camera.InvokeCameraEvent(kCameraEventBeforeFinalPass);
-        DrawFullScreenPass(device, *lightMaterial, 1);
+        DrawFullScreenPass(*lightMaterial, 1);
         camera.InvokeCameraEvent(kCameraEventAfterFinalPass);
         device.SetSRGBWrite(false);
         device.SetWireframe(wireframe);

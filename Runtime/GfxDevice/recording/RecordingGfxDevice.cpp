@@ -293,7 +293,9 @@ void RecordingGfxDevice::SetWorldMatrix(const Matrix4x4f& world)
 }
 void RecordingGfxDevice::SetViewMatrix(const Matrix4x4f& view)
 {
+    // A new view starts with the identity world matrix, as on every device.
     m_ViewMatrix = view;
+    m_WorldMatrix = Matrix4x4f();
     Add("SetViewMatrix", view);
 }
 void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& projection)

@@ -2,6 +2,7 @@
 // that give them their light shaders, the stencil layout (each object's value, each light's
 // reference and masks), the order of the stages, and the fall-backs to forward rendering.
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -109,9 +110,23 @@ public:
         m_Trace.push_back(describeQuad != nullptr ? "quad" + describeQuad() : std::string("quad"));
         RecordingGfxDevice::ImmediateEnd();
     }
+    // Counts the immediate-mode vertices that the device's matrices put outside the clip volume
+    // (|x|, |y| or |z| beyond w): a rasteriser drops them.
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        Matrix4x4f viewWorld, clip;
+        MultiplyMatrices4x4(GetViewMatrix(), GetWorldMatrix(), viewWorld);
+        MultiplyMatrices4x4(GetProjectionMatrix(), viewWorld, clip);
+        const Vector4f p = clip.MultiplyVector4(Vector4f(x, y, z, 1.0f));
+        const float w = std::fabs(p.w) * 1.0001f + 1e-6f;
+        if (std::fabs(p.x) > w || std::fabs(p.y) > w || std::fabs(p.z) > w)
+            ++verticesOutsideClip;
+        RecordingGfxDevice::ImmediateVertex(x, y, z);
+    }
 
     // What a quad's line adds about the device (nothing when null).
     std::string (*describeQuad)() = nullptr;
+    int verticesOutsideClip = 0;
 
 private:
     DeferredTrace& m_Trace;
@@ -415,6 +430,44 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         DeferredTrace opaque = OpaqueStages(trace);
         EXPECT_EQ(c.expected, opaque) << c.name;
         EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
+        lamps.clear();
+    }
+}
+
+TEST_F(DeferredPaths, ScreenQuadsLieInsideTheClipVolume)
+{
+    // The light quads (directional lights, lights that cross both planes) and the G-buffer
+    // path's copy into the camera target are drawn in immediate mode under the full-screen
+    // projection; a quad outside its depth range draws nothing (the LDR G-buffer frame stayed
+    // the clear colour).
+    UseLightShader(*settings, MakeShader("light", kLightShader));
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    const std::vector<LampSpec> lights = {
+        {"sun", kLightDirectional, 0xFFFFFFFFu, false, false, false, true},
+        {"surrounding lamp", kLightPoint, 0xFFFFFFFFu, false, true, true, true},
+    };
+    struct Case
+    {
+        const char* name;
+        int path;
+        bool hdr;
+        size_t quads; // the two lights', and the copy's in LDR
+    };
+    const Case cases[] = {
+        {"light pre-pass", 2, false, 2},
+        {"G-buffer, LDR", 3, false, 3},
+        {"G-buffer, HDR", 3, true, 2},
+    };
+    for (const Case& c : cases)
+    {
+        camera->SetRenderingPath(c.path);
+        camera->SetHDR(c.hdr);
+        TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
+        device.verticesOutsideClip = 0;
+        Render({&rock}, lights);
+        const DeferredTrace opaque = OpaqueStages(trace);
+        EXPECT_EQ(c.quads, size_t(std::count(opaque.begin(), opaque.end(), "quad"))) << c.name;
+        EXPECT_EQ(0, device.verticesOutsideClip) << c.name;
         lamps.clear();
     }
 }

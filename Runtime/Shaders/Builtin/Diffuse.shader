@@ -9,8 +9,10 @@
 // pre-pass base pass writes the normal (and no gloss) into the normals texture and the final pass
 // (PrePassFinal.glslinc) lights the texture with the light buffer (the LDR buffer's 2^-light read
 // back with -log2; an HDR camera's buffer, under "KAVRI_HDR_ON", holds the light itself) and the
-// flat ambient colour. Elsewhere the second sub-shader lights per vertex: the lit colour is
-// doubled so that a fully lit white surface shows the texture at full brightness.
+// flat ambient colour. Under the G-buffer path the deferred pass writes the albedo, the normal
+// and the flat ambient light into the G-buffer (GBufferPass.glslinc). Elsewhere the second
+// sub-shader lights per vertex: the lit colour is doubled so that a fully lit white surface shows
+// the texture at full brightness.
 Shader "Kavri/Diffuse" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -138,6 +140,19 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 0.0); }
                 SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
 #define KAVRI_HDR_ON
 #include \"PrePassFinal.glslinc\"
+" }
+            }
+        }
+        Pass {
+            Name "DEFERRED"
+            Tags { "LightMode" = "Deferred" }
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
 " }
             }
         }

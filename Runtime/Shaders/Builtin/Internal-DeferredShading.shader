@@ -1,8 +1,13 @@
 // The light material of the G-buffer path. Pass 0 adds one light into the light accumulation
 // target, over the pixels the loop's stencil test lets through, with the blend factors the loop
-// sets per camera (One One in HDR, DstColor Zero in LDR); pass 1 copies the accumulation into
-// the camera target. Both passes are fixed-function: a light adds its colour evenly over its
-// pixels, without per-pixel falloff or normals.
+// sets per camera (One One in HDR; DstColor Zero in LDR, where each light multiplies in
+// 2^-light so that the exponents add up); pass 1 copies the LDR accumulation into the camera
+// target, reading the sum back with -log2, over the pixels objects were drawn to (the
+// background keeps the camera's clear).
+// The first sub-shader lights per pixel on OpenGL from the G-buffer (albedo, specular colour and
+// gloss, normals) and the depth texture: directional, point and spot lights (the light keywords)
+// fall off as in the forward passes. Elsewhere the second sub-shader is fixed-function: a light
+// adds its colour evenly over its pixels.
 Shader "Hidden/Internal-DeferredShading" {
     Properties {
         _LightTexture0 ("", any) = "" {}
@@ -10,6 +15,69 @@ Shader "Hidden/Internal-DeferredShading" {
         _ShadowMapTexture ("", any) = "" {}
         _SrcBlend ("", Float) = 1
         _DstBlend ("", Float) = 1
+    }
+    SubShader {
+        Pass {
+            ZWrite Off
+            Blend [_SrcBlend] [_DstBlend]
+            Program "vp" {
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+#define LIGHT_POINT
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+#define LIGHT_SPOT
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_POINT
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_SPOT
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+            }
+        }
+        Pass {
+            ZTest Always
+            Cull Off
+            ZWrite Off
+            Stencil {
+                Ref [_StencilNonBackground]
+                ReadMask [_StencilNonBackground]
+                Comp Equal
+            }
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+varying vec2 v_uv;
+#ifdef VERTEX
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+    v_uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _LightBuffer;
+void main() {
+    vec3 light = -log2(max(texture2D(_LightBuffer, v_uv).rgb, vec3(1.0 / 1024.0)));
+    gl_FragColor = vec4(light, 1.0);
+}
+#endif
+" }
+            }
+        }
     }
     SubShader {
         Pass {

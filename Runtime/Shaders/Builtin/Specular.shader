@@ -5,9 +5,10 @@
 // light's shadow, the diffuse shader's shadow caster; its pre-pass passes are the diffuse
 // shader's with the shininess as the gloss in the normals texture and the highlight (the light
 // buffer's alpha) in the specular colour, weighted by the texture's alpha (the same final pass
-// body, PrePassFinal.glslinc, with its highlight). Elsewhere the second sub-shader lights per
-// vertex: the specular highlight is added after the texture (SeparateSpecular), so a dark
-// texture still shows it.
+// body, PrePassFinal.glslinc, with its highlight); its deferred pass is the diffuse shader's with
+// the specular colour (weighted by the texture's alpha) and the shininess in the G-buffer's
+// second target. Elsewhere the second sub-shader lights per vertex: the specular highlight is
+// added after the texture (SeparateSpecular), so a dark texture still shows it.
 Shader "Kavri/Specular" {
     Properties {
         _Color ("Main Color", Color) = (1, 1, 1, 1)
@@ -103,6 +104,21 @@ void main() { gl_FragColor = vec4(normalize(v_normal) * 0.5 + 0.5, _Shininess); 
 #define SPECULAR_HIGHLIGHT
 #define KAVRI_HDR_ON
 #include \"PrePassFinal.glslinc\"
+" }
+            }
+        }
+        Pass {
+            Name "DEFERRED"
+            Tags { "LightMode" = "Deferred" }
+            Program "vp" {
+                SubProgram "opengl " { "!!GLSL
+#define GBUFFER_SPECULAR
+#include \"GBufferPass.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "KAVRI_HDR_ON" } "!!GLSL
+#define GBUFFER_SPECULAR
+#define GBUFFER_HDR
+#include \"GBufferPass.glslinc\"
 " }
             }
         }

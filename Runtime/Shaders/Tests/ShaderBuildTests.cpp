@@ -79,7 +79,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Sprite.shader", "Kavri/Sprite", 1, 3000},
         {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
         {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
-        {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 1, -1},
+        {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 2, -1},
         {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2, -1},
         {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
         {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
@@ -160,6 +160,24 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_EQ(pass.programs[kProgramStageVertex], nullptr) << glow;
         EXPECT_NE(pass.channels.GetSourceMap() & (1u << kShaderChannelColor), 0u) << glow;
     }
+    // The G-buffer light shader's light pass: a variant per light type for LDR targets, then
+    // the same for HDR cameras; its copy pass has one program (and the fixed-function
+    // sub-shader stays).
+    const char* const lightKeywords[] = {"DIRECTIONAL", "POINT", "SPOT"};
+    const RuntimeShader& gbufferLight = *library.shaders["Hidden/Internal-DeferredShading"];
+    EXPECT_EQ(2u, gbufferLight.subShaders[1].passes.size());
+    const RuntimeProgram* lightPass = gbufferLight.subShaders[0].passes[0]->programs[kProgramStageVertex].get();
+    ASSERT_NE(lightPass, nullptr);
+    ASSERT_EQ(lightPass->variants.size(), 6u);
+    for (size_t i = 0; i < lightPass->variants.size(); ++i)
+    {
+        const ShaderKeywordSet& keywords = lightPass->variants[i].parsed.keywords;
+        EXPECT_TRUE(keywords.IsEnabled(CreateShaderKeyword(lightKeywords[i % 3]))) << i;
+        EXPECT_EQ(i >= 3, keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON"))) << i;
+    }
+    const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
+    ASSERT_NE(copyPass, nullptr);
+    EXPECT_EQ(copyPass->variants.size(), 1u);
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);
@@ -179,17 +197,19 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     const RuntimeShader& specular = *library.shaders["Kavri/Specular"];
     const RuntimeShader& diffuse = *library.shaders["Kavri/Diffuse"];
     EXPECT_EQ(specular.subShaders[2].passes[0], diffuse.subShaders[0].passes[0]);
-    ASSERT_EQ(specular.subShaders[0].passes.size(), 5u);
+    ASSERT_EQ(specular.subShaders[0].passes.size(), 6u);
     EXPECT_EQ(specular.subShaders[0].passes[2], diffuse.subShaders[0].passes[2]);
     // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
     // program variant for unshadowed and for screen-space shadowed main lights, then the light
-    // pre-pass path's base and final passes.
+    // pre-pass path's base and final passes and the G-buffer pass (a variant for LDR and one
+    // for HDR cameras).
     const int lightMode = GetShaderTagID("LIGHTMODE");
     for (const RuntimeShader* shader : {&diffuse, &specular})
     {
         const RuntimeSubShader& pixelLit = shader->subShaders[0];
-        ASSERT_EQ(pixelLit.passes.size(), 5u) << shader->name;
-        const char* const modes[] = {"FORWARDBASE", "FORWARDADD", "SHADOWCASTER", "PREPASSBASE", "PREPASSFINAL"};
+        ASSERT_EQ(pixelLit.passes.size(), 6u) << shader->name;
+        const char* const modes[] = {"FORWARDBASE", "FORWARDADD",   "SHADOWCASTER",
+                                     "PREPASSBASE", "PREPASSFINAL", "DEFERRED"};
         for (size_t i = 0; i < std::size(modes); ++i)
         {
             auto found = pixelLit.passes[i]->tags.find(lightMode);
@@ -223,6 +243,11 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
             EXPECT_EQ(variant.source.find("#define SPECULAR_HIGHLIGHT") != std::string::npos, shader == &specular)
                 << shader->name;
         }
+        const RuntimeProgram* gbuffer = pixelLit.passes[5]->programs[kProgramStageVertex].get();
+        ASSERT_NE(gbuffer, nullptr) << shader->name;
+        ASSERT_EQ(gbuffer->variants.size(), 2u) << shader->name;
+        EXPECT_TRUE(gbuffer->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON")))
+            << shader->name;
     }
 }
 
