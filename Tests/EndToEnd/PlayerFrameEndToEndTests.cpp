@@ -320,5 +320,26 @@ INSTANTIATE_TEST_SUITE_P(
         // light, and the point light's wider one falling to the front left, lit only by the warm
         // spot light. Without the spot light's shadow the right one is gone; without the point
         // light's the left one.
-        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3}),
+        FrameCase{"ShadowsSpotPoint", "ShadowsSpotPoint", 3},
+        // Games/Deferred.json: the scene of Games/PrePass.json seen by a camera on the G-buffer
+        // path: both objects write their albedo, specular colour and gloss (the sphere), normal
+        // and the flat ambient light into the four G-buffer targets, each light is drawn per
+        // pixel from them and the depth texture into the fourth target, and the accumulated light
+        // is copied into the camera target. The reference (third frame) shows what the forward
+        // frame of Games/Lights.json shows: the cube's top face near white, its right face mid
+        // grey and its front-left face a dark ambient grey; the sphere lit from the upper right
+        // with a white highlight above and right of its centre, blue light on its lower right
+        // and its left side in the dark ambient shade. Without the copy the frame was the dark
+        // blue background alone.
+        FrameCase{"Deferred", "Deferred", 3},
+        // Games/DeferredHDR.json: the scene of Games/Deferred.json with the sun twice as bright
+        // (intensity 1.6), seen by an HDR camera on the G-buffer path (the lights add up in the
+        // camera's half-float target) through an image filter that halves every colour
+        // (Shaders/Tint.shader with (0.5, 0.5, 0.5)). The reference (third frame) shows the
+        // background at half its blue, the cube's top face a pale cream and its right face a
+        // lighter grey than its front-left face, the sphere shaded from a white highlight at its
+        // upper right through grey to its dark left side, blue on its lower right: light above 1
+        // survives the halving. An LDR camera shows the lit faces and most of the sphere a flat
+        // mid grey (everything above 1 clipped before the halving).
+        FrameCase{"DeferredHDR", "DeferredHDR", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

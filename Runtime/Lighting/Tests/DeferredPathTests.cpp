@@ -110,6 +110,29 @@ public:
         m_Trace.push_back(describeQuad != nullptr ? "quad" + describeQuad() : std::string("quad"));
         RecordingGfxDevice::ImmediateEnd();
     }
+    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override
+    {
+        const DeviceBlendState* object = RecordingGfxDevice::CreateBlendState(state);
+        m_Blends[object] = state;
+        return object;
+    }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        RecordingGfxDevice::SetBlendState(state, alphaRef);
+        const auto found = m_Blends.find(state);
+        blend = found != m_Blends.end() ? found->second : GfxBlendState();
+    }
+    // With traceClears, each clear as "clear <flags> <r> <g> <b> <a>" followed by what
+    // describeClear adds.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override
+    {
+        RecordingGfxDevice::Clear(clearFlags, color, depth, stencil);
+        if (!traceClears)
+            return;
+        std::ostringstream line;
+        line << "clear " << clearFlags << " " << color.r << " " << color.g << " " << color.b << " " << color.a;
+        m_Trace.push_back(line.str() + (describeClear != nullptr ? describeClear() : std::string()));
+    }
     // Counts the immediate-mode vertices that the device's matrices put outside the clip volume
     // (|x|, |y| or |z| beyond w): a rasteriser drops them.
     void ImmediateVertex(float x, float y, float z) override
@@ -126,11 +149,15 @@ public:
 
     // What a quad's line adds about the device (nothing when null).
     std::string (*describeQuad)() = nullptr;
+    std::string (*describeClear)() = nullptr;
+    bool traceClears = false;
     int verticesOutsideClip = 0;
+    GfxBlendState blend; // the blend state last set
 
 private:
     DeferredTrace& m_Trace;
     std::unordered_map<const DeviceStencilState*, GfxStencilState> m_States;
+    std::unordered_map<const DeviceBlendState*, GfxBlendState> m_Blends;
 };
 
 // A renderer at a fixed place on a layer that writes "draw <name>" into the trace.
@@ -470,6 +497,122 @@ TEST_F(DeferredPaths, ScreenQuadsLieInsideTheClipVolume)
         EXPECT_EQ(0, device.verticesOutsideClip) << c.name;
         lamps.clear();
     }
+}
+
+// A light shader whose light pass blends with the factors the G-buffer loop sets.
+const char* const kBlendingLightShader =
+    "Shader \"Hidden/Test/BlendingLight\" { Properties { _SrcBlend (\"\", Float) = 1 _DstBlend (\"\", Float) = 1 } "
+    "SubShader { Pass { ZWrite Off Blend [_SrcBlend] [_DstBlend] Color (1, 1, 1, 1) } "
+    "Pass { ZWrite Off Color (1, 1, 1, 1) } } }";
+
+// The camera of the target-naming helpers below.
+Camera* s_NamedTargetsCamera = nullptr;
+
+// "camera target" for the camera's target, "G<i>" for G-buffer target i, else the texture's name.
+std::string NameOfTarget(const RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return "screen";
+    if (texture == s_NamedTargetsCamera->GetCurrentTargetTexture())
+        return "camera target";
+    for (int i = 0; i < 4; ++i)
+        if (texture == s_NamedTargetsCamera->GetRenderLoop().GetTempTexture(kBuiltinRTGBuffer0 + i))
+            return "G" + std::to_string(i);
+    return texture->GetName();
+}
+
+std::string NameOfSurface(const RenderSurfaceHandle& surface)
+{
+    const RenderTexture* camera = s_NamedTargetsCamera->GetCurrentTargetTexture();
+    if (camera != nullptr && surface.object == camera->GetColorSurfaceHandle().object)
+        return "camera target";
+    for (int i = 0; i < 4; ++i)
+        if (const RenderTexture* target = s_NamedTargetsCamera->GetRenderLoop().GetTempTexture(kBuiltinRTGBuffer0 + i))
+            if (surface.object == target->GetColorSurfaceHandle().object)
+                return "G" + std::to_string(i) + " format " + std::to_string(target->GetColorFormat());
+    return surface.IsValid() ? "other" : "none";
+}
+
+std::string ActiveTargetLine() { return " " + NameOfTarget(GetGfxDevice().GetActiveRenderTexture()); }
+
+std::string ActiveTargetAndBlendLine()
+{
+    static const char* const kFactors[] = {"Zero", "One", "DstColor"};
+    const GfxBlendState& blend = static_cast<StencilTraceDevice&>(GetGfxDevice()).blend;
+    const auto factor = [](uint8_t f) { return f < std::size(kFactors) ? kFactors[f] : "other"; };
+    return ActiveTargetLine() + " " + factor(blend.srcBlend) + " " + factor(blend.dstBlend);
+}
+
+// At the G-buffer pass's start: the surfaces it draws into.
+void TraceGBufferSurfaces(Camera&, int, void* userData)
+{
+    std::string line = "targets";
+    for (int i = 0; i < 4; ++i)
+        line += ", " + NameOfSurface(GetGfxDevice().GetActiveRenderColorSurface(i));
+    static_cast<DeferredTrace*>(userData)->push_back(line);
+}
+
+TEST_F(DeferredPaths, GBufferTargetsClearsAndLightBlendsFollowTheCamerasHDR)
+{
+    // In HDR the camera target, first cleared to the background colour, is the fourth target
+    // and takes each light with One One, and nothing is copied; in LDR the fourth target is a
+    // G-buffer target of its own that takes each light multiplied in (DstColor Zero) and is
+    // copied into the camera target after its colour clear. The normals and the light
+    // accumulation are 10-10-10-2 where the device renders to it.
+    UseLightShader(*settings, MakeShader("light", kBlendingLightShader));
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    camera->SetRenderingPath(3);
+    camera->SetBackgroundColor(ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f));
+    camera->AddEventCallback(kCameraEventBeforeGBuffer, &TraceGBufferSurfaces, &trace);
+    s_NamedTargetsCamera = camera;
+    device.describeQuad = &ActiveTargetAndBlendLine;
+    device.describeClear = &ActiveTargetLine;
+    device.traceClears = true;
+    struct Case
+    {
+        const char* name;
+        bool hdr;
+        bool wideTargets;
+        DeferredTrace expected;
+    };
+    const std::string background = "clear 1 0.25 0.5 0.75 1 camera target";
+    const std::string gbufferClear = "clear 7 0 0 0 0 G0";
+    const Case cases[] = {
+        {"LDR",
+         false,
+         true,
+         {gbufferClear, "targets, G0 format 0, G1 format 0, G2 format 8, G3 format 8", "quad G3 DstColor Zero",
+          "quad G3 DstColor Zero", background, "quad camera target One Zero"}},
+        {"LDR without 10-10-10-2 targets",
+         false,
+         false,
+         {gbufferClear, "targets, G0 format 0, G1 format 0, G2 format 0, G3 format 0", "quad G3 DstColor Zero",
+          "quad G3 DstColor Zero", background, "quad camera target One Zero"}},
+        {"HDR",
+         true,
+         true,
+         {background, gbufferClear, "targets, G0 format 0, G1 format 0, G2 format 8, camera target",
+          "quad camera target One One", "quad camera target One One"}},
+    };
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().supportsRenderTextureFormat[kRTFormatPacked1010102] = c.wideTargets;
+        camera->SetHDR(c.hdr);
+        TracedRenderer rock("rock", Vector3f(0, 0, 3), 0, stone, trace);
+        // Two quads: the main light and a point light around the camera.
+        Render({&rock}, {{"sun", kLightDirectional, 0xFFFFFFFFu, false, false, false, true},
+                         {"surrounding lamp", kLightPoint, 0xFFFFFFFFu, false, true, true, true}});
+        // The camera's depth texture (this device has no native one) clears its own target.
+        DeferredTrace seen;
+        for (const std::string& line : OpaqueStages(trace))
+            if ((line.rfind("clear", 0) == 0 && line.find("Camera DepthTexture") == std::string::npos) ||
+                line.rfind("targets", 0) == 0 || line.rfind("quad", 0) == 0)
+                seen.push_back(line);
+        EXPECT_EQ(c.expected, seen) << c.name;
+        EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
+        lamps.clear();
+    }
+    s_NamedTargetsCamera = nullptr;
 }
 
 TEST_F(DeferredPaths, PathsFallBackToForwardWhereTheyCannotRun)
