@@ -443,6 +443,9 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
     batch.SetDevice(device);
     PerObjectSHCache shCache(batch);
     PerObjectLightmapSTCache lightmapCache(batch);
+    PerObjectReflectionProbeCache probeCache(batch);
+    const ReflectionProbeBlendData defaultProbes = probeCache.GetCurrent();
+    ReflectionProbeBlendData objectProbes;
     const RenderSettings* settings = GetRenderSettingsPtr();
     SphericalHarmonicsL2 ambientSH;
     ambientSH.SetZero();
@@ -488,6 +491,10 @@ void RenderObjectsWithStencil(RenderLoop& loop, std::vector<RenderObjectData>& o
             lightmapCache.Apply(renderer, object.staticBatchIndex);
             shCache.Apply(ambientSH);
         }
+        // Each object's reflection probes (the manager's choice for its bounds), bound when they
+        // differ from the last object's.
+        GetRendererReflectionProbes(renderer, node.transform.worldAABB, defaultProbes, objectProbes);
+        probeCache.Apply(objectProbes);
         // The pre-pass reads the renderer's static lightmap index, the G-buffer pass the record's.
         const bool lightmapped = perObjectProperties ? (object.lightmapIndices & 0xFFFF) < 0xFFFE
                                                      : (renderer.GetLightmapIndices().GetPacked() & 0xFFFE) != 0xFFFE;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/PerObjectProperties.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
@@ -322,6 +323,8 @@ public:
     }
     void Render(int, const ChannelAssigns&) override
     {
+        if (!logging)
+            return;
         const GfxDevice& device = GetGfxDevice();
         const Tintral::FastPropertyName cube("kavri_SpecCube0"), boxMin("kavri_SpecCube0_BoxMin");
         const Vector4f minimum = device.GetBuiltinParamValues().GetVector(boxMin.BuiltinIndex());
@@ -335,6 +338,9 @@ public:
     int GetMaterialCount() const override { return 1; }
     PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
 
+    // Draws are logged while this is set (the object pass of the camera's path).
+    static inline bool logging = false;
+
 protected:
     void UpdateTransformInfo() override {}
 
@@ -344,12 +350,31 @@ private:
     std::vector<std::string>& m_Log;
 };
 
-TEST_F(RealtimeProbeTest, TheForwardLoopHandsEachRendererItsProbes)
+void StartProbeLogging(Camera&, int, void*) { ProbeLoggingRenderer::logging = true; }
+void StopProbeLogging(Camera&, int, void*) { ProbeLoggingRenderer::logging = false; }
+
+TEST_F(RealtimeProbeTest, EachPathsObjectPassHandsEachRendererItsProbes)
 {
+    // Both deferred paths (before the shaders build: the G-buffer passes need the device's
+    // support).
+    GetGraphicsCaps().hasAdvancedRendering = true;
+    GetGraphicsCaps().hasAdvancedRenderingMRT = true;
     RenderingTests::TestMaterials materials;
-    Kavri::Material* material = materials.Make(
-        "lit",
-        "Shader \"Test/Lit\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) } } }");
+    Kavri::Material* material =
+        materials.Make("lit", "Shader \"Test/Lit\" { SubShader { "
+                              "Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1,1,1,1) } "
+                              "Pass { Tags { \"LightMode\" = \"PrepassBase\" } Color (1,1,1,1) } "
+                              "Pass { Tags { \"LightMode\" = \"Deferred\" } Color (1,1,1,1) } } }");
+    // The G-buffer path draws only with a light material.
+    GraphicsSettings* settings = static_cast<GraphicsSettings*>(Object::Produce(ClassID(GraphicsSettings)));
+    settings->Reset();
+    Object* savedSettings = GetManagerPtrFromContext(ManagerContext::kGraphicsSettings);
+    SetManagerPtrInContext(ManagerContext::kGraphicsSettings, settings);
+    settings->GetDeferred().m_Shader =
+        materials
+            .Make("light",
+                  "Shader \"Hidden/Test/Light\" { SubShader { Pass { Color (1,1,1,1) } Pass { Color (1,1,1,1) } } }")
+            ->GetShader();
     // A probe box from x -5 to 5 around z 6 with its own texture; a renderer half in it blends
     // half the probe (the rest is the default), one wholly in it only the probe, one with probes
     // off the default.
@@ -364,24 +389,49 @@ TEST_F(RealtimeProbeTest, TheForwardLoopHandsEachRendererItsProbes)
     ProbeLoggingRenderer half("half", material, AABB(Vector3f(5, 0, 6), Vector3f(1, 1, 1)),
                               kReflectionProbesBlendAndSkybox, log);
     ProbeLoggingRenderer off("off", material, AABB(Vector3f(0, 0, 6), Vector3f(1, 1, 1)), kReflectionProbesOff, log);
-    CullResults results;
-    for (ProbeLoggingRenderer* renderer : {&inside, &half, &off})
-    {
-        VisibleNode& node = results.visibleNodes.emplace_back();
-        node.transform = renderer->GetTransformInfoDoNotUpdate();
-        node.renderer = renderer;
-    }
-    results.isValid = true;
-    Camera& camera = MakeCamera();
-    camera.SetClearFlags(Camera::kSolidColor);
-    camera.Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
     const std::string cube = " dim " + std::to_string(kTexDimCube);
     const std::set<std::string> expected = {
         "inside: cube " + probeCube + cube + " blend 1.000000 min x -5.000000",
         "half: cube " + probeCube + cube + " blend 0.500000 min x -5.000000",
         "off: cube " + defaultCube + cube + " blend 0.000000 min x -inf",
     };
-    EXPECT_EQ(3u, log.size());
-    EXPECT_EQ(expected, std::set<std::string>(log.begin(), log.end()));
+    struct Case
+    {
+        const char* name;
+        int path;
+        int startEvent, stopEvent; // around the path's object pass
+    };
+    const Case cases[] = {
+        {"forward", 1, kCameraEventBeforeForwardOpaque, kCameraEventAfterForwardOpaque},
+        {"light pre-pass base pass", 2, kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer},
+        {"G-buffer pass", 3, kCameraEventBeforeGBuffer, kCameraEventAfterGBuffer},
+    };
+    Camera& camera = MakeCamera();
+    camera.SetClearFlags(Camera::kSolidColor);
+    for (const Case& c : cases)
+    {
+        CullResults results;
+        for (ProbeLoggingRenderer* renderer : {&inside, &half, &off})
+        {
+            VisibleNode& node = results.visibleNodes.emplace_back();
+            node.transform = renderer->GetTransformInfoDoNotUpdate();
+            node.renderer = renderer;
+        }
+        results.isValid = true;
+        camera.SetRenderingPath(c.path);
+        camera.RemoveEventCallbacks(c.startEvent);
+        camera.RemoveEventCallbacks(c.stopEvent);
+        camera.AddEventCallback(c.startEvent, &StartProbeLogging, nullptr);
+        camera.AddEventCallback(c.stopEvent, &StopProbeLogging, nullptr);
+        log.clear();
+        camera.Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        ASSERT_EQ(c.path, camera.CalculateRenderingPath()) << c.name;
+        EXPECT_EQ(3u, log.size()) << c.name;
+        EXPECT_EQ(expected, std::set<std::string>(log.begin(), log.end())) << c.name;
+        camera.RemoveEventCallbacks(c.startEvent);
+        camera.RemoveEventCallbacks(c.stopEvent);
+    }
+    SetManagerPtrInContext(ManagerContext::kGraphicsSettings, savedSettings);
+    DestroySingleObject(settings);
 }
 } // namespace
