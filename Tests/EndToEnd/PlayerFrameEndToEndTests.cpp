@@ -341,5 +341,15 @@ INSTANTIATE_TEST_SUITE_P(
         // upper right through grey to its dark left side, blue on its lower right: light above 1
         // survives the halving. An LDR camera shows the lit faces and most of the sphere a flat
         // mid grey (everything above 1 clipped before the halving).
-        FrameCase{"DeferredHDR", "DeferredHDR", 3}),
+        FrameCase{"DeferredHDR", "DeferredHDR", 3},
+        // Games/DeferredShadows.json, DeferredSpotShadows.json, DeferredPointShadows.json: the
+        // three shadowed scenes of the light pre-pass path (a directional light's screen-space
+        // shadow, a spot light's depth map, a point light's cube of distances, each cast by the
+        // blue cube onto the sand-coloured plane) seen by a camera on the G-buffer path, whose
+        // light shader reads the same shadows. Compared with the pre-pass references (the plane
+        // is not glossy, so the two paths light it alike); with the light shader blind to
+        // shadows the plane is evenly lit where the shadows fall.
+        FrameCase{"DeferredShadows", "PrePassShadows", 3},
+        FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
+        FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

@@ -6,7 +6,9 @@
 // background keeps the camera's clear).
 // The first sub-shader lights per pixel on OpenGL from the G-buffer (albedo, specular colour and
 // gloss, normals) and the depth texture: directional, point and spot lights (the light keywords)
-// fall off as in the forward passes. Elsewhere the second sub-shader is fixed-function: a light
+// fall off as in the forward passes, each unshadowed ("SHADOWS_OFF") or darkened by its shadow
+// ("SHADOWS_SCREEN" directional, "SHADOWS_DEPTH" spot, "SHADOWS_CUBE" point:
+// ShadowReceiving.glslinc). Elsewhere the second sub-shader is fixed-function: a light
 // adds its colour evenly over its pixels.
 Shader "Hidden/Internal-DeferredShading" {
     Properties {
@@ -21,30 +23,76 @@ Shader "Hidden/Internal-DeferredShading" {
             ZWrite Off
             Blend [_SrcBlend] [_DstBlend]
             Program "vp" {
-                SubProgram "opengl " { Keywords { "DIRECTIONAL" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #include \"DeferredLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "POINT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_POINT
 #include \"DeferredLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "SPOT" } "!!GLSL
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
 #include \"DeferredLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "DIRECTIONAL" "KAVRI_HDR_ON" } "!!GLSL
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_DIRECTIONAL
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "POINT" "KAVRI_HDR_ON" } "!!GLSL
+                SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_DIRECTIONAL
+#define SHADOWS_SCREEN
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_POINT
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }
-                SubProgram "opengl " { Keywords { "SPOT" "KAVRI_HDR_ON" } "!!GLSL
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }

@@ -123,6 +123,18 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
         {"SPOT", "SHADOWS_NATIVE", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"}, // compared in the sampler
     };
+    // Each variant enables its light and shadow keywords and defines their macros (no shadow
+    // macro for SHADOWS_OFF); the shadow code came in with the body.
+    auto ExpectLightVariant = [](const auto& variant, const LightVariant& expected) {
+        EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.light))) << expected.light;
+        EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.shadow))) << expected.shadow;
+        const std::string& text = variant.source;
+        EXPECT_NE(text.find(expected.lightMacro), std::string::npos) << expected.light << " " << expected.shadow;
+        const bool shadowed = std::string(expected.shadow) != "SHADOWS_OFF";
+        EXPECT_EQ(text.find(std::string("#define ") + expected.shadow) != std::string::npos, shadowed)
+            << expected.light << " " << expected.shadow;
+        EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
+    };
     for (size_t passIndex = 0; passIndex < prePassLight.subShaders[0].passes.size(); ++passIndex)
     {
         const RuntimeProgram* program =
@@ -131,18 +143,10 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         ASSERT_EQ(program->variants.size(), std::size(kLightVariants));
         for (size_t i = 0; i < std::size(kLightVariants); ++i)
         {
-            const LightVariant& expected = kLightVariants[i];
-            const auto& variant = program->variants[i].parsed;
-            EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.light))) << expected.light;
-            EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.shadow))) << expected.shadow;
-            const std::string& text = variant.source;
-            EXPECT_NE(text.find(expected.lightMacro), std::string::npos) << expected.light << " " << expected.shadow;
-            const bool shadowed = std::string(expected.shadow) != "SHADOWS_OFF";
-            EXPECT_EQ(text.find(std::string("#define ") + expected.shadow) != std::string::npos, shadowed)
-                << expected.light << " " << expected.shadow;
-            // The HDR pass adds the light itself; the shadow code came in with the body.
-            EXPECT_EQ(text.find("#define LIGHT_BUFFER_HDR") != std::string::npos, passIndex == 1);
-            EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
+            ExpectLightVariant(program->variants[i].parsed, kLightVariants[i]);
+            // The HDR pass adds the light itself.
+            EXPECT_EQ(program->variants[i].parsed.source.find("#define LIGHT_BUFFER_HDR") != std::string::npos,
+                      passIndex == 1);
         }
     }
     // Halos and flares: one fixed-function pass adding the texture times the vertex colour,
@@ -160,20 +164,20 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_EQ(pass.programs[kProgramStageVertex], nullptr) << glow;
         EXPECT_NE(pass.channels.GetSourceMap() & (1u << kShaderChannelColor), 0u) << glow;
     }
-    // The G-buffer light shader's light pass: a variant per light type for LDR targets, then
-    // the same for HDR cameras; its copy pass has one program (and the fixed-function
-    // sub-shader stays).
-    const char* const lightKeywords[] = {"DIRECTIONAL", "POINT", "SPOT"};
+    // The G-buffer light shader's light pass: the same variants per light type and shadow kind,
+    // for LDR targets, then the same for HDR cameras; its copy pass has one program (and the
+    // fixed-function sub-shader stays).
     const RuntimeShader& gbufferLight = *library.shaders["Hidden/Internal-DeferredShading"];
     EXPECT_EQ(2u, gbufferLight.subShaders[1].passes.size());
     const RuntimeProgram* lightPass = gbufferLight.subShaders[0].passes[0]->programs[kProgramStageVertex].get();
     ASSERT_NE(lightPass, nullptr);
-    ASSERT_EQ(lightPass->variants.size(), 6u);
+    ASSERT_EQ(lightPass->variants.size(), 2 * std::size(kLightVariants));
     for (size_t i = 0; i < lightPass->variants.size(); ++i)
     {
-        const ShaderKeywordSet& keywords = lightPass->variants[i].parsed.keywords;
-        EXPECT_TRUE(keywords.IsEnabled(CreateShaderKeyword(lightKeywords[i % 3]))) << i;
-        EXPECT_EQ(i >= 3, keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON"))) << i;
+        const bool hdr = i >= std::size(kLightVariants);
+        ExpectLightVariant(lightPass->variants[i].parsed, kLightVariants[i % std::size(kLightVariants)]);
+        EXPECT_EQ(hdr, lightPass->variants[i].parsed.keywords.IsEnabled(CreateShaderKeyword("KAVRI_HDR_ON"))) << i;
+        EXPECT_EQ(hdr, lightPass->variants[i].parsed.source.find("#define LIGHT_TARGET_HDR") != std::string::npos);
     }
     const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
     ASSERT_NE(copyPass, nullptr);
