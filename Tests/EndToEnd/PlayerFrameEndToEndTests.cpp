@@ -349,7 +349,6 @@ INSTANTIATE_TEST_SUITE_P(
         // light shader reads the same shadows. Compared with the pre-pass references (the plane
         // is not glossy, so the two paths light it alike); with the light shader blind to
         // shadows the plane is evenly lit where the shadows fall.
-        FrameCase{"DeferredShadows", "PrePassShadows", 3},
-        FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
+        FrameCase{"DeferredShadows", "PrePassShadows", 3}, FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
         FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
