@@ -19,6 +19,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "Benchmarks/Support/FixedBoundsRenderer.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
@@ -26,7 +27,6 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
-#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/SceneCulling.h"
 
 namespace
@@ -143,31 +143,11 @@ void BM_ComputeCasterSliceMasks(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeCasterSliceMasks)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// A renderer that is only a box: its own box around its origin, placed by a translation.
-class CasterBenchmarkRenderer : public BaseRenderer
-{
-public:
-    explicit CasterBenchmarkRenderer(const AABB& box)
-    {
-        m_TransformInfo.worldMatrix.SetTranslate(box.m_Center);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), box.m_Extent);
-        m_TransformInfo.worldAABB = box;
-        m_TransformDirty = m_BoundsDirty = false;
-    }
-    void Render(int, const ChannelAssigns&) override {}
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 0; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return PPtr<Kavri::Material>(); }
-
-protected:
-    void UpdateTransformInfo() override {}
-};
-
 void BM_CullShadowCasterRange(benchmark::State& state)
 {
     const int lightType = int(state.range(0));
     const CascadeScene scene = MakeCascadeScene(0);
-    std::vector<CasterBenchmarkRenderer> renderers;
+    std::vector<FixedBoundsRenderer> renderers;
     std::vector<SceneNode> nodes(kCasters);
     renderers.reserve(kCasters);
     for (int i = 0; i < kCasters; ++i)

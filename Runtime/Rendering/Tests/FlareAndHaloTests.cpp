@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Foundation/Modules/IRaycast.h"
@@ -102,6 +103,18 @@ protected:
         GetRenderManager().SetCurrentCamera(nullptr);
         RenderingFixture::TearDown();
         SetGfxDevice(m_Previous);
+    }
+
+    // A flare of one 8x8 texture (both destroyed by the test).
+    static std::pair<Texture2D*, Flare*> MakeTexturedFlare()
+    {
+        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+        texture->Reset();
+        texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
+        Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
+        flare->Reset();
+        flare->SetTexture(texture);
+        return {texture, flare};
     }
 
     RecordingGfxDevice device;
@@ -409,12 +422,7 @@ TEST_F(GlowDrawTest, HalosAndFlaresDrawNothingWithoutTheirShadersThenWithTheirHi
     halos->UpdateHalo(handle, Vector3f(0, 0, 10), ColorRGBA32(255, 128, 0, 255), 1.0f, 1u);
 
     // A flare source straight ahead, with a texture, faded in for the camera.
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    texture->Reset();
-    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
-    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
-    flare->Reset();
-    flare->SetTexture(texture);
+    auto [texture, flare] = MakeTexturedFlare();
     FlareManager& flares = GetFlareManager();
     const int source = flares.AddFlare();
     flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
@@ -498,12 +506,7 @@ TEST_F(GlowDrawTest, HalosAndFlaresDrawNothingWithoutTheirShadersThenWithTheirHi
 TEST_F(GlowDrawTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
 {
     EnsureGlowShaders();
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    texture->Reset();
-    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
-    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
-    flare->Reset();
-    flare->SetTexture(texture);
+    auto [texture, flare] = MakeTexturedFlare();
     FlareManager& flares = GetFlareManager();
     const int source = flares.AddFlare();
     flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
@@ -537,12 +540,7 @@ TEST_F(GlowDrawTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
 TEST_F(GlowDrawTest, AFlareThatUsesFogDimsByTheSceneFogAtItsDepth)
 {
     EnsureGlowShaders();
-    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-    texture->Reset();
-    texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
-    Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
-    flare->Reset();
-    flare->SetTexture(texture);
+    auto [texture, flare] = MakeTexturedFlare();
     flare->GetElements()[0].m_Color = ColorRGBAf(1, 1, 1, 1);
     FlareManager& flares = GetFlareManager();
     const int source = flares.AddFlare();
