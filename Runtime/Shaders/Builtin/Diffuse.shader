@@ -53,14 +53,32 @@ Shader "Kavri/Diffuse" {
 #define SHADOWS_DEPTH
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
             }

@@ -41,6 +41,12 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_CUBE
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
 #include \"DeferredLight.glslinc\"
@@ -50,10 +56,23 @@ Shader "Hidden/Internal-DeferredShading" {
 #define SHADOWS_DEPTH
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
                 SubProgram "opengl " { Keywords { "DIRECTIONAL" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
@@ -78,6 +97,13 @@ Shader "Hidden/Internal-DeferredShading" {
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
 #define LIGHT_TARGET_HDR
@@ -89,11 +115,26 @@ Shader "Hidden/Internal-DeferredShading" {
 #define LIGHT_TARGET_HDR
 #include \"DeferredLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
+#include \"DeferredLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "KAVRI_HDR_ON" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #define LIGHT_TARGET_HDR
+#include \"DeferredLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" "KAVRI_HDR_ON" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_TARGET_HDR
+#define SHADOWS_SOFT
 #include \"DeferredLight.glslinc\"
 " }
             }

@@ -39,6 +39,12 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_CUBE
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
 #include \"PrePassLight.glslinc\"
@@ -48,10 +54,23 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define SHADOWS_DEPTH
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
             }
@@ -82,6 +101,13 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_POINT
+#define SHADOWS_CUBE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_OFF" } "!!GLSL
 #define LIGHT_SPOT
 #define LIGHT_BUFFER_HDR
@@ -93,11 +119,26 @@ Shader "Hidden/Internal-PrePassLighting" {
 #define LIGHT_BUFFER_HDR
 #include \"PrePassLight.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
+#include \"PrePassLight.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define LIGHT_SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
 #define LIGHT_BUFFER_HDR
+#include \"PrePassLight.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
+#define LIGHT_SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define LIGHT_BUFFER_HDR
+#define SHADOWS_SOFT
 #include \"PrePassLight.glslinc\"
 " }
             }

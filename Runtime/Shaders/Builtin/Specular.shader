@@ -56,6 +56,13 @@ Shader "Kavri/Specular" {
 #define SHADOWS_DEPTH
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SPOT
@@ -63,9 +70,23 @@ Shader "Kavri/Specular" {
 #define SHADOWS_NATIVE
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_NATIVE" "SHADOWS_SOFT" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define SPOT
+#define SHADOWS_DEPTH
+#define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
             }

@@ -85,7 +85,7 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
         {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
         {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
-        {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 1, -1},
+        {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 2, -1},
         {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
         {"Internal-Flare.shader", "Hidden/Internal-Flare", 1, 4000},
     };
@@ -119,9 +119,12 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
         {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
         {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
+        {"POINT", "SHADOWS_SOFT", "#define LIGHT_POINT\n#define SHADOWS_CUBE"}, // four directions averaged
         {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
         {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
+        {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"},   // four taps averaged
         {"SPOT", "SHADOWS_NATIVE", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"}, // compared in the sampler
+        {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH\n#define SHADOWS_NATIVE"},
     };
     // Each variant enables its light and shadow keywords and defines their macros (no shadow
     // macro for SHADOWS_OFF); the shadow code came in with the body.
@@ -182,6 +185,30 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
     ASSERT_NE(copyPass, nullptr);
     EXPECT_EQ(copyPass->variants.size(), 1u);
+    // The screen-space collector: a hard sub-shader, then one tagged for 5 x 5 filtering (which
+    // the collection chooses by the tag for soft lights); both share one body, the second with
+    // the filter's macro, each with a variant by view depth and one by split spheres.
+    const RuntimeShader& collector = *library.shaders["Hidden/Internal-PrePassCollectShadows"];
+    const int filterTag = GetShaderTagID("ShadowmapFilter");
+    for (size_t sub = 0; sub < collector.subShaders.size(); ++sub)
+    {
+        const RuntimeSubShader& subShader = collector.subShaders[sub];
+        auto tag = subShader.tags.find(filterTag);
+        EXPECT_EQ(tag != subShader.tags.end() && tag->second == GetShaderTagID("PCF_5x5"), sub == 1) << sub;
+        ASSERT_EQ(subShader.passes.size(), 1u) << sub;
+        const RuntimeProgram* collect = subShader.passes[0]->programs[kProgramStageVertex].get();
+        ASSERT_NE(collect, nullptr) << sub;
+        ASSERT_EQ(collect->variants.size(), 2u) << sub;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const ParsedSubProgram& variant = collect->variants[i].parsed;
+            EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_NATIVE")));
+            EXPECT_EQ(variant.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SPLIT_SPHERES")), i == 1);
+            EXPECT_EQ(variant.source.find("#define SHADOWS_SPLIT_SPHERES") != std::string::npos, i == 1);
+            EXPECT_EQ(variant.source.find("#define PCF_5X5") != std::string::npos, sub == 1) << sub;
+            EXPECT_NE(variant.source.find("float SampleShadowMap("), std::string::npos);
+        }
+    }
     const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);
@@ -225,6 +252,28 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         ASSERT_EQ(base->variants.size(), 2u) << shader->name;
         EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
         EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
+        // The additive pass: a point light (no keyword) or a spot light, unshadowed or with its
+        // shadow, each shadowed variant with a soft twin that defines the macro for the body.
+        const char* const kAddVariants[] = {"",
+                                            "SPOT",
+                                            "SHADOWS_DEPTH SPOT",
+                                            "SHADOWS_DEPTH SHADOWS_SOFT SPOT",
+                                            "SHADOWS_DEPTH SHADOWS_NATIVE SPOT",
+                                            "SHADOWS_DEPTH SHADOWS_NATIVE SHADOWS_SOFT SPOT",
+                                            "SHADOWS_CUBE",
+                                            "SHADOWS_CUBE SHADOWS_SOFT"};
+        const RuntimeProgram* add = pixelLit.passes[1]->programs[kProgramStageVertex].get();
+        ASSERT_NE(add, nullptr) << shader->name;
+        ASSERT_EQ(add->variants.size(), std::size(kAddVariants)) << shader->name;
+        for (size_t i = 0; i < std::size(kAddVariants); ++i)
+        {
+            KavriStr keywords;
+            ShaderKeywordSetToString(add->variants[i].parsed.keywords, keywords);
+            EXPECT_EQ(std::string(keywords.c_str()), kAddVariants[i]) << shader->name;
+            const bool soft = std::string(kAddVariants[i]).find("SHADOWS_SOFT") != std::string::npos;
+            EXPECT_EQ(add->variants[i].parsed.source.find("#define SHADOWS_SOFT") != std::string::npos, soft)
+                << shader->name << " " << kAddVariants[i];
+        }
         // The shadow caster writes depth, and for a point light's cube map (SHADOWS_CUBE) the
         // distance from the light that its receivers compare with.
         const RuntimeProgram* caster = pixelLit.passes[2]->programs[kProgramStageVertex].get();
