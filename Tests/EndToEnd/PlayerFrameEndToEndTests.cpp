@@ -350,5 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
         // is not glossy, so the two paths light it alike); with the light shader blind to
         // shadows the plane is evenly lit where the shadows fall.
         FrameCase{"DeferredShadows", "PrePassShadows", 3}, FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
-        FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3}),
+        FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3},
+        // Games/ShadowsSoft.json: the scene of Games/ShadowsForward.json with the light's
+        // shadows soft: the collection pass reads the shadow map over a 5 x 5 grid of taps (its
+        // second sub-shader, chosen by its filter tag). The reference (third frame) shows the
+        // frame of ShadowsForward.png with the shadow's outline blurred: on the plane its edge
+        // fades from the shadow's dark to the lit sand over about seven pixels, where the hard
+        // shadow steps within one; read with the hard sub-shader the edge is as crisp as there.
+        FrameCase{"ShadowsSoft", "ShadowsSoft", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
