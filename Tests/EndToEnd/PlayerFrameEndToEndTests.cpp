@@ -357,5 +357,15 @@ INSTANTIATE_TEST_SUITE_P(
         // frame of ShadowsForward.png with the shadow's outline blurred: on the plane its edge
         // fades from the shadow's dark to the lit sand over about seven pixels, where the hard
         // shadow steps within one; read with the hard sub-shader the edge is as crisp as there.
-        FrameCase{"ShadowsSoft", "ShadowsSoft", 3}),
+        FrameCase{"ShadowsSoft", "ShadowsSoft", 3},
+        // Games/ShadowsSoftSpotPoint.json: the scene of Games/ShadowsSpotPoint.json with both
+        // lights' shadows soft: the additive pass averages four taps of the spot light's map half
+        // a texel apart and four directions of the point light's cube. The reference (third
+        // frame) shows the cube's top and right faces evenly lit, the point light's shadow to the
+        // front left with a smooth edge where the hard one steps, and the spot light's shadow to
+        // the front right, which also covers the plane along the cube's front face (the spot
+        // light shines from behind the cube), dark there under both shadows. With the cube's
+        // directions spread four times wider the top and right faces were speckled with
+        // self-shadowing.
+        FrameCase{"ShadowsSoftSpotPoint", "ShadowsSoftSpotPoint", 3}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
