@@ -15,6 +15,7 @@
 #include "Runtime/Player/Managers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/HiddenMaterial.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -26,7 +27,6 @@
 namespace
 {
 // Hidden, never saved and never unloaded as unused.
-constexpr int kFlareMaterialHideFlags = 61;
 
 PPtr<Kavri::Material> s_FlareMaterial;
 
@@ -44,17 +44,7 @@ FlareManager& GetFlareManager()
     return *manager;
 }
 
-Kavri::Material* GetFlareMaterial()
-{
-    if (Kavri::Material* material = s_FlareMaterial)
-        return material;
-    Shader* shader = FindShaderByName("Hidden/Internal-Flare");
-    if (shader == nullptr)
-        return nullptr;
-    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader, kFlareMaterialHideFlags);
-    s_FlareMaterial = material;
-    return material;
-}
+Kavri::Material* GetFlareMaterial() { return GetHiddenMaterial("Hidden/Internal-Flare", s_FlareMaterial); }
 
 int FlareManager::AddFlare()
 {

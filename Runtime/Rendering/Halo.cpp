@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/HiddenMaterial.h"
 #include "Runtime/Rendering/MaterialPass.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/SceneCulling.h"
@@ -35,7 +36,6 @@ void HandleHaloTransformChanged(Object* receiver, int, MessageData&) { static_ca
 // Halos are drawn after the opaque and sky queues, with the transparent objects.
 constexpr int kHaloRenderQueue = 3000;
 // Hidden, never saved and never unloaded as unused.
-constexpr int kHaloMaterialHideFlags = 61;
 
 PPtr<Kavri::Material> s_HaloMaterial;
 
@@ -45,17 +45,7 @@ void RenderHaloManagerCallback(void* manager, const CullResults& cull)
 }
 } // namespace
 
-Kavri::Material* GetHaloMaterial()
-{
-    if (Kavri::Material* material = s_HaloMaterial)
-        return material;
-    Shader* shader = FindShaderByName("Hidden/Internal-Halo");
-    if (shader == nullptr)
-        return nullptr;
-    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader, kHaloMaterialHideFlags);
-    s_HaloMaterial = material;
-    return material;
-}
+Kavri::Material* GetHaloMaterial() { return GetHiddenMaterial("Hidden/Internal-Halo", s_HaloMaterial); }
 
 int WriteHaloVertices(const HaloEntry* entries, int count, const Matrix4x4f& worldToCamera, uint32_t cullingMask,
                       bool linear, bool swapRedBlue, HaloVertex* out)

@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/HiddenMaterial.h"
 #include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
@@ -23,7 +24,6 @@ namespace
 {
 int s_ProbeRenderingDepth = 0;
 
-const int kHiddenFlags = 61;
 const float kFirstQuadDepth = 0.99998474f;
 const float kQuadDepthStep = 1.0f / 65536.0f;
 
@@ -57,19 +57,6 @@ enum
     kBlendValue
 };
 
-// A hidden material of the named shader, made on first use and kept; null while the shader is
-// missing.
-Kavri::Material* FilterMaterial(const char* shaderName, PPtr<Kavri::Material>& cache)
-{
-    if (Kavri::Material* material = cache)
-        return material;
-    Shader* shader = FindShaderByName(shaderName);
-    if (shader == nullptr)
-        return nullptr;
-    Kavri::Material* material = Kavri::Material::CreateMaterial(*shader, kHiddenFlags);
-    cache = material;
-    return material;
-}
 PPtr<Kavri::Material> s_BlendMaterial, s_BlurMaterial, s_CopyMaterial;
 
 // The material pass of the quads being drawn and the values each quad carries.
@@ -295,7 +282,7 @@ void RenderCubeFacesWithMaterial(Kavri::Material* material, int faceMask, Render
 
 bool BlendCubemaps(Texture* texA, Texture* texB, float t, RenderTexture& target)
 {
-    Kavri::Material* material = FilterMaterial("Hidden/CubeBlend", s_BlendMaterial);
+    Kavri::Material* material = GetHiddenMaterial("Hidden/CubeBlend", s_BlendMaterial);
     if (material == nullptr)
         return false;
     const float value = std::clamp(t, 0.0f, 1.0f);
@@ -324,8 +311,8 @@ int ConvolveReflectionCubemap(RenderTexture* a, RenderTexture* b, int skipCopy, 
         return -1;
     if (FindShaderByName("Hidden/CubeBlur") == nullptr || FindShaderByName("Hidden/CubeCopy") == nullptr)
         return -1;
-    Kavri::Material* blur = FilterMaterial("Hidden/CubeBlur", s_BlurMaterial);
-    Kavri::Material* copy = FilterMaterial("Hidden/CubeCopy", s_CopyMaterial);
+    Kavri::Material* blur = GetHiddenMaterial("Hidden/CubeBlur", s_BlurMaterial);
+    Kavri::Material* copy = GetHiddenMaterial("Hidden/CubeCopy", s_CopyMaterial);
     if (blur == nullptr || copy == nullptr)
         return -1;
     a->SetFilterMode(0);
