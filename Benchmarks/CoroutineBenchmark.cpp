@@ -28,11 +28,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 
 namespace
 {

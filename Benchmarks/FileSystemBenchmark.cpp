@@ -12,9 +12,9 @@
 #include <vector>
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Serialization/FileSystem/File.h"
-#include "Runtime/Serialization/FileSystem/FileAccessor.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/File.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileAccessor.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 
 namespace
 {

@@ -24,9 +24,9 @@
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/LocalFileSystemHandler.h"
 
 extern char** environ;
 

@@ -61,7 +61,7 @@
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/RuntimeInitialization.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Tests/EndToEnd/PlayerProcess.h"
 
 namespace fs = std::filesystem;

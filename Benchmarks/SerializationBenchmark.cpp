@@ -27,11 +27,11 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
-#include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 
 bool StartScriptingForBenchmark(const char* dataFolder, const ScriptingBenchmarkOptions& options)
 {

@@ -2,7 +2,7 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 
 int GetActiveColorSpace()
 {

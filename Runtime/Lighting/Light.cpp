@@ -17,7 +17,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Rendering/FlareManager.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/Halo.h"

@@ -15,7 +15,7 @@
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/SerializationTransfer/Transfer/BitField.h"
 
 class Texture;
 class Flare;

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Math/Intersection.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 // The 27 coefficients as "sh[ 0]" .. "sh[26]" (one-digit indices padded with a space).
 template<> struct SerializeTraits<SphericalHarmonicsL2> : SerializeTraitsForPlainValue<SphericalHarmonicsL2>

@@ -8,7 +8,7 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshSerializeTraits.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
 {

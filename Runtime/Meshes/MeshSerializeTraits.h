@@ -4,7 +4,7 @@
 // row R and column C, so the stored order is not the column-major memory order).
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Meshes/VertexData.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
 template<> struct SerializeTraits<ChannelInfo>
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 
 namespace
 {

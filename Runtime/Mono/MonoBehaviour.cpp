@@ -13,7 +13,7 @@
 #include "Runtime/Mono/Serialization/TransferScriptInstance.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
 namespace

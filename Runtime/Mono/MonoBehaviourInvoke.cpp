@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
 using namespace MonoApi;

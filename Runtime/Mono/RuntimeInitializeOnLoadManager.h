@@ -8,7 +8,7 @@
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
 class RuntimeInitializeOnLoadManager : public GlobalGameManager
 {

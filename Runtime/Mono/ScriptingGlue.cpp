@@ -15,7 +15,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedDestruction.h"
+#include "Runtime/DelayedCalls/DelayedDestruction.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"

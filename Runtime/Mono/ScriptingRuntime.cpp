@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
 #include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 
 const char* const kScriptingRuntimeLibraryName = "libkavrimono.so";
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Serialization/CommonString.h"
+#include "Runtime/SerializationTransfer/CommonString.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 
 // The one dereference behind every PPtr: null for 0; the live object of the table (no lock);
 // else ReadObjectFromPersistentManager. Main thread.

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
 
 namespace
 {

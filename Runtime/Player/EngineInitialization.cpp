@@ -14,10 +14,10 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Player/PlayerLoading.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
-#include "Runtime/Player/Managers/UserFolders.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/UserFolders.h"
 #include "Runtime/Player/SceneLoading.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"

@@ -3,9 +3,9 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 
 namespace

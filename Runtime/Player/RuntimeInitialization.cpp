@@ -4,8 +4,8 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/gles/GfxDeviceOpenGLES.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 
 void InitializeRuntime()

@@ -1,6 +1,6 @@
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 
 template<class TransferFunction> void BillboardData::Transfer(TransferFunction& transfer)

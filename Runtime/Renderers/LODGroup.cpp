@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 

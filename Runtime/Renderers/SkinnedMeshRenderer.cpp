@@ -12,8 +12,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/QualitySettings.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 namespace
 {

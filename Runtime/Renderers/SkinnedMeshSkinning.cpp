@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinMeshDescription.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"

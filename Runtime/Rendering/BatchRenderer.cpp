@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Meshes/BaseRenderer.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
 
 void ApplyObjectWorldMatrix(GfxDevice& device, const Matrix4x4f& world, int transformType)

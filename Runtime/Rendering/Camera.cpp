@@ -17,7 +17,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/Flare.h"
@@ -27,8 +27,8 @@
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/ShadowCullData.h"
-#include "Runtime/Serialization/Transfer/BitField.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/BitField.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ShadowMapCache.h"

@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/FlareManager.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Textures/Texture.h"
 
 template<class TransferFunction> void FlareElement::Transfer(TransferFunction& transfer)

@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Behaviour/Behaviour.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/SerializationTransfer/Transfer/BitField.h"
 
 class Texture;
 

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/Flare.h"
 #include "Runtime/Rendering/HiddenMaterial.h"

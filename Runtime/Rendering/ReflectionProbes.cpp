@@ -13,7 +13,7 @@
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/ReflectionProbe.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Rendering/BuiltinValues.h"
 #include "Runtime/Rendering/ReflectionProbes.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/SkyboxMeshes.h"
-#include "Runtime/Serialization/Transfer/BitField.h"
+#include "Runtime/SerializationTransfer/Transfer/BitField.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 

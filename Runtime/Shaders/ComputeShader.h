@@ -11,7 +11,7 @@
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 
 typedef void* ComputeProgramHandle;

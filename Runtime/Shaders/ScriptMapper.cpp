@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Shaders/Shader.h"
 
 class ScriptMapper : public GlobalGameManager

@@ -10,7 +10,7 @@
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 class ChannelAssigns;

@@ -9,7 +9,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 #include "Runtime/Shaders/TexEnv.h" // TextureEnvironmentLink: the texture side of a texture environment
 
 class ImageReference;

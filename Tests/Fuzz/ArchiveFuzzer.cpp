@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "Runtime/Serialization/FileSystem/ArchiveRedirectFileSystem.h"
-#include "Runtime/Serialization/FileSystem/ArchiveStorageReader.h"
-#include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
-#include "Runtime/Serialization/FileSystem/File.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveRedirectFileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/ArchiveStorageReader.h"
+#include "Runtime/SerializationTransfer/FileSystem/AsyncReadManager.h"
+#include "Runtime/SerializationTransfer/FileSystem/File.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 
 // Damaged inputs are expected to ask for impossible sizes: the allocator answers null, as the
 // system's does, instead of stopping the process.

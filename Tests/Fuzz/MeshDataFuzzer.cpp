@@ -10,9 +10,9 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
 namespace

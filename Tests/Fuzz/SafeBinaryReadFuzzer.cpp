@@ -7,10 +7,10 @@
 #include <cstring>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
 namespace

@@ -11,12 +11,12 @@
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/SerializationCommandCache.h"
 #include "Runtime/Mono/Serialization/TransferScriptInstance.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
 namespace

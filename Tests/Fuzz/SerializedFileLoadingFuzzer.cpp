@@ -14,7 +14,7 @@
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/SceneLoading.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/LoadOperations.h"

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 #include "Tests/Fuzz/FuzzEngine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

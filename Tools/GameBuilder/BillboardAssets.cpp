@@ -3,7 +3,7 @@
 #include <cmath>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"

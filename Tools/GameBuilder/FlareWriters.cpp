@@ -1,7 +1,7 @@
 #include "Tools/GameBuilder/FlareWriters.h"
 
 #include "Runtime/Foundation/Strings/WordUtilities.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;

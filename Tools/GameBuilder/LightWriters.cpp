@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;

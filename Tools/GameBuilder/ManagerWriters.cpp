@@ -1,6 +1,6 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/RunOnLoadMethods.h"

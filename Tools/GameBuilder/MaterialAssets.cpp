@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <memory>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderBuildTarget.h"

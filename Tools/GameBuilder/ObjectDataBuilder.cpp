@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 class ObjectDataBuilder
 {

@@ -1,7 +1,7 @@
 #include "Tools/GameBuilder/OcclusionWriters.h"
 
 #include "External/Occlusion/OcclusionDataWriter.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;

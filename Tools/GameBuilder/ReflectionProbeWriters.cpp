@@ -1,6 +1,6 @@
 #include "Tools/GameBuilder/ReflectionProbeWriters.h"
 
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;

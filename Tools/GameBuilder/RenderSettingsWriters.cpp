@@ -2,7 +2,7 @@
 
 #include <string>
 #include <utility>
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;

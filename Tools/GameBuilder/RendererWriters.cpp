@@ -1,7 +1,7 @@
 #include "Tools/GameBuilder/RendererWriters.h"
 
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/MeshAssets.h"

@@ -2,7 +2,7 @@
 
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ComponentWriters.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"

@@ -1,7 +1,7 @@
 #include "Tools/GameBuilder/ScriptValueWriter.h"
 #include <cstring>
 #include "Runtime/Foundation/Math/Gradient.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 namespace

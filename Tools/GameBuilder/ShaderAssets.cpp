@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Language/ShaderBuild.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
 #include "Runtime/Shaders/Language/ShaderSourceFile.h"

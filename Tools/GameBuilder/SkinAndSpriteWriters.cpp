@@ -3,7 +3,7 @@
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Tools/GameBuilder/RendererWriters.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageOperations.h"

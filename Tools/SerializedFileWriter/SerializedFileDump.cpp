@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectDefines.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

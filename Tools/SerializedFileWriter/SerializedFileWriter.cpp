@@ -8,12 +8,12 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileMetadata.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 
 namespace
 {

@@ -38,9 +38,9 @@
 #include "Runtime/Foundation/Utility/GUID.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/TransferBase.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferBase.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 class Object;
 

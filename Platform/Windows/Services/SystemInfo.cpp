@@ -15,7 +15,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/UTF8.h"
 #include "Runtime/Foundation/Utility/GUID.h"
-#include "Runtime/Serialization/FileSystem/LocalFileSystemHandler.h"
+#include "Runtime/SerializationTransfer/FileSystem/LocalFileSystemHandler.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Foundation/Utility/ApplicationPaths.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 
 namespace
 {

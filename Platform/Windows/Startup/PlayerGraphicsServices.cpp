@@ -3,8 +3,8 @@
 #include "Platform/Windows/Screen/Cursors.h"
 #include "Platform/Windows/Screen/NScreenBridge.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 
 namespace
 {

@@ -32,7 +32,7 @@
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Player/RuntimeInitialization.h"
 
 namespace

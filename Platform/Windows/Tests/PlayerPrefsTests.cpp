@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include "External/Win32/Registry.h"
 #include "Platform/Windows/Services/PlayerPrefs.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"

@@ -12,7 +12,7 @@
 #include "Platform/Windows/Startup/PlayerWinMain.h"
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/Foundation/Utility/CommandLine.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"

@@ -15,7 +15,7 @@
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 #include "Tests/Support/TemporaryFolder.h"
 

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Tests/Support/ConsoleCapture.h"
 
 namespace

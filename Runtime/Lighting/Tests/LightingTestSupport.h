@@ -13,9 +13,9 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/Textures/Texture.h"
 #include "Tests/Support/LogCapture.h"
 

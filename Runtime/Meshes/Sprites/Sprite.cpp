@@ -13,7 +13,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 // A vertex is stored through this wrapper type so that its stored form stays apart from its
 // 20-byte in-memory form: version 2 holds the position only (12 bytes); version 1 also held the

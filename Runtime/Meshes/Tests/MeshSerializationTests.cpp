@@ -6,8 +6,8 @@
 #include <string>
 #include "Runtime/Meshes/CompressedMesh.h"
 #include "Runtime/Meshes/Tests/MeshesTestSupport.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using MeshesTests::LogCapture;
 using MeshesTests::ScopedMesh;

@@ -5,8 +5,8 @@
 #include <vector>
 #include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/Meshes/Tests/SpriteTestSupport.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using SpriteTests::LogCapture;
 using SpriteTests::ScopedSprite;

@@ -8,8 +8,8 @@
 // "Keyframe"; the three members flagged 0x1.
 #include <cstdint>
 #include <vector>
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 template<class T> struct KeyframeTpl
 {

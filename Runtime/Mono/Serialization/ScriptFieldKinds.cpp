@@ -2,7 +2,7 @@
 #include "Runtime/Mono/MonoFunctions.h"
 #include "Runtime/Mono/Serialization/ScriptDataClasses.h"
 #include "Runtime/Mono/Serialization/ScriptValueTypes.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 using namespace MonoApi;
 

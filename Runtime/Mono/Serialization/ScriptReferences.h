@@ -2,7 +2,7 @@
 // Writing references into managed memory, and the engine objects behind reference fields.
 #include <cstdint>
 #include "Runtime/Mono/MonoTypes.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 // Stores a reference into a field or array slot of managed memory, through the collector's
 // write barrier.

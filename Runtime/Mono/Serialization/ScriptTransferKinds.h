@@ -3,11 +3,11 @@
 // compiled for. Included by the command sources only (it brings in every transfer kind).
 #include <type_traits>
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 template<class Kind>
 inline constexpr bool kIsStreamedRead =

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Mono/Serialization/ScriptFieldKinds.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 
 // 16 floats, column by column (row r, column c at word r + 4c); stored and described row by
 // row as "e00", "e01", ... "e33".

@@ -12,7 +12,7 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Mono/MonoTypes.h"
 #include "Runtime/Mono/ScriptingMethod.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 struct SerializationCommand;
 struct SerializationCommandContext;

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/ScriptTransferKinds.h"
 #include "Runtime/Mono/Serialization/SerializationCallbackCommands.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 
 using namespace MonoApi;
 

@@ -2,7 +2,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Mono/Serialization/ScriptTransferKinds.h"
 #include "Runtime/Mono/Serialization/SerializationCommandBuilder.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 
 namespace
 {

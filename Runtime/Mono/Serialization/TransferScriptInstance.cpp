@@ -2,7 +2,7 @@
 #include "Runtime/Mono/Serialization/ScriptTransferKinds.h"
 #include "Runtime/Mono/Serialization/SerializationCommandBuilder.h"
 #include "Runtime/Mono/Serialization/SerializationCommandCache.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
 
 using namespace ObjectModelTests;
 

@@ -12,12 +12,12 @@
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 namespace
 {

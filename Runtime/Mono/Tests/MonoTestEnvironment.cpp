@@ -9,11 +9,11 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
-#include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if KAVRI_ADDRESS_SANITIZER

@@ -15,7 +15,7 @@
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/DelayedCalls/Tests/DelayedCallTestSupport.h"
+#include "Runtime/DelayedCalls/Tests/DelayedCallTestSupport.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 
 namespace ScriptTests

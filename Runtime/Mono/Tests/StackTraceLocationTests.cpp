@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Runtime/Mono/ManagedException.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 
 TEST(StackTraceLocation, PicksTheFirstRelevantLocation)
 {

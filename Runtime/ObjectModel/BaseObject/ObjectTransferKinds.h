@@ -2,12 +2,12 @@
 // The full transfer kinds an object is transferred with, for the .cpp files that bind a class's
 // Transfer body to its virtual transfer operations (IMPLEMENT_OBJECT_SERIALIZE) and instantiate
 // it. Headers keep to the forward declarations of Object.h.
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 // The two type-tree kinds see an object as a root node "Base" typed with the class name. A
 // stored tree without that root reads nothing (the object keeps its values).

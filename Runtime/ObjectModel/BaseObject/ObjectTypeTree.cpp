@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 void BuildTypeTree(Object& object, TypeTree& tree, TransferInstructionFlags flags)
 {

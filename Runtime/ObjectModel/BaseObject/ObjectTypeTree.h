@@ -2,7 +2,7 @@
 // The stored layout of an object: its class's type tree, built by running the object's transfer
 // body through ProxyTransfer.
 #include <cstddef>
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 class Object;
 class TypeTree;

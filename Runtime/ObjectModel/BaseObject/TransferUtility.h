@@ -1,7 +1,7 @@
 #pragma once
 // An object's serialized state as bytes in memory, and copying that state between objects.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 class Object;
 

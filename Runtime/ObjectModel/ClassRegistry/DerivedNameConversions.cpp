@@ -2,7 +2,7 @@
 
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
 
 void RegisterAllowNameConversionInDerivedTypes(const char* className, const char* oldName, const char* newName)
 {

@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/Transform/RectTransform.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 
 using Kavri::Component;

@@ -15,7 +15,7 @@
 #include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
-#include "Runtime/Serialization/Transfer/SerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
 // The built-in tags.
 enum BuiltinTag

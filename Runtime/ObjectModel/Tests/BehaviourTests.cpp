@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 using Kavri::GameObject;
 

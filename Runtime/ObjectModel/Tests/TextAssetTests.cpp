@@ -5,10 +5,10 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/ObjectModel/TextAsset/TextAsset.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 using ObjectModelTests::ScopedObject;
 

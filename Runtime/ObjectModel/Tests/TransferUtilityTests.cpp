@@ -5,9 +5,9 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using namespace TransferTest;
 using ObjectModelTests::RegisteredObject;

@@ -5,8 +5,8 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 using Kavri::GameObject;
 

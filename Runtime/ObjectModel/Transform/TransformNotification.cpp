@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/Transform/TransformHierarchyWalk.h"
 #include "Runtime/ObjectModel/Transform/TransformInternal.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 using Kavri::GameObject;
 

@@ -18,13 +18,13 @@
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tests/MessageTestSupport.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/Player/PlayerPause.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 
 // For code that runs in a child process (the teardown cannot be undone in the test process):

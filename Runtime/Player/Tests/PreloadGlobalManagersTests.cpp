@@ -10,7 +10,7 @@
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Serialization/PersistentManager/GlobalManagerLoading.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"

@@ -16,7 +16,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tests/MessageTestSupport.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/SceneLoading.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"

@@ -16,10 +16,10 @@
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace RenderersTests;

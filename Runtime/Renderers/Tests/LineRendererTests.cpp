@@ -9,7 +9,7 @@
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace RenderersTests;

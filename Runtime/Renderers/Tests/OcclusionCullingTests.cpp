@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"

@@ -9,7 +9,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Player/Managers/PlayerManagerClasses.h"
+#include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Tests/Support/LogCapture.h"

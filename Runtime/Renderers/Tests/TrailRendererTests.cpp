@@ -5,11 +5,11 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/Renderers/TrailRenderer.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 using namespace RenderersTests;
 

@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/RendererScene.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 // --- OcclusionPortal ---
 

@@ -6,10 +6,10 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 namespace
 {

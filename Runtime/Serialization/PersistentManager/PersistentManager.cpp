@@ -7,13 +7,13 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/Foundation/Utility/PathNameUtility.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/PersistentManager/ActivationMap.h"
 #include "Runtime/Serialization/PersistentManager/Remapper.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
 
 namespace
 {

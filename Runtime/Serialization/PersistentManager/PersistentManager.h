@@ -28,7 +28,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
 
 class SerializedFile;
 class ResourceImage;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 
 FileBlockReader::FileBlockReader(const KavriStr& path, size_t blockSize)
     : m_Path(PathToAbsolute(path)), m_BlockSize(blockSize), m_FileLength(0)

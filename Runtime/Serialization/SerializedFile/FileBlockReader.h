@@ -13,9 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Containers/KavriString.h"
-#include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
-#include "Runtime/Serialization/FileSystem/File.h"
-#include "Runtime/Serialization/Transfer/CachedReader.h"
+#include "Runtime/SerializationTransfer/FileSystem/AsyncReadManager.h"
+#include "Runtime/SerializationTransfer/FileSystem/File.h"
+#include "Runtime/SerializationTransfer/Transfer/CachedReader.h"
 
 class FileBlockReader : public CacheReaderBase
 {

@@ -8,12 +8,12 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFileMetadata.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTreeIO.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTreeIO.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the reader swaps big-endian files on a little-endian machine");

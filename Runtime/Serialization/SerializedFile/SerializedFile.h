@@ -40,9 +40,9 @@
 #include "Runtime/Foundation/Utility/GUID.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
 #include "Runtime/Serialization/SerializedFile/FileBlockReader.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
-#include "Runtime/Serialization/Transfer/TransferFlags.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 
 class Object;
 class TypeTree;

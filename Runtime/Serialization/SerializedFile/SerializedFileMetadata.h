@@ -7,7 +7,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Utility/Hash128.h"
-#include "Runtime/Serialization/Transfer/SwapEndianBytes.h"
+#include "Runtime/SerializationTransfer/Transfer/SwapEndianBytes.h"
 
 // The header's four 32-bit values, always big-endian in the file, and the endianness byte.
 struct SerializedFileHeader

@@ -6,7 +6,7 @@
 #include "Runtime/Foundation/Allocators/DynamicHeapAllocator.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ConstantString.h"
-#include "Runtime/Serialization/CommonString.h"
+#include "Runtime/SerializationTransfer/CommonString.h"
 
 namespace
 {

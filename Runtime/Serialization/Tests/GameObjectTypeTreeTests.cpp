@@ -7,13 +7,13 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
-#include "Runtime/Serialization/SafeBinaryRead/AllowNameConversions.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/AllowNameConversions.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using TypeTreeTestSupport::DescribeTree;
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"

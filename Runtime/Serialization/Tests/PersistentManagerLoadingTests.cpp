@@ -8,7 +8,7 @@
 #include <string>
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/ObjectModel/Classes/ScriptingClasses.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"

@@ -3,8 +3,8 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 
 std::vector<PersistentTestAwake>& GetPersistentTestAwakeLog()
 {

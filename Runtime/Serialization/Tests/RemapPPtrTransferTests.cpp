@@ -7,10 +7,10 @@
 #include <vector>
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
-#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/ObjectModel/PPtrDependencies.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
 
 using namespace TransferTest;
 using ObjectModelTests::RegisteredObject;

@@ -6,12 +6,12 @@
 #include <unistd.h>
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
-#include "Runtime/Serialization/FileSystem/AsyncReadManager.h"
+#include "Runtime/SerializationTransfer/FileSystem/AsyncReadManager.h"
 #include "Runtime/Serialization/SerializedFile/FileBlockReader.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/Tests/Transfer/FileSystemTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/FileSystemTestSupport.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
 
 using namespace SerializedFileTests;
 using KavriTestSupport::LogCapture;

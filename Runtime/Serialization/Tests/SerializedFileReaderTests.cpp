@@ -10,7 +10,7 @@
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialization/Tests/SerializedFileTestSupport.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 using namespace SerializedFileTests;
 using KavriTestSupport::LogCapture;

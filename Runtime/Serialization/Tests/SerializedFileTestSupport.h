@@ -14,7 +14,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace SerializedFileTests

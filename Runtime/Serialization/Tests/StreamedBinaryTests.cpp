@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
-#include "Runtime/Serialization/Transfer/ResourceImage.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/ResourceImage.h"
 
 using namespace TransferTest;
 

@@ -5,12 +5,12 @@
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/ObjectModel/Transform/RectTransform.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Tests/Transfer/TransferTestSupport.h"
-#include "Runtime/Serialization/Transfer/MathSerializeTraits.h"
-#include "Runtime/Serialization/Transfer/PPtrTransfer.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
+#include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
+#include "Runtime/SerializationTransfer/Transfer/PPtrTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using namespace TransferTest;
 

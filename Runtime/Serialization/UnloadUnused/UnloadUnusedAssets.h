@@ -5,7 +5,7 @@
 // again later. Main thread only, while the loading thread waits.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
-#include "Runtime/Serialization/Transfer/RemapPPtrTransfer.h"
+#include "Runtime/SerializationTransfer/Transfer/RemapPPtrTransfer.h"
 
 class Object;
 struct GarbageCollectorState;

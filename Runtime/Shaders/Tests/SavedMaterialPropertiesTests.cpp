@@ -6,15 +6,15 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/Player/Managers/PlayerSettings.h"
-#include "Runtime/Serialization/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryRead.h"
-#include "Runtime/Serialization/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
+#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/SavedMaterialProperties.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
-#include "Runtime/Serialization/TypeTree/ProxyTransfer.h"
+#include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
 
 using Tintral::FastPropertyName;
 

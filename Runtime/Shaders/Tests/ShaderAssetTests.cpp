@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/Serialization/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"

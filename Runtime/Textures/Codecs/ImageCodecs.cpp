@@ -4,7 +4,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/Serialization/FileSystem/FileOperations.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/Codecs/ImageCodecAdapters.h"
 #include "Runtime/Textures/ImageOperations.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include <zlib.h>
-#include "Runtime/Serialization/FileSystem/FileSystem.h"
+#include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 #include "Runtime/Textures/Codecs/ImageCodecAdapters.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"

@@ -14,7 +14,7 @@
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/GraphicsSettings.h"
 #include "Runtime/Rendering/QualitySettings.h"

@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
-#include "Runtime/Serialization/TypeTree/TypeTree.h"
+#include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 
 namespace

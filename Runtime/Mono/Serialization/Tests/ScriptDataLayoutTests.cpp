@@ -10,8 +10,8 @@
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/SerializationCommand.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptDataTestSupport.h"
-#include "Runtime/Serialization/SafeBinaryRead/ConverterTable.h"
-#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
+#include "Runtime/SerializationTransfer/SafeBinaryRead/ConverterTable.h"
+#include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace ScriptDataTest;

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/Mono/Serialization/ScriptRuntimeCalls.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptDataTestSupport.h"
-#include "Runtime/Serialization/Transfer/SwapEndianBytes.h"
+#include "Runtime/SerializationTransfer/Transfer/SwapEndianBytes.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace ScriptDataTest;

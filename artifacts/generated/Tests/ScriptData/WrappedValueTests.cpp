@@ -11,7 +11,7 @@
 #include "Runtime/Mono/Serialization/GUIStyle.h"
 #include "Runtime/Mono/Serialization/Tests/ScriptDataTestSupport.h"
 #include "Runtime/Mono/Serialization/WrappedValueCommands.h"
-#include "Runtime/Serialization/Tests/Transfer/TypeTreeTestSupport.h"
+#include "Runtime/SerializationTransfer/Tests/TypeTreeTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace ScriptDataTest;

@@ -6,7 +6,7 @@
 #include "Runtime/Mono/ICallString.h"
 #include "Runtime/Mono/ManagedException.h"
 #include "Runtime/Mono/ScriptingGlue.h"
-#include "Runtime/Player/Managers/BuildSettings.h"
+#include "Runtime/PlayerManagers/BuildSettings.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // KavriEngine.Time: the time manager's clocks and counters; double clocks are rounded to float
 // here. Before the time manager exists (settings not loaded yet) every value reads 0 and the
 // setters do nothing.
-#include "Runtime/Player/Managers/TimeManager.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 
 namespace
 {

@@ -1,9 +1,0 @@
-#include "Runtime/ObjectModel/DelayedCalls/DelayedCallClasses.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
-
-void RegisterClass_DelayedCallManager();
-
-void RegisterDelayedCallClasses()
-{
-    GetCoreClassRegistrationHooks().registerDelayedCallManager = &RegisterClass_DelayedCallManager;
-}
