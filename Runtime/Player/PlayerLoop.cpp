@@ -16,7 +16,7 @@
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Rendering/RendererUpdateHooks.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace
@@ -152,7 +152,7 @@ void UpdateScene(bool playing)
 
     // Every skinned mesh renderer that a camera saw is skinned once, before the cameras draw it.
     if (deviceValid)
-        RunSkinningUpdateHook();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
     UpdateBehaviours(&GetUpdateManager);
     // Audio: when the device is valid, IAudio::PreRender.
 

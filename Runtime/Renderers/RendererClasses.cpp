@@ -4,7 +4,6 @@
 #include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/RendererStandIns.h"
-#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
 void RegisterClass_Renderer();
@@ -26,12 +25,6 @@ void RegisterClass_SpriteRenderer();
 IMPLEMENT_RENDERER_STAND_IN(ParticleSystemRenderer)
 IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 
-namespace
-{
-// The frame's skinning pass: the renderers that cameras saw, for this frame's draws.
-void SkinVisibleSkinnedMeshes() { SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth); }
-} // namespace
-
 void RegisterRenderersCoreClasses()
 {
     RendererClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().renderers;
@@ -48,7 +41,6 @@ void RegisterRenderersCoreClasses()
     hooks.registerLODGroup = &RegisterClass_LODGroup;
     hooks.registerBillboardAsset = &RegisterClass_BillboardAsset;
     GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
-    GetRendererUpdateHooks().updateAllSkinnedMeshes = &SkinVisibleSkinnedMeshes;
     GetRendererUpdateHooks().drawMeshSubMesh = [](GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh,
                                                   int subMesh) {
         DrawMeshSubMesh(device, channels, mesh, subMesh, nullptr);

@@ -11,9 +11,3 @@ void RunRendererUpdateHook()
     if (GetRendererUpdateHooks().updateAllRenderers != nullptr)
         GetRendererUpdateHooks().updateAllRenderers();
 }
-
-void RunSkinningUpdateHook()
-{
-    if (GetRendererUpdateHooks().updateAllSkinnedMeshes != nullptr)
-        GetRendererUpdateHooks().updateAllSkinnedMeshes();
-}

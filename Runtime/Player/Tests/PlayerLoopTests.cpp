@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Player/Tests/PlayerTestSupport.h"
-#include "Runtime/Rendering/RendererUpdateHooks.h"
+#include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Tests/Support/LogCapture.h"
 
 using namespace PlayerTests;
@@ -44,7 +44,62 @@ const char* const kSlotNames[30] = {"navMeshUpdate",
                                     "giUpdate",
                                     "nscreenUpdate"};
 
-template<int Slot> void RecordSlot() { Trace().push_back(kSlotNames[Slot]); }
+// A skinned mesh renderer on an active game object whose skinning the trace follows: the frame's
+// skinning pass clears the renderer's "skin before the draw" mark, and the first slot called after
+// that notes "skinning" before itself. The renderer becomes visible again (as when a camera sees
+// it) whenever the test says so.
+class WatchedSkinnedRenderer
+{
+public:
+    WatchedSkinnedRenderer()
+    {
+        m_GameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
+        m_GameObject->SetActiveBitInternal(true);
+        Kavri::Component* transform = static_cast<Kavri::Component*>(Object::Produce(ClassID(Transform)));
+        Kavri::GameObject::AddComponentInternal(*m_GameObject, *transform);
+        s_Renderer = static_cast<SkinnedMeshRenderer*>(Object::Produce(ClassID(SkinnedMeshRenderer)));
+        s_Renderer->Reset();
+        Kavri::GameObject::AddComponentInternal(*m_GameObject, *s_Renderer);
+    }
+    ~WatchedSkinnedRenderer()
+    {
+        while (m_GameObject->GetComponentCount() > 0)
+        {
+            Kavri::Component* component = m_GameObject->GetComponentPtrAtIndex(0);
+            Kavri::GameObject::RemoveComponentFromGameObjectInternal(*component);
+            DestroySingleObject(component);
+        }
+        DestroySingleObject(m_GameObject);
+        s_Renderer = nullptr;
+        s_Pending = false;
+    }
+    WatchedSkinnedRenderer(const WatchedSkinnedRenderer&) = delete;
+    WatchedSkinnedRenderer& operator=(const WatchedSkinnedRenderer&) = delete;
+
+    static void BecomeVisible()
+    {
+        s_Renderer->BecameVisible();
+        s_Pending = s_Renderer->GetSkinBeforeDraw();
+    }
+    static void NoteSkinning()
+    {
+        if (s_Renderer == nullptr || !s_Pending || s_Renderer->GetSkinBeforeDraw())
+            return;
+        Trace().push_back("skinning");
+        s_Pending = false;
+    }
+
+private:
+    Kavri::GameObject* m_GameObject;
+    static inline SkinnedMeshRenderer* s_Renderer = nullptr;
+    static inline bool s_Pending = false;
+};
+
+template<int Slot> void RecordSlot()
+{
+    WatchedSkinnedRenderer::NoteSkinning();
+    Trace().push_back(kSlotNames[Slot]);
+}
 
 template<int Slot> void RecordTimeSlot(TimeManager&) { Trace().push_back(kSlotNames[Slot]); }
 
@@ -113,12 +168,15 @@ TEST_F(PlayerLoopTest, TheSkinningPassRunsOncePerFrameBetweenTheLateUpdatesAndTh
 {
     m_World.InstallDevice();
     FillEverySlot(std::make_integer_sequence<int, 30>());
-    const RendererUpdateHooks saved = GetRendererUpdateHooks();
-    GetRendererUpdateHooks().updateAllSkinnedMeshes = [] { Trace().push_back("skinning"); };
+    WatchedSkinnedRenderer watched;
+    // Seen by a camera again at each gi update, the last slot before the skinning pass.
+    gPlayerLoopCallbacks.giUpdate = [] {
+        RecordSlot<28>();
+        WatchedSkinnedRenderer::BecomeVisible();
+    };
     for (int frame = 0; frame < 3; ++frame)
         m_World.Frame(0.02);
     const std::vector<std::string> trace = Trace();
-    GetRendererUpdateHooks() = saved;
 
     EXPECT_EQ(3, CountOf("skinning"));
     std::vector<std::string> around;

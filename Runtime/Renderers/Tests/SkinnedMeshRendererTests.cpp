@@ -7,7 +7,6 @@
 #include "Runtime/Meshes/SkinningKernels.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Rendering/RendererUpdateHooks.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
@@ -462,13 +461,13 @@ TEST_F(SkinningPasses, OnlyQueuedRenderersAreSkinnedAndTheClothPassSkinsNone)
 TEST_F(SkinningPasses, TheFramesSkinningPassSkinsAVisibleRendererOncePerFrame)
 {
     UseGpuSkinning(true);
-    RunSkinningUpdateHook();
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
     EXPECT_EQ(0, gpuDevice.gpuSkins) << "no camera has seen it";
     renderer->BecameVisible();
-    // Each frame: the pass through the renderers' hook, then the cameras draw it twice.
+    // Each frame: the frame's skinning pass, then the cameras draw it twice.
     for (int frame = 1; frame <= 2; ++frame)
     {
-        RunSkinningUpdateHook();
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
         EXPECT_FALSE(DrawnFloats().empty());
         EXPECT_FALSE(DrawnFloats().empty());
         EXPECT_EQ(frame, gpuDevice.gpuSkins) << "frame " << frame << ": skinned by the pass, not by the draws";
