@@ -4,10 +4,10 @@
 // - BM_PlainLoop: the yardstick. The renderers are grouped by material beforehand; per material
 //   the pass is set up (the same pass set-up the loop uses), then per renderer its world matrix
 //   and one draw.
-// - BM_CameraRender: Camera::Render from a cull that sees every renderer: render objects, the
+// - BM_CameraRender: RenderCamera from a cull that sees every renderer: render objects, the
 //   sort, the forward walk with its per-object values and batching, clears and camera values.
-// - BM_CullAndRender: the render manager's frame (RenderCameras): the camera culls the renderer
-//   scene (on the calling thread), then renders.
+// - BM_CullAndRender: the frame's on-screen cameras (RenderOnscreenCameras): the camera culls the
+//   renderer scene (on the calling thread), then renders.
 // - The split of BM_CameraRender: BM_BuildRenderObjects (the render objects from the cull) and
 //   BM_ForwardOpaqueLoop (the forward loop over prepared objects, sort and walk).
 #include <benchmark/benchmark.h>
@@ -27,8 +27,10 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/BatchRenderer.h"
 #include "Runtime/Rendering/Camera.h"
+#include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/Rendering/MaterialPass.h"
-#include "Runtime/Rendering/RenderLoop.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/RenderManager.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -188,7 +190,7 @@ void BM_CameraRender(benchmark::State& state)
 {
     DrawScene& scene = Scene();
     for (auto _ : state)
-        scene.camera->Render(scene.results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        RenderCamera(*scene.camera, scene.results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 BENCHMARK(BM_CameraRender)->Unit(benchmark::kMicrosecond);
@@ -197,7 +199,7 @@ void BM_CullAndRender(benchmark::State& state)
 {
     Scene();
     for (auto _ : state)
-        GetRenderManager().RenderCameras();
+        RenderOnscreenCameras();
     state.SetItemsProcessed(state.iterations() * kRenderers);
 }
 BENCHMARK(BM_CullAndRender)->Unit(benchmark::kMicrosecond);
@@ -205,7 +207,7 @@ BENCHMARK(BM_CullAndRender)->Unit(benchmark::kMicrosecond);
 void BM_BuildRenderObjects(benchmark::State& state)
 {
     DrawScene& scene = Scene();
-    RenderLoop& loop = scene.camera->GetRenderLoop();
+    RenderLoop& loop = GetCameraRenderLoop(*scene.camera);
     for (auto _ : state)
     {
         loop.PrepareFrame(false, false);
@@ -219,7 +221,7 @@ BENCHMARK(BM_BuildRenderObjects)->Unit(benchmark::kMicrosecond);
 void BM_ForwardOpaqueLoop(benchmark::State& state)
 {
     DrawScene& scene = Scene();
-    RenderLoop& loop = scene.camera->GetRenderLoop();
+    RenderLoop& loop = GetCameraRenderLoop(*scene.camera);
     loop.PrepareFrame(false, false);
     BuildRenderObjects(loop, scene.results);
     loop.m_CullResults = &scene.results;

@@ -6,13 +6,15 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/ActiveLights.h"
-#include "Runtime/Rendering/LightingHooks.h"
 #include "Runtime/Textures/Texture.h"
 
 uint32_t CalculateExcludedLayersOfLights()
 {
     uint32_t lit = 0xFFFFFFFFu;
-    for (const ListNode<Light>& node : GetLightManager().GetAllLights())
+    const LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return 0; // no light manager yet: no lights, every layer lit alike
+    for (const ListNode<Light>& node : manager->GetAllLights())
     {
         const uint32_t mask = node.GetData()->GetCullingMask();
         if (mask != 0)

@@ -1,12 +1,7 @@
-#include "Runtime/Lighting/DeferredLightSetup.h"
-#include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Lighting/LightShadows.h"
-#include "Runtime/Lighting/ShadowKeywords.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
-#include "Runtime/Rendering/LightingHooks.h"
+#include "Runtime/Rendering/LightCullingHooks.h"
 
 void RegisterClass_Light();
 void RegisterClass_LightProbes();
@@ -17,23 +12,11 @@ void RegisterLightingCoreClasses()
     hooks.registerLight = &RegisterClass_Light;
     hooks.registerLightProbes = &RegisterClass_LightProbes;
 
-    // The render settings' class start-up is where the light manager belongs; until the render
-    // settings exist the lighting layer's start-up creates it, and it lives until the process
-    // ends.
+    // The light manager is this layer's: the render settings below cannot make it, so the
+    // lighting start-up does, and it lives until the process ends.
     InitializeLightManager();
 
-    LightingHooks& lighting = GetLightingHooks();
-    lighting.cullLights = &CullLights;
-    lighting.setupObjectLights = &SetupObjectLights;
-    lighting.setupForwardBaseLights = &SetupForwardBaseLights;
-    lighting.setupForwardAddLight = &SetupForwardAddLight;
-    lighting.setScissorFromLightRect = &SetScissorFromLightRect;
-    lighting.writeVertexLitLights = &WriteVertexLitLights;
-    lighting.setLightShaderParameters = &SetLightShaderParameters;
-    lighting.shadowsEnabled = &ShadowsEnabledForLoops;
-    lighting.setNoShadowKeywords = &SetNoShadowKeywords;
-    lighting.renderLightShadowMap = &RenderLightShadowMap;
-    lighting.setupShadowReceiver = &SetupShadowReceiver;
-    lighting.calculateLightExcludedLayers = &CalculateExcludedLayersOfLights;
-    lighting.setupDeferredLight = &SetupDeferredLight;
+    // Scene culling (below) culls the lights of each camera through this one entry; the render
+    // loops above call the rest of this layer directly.
+    GetLightCullingHooks().cullLights = &CullLights;
 }

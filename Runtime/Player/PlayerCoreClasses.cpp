@@ -2,6 +2,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
+#include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera.h"
@@ -20,4 +21,6 @@ void RegisterPlayerCoreClasses()
     RegisterLightingCoreClasses();
     RegisterRenderingCoreClasses();
     RegisterRenderersCoreClasses();
+    // Script behaviours with "OnRenderImage" register with their camera's render loop.
+    InstallImageFilterHooks();
 }

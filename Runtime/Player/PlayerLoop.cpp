@@ -15,7 +15,7 @@
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Player/ScreenManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
@@ -295,9 +295,8 @@ void PlayerRenderFrame(bool present)
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
-    RenderManager& renderManager = GetRenderManager();
-    renderManager.RenderOffscreenCameras();
-    renderManager.RenderCameras();
+    RenderOffscreenCameras();
+    RenderOnscreenCameras();
     Call(gPlayerLoopCallbacks.canvasBeforeRender);
     // GUI: GUIManager::Repaint.
     // Cursor: the software cursor is drawn (GetCurrentCursorTexture).

@@ -7,8 +7,8 @@
 //
 // Entering the renderer scene is deferred: a renderer that should be in it (enabled, visible, its
 // game object active) is linked into one global update list and enters at the next
-// UpdateAllRenderersInternal, which the render manager runs once per frame before the cameras
-// render (through the rendering layer's RendererUpdateHooks). Leaving happens at once. A
+// UpdateAllRenderersInternal, which the render loops' UpdateAllRenderers runs once per frame
+// before the cameras render (Runtime/RenderLoops). Leaving happens at once. A
 // renderer writes only its own scene node and marks it dirty at most once until the scene
 // refreshes it.
 //

@@ -1,8 +1,6 @@
 // The renderer family's registration: the renderer base and every class derived from it.
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
-#include "Runtime/Rendering/RendererUpdateHooks.h"
-#include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
@@ -40,9 +38,4 @@ void RegisterRenderersCoreClasses()
     hooks.registerMeshFilter = &RegisterClass_MeshFilter;
     hooks.registerLODGroup = &RegisterClass_LODGroup;
     hooks.registerBillboardAsset = &RegisterClass_BillboardAsset;
-    GetRendererUpdateHooks().updateAllRenderers = &Renderer::UpdateAllRenderersInternal;
-    GetRendererUpdateHooks().drawMeshSubMesh = [](GfxDevice& device, const ChannelAssigns& channels, Mesh& mesh,
-                                                  int subMesh) {
-        DrawMeshSubMesh(device, channels, mesh, subMesh, nullptr);
-    };
 }

@@ -1,10 +1,11 @@
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/ShadowMapCache.h"
-#include "Runtime/Rendering/ImageFilters.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -18,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
+#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Rendering/CameraUtil.h"
 #include "Runtime/Rendering/Flare.h"
@@ -27,6 +29,7 @@
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 #include "Runtime/Rendering/RendererScene.h"
 #include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Skybox.h"
 #include "Runtime/SerializationTransfer/Transfer/BitField.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"
@@ -140,13 +143,48 @@ ShadowMapCache& Camera::GetShadowMapCache()
     return *m_ShadowMapCache;
 }
 
+void Camera::ReleaseShadowMaps()
+{
+    if (m_ShadowMapCache != nullptr)
+        m_ShadowMapCache->ReleaseAll();
+}
+
 void Camera::MainThreadCleanup()
 {
     GetRenderManager().RemoveCamera(this);
-    if (m_ShadowMapCache != nullptr)
-        m_ShadowMapCache->ReleaseAll();
-    RemoveAllRenderEventCBs();
+    ReleaseShadowMaps();
+    // The render loop goes with the camera: the command buffers at its events drop their
+    // references.
+    m_RenderLoop.reset();
     Super::MainThreadCleanup();
+}
+
+void Camera::UpdateVelocity()
+{
+    const Vector3f position = GetPosition();
+    if (const TimeManager* time = GetTimeManagerPtr())
+        m_Velocity = (position - m_LastPosition) * time->GetInvDeltaTime();
+    m_LastPosition = position;
+}
+
+PPtr<RenderTexture> Camera::SwapTargetTextureForRender(PPtr<RenderTexture> texture)
+{
+    std::swap(m_TargetTexture, texture);
+    return texture;
+}
+
+Kavri::Material* Camera::GetSkyboxMaterial() const { return GetCameraSkyboxMaterial(*this); }
+
+void Camera::AddEventCallback(int event, CameraEventCallback* callback, void* userData)
+{
+    m_EventCallbacks.push_back(EventCallback{event, callback, userData});
+}
+
+void Camera::RemoveEventCallbacks(int event)
+{
+    m_EventCallbacks.erase(std::remove_if(m_EventCallbacks.begin(), m_EventCallbacks.end(),
+                                          [event](const EventCallback& e) { return e.event == event; }),
+                           m_EventCallbacks.end());
 }
 
 void Camera::ReAddToManager()
@@ -918,5 +956,4 @@ void RegisterRenderingCoreClasses()
     hooks.registerProjector = &RegisterClass_Projector;
     hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;
     InstallRenderTextureHooks();
-    InstallImageFilterHooks();
 }

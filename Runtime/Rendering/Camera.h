@@ -12,7 +12,9 @@
 // along the view direction.
 //
 // Enabled and active cameras are in the render manager's camera list, sorted by depth.
-// Culling (CustomCull and its shorthands) fills a CullResults for the scene culling pass.
+// Culling (CustomCull and its shorthands) fills a CullResults for the scene culling pass. The
+// render loops above render a camera from its cull (RenderCamera, StandaloneRender,
+// Runtime/RenderLoops); the camera keeps the state of its current render for them.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,21 +34,13 @@
 class ShadowMapCache;
 class Camera;
 class RenderLoop;
-class RenderingCommandBuffer;
-class Shader;
-class Texture;
 class Transform;
-struct ImageFilter;
 namespace Kavri
 {
 class Material;
 }
-namespace Tintral
-{
-class ShaderPassContext;
-}
 
-// Render flags of Camera::Render.
+// Render flags of a camera's render (RenderCamera, Runtime/RenderLoops).
 enum CameraRenderFlags
 {
     kRenderFlagStandalone = 0x01,
@@ -58,7 +52,6 @@ enum CameraRenderFlags
     kRenderFlagKeepIntermediateRenderers = 0x40
 };
 
-// The points of a camera's render where its event callbacks run, in pairs around each stage.
 // Bits of the camera's depth texture mode: which textures its render makes before the loop.
 enum DepthTextureModeFlags
 {
@@ -66,6 +59,7 @@ enum DepthTextureModeFlags
     kDepthTextureModeDepthNormals = 2
 };
 
+// The points of a camera's render where its event callbacks run, in pairs around each stage.
 enum CameraEventType
 {
     kCameraEventBeforeDepthTexture = 0,
@@ -264,91 +258,52 @@ public:
     // skybox projection or intermediate renderers).
     void CopyFrom(const Camera& other);
 
-    // --- Rendering (after a cull) ---
-    // Renders the camera from the cull: script messages, target and matrices, the render loop
-    // with the sky, and the after-everything event. Nothing when the camera cannot render or
-    // the cull is not valid; a camera already rendering is refused with a warning.
-    void Render(CullResults& results, Tintral::ShaderPassContext& context, int flags);
-    void DoRender(CullResults& results, int flags);
-    // The layers drawn over the loop's image: the lens flares, when the camera's game object has
-    // an enabled flare layer.
-    void DoRenderPostLayers();
-    // The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
-    // camera's built-in shader values.
-    void SetupRender(Tintral::ShaderPassContext& context, int flags);
-    void SetCameraShaderProps(Tintral::ShaderPassContext& context);
-    // Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
-    void ClearNoSkybox(bool colourOnly);
-    // Clears by the clear mode, then the sky.
-    void Clear();
-    // The sky in skybox clear mode, between the skybox events.
-    void RenderSkybox();
+    // --- State of the camera's current render ---
+    // The render loops render a camera (Runtime/RenderLoops); what a render reads and leaves
+    // behind stays here with the camera.
+    // Set while a render of this camera runs (a second render is refused meanwhile).
+    void SetCurrentlyRendering(bool rendering) { m_IsRendering = rendering; }
+    // At the start of a render: the velocity since the previous render (when a time manager gives
+    // the frame time) and the position the next one measures from.
+    void UpdateVelocity();
+    void SetUsingHDR(bool usingHDR) { m_UsingHDR = usingHDR; }
+    bool IsImplicitAspect() const { return m_ImplicitAspect; }
+    // The target of an off-loop render for its length, without moving the camera between the
+    // camera lists or touching its aspect; returns the previous one for the caller to put back.
+    PPtr<RenderTexture> SwapTargetTextureForRender(PPtr<RenderTexture> texture);
     Kavri::Material* GetSkyboxMaterial() const;
-    RenderLoop& GetRenderLoop();
     // Callbacks run at a camera event, in the order added (what command buffers attach to).
+    struct EventCallback
+    {
+        int event;
+        CameraEventCallback* callback;
+        void* userData;
+    };
     void AddEventCallback(int event, CameraEventCallback* callback, void* userData);
-    // The depth and depth-normals textures the depth texture mode asks for, made before the
-    // loop and kept until the render ends ("_CameraDepthTexture", "_CameraDepthNormalsTexture").
-    void UpdateDepthTextures(const CullResults& results, Tintral::ShaderPassContext& context);
-    void RenderDepthTexture(const CullResults& results, Tintral::ShaderPassContext& context);
-    void RenderDepthNormalsTexture(const CullResults& results, Tintral::ShaderPassContext& context);
-    // Gives both textures back to the temporary pool.
-    void CleanupDepthTextures();
-    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
-    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     void RemoveEventCallbacks(int event);
-    void InvokeCameraEvent(int event);
+    const std::vector<EventCallback>& GetEventCallbacks() const { return m_EventCallbacks; }
+    // The depth and depth-normals textures the depth texture mode asks for, made before the loop
+    // and kept until the render ends ("_CameraDepthTexture", "_CameraDepthNormalsTexture").
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+    void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
     // The texture the camera draws into during this render (an image filter's intermediate
     // texture, its target texture, or null for the screen).
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
     void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
-    // Per-render release: the command buffers' temporary textures, the image filters'
-    // intermediate textures.
-    void CleanupAfterRendering();
-
-    // --- Image filters (ImageFilters.cpp) ---
-    void AddImageFilter(const ImageFilter& filter);
-    void RemoveImageFilter(const ImageFilter& filter);
-    // Paths 2 and 3 always; otherwise when an after-opaque filter exists (not with multisampled
-    // rendering that the device cannot resolve by itself).
-    bool CalculateNeedsToRenderIntoRT() const;
-    int CalculateAntiAliasingForRT() const;
-    // Whether the filters read the camera's image back from the screen instead of having the
-    // camera render into their texture (a screen camera that keeps what is already there).
-    bool GetUsesScreenForCompositing(bool forceIntoRT) const;
-    // Prepares the filters' textures (flag 0x04) and picks the current target texture.
-    void SetupImageFilterTarget(int flags);
-
-    // --- Command buffers at camera events (CommandBuffer.cpp) ---
-    // Attaching holds a reference; detaching drops one per occurrence.
-    void AddRenderEventCB(int event, RenderingCommandBuffer* buffer);
-    void RemoveRenderEventCB(int event, RenderingCommandBuffer* buffer);
-    void RemoveRenderEventCBs(int event);
-    void RemoveAllRenderEventCBs();
-    const std::vector<RenderingCommandBuffer*>& GetRenderEventCBs(int event) const;
-    int GetRenderEventCBCount() const;
-    // Executes the event's buffers in the order attached.
-    void InvokeRenderEventCB(int event, Tintral::ShaderPassContext& context);
-    // Type 2: the current target texture; type 1: the active render texture; others: null
-    // until the render loop keeps built-in textures.
-    RenderTexture* GetBuiltinRenderTexture(int type) const;
-
-    // --- Rendering outside the render manager's pass (CameraStandalone.cpp) ---
-    // Culls and renders now into the current target: flags 2 (Camera.Render), 10 to leave the
-    // camera's target and matrices in place; with a replacement shader and tag.
-    void StandaloneRender(unsigned flags, Shader* replacementShader, const std::string& tag);
-    // Makes the camera current and sets its target, viewport and matrices up.
-    void StandaloneSetup(Tintral::ShaderPassContext& context);
-    // Renders the faces of faceMask (bit i: face i) from the camera's position into a readable
-    // ARGB32 or RGB24 cubemap or a cube render texture. False, with an error, on a target it
-    // cannot render into.
-    bool StandaloneRenderToCubemap(Texture* target, int faceMask, CustomCullCallback* callback = nullptr,
-                                   void* userData = nullptr);
+    // The render loops' state of this camera (its object lists, image filters and the command
+    // buffers at its events): made by the render loops on first use, opaque here, dropped when
+    // the camera goes away (which gives the command buffers' references back).
+    RenderLoop* GetRenderLoopPtr() const { return m_RenderLoop.get(); }
+    void SetRenderLoop(std::shared_ptr<RenderLoop> loop) { m_RenderLoop = std::move(loop); }
 
     // --- Culling ---
     IntermediateRenderers& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     // The shadow maps rendered so far in the current render (emptied after each render).
     ShadowMapCache& GetShadowMapCache();
+    // Gives the current render's shadow maps back to the temporary pool.
+    void ReleaseShadowMaps();
     void ClearIntermediateRenderers(size_t from = 0) { m_IntermediateRenderers.Clear(from); }
     void CustomCull(const CameraCullingParameters& parameters, CullResults& results);
     // Flags 4 (6 with occlusion culling).
@@ -432,14 +387,7 @@ private:
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     std::shared_ptr<RenderLoop> m_RenderLoop;
-    struct EventCallback
-    {
-        int event;
-        CameraEventCallback* callback;
-        void* userData;
-    };
     std::vector<EventCallback> m_EventCallbacks;
-    std::vector<RenderingCommandBuffer*> m_RenderEvents[kCameraEventCount];
 };
 
 // Registers the rendering library's core classes (the camera, the quality settings) with the

@@ -13,7 +13,6 @@
 #include "Runtime/SerializationTransfer/Transfer/BitField.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
-#include "Runtime/Rendering/ReflectionProbeRendering.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -160,22 +159,21 @@ int32_t ReflectionProbe::RenderProbe(int timeSlicingMode, PPtr<Texture> target, 
     return m_LastRequestFrame;
 }
 
-void ReflectionProbe::PublishRender(RenderTexture& rendered, int32_t frame)
+RenderTexture* ReflectionProbe::PrepareRenderDestination()
 {
     if (Texture* target = m_TargetTexture; target != nullptr && dynamic_pptr_cast<RenderTexture>(target) != nullptr)
     {
-        BlendCubemaps(&rendered, &rendered, 1.0f, *static_cast<RenderTexture*>(target));
         DestroyRealtimeTexture();
+        return static_cast<RenderTexture*>(target);
     }
-    else
-    {
-        if (m_RealtimeTexture.IsNull())
-            m_RealtimeTexture = CreateReflectionProbeRenderTexture(*this);
-        if (RenderTexture* own = m_RealtimeTexture)
-            BlendCubemaps(&rendered, &rendered, 1.0f, *own);
-        m_RealtimeTextureRendered = true;
-    }
-    // A render into a target completes its request too, so that scripts see it finished.
+    if (m_RealtimeTexture.IsNull())
+        m_RealtimeTexture = CreateReflectionProbeRenderTexture(*this);
+    m_RealtimeTextureRendered = true;
+    return m_RealtimeTexture;
+}
+
+void ReflectionProbe::CompleteRender(int32_t frame)
+{
     m_RequestPending = false;
     m_LastCompletedFrame = frame;
 }

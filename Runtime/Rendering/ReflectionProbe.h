@@ -120,9 +120,13 @@ public:
     ReflectionProbeTexturePair* GetTexturePair() const { return m_TexturePair; }
     void SetTexturePair(ReflectionProbeTexturePair* pair) { m_TexturePair = pair; }
     RenderTexture* GetRealtimeTexture() const;
-    // Copies the finished render (the pair's cube) into the target or the probe's own texture
-    // and marks the request completed at the frame.
-    void PublishRender(RenderTexture& rendered, int32_t frame);
+    // Where a finished render is copied (by the render loops): the request's target when it is a
+    // render texture (the probe's own texture is then destroyed), else the probe's own texture,
+    // made on first use and shown from now on. Null when neither exists.
+    RenderTexture* PrepareRenderDestination();
+    // Marks the request completed at the frame (a render into a target too, so that scripts see
+    // it finished).
+    void CompleteRender(int32_t frame);
 
 private:
     // The values a new probe has (the textures stay as they are).

@@ -13,12 +13,8 @@
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/QualitySettings.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
-#include "Runtime/Rendering/ReflectionProbeRendering.h"
-#include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
@@ -260,7 +256,6 @@ void ReflectionProbes::Update()
 {
     ScheduleEveryFrameProbes();
     RebuildProbeData();
-    ProcessRenderQueue();
 }
 
 bool ReflectionProbes::IsRegistered(const ReflectionProbe& probe) const
@@ -293,24 +288,20 @@ void ReflectionProbes::ScheduleEveryFrameProbes()
             probe->RenderProbe(probe->GetTimeSlicingMode(), PPtr<Texture>(), false);
 }
 
-bool ReflectionProbes::ProcessRenderQueue()
+std::vector<ReflectionProbeRequest> ReflectionProbes::TakeImmediateRequests()
 {
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    m_RealtimeProbesEnabled = quality != nullptr && quality->GetCurrent().realtimeReflectionProbes ? 1 : 0;
-    if (m_RealtimeProbesEnabled == 0)
+    std::vector<ReflectionProbeRequest> requests;
+    requests.swap(m_ImmediateRequests);
+    return requests;
+}
+
+bool ReflectionProbes::PopTimeSlicedRequest(ReflectionProbeRequest& out)
+{
+    if (m_TimeSlicedRequests.empty())
         return false;
-    bool finished = false;
-    std::vector<ReflectionProbeRequest> immediate;
-    immediate.swap(m_ImmediateRequests);
-    for (const ReflectionProbeRequest& request : immediate)
-        finished |= RunRequest(request);
-    if (!m_TimeSlicedRequests.empty())
-    {
-        const ReflectionProbeRequest request = m_TimeSlicedRequests.front();
-        m_TimeSlicedRequests.pop_front();
-        finished |= RunRequest(request);
-    }
-    return finished;
+    out = m_TimeSlicedRequests.front();
+    m_TimeSlicedRequests.pop_front();
+    return true;
 }
 
 ReflectionProbeTexturePair& ReflectionProbes::PairOf(ReflectionProbe& probe)
@@ -318,58 +309,6 @@ ReflectionProbeTexturePair& ReflectionProbes::PairOf(ReflectionProbe& probe)
     if (probe.GetTexturePair() == nullptr)
         probe.SetTexturePair(&AcquireRenderTexturePair(probe));
     return *probe.GetTexturePair();
-}
-
-bool ReflectionProbes::RunRequest(const ReflectionProbeRequest& request)
-{
-    ReflectionProbe& probe = *request.probe;
-    switch (request.type)
-    {
-        case kProbeRequestRenderFaces: RenderProbeFaces(probe, request.faces); return false;
-        case kProbeRequestFilterFirstMip: ConvolveRealtimeProbe(PairOf(probe), 1, 63, 1, 1, false); return false;
-        case kProbeRequestFilterRestAndFinish:
-            ConvolveRealtimeProbe(PairOf(probe), 1, 63, 2, -1, true);
-            FinishProbeRender(probe);
-            return true;
-        case kProbeRequestFullRender:
-        {
-            const RenderSettings* settings = GetRenderSettingsPtr();
-            const int bounces = settings != nullptr ? settings->GetReflectionBounces() : 1;
-            for (int bounce = 0; bounce < bounces; ++bounce)
-            {
-                RenderProbeFaces(probe, 63);
-                ConvolveRealtimeProbe(PairOf(probe), 1, 63, 1, 1, false);
-                ConvolveRealtimeProbe(PairOf(probe), 1, 63, 2, -1, true);
-                FinishProbeRender(probe);
-            }
-            return true;
-        }
-        default: return false;
-    }
-}
-
-void ReflectionProbes::RenderProbeFaces(ReflectionProbe& probe, int faces)
-{
-    const RenderSettings* settings = GetRenderSettingsPtr();
-    const bool singleBounce = settings == nullptr || settings->GetReflectionBounces() == 1;
-    // A single bounce renders without any probe reflections.
-    if (singleBounce)
-        for (ReflectionProbe* each : m_Probes)
-            SetProbeTexture(*each, nullptr);
-    RenderReflectionProbe(PairOf(probe), &probe, faces, probe.GetUseOcclusionCulling());
-    if (singleBounce)
-        RebuildProbeData();
-}
-
-void ReflectionProbes::FinishProbeRender(ReflectionProbe& probe)
-{
-    ReflectionProbeTexturePair& pair = PairOf(probe);
-    const TimeManager* time = GetTimeManagerPtr();
-    if (RenderTexture* rendered = pair.textureA)
-        probe.PublishRender(*rendered, time != nullptr ? time->GetFrameCount() : 0);
-    UpdateProbeData(probe, probe.GetManagerIndex());
-    pair.inUse = false;
-    probe.SetTexturePair(nullptr);
 }
 
 Camera& ReflectionProbes::GetProbesCamera()

@@ -2,7 +2,9 @@
 // The reflection-probe manager: the registered probes, a per-frame snapshot of each cube probe
 // (its world box, texture, decode values, position and importance), the scene's default
 // reflection, and the choice of up to two probes and a blend for each renderer that uses them
-// (CalculateBlendData; the scripting form is GetClosestReflectionProbes). Main thread only.
+// (CalculateBlendData; the scripting form is GetClosestReflectionProbes). It also holds the
+// realtime queue and the textures realtime renders work in; the render loops above run the
+// queue's steps (ProcessRealtimeProbeQueue, Runtime/RenderLoops). Main thread only.
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -98,27 +100,27 @@ public:
     void UpdateProbeData(ReflectionProbe& probe, int index);
     // Overwrites the texture and decode values of the probe's cube record.
     void SetProbeTexture(ReflectionProbe& probe, Texture* texture);
-    // Once per frame: every-frame realtime probes asked to render, the snapshot rebuilt, then
-    // the realtime queue processed.
+    // Once per frame, after the off-screen cameras: every-frame realtime probes asked to render,
+    // then the snapshot rebuilt (the render loops then run the realtime queue).
     void Update();
 
     // The realtime queue. A full render goes to the immediate list (once per probe), the other
     // steps to the back of the time-sliced queue; requests of probes not in the list are dropped.
     void Enqueue(int type, ReflectionProbe& probe, int faces);
     void ScheduleEveryFrameProbes();
-    // Runs the immediate list, then the front step of the time-sliced queue; nothing while the
-    // quality level turns realtime probes off (false). True when a render finished.
-    bool ProcessRenderQueue();
     size_t GetImmediateRequestCount() const { return m_ImmediateRequests.size(); }
     const std::deque<ReflectionProbeRequest>& GetTimeSlicedRequests() const { return m_TimeSlicedRequests; }
+    // What one processing of the queue runs: the whole immediate list (emptied), and the front
+    // step of the time-sliced queue (false when it is empty).
+    std::vector<ReflectionProbeRequest> TakeImmediateRequests();
+    bool PopTimeSlicedRequest(ReflectionProbeRequest& out);
     // The hidden, disabled camera probes render through (made on first use).
     Camera& GetProbesCamera();
     // The first free pair of the probe's settings, taken; a new one when none is free.
     ReflectionProbeTexturePair& AcquireRenderTexturePair(const ReflectionProbe& probe);
     size_t GetTexturePairCount() const { return m_Pairs.size(); }
-    // The steps of a render: faces into the pair's cube A, and the publication.
-    void RenderProbeFaces(ReflectionProbe& probe, int faces);
-    void FinishProbeRender(ReflectionProbe& probe);
+    // The pair the probe's running render works in (taken on first use).
+    ReflectionProbeTexturePair& PairOf(ReflectionProbe& probe);
 
     const ReflectionProbeBlendData& GetDefaultBlendData() const { return m_DefaultBlendData; }
     // The renderer's reflection for usage 1 (blend probes), 2 (blend with the default) or 3
@@ -147,9 +149,6 @@ private:
     void WriteCubeRecord(const ReflectionProbe& probe, Texture* texture, CubeRecord& record) const;
     void BuildDefaultBlendData();
     bool IsRegistered(const ReflectionProbe& probe) const;
-    ReflectionProbeTexturePair& PairOf(ReflectionProbe& probe);
-    // Runs one step; true for the step that finishes a render.
-    bool RunRequest(const ReflectionProbeRequest& request);
 
     std::vector<ReflectionProbe*> m_Probes;
     std::vector<AABB> m_CubeBoxes;
@@ -161,7 +160,6 @@ private:
     std::vector<ReflectionProbeRequest> m_ImmediateRequests;
     std::deque<ReflectionProbeRequest> m_TimeSlicedRequests;
     std::vector<ReflectionProbeTexturePair*> m_Pairs; // owned, live as long as the manager
-    int32_t m_RealtimeProbesEnabled = -1;             // the quality setting at the last processing
     int32_t m_ProbesCameraObject = 0;                 // instance ID of the camera's game object
 };
 

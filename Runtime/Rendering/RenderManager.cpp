@@ -4,11 +4,6 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
 #include "Runtime/Rendering/CameraUtil.h"
-#include "Runtime/Rendering/RendererUpdateHooks.h"
-#include "Runtime/Rendering/RendererScene.h"
-#include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Rendering/ReflectionProbes.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 void RenderManager::AddCamera(Camera* camera)
@@ -63,48 +58,8 @@ void RenderManager::ApplyPendingCameraChanges()
         AddCamera(camera);
 }
 
-void RenderManager::RenderCameraList(const CameraContainer& cameras, bool onscreen)
+void RenderManager::EndRenderingCameras()
 {
-    // A copy: the lists change only after the operation, but a camera removed (or destroyed) by
-    // an earlier camera's scripts must not render.
-    const CameraContainer list = cameras;
-    for (Camera* camera : list)
-    {
-        if (IsPendingRemoval(camera))
-            continue;
-        if (onscreen && int64_t(camera->GetTargetDisplay()) >= int64_t(m_DisplayCount))
-            continue;
-        m_CurrentCamera = camera;
-        CullResults results;
-        if (camera->GetEnabled())
-        {
-            camera->Cull(results);
-            if (camera->GetEnabled() && !IsPendingRemoval(camera))
-                camera->Render(results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
-        }
-        if (onscreen)
-            if (RendererScene* scene = GetRendererScenePtr())
-                scene->ProcessPendingRemovals();
-    }
-}
-
-void RenderManager::RenderOffscreenCameras()
-{
-    m_InsideRendering = true;
-    const RectInt viewport = m_CurrentViewport;
-    RenderCameraList(m_Offscreen, false);
-    m_CurrentViewport = viewport;
-    m_InsideRendering = false;
-    ApplyPendingCameraChanges();
-    // The reflection probes' snapshot for the on-screen cameras.
-    if (ReflectionProbes* probes = GetReflectionProbesPtr())
-        probes->Update();
-}
-
-void RenderManager::RenderCameras()
-{
-    m_InsideRendering = true;
-    RenderCameraList(m_Onscreen, true);
     m_InsideRendering = false;
     ApplyPendingCameraChanges();
 }
@@ -118,15 +73,6 @@ void RenderManager::RemoveCameraRenderable(void* object)
 {
     for (auto it = m_CameraRenderables.begin(); it != m_CameraRenderables.end();)
         it = it->second.object == object ? m_CameraRenderables.erase(it) : std::next(it);
-}
-
-void UpdateAllRenderers()
-{
-    // Renderers waiting to enter the scene enter it, those that should leave it leave; then the
-    // moved ones refresh their bounds.
-    RunRendererUpdateHook();
-    if (RendererScene* scene = GetRendererScenePtr())
-        scene->RecalculateDirtyBounds();
 }
 
 bool RenderManager::IsAdded(const Camera* camera) const

@@ -9,9 +9,11 @@
 // does this itself). Adds and removals made while the cameras render (by scripts of a camera's
 // messages) take effect when the render operation ends.
 //
-// Each frame the player renders the off-screen cameras, then the on-screen ones: each camera is
-// culled into a CullResults of its own and rendered from it. The camera renderables (projectors,
-// halos) are called by the render loops at their render queue.
+// Each frame the render loops (RenderOffscreenCameras, RenderOnscreenCameras in
+// Runtime/RenderLoops) render the off-screen cameras, then the on-screen ones, between
+// BeginRenderingCameras and EndRenderingCameras: each camera is culled into a CullResults of its
+// own and rendered from it. The camera renderables (projectors, halos) are called by the render
+// loops at their render queue.
 #include <map>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
@@ -45,10 +47,12 @@ public:
     const RectInt& GetCurrentViewport() const { return m_CurrentViewport; }
     void SetCurrentViewport(const RectInt& viewport) { m_CurrentViewport = viewport; }
 
-    // Culls and renders every enabled off-screen camera in depth order.
-    void RenderOffscreenCameras();
-    // The same for the on-screen cameras whose display exists.
-    void RenderCameras();
+    // Around the frame's rendering of one camera list: adds and removals made meanwhile wait, and
+    // apply at the end.
+    void BeginRenderingCameras() { m_InsideRendering = true; }
+    void EndRenderingCameras();
+    // A camera removed during the rendering of the lists (it renders no more).
+    bool IsPendingRemoval(const Camera* camera) const;
 
     // Objects the render loops call at a render queue with the camera's cull.
     struct CameraRenderable
@@ -63,9 +67,7 @@ public:
     const CameraRenderableMap& GetCameraRenderables() const { return m_CameraRenderables; }
 
 private:
-    void RenderCameraList(const CameraContainer& cameras, bool onscreen);
     void ApplyPendingCameraChanges();
-    bool IsPendingRemoval(const Camera* camera) const;
 
     CameraContainer m_Onscreen;
     CameraContainer m_Offscreen;
@@ -81,10 +83,6 @@ private:
 
 // The process-wide camera list.
 RenderManager& GetRenderManager();
-
-// Lets every renderer whose transform moved refresh its bounds in the renderer scene (once per
-// frame, before the cameras render).
-void UpdateAllRenderers();
 
 // Gives render-target activation and the temporary pool the window and camera rectangles
 // (filled when the rendering layer registers its classes).

@@ -8,7 +8,7 @@
 #include "Runtime/ObjectModel/GameObject/Component.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/Rendering/LightingHooks.h"
+#include "Runtime/Rendering/LightCullingHooks.h"
 #include "Runtime/Rendering/PerObjectLights.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/RendererScene.h"
@@ -441,8 +441,8 @@ void CullScene(SceneCullingParameters& parameters, CullResults& results)
     // The lights, on this thread while the renderer jobs run.
     results.activeLights.Reset();
     results.lightCullingData.clear();
-    if (parameters.cullLights && GetLightingHooks().cullLights != nullptr)
-        GetLightingHooks().cullLights(parameters, results);
+    if (parameters.cullLights && GetLightCullingHooks().cullLights != nullptr)
+        GetLightCullingHooks().cullLights(parameters, results);
 
     // Finish: the callbacks read the lists while the collect job reads them too. The shadow
     // caster jobs read the renderer lists as well; the scripts the callbacks and the messages

@@ -301,7 +301,7 @@ TEST(LightManager, UnsupportedLightTypesAreReportedAndSkipped)
     EXPECT_TRUE(log.Contains("Unsupported light type"));
 }
 
-TEST(LightManager, ACamerasCullCullsTheLightsThroughTheLightingHooks)
+TEST(LightManager, ACamerasCullCullsTheLightsThroughTheLightCullingHook)
 {
     auto ahead = MakeManagedLamp(kLightPoint, Vector3f(0, 0, 10));
     auto behind = MakeManagedLamp(kLightPoint, Vector3f(0, 0, -30));

@@ -14,6 +14,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/RenderSettings.h"
 #include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Tests/GlowTestSupport.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -50,30 +51,6 @@ public:
 
 using FlareManagerTest = RenderingTests::RenderingFixture;
 
-// The hidden shaders halos and flares look up by name, made once when a test asks for them and
-// kept for the process (the materials made from them are kept too).
-void EnsureGlowShaders()
-{
-    static bool s_Made = false;
-    if (s_Made)
-        return;
-    s_Made = true;
-    const char* const texts[] = {
-        "Shader \"Hidden/Internal-Halo\" { SubShader { Pass { ZWrite Off Blend One One BindChannels { Bind "
-        "\"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord0 } SetTexture [_HaloFalloff] { "
-        "combine primary * texture alpha } } } }",
-        "Shader \"Hidden/Internal-Flare\" { SubShader { Pass { ZTest Always ZWrite Off Blend One One BindChannels { "
-        "Bind \"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord0 } SetTexture [_FlareTexture] "
-        "{ combine texture * primary } } } }",
-    };
-    for (const char* text : texts)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
-        shader->Reset();
-        EXPECT_TRUE(shader->SetSourceText(text));
-    }
-}
-
 // The position of the first call of the operation at or after `from`, or -1.
 int FindGlowCall(const std::vector<std::string>& calls, const char* operation, int from = 0)
 {
@@ -83,46 +60,8 @@ int FindGlowCall(const std::vector<std::string>& calls, const char* operation, i
     return -1;
 }
 
-// A recording device with the shader layer on it and a camera at the origin looking along +z,
-// the render manager's current camera.
-class GlowDrawTest : public RenderingTests::RenderingFixture
-{
-protected:
-    void SetUp() override
-    {
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        GetGraphicsCaps().ResetToDefaults();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-        camera = &MakeCamera();
-        GetRenderManager().SetCurrentCamera(camera);
-    }
-    void TearDown() override
-    {
-        GetRenderManager().SetCurrentCamera(nullptr);
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
-    }
-
-    // A flare of one 8x8 texture (both destroyed by the test).
-    static std::pair<Texture2D*, Flare*> MakeTexturedFlare()
-    {
-        Texture2D* texture = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
-        texture->Reset();
-        texture->InitTexture(8, 8, kTexFormatRGBA32, 0);
-        Flare* flare = static_cast<Flare*>(Object::Produce(ClassID(Flare)));
-        flare->Reset();
-        flare->SetTexture(texture);
-        return {texture, flare};
-    }
-
-    RecordingGfxDevice device;
-    Camera* camera = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
-};
+using RenderingTests::EnsureGlowShaders;
+using RenderingTests::GlowDrawTest;
 } // namespace
 
 TEST(FlareFade, FadesRiseBySpeedTimesDeltaAndFallByHalfThat)
@@ -499,40 +438,6 @@ TEST_F(GlowDrawTest, HalosAndFlaresDrawNothingWithoutTheirShadersThenWithTheirHi
     DestroySingleObject(halos);
     for (const auto& entry : renderables)
         EXPECT_NE(entry.second.object, static_cast<void*>(halos)); // the cleanup took it out
-    DestroySingleObject(flare);
-    DestroySingleObject(texture);
-}
-
-TEST_F(GlowDrawTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
-{
-    EnsureGlowShaders();
-    auto [texture, flare] = MakeTexturedFlare();
-    FlareManager& flares = GetFlareManager();
-    const int source = flares.AddFlare();
-    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
-    FlareLayer* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
-    layer->Reset();
-    Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
-    flares.AddCamera(*camera);
-    camera->SetClearFlags(Camera::kSolidColor);
-
-    // The camera has nothing else to draw: the flare is its only draw.
-    const struct
-    {
-        bool enabled;
-        size_t draws;
-    } cases[] = {{true, 1}, {false, 0}};
-    for (const auto& c : cases)
-    {
-        layer->SetEnabled(c.enabled);
-        CullResults cull;
-        cull.isValid = true;
-        device.draws.clear();
-        camera->Render(cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
-        EXPECT_EQ(device.draws.size(), c.draws) << "layer enabled " << c.enabled;
-    }
-    flares.RemoveCamera(*camera);
-    flares.RemoveFlare(source);
     DestroySingleObject(flare);
     DestroySingleObject(texture);
 }

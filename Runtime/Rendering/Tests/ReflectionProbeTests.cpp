@@ -106,7 +106,7 @@ TEST_F(ReflectionProbeFixture, RegisteredProbesGetIndicesAtTheNextRebuildAndLeav
     ReflectionProbe& c = MakeProbe(Vector3f(10, 0, 0), Vector3f(4, 6, -8));
     ReflectionProbes& manager = GetReflectionProbes();
     EXPECT_EQ(a.GetManagerIndex(), -1) << "no rebuild yet";
-    GetRenderManager().RenderOffscreenCameras(); // the frame rebuilds the snapshot after them
+    manager.Update(); // the frame's snapshot, after the off-screen cameras
     EXPECT_EQ(a.GetManagerIndex(), 0);
     EXPECT_EQ(card.GetManagerIndex(), 0) << "cards count on their own";
     EXPECT_EQ(c.GetManagerIndex(), 1);

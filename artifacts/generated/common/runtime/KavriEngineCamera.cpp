@@ -27,7 +27,9 @@
 #include "artifacts/generated/WrappedValueBinding.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/RenderLoops/CameraCommandBuffers.h"
+#include "Runtime/RenderLoops/CameraStandalone.h"
+#include "Runtime/RenderLoops/CommandBuffer.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Rendering/RenderManager.h"
@@ -365,13 +367,13 @@ Matrix4x4f Camera_CUSTOM_INTERNAL_CALL_CalculateObliqueMatrix(MonoObject* self, 
 // --- Rendering on demand ---
 void Camera_CUSTOM_Render(MonoObject* self)
 {
-    CameraSelf(self).StandaloneRender(kRenderFlagSetTargetAndViewport, nullptr, std::string());
+    StandaloneRender(CameraSelf(self), kRenderFlagSetTargetAndViewport, nullptr, std::string());
 }
 
 void Camera_CUSTOM_RenderDontRestore(MonoObject* self)
 {
-    CameraSelf(self).StandaloneRender(kRenderFlagSetTargetAndViewport | kRenderFlagKeepRenderState, nullptr,
-                                      std::string());
+    StandaloneRender(CameraSelf(self), kRenderFlagSetTargetAndViewport | kRenderFlagKeepRenderState, nullptr,
+                     std::string());
 }
 
 // The camera is resolved before the tag is converted (a raise unwinds without destructors).
@@ -380,7 +382,7 @@ void Camera_CUSTOM_RenderWithShader(MonoObject* self, MonoObject* shader, ICallS
     Camera& camera = CameraSelf(self);
     Shader* replacement = ScriptingObjectArgument<Shader>(shader);
     const std::string tagText = tag.AsUTF8().c_str();
-    camera.StandaloneRender(kRenderFlagSetTargetAndViewport, replacement, tagText);
+    StandaloneRender(camera, kRenderFlagSetTargetAndViewport, replacement, tagText);
 }
 
 // Null or destroyed: no camera is current and the back buffer is the target again.
@@ -389,7 +391,7 @@ void Camera_CUSTOM_SetupCurrent(MonoObject* camera)
     Camera* native = ScriptingObjectArgument<Camera>(camera);
     if (native != nullptr)
     {
-        native->StandaloneSetup(GetDefaultPassContext());
+        StandaloneSetup(*native, GetDefaultPassContext());
         return;
     }
     GetRenderManager().SetCurrentCamera(nullptr);
@@ -404,7 +406,7 @@ bool RenderCameraToCubemap(MonoObject* self, Texture* target, int faceMask)
         ErrorString("Cubemap must not be null");
         return false;
     }
-    return CameraSelf(self).StandaloneRenderToCubemap(target, faceMask);
+    return StandaloneRenderToCubemap(CameraSelf(self), target, faceMask);
 }
 
 bool Camera_CUSTOM_Internal_RenderToCubemapRT(MonoObject* self, MonoObject* texture, int faceMask)
@@ -440,24 +442,24 @@ void Camera_CUSTOM_AddCommandBuffer(MonoObject* self, int event, MonoObject* buf
 {
     Camera& camera = CameraSelf(self);
     CheckCameraEvent(event);
-    camera.AddRenderEventCB(event, &CommandBufferArgument(buffer));
+    AddRenderEventCB(camera, event, &CommandBufferArgument(buffer));
 }
 
 void Camera_CUSTOM_RemoveCommandBuffer(MonoObject* self, int event, MonoObject* buffer)
 {
     Camera& camera = CameraSelf(self);
     CheckCameraEvent(event);
-    camera.RemoveRenderEventCB(event, &CommandBufferArgument(buffer));
+    RemoveRenderEventCB(camera, event, &CommandBufferArgument(buffer));
 }
 
 void Camera_CUSTOM_RemoveCommandBuffers(MonoObject* self, int event)
 {
     Camera& camera = CameraSelf(self);
     CheckCameraEvent(event);
-    camera.RemoveRenderEventCBs(event);
+    RemoveRenderEventCBs(camera, event);
 }
 
-void Camera_CUSTOM_RemoveAllCommandBuffers(MonoObject* self) { CameraSelf(self).RemoveAllRenderEventCBs(); }
+void Camera_CUSTOM_RemoveAllCommandBuffers(MonoObject* self) { RemoveAllRenderEventCBs(CameraSelf(self)); }
 
 // Each element is a new managed buffer holding one more reference to the native one.
 MonoArray* Camera_CUSTOM_GetCommandBuffers(MonoObject* self, int event)
@@ -468,7 +470,7 @@ MonoArray* Camera_CUSTOM_GetCommandBuffers(MonoObject* self, int event)
     MonoClass* bufferClass = classes != nullptr ? classes->commandBuffer : nullptr;
     if (bufferClass == nullptr)
         Scripting::RaiseNullException("The CommandBuffer class is not loaded.");
-    const std::vector<RenderingCommandBuffer*>& buffers = camera.GetRenderEventCBs(event);
+    const std::vector<RenderingCommandBuffer*>& buffers = GetRenderEventCBs(camera, event);
     MonoArray* array = scripting_array_new(bufferClass, buffers.size());
     for (size_t i = 0; i < buffers.size(); ++i)
     {
@@ -480,5 +482,5 @@ MonoArray* Camera_CUSTOM_GetCommandBuffers(MonoObject* self, int event)
     return array;
 }
 
-int Camera_Get_Custom_PropCommandBufferCount(MonoObject* self) { return CameraSelf(self).GetRenderEventCBCount(); }
+int Camera_Get_Custom_PropCommandBufferCount(MonoObject* self) { return GetRenderEventCBCount(CameraSelf(self)); }
 } // namespace

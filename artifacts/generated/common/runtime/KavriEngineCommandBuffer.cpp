@@ -14,7 +14,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/Rendering/CommandBuffer.h"
+#include "Runtime/RenderLoops/CommandBuffer.h"
 
 namespace
 {

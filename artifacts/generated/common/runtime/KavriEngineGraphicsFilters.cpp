@@ -5,8 +5,8 @@
 // (a buffer surface's pending load and store actions).
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Rendering/CommandBuffer.h"
-#include "Runtime/Rendering/ImageFilters.h"
+#include "Runtime/RenderLoops/CommandBuffer.h"
+#include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace

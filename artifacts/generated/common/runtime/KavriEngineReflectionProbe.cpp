@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/Rendering/ReflectionProbe.h"
-#include "Runtime/Rendering/ReflectionProbeRendering.h"
+#include "Runtime/RenderLoops/ReflectionProbeRendering.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture.h"
 

@@ -1,0 +1,45 @@
+#pragma once
+// A camera's render pass: what happens between its cull and its image in the target. RenderCamera
+// sends "OnPreRender", makes the depth textures the camera asks for, sets up the target, viewport,
+// matrices and built-in shader values, runs the render loop of the camera's rendering path with
+// the sky, sends "OnPostRender", draws the flares, runs the final image filters and the
+// after-everything event, and gives the render's temporary textures back. The camera keeps the
+// state of the render (Runtime/Rendering's Camera); its render loop holds the rest.
+#include "Runtime/Rendering/Camera.h"
+
+class RenderLoop;
+namespace Tintral
+{
+class ShaderPassContext;
+}
+
+// Renders the camera from the cull with the render flags (CameraRenderFlags). Nothing when the
+// camera cannot render or the cull is not valid; a camera already rendering is refused with a
+// warning.
+void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassContext& context, int flags);
+// The render loop of the camera's path and "OnPostRender" (not with an explicit replacement).
+void DoRenderCamera(Camera& camera, CullResults& results, int flags);
+// The layers drawn over the loop's image: the lens flares, when the camera's game object has an
+// enabled flare layer.
+void RenderCameraPostLayers(Camera& camera);
+// The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
+// camera's built-in shader values.
+void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags);
+void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context);
+// Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
+void ClearCameraNoSkybox(const Camera& camera, bool colourOnly);
+// Clears by the clear mode, then the sky.
+void ClearCamera(Camera& camera);
+// The sky in skybox clear mode, between the skybox events.
+void RenderCameraSkybox(Camera& camera);
+// The camera's render loop, made on first use.
+RenderLoop& GetCameraRenderLoop(Camera& camera);
+// Runs the event's command buffers, then its callbacks (a callback may add or remove callbacks).
+void InvokeCameraEvent(Camera& camera, int event);
+// The depth and depth-normals textures the depth texture mode asks for (and the depth texture a
+// shadowed directional light needs where shadows are collected on screen), made before the loop.
+void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
+void RenderCameraDepthTexture(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
+void RenderCameraDepthNormalsTexture(Camera& camera, const CullResults& results, Tintral::ShaderPassContext& context);
+// Gives both textures back to the temporary pool.
+void CleanupCameraDepthTextures(Camera& camera);

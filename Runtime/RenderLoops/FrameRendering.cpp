@@ -1,0 +1,65 @@
+#include "Runtime/RenderLoops/FrameRendering.h"
+
+#include <cstdint>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
+#include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/RendererScene.h"
+
+namespace
+{
+void RenderCameraList(const RenderManager::CameraContainer& cameras, bool onscreen)
+{
+    RenderManager& manager = GetRenderManager();
+    // A copy: the lists change only after the operation, but a camera removed (or destroyed) by
+    // an earlier camera's scripts must not render.
+    const RenderManager::CameraContainer list = cameras;
+    for (Camera* camera : list)
+    {
+        if (manager.IsPendingRemoval(camera))
+            continue;
+        if (onscreen && int64_t(camera->GetTargetDisplay()) >= int64_t(manager.GetDisplayCount()))
+            continue;
+        manager.SetCurrentCamera(camera);
+        CullResults results;
+        if (camera->GetEnabled())
+        {
+            camera->Cull(results);
+            if (camera->GetEnabled() && !manager.IsPendingRemoval(camera))
+                RenderCamera(*camera, results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        }
+        if (onscreen)
+            if (RendererScene* scene = GetRendererScenePtr())
+                scene->ProcessPendingRemovals();
+    }
+}
+} // namespace
+
+void UpdateAllRenderers()
+{
+    Renderer::UpdateAllRenderersInternal();
+    if (RendererScene* scene = GetRendererScenePtr())
+        scene->RecalculateDirtyBounds();
+}
+
+void RenderOffscreenCameras()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.BeginRenderingCameras();
+    const RectInt viewport = manager.GetCurrentViewport();
+    RenderCameraList(manager.GetOffscreenCameras(), false);
+    manager.SetCurrentViewport(viewport);
+    manager.EndRenderingCameras();
+    UpdateReflectionProbes();
+}
+
+void RenderOnscreenCameras()
+{
+    RenderManager& manager = GetRenderManager();
+    manager.BeginRenderingCameras();
+    RenderCameraList(manager.GetOnscreenCameras(), true);
+    manager.EndRenderingCameras();
+}

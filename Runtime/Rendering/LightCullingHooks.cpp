@@ -1,0 +1,7 @@
+#include "Runtime/Rendering/LightCullingHooks.h"
+
+LightCullingHooks& GetLightCullingHooks()
+{
+    static LightCullingHooks hooks;
+    return hooks;
+}

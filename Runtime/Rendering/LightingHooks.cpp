@@ -1,7 +1,0 @@
-#include "Runtime/Rendering/LightingHooks.h"
-
-LightingHooks& GetLightingHooks()
-{
-    static LightingHooks hooks = {};
-    return hooks;
-}
