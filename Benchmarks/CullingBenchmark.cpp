@@ -20,7 +20,7 @@
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace

@@ -21,8 +21,8 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/Rendering/PerObjectLights.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Lights/PerObjectLights.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace

@@ -23,7 +23,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Benchmarks/Support/FixedBoundsRenderer.h"
 
 namespace

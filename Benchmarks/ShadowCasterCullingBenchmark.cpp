@@ -27,7 +27,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 
 namespace
 {

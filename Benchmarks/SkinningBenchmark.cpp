@@ -16,7 +16,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Textures/Texture.h"
 

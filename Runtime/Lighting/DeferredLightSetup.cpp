@@ -5,7 +5,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
 #include "Runtime/Textures/Texture.h"
 
 uint32_t CalculateExcludedLayersOfLights()

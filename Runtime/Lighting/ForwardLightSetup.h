@@ -2,15 +2,15 @@
 // Per-object light selection for the forward loops: how each light that touches an object is
 // applied (the base pass's main directional light, additive pixel lights, up to four vertex
 // lights of the base pass, or folded into the object's spherical harmonics), written as one
-// ForwardLightsBlock per object (Runtime/Rendering/ForwardLights.h), and the device state of the
+// ForwardLightsBlock per object (Runtime/Rendering/Lights/ForwardLights.h), and the device state of the
 // base and additive passes, the light scissor and the vertex-lit path.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Rendering/ActiveLights.h"
-#include "Runtime/Rendering/ForwardLights.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
+#include "Runtime/Rendering/Lights/ForwardLights.h"
 
 class GfxDevice;
 class Light;

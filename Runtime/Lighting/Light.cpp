@@ -18,18 +18,18 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
-#include "Runtime/Rendering/FlareManager.h"
-#include "Runtime/Rendering/Flare.h"
-#include "Runtime/Rendering/Halo.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Flares/FlareManager.h"
+#include "Runtime/Rendering/Flares/Flare.h"
+#include "Runtime/Rendering/Flares/Halo.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-// The render settings' halo strength, flare strength and flare fade speed until the render
-// settings exist: their defaults.
+// The render settings' default halo strength, flare strength and flare fade speed: a light
+// does not read the scene's render settings yet.
 const float kDefaultHaloStrength = 0.5f;
 const float kDefaultFlareStrength = 1.0f;
 const float kDefaultFlareFadeSpeed = 3.0f;
@@ -369,7 +369,7 @@ void Light::SetupCookie()
         case kLightSpot:
             if (cookie != nullptr)
                 m_LightTexture = cookie->GetInstanceID();
-            else // the render settings' default spot cookie comes with them
+            else // the render settings' default spot cookie is not read yet
 
                 m_LightTexture = 0;
             m_CookieKind = kLightCookieSpot;

@@ -5,8 +5,8 @@
 // the setter that changes an input, in AwakeFromLoad and on transform changes.
 //
 // The light manager (Lighting), the halo and flare managers and the quality settings (Rendering)
-// are called directly; the render settings' halo and flare values are their defaults until the
-// render settings exist.
+// are called directly; a light does not read the scene's render settings yet and uses their
+// default halo and flare values.
 #include <cstdint>
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Math/Color.h"

@@ -13,8 +13,8 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
-#include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Textures/Texture.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Foundation/Containers/LinkedList.h"
-#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
 
 class Light;
 class CullResults;

@@ -1,7 +1,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
-#include "Runtime/Rendering/LightCullingHooks.h"
+#include "Runtime/Rendering/Culling/LightCullingHooks.h"
 
 void RegisterClass_Light();
 void RegisterClass_LightProbes();

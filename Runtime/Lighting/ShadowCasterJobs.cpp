@@ -7,11 +7,11 @@
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Rendering/ActiveLights.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/QualitySettings.h"
-#include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
 
 namespace
 {

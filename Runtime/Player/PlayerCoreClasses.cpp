@@ -5,7 +5,7 @@
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
-#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"

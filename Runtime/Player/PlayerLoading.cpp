@@ -14,7 +14,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
-#include "Runtime/Rendering/GraphicsSettings.h"
+#include "Runtime/Rendering/Settings/GraphicsSettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/AsyncReadManager.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/ObjectModel/BaseObject/AwakeFromLoadQueue.h"

@@ -4,7 +4,7 @@
 // buffers before its callbacks (InvokeCameraEvent). The lists live in the camera's render loop
 // and give their references back with it, when the camera goes away.
 #include <vector>
-#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 
 class RenderingCommandBuffer;
 class RenderTexture;

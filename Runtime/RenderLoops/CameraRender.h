@@ -1,11 +1,24 @@
 #pragma once
-// A camera's render pass: what happens between its cull and its image in the target. RenderCamera
-// sends "OnPreRender", makes the depth textures the camera asks for, sets up the target, viewport,
-// matrices and built-in shader values, runs the render loop of the camera's rendering path with
-// the sky, sends "OnPostRender", draws the flares, runs the final image filters and the
-// after-everything event, and gives the render's temporary textures back. The camera keeps the
+// A camera's render pass: what happens between its cull and its image in the target.
+// RenderCamera sends "OnPreRender", makes the depth textures the camera asks for, sets up the
+// target, viewport, matrices and built-in shader values, runs the render loop of the camera's
+// rendering path with the sky, sends "OnPostRender", draws the flares (not with a replacement
+// shader), runs the final image filters and the after-everything event (20), clears the
+// intermediate renderers and gives the render's temporary textures back. The camera keeps the
 // state of the render (Runtime/Rendering's Camera); its render loop holds the rest.
-#include "Runtime/Rendering/Camera.h"
+//
+// The depth textures (the camera's depth texture mode): bit 1, a temporary depth texture "Camera
+// DepthTexture" cleared to 1 with the object depth pass between events 0 and 1, set as
+// "_CameraDepthTexture"; bit 2, "Camera DepthNormalsTexture" cleared to (0.5, 0.5, 1, 1) with the
+// shader "Hidden/Camera-DepthNormalTexture" as replacement by "RenderType" between events 2 and 3,
+// set as "_CameraDepthNormalsTexture" (skipped without that shader); "SOFTPARTICLES_ON" with soft
+// particles. The depth texture is also made when a visible directional light casts shadows,
+// shadows are on and the device collects them in screen space (forward and vertex-lit paths, no
+// replacement shader); the deferred paths make their own; nothing without the depth
+// render-texture format or render textures. The camera's built-in values: "_WorldSpaceCameraPos",
+// "_ProjectionParams", "_ScreenParams", "_ZBufferParams", "kavri_OrthoParams", the camera matrices
+// and clip planes, "_Reflection". The sky draws between events 14 and 15.
+#include "Runtime/Rendering/Camera/Camera.h"
 
 class RenderLoop;
 namespace Tintral

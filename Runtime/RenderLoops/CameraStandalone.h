@@ -4,7 +4,7 @@
 // current one, and the capture of cube faces. Each culls the camera itself and puts back what it
 // changed of the device and the render manager.
 #include <string>
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 
 class Camera;
 class Shader;

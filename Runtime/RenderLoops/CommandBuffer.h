@@ -2,7 +2,8 @@
 // Command buffers: rendering commands recorded by scripts and replayed later, at a camera event
 // (every buffer attached to the event, in order) or at once (Graphics.ExecuteCommandBuffer).
 //
-// Recording appends compact little-endian records to a growable byte stream: each item starts
+// Recording appends compact little-endian records to a growable byte stream (256 bytes, growing
+// in steps of 8192): each item starts
 // at a multiple of 4 bytes; a command is its uint32 id followed by its payload, whose size is
 // fixed per command (kCommandPayloadSizes); a mesh draw's property block follows it as two more
 // items. Replay decodes the stream in order and drives the device, the global shader

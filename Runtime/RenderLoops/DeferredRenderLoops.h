@@ -15,6 +15,34 @@
 // lightmapped nor lit by light probes), bit 5 (the object lies entirely beyond the shadow
 // distance) and one of bits 3..0 for each of the first four layers that some light excludes.
 // Bit 4 is never written by the objects: a light uses it to mark the pixels inside its volume.
+//
+// The light pre-pass (DoPrePassRenderLoop): the sorted objects' "PREPASSBASE" passes into
+// "Deferred NormalsSpec" with the camera target's depth (events 4/5); each light into "Light
+// Buffer" (or a 16 x 16 "Fake Light Buffer" cleared white, black in HDR, when no light drew;
+// events 6/7); the "PREPASSFINAL" passes reading "_LightBuffer" (events 8/9). The G-buffer path
+// (DoDeferredRenderLoop): the "DEFERRED" passes into four "Deferred GBuffer" targets, the fourth
+// the camera target in HDR; each light into the fourth; LDR copies it into the camera target with
+// the light material's second pass, drawn as a blit. Both object passes bind each object's
+// reflection probes.
+//
+// Stencil states: the objects' base state writes with mask 0xEF, Always Replace; a local realtime
+// light outside the near and far planes first marks its volume in bit 4 (Invert on depth fail,
+// NotEqual when it excludes layers), then lights the pixels whose stencil equals drawn + its bake
+// bit (+ bit 4, cleared as it goes), masked by the layers it excludes; a camera inside a local
+// light's volume draws its back faces with depth test Greater; directional lights and lights
+// crossing both planes draw a screen quad. Light volumes are the built-in meshes
+// "icosahedron.fbx", "icosphere.fbx" (above a quarter of the screen height) and "pyramid.fbx",
+// drawn with the renderers' DrawMeshSubMesh; the light values come from the lighting layer
+// (SetupDeferredLight, CalculateExcludedLayersOfLights).
+//
+// Shadows: a light that casts shadows into the view (with the quality level's shadows, shadows on
+// for the loops and receivers from the base or G-buffer pass, whose bounds include the forward
+// objects that receive) has its map from the camera's cache or rendered (RenderLightShadowMap)
+// before its volume, then its receiver values and keywords (SetupShadowReceiver) and
+// "_ShadowMapTexture" on the light material; the light's target, the view and projection, the
+// frustum planes and the back-face mode come back after the map. Other lights, and a light whose
+// map fails, draw with the no-shadow keywords, which are set again after the last light. The
+// maps stay in the camera's cache until its render ends.
 #include <cstdint>
 #include <vector>
 #include "Runtime/RenderLoops/RenderLoop.h"

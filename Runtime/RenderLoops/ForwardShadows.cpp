@@ -5,11 +5,11 @@
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/LightShadows.h"
 #include "Runtime/RenderLoops/ShadowKeywords.h"
-#include "Runtime/Rendering/ActiveLights.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/ForwardLights.h"
-#include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Lights/ForwardLights.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
 
 namespace
 {

@@ -5,9 +5,10 @@
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
 #include "Runtime/Renderers/Renderer.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/RenderManager.h"
-#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {

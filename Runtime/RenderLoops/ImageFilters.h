@@ -13,6 +13,17 @@
 //
 // The full-screen blits (Blit, BlitWithMaterial, BlitMultiTap) are what filters, command
 // buffers and off-loop renders copy textures with.
+//
+// Prepare takes the camera's two intermediate textures ("ImageEffects Temp", the main one with
+// depth) from the temporary pool ("can't use image filters ..." once when render textures or
+// non-power-of-two targets are missing); DoRender runs one chain, ping-ponging between temporaries
+// (the camera's texture serving again once free), the last filter writing the target, every
+// texture returned to the pool. The render loop runs the after-opaque chain between events 12/13
+// (the camera then draws on into its output) and the final chain between 18/19 (RenderCamera);
+// SetupImageFilterTarget points the camera at the main texture (copying a target it keeps the
+// contents of). Blit uses the "Hidden/BlitCopy" material; BlitWithMaterial binds "_MainTex"
+// meanwhile, honours the source's flip and used part and reports "Invalid pass number ..." for a
+// pass the material does not have.
 #include <vector>
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

@@ -13,6 +13,9 @@
 // - replacement items sort by sorting key, then the packed key, then priority, and each draws
 //   every pass of its sub-shader on its own; a material whose shader has no value for the tag,
 //   or whose value no sub-shader of the replacement carries, is left out.
+// The depth passes draw with the hard directional shadow keywords and a zero shadow bias, the
+// pass context's keywords put back after; the replacement passes sort priority descending and
+// draw a missing material with the default one.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,10 +3,10 @@
 #include <vector>
 #include "Runtime/PlayerManagers/TimeManager.h"
 #include "Runtime/RenderLoops/ReflectionProbeRendering.h"
-#include "Runtime/Rendering/QualitySettings.h"
-#include "Runtime/Rendering/ReflectionProbe.h"
-#include "Runtime/Rendering/ReflectionProbes.h"
-#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Textures/RenderTexture.h"
 
 namespace

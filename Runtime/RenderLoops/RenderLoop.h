@@ -8,6 +8,39 @@
 // front to back, so that equal materials meet and batch; transparent entries by sorting key,
 // queue and then back to front. The render manager's camera renderables (projectors, halos)
 // are called between the objects at their queue.
+//
+// DoRenderLoop: the opaque list by the camera's path (the objects a deferred path hands back
+// drawn forward after it), the sky, the after-opaque events and image filters, the transparent
+// list. The frame's 14 built-in render-texture slots (SetTempTexture, GetTempTexture) are given
+// back after the camera rendered (ReleaseTempTextures). The forward and vertex-lit loops sort
+// (object, pass) entries (opaque: sorting key, queue, first passes first, lightmaps, static batch,
+// shader, material, pass, then front to back; transparent: sorting key, queue, back to front,
+// then the rest) and walk them with a state key that skips the pass set-up while consecutive
+// entries agree; per-object values go through the caches (PerObjectProperties.h); events 10/11
+// and 16/17 surround the two walks.
+//
+// Lights: the forward loop writes one ForwardLightsBlock per object from the cull's per-object
+// lists (after waiting for their job, SetupObjectLights in Runtime/Lighting) and sets the base
+// pass from it (main light, vertex lights, harmonics); an object with pixel lights gets its
+// "FORWARDADD" pass, drawn alone once per pixel light (the last with the block's fade) and
+// scissored to a local light's screen rectangle; the vertex-lit loop sets the fixed-function
+// lights of each object's list. The block (or the vertex-light list) is part of the state key
+// (ForwardLightsBlockEqual). A cull without light lists lights no object.
+//
+// Replacement shaders: with the cull's replacement shader every render object draws the
+// replacement's sub-shader chosen by the tag and takes that sub-shader's queue (2000 without
+// one) unless its material has a queue of its own; materials without a matching sub-shader make
+// no render object.
+//
+// How the forward loop keeps its CPU cost down: each (object, pass) entry gets a 128-bit key (two
+// words) in which the layer/order-and-queue value and the draw state (lightmaps, static batch,
+// shader, material, pass) are replaced by their rank among the run's distinct values, and one
+// stable radix sort (skipping the bytes all keys share) orders them; the camera's render loop
+// keeps the loop's buffers from frame to frame (GetForwardScratch); materials are looked up once
+// per frame (instance ID, shader, queue, replacement sub-shader) and the accepted passes once per
+// shader, sub-shader and light situation; the renderer's property-block hash is read while
+// building render objects (RenderObjectData::customPropertiesHash), so the sorted walk reads no
+// renderer for its state, and the walk fetches the nodes and renderers of the next entries ahead.
 #include <cstdint>
 #include <memory>
 #include <vector>

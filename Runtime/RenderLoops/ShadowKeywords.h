@@ -29,10 +29,10 @@ void SetSingleCascadeKeyword(Tintral::ShaderPassContext& context, bool on);
 bool CheckSoftShadowsAllowed();
 
 // Samples the directional shadow map into a screen-sized texture through the collection shader
-// ("Hidden/Internal-PrePassCollectShadows", found once); hands the map back to the temporary
-// pool and leaves the receivers' keywords set. The caller has set the camera's render state and
-// the light's shadow values. Returns the texture (the caller's to release), null when the pool
-// cannot make one.
+// ("Hidden/Internal-PrePassCollectShadows", found once; for a soft light where soft shadows are
+// allowed, its sub-shader tagged "ShadowmapFilter" = "PCF_5x5", which averages 5 x 5 taps); hands the map back to the
+// temporary pool and leaves the receivers' keywords set. The caller has set the camera's render state and the light's
+// shadow values. Returns the texture (the caller's to release), null when the pool cannot make one.
 RenderTexture* CollectScreenSpaceShadows(Camera& camera, RenderTexture* shadowMap, int shadowType,
                                          Tintral::ShaderPassContext& context);
 // The full-screen quad of the collection pass: each corner carries the camera-space position of

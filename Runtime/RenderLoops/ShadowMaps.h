@@ -17,7 +17,7 @@
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Rect.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
 
 struct ActiveLight;
 struct GraphicsCaps;

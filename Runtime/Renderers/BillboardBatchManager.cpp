@@ -14,8 +14,8 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Rendering/BatchRenderer.h"
+#include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Shaders/Material.h"

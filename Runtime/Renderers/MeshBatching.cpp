@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
-#include "Runtime/Rendering/BatchRenderer.h"
+#include "Runtime/Rendering/Drawing/BatchRenderer.h"
 #include "Runtime/Renderers/IntermediateRenderer.h"
 #include "Runtime/Renderers/MeshDrawing.h"
 #include "Runtime/Renderers/MeshRenderer.h"

@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/RendererAnimationBindings.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"

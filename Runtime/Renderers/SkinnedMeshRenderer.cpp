@@ -11,7 +11,7 @@
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 

@@ -12,6 +12,7 @@
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Jobs/JobTypes.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/ObjectModel/UserList.h"
 #include "Runtime/Renderers/Renderer.h"
 

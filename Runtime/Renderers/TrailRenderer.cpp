@@ -12,8 +12,8 @@
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <sstream>
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ComponentWriters.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 
 #include <algorithm>
 

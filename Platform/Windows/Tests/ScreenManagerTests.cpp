@@ -8,7 +8,7 @@
 #include "External/Win32/Cursor.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Tests/ScreenTestSupport.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
-#include "Runtime/Rendering/PerObjectLights.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Lights/PerObjectLights.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 
 namespace
 {

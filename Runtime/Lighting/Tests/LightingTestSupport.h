@@ -12,7 +12,7 @@
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"

@@ -10,9 +10,9 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/ShadowCasterJobs.h"
 #include "Runtime/Lighting/Tests/ShadowTestSupport.h"
-#include "Runtime/Rendering/RendererScene.h"
-#include "Runtime/Rendering/SceneCulling.h"
-#include "Runtime/Rendering/ShadowCullData.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
 
 namespace
 {

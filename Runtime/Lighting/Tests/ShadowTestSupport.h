@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"

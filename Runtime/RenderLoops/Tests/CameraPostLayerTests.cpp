@@ -2,9 +2,9 @@
 // camera's game object has an enabled flare layer.
 #include <gtest/gtest.h>
 #include "Runtime/RenderLoops/CameraRender.h"
-#include "Runtime/Rendering/Flare.h"
-#include "Runtime/Rendering/FlareManager.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Flares/Flare.h"
+#include "Runtime/Rendering/Flares/FlareManager.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Tests/GlowTestSupport.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/RenderLoops/CameraRender.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"

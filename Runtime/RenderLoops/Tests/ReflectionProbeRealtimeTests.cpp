@@ -5,16 +5,17 @@
 #include <string>
 #include <vector>
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Rendering/GraphicsSettings.h"
-#include "Runtime/Rendering/PerObjectProperties.h"
-#include "Runtime/Rendering/QualitySettings.h"
-#include "Runtime/Rendering/ReflectionProbe.h"
+#include "Runtime/Rendering/Settings/GraphicsSettings.h"
+#include "Runtime/Rendering/Drawing/PerObjectProperties.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/RenderLoops/FrameRendering.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
 #include "Runtime/RenderLoops/ReflectionProbeRendering.h"
-#include "Runtime/Rendering/ReflectionProbes.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
+#include "Runtime/Textures/Cubemap.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Meshes/RenderMultipleMeshData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"

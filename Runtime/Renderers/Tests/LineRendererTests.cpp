@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Renderers/LineRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"

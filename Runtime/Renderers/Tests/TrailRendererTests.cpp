@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/Renderers/TrailRenderer.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"

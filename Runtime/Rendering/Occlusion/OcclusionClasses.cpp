@@ -6,7 +6,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
-#include "Runtime/Rendering/RendererScene.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 // --- OcclusionPortal ---

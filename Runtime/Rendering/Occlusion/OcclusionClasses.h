@@ -82,7 +82,8 @@ public:
 
     // The loaded data (IUmbra's handle), or null.
     void* GetOcclusionData() const { return m_OcclusionData; }
-    // Replaces the data with one built from the bytes (none for an empty array).
+    // Replaces the data with one built from the bytes (none for an empty array). The stored field
+    // m_PVSData is loaded on every read that holds it and written back from the data's image.
     void SetOcclusionBytes(const uint8_t* bytes, size_t count);
 
     std::vector<PPtr<Renderer>>& GetPVSObjectsArray() { return m_PVSObjectsArray; }
@@ -100,7 +101,9 @@ private:
 SceneSettings* GetSceneSettingsPtr();
 
 // Fills the object model's hooks: the portal and area as core classes, the scene settings and
-// the module's setup and clean-up (which publish and withdraw the IUmbra object).
+// the module's setup and clean-up (which publish and withdraw the IUmbra object; the module
+// manager runs them through RegisterModule_Umbra). Occlusion/OcclusionModule.cpp implements
+// IUmbra over our occlusion kit.
 void InstallOcclusionModuleHooks();
 
 // The module's setup and clean-up (what the module manager calls through the hooks).

@@ -4,10 +4,10 @@
 #include "External/Occlusion/OcclusionKit.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/Rendering/ActiveLights.h"
+#include "Runtime/Rendering/Lights/ActiveLights.h"
 #include "Runtime/Rendering/Occlusion/IUmbra.h"
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 
 namespace
 {

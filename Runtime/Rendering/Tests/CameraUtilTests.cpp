@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Rendering/CameraUtil.h"
+#include "Runtime/Rendering/Camera/CameraUtil.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Rendering/Flare.h"
+#include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Textures/Texture2D.h"

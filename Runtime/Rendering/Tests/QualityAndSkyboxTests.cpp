@@ -3,8 +3,8 @@
 #include <cmath>
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Rendering/QualitySettings.h"
-#include "Runtime/Rendering/SkyboxMeshes.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <vector>
-#include "Runtime/Rendering/ReflectionProbe.h"
-#include "Runtime/Rendering/ReflectionProbes.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Rendering/BuiltinValues.h"
-#include "Runtime/Rendering/RenderSettings.h"
+#include "Runtime/Rendering/Drawing/BuiltinValues.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/ShaderKeywords.h"

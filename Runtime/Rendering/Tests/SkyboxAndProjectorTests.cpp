@@ -4,8 +4,8 @@
 #include <cmath>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
-#include "Runtime/Rendering/Skybox.h"
-#include "Runtime/Rendering/SkyboxMeshes.h"
+#include "Runtime/Rendering/Sky/Skybox.h"
+#include "Runtime/Rendering/Sky/SkyboxMeshes.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/Rendering/ReflectionProbe.h"
+#include "Runtime/Rendering/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 

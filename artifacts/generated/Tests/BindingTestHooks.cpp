@@ -10,9 +10,9 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Renderers/LineRenderer.h"
-#include "Runtime/Rendering/Camera.h"
-#include "Runtime/Rendering/RendererScene.h"
-#include "Runtime/Rendering/SceneCulling.h"
+#include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Rendering/Culling/SceneCulling.h"
 #include "artifacts/generated/CurrentMaterialPass.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Player/ScreenManager.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 
 using BindingTests::RunManaged;
 

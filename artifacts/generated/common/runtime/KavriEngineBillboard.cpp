@@ -16,7 +16,7 @@
 #include "Runtime/Renderers/BillboardAsset.h"
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
-#include "Runtime/Rendering/Camera.h"
+#include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Shaders/Material.h"
 #include "artifacts/generated/ScriptingPropertyBlock.h"
 #include "artifacts/generated/WrappedValueBinding.h"

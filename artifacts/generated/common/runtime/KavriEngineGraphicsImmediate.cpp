@@ -11,8 +11,8 @@
 #include "Runtime/GfxDevice/DeviceHelpers.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/ProceduralDraw.h"
-#include "Runtime/Rendering/CameraUtil.h"
-#include "Runtime/Rendering/RenderManager.h"
+#include "Runtime/Rendering/Camera/CameraUtil.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/ObjectModel/PPtr.h"
-#include "Runtime/Rendering/QualitySettings.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace

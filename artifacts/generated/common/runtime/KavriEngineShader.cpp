@@ -21,7 +21,7 @@
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Mono/Serialization/WrappedValueCommands.h"
-#include "Runtime/Rendering/MaterialPass.h"
+#include "Runtime/Rendering/Drawing/MaterialPass.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,0 +1,7 @@
+#include "Runtime/Rendering/Culling/LightCullingHooks.h"
+
+LightCullingHooks& GetLightCullingHooks()
+{
+    static LightCullingHooks hooks;
+    return hooks;
+}

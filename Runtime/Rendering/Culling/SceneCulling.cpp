@@ -1,0 +1,475 @@
+#include "Runtime/Rendering/Culling/SceneCulling.h"
+
+#include "Runtime/Foundation/Jobs/JobQueue.h"
+#include "Runtime/Foundation/Jobs/JobRanges.h"
+#include "Runtime/Foundation/Jobs/JobScheduling.h"
+#include "Runtime/Foundation/Math/CullingPlanes.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
+#include "Runtime/Rendering/Culling/LightCullingHooks.h"
+#include "Runtime/Rendering/Lights/PerObjectLights.h"
+#include "Runtime/Rendering/Occlusion/IUmbra.h"
+#include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Rendering/Culling/ShadowCullData.h"
+
+bool LODLevelActive(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0)
+        return true;
+    if (node.lodArrayIndex >= parameters.lodDataArrayCount)
+        return true; // no LOD data for that manager: nothing selects against it
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
+    if (node.lodGroupIndex >= lod.count)
+        return true;
+    return (node.lodMask & lod.masks[node.lodGroupIndex] & 0xFFu) != 0;
+}
+
+namespace
+{
+// Ranges of one list: the job record of ScheduleJobForEachIntoList.
+struct ListCullingJob
+{
+    const SceneCullingParameters* parameters;
+    const void* occlusionTest; // the visibility test under occlusion culling, else null
+    RendererCullData data;
+    const bool* useOcclusionCulling;
+    int listKind;
+    IndexList* output;
+    JobRange ranges[kMaxJobRanges];
+    int rangeCount;
+};
+
+enum
+{
+    kMaxOcclusionQueryJobs = 6
+};
+
+// The occlusion query: one record for all its slices (ScheduleJobForEachDepends).
+struct OcclusionQueryJob
+{
+    const SceneCullingParameters* parameters;
+    CullResults* results;
+    int jobCount;
+    void* visibilities[kMaxOcclusionQueryJobs];
+    bool failed[kMaxOcclusionQueryJobs];
+};
+
+void OcclusionQuerySliceJob(void* userData, unsigned index)
+{
+    OcclusionQueryJob& job = *static_cast<OcclusionQueryJob*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    job.failed[index] =
+        umbra == nullptr || umbra->QueryVisibility(job.visibilities[index], *job.parameters,
+                                                   job.parameters->cullOcclusionQueryFlags, int(index), job.jobCount);
+}
+
+// After every slice: merge into list 0 and filter it, or fall back to frustum culling.
+void CombineOcclusionQueryJob(void* userData)
+{
+    OcclusionQueryJob* job = static_cast<OcclusionQueryJob*>(userData);
+    IUmbra* umbra = GetIUmbra();
+    CullResults& results = *job->results;
+    bool failed = umbra == nullptr;
+    for (int k = 0; k < job->jobCount; ++k)
+        failed = failed || job->failed[k];
+    if (failed)
+    {
+        results.useOcclusionCulling = false;
+    }
+    else
+    {
+        const SceneCullingParameters& parameters = *job->parameters;
+        umbra->MergeVisibility(results.visibleLists, parameters.occlusionData, job->visibilities, job->jobCount);
+        IndexList& list = results.visibleLists[kStaticSceneRenderers];
+        list.size = FilterVisibleByLayerAndLOD(parameters, parameters.renderers[kStaticSceneRenderers].nodes,
+                                               list.indices, list.size);
+    }
+    if (umbra != nullptr)
+        for (int k = 1; k < job->jobCount; ++k)
+            umbra->DestroyVisibility(job->visibilities[k], true, kMemTempJobAlloc);
+    KAVRI_DELETE(job, kMemTempJobAlloc);
+}
+
+// Filter, occlusion box test, layer distance: a range job's work under occlusion culling.
+int CullRendererRangeByOcclusion(const SceneCullingParameters& parameters, const void* test, const SceneNode* nodes,
+                                 const AABB* bounds, int start, int count, int32_t* output)
+{
+    IndexList list;
+    list.indices = output;
+    list.reservedSize = count;
+    list.size = 0;
+    for (int index = start; index < start + count; ++index)
+        output[list.size++] = index;
+    list.size = FilterVisibleByLayerAndLOD(parameters, nodes, output, list.size);
+    GetIUmbra()->CullDynamicBounds(bounds, test, list);
+    return CullIndexListByLayerDistance(parameters, nodes, bounds, output, list.size);
+}
+
+float LODFade(const SceneCullingParameters& parameters, const SceneNode& node)
+{
+    if (node.lodMask == 0 || node.lodArrayIndex >= parameters.lodDataArrayCount)
+        return 0.0f;
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodArrayIndex];
+    return node.lodGroupIndex < lod.count && lod.fades != nullptr ? lod.fades[node.lodGroupIndex] : 0.0f;
+}
+
+void CullRangeJob(void* userData, unsigned index)
+{
+    ListCullingJob& job = *static_cast<ListCullingJob*>(userData);
+    JobRange& range = job.ranges[index];
+    const SceneCullingParameters& parameters = *job.parameters;
+    // The occlusion query has run by now (every range job depends on it).
+    const bool occlusion = *job.useOcclusionCulling && job.occlusionTest != nullptr && GetIUmbra() != nullptr;
+    if (occlusion && job.listKind == kStaticSceneRenderers)
+        return; // the query filled list 0
+    int32_t* indices = job.output->indices + range.start;
+    int count = occlusion
+                    ? CullRendererRangeByOcclusion(parameters, job.occlusionTest, job.data.nodes, job.data.bounds,
+                                                   range.start, range.count, indices)
+                    : CullRendererRange(parameters, job.data.nodes, job.data.bounds, range.start, range.count, indices);
+    if (parameters.customCullCallback != nullptr)
+    {
+        IndexList list;
+        list.indices = indices;
+        list.size = count;
+        list.reservedSize = range.count;
+        parameters.customCullCallback(job.data.nodes, job.data.bounds, list, parameters.customCullUserData);
+        count = list.size;
+    }
+    range.count = count;
+}
+
+// Moves the survivors of ranges 1..n-1 down behind those of range 0, in order.
+void CombineRangesJob(void* userData)
+{
+    ListCullingJob* job = static_cast<ListCullingJob*>(userData);
+    if (job->listKind == kStaticSceneRenderers && *job->useOcclusionCulling && job->occlusionTest != nullptr)
+    {
+        KAVRI_DELETE(job, kMemTempJobAlloc);
+        return;
+    }
+    job->output->size = CompactJobRangeSurvivors(job->output->indices, job->ranges, job->rangeCount);
+    KAVRI_DELETE(job, kMemTempJobAlloc);
+}
+
+struct CollectJobData
+{
+    const SceneCullingParameters* parameters;
+    CullResults* results;
+};
+
+void CollectVisibleNodesJob(void* userData)
+{
+    CollectJobData* data = static_cast<CollectJobData*>(userData);
+    const SceneCullingParameters& parameters = *data->parameters;
+    CullResults& results = *data->results;
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        const IndexList& list = results.visibleLists[k];
+        const SceneNode* nodes = parameters.renderers[k].nodes;
+        results.visibleNodes.reserve(results.visibleNodes.size() + size_t(list.size));
+        for (int i = 0; i < list.size; ++i)
+        {
+            const SceneNode& node = nodes[list.indices[i]];
+            if (node.needsWillRenderObject)
+                results.willRenderObjectRenderers.push_back(node.renderer);
+            VisibleNode& visible = results.visibleNodes.emplace_back();
+            visible.renderer = node.renderer;
+            visible.lodFade = LODFade(parameters, node);
+        }
+    }
+    KAVRI_DELETE(data, kMemTempJobAlloc);
+}
+} // namespace
+
+void IntermediateRenderers::Clear(size_t from)
+{
+    if (from < nodes.size())
+    {
+        for (size_t i = from; i < nodes.size(); ++i)
+            if (nodes[i].renderer != nullptr && nodes[i].renderer->IsIntermediateRenderer())
+                delete nodes[i].renderer;
+        nodes.resize_uninitialized(from);
+        bounds.resize_uninitialized(from);
+    }
+}
+
+void SetCustomCullingPlanes(CullingParameters& parameters, const Plane* planes, int count)
+{
+    if (count > kMaxCullingPlanes)
+        count = kMaxCullingPlanes;
+    if (count < 0)
+        count = 0;
+    for (int i = 0; i < count; ++i)
+        parameters.cullingPlanes[i] = planes[i];
+    parameters.cullingPlaneCount = count;
+    parameters.preparedPlaneCount = PrepareOptimizedPlanes(parameters.cullingPlanes, count, parameters.preparedPlanes);
+}
+
+int FilterVisibleByLayerAndLOD(const SceneCullingParameters& parameters, const SceneNode* nodes, int32_t* indices,
+                               int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const SceneNode& node = nodes[indices[i]];
+        if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr || node.disabled ||
+            !LODLevelActive(parameters, node))
+            continue;
+        indices[kept++] = indices[i];
+    }
+    return kept;
+}
+
+int CullNodesAgainstPlanes(const CullingParameters& parameters, const AABB* bounds, int32_t* indices, int count)
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+        if (IntersectAABBOptimizedPlanes(bounds[indices[i]], parameters.preparedPlanes, parameters.preparedPlaneCount))
+            indices[kept++] = indices[i];
+    return kept;
+}
+
+int CullRendererRange(const SceneCullingParameters& parameters, const SceneNode* nodes, const AABB* bounds, int start,
+                      int count, int32_t* output)
+{
+    const int mode = parameters.layerCullMode;
+    const bool layerDistances = mode == kLayerCullPlanar || mode == kLayerCullSpherical;
+    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
+    int kept = 0;
+    for (int index = start; index < start + count; ++index)
+    {
+        const SceneNode& node = nodes[index];
+        const int layer = node.layer & 31;
+        if ((parameters.cullingMask & (1u << layer)) == 0 || node.renderer == nullptr || node.disabled ||
+            !LODLevelActive(parameters, node))
+            continue;
+        const AABB& box = bounds[index];
+        if (!IntersectAABBOptimizedPlanes(box, parameters.preparedPlanes, parameters.preparedPlaneCount))
+            continue;
+        if (layerDistances)
+        {
+            const float distance = parameters.layerCullDistances[layer];
+            if (mode == kLayerCullPlanar)
+            {
+                const Plane plane(farNormal, distance);
+                if (!IntersectAABBPlaneBounds(box, &plane, 1))
+                    continue;
+            }
+            else if (distance != 0.0f && SqrMagnitude(box.GetCenter() - parameters.position) > distance * distance)
+            {
+                continue;
+            }
+        }
+        output[kept++] = index;
+    }
+    return kept;
+}
+
+int CullIndexListByLayerDistance(const CullingParameters& parameters, const SceneNode* nodes, const AABB* bounds,
+                                 int32_t* indices, int count)
+{
+    const int mode = parameters.layerCullMode;
+    if (mode != kLayerCullPlanar && mode != kLayerCullSpherical)
+        return count;
+    const Vector3f farNormal = parameters.cullingPlanes[kPlaneFrustumFar].normal;
+    int kept = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int index = indices[i];
+        const float distance = parameters.layerCullDistances[nodes[index].layer & 31];
+        const AABB& box = bounds[index];
+        bool keep;
+        if (mode == kLayerCullPlanar)
+        {
+            const Plane plane(farNormal, distance);
+            keep = IntersectAABBPlaneBounds(box, &plane, 1);
+        }
+        else
+        {
+            keep = distance == 0.0f || SqrMagnitude(box.GetCenter() - parameters.position) <= distance * distance;
+        }
+        if (keep)
+            indices[kept++] = index;
+    }
+    return kept;
+}
+
+CullResults::CullResults()
+    : visibleNodes(kMemTempJobAlloc), willRenderObjectRenderers(kMemTempJobAlloc), lodMaskStorage(kMemTempAlloc),
+      lodFadeStorage(kMemTempAlloc), lodDataArrays(kMemTempAlloc), terrainNodes(kMemTempAlloc),
+      terrainBounds(kMemTempAlloc), lightCullingData(kMemTempAlloc), perObjectLights(kMemTempJobAlloc),
+      perObjectLightOffsets(kMemTempJobAlloc), shadowedLights(kMemTempAlloc)
+{
+}
+
+CullResults::~CullResults()
+{
+    SyncJobs();
+    // The visibility writes into list 0's array; only without one (no baked renderers) did it
+    // allocate its own, which goes with it.
+    if (occlusionVisibility != nullptr)
+        if (IUmbra* umbra = GetIUmbra())
+            umbra->DestroyVisibility(occlusionVisibility, visibleLists[kStaticSceneRenderers].indices == nullptr,
+                                     kMemTempAlloc);
+    occlusionVisibility = nullptr;
+    for (IndexList& list : visibleLists)
+        if (list.indices != nullptr)
+            KAVRI_FREE(kMemTempAlloc, list.indices);
+    for (ShadowedLight& light : shadowedLights)
+        for (IndexList& list : light.casters)
+            if (list.indices != nullptr)
+                KAVRI_FREE(kMemTempAlloc, list.indices);
+    if (shadowCullData != nullptr)
+        KAVRI_DELETE(shadowCullData, kMemTempAlloc);
+}
+
+void CullResults::SyncJobs()
+{
+    if (occlusionQueryJob.IsValid())
+        SyncJobGroup(occlusionQueryJob);
+    if (cullingJobs.IsValid())
+        SyncJobGroup(cullingJobs);
+    if (collectJob.IsValid())
+        SyncJobGroup(collectJob);
+    if (perObjectLightsJob.IsValid())
+        SyncJobGroup(perObjectLightsJob);
+    SyncShadowCasterJobs();
+}
+
+void CullResults::SyncShadowCasterJobs()
+{
+    for (ShadowedLight& light : shadowedLights)
+        if (light.job.IsValid())
+            SyncJobGroup(light.job);
+}
+
+void CullResults::InitSceneLists(const void* occlusionData, const RendererCullData* renderers)
+{
+    for (int k = 0; k < kRendererListCount; ++k)
+    {
+        IndexList& list = visibleLists[k];
+        if (list.indices != nullptr)
+            KAVRI_FREE(kMemTempAlloc, list.indices);
+        const int count = renderers[k].rendererCount;
+        list.indices =
+            count > 0 ? static_cast<int32_t*>(KAVRI_MALLOC_ALIGNED(kMemTempAlloc, sizeof(int32_t) * size_t(count), 16))
+                      : nullptr;
+        list.size = 0;
+        list.reservedSize = count;
+    }
+    // With occlusion data the module's visibility writes straight into list 0.
+    IUmbra* umbra = GetIUmbra();
+    if (occlusionVisibility != nullptr && umbra != nullptr)
+        umbra->DestroyVisibility(occlusionVisibility, true, kMemTempAlloc);
+    occlusionVisibility =
+        occlusionData != nullptr && umbra != nullptr
+            ? umbra->CreateVisibility(occlusionData, visibleLists[kStaticSceneRenderers].indices, kMemTempAlloc)
+            : nullptr;
+    useOcclusionCulling = occlusionVisibility != nullptr;
+}
+
+void CullScene(SceneCullingParameters& parameters, CullResults& results)
+{
+    IUmbra* umbra = GetIUmbra();
+    if (umbra == nullptr || parameters.occlusionData == nullptr)
+        results.useOcclusionCulling = false;
+
+    // The occlusion query in slices (one without at least 3 workers), merged into list 0.
+    if (results.useOcclusionCulling)
+    {
+        OcclusionQueryJob* query = KAVRI_NEW(OcclusionQueryJob, kMemTempJobAlloc);
+        query->parameters = &parameters;
+        query->results = &results;
+        query->jobCount = GetJobQueueThreadCount() < 3 ? 1 : kMaxOcclusionQueryJobs;
+        query->visibilities[0] = results.occlusionVisibility;
+        for (int k = 1; k < query->jobCount; ++k)
+            query->visibilities[k] = umbra->CreateVisibility(parameters.occlusionData, nullptr, kMemTempJobAlloc);
+        for (bool& failed : query->failed)
+            failed = false;
+        ScheduleJobForEachDepends(results.occlusionQueryJob, &OcclusionQuerySliceJob, query, query->jobCount,
+                                  &CombineOcclusionQueryJob, JobGroupID());
+    }
+    const void* occlusionTest =
+        results.useOcclusionCulling ? umbra->GetVisibilityTest(results.occlusionVisibility) : nullptr;
+
+    // Per-list culling: each non-empty list split into ranges, then combined.
+    int listCount = 0;
+    for (int k = 0; k < kRendererListCount; ++k)
+        if (parameters.renderers[k].rendererCount > 0)
+            ++listCount;
+    if (listCount > 0)
+    {
+        JobGroupList* jobList = CreateJobGroupList(results.cullingJobs, listCount);
+        for (int k = 0; k < kRendererListCount; ++k)
+        {
+            const RendererCullData& data = parameters.renderers[k];
+            if (data.rendererCount <= 0)
+                continue;
+            ListCullingJob* job = KAVRI_NEW(ListCullingJob, kMemTempJobAlloc);
+            job->parameters = &parameters;
+            job->occlusionTest = occlusionTest;
+            job->data = data;
+            job->useOcclusionCulling = &results.useOcclusionCulling;
+            job->listKind = k;
+            job->output = &results.visibleLists[k];
+            if (k == kStaticSceneRenderers && occlusionTest != nullptr)
+            {
+                // One range: the query fills the list; after a failed query this range culls it.
+                job->ranges[0].start = 0;
+                job->ranges[0].count = data.rendererCount;
+                job->rangeCount = 1;
+            }
+            else
+            {
+                job->rangeCount = SplitIntoJobRanges(job->ranges, data.rendererCount, 256);
+            }
+            ScheduleJobForEachIntoList(jobList, &CullRangeJob, job, unsigned(job->rangeCount), &CombineRangesJob,
+                                       results.occlusionQueryJob);
+        }
+        ScheduleWaitForJobGroupList(results.cullingJobs);
+    }
+
+    // The visible nodes, once every list is final.
+    CollectJobData* collect = KAVRI_NEW(CollectJobData, kMemTempJobAlloc);
+    collect->parameters = &parameters;
+    collect->results = &results;
+    ScheduleJobDepends(results.collectJob, &CollectVisibleNodesJob, collect, results.cullingJobs);
+
+    // The lights, on this thread while the renderer jobs run.
+    results.activeLights.Reset();
+    results.lightCullingData.clear();
+    if (parameters.cullLights && GetLightCullingHooks().cullLights != nullptr)
+        GetLightCullingHooks().cullLights(parameters, results);
+
+    // Finish: the callbacks read the lists while the collect job reads them too. The shadow
+    // caster jobs read the renderer lists as well; the scripts the callbacks and the messages
+    // below reach, and everything after the cull, may grow those (intermediate renderers), so the
+    // casters are final before.
+    SyncJobGroup(results.cullingJobs);
+    results.SyncShadowCasterJobs();
+    GlobalCallbacks::Get().cullRenderers.Invoke(results.visibleLists, parameters.renderers);
+    SyncJobGroup(results.collectJob);
+
+    // "OnWillRenderObject" with adds refused and removals deferred, then the transforms, which
+    // such handlers may just have moved.
+    RendererScene* scene = GetRendererScenePtr();
+    if (scene != nullptr)
+        scene->SetLocked(true);
+    for (BaseRenderer* renderer : results.willRenderObjectRenderers)
+    {
+        Kavri::Component* component = dynamic_cast<Kavri::Component*>(renderer);
+        if (component != nullptr)
+            component->SendMessage(kOnWillRenderObject);
+    }
+    if (scene != nullptr)
+        scene->SetLocked(false);
+    for (VisibleNode& visible : results.visibleNodes)
+        visible.transform = visible.renderer->GetTransformInfo();
+
+    // Each visible node's lights, as jobs the render loops wait for.
+    if (parameters.cullLights)
+        SchedulePerObjectLights(parameters.renderingPath, results);
+}

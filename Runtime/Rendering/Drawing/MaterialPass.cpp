@@ -1,0 +1,65 @@
+#include "Runtime/Rendering/Drawing/MaterialPass.h"
+
+#include "Runtime/Shaders/Language/PassApplication.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SubProgramList.h"
+
+const RuntimeShader* GetMaterialRuntimeShader(Kavri::Material& material) { return material.GetRuntimeShader(); }
+
+const ChannelAssigns* SetPassWithShader(Kavri::Material& material, int pass, const RuntimeShader& shader,
+                                        Tintral::ShaderPassContext& context, int subShader)
+{
+    if (subShader < 0 || subShader >= int(shader.subShaders.size()))
+        return nullptr;
+    const RuntimeSubShader& sub = shader.subShaders[size_t(subShader)];
+    if (pass < 0 || pass >= int(sub.passes.size()) || sub.passes[size_t(pass)] == nullptr)
+        return nullptr;
+    return SetRuntimePassForMaterial(material, *sub.passes[size_t(pass)], context);
+}
+
+const ChannelAssigns* SetRuntimePassForMaterial(Kavri::Material& material, RuntimePass& runtimePass,
+                                                Tintral::ShaderPassContext& context)
+{
+    if (runtimePass.kind != kRuntimePassNormal)
+        return nullptr;
+
+    ShaderKeywordScope keywords(context, material.GetShaderKeywordSet());
+    PassGpuPrograms programs;
+    bool anyProgram = false;
+    for (int stage = kProgramStageVertex; stage < kProgramStageCount; ++stage)
+    {
+        const RuntimeProgram* program = runtimePass.programs[stage].get();
+        if (program == nullptr || program->variantList == nullptr)
+            continue;
+        ShaderKeywordSet chosen;
+        Tintral::SubProgramStatus status = Tintral::kSubProgramUsable;
+        Tintral::SubProgram* variant = program->variantList->GetVariant(context.keywords, chosen, status);
+        if (variant == nullptr || status != Tintral::kSubProgramUsable)
+            return nullptr;
+        programs.programs[stage - kProgramStageVertex] = variant->GetProgram();
+        programs.parameters[stage - kProgramStageVertex] = variant->GetParameters();
+        if (stage == kProgramStageVertex)
+            programs.vertexChannels = &variant->GetChannels();
+        anyProgram = true;
+    }
+    const ChannelAssigns* channels = ApplyPass(runtimePass, material.GetStateKeyHash(), material.GetProperties(),
+                                               context, anyProgram ? &programs : nullptr);
+    if (channels != nullptr)
+        return channels;
+    // A fixed-function pass draws with its own vertex inputs; without bindings of its own it
+    // reads positions, normals and the first two texture coordinates, for texture units 0 and 1
+    // (input slots 4 and 5: slot 3 is the unspecified coordinate, which no unit reads).
+    if (runtimePass.channels.GetSourceMap() != 0)
+        return &runtimePass.channels;
+    constexpr int kInputSlotVertex = 0, kInputSlotNormal = 2, kInputSlotTexCoordUnit0 = 4;
+    static const ChannelAssigns kDefaultFixedFunctionChannels = [] {
+        ChannelAssigns defaults;
+        defaults.Bind(kShaderChannelVertex, kInputSlotVertex);
+        defaults.Bind(kShaderChannelNormal, kInputSlotNormal);
+        defaults.Bind(kShaderChannelTexCoord0, kInputSlotTexCoordUnit0);
+        defaults.Bind(kShaderChannelTexCoord1, kInputSlotTexCoordUnit0 + 1);
+        return defaults;
+    }();
+    return &kDefaultFixedFunctionChannels;
+}

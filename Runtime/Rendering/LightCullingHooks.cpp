@@ -1,7 +1,0 @@
-#include "Runtime/Rendering/LightCullingHooks.h"
-
-LightCullingHooks& GetLightCullingHooks()
-{
-    static LightCullingHooks hooks;
-    return hooks;
-}
