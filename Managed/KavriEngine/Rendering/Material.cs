@@ -1,22 +1,7 @@
-using System;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>How a material takes part in baked and realtime global illumination (stored as given).</summary>
-    [Flags]
-    public enum MaterialGlobalIlluminationFlags
-    {
-        /// <summary>No emission.</summary>
-        None = 0,
-        /// <summary>Emission lights the scene in realtime.</summary>
-        RealtimeEmissive = 1,
-        /// <summary>Emission is baked.</summary>
-        BakedEmissive = 2,
-        /// <summary>Emission is black and contributes nothing.</summary>
-        EmissiveIsBlack = 4
-    }
-
     /// <summary>
     /// A shader with its property values and keywords. Colours are given and read in gamma space;
     /// properties are named ("_Color") or given by ID (<see cref="Shader.PropertyToID"/>).

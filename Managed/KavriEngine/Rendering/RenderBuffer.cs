@@ -31,24 +31,6 @@ namespace KavriEngine
         }
     }
 
-    /// <summary>What a target's use does with a buffer's contents before drawing.</summary>
-    public enum RenderBufferLoadAction
-    {
-        /// <summary>The contents are kept.</summary>
-        Load = 0,
-        /// <summary>The contents may be thrown away.</summary>
-        DontCare = 2
-    }
-
-    /// <summary>What a target's use does with a buffer's contents after drawing.</summary>
-    public enum RenderBufferStoreAction
-    {
-        /// <summary>The contents are kept.</summary>
-        Store = 0,
-        /// <summary>The contents may be thrown away.</summary>
-        DontCare = 1
-    }
-
     // The pending load and store actions of a buffer's surface (none without a surface).
     internal static class RenderBufferHelper
     {

@@ -2,35 +2,6 @@ using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using KavriEngine.Rendering;
 
-namespace KavriEngine.Rendering
-{
-    /// <summary>How a renderer takes part in shadows.</summary>
-    public enum ShadowCastingMode
-    {
-        /// <summary>Casts no shadows.</summary>
-        Off = 0,
-        /// <summary>Casts shadows.</summary>
-        On = 1,
-        /// <summary>Casts shadows from both faces of its triangles.</summary>
-        TwoSided = 2,
-        /// <summary>Casts shadows but is not drawn itself.</summary>
-        ShadowsOnly = 3
-    }
-
-    /// <summary>How reflection probes light a renderer.</summary>
-    public enum ReflectionProbeUsage
-    {
-        /// <summary>No probes; the skybox's reflection.</summary>
-        Off = 0,
-        /// <summary>Blends the nearest probes.</summary>
-        BlendProbes = 1,
-        /// <summary>Blends the nearest probes with the skybox.</summary>
-        BlendProbesAndSkybox = 2,
-        /// <summary>The nearest probe alone.</summary>
-        Simple = 3
-    }
-}
-
 namespace KavriEngine
 {
     /// <summary>
