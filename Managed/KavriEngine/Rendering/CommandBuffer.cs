@@ -55,7 +55,8 @@ namespace KavriEngine.Rendering
 
         /// <summary>Draws the renderer with the material instead of its own.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void DrawRenderer(Renderer renderer, Material material, int submeshIndex = 0, int shaderPass = -1);
+        public extern void DrawRenderer(Renderer renderer, Material material, int submeshIndex = 0,
+                                        int shaderPass = -1);
 
         /// <summary>Makes the target current.</summary>
         public void SetRenderTarget(RenderTargetIdentifier rt)
@@ -140,8 +141,9 @@ namespace KavriEngine.Rendering
         extern void ReleaseBuffer();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_DrawMesh(CommandBuffer self, Mesh mesh, ref Matrix4x4 matrix, Material material,
-                                                  int submeshIndex, int shaderPass, MaterialPropertyBlock properties);
+        static extern void INTERNAL_CALL_DrawMesh(CommandBuffer self, Mesh mesh, ref Matrix4x4 matrix,
+                                                  Material material, int submeshIndex, int shaderPass,
+                                                  MaterialPropertyBlock properties);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void SetRenderTarget_Single(ref RenderTargetIdentifier rt);

@@ -50,7 +50,10 @@ namespace KavriEngine
             SetPixels(colors, face, 0);
         }
 
-        /// <summary>Uploads the pixels set, rebuilding the mip levels when asked, and may make the cube map unreadable.</summary>
+        /// <summary>
+        /// Uploads the pixels set, rebuilding the mip levels
+        /// when asked, and may make the cube map unreadable.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 

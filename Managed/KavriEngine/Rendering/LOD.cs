@@ -2,7 +2,10 @@ using System.Runtime.InteropServices;
 
 namespace KavriEngine
 {
-    /// <summary>One level of detail: the renderers drawn while the group covers at least the given share of the screen's height.</summary>
+    /// <summary>
+    /// One level of detail: the renderers drawn while the group
+    /// covers at least the given share of the screen's height.
+    /// </summary>
     [StructLayout(LayoutKind.Sequential)]
     public struct LOD
     {

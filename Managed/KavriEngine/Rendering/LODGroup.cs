@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Chooses which renderers of a game object's hierarchy draw by how large the group appears on screen.</summary>
+    /// <summary>
+    /// Chooses which renderers of a game object's hierarchy
+    /// draw by how large the group appears on screen.
+    /// </summary>
     public sealed class LODGroup : Component
     {
         /// <summary>The group's centre in its own space.</summary>

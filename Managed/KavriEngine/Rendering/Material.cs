@@ -8,7 +8,10 @@ namespace KavriEngine
     /// </summary>
     public class Material : Object
     {
-        /// <summary>A material for a new shader built from shader text (text that does not build gives the error shader).</summary>
+        /// <summary>
+        /// A material for a new shader built from shader text
+        /// (text that does not build gives the error shader).
+        /// </summary>
         public Material(string contents)
         {
             Internal_CreateWithString(this, contents);
@@ -276,7 +279,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool SetPass(int pass);
 
-        /// <summary>The queue the material draws in: its own when 0 or more, else the shader's; set -1 to follow the shader.</summary>
+        /// <summary>
+        /// The queue the material draws in: its own when 0 or
+        /// more, else the shader's; set -1 to follow the shader.
+        /// </summary>
         public extern int renderQueue
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -19,7 +19,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetQualityLevel();
 
-        /// <summary>Makes a level current (clamped into the list); applyExpensiveChanges also switches anti-aliasing and vertical sync.</summary>
+        /// <summary>
+        /// Makes a level current (clamped into the list); applyExpensiveChanges
+        /// also switches anti-aliasing and vertical sync.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetQualityLevel(int index, bool applyExpensiveChanges);
 

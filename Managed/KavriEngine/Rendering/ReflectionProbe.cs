@@ -83,7 +83,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The colour the probe's renders start from with <see cref="ReflectionProbeClearFlags.SolidColor"/>.</summary>
+        /// <summary>
+        /// The colour the probe's renders start from with
+        /// <see cref="ReflectionProbeClearFlags.SolidColor"/>.
+        /// </summary>
         public Color backgroundColor
         {
             get
@@ -162,7 +165,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The texture the probe gives renderers now, for its mode (a realtime probe's is black until its first render).</summary>
+        /// <summary>
+        /// The texture the probe gives renderers now, for its mode
+        /// (a realtime probe's is black until its first render).
+        /// </summary>
         public extern Texture texture
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

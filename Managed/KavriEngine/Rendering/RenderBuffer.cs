@@ -20,7 +20,11 @@ namespace KavriEngine
         /// <summary>What the next use of the buffer as a target does with its contents afterwards.</summary>
         public RenderBufferStoreAction storeAction
         {
-            get { RenderBuffer copy = this; return (RenderBufferStoreAction)RenderBufferHelper.GetStoreAction(ref copy); }
+            get
+            {
+                RenderBuffer copy = this;
+                return (RenderBufferStoreAction)RenderBufferHelper.GetStoreAction(ref copy);
+            }
             set { RenderBuffer copy = this; RenderBufferHelper.SetStoreAction(ref copy, (int)value); }
         }
 

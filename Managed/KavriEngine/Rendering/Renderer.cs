@@ -23,7 +23,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        /// <summary>Draws material slot <paramref name="index"/> with the mesh's sub-set <paramref name="subSetIndexForMaterial"/>.</summary>
+        /// <summary>
+        /// Draws material slot <paramref name="index"/> with the
+        /// mesh's sub-set <paramref name="subSetIndexForMaterial"/>.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetSubsetIndex(int index, int subSetIndexForMaterial);
 
@@ -89,7 +92,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The renderer's own copy of its first material (made on first use); setting it sets the first material.</summary>
+        /// <summary>
+        /// The renderer's own copy of its first material (made
+        /// on first use); setting it sets the first material.
+        /// </summary>
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -203,7 +209,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPropertyBlock(MaterialPropertyBlock properties);
 
-        /// <summary>Copies the renderer's values into <paramref name="dest"/> (emptied when the renderer has none).</summary>
+        /// <summary>
+        /// Copies the renderer's values into <paramref name="dest"/>
+        /// (emptied when the renderer has none).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void GetPropertyBlock(MaterialPropertyBlock dest);
 

@@ -15,7 +15,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern Shader FindBuiltin(string name);
 
-        /// <summary>False when the shader could not be built for this device (it draws with the error shader).</summary>
+        /// <summary>
+        /// False when the shader could not be built for
+        /// this device (it draws with the error shader).
+        /// </summary>
         public extern bool isSupported { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         /// <summary>Turns a keyword on for every material (unknown names are created).</summary>
@@ -30,7 +33,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern bool IsKeywordEnabled(string keyword);
 
-        /// <summary>The highest sub-shader level of detail this shader uses; -1 follows <see cref="globalMaximumLOD"/>.</summary>
+        /// <summary>
+        /// The highest sub-shader level of detail this shader
+        /// uses; -1 follows <see cref="globalMaximumLOD"/>.
+        /// </summary>
         public extern int maximumLOD
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -134,7 +140,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PropertyToID(string name);
 
-        /// <summary>Prepares every keyword variant of every loaded shader on the device (logs the count and the time).</summary>
+        /// <summary>
+        /// Prepares every keyword variant of every loaded
+        /// shader on the device (logs the count and the time).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void WarmupAllShaders();
 

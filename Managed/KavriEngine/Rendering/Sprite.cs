@@ -39,8 +39,9 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot, float pixelsPerUnit,
-                                                  uint extrude, SpriteMeshType meshType, ref Vector4 border);
+        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot,
+                                                  float pixelsPerUnit, uint extrude, SpriteMeshType meshType,
+                                                  ref Vector4 border);
 
         /// <summary>The bounds of the mesh, in world units around the pivot.</summary>
         public extern Bounds bounds

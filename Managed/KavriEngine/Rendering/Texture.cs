@@ -5,7 +5,10 @@ namespace KavriEngine
     /// <summary>The base of image assets the graphics device draws with.</summary>
     public class Texture : Object
     {
-        /// <summary>How many of the top mip levels every texture leaves out (0: full size, 1: half size, ...).</summary>
+        /// <summary>
+        /// How many of the top mip levels every texture
+        /// leaves out (0: full size, 1: half size, ...).
+        /// </summary>
         public static extern int masterTextureLimit
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
