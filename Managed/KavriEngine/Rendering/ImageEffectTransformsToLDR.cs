@@ -3,15 +3,6 @@ using System;
 namespace KavriEngine
 {
     /// <summary>
-    /// On an <c>OnRenderImage</c> method: the filter runs right after the opaque objects, before
-    /// the transparent ones are drawn.
-    /// </summary>
-    [AttributeUsage(AttributeTargets.Method)]
-    public sealed class ImageEffectOpaque : Attribute
-    {
-    }
-
-    /// <summary>
     /// On an <c>OnRenderImage</c> method: the filter turns an HDR image into an LDR one, so the
     /// filters after it work on default-format textures.
     /// </summary>
