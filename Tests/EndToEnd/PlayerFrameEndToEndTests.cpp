@@ -397,5 +397,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "DefaultTextures",
                   3,
                   nullptr,
-                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}}}),
+                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}}},
+        // Games/ViewportClear.json: a camera clearing to dark blue whose script, after the camera
+        // has drawn, sets a viewport in the lower left (x 40 to 160, y 30 to 120 from the bottom)
+        // and clears it to red (GL.Viewport, GL.Clear). The reference (third frame) shows the red
+        // rectangle there and the blue background around it; a clear that ignored the viewport
+        // turned the whole frame red.
+        FrameCase{"ViewportClear",
+                  "ViewportClear",
+                  3,
+                  nullptr,
+                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
