@@ -53,5 +53,8 @@ bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* e
 // "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.
 ShaderChannel ShaderChannelFromName(const KavriStr& name);
 
-// Fills the device layer's program-factory hook (start-up of the shader layer).
+// Fills the device layer's hooks at the start-up of the shader layer: the program factory
+// (GfxDeviceHooks::createGpuProgram), how a device deletes a program variant (destroySubProgram;
+// the first variant list made fills it too, when the start-up has not) and the lookup of named
+// display-list values at replay (lookupPatchValue).
 void InitializeShaderLayer();
