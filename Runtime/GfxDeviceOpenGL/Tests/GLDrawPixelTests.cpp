@@ -1,0 +1,397 @@
+// Drawing on Mesa's software renderer: meshes, immediate mode, a modulating texture combiner, a
+// GLSL program, fixed-function lighting and fog, each read back and compared with the colour
+// the test computes.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
+#include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Tests/Support/ConsoleCapture.h"
+#include "Tests/Support/LogCapture.h"
+
+using GLTestTables::RealGLDevice;
+
+namespace
+{
+const int kDrawTargetSize = 8;
+
+struct DrawPixel
+{
+    int r, g, b, a;
+};
+
+// A render texture with the viewport over it, identity matrices and no depth test.
+struct DrawTarget
+{
+    GfxDeviceGL& device;
+    RenderSurfaceHandle color;
+    RenderSurfaceHandle depth;
+
+    explicit DrawTarget(GfxDeviceGL& d) : device(d)
+    {
+        color =
+            d.CreateRenderColorSurface(d.CreateTextureID(), kDrawTargetSize, kDrawTargetSize, 1, 0, kTexDim2D, 0, 0);
+        depth = d.CreateRenderDepthSurface(0, kDrawTargetSize, kDrawTargetSize, 1, kTexDim2D, 2, 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        d.SetRenderTargets(setup);
+        d.SetViewport(RectInt(0, 0, kDrawTargetSize, kDrawTargetSize));
+        d.SetProjectionMatrix(Matrix4x4f());
+        d.SetViewMatrix(Matrix4x4f());
+        d.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    }
+    ~DrawTarget()
+    {
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(depth);
+    }
+    DrawPixel At(int x, int y)
+    {
+        uint8_t pixels[kDrawTargetSize * kDrawTargetSize * 4];
+        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kDrawTargetSize, kDrawTargetSize, pixels));
+        const uint8_t* p = pixels + (y * kDrawTargetSize + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+void ExpectNear(const DrawPixel& seen, float r, float g, float b, const char* what)
+{
+    const float expected[3] = {r * 255.0f, g * 255.0f, b * 255.0f};
+    const int got[3] = {seen.r, seen.g, seen.b};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], expected[i], 2.0) << what << ", channel " << i;
+}
+
+// A quad over the whole target at depth -0.5, with normal (0, 0, 1), texture coordinates and a
+// colour, drawn from static buffers.
+struct QuadMesh
+{
+    struct Vertex
+    {
+        float position[3];
+        float normal[3];
+        uint8_t color[4];
+        float uv[2];
+    };
+    GfxDeviceGL& device;
+    VertexBuffer* vertices;
+    IndexBuffer* indices;
+    VertexDeclaration* decl;
+
+    QuadMesh(GfxDeviceGL& d, const uint8_t color[4]) : device(d)
+    {
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        Vertex data[4];
+        for (int i = 0; i < 4; ++i)
+            data[i] = Vertex{{corners[i][0], corners[i][1], -0.5f},
+                             {0.0f, 0.0f, 1.0f},
+                             {color[0], color[1], color[2], color[3]},
+                             {corners[i][0] * 0.5f + 0.5f, corners[i][1] * 0.5f + 0.5f}};
+        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+        vertices = d.CreateVertexBuffer();
+        d.UpdateVertexBuffer(*vertices, kGfxBufferModeStatic, sizeof(data), data);
+        indices = d.CreateIndexBuffer();
+        d.UpdateIndexBuffer(*indices, kGfxBufferModeStatic, sizeof(triangles), triangles);
+        VertexChannelsLayout layout;
+        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
+        layout.channels[kShaderChannelColor] = {0, 24, kChannelFormatColor, 4};
+        layout.channels[kShaderChannelTexCoord0] = {0, 28, kChannelFormatFloat, 2};
+        decl = d.GetVertexDeclaration(layout);
+    }
+    ~QuadMesh()
+    {
+        device.DeleteVertexBuffer(vertices);
+        device.DeleteIndexBuffer(indices);
+    }
+    void Draw(const ChannelAssigns& channels)
+    {
+        VertexStreamSource stream{vertices, sizeof(Vertex)};
+        DrawBuffersRange range;
+        range.indexCount = 6;
+        range.vertexCount = 4;
+        device.DrawBuffers(indices, &stream, 1, &range, 1, decl, channels);
+    }
+};
+
+ChannelAssigns Assigns(std::initializer_list<std::pair<ShaderChannel, int>> pairs)
+{
+    ChannelAssigns channels;
+    for (const auto& [channel, target] : pairs)
+        channels.Bind(channel, target);
+    return channels;
+}
+
+}
+
+TEST(GLDrawPixelTests, MeshesAndImmediateGeometryDrawTheirVertexColours)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    const uint8_t color[4] = {51, 102, 153, 255};
+    QuadMesh quad(device, color);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
+    ExpectNear(target.At(1, 1), 0.2f, 0.4f, 0.6f, "mesh from buffer objects");
+
+    // Immediate mode: a triangle pair over the right half, through the client-memory buffer.
+    ChannelAssigns channels = Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}});
+    device.ImmediateBegin(kPrimitiveTriangles, &channels);
+    const float corners[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
+    for (const auto& corner : corners)
+    {
+        device.ImmediateColor(1.0f, 0.8f, 0.0f, 1.0f);
+        device.ImmediateVertex(corner[0], corner[1], -0.5f);
+    }
+    device.ImmediateEnd();
+    ExpectNear(target.At(6, 4), 1.0f, 0.8f, 0.0f, "immediate geometry");
+    ExpectNear(target.At(1, 4), 0.2f, 0.4f, 0.6f, "the mesh beside it");
+
+    // The same mesh again after the immediate draw re-pointed the arrays.
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
+    ExpectNear(target.At(6, 4), 0.2f, 0.4f, 0.6f, "mesh drawn again");
+}
+
+TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    const TextureID texture = device.CreateTextureID();
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    uint8_t texels[16];
+    for (int i = 0; i < 4; ++i)
+        memcpy(texels + 4 * i, texel, 4);
+    device.UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+    device.SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
+
+    RuntimeTextureStage stage;
+    stage.texture = 0;
+    stage.colorCombiner = 0x01010103u; // texture x primary colour
+    stage.alphaCombiner = 0x01010103u;
+    Tintral::PropertySheet properties;
+    Tintral::FastPropertyName name;
+    name.index = stage.texture;
+    properties.SetTextureWithTexel(name, texture, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
+    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &properties, false, false);
+    ASSERT_NE(combiners, nullptr);
+    device.SetTextureCombiners(combiners, properties);
+    const float primary[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+    device.SetColor(primary);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    QuadMesh quad(device, white);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectNear(target.At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
+
+    // A texture the device does not hold leaves the unit without one, so the stage passes the
+    // primary colour on instead of sampling the texture the last draw bound.
+    device.SetTexture(kShaderStageFragment, 0, 0, device.CreateTextureID(), kTexDim2D, 0.0f);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
+    device.DeleteTextureCombiners(combiners);
+    device.DeleteTexture(texture);
+}
+
+TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    QuadMesh quad(device, white);
+    const ChannelAssigns channels =
+        Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelNormal, kGLTargetNormal}});
+
+    // One directional light straight at the quad: colour = light diffuse x material diffuse,
+    // where the per-draw light colour is half the built-in one.
+    GfxMaterialParams material;
+    const float diffuse[4] = {1.0f, 0.5f, 1.0f, 1.0f};
+    memcpy(material.diffuse, diffuse, sizeof(diffuse));
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    device.SetFFLighting(true, false, 0);
+    device.SetMaterial(material);
+    device.SetAmbient(black);
+    device.DisableLights(0);
+    GfxVertexLight light;
+    light.type = 1;
+    light.position[2] = -1.0f;
+    const float lightColor[4] = {0.8f, 0.6f, 0.4f, 1.0f};
+    memcpy(light.color, lightColor, sizeof(lightColor));
+    device.SetLight(0, light);
+    quad.Draw(channels);
+    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f, "lit");
+
+    // Lights are in world space: one set while the last object's world matrix (here turned half
+    // round) is in effect lights the next object as if set under the view alone.
+    Matrix4x4f turned;
+    turned.SetScale(Vector3f(-1.0f, 1.0f, -1.0f));
+    device.SetWorldMatrix(turned);
+    device.SetLight(0, light);
+    device.SetWorldMatrix(Matrix4x4f());
+    quad.Draw(channels);
+    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f,
+               "lit by a light set under another object's matrix");
+
+    // Linear fog from 0 to 1 at eye depth 0.5: half the colour, half the fog colour.
+    device.SetFFLighting(false, false, 0);
+    const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    device.SetColor(color);
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.start = 0.0f;
+    fog.end = 1.0f;
+    const float fogColor[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    memcpy(fog.color, fogColor, sizeof(fogColor));
+    device.EnableFog(fog);
+    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}}));
+    ExpectNear(target.At(4, 4), 0.5f, 0.0f, 0.5f, "fogged");
+    device.DisableFog();
+}
+
+namespace
+{
+// Fills the quad with _Tint times _Scale.
+const char* const kTintTimesScaleProgram = "!!GLSL\n"
+                                           "#ifdef VERTEX\n"
+                                           "void main() { gl_Position = gl_Vertex; }\n"
+                                           "#endif\n"
+                                           "#ifdef FRAGMENT\n"
+                                           "uniform vec4 _Tint;\n"
+                                           "uniform float _Scale;\n"
+                                           "void main() { gl_FragColor = _Tint * _Scale; }\n"
+                                           "#endif\n";
+}
+
+TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWithItsLog)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    GpuProgramCreation output;
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(kTintTimesScaleProgram, output));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    EXPECT_EQ(output.channels.GetSourceForTarget(kGLTargetVertex), kShaderChannelVertex);
+
+    // Values in the parameters' order: _Scale is a float, _Tint a vector.
+    output.parameters.EnsureReady();
+    std::vector<float> buffer;
+    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
+    {
+        if (value.isFloat)
+            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
+        else
+            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
+    }
+    ASSERT_EQ(buffer.size(), 8u);
+    GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
+                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
+    device.SetShadersThreadable(programs, parameters, buffers);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    QuadMesh quad(device, white);
+    quad.Draw(output.channels);
+    ExpectNear(target.At(2, 5), 0.2f, 0.5f, 0.4f, "tint x scale");
+    device.DestroyGpuProgram(program.release());
+    EXPECT_FALSE(device.IsShaderActive(kShaderStageVertex));
+
+    KavriTestSupport::LogCapture log;
+    GpuProgramCreation brokenOutput;
+    GLTestTables::ProgramPointer broken(
+        CreateGpuProgramGLSL("!!GLSL\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = nonsense; }\n#endif\n"
+                             "#ifdef VERTEX\nvoid main() { gl_Position = gl_Vertex; }\n#endif\n",
+                             brokenOutput));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_TRUE(log.Contains("GLSL shader load error (stage 2 shader ")) << log.Text();
+}
+
+// A renderer's property block reaches the bound program: the values it names replace the pass's,
+// the others stay.
+TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgram)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    DrawTarget target(device);
+    GpuProgramCreation output;
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(kTintTimesScaleProgram, output));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    output.parameters.EnsureReady();
+    std::vector<float> buffer;
+    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
+    {
+        if (value.isFloat)
+            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
+        else
+            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
+    }
+    GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
+                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
+    device.SetShadersThreadable(programs, parameters, buffers);
+    // The render loops write a per-object value again when it changes before the block is
+    // applied (the ambient after the constructor's zeros): the last record of a name holds.
+    MaterialPropertyBlock block(kMemTempAlloc);
+    block.AddPropertyVector(Tintral::FastPropertyName("_Tint"), Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
+    block.AddPropertyVector(Tintral::FastPropertyName("_Tint"), Vector4f(1.0f, 0.2f, 0.0f, 1.0f));
+    block.ComputeHash();
+    device.SetMaterialProperties(block);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    QuadMesh quad(device, white);
+    quad.Draw(output.channels);
+    ExpectNear(target.At(2, 5), 0.5f, 0.1f, 0.0f, "the block's tint x the pass's scale");
+    device.DestroyGpuProgram(program.release());
+}
+
+namespace
+{
+// The driver's entry points, except buffer mapping and shader creation.
+GLProc LoadWithoutMappingOrShaders(const char* name)
+{
+    if (strncmp(name, "glMapBuffer", 11) == 0 || strncmp(name, "glCreateShader", 14) == 0)
+        return nullptr;
+    return reinterpret_cast<GLProc>(wglGetProcAddress(name));
+}
+}
+
+TEST(GLDrawPixelTests, MissingEntryPointsFailWritesAndProgramsWithAMessageInsteadOfCrashing)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    const GLFunctions& driver = GetGLFunctions();
+    static GLFunctions partial; // outlives the device, which is deleted through the current table
+    EXPECT_GT(LoadGLFunctions(partial, &LoadWithoutMappingOrShaders), 0);
+    SetGLFunctions(&partial);
+
+    VertexBuffer* buffer = device.CreateVertexBuffer();
+    device.UpdateVertexBuffer(*buffer, kGfxBufferModeDynamic, 64, nullptr);
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(device.BeginWriteVertices(*buffer, 0, 64), nullptr);
+        EXPECT_TRUE(console.Contains("GL: a buffer could not be mapped for writing\n")) << console.Text();
+    }
+    device.EndWriteVertices(*buffer, 0);
+    device.DeleteVertexBuffer(buffer);
+
+    GpuProgramCreation output;
+    GLTestTables::ProgramPointer program(CreateGpuProgramGLSL("!!GLSL\nvoid main() {}\n", output));
+    ASSERT_NE(program, nullptr);
+    EXPECT_FALSE(program->IsSupported());
+    SetGLFunctions(&driver);
+}

@@ -1,0 +1,376 @@
+#pragma once
+// Function tables for the OpenGL device's tests: a recording table that logs every call with its
+// arguments and answers queries from a scripted driver, and a real device on Mesa's software
+// renderer for pixel tests.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+#include "External/WGL/WGL.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceOpenGL/GLCaps.h"
+#include "Runtime/GfxDeviceOpenGL/GLFunctions.h"
+#include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
+
+namespace GLTestTables
+{
+struct Call
+{
+    std::string name; // without the "gl" prefix
+    std::vector<double> args;
+    bool operator==(const Call& other) const { return name == other.name && args == other.args; }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Call& call)
+{
+    out << call.name << "(";
+    for (size_t i = 0; i < call.args.size(); ++i)
+        out << (i ? ", " : "") << call.args[i];
+    return out << ")";
+}
+
+// What the scripted driver answers.
+struct ScriptedDriver
+{
+    std::string version = "4.5 (Compatibility Profile) Scripted";
+    std::string renderer = "Scripted Renderer";
+    std::string vendor = "Scripted Vendor";
+    std::string extensions;
+    std::map<GLenum, std::vector<GLint>> integers;
+    std::vector<GLenum> errors; // answered by GetError in turn, then GL_NO_ERROR
+    bool isTexture = false;
+    GLuint nextName = 1;
+    // Buffer mappings answer this memory (null when mapFails).
+    std::vector<uint8_t> mapped = std::vector<uint8_t>(4096);
+    bool mapFails = false;
+    // Shader and program queries answer these by parameter (compile and link status 1 unless
+    // set); info logs answer infoLog.
+    std::map<GLenum, GLint> shaderValues, programValues;
+    std::string infoLog;
+    // Active uniforms and attributes in the order GL reports them, and the locations
+    // GetUniformLocation and GetAttribLocation answer by name (-1 for others).
+    struct Active
+    {
+        std::string name;
+        GLint size;
+        GLenum type;
+    };
+    std::vector<Active> uniforms, attributes;
+    std::map<std::string, GLint> locations;
+};
+
+struct Recorder
+{
+    std::vector<Call> calls;
+    ScriptedDriver driver;
+};
+
+inline Recorder& GetRecorder()
+{
+    static Recorder s_Recorder;
+    return s_Recorder;
+}
+
+template<typename T> double RecordedValue(T value)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return value != nullptr ? 1.0 : 0.0;
+    else
+        return double(value);
+}
+
+template<typename Pointer, const char* Name> struct RecordingEntry;
+template<typename R, typename... Args, const char* Name> struct RecordingEntry<R(GLAPIENTRY*)(Args...), Name>
+{
+    static R GLAPIENTRY Call(Args... args)
+    {
+        GetRecorder().calls.push_back({Name, {RecordedValue(args)...}});
+        if constexpr (!std::is_void_v<R>)
+            return R{};
+    }
+};
+
+#define KAVRI_GL_TEST_ENTRY_NAME(name, ret, params) constexpr char kRecordedName_##name[] = #name;
+KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_ENTRY_NAME)
+#undef KAVRI_GL_TEST_ENTRY_NAME
+
+// The answering entries: they record like the others, then answer from the script.
+inline const GLubyte* GLAPIENTRY ScriptedGetString(GLenum name)
+{
+    GetRecorder().calls.push_back({"GetString", {double(name)}});
+    const ScriptedDriver& d = GetRecorder().driver;
+    const std::string* text = name == GL_VERSION    ? &d.version
+                              : name == GL_RENDERER ? &d.renderer
+                              : name == GL_VENDOR   ? &d.vendor
+                                                    : &d.extensions;
+    return reinterpret_cast<const GLubyte*>(text->c_str());
+}
+
+inline void GLAPIENTRY ScriptedGetIntegerv(GLenum name, GLint* values)
+{
+    GetRecorder().calls.push_back({"GetIntegerv", {double(name), 1.0}});
+    auto it = GetRecorder().driver.integers.find(name);
+    if (it != GetRecorder().driver.integers.end())
+        for (size_t i = 0; i < it->second.size(); ++i)
+            values[i] = it->second[i];
+}
+
+// Internal-format and texture-parameter queries answer from the same integers, by parameter.
+inline void GLAPIENTRY ScriptedGetInternalformativ(GLenum target, GLenum format, GLenum name, GLsizei, GLint* values)
+{
+    GetRecorder().calls.push_back({"GetInternalformativ", {double(target), double(format), double(name)}});
+    auto it = GetRecorder().driver.integers.find(name);
+    if (it != GetRecorder().driver.integers.end() && !it->second.empty())
+        values[0] = it->second[0];
+}
+
+inline void GLAPIENTRY ScriptedGetTexParameteriv(GLenum target, GLenum name, GLint* values)
+{
+    GetRecorder().calls.push_back({"GetTexParameteriv", {double(target), double(name)}});
+    auto it = GetRecorder().driver.integers.find(name);
+    if (it != GetRecorder().driver.integers.end() && !it->second.empty())
+        values[0] = it->second[0];
+}
+
+inline GLenum GLAPIENTRY ScriptedGetError()
+{
+    GetRecorder().calls.push_back({"GetError", {}});
+    std::vector<GLenum>& errors = GetRecorder().driver.errors;
+    if (errors.empty())
+        return GL_NO_ERROR;
+    const GLenum error = errors.front();
+    errors.erase(errors.begin());
+    return error;
+}
+
+inline GLboolean GLAPIENTRY ScriptedIsTexture(GLuint name)
+{
+    GetRecorder().calls.push_back({"IsTexture", {double(name)}});
+    return GetRecorder().driver.isTexture ? GL_TRUE : GL_FALSE;
+}
+
+inline void GLAPIENTRY ScriptedGenNames(GLsizei count, GLuint* names)
+{
+    GetRecorder().calls.push_back({"GenNames", {double(count)}});
+    for (GLsizei i = 0; i < count; ++i)
+        names[i] = GetRecorder().driver.nextName++;
+}
+
+inline void* GLAPIENTRY ScriptedMapBufferRange(GLenum target, GLintptr offset, GLsizeiptr size, GLbitfield access)
+{
+    GetRecorder().calls.push_back({"MapBufferRange", {double(target), double(offset), double(size), double(access)}});
+    ScriptedDriver& d = GetRecorder().driver;
+    return d.mapFails ? nullptr : d.mapped.data();
+}
+
+inline void* GLAPIENTRY ScriptedMapBuffer(GLenum target, GLenum access)
+{
+    GetRecorder().calls.push_back({"MapBuffer", {double(target), double(access)}});
+    ScriptedDriver& d = GetRecorder().driver;
+    return d.mapFails ? nullptr : d.mapped.data();
+}
+
+inline GLuint GLAPIENTRY ScriptedCreateShader(GLenum type)
+{
+    GetRecorder().calls.push_back({"CreateShader", {double(type)}});
+    return GetRecorder().driver.nextName++;
+}
+
+inline GLuint GLAPIENTRY ScriptedCreateProgram()
+{
+    GetRecorder().calls.push_back({"CreateProgram", {}});
+    return GetRecorder().driver.nextName++;
+}
+
+inline void ScriptedObjectValue(const char* entry, const std::map<GLenum, GLint>& values, GLuint object, GLenum name,
+                                GLint* out)
+{
+    GetRecorder().calls.push_back({entry, {double(object), double(name)}});
+    auto it = values.find(name);
+    *out = it != values.end() ? it->second : (name == GL_COMPILE_STATUS || name == GL_LINK_STATUS ? 1 : 0);
+    if (name == GL_INFO_LOG_LENGTH && it == values.end())
+        *out = GLint(GetRecorder().driver.infoLog.size() + 1); // with its terminating zero
+}
+
+inline void GLAPIENTRY ScriptedGetShaderiv(GLuint object, GLenum name, GLint* out)
+{
+    ScriptedObjectValue("GetShaderiv", GetRecorder().driver.shaderValues, object, name, out);
+}
+
+inline void GLAPIENTRY ScriptedGetProgramiv(GLuint object, GLenum name, GLint* out)
+{
+    ScriptedDriver& d = GetRecorder().driver;
+    ScriptedObjectValue("GetProgramiv", d.programValues, object, name, out);
+    if (name == GL_ACTIVE_UNIFORMS && d.programValues.count(name) == 0)
+        *out = GLint(d.uniforms.size());
+    if (name == GL_ACTIVE_ATTRIBUTES && d.programValues.count(name) == 0)
+        *out = GLint(d.attributes.size());
+}
+
+inline void GLAPIENTRY ScriptedInfoLog(GLuint object, GLsizei size, GLsizei* length, GLchar* log)
+{
+    GetRecorder().calls.push_back({"InfoLog", {double(object)}});
+    const std::string& text = GetRecorder().driver.infoLog;
+    const size_t n = std::min(text.size(), size_t(std::max(size - 1, 0)));
+    memcpy(log, text.data(), n);
+    log[n] = '\0';
+    if (length)
+        *length = GLsizei(n);
+}
+
+inline void ScriptedActive(const std::vector<ScriptedDriver::Active>& list, GLuint index, GLsizei size, GLsizei* length,
+                           GLint* count, GLenum* type, GLchar* name)
+{
+    const ScriptedDriver::Active& active = list.at(index);
+    const size_t n = std::min(active.name.size(), size_t(size - 1));
+    memcpy(name, active.name.data(), n);
+    name[n] = '\0';
+    *length = GLsizei(n);
+    *count = active.size;
+    *type = active.type;
+}
+
+inline void GLAPIENTRY ScriptedGetActiveUniform(GLuint, GLuint index, GLsizei size, GLsizei* length, GLint* count,
+                                                GLenum* type, GLchar* name)
+{
+    ScriptedActive(GetRecorder().driver.uniforms, index, size, length, count, type, name);
+}
+
+inline void GLAPIENTRY ScriptedGetActiveAttrib(GLuint, GLuint index, GLsizei size, GLsizei* length, GLint* count,
+                                               GLenum* type, GLchar* name)
+{
+    ScriptedActive(GetRecorder().driver.attributes, index, size, length, count, type, name);
+}
+
+inline GLint GLAPIENTRY ScriptedLocation(GLuint, const GLchar* name)
+{
+    const std::map<std::string, GLint>& locations = GetRecorder().driver.locations;
+    auto it = locations.find(name);
+    return it != locations.end() ? it->second : -1;
+}
+
+inline GLFunctions MakeRecordingTable()
+{
+    GLFunctions table;
+#define KAVRI_GL_TEST_RECORD(name, ret, params) \
+    table.name = &RecordingEntry<decltype(table.name), kRecordedName_##name>::Call;
+    KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_RECORD)
+#undef KAVRI_GL_TEST_RECORD
+    table.GetString = &ScriptedGetString;
+    table.GetIntegerv = &ScriptedGetIntegerv;
+    table.GetError = &ScriptedGetError;
+    table.GetInternalformativ = &ScriptedGetInternalformativ;
+    table.GetTexParameteriv = &ScriptedGetTexParameteriv;
+    table.IsTexture = &ScriptedIsTexture;
+    table.GenTextures = &ScriptedGenNames;
+    table.GenFramebuffers = &ScriptedGenNames;
+    table.GenRenderbuffers = &ScriptedGenNames;
+    table.GenBuffers = &ScriptedGenNames;
+    table.MapBufferRange = &ScriptedMapBufferRange;
+    table.MapBuffer = &ScriptedMapBuffer;
+    table.CreateShader = &ScriptedCreateShader;
+    table.CreateProgram = &ScriptedCreateProgram;
+    table.GetShaderiv = &ScriptedGetShaderiv;
+    table.GetProgramiv = &ScriptedGetProgramiv;
+    table.GetShaderInfoLog = &ScriptedInfoLog;
+    table.GetProgramInfoLog = &ScriptedInfoLog;
+    table.GetActiveUniform = &ScriptedGetActiveUniform;
+    table.GetActiveAttrib = &ScriptedGetActiveAttrib;
+    table.GetUniformLocation = &ScriptedLocation;
+    table.GetAttribLocation = &ScriptedLocation;
+    return table;
+}
+
+// Programs are made with the engine's allocator: they go back to it.
+struct ProgramDeleter
+{
+    void operator()(GpuProgram* program) const { KAVRI_DELETE(program, kMemShader); }
+};
+typedef std::unique_ptr<GpuProgram, ProgramDeleter> ProgramPointer;
+
+// Installs the recording table with a fresh log and script for the test's life, and puts back the
+// table and caps it found.
+class RecordingGL
+{
+public:
+    RecordingGL() : m_Table(MakeRecordingTable()), m_PreviousCaps(GetGraphicsCaps())
+    {
+        m_Previous = &GetGLFunctions();
+        GetRecorder() = Recorder();
+        SetGLFunctions(&m_Table);
+        ResetGLExtensionCache();
+    }
+    ~RecordingGL()
+    {
+        SetGLFunctions(m_Previous);
+        ResetGLExtensionCache();
+        GetGraphicsCaps() = m_PreviousCaps;
+    }
+    RecordingGL(const RecordingGL&) = delete;
+    RecordingGL& operator=(const RecordingGL&) = delete;
+
+    ScriptedDriver& Driver() { return GetRecorder().driver; }
+    std::vector<Call>& Calls() { return GetRecorder().calls; }
+    void ClearCalls() { GetRecorder().calls.clear(); }
+    // The calls of one entry, in order.
+    std::vector<Call> CallsOf(const std::string& name) const
+    {
+        std::vector<Call> found;
+        for (const Call& call : GetRecorder().calls)
+            if (call.name == name)
+                found.push_back(call);
+        return found;
+    }
+    int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
+
+private:
+    GLFunctions m_Table;
+    const GLFunctions* m_Previous;
+    GraphicsCaps m_PreviousCaps;
+};
+
+// A real OpenGL device on the software renderer, made as device selection makes it. Tests call
+// SkipWithoutOpenGL first: the device exists only where EGL offers desktop OpenGL.
+class RealGLDevice
+{
+public:
+    RealGLDevice() : m_PreviousCaps(GetGraphicsCaps())
+    {
+        m_Available = IsWGLAvailable();
+        if (m_Available)
+            m_Device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
+    }
+    ~RealGLDevice()
+    {
+        if (m_Device != nullptr)
+            KAVRI_DELETE(m_Device, kMemGfxDevice);
+        SetGLFunctions(nullptr);
+        ResetGLExtensionCache();
+        GetGraphicsCaps() = m_PreviousCaps;
+    }
+    RealGLDevice(const RealGLDevice&) = delete;
+    RealGLDevice& operator=(const RealGLDevice&) = delete;
+
+    GfxDeviceGL* Get() const { return m_Device; }
+    bool Available() const { return m_Available; }
+
+private:
+    bool m_Available = false;
+    GfxDeviceGL* m_Device = nullptr;
+    GraphicsCaps m_PreviousCaps;
+};
+
+// Skips the test with the reason when this machine has no EGL with desktop OpenGL; where it has,
+// the device must have started.
+#define KAVRI_REQUIRE_OPENGL(realDevice) \
+    if (!(realDevice).Available()) \
+        GTEST_SKIP() << "no EGL display with desktop OpenGL here (" << GetLastWGLErrorText() \
+                     << "); install Mesa's EGL (scripts/setup.sh)"; \
+    ASSERT_NE((realDevice).Get(), nullptr) << "EGL offers desktop OpenGL, yet the OpenGL device did not start"
+}
