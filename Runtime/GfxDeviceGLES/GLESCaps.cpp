@@ -1,10 +1,10 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceGLCommon/GLDriverStrings.h"
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GLESTextureFormats.h"
 
@@ -42,33 +42,13 @@ void PrintLongText(const std::string& text)
     printf_console("\n");
 }
 
-// GL_VERSION "OpenGL ES <major>.<minor> <driver text>": the major version and the driver text.
-void ParseGLESVersion(const char* version, GraphicsCaps& caps, GraphicsCapsGLES& gles)
+// GL_VERSION "OpenGL ES <major>.<minor> <driver text>": the major version and the driver text
+// (the driver string stays as it was without one).
+void ReadGLESVersion(const char* version, GraphicsCaps& caps, GraphicsCapsGLES& gles)
 {
-    std::string parts[4];
-    int count = 0;
-    const char* cursor = version;
-    while (*cursor && count < 4)
-    {
-        while (*cursor == ' ')
-            ++cursor;
-        if (!*cursor)
-            break;
-        if (count == 3)
-        {
-            parts[count++] = cursor;
-            break;
-        }
-        const char* end = strchr(cursor, ' ');
-        parts[count++] = end ? std::string(cursor, end) : std::string(cursor);
-        cursor = end ? end : cursor + strlen(cursor);
-    }
-    if (count >= 3 && parts[0] == "OpenGL" && parts[1] == "ES")
-    {
-        gles.majorVersion = atoi(parts[2].c_str());
-        if (count == 4)
-            caps.driverString = parts[3].c_str();
-    }
+    std::string driverText;
+    if (ParseGLESVersion(version, gles.majorVersion, driverText) && !driverText.empty())
+        caps.driverString = driverText.c_str();
 }
 
 void InitCommonGLESCaps(GraphicsCaps& caps, GraphicsCapsGLES& gles)
@@ -82,7 +62,7 @@ void InitCommonGLESCaps(GraphicsCaps& caps, GraphicsCapsGLES& gles)
     caps.vendorString = vendor ? vendor : "<unknown>";
     caps.driverVersionString = version ? version : "<unknown>";
     caps.driverString = "n/a";
-    ParseGLESVersion(caps.driverVersionString.c_str(), caps, gles);
+    ReadGLESVersion(caps.driverVersionString.c_str(), caps, gles);
     caps.fixedVersionString = caps.driverVersionString;
 
     gles.maxVertexAttribs = GetGLESInteger(GL_MAX_VERTEX_ATTRIBS);
@@ -349,21 +329,7 @@ void InitGLESFormatCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, Graphics
 
 GraphicsCapsGLES& GetGraphicsCapsGLES() { return s_GraphicsCapsGLES; }
 
-bool QueryGLESExtension(const char* name)
-{
-    const size_t length = strlen(name);
-    if (length == 0)
-        return false;
-    for (size_t at = s_GLESExtensions.find(name); at != std::string::npos; at = s_GLESExtensions.find(name, at + 1))
-    {
-        const bool startsWord = at == 0 || s_GLESExtensions[at - 1] == ' ';
-        const size_t end = at + length;
-        const bool endsWord = end == s_GLESExtensions.size() || s_GLESExtensions[end] == ' ';
-        if (startsWord && endsWord)
-            return true;
-    }
-    return false;
-}
+bool QueryGLESExtension(const char* name) { return IsExtensionInString(s_GLESExtensions.c_str(), name); }
 
 void InitGLESCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps, GLESProcLookup lookup)
 {

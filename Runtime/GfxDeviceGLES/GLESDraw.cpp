@@ -7,7 +7,6 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
 #include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESBuffers.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
@@ -15,11 +14,8 @@
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/FixedFunctionState.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -135,6 +131,11 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const programs[kShaderStage
     s.userValues.assign(values, values != nullptr ? values + size : values);
     program->ApplyGpuProgram(*this, *params, values != nullptr ? s.userValues.data() : nullptr);
     s.matrixOwner = params;
+}
+
+GpuProgram* GfxDeviceGLES::CreateGpuProgram(const char* source, GpuProgramCreation& output)
+{
+    return CreateGpuProgramForRenderer(source, m_Renderer, 0, output, &CreateGpuProgramGLES);
 }
 
 void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
@@ -303,75 +304,34 @@ TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int stageCount, con
     if (stageCount < 0 || stageCount + 3 >= GetGraphicsCapsGLES().maxVertexAttribs ||
         (stageCount > 0 && stages == nullptr))
         return nullptr;
-    TextureCombinersGLES* combiners = KAVRI_NEW(TextureCombinersGLES, kMemGfxDevice)();
-    combiners->stageCount = stageCount;
-    combiners->stages = stages;
-    return combiners;
+    return NewGLTextureCombiners(stageCount, stages);
 }
 
-void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    if (combiners != nullptr)
-    {
-        TextureCombinersGLES* object = static_cast<TextureCombinersGLES*>(combiners);
-        KAVRI_DELETE(object, kMemGfxDevice);
-    }
-    combiners = nullptr;
-}
+void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners) { DeleteGLTextureCombiners(combiners); }
 
 void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     if (combiners == nullptr)
         return;
-    const TextureCombinersGLES& object = *static_cast<const TextureCombinersGLES*>(combiners);
-    const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
-    const int count = std::min(object.stageCount, 4);
-    TextureBinding bindings[4];
-    float scaleOffsets[4][4] = {};
-    float colors[4][4] = {};
-    const Tintral::ShaderPassContext& context = GetDefaultPassContext();
-    for (int i = 0; i < count; ++i)
-    {
-        const RuntimeTextureStage& stage = records[i];
-        Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
-        // -1 is a stage without a texture; built-in names (the per-object reflection cubes, the
-        // lightmaps) are negative too and resolve from the built-in values.
-        if (Tintral::FastPropertyName::FromIndex(stage.texture).IsValid())
-        {
-            const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
-                &properties, context, Tintral::FastPropertyName::FromIndex(stage.texture), kTexDimAny);
-            if (found.builtin)
-            {
-                bindings[i].texture = found.builtin->texture;
-                bindings[i].SetDimension(found.builtin->dimension);
-                scaleOffset = Vector4f(found.builtin->scale[0], found.builtin->scale[1], found.builtin->offset[0],
-                                       found.builtin->offset[1]);
-            }
-            else if (found.texEnv)
-            {
-                found.texEnv->PrepareBinding(bindings[i]);
-                scaleOffset = found.texEnv->GetScaleOffsetVector();
-            }
-        }
-        memcpy(scaleOffsets[i], scaleOffset.GetPtr(), sizeof(scaleOffsets[i]));
-        const Vector4f color = EvaluatePropertyVector(stage.constantColor, properties, context);
-        memcpy(colors[i], color.GetPtr(), sizeof(colors[i]));
-    }
-    static_assert(sizeof(TextureCombinerBindingGLES) == sizeof(TextureBinding), "same layout");
-    SetTextureCombinersThreadable(combiners, reinterpret_cast<const TextureCombinerBindingGLES*>(bindings),
-                                  scaleOffsets, colors);
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
+    GLCombinerStageBinding bindings[kGLMaxCombinerStages];
+    float scaleOffsets[kGLMaxCombinerStages][4] = {};
+    float colors[kGLMaxCombinerStages][4] = {};
+    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
+                            bindings, scaleOffsets, colors);
+    SetTextureCombinersThreadable(combiners, bindings, scaleOffsets, colors);
 }
 
 void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combiners,
-                                                  const TextureCombinerBindingGLES* bindings,
+                                                  const GLCombinerStageBinding* bindings,
                                                   const float (*scaleOffsets)[4], const float (*colors)[4])
 {
     if (combiners == nullptr)
         return;
-    const TextureCombinersGLES& object = *static_cast<const TextureCombinersGLES*>(combiners);
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
     DeviceStateGLES& s = m_State;
-    const int count = std::min({object.stageCount, GetGraphicsCaps().maxTexUnits, 4});
+    const int count = std::min({object.stageCount, GetGraphicsCaps().maxTexUnits, kGLMaxCombinerStages});
     s.unitsInUse = std::max(count, 0);
     for (int i = 0; i < count; ++i)
     {
@@ -391,19 +351,6 @@ void GfxDeviceGLES::SetTextureCombinersThreadable(TextureCombinersHandle combine
 }
 
 // ---- Vertex attributes ---------------------------------------------------------------------------
-
-VertexDeclaration* GfxDeviceGLES::DeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsLayout& layout)
-{
-    VertexDeclarationGLES* declaration = KAVRI_NEW(VertexDeclarationGLES, kMemGfxDevice)();
-    declaration->layout = layout;
-    return reinterpret_cast<VertexDeclaration*>(declaration);
-}
-
-void GfxDeviceGLES::DeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
-{
-    VertexDeclarationGLES* object = reinterpret_cast<VertexDeclarationGLES*>(declaration);
-    KAVRI_DELETE(object, kMemGfxDevice);
-}
 
 VertexDeclaration* GfxDeviceGLES::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
@@ -600,7 +547,7 @@ void GfxDeviceGLES::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* 
     if (decl == nullptr)
         return;
     KAVRI_GLES_CALLS;
-    const VertexChannelsLayout& layout = reinterpret_cast<const VertexDeclarationGLES*>(decl)->layout;
+    const VertexChannelsLayout& layout = GetGLDeclarationLayout(decl);
     const int maxAttribs = GetGraphicsCapsGLES().maxVertexAttribs;
     for (int i = 1; i < maxAttribs; ++i)
         gles.DisableVertexAttribArray(GLuint(i));

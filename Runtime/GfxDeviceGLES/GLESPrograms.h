@@ -98,7 +98,7 @@ private:
     std::vector<TextureDimension> m_Samplers; // by texture unit
 };
 
-// The program reader of GpuProgramBackEnds for "!!GLES" and "!!GLES3" texts; null for others.
+// The device's program reader for "!!GLES" and "!!GLES3" texts; null for others.
 GpuProgram* CreateGpuProgramGLES(const char* source, GpuProgramCreation& output);
 
 // The program binary cache: one file per program in the folder ("<base>/KavriShaderCache/"),

@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
-#include "Runtime/GfxDeviceOpenGL/TextureUploadConversion.h"
+#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESTextureFormats.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
-#include "Runtime/GfxDeviceOpenGL/TextureUploadConversion.h"
+#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 
 namespace
 {

@@ -14,35 +14,13 @@
 
 namespace
 {
-// The engine's compare functions, blend factors, blend operations and stencil operations.
-const GLenum kGLESCompareFunctions[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kGLESBlendFactors[] = {GL_ZERO,
-                                    GL_ONE,
-                                    GL_DST_COLOR,
-                                    GL_SRC_COLOR,
-                                    GL_ONE_MINUS_DST_COLOR,
-                                    GL_SRC_ALPHA,
-                                    GL_ONE_MINUS_SRC_COLOR,
-                                    GL_DST_ALPHA,
-                                    GL_ONE_MINUS_DST_ALPHA,
-                                    GL_SRC_ALPHA_SATURATE,
-                                    GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kGLESBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, kGLES_MIN, kGLES_MAX};
-// No ES driver takes the logical and advanced blend operations.
+// A state value the tables do not hold becomes the neutral state; no ES driver takes the logical
+// and advanced blend operations, which become an operation no driver knows.
 constexpr GLenum kGLESUnsupportedBlendOperation = 0xFFFF;
-const GLenum kGLESStencilOperations[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                         GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
-template<size_t N> GLenum Translate(const GLenum (&table)[N], int value, GLenum otherwise)
-{
-    return value >= 0 && size_t(value) < N ? table[value] : otherwise;
-}
-
-GLenum TranslateBlendOperation(int operation)
-{
-    return Translate(kGLESBlendOperations, operation, kGLESUnsupportedBlendOperation);
-}
+GLenum CompareFunctionGLES(int function) { return GLCompareFunction(function, GL_ALWAYS); }
+GLenum StencilOperationGLES(int operation) { return GLStencilOperation(operation, GL_KEEP); }
+GLenum BlendOperationGLES(int operation) { return GLBlendOperation(operation, kGLESUnsupportedBlendOperation); }
 
 GfxDeviceGLES* s_ActiveGLESDevice = nullptr;
 }
@@ -176,13 +154,13 @@ const DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& sta
         return &found->second;
     DeviceBlendStateGLES object;
     object.sourceState = state;
-    object.srcFactor = Translate(kGLESBlendFactors, state.srcBlend, GL_ONE);
-    object.dstFactor = Translate(kGLESBlendFactors, state.dstBlend, GL_ZERO);
-    object.srcFactorAlpha = Translate(kGLESBlendFactors, state.srcBlendAlpha, GL_ONE);
-    object.dstFactorAlpha = Translate(kGLESBlendFactors, state.dstBlendAlpha, GL_ZERO);
-    object.colorEquation = TranslateBlendOperation(state.blendOp);
-    object.alphaEquation = TranslateBlendOperation(state.blendOpAlpha);
-    object.alphaFunc = Translate(kGLESCompareFunctions, int8_t(state.alphaTest), GL_ALWAYS);
+    object.srcFactor = GLBlendFactor(state.srcBlend, GL_ONE);
+    object.dstFactor = GLBlendFactor(state.dstBlend, GL_ZERO);
+    object.srcFactorAlpha = GLBlendFactor(state.srcBlendAlpha, GL_ONE);
+    object.dstFactorAlpha = GLBlendFactor(state.dstBlendAlpha, GL_ZERO);
+    object.colorEquation = BlendOperationGLES(state.blendOp);
+    object.alphaEquation = BlendOperationGLES(state.blendOpAlpha);
+    object.alphaFunc = CompareFunctionGLES(int8_t(state.alphaTest));
     return &m_State.blendStates.emplace(state, object).first->second;
 }
 
@@ -193,7 +171,7 @@ const DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& sta
         return &found->second;
     DeviceDepthStateGLES object;
     object.sourceState = state;
-    object.depthFunc = Translate(kGLESCompareFunctions, state.depthFunc, GL_ALWAYS);
+    object.depthFunc = CompareFunctionGLES(state.depthFunc);
     return &m_State.depthStates.emplace(state, object).first->second;
 }
 
@@ -204,14 +182,14 @@ const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilStat
         return &found->second;
     DeviceStencilStateGLES object;
     object.sourceState = state;
-    object.funcFront = Translate(kGLESCompareFunctions, state.stencilFuncFront, GL_ALWAYS);
-    object.passFront = Translate(kGLESStencilOperations, state.stencilPassOpFront, GL_KEEP);
-    object.failFront = Translate(kGLESStencilOperations, state.stencilFailOpFront, GL_KEEP);
-    object.depthFailFront = Translate(kGLESStencilOperations, state.stencilZFailOpFront, GL_KEEP);
-    object.funcBack = Translate(kGLESCompareFunctions, state.stencilFuncBack, GL_ALWAYS);
-    object.passBack = Translate(kGLESStencilOperations, state.stencilPassOpBack, GL_KEEP);
-    object.failBack = Translate(kGLESStencilOperations, state.stencilFailOpBack, GL_KEEP);
-    object.depthFailBack = Translate(kGLESStencilOperations, state.stencilZFailOpBack, GL_KEEP);
+    object.funcFront = CompareFunctionGLES(state.stencilFuncFront);
+    object.passFront = StencilOperationGLES(state.stencilPassOpFront);
+    object.failFront = StencilOperationGLES(state.stencilFailOpFront);
+    object.depthFailFront = StencilOperationGLES(state.stencilZFailOpFront);
+    object.funcBack = CompareFunctionGLES(state.stencilFuncBack);
+    object.passBack = StencilOperationGLES(state.stencilPassOpBack);
+    object.failBack = StencilOperationGLES(state.stencilFailOpBack);
+    object.depthFailBack = StencilOperationGLES(state.stencilZFailOpBack);
     return &m_State.stencilStates.emplace(state, object).first->second;
 }
 

@@ -8,20 +8,16 @@
 #include <cstring>
 #include <map>
 #include <vector>
-#include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDeviceGLCommon/GLStateTables.h"
+#include "Runtime/GfxDeviceGLCommon/GLTextureCombiners.h"
+#include "Runtime/GfxDeviceGLCommon/GLVertexDeclarations.h"
 #include "Runtime/GfxDeviceGLES/GLESDefines.h"
 
 class GlslGpuProgramGLES;
 class GpuProgramParameters;
 struct BuiltinMatrixParamIndices;
 struct FixedFunctionStateGLES;
-
-// Ordering of descriptions by their bytes, so that equal descriptions share one state object.
-template<typename T> struct GLESDescriptionLess
-{
-    bool operator()(const T& a, const T& b) const { return memcmp(&a, &b, sizeof(T)) < 0; }
-};
 
 struct DeviceBlendStateGLES : DeviceBlendState
 {
@@ -107,35 +103,15 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// What CreateTextureCombiners hands out: the pass's stages (RuntimeTextureStage records).
-struct TextureCombinersGLES
-{
-    int stageCount = 0;
-    const void* stages = nullptr;
-};
-
-// A combiner stage's texture as the main thread resolved it.
-struct TextureCombinerBindingGLES
-{
-    TextureID texture = 0;
-    float mipBias = 0.0f;
-    int32_t dimension = 0; // low 4 bits
-};
-
-struct VertexDeclarationGLES
-{
-    VertexChannelsLayout layout;
-};
-
 struct DeviceStateGLES
 {
     Matrix4x4f world, view, projection, worldView;
     uint32_t transformDirty = 7; // bit 0 world, 1 view, 2 projection
 
-    std::map<GfxBlendState, DeviceBlendStateGLES, GLESDescriptionLess<GfxBlendState>> blendStates;
-    std::map<GfxDepthState, DeviceDepthStateGLES, GLESDescriptionLess<GfxDepthState>> depthStates;
-    std::map<GfxStencilState, DeviceStencilStateGLES, GLESDescriptionLess<GfxStencilState>> stencilStates;
-    std::map<GfxRasterState, DeviceRasterStateGLES, GLESDescriptionLess<GfxRasterState>> rasterStates;
+    std::map<GfxBlendState, DeviceBlendStateGLES, GLStateDescriptionLess<GfxBlendState>> blendStates;
+    std::map<GfxDepthState, DeviceDepthStateGLES, GLStateDescriptionLess<GfxDepthState>> depthStates;
+    std::map<GfxStencilState, DeviceStencilStateGLES, GLStateDescriptionLess<GfxStencilState>> stencilStates;
+    std::map<GfxRasterState, DeviceRasterStateGLES, GLStateDescriptionLess<GfxRasterState>> rasterStates;
     const DeviceBlendStateGLES* blend = nullptr;
     const DeviceDepthStateGLES* depth = nullptr;
     const DeviceStencilStateGLES* stencil = nullptr;
@@ -310,6 +286,9 @@ public:
         SetShadersThreadable(programs, parameters, buffers);
     }
     bool IsShaderActive(int) const override { return m_State.userProgram != nullptr; }
+    // ES GLSL programs from the level's texts ("!!GLES" at ES 2.0, "!!GLES3" at ES 3.0); the shader
+    // layer answers the others.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetConstantBufferInfo(int name, int size) override { m_State.constantBuffers.SetInfo(name, size); }
     // Creates the uniform buffers of the constant buffers discovery found in a program.
@@ -319,7 +298,7 @@ public:
                                                   bool specular) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
-    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureCombinerBindingGLES* bindings,
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GLCombinerStageBinding* bindings,
                                        const float (*scaleOffsets)[4], const float (*colors)[4]);
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
     void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
@@ -356,15 +335,8 @@ private:
     void UploadBuiltinMatrices(uint32_t dirty);
     void SetMatrixParam(const GpuProgramParameters& owner, int slot, const float* matrix, int rows);
 
-    class DeclarationCacheGLES : public VertexDeclarationCache
-    {
-    protected:
-        VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
-        void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
-    };
-
     DeviceStateGLES m_State;
-    DeclarationCacheGLES m_Declarations;
+    GLVertexDeclarationCache m_Declarations;
     RenderSurfaceGLES m_BackBufferColorSurface;
     RenderSurfaceGLES m_BackBufferDepthSurface;
     GfxRenderTargetSetup m_Pending;

@@ -5,10 +5,8 @@
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
-#include "Runtime/GfxDeviceGLES/GLESPrograms.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceOpenGLES.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
 
 namespace
 {
@@ -77,8 +75,4 @@ GfxDevice* CreateOpenGLESBackEnd(GfxDeviceRenderer renderer)
 }
 }
 
-void InstallGfxDeviceOpenGLES()
-{
-    GetGfxBackEndCreators().createOpenGLES = &CreateOpenGLESBackEnd;
-    GetGpuProgramBackEnds().createOpenGLES = &CreateGpuProgramGLES;
-}
+void InstallGfxDeviceOpenGLES() { GetGfxBackEndCreators().createOpenGLES = &CreateOpenGLESBackEnd; }

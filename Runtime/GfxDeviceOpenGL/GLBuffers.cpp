@@ -42,19 +42,6 @@ int PrimitiveCount(GfxPrimitiveType topology, int n)
 }
 }
 
-VertexDeclaration* GfxDeviceGL::DeclarationCacheGL::CreateVertexDeclaration(const VertexChannelsLayout& layout)
-{
-    VertexDeclarationGL* declaration = KAVRI_NEW(VertexDeclarationGL, kMemGfxDevice)();
-    declaration->layout = layout;
-    return reinterpret_cast<VertexDeclaration*>(declaration);
-}
-
-void GfxDeviceGL::DeclarationCacheGL::DestroyVertexDeclaration(VertexDeclaration* declaration)
-{
-    VertexDeclarationGL* object = reinterpret_cast<VertexDeclarationGL*>(declaration);
-    KAVRI_DELETE(object, kMemGfxDevice);
-}
-
 VertexDeclaration* GfxDeviceGL::GetVertexDeclaration(const VertexChannelsLayout& layout)
 {
     return m_Declarations.GetVertexDecl(layout);
@@ -407,7 +394,7 @@ void GfxDeviceGL::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* st
         last.constantWhite = false;
     if (!sameArrays && decl != nullptr)
     {
-        const VertexChannelsLayout& layout = reinterpret_cast<const VertexDeclarationGL*>(decl)->layout;
+        const VertexChannelsLayout& layout = GetGLDeclarationLayout(decl);
         for (uint32_t targets = channels.GetTargetMap(); targets != 0; targets &= targets - 1)
         {
             const int target = std::countr_zero(targets);

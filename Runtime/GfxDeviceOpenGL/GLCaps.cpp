@@ -8,6 +8,7 @@
 #include "External/WGL/WGL.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceGLCommon/GLDriverStrings.h"
 #include "Runtime/GfxDeviceOpenGL/GLFunctions.h"
 
 namespace
@@ -15,23 +16,6 @@ namespace
 const char* s_GLExtensions = nullptr;
 const char* s_WGLExtensions = nullptr;
 bool s_WGLExtensionsRead = false;
-
-bool SearchWords(const char* extensions, const char* name)
-{
-    const size_t length = strlen(name);
-    const char* start = extensions;
-    for (;;)
-    {
-        const char* at = strstr(start, name);
-        if (at == nullptr)
-            return false;
-        const bool begins = at == start || at[-1] == ' ';
-        const char after = at[length];
-        if (begins && (after == ' ' || after == '\0'))
-            return true;
-        start = at + length;
-    }
-}
 
 const char* GetGLString(GLenum name) { return reinterpret_cast<const char*>(GetGLFunctions().GetString(name)); }
 
@@ -76,13 +60,6 @@ float QueryVideoMemoryMB(const char*& source)
 }
 }
 
-bool IsExtensionInString(const char* extensions, const char* name)
-{
-    if (name == nullptr || name[0] == '\0' || strchr(name, ' ') != nullptr || extensions == nullptr)
-        return false;
-    return SearchWords(extensions, name);
-}
-
 bool QueryGLExtension(const char* name)
 {
     if (s_GLExtensions == nullptr)
@@ -103,7 +80,7 @@ bool QueryWGLExtension(const char* name)
     }
     if (s_WGLExtensions == nullptr || s_WGLExtensions[0] == '\0' || name == nullptr || name[0] == '\0')
         return false;
-    return SearchWords(s_WGLExtensions, name);
+    return IsExtensionInString(s_WGLExtensions, name);
 }
 
 void ResetGLExtensionCache()
@@ -111,31 +88,6 @@ void ResetGLExtensionCache()
     s_GLExtensions = nullptr;
     s_WGLExtensions = nullptr;
     s_WGLExtensionsRead = false;
-}
-
-void ParseGLVersion(const char* text, int& major, int& minor)
-{
-    major = 0;
-    minor = 0;
-    if (text == nullptr)
-        return;
-    bool afterPoint = false;
-    for (const char* c = text; *c; ++c)
-    {
-        if (*c >= '0' && *c <= '9')
-        {
-            if (afterPoint)
-            {
-                minor = *c - '0';
-                return;
-            }
-            major = major * 10 + (*c - '0');
-        }
-        else if (*c == '.' && !afterPoint)
-            afterPoint = true;
-        else
-            return;
-    }
 }
 
 void AdjustGLVersionForDriverBugs(const GraphicsCaps& caps, int& version, int& major, int& minor)
@@ -210,9 +162,12 @@ bool HasCompressedTextureFormats(const int* formats)
     return true;
 }
 
-void InitGLCaps(GraphicsCaps& caps)
+namespace
 {
-    const GLFunctions& gl = GetGLFunctions();
+// The version, renderer and vendor strings, the vendor flags and the "OpenGL:" summary with the
+// video memory and the extension list; answers the version as major x 10 + minor.
+int IdentifyGLDriver(GraphicsCaps& caps)
+{
     const char* versionText = GetGLString(GL_VERSION);
     caps.driverString = versionText ? versionText : "";
     int major = 0, minor = 0;
@@ -250,7 +205,12 @@ void InitGLCaps(GraphicsCaps& caps)
 
     s_GLExtensions = GetGLString(GL_EXTENSIONS);
     printf_console("    Extensions: %s\n", s_GLExtensions ? s_GLExtensions : "");
+    return version;
+}
 
+// Limits, filtering, blending, compression and the texture kinds.
+void InitGLTextureAndBlendCaps(GraphicsCaps& caps, int version)
+{
     caps.shaderCaps = version < 20 ? 20 : 30;
     caps.defaultStreamChannels = 0;
     caps.maxLights = Clamp(GetGLInteger(GL_MAX_LIGHTS, 0), 0, 8);
@@ -279,8 +239,12 @@ void InitGLCaps(GraphicsCaps& caps)
     const bool npot = QueryGLExtension("GL_ARB_texture_non_power_of_two");
     caps.npot = npot ? 2 : 0;
     caps.npotRT = npot ? 2 : 0;
+}
 
-    // Multisampling needs multisampled pixel formats and multisampled framebuffers.
+// Multisampling (multisampled pixel formats and multisampled framebuffers), sRGB, render targets
+// and stencil.
+void InitGLFramebufferCaps(GraphicsCaps& caps)
+{
     caps.hasMultiSample = QueryGLExtension("GL_ARB_multisample") && QueryWGLExtension("WGL_ARB_multisample");
     caps.gl.hasWGLPixelFormat = QueryWGLExtension("WGL_ARB_pixel_format") &&
                                 wglGetProcAddress("wglGetPixelFormatAttribivARB") != nullptr &&
@@ -307,8 +271,11 @@ void InitGLCaps(GraphicsCaps& caps)
     caps.supportsVertexChannelFormat1 = QueryGLExtension("GL_ARB_half_float_vertex");
     caps.needsToSwizzleVertexColors = false;
     caps.dynamicVBOFlag = true;
+}
 
-    // Texture formats.
+// Texture and render-texture formats, and the shadow kinds the depth textures allow.
+void InitGLFormatCaps(GraphicsCaps& caps, int version)
+{
     const bool floatTextures = version >= 30 || QueryGLExtension("GL_ARB_texture_float");
     const bool rgTextures = QueryGLExtension("GL_ARB_texture_rg");
     for (int format = 0; format <= 21; ++format)
@@ -318,7 +285,6 @@ void InitGLCaps(GraphicsCaps& caps)
     for (int format : {15, 16, 18, 19})
         caps.supportsTextureFormat[format] = floatTextures && rgTextures;
 
-    // Render-texture formats.
     const bool fbo = caps.hasRenderToTexture;
     const bool depthTextures = QueryGLExtension("GL_ARB_depth_texture");
     const bool halfTargets = floatTextures && QueryGLExtension("GL_ARB_half_float_pixel");
@@ -350,7 +316,12 @@ void InitGLCaps(GraphicsCaps& caps)
     caps.shadowMapsAlwaysFiltered = false;
     caps.shadowMapsNeverFiltered = false;
     caps.forbidsSoftShadows = false;
+}
 
+// The OpenGL device's own entries: attributes, combiner extensions, buffer mapping, blits, cube
+// seams, the uniform cache and sparse textures.
+void InitGLDeviceCaps(GraphicsCaps& caps)
+{
     caps.gl.maxVertexAttribs = std::min(GetGLInteger(GL_MAX_VERTEX_ATTRIBS, 0), 16);
     caps.gl.hasCombine3ATI = QueryGLExtension("GL_ATI_texture_env_combine3");
     caps.gl.hasCombine4NV = QueryGLExtension("GL_NV_texture_env_combine4");
@@ -363,7 +334,16 @@ void InitGLCaps(GraphicsCaps& caps)
                                   QueryGLExtension("GL_ARB_internalformat_query")
                               ? 1
                               : 0;
-    (void)gl;
+}
+} // namespace
+
+void InitGLCaps(GraphicsCaps& caps)
+{
+    const int version = IdentifyGLDriver(caps);
+    InitGLTextureAndBlendCaps(caps, version);
+    InitGLFramebufferCaps(caps);
+    InitGLFormatCaps(caps, version);
+    InitGLDeviceCaps(caps);
 
     ApplyGLDriverWorkarounds(caps, version);
     caps.shaderCaps = caps.gl.glVersion < 20 ? 20 : 30;

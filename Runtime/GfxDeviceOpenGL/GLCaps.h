@@ -6,8 +6,6 @@
 
 struct GraphicsCaps;
 
-// Whole-word search of a space-separated extension list. False for a null, empty or spaced name.
-bool IsExtensionInString(const char* extensions, const char* name);
 // The GL list of the current context (read on first use and kept; a null answer is asked again).
 bool QueryGLExtension(const char* name);
 // The WGL list (read once; printed on first use).
@@ -15,8 +13,6 @@ bool QueryWGLExtension(const char* name);
 // Forgets the kept lists, so that the next lookups read them from the context current then.
 void ResetGLExtensionCache();
 
-// The version from a GL_VERSION text: major, then the first digit after the point.
-void ParseGLVersion(const char* text, int& major, int& minor);
 void AdjustGLVersionForDriverBugs(const GraphicsCaps& caps, int& version, int& major, int& minor);
 void ApplyGLDriverWorkarounds(GraphicsCaps& caps, int version);
 // Every format of the list (ended by -1) among the driver's compressed formats.

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Math/Vector4.h"
-#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
 #include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/FixedFunctionState.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -175,21 +172,10 @@ TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int stageCount, const
                 !IsTextureDimensionSupportedGL(binding.GetDimension()))
                 return nullptr;
         }
-    TextureCombinersGL* combiners = KAVRI_NEW(TextureCombinersGL, kMemGfxDevice)();
-    combiners->stageCount = stageCount;
-    combiners->stages = stages;
-    return combiners;
+    return NewGLTextureCombiners(stageCount, stages);
 }
 
-void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    if (combiners != nullptr)
-    {
-        TextureCombinersGL* object = static_cast<TextureCombinersGL*>(combiners);
-        KAVRI_DELETE(object, kMemGfxDevice);
-    }
-    combiners = nullptr;
-}
+void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners) { DeleteGLTextureCombiners(combiners); }
 
 void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
@@ -206,59 +192,29 @@ void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const Ti
             ActivateTextureUnit(0);
         return;
     }
-    const TextureCombinersGL& object = *static_cast<const TextureCombinersGL*>(combiners);
-    const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
-    const int count = std::min(object.stageCount, 4);
-    TextureBinding bindings[4];
-    float matrices[4][4];
-    float colors[4][4];
-    for (int i = 0; i < count; ++i)
-    {
-        const RuntimeTextureStage& stage = records[i];
-        const Tintral::ShaderPassContext& context = GetDefaultPassContext();
-        Vector4f scaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
-        // -1 is a stage without a texture; built-in names (the per-object reflection cubes, the
-        // lightmaps) are negative too and resolve from the built-in values.
-        if (Tintral::FastPropertyName::FromIndex(stage.texture).IsValid())
-        {
-            const Tintral::FoundTexEnv found = Tintral::FindTexEnvForProperty(
-                &properties, context, Tintral::FastPropertyName::FromIndex(stage.texture), kTexDimAny);
-            if (found.builtin)
-            {
-                bindings[i].texture = found.builtin->texture;
-                bindings[i].SetDimension(found.builtin->dimension);
-                scaleOffset = Vector4f(found.builtin->scale[0], found.builtin->scale[1], found.builtin->offset[0],
-                                       found.builtin->offset[1]);
-            }
-            else
-            {
-                found.texEnv->PrepareBinding(bindings[i]);
-                scaleOffset = found.texEnv->GetScaleOffsetVector();
-            }
-        }
-        memcpy(matrices[i], scaleOffset.GetPtr(), sizeof(matrices[i]));
-        const Vector4f color = EvaluatePropertyVector(stage.constantColor, properties, context);
-        memcpy(colors[i], color.GetPtr(), sizeof(colors[i]));
-    }
-    const TextureCombinerBindingGL* resolved = reinterpret_cast<const TextureCombinerBindingGL*>(bindings);
-    static_assert(sizeof(TextureCombinerBindingGL) == sizeof(TextureBinding), "same layout");
-    SetTextureCombinersThreadable(combiners, resolved, matrices, colors);
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
+    GLCombinerStageBinding bindings[kGLMaxCombinerStages];
+    float matrices[kGLMaxCombinerStages][4];
+    float colors[kGLMaxCombinerStages][4];
+    ResolveGLCombinerStages(static_cast<const RuntimeTextureStage*>(object.stages), object.stageCount, properties,
+                            bindings, matrices, colors);
+    SetTextureCombinersThreadable(combiners, bindings, matrices, colors);
 }
 
 void GfxDeviceGL::SetTextureCombinersThreadable(TextureCombinersHandle combiners,
-                                                const TextureCombinerBindingGL* bindings, const float (*matrices)[4],
+                                                const GLCombinerStageBinding* bindings, const float (*matrices)[4],
                                                 const float (*colors)[4])
 {
     m_CombinerTextureCount = 0;
     m_BlockTexturesBound = false;
     if (combiners == nullptr)
         return;
-    const TextureCombinersGL& object = *static_cast<const TextureCombinersGL*>(combiners);
+    const GLTextureCombiners& object = *static_cast<const GLTextureCombiners*>(combiners);
     const RuntimeTextureStage* records = static_cast<const RuntimeTextureStage*>(object.stages);
     const GLFunctions& gl = GetGLFunctions();
     gl.MatrixMode(GL_TEXTURE);
     m_State.textureMatrixMask = 0;
-    const int count = std::min(object.stageCount, 4);
+    const int count = std::min(object.stageCount, kGLMaxCombinerStages);
     for (int i = 0; i < count; ++i)
     {
         m_CombinerTextures[i].name = records[i].texture;

@@ -439,6 +439,11 @@ GpuProgram* CreateGpuProgramGLSL(const char* source, GpuProgramCreation& output)
 
 // ---- The device's program bindings ----------------------------------------------------------
 
+GpuProgram* GfxDeviceGL::CreateGpuProgram(const char* source, GpuProgramCreation& output)
+{
+    return CreateGpuProgramForRenderer(source, m_Renderer, 0, output, &CreateGpuProgramGLSL);
+}
+
 void GfxDeviceGL::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
                                        const GpuProgramParameters* const parameters[kShaderStageCount],
                                        const uint8_t* const buffers[kShaderStageCount])

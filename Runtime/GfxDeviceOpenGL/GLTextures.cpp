@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDeviceOpenGL/GLTextureFormats.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
-#include "Runtime/GfxDeviceOpenGL/TextureUploadConversion.h"
+#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 
 namespace
 {

@@ -20,28 +20,11 @@ enum
     kGLFogDensity = 6
 };
 
-const GLenum kCompareFunctions[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                    GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOperations[] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                     GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-const GLenum kBlendFactors[] = {GL_ZERO,
-                                GL_ONE,
-                                GL_DST_COLOR,
-                                GL_SRC_COLOR,
-                                GL_ONE_MINUS_DST_COLOR,
-                                GL_SRC_ALPHA,
-                                GL_ONE_MINUS_SRC_COLOR,
-                                GL_DST_ALPHA,
-                                GL_ONE_MINUS_DST_ALPHA,
-                                GL_SRC_ALPHA_SATURATE,
-                                GL_ONE_MINUS_SRC_ALPHA};
-const GLenum kBlendOperations[] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
-
-// Out-of-range description values fall back to the first entry rather than reading past a table.
-template<size_t N> GLenum Translate(const GLenum (&table)[N], unsigned value)
-{
-    return value < N ? table[value] : table[0];
-}
+// A state value outside the engine's range becomes the first name of its kind.
+GLenum CompareFunctionGL(int function) { return GLCompareFunction(function, GL_NEVER); }
+GLenum StencilOperationGL(int operation) { return GLStencilOperation(operation, GL_KEEP); }
+GLenum BlendFactorGL(int factor) { return GLBlendFactor(factor, GL_ZERO); }
+GLenum BlendOperationGL(int operation) { return GLBlendOperation(operation, GL_FUNC_ADD); }
 }
 
 GfxDeviceGL::GfxDeviceGL()
@@ -246,14 +229,14 @@ const DeviceStencilState* GfxDeviceGL::CreateStencilState(const GfxStencilState&
     {
         DeviceStencilStateGL object;
         object.sourceState = state;
-        object.frontFunc = Translate(kCompareFunctions, state.stencilFuncFront);
-        object.frontFail = Translate(kStencilOperations, state.stencilFailOpFront);
-        object.frontDepthFail = Translate(kStencilOperations, state.stencilZFailOpFront);
-        object.frontPass = Translate(kStencilOperations, state.stencilPassOpFront);
-        object.backFunc = Translate(kCompareFunctions, state.stencilFuncBack);
-        object.backFail = Translate(kStencilOperations, state.stencilFailOpBack);
-        object.backDepthFail = Translate(kStencilOperations, state.stencilZFailOpBack);
-        object.backPass = Translate(kStencilOperations, state.stencilPassOpBack);
+        object.frontFunc = CompareFunctionGL(state.stencilFuncFront);
+        object.frontFail = StencilOperationGL(state.stencilFailOpFront);
+        object.frontDepthFail = StencilOperationGL(state.stencilZFailOpFront);
+        object.frontPass = StencilOperationGL(state.stencilPassOpFront);
+        object.backFunc = CompareFunctionGL(state.stencilFuncBack);
+        object.backFail = StencilOperationGL(state.stencilFailOpBack);
+        object.backDepthFail = StencilOperationGL(state.stencilZFailOpBack);
+        object.backPass = StencilOperationGL(state.stencilPassOpBack);
         it = m_State.stencilStates.emplace(state, object).first;
     }
     return &it->second;
@@ -286,12 +269,12 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
         s.colorWriteMask = mask;
     }
 
-    const int src = int(Translate(kBlendFactors, desc.srcBlend));
-    const int dst = int(Translate(kBlendFactors, desc.dstBlend));
-    const int srcAlpha = int(Translate(kBlendFactors, desc.srcBlendAlpha));
-    const int dstAlpha = int(Translate(kBlendFactors, desc.dstBlendAlpha));
-    const int op = int(Translate(kBlendOperations, desc.blendOp));
-    const int opAlpha = int(Translate(kBlendOperations, desc.blendOpAlpha));
+    const int src = int(BlendFactorGL(desc.srcBlend));
+    const int dst = int(BlendFactorGL(desc.dstBlend));
+    const int srcAlpha = int(BlendFactorGL(desc.srcBlendAlpha));
+    const int dstAlpha = int(BlendFactorGL(desc.dstBlendAlpha));
+    const int op = int(BlendOperationGL(desc.blendOp));
+    const int opAlpha = int(BlendOperationGL(desc.blendOpAlpha));
     if (src == GL_ONE && dst == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO)
     {
         if (s.blending != 0)
@@ -344,7 +327,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
     {
         if (alphaTest != 0)
         {
-            gl.AlphaFunc(Translate(kCompareFunctions, unsigned(alphaTest)), alphaRef);
+            gl.AlphaFunc(CompareFunctionGL(alphaTest), alphaRef);
             gl.Enable(GL_ALPHA_TEST);
         }
         else
@@ -367,7 +350,7 @@ void GfxDeviceGL::SetDepthState(const DeviceDepthState* state)
     {
         if (func != 0)
         {
-            gl.DepthFunc(Translate(kCompareFunctions, unsigned(func)));
+            gl.DepthFunc(CompareFunctionGL(func));
             gl.Enable(GL_DEPTH_TEST);
         }
         else

@@ -17,7 +17,9 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/GfxDeviceGLCommon/GLStateTables.h"
+#include "Runtime/GfxDeviceGLCommon/GLTextureCombiners.h"
+#include "Runtime/GfxDeviceGLCommon/GLVertexDeclarations.h"
 #include "Runtime/GfxDeviceOpenGL/GLContext.h"
 #include "Runtime/GfxDeviceOpenGL/GLFunctions.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceOpenGL.h"
@@ -25,13 +27,6 @@
 class GpuProgramGLSL;
 class GpuProgramParameters;
 struct BuiltinMatrixParamIndices;
-
-// Orders state descriptions by their bytes (descriptions are fully initialised, padding
-// included), so equal descriptions find the same state object.
-template<typename T> struct GLStateDescriptionOrder
-{
-    bool operator()(const T& a, const T& b) const { return memcmp(&a, &b, sizeof(T)) < 0; }
-};
 
 struct DeviceStencilStateGL : DeviceStencilState
 {
@@ -94,28 +89,6 @@ public:
 };
 typedef BufferGL<VertexBuffer> VertexBufferGL;
 typedef BufferGL<IndexBuffer> IndexBufferGL;
-
-// A fixed-function pass's texture combiners: its stage records (the pass's own RuntimeTextureStage
-// array, which outlives this object) and their count.
-struct TextureCombinersGL
-{
-    int stageCount = 0;
-    const void* stages = nullptr;
-};
-
-// A texture combiner stage's texture as the main thread resolved it.
-struct TextureCombinerBindingGL
-{
-    TextureID texture = 0;
-    float mipBias = 0.0f;
-    int32_t dimension = 0; // low 4 bits
-};
-
-// The device's copy of a vertex layout.
-struct VertexDeclarationGL
-{
-    VertexChannelsLayout layout;
-};
 
 // A sparse texture's layout, kept from its creation to its deletion.
 struct SparseTextureGL
@@ -182,10 +155,10 @@ struct DeviceStateGL
     RectInt viewport{0, 0, 0, 0};
     RectInt scissorRect{0, 0, 0, 0};
 
-    std::map<GfxBlendState, DeviceBlendState, GLStateDescriptionOrder<GfxBlendState>> blendStates;
-    std::map<GfxDepthState, DeviceDepthState, GLStateDescriptionOrder<GfxDepthState>> depthStates;
-    std::map<GfxStencilState, DeviceStencilStateGL, GLStateDescriptionOrder<GfxStencilState>> stencilStates;
-    std::map<GfxRasterState, DeviceRasterState, GLStateDescriptionOrder<GfxRasterState>> rasterStates;
+    std::map<GfxBlendState, DeviceBlendState, GLStateDescriptionLess<GfxBlendState>> blendStates;
+    std::map<GfxDepthState, DeviceDepthState, GLStateDescriptionLess<GfxDepthState>> depthStates;
+    std::map<GfxStencilState, DeviceStencilStateGL, GLStateDescriptionLess<GfxStencilState>> stencilStates;
+    std::map<GfxRasterState, DeviceRasterState, GLStateDescriptionLess<GfxRasterState>> rasterStates;
     std::map<TextureID, SparseTextureGL> sparseTextures;
 };
 
@@ -264,7 +237,7 @@ public:
     void SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties) override;
     // The same with the stages' textures, texture matrices (scale x, scale y, offset x, offset y)
     // and constant colours resolved, one each per stage (at most 4 are used).
-    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TextureCombinerBindingGL* bindings,
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const GLCombinerStageBinding* bindings,
                                        const float (*matrices)[4], const float (*colors)[4]);
     static bool IsCombineModeSupported(uint32_t word);
     // Turns fixed-function texturing of the unit off.
@@ -290,6 +263,8 @@ public:
         SetShadersThreadable(programs, parameters, buffers);
     }
     bool IsShaderActive(int) const override { return m_ProgramInUse != -1; }
+    // GLSL programs from "!!GLSL" texts (GLPrograms.cpp); the shader layer answers the others.
+    GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output) override;
     // Forgets the binding of a program being destroyed.
     void DestroyGpuProgram(GpuProgram* program) override;
     int GetBoundProgram() const { return m_BoundProgram; }
@@ -403,12 +378,7 @@ private:
     void ApplyBuiltinProgramMatrices();
     void DeleteLiveBuffers();
 
-    struct DeclarationCacheGL : VertexDeclarationCache
-    {
-        VertexDeclaration* CreateVertexDeclaration(const VertexChannelsLayout& layout) override;
-        void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
-    };
-    DeclarationCacheGL m_Declarations;
+    GLVertexDeclarationCache m_Declarations;
 
     // The vertex layout of the last draw: a draw with the same declaration, channel assigns and
     // streams finds its arrays set (cleared whenever an array may have changed behind it).
@@ -440,7 +410,7 @@ private:
     struct CombinerStageTexture
     {
         int name = -1;
-        TextureCombinerBindingGL binding;
+        GLCombinerStageBinding binding;
     };
     CombinerStageTexture m_CombinerTextures[4];
     int m_CombinerTextureCount = 0;

@@ -4,8 +4,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceOpenGL/GLCaps.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
-#include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
 
 namespace
 {
@@ -66,8 +64,4 @@ GfxDevice* CreateOpenGLBackEnd(GfxDeviceRenderer renderer)
     return CreateGfxDeviceGL();
 }
 
-void InstallGfxDeviceOpenGL()
-{
-    GetGfxBackEndCreators().createOpenGL = &CreateOpenGLBackEnd;
-    GetGpuProgramBackEnds().createOpenGL = &CreateGpuProgramGLSL;
-}
+void InstallGfxDeviceOpenGL() { GetGfxBackEndCreators().createOpenGL = &CreateOpenGLBackEnd; }

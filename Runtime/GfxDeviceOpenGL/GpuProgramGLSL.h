@@ -73,5 +73,5 @@ private:
 void SetVectorUniformGL(uint32_t* cache, const float* values, GLint location, int kind, int components);
 void SetMatrixUniformGL(uint32_t* cache, const float* values, GLint location);
 
-// The program reader of GpuProgramBackEnds for "!!GLSL" texts; null for other texts.
+// The device's program reader for "!!GLSL" texts; null for other texts.
 GpuProgram* CreateGpuProgramGLSL(const char* source, GpuProgramCreation& output);

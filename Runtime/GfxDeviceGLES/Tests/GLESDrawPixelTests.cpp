@@ -18,6 +18,7 @@
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Runtime/GfxDeviceGLES/GLESPrograms.h"
@@ -27,14 +28,15 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Tests/Support/ConsoleCapture.h"
 
+// Channels are assigned to component slots of the attribute table: 0 position, 1 colour, 2 normal,
+// 4 texture coordinate 0.
+using GLPixelTesting::AssignChannels;
+using GLPixelTesting::ExpectPixelNear;
+using GLPixelTesting::ProgramPointer;
+
 namespace
 {
 const int kGLESDrawTargetSize = 8;
-
-struct GLESDrawPixel
-{
-    int r, g, b, a;
-};
 
 // A real device of the level with an 8 x 8 colour target bound, identity matrices and a black
 // clear; the program binary cache lives in a folder of the test's own.
@@ -95,13 +97,7 @@ protected:
         m_Device->DeleteTextureCombiners(none);
     }
 
-    GLESDrawPixel At(int x, int y)
-    {
-        uint8_t pixels[kGLESDrawTargetSize * kGLESDrawTargetSize * 4];
-        EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, kGLESDrawTargetSize, kGLESDrawTargetSize, pixels));
-        const uint8_t* p = pixels + (y * kGLESDrawTargetSize + x) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    GLPixelTesting::Pixel At(int x, int y) { return GLPixelTesting::ReadPixel(*m_Device, kGLESDrawTargetSize, x, y); }
 
     GfxDeviceGLES* m_Device = nullptr;
     RenderSurfaceHandle m_Color;
@@ -109,80 +105,11 @@ protected:
     std::string m_CacheBase;
 };
 
-void ExpectPixelNear(const GLESDrawPixel& seen, float r, float g, float b, const std::string& what)
+// The quads of these tests lie at depth 0.5 unless given another.
+struct GLESQuadMesh : GLPixelTesting::QuadMesh
 {
-    const float expected[3] = {r * 255.0f, g * 255.0f, b * 255.0f};
-    const int got[3] = {seen.r, seen.g, seen.b};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(got[i], expected[i], 2.0) << what << ", channel " << i;
-}
-
-// A quad over the whole target at depth z, with normal (0, 0, 1), texture coordinates and a
-// colour, from static buffers.
-struct GLESQuadMesh
-{
-    struct Vertex
-    {
-        float position[3];
-        float normal[3];
-        uint8_t color[4];
-        float uv[2];
-    };
-    GfxDevice& device;
-    VertexBuffer* vertices;
-    IndexBuffer* indices;
-    VertexDeclaration* decl;
-
-    GLESQuadMesh(GfxDevice& d, const uint8_t color[4], float z = 0.5f) : device(d)
-    {
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        Vertex data[4];
-        for (int i = 0; i < 4; ++i)
-            data[i] = Vertex{{corners[i][0], corners[i][1], z},
-                             {0.0f, 0.0f, 1.0f},
-                             {color[0], color[1], color[2], color[3]},
-                             {corners[i][0] * 0.5f + 0.5f, corners[i][1] * 0.5f + 0.5f}};
-        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        vertices = d.CreateVertexBuffer();
-        d.UpdateVertexBuffer(*vertices, kGfxBufferModeStatic, sizeof(data), data);
-        indices = d.CreateIndexBuffer();
-        d.UpdateIndexBuffer(*indices, kGfxBufferModeStatic, sizeof(triangles), triangles);
-        VertexChannelsLayout layout;
-        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelColor] = {0, 24, kChannelFormatColor, 4};
-        layout.channels[kShaderChannelTexCoord0] = {0, 28, kChannelFormatFloat, 2};
-        decl = d.GetVertexDeclaration(layout);
-    }
-    ~GLESQuadMesh()
-    {
-        device.DeleteVertexBuffer(vertices);
-        device.DeleteIndexBuffer(indices);
-    }
-    void Draw(const ChannelAssigns& channels)
-    {
-        VertexStreamSource stream{vertices, sizeof(Vertex)};
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
-        device.DrawBuffers(indices, &stream, 1, &range, 1, decl, channels);
-    }
+    GLESQuadMesh(GfxDevice& d, const uint8_t color[4], float z = 0.5f) : GLPixelTesting::QuadMesh(d, color, z) {}
 };
-
-// Component slots of the attribute table: 0 position, 1 colour, 2 normal, 4 texture coordinate 0.
-ChannelAssigns GLESAssigns(std::initializer_list<std::pair<ShaderChannel, int>> pairs)
-{
-    ChannelAssigns channels;
-    for (const auto& [channel, slot] : pairs)
-        channels.Bind(channel, slot);
-    return channels;
-}
-
-struct GpuProgramDeleter
-{
-    void operator()(GpuProgram* program) const { KAVRI_DELETE(program, kMemShader); }
-};
-typedef std::unique_ptr<GpuProgram, GpuProgramDeleter> GLESProgramPointer;
 
 // A pass program that paints _Tint x _Scale; the level's marker in front.
 std::string TintProgramText(GfxDeviceRenderer renderer)
@@ -226,13 +153,13 @@ TEST_P(GLESDrawPixelDevice, MeshesWithoutProgramsDrawTheirVertexColoursOrTheFixe
     UseNoTextureStages();
     const uint8_t orange[4] = {255, 128, 0, 255};
     GLESQuadMesh quad(*m_Device, orange);
-    quad.Draw(GLESAssigns({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}}));
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}}));
     ExpectPixelNear(At(3, 3), 1.0f, 128 / 255.0f, 0.0f, "vertex colour");
 
     // Without the colour channel the fixed colour is drawn.
     const float fixed[4] = {0.0f, 0.5f, 1.0f, 1.0f};
     m_Device->SetColor(fixed);
-    quad.Draw(GLESAssigns({{kShaderChannelVertex, 0}}));
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
     ExpectPixelNear(At(3, 3), 0.0f, 0.5f, 1.0f, "fixed colour");
     EXPECT_FALSE(m_Device->IsShaderActive(kShaderStageVertex));
 }
@@ -262,7 +189,7 @@ TEST_P(GLESDrawPixelDevice, AModulateCombinerMultipliesTheTextureByThePrimaryCol
     m_Device->SetColor(primary);
     const uint8_t white[4] = {255, 255, 255, 255};
     GLESQuadMesh quad(*m_Device, white);
-    quad.Draw(GLESAssigns({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
     ExpectPixelNear(At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
     m_Device->DeleteTextureCombiners(combiners);
     m_Device->DeleteTexture(texture);
@@ -273,7 +200,7 @@ TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
     const uint8_t white[4] = {255, 255, 255, 255};
     GLESQuadMesh quad(*m_Device, white);
     UseNoTextureStages();
-    const ChannelAssigns lit = GLESAssigns({{kShaderChannelVertex, 0}, {kShaderChannelNormal, 2}});
+    const ChannelAssigns lit = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelNormal, 2}});
     const float ambient[4] = {0.2f, 0.1f, 0.0f, 1.0f};
     m_Device->SetAmbient(ambient);
     m_Device->DisableLights(0);
@@ -367,7 +294,7 @@ TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
         const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         std::copy(blue, blue + 4, fog.color);
         m_Device->EnableFog(fog);
-        quad.Draw(GLESAssigns({{kShaderChannelVertex, 0}}));
+        quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
         ExpectPixelNear(At(3, 3), c.factor, 0.0f, 1.0f - c.factor, "fog mode " + std::to_string(c.mode));
     }
     m_Device->DisableFog();
@@ -376,7 +303,7 @@ TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
 TEST_P(GLESDrawPixelDevice, AGLSLProgramDrawsAndABrokenOneIsRefusedWithItsLog)
 {
     GpuProgramCreation output;
-    GLESProgramPointer program(CreateGpuProgramGLES(TintProgramText(GetParam()).c_str(), output));
+    ProgramPointer program(CreateGpuProgramGLES(TintProgramText(GetParam()).c_str(), output));
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
     EXPECT_EQ(output.channels.GetSourceForTarget(0), kShaderChannelVertex);
@@ -389,10 +316,10 @@ TEST_P(GLESDrawPixelDevice, AGLSLProgramDrawsAndABrokenOneIsRefusedWithItsLog)
     ConsoleCapture console;
     GpuProgramCreation brokenOutput;
     brokenOutput.debugName = "Broken/Shader";
-    GLESProgramPointer broken(CreateGpuProgramGLES("!!GLES\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = nonsense; }\n"
-                                                   "#endif\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
-                                                   "void main() { gl_Position = _glesVertex; }\n#endif\n",
-                                                   brokenOutput));
+    ProgramPointer broken(CreateGpuProgramGLES("!!GLES\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = nonsense; }\n"
+                                               "#endif\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                               "void main() { gl_Position = _glesVertex; }\n#endif\n",
+                                               brokenOutput));
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(broken->IsSupported());
     EXPECT_TRUE(console.Contains("-------- failed compiling fragment shader:")) << console.Text();
@@ -408,7 +335,7 @@ TEST_P(GLESDrawPixelDevice, AWarmBinaryCacheSkipsCompilingAndABadCacheFileFallsB
     // Builds the program and draws with it; answers whether it came from the cache.
     auto buildAndDraw = [&](const std::string& what) {
         GpuProgramCreation output;
-        GLESProgramPointer program(CreateGpuProgramGLES(text.c_str(), output));
+        ProgramPointer program(CreateGpuProgramGLES(text.c_str(), output));
         EXPECT_TRUE(program != nullptr && program->IsSupported()) << what;
         if (program == nullptr || !program->IsSupported())
             return false;

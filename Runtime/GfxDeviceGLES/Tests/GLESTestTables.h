@@ -5,35 +5,19 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLCallRecording.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 
 namespace GLESTestTables
 {
-struct Call
-{
-    std::string name; // without the "gl" prefix
-    std::vector<double> args;
-    bool operator==(const Call& other) const { return name == other.name && args == other.args; }
-};
+using GLCallRecording::Call;
 
-inline std::ostream& operator<<(std::ostream& out, const Call& call)
+struct ScriptedDriver : GLCallRecording::ScriptedStrings
 {
-    out << call.name << "(";
-    for (size_t i = 0; i < call.args.size(); ++i)
-        out << (i ? ", " : "") << call.args[i];
-    return out << ")";
-}
-
-struct ScriptedDriver
-{
-    std::string version = "OpenGL ES 3.0 Scripted";
-    std::string renderer = "Scripted Renderer";
-    std::string vendor = "Scripted Vendor";
-    std::string extensions;
+    ScriptedDriver() { version = "OpenGL ES 3.0 Scripted"; }
     std::map<GLenum, GLint> integers;
     GLenum framebufferStatus = GL_FRAMEBUFFER_COMPLETE;
     GLuint nextName = 1;
@@ -53,24 +37,7 @@ inline Recorder& GetRecorder()
     return s_Recorder;
 }
 
-template<typename T> double RecordedValue(T value)
-{
-    if constexpr (std::is_pointer_v<T>)
-        return value != nullptr ? 1.0 : 0.0;
-    else
-        return double(value);
-}
-
-template<typename Pointer, const char* Name> struct RecordingEntry;
-template<typename R, typename... Args, const char* Name> struct RecordingEntry<R(GL_APIENTRY*)(Args...), Name>
-{
-    static R GL_APIENTRY Call(Args... args)
-    {
-        GetRecorder().calls.push_back({Name, {RecordedValue(args)...}});
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-    }
-};
+inline GLCallRecording::CallList& RecordedGLESCalls() { return GetRecorder().calls; }
 
 #define KAVRI_GLES_TEST_NAME(name, ret, params) constexpr char kGLESRecordedName_##name[] = #name;
 #define KAVRI_GLES_TEST_LEVEL_NAME(name, ret, params, es3, es2) constexpr char kGLESRecordedName_##name[] = #name;
@@ -83,12 +50,7 @@ KAVRI_GLES_EXT_FUNCTIONS(KAVRI_GLES_TEST_NAME)
 inline const GLubyte* GL_APIENTRY ScriptedGetString(GLenum name)
 {
     GetRecorder().calls.push_back({"GetString", {double(name)}});
-    const ScriptedDriver& d = GetRecorder().driver;
-    const std::string* text = name == GL_VERSION    ? &d.version
-                              : name == GL_RENDERER ? &d.renderer
-                              : name == GL_VENDOR   ? &d.vendor
-                                                    : &d.extensions;
-    return reinterpret_cast<const GLubyte*>(text->c_str());
+    return reinterpret_cast<const GLubyte*>(GetRecorder().driver.For(name).c_str());
 }
 
 inline void GL_APIENTRY ScriptedGetIntegerv(GLenum name, GLint* value)
@@ -115,7 +77,8 @@ inline GLESFunctions MakeRecordingGLESTable()
 {
     GLESFunctions table;
 #define KAVRI_GLES_TEST_RECORD(name, ret, params) \
-    table.name = &RecordingEntry<decltype(table.name), kGLESRecordedName_##name>::Call;
+    table.name = \
+        &GLCallRecording::RecordingEntry<decltype(table.name), &RecordedGLESCalls, kGLESRecordedName_##name>::Call;
 #define KAVRI_GLES_TEST_LEVEL_RECORD(name, ret, params, es3, es2) KAVRI_GLES_TEST_RECORD(name, ret, params)
     KAVRI_GLES_CORE_FUNCTIONS(KAVRI_GLES_TEST_RECORD)
     KAVRI_GLES_LEVEL_FUNCTIONS(KAVRI_GLES_TEST_LEVEL_RECORD)
@@ -179,22 +142,11 @@ public:
     void ClearCalls() { GetRecorder().calls.clear(); }
     std::vector<Call> CallsOf(const std::string& name) const
     {
-        std::vector<Call> found;
-        for (const Call& call : GetRecorder().calls)
-            if (call.name == name)
-                found.push_back(call);
-        return found;
+        return GLCallRecording::CallsOf(GetRecorder().calls, name);
     }
     int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
     // The names of the calls, in order, leaving out the queries.
-    std::vector<std::string> Names() const
-    {
-        std::vector<std::string> names;
-        for (const Call& call : GetRecorder().calls)
-            if (call.name != "GetIntegerv" && call.name != "GetString")
-                names.push_back(call.name);
-        return names;
-    }
+    std::vector<std::string> Names() const { return GLCallRecording::NamesWithoutQueries(GetRecorder().calls); }
 
 private:
     GLESFunctions m_Table;

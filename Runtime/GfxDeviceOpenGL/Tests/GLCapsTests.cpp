@@ -6,33 +6,6 @@
 
 using GLTestTables::RecordingGL;
 
-TEST(GLExtensionTests, NamesAreFoundOnlyAsWholeWords)
-{
-    const char* list = "GL_EXT_texture3D GL_EXT_texture_lod_bias";
-    const char* withWord = "GL_EXT_texture3D GL_EXT_texture_lod_bias GL_EXT_texture";
-    struct Case
-    {
-        const char* extensions;
-        const char* name;
-        bool found;
-    };
-    const Case cases[] = {
-        {list, "GL_EXT_texture", false},
-        {withWord, "GL_EXT_texture", true},
-        {list, "GL_EXT_texture3D", true},
-        {list, "GL_EXT_texture_lod_bias", true},
-        {list, "GL_EXT_texture3D GL_EXT", false},
-        {list, "", false},
-        {list, nullptr, false},
-        {nullptr, "GL_EXT_texture3D", false},
-        {"GL_A GL_AB", "GL_AB", true},
-        {"GL_AB GL_A", "GL_A", true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsExtensionInString(c.extensions, c.name), c.found)
-            << (c.name ? c.name : "(null)") << " in " << (c.extensions ? c.extensions : "(null)");
-}
-
 TEST(GLCapsTests, TheVersionIsMajorAndTheFirstDigitAfterThePoint)
 {
     struct Case

@@ -35,7 +35,7 @@ struct CombinerRecording
     // The unit's combiners as the device set them, bound with the given constant colours.
     void Bind(TextureCombinersHandle combiners, int stages)
     {
-        TextureCombinerBindingGL bindings[4];
+        GLCombinerStageBinding bindings[4];
         const float matrices[4][4] = {{1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}, {1, 1, 0, 0}};
         const float colors[4][4] = {};
         (void)stages;
@@ -185,7 +185,7 @@ TEST(GLCombinerTests, PropertyBlockTexturesReplaceTheStageTexturesTheyName)
         stages[0].colorCombiner = kTextureTimesPrimary;
         TextureCombinersHandle combiners = r.device->CreateTextureCombiners(1, stages.data(), nullptr, false, false);
         ASSERT_NE(combiners, nullptr);
-        TextureCombinerBindingGL bindings[4];
+        GLCombinerStageBinding bindings[4];
         bindings[0].texture = textures[0];
         bindings[0].dimension = kTexDim2D;
         const float matrices[4][4] = {{1, 1, 0, 0}};

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
@@ -14,16 +15,15 @@
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/LogCapture.h"
 
+using GLPixelTesting::AssignChannels;
+using GLPixelTesting::ExpectPixelNear;
+using GLPixelTesting::Pixel;
+using GLPixelTesting::ReadPixel;
 using GLTestTables::RealGLDevice;
 
 namespace
 {
 const int kDrawTargetSize = 8;
-
-struct DrawPixel
-{
-    int r, g, b, a;
-};
 
 // A render texture with the viewport over it, identity matrices and no depth test.
 struct DrawTarget
@@ -52,82 +52,14 @@ struct DrawTarget
         device.DestroyRenderSurface(color);
         device.DestroyRenderSurface(depth);
     }
-    DrawPixel At(int x, int y)
-    {
-        uint8_t pixels[kDrawTargetSize * kDrawTargetSize * 4];
-        EXPECT_TRUE(device.CaptureScreenshot(0, 0, kDrawTargetSize, kDrawTargetSize, pixels));
-        const uint8_t* p = pixels + (y * kDrawTargetSize + x) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    Pixel At(int x, int y) { return ReadPixel(device, kDrawTargetSize, x, y); }
 };
 
-void ExpectNear(const DrawPixel& seen, float r, float g, float b, const char* what)
+// The quads of these tests lie at depth -0.5.
+struct QuadMesh : GLPixelTesting::QuadMesh
 {
-    const float expected[3] = {r * 255.0f, g * 255.0f, b * 255.0f};
-    const int got[3] = {seen.r, seen.g, seen.b};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(got[i], expected[i], 2.0) << what << ", channel " << i;
-}
-
-// A quad over the whole target at depth -0.5, with normal (0, 0, 1), texture coordinates and a
-// colour, drawn from static buffers.
-struct QuadMesh
-{
-    struct Vertex
-    {
-        float position[3];
-        float normal[3];
-        uint8_t color[4];
-        float uv[2];
-    };
-    GfxDeviceGL& device;
-    VertexBuffer* vertices;
-    IndexBuffer* indices;
-    VertexDeclaration* decl;
-
-    QuadMesh(GfxDeviceGL& d, const uint8_t color[4]) : device(d)
-    {
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        Vertex data[4];
-        for (int i = 0; i < 4; ++i)
-            data[i] = Vertex{{corners[i][0], corners[i][1], -0.5f},
-                             {0.0f, 0.0f, 1.0f},
-                             {color[0], color[1], color[2], color[3]},
-                             {corners[i][0] * 0.5f + 0.5f, corners[i][1] * 0.5f + 0.5f}};
-        const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
-        vertices = d.CreateVertexBuffer();
-        d.UpdateVertexBuffer(*vertices, kGfxBufferModeStatic, sizeof(data), data);
-        indices = d.CreateIndexBuffer();
-        d.UpdateIndexBuffer(*indices, kGfxBufferModeStatic, sizeof(triangles), triangles);
-        VertexChannelsLayout layout;
-        layout.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelNormal] = {0, 12, kChannelFormatFloat, 3};
-        layout.channels[kShaderChannelColor] = {0, 24, kChannelFormatColor, 4};
-        layout.channels[kShaderChannelTexCoord0] = {0, 28, kChannelFormatFloat, 2};
-        decl = d.GetVertexDeclaration(layout);
-    }
-    ~QuadMesh()
-    {
-        device.DeleteVertexBuffer(vertices);
-        device.DeleteIndexBuffer(indices);
-    }
-    void Draw(const ChannelAssigns& channels)
-    {
-        VertexStreamSource stream{vertices, sizeof(Vertex)};
-        DrawBuffersRange range;
-        range.indexCount = 6;
-        range.vertexCount = 4;
-        device.DrawBuffers(indices, &stream, 1, &range, 1, decl, channels);
-    }
+    QuadMesh(GfxDevice& d, const uint8_t color[4]) : GLPixelTesting::QuadMesh(d, color, -0.5f) {}
 };
-
-ChannelAssigns Assigns(std::initializer_list<std::pair<ShaderChannel, int>> pairs)
-{
-    ChannelAssigns channels;
-    for (const auto& [channel, target] : pairs)
-        channels.Bind(channel, target);
-    return channels;
-}
 
 }
 
@@ -139,11 +71,12 @@ TEST(GLDrawPixelTests, MeshesAndImmediateGeometryDrawTheirVertexColours)
     DrawTarget target(device);
     const uint8_t color[4] = {51, 102, 153, 255};
     QuadMesh quad(device, color);
-    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
-    ExpectNear(target.At(1, 1), 0.2f, 0.4f, 0.6f, "mesh from buffer objects");
+    quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
+    ExpectPixelNear(target.At(1, 1), 0.2f, 0.4f, 0.6f, "mesh from buffer objects");
 
     // Immediate mode: a triangle pair over the right half, through the client-memory buffer.
-    ChannelAssigns channels = Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}});
+    ChannelAssigns channels =
+        AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}});
     device.ImmediateBegin(kPrimitiveTriangles, &channels);
     const float corners[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
     for (const auto& corner : corners)
@@ -152,12 +85,12 @@ TEST(GLDrawPixelTests, MeshesAndImmediateGeometryDrawTheirVertexColours)
         device.ImmediateVertex(corner[0], corner[1], -0.5f);
     }
     device.ImmediateEnd();
-    ExpectNear(target.At(6, 4), 1.0f, 0.8f, 0.0f, "immediate geometry");
-    ExpectNear(target.At(1, 4), 0.2f, 0.4f, 0.6f, "the mesh beside it");
+    ExpectPixelNear(target.At(6, 4), 1.0f, 0.8f, 0.0f, "immediate geometry");
+    ExpectPixelNear(target.At(1, 4), 0.2f, 0.4f, 0.6f, "the mesh beside it");
 
     // The same mesh again after the immediate draw re-pointed the arrays.
-    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
-    ExpectNear(target.At(6, 4), 0.2f, 0.4f, 0.6f, "mesh drawn again");
+    quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelColor, kGLTargetColor}}));
+    ExpectPixelNear(target.At(6, 4), 0.2f, 0.4f, 0.6f, "mesh drawn again");
 }
 
 TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
@@ -189,14 +122,14 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     device.SetColor(primary);
     const uint8_t white[4] = {255, 255, 255, 255};
     QuadMesh quad(device, white);
-    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
-    ExpectNear(target.At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
+    quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectPixelNear(target.At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
 
     // A texture the device does not hold leaves the unit without one, so the stage passes the
     // primary colour on instead of sampling the texture the last draw bound.
     device.SetTexture(kShaderStageFragment, 0, 0, device.CreateTextureID(), kTexDim2D, 0.0f);
-    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
-    ExpectNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
+    quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
+    ExpectPixelNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
     device.DeleteTextureCombiners(combiners);
     device.DeleteTexture(texture);
 }
@@ -210,7 +143,7 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     const uint8_t white[4] = {255, 255, 255, 255};
     QuadMesh quad(device, white);
     const ChannelAssigns channels =
-        Assigns({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelNormal, kGLTargetNormal}});
+        AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelNormal, kGLTargetNormal}});
 
     // One directional light straight at the quad: colour = light diffuse x material diffuse,
     // where the per-draw light colour is half the built-in one.
@@ -229,7 +162,7 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     memcpy(light.color, lightColor, sizeof(lightColor));
     device.SetLight(0, light);
     quad.Draw(channels);
-    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f, "lit");
+    ExpectPixelNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f, "lit");
 
     // Lights are in world space: one set while the last object's world matrix (here turned half
     // round) is in effect lights the next object as if set under the view alone.
@@ -239,8 +172,8 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     device.SetLight(0, light);
     device.SetWorldMatrix(Matrix4x4f());
     quad.Draw(channels);
-    ExpectNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f,
-               "lit by a light set under another object's matrix");
+    ExpectPixelNear(target.At(4, 4), 0.8f * 0.5f * 1.0f, 0.6f * 0.5f * 0.5f, 0.4f * 0.5f * 1.0f,
+                    "lit by a light set under another object's matrix");
 
     // Linear fog from 0 to 1 at eye depth 0.5: half the colour, half the fog colour.
     device.SetFFLighting(false, false, 0);
@@ -253,8 +186,8 @@ TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
     const float fogColor[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     memcpy(fog.color, fogColor, sizeof(fogColor));
     device.EnableFog(fog);
-    quad.Draw(Assigns({{kShaderChannelVertex, kGLTargetVertex}}));
-    ExpectNear(target.At(4, 4), 0.5f, 0.0f, 0.5f, "fogged");
+    quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}}));
+    ExpectPixelNear(target.At(4, 4), 0.5f, 0.0f, 0.5f, "fogged");
     device.DisableFog();
 }
 
@@ -303,7 +236,7 @@ TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWi
     const uint8_t white[4] = {255, 255, 255, 255};
     QuadMesh quad(device, white);
     quad.Draw(output.channels);
-    ExpectNear(target.At(2, 5), 0.2f, 0.5f, 0.4f, "tint x scale");
+    ExpectPixelNear(target.At(2, 5), 0.2f, 0.5f, 0.4f, "tint x scale");
     device.DestroyGpuProgram(program.release());
     EXPECT_FALSE(device.IsShaderActive(kShaderStageVertex));
 
@@ -354,7 +287,7 @@ TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgra
     const uint8_t white[4] = {255, 255, 255, 255};
     QuadMesh quad(device, white);
     quad.Draw(output.channels);
-    ExpectNear(target.At(2, 5), 0.5f, 0.1f, 0.0f, "the block's tint x the pass's scale");
+    ExpectPixelNear(target.At(2, 5), 0.5f, 0.1f, 0.0f, "the block's tint x the pass's scale");
     device.DestroyGpuProgram(program.release());
 }
 

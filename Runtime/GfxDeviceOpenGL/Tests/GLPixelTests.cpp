@@ -4,7 +4,7 @@
 #include <cstring>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
-#include "Runtime/GfxDeviceOpenGL/TextureUploadConversion.h"
+#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
 
 using GLTestTables::RealGLDevice;

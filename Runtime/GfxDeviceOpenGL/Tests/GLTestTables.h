@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 #include "External/WGL/WGL.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -16,32 +14,18 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDeviceOpenGL/GLCaps.h"
 #include "Runtime/GfxDeviceOpenGL/GLFunctions.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLCallRecording.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceGL.h"
 
 namespace GLTestTables
 {
-struct Call
-{
-    std::string name; // without the "gl" prefix
-    std::vector<double> args;
-    bool operator==(const Call& other) const { return name == other.name && args == other.args; }
-};
-
-inline std::ostream& operator<<(std::ostream& out, const Call& call)
-{
-    out << call.name << "(";
-    for (size_t i = 0; i < call.args.size(); ++i)
-        out << (i ? ", " : "") << call.args[i];
-    return out << ")";
-}
+using GLCallRecording::Call;
 
 // What the scripted driver answers.
-struct ScriptedDriver
+struct ScriptedDriver : GLCallRecording::ScriptedStrings
 {
-    std::string version = "4.5 (Compatibility Profile) Scripted";
-    std::string renderer = "Scripted Renderer";
-    std::string vendor = "Scripted Vendor";
-    std::string extensions;
+    ScriptedDriver() { version = "4.5 (Compatibility Profile) Scripted"; }
     std::map<GLenum, std::vector<GLint>> integers;
     std::vector<GLenum> errors; // answered by GetError in turn, then GL_NO_ERROR
     bool isTexture = false;
@@ -77,24 +61,7 @@ inline Recorder& GetRecorder()
     return s_Recorder;
 }
 
-template<typename T> double RecordedValue(T value)
-{
-    if constexpr (std::is_pointer_v<T>)
-        return value != nullptr ? 1.0 : 0.0;
-    else
-        return double(value);
-}
-
-template<typename Pointer, const char* Name> struct RecordingEntry;
-template<typename R, typename... Args, const char* Name> struct RecordingEntry<R(GLAPIENTRY*)(Args...), Name>
-{
-    static R GLAPIENTRY Call(Args... args)
-    {
-        GetRecorder().calls.push_back({Name, {RecordedValue(args)...}});
-        if constexpr (!std::is_void_v<R>)
-            return R{};
-    }
-};
+inline GLCallRecording::CallList& RecordedCalls() { return GetRecorder().calls; }
 
 #define KAVRI_GL_TEST_ENTRY_NAME(name, ret, params) constexpr char kRecordedName_##name[] = #name;
 KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_ENTRY_NAME)
@@ -104,12 +71,7 @@ KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_ENTRY_NAME)
 inline const GLubyte* GLAPIENTRY ScriptedGetString(GLenum name)
 {
     GetRecorder().calls.push_back({"GetString", {double(name)}});
-    const ScriptedDriver& d = GetRecorder().driver;
-    const std::string* text = name == GL_VERSION    ? &d.version
-                              : name == GL_RENDERER ? &d.renderer
-                              : name == GL_VENDOR   ? &d.vendor
-                                                    : &d.extensions;
-    return reinterpret_cast<const GLubyte*>(text->c_str());
+    return reinterpret_cast<const GLubyte*>(GetRecorder().driver.For(name).c_str());
 }
 
 inline void GLAPIENTRY ScriptedGetIntegerv(GLenum name, GLint* values)
@@ -259,7 +221,7 @@ inline GLFunctions MakeRecordingTable()
 {
     GLFunctions table;
 #define KAVRI_GL_TEST_RECORD(name, ret, params) \
-    table.name = &RecordingEntry<decltype(table.name), kRecordedName_##name>::Call;
+    table.name = &GLCallRecording::RecordingEntry<decltype(table.name), &RecordedCalls, kRecordedName_##name>::Call;
     KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_RECORD)
 #undef KAVRI_GL_TEST_RECORD
     table.GetString = &ScriptedGetString;
@@ -287,12 +249,7 @@ inline GLFunctions MakeRecordingTable()
     return table;
 }
 
-// Programs are made with the engine's allocator: they go back to it.
-struct ProgramDeleter
-{
-    void operator()(GpuProgram* program) const { KAVRI_DELETE(program, kMemShader); }
-};
-typedef std::unique_ptr<GpuProgram, ProgramDeleter> ProgramPointer;
+using GLPixelTesting::ProgramPointer;
 
 // Installs the recording table with a fresh log and script for the test's life, and puts back the
 // table and caps it found.
@@ -321,11 +278,7 @@ public:
     // The calls of one entry, in order.
     std::vector<Call> CallsOf(const std::string& name) const
     {
-        std::vector<Call> found;
-        for (const Call& call : GetRecorder().calls)
-            if (call.name == name)
-                found.push_back(call);
-        return found;
+        return GLCallRecording::CallsOf(GetRecorder().calls, name);
     }
     int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
 

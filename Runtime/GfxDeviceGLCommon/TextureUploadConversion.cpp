@@ -1,4 +1,4 @@
-#include "Runtime/GfxDeviceOpenGL/TextureUploadConversion.h"
+#include "Runtime/GfxDeviceGLCommon/TextureUploadConversion.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Bytes of one level of the format (block formats round up to whole 4 x 4 blocks); 0 for a
-// format the OpenGL device does not upload.
+// format the GL devices do not upload.
 int GLTextureLevelSize(int format, int width, int height);
 bool IsGLCompressedTextureFormat(int format);
 // The current level's size; width and height are halved for the next level, each at least 1.
