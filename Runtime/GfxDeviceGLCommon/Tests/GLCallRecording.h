@@ -26,6 +26,20 @@ inline std::ostream& operator<<(std::ostream& out, const Call& call)
 
 typedef std::vector<Call> CallList;
 
+// The calls of the running test and the script its driver follows: one per driver kind, which
+// the recording fixtures reset for each test.
+template<typename Driver> struct Recorder
+{
+    CallList calls;
+    Driver driver;
+};
+template<typename Driver> Recorder<Driver>& RecorderOf()
+{
+    static Recorder<Driver> s_Recorder;
+    return s_Recorder;
+}
+template<typename Driver> CallList& RecordedCallsOf() { return RecorderOf<Driver>().calls; }
+
 // Pointers record whether they were given.
 template<typename T> double RecordedValue(T value)
 {
@@ -68,6 +82,22 @@ inline std::vector<std::string> NamesWithoutQueries(const CallList& calls)
             names.push_back(call.name);
     return names;
 }
+
+// What a recording fixture answers about the running test: the script its driver follows and
+// the calls so far. A fixture derives from it and resets the recorder for each test.
+template<typename ScriptedDriver> class RecordedTest
+{
+public:
+    ScriptedDriver& Driver() { return RecorderOf<ScriptedDriver>().driver; }
+    CallList& Calls() { return RecorderOf<ScriptedDriver>().calls; }
+    void ClearCalls() { Calls().clear(); }
+    CallList CallsOf(const std::string& name) const { return GLCallRecording::CallsOf(Recorded(), name); }
+    int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
+    std::vector<std::string> Names() const { return NamesWithoutQueries(Recorded()); }
+
+private:
+    static const CallList& Recorded() { return RecorderOf<ScriptedDriver>().calls; }
+};
 
 // The strings a scripted driver answers for glGetString: the vendor (0x1F00), the renderer
 // (0x1F01) and the version (0x1F02), which both APIs number alike, and the extension list for any

@@ -1,9 +1,10 @@
 #pragma once
-// Pixel-test pieces both GL device test programs use on Mesa's software renderer: a pixel read
+// Pixel-test helpers both GL device test programs use on Mesa's software renderer: a pixel read
 // back from the active target and its comparison with a colour the test computes, a quad over the
 // whole target in static buffers, channel assignments, and programs owned by the test.
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
 
 namespace GLPixelTesting
 {
@@ -103,6 +107,64 @@ inline ChannelAssigns AssignChannels(std::initializer_list<std::pair<ShaderChann
         channels.Bind(channel, target);
     return channels;
 }
+
+// Binds the program for both stages with a value buffer in its parameters' order: every float
+// parameter (a _Scale) 0.5, every vector (a _Tint) (0.4, 1.0, 0.8, 1.0). The buffer must outlive
+// the draws: the device reads it when it applies the program.
+inline void BindTintTimesScaleProgram(GfxDevice& device, GpuProgram* program, GpuProgramCreation& output,
+                                      std::vector<float>& buffer)
+{
+    output.parameters.EnsureReady();
+    buffer.clear();
+    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
+        if (value.isFloat)
+            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
+        else
+            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
+    GpuProgram* programs[kShaderStageCount] = {program, program};
+    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
+    const uint8_t* values = reinterpret_cast<const uint8_t*>(buffer.data());
+    const uint8_t* buffers[kShaderStageCount] = {values, values};
+    const uint32_t size = uint32_t(buffer.size() * sizeof(float));
+    const uint32_t sizes[kShaderStageCount] = {size, size};
+    device.SetShadersThreadable(programs, parameters, buffers, sizes);
+}
+
+// One fixed-function stage that multiplies a 2 x 2 texture of one texel colour by the primary
+// colour, bound on the device for the scene's life.
+struct ModulateCombinerScene
+{
+    GfxDevice& device;
+    TextureID texture;
+    RuntimeTextureStage stage;
+    Tintral::PropertySheet properties;
+    TextureCombinersHandle combiners = nullptr;
+
+    ModulateCombinerScene(GfxDevice& d, const uint8_t texel[4]) : device(d), texture(d.CreateTextureID())
+    {
+        uint8_t texels[16];
+        for (int i = 0; i < 4; ++i)
+            memcpy(texels + 4 * i, texel, 4);
+        d.UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
+        d.SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
+        stage.texture = 0;
+        stage.colorCombiner = 0x01010103u; // texture x primary colour
+        stage.alphaCombiner = 0x01010103u;
+        properties.SetTextureWithTexel(Tintral::FastPropertyName::FromIndex(stage.texture), texture, 2, 2, 0.5f, 0.5f,
+                                       1.0f, 1.0f);
+        combiners = d.CreateTextureCombiners(1, &stage, &properties, false, false);
+        EXPECT_NE(combiners, nullptr);
+        if (combiners != nullptr)
+            d.SetTextureCombiners(combiners, properties);
+    }
+    ~ModulateCombinerScene()
+    {
+        device.DeleteTextureCombiners(combiners);
+        device.DeleteTexture(texture);
+    }
+    ModulateCombinerScene(const ModulateCombinerScene&) = delete;
+    ModulateCombinerScene& operator=(const ModulateCombinerScene&) = delete;
+};
 
 // Programs are made with the engine's allocator: they go back to it.
 struct ProgramDeleter

@@ -129,19 +129,9 @@ std::string TintProgramText(GfxDeviceRenderer renderer)
 // Draws the quad with the tint program: _Scale 0.5, _Tint (0.4, 1.0, 0.8, 1.0).
 void DrawWithTintProgram(GfxDeviceGLES& device, GpuProgram* program, GpuProgramCreation& output)
 {
-    output.parameters.EnsureReady();
     std::vector<float> buffer;
-    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
-        if (value.isFloat)
-            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
-        else
-            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
+    GLPixelTesting::BindTintTimesScaleProgram(device, program, output, buffer);
     ASSERT_EQ(buffer.size(), 8u);
-    GpuProgram* programs[kShaderStageCount] = {program, program};
-    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
-    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
-                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
-    device.SetShadersThreadable(programs, parameters, buffers);
     const uint8_t white[4] = {255, 255, 255, 255};
     GLESQuadMesh quad(device, white);
     quad.Draw(output.channels);
@@ -166,33 +156,15 @@ TEST_P(GLESDrawPixelDevice, MeshesWithoutProgramsDrawTheirVertexColoursOrTheFixe
 
 TEST_P(GLESDrawPixelDevice, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
 {
-    const TextureID texture = m_Device->CreateTextureID();
     const uint8_t texel[4] = {200, 100, 50, 255};
-    uint8_t texels[16];
-    for (int i = 0; i < 4; ++i)
-        memcpy(texels + 4 * i, texel, 4);
-    m_Device->UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
-    m_Device->SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
-
-    RuntimeTextureStage stage;
-    stage.texture = 0;
-    stage.colorCombiner = 0x01010103u; // texture x primary colour
-    stage.alphaCombiner = 0x01010103u;
-    Tintral::PropertySheet properties;
-    Tintral::FastPropertyName name;
-    name.index = stage.texture;
-    properties.SetTextureWithTexel(name, texture, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
-    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &properties, false, false);
-    ASSERT_NE(combiners, nullptr);
-    m_Device->SetTextureCombiners(combiners, properties);
+    GLPixelTesting::ModulateCombinerScene scene(*m_Device, texel);
+    ASSERT_NE(scene.combiners, nullptr);
     const float primary[4] = {0.5f, 1.0f, 0.25f, 1.0f};
     m_Device->SetColor(primary);
     const uint8_t white[4] = {255, 255, 255, 255};
     GLESQuadMesh quad(*m_Device, white);
     quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
     ExpectPixelNear(At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
-    m_Device->DeleteTextureCombiners(combiners);
-    m_Device->DeleteTexture(texture);
 }
 
 TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)

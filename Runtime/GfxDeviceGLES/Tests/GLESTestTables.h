@@ -25,19 +25,8 @@ struct ScriptedDriver : GLCallRecording::ScriptedStrings
     std::vector<std::string> entryPoints;
 };
 
-struct Recorder
-{
-    std::vector<Call> calls;
-    ScriptedDriver driver;
-};
-
-inline Recorder& GetRecorder()
-{
-    static Recorder s_Recorder;
-    return s_Recorder;
-}
-
-inline GLCallRecording::CallList& RecordedGLESCalls() { return GetRecorder().calls; }
+typedef GLCallRecording::Recorder<ScriptedDriver> Recorder;
+inline Recorder& GetRecorder() { return GLCallRecording::RecorderOf<ScriptedDriver>(); }
 
 #define KAVRI_GLES_TEST_NAME(name, ret, params) constexpr char kGLESRecordedName_##name[] = #name;
 #define KAVRI_GLES_TEST_LEVEL_NAME(name, ret, params, es3, es2) constexpr char kGLESRecordedName_##name[] = #name;
@@ -78,7 +67,8 @@ inline GLESFunctions MakeRecordingGLESTable()
     GLESFunctions table;
 #define KAVRI_GLES_TEST_RECORD(name, ret, params) \
     table.name = \
-        &GLCallRecording::RecordingEntry<decltype(table.name), &RecordedGLESCalls, kGLESRecordedName_##name>::Call;
+        &GLCallRecording::RecordingEntry<decltype(table.name), &GLCallRecording::RecordedCallsOf<ScriptedDriver>, \
+                                         kGLESRecordedName_##name>::Call;
 #define KAVRI_GLES_TEST_LEVEL_RECORD(name, ret, params, es3, es2) KAVRI_GLES_TEST_RECORD(name, ret, params)
     KAVRI_GLES_CORE_FUNCTIONS(KAVRI_GLES_TEST_RECORD)
     KAVRI_GLES_LEVEL_FUNCTIONS(KAVRI_GLES_TEST_LEVEL_RECORD)
@@ -113,7 +103,7 @@ inline GLESProc ScriptedLookup(const char* name)
 
 // Installs the recording tables with a fresh log and script for the test's life, and puts back
 // the tables and caps it found.
-class RecordingGLES
+class RecordingGLES : public GLCallRecording::RecordedTest<ScriptedDriver>
 {
 public:
     RecordingGLES()
@@ -137,16 +127,6 @@ public:
     RecordingGLES& operator=(const RecordingGLES&) = delete;
 
     GLESFunctions& Table() { return m_Table; }
-    ScriptedDriver& Driver() { return GetRecorder().driver; }
-    std::vector<Call>& Calls() { return GetRecorder().calls; }
-    void ClearCalls() { GetRecorder().calls.clear(); }
-    std::vector<Call> CallsOf(const std::string& name) const
-    {
-        return GLCallRecording::CallsOf(GetRecorder().calls, name);
-    }
-    int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
-    // The names of the calls, in order, leaving out the queries.
-    std::vector<std::string> Names() const { return GLCallRecording::NamesWithoutQueries(GetRecorder().calls); }
 
 private:
     GLESFunctions m_Table;

@@ -99,25 +99,9 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     KAVRI_REQUIRE_OPENGL(real);
     GfxDeviceGL& device = *real.Get();
     DrawTarget target(device);
-    const TextureID texture = device.CreateTextureID();
     const uint8_t texel[4] = {200, 100, 50, 255};
-    uint8_t texels[16];
-    for (int i = 0; i < 4; ++i)
-        memcpy(texels + 4 * i, texel, 4);
-    device.UploadTexture2D(texture, kTexDim2D, texels, sizeof(texels), 2, 2, kTexFormatRGBA32, 1, 0, 0, 0);
-    device.SetTextureParams(texture, kTexDim2D, 0, 0, 1, false, 0);
-
-    RuntimeTextureStage stage;
-    stage.texture = 0;
-    stage.colorCombiner = 0x01010103u; // texture x primary colour
-    stage.alphaCombiner = 0x01010103u;
-    Tintral::PropertySheet properties;
-    Tintral::FastPropertyName name;
-    name.index = stage.texture;
-    properties.SetTextureWithTexel(name, texture, 2, 2, 0.5f, 0.5f, 1.0f, 1.0f);
-    TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, &properties, false, false);
-    ASSERT_NE(combiners, nullptr);
-    device.SetTextureCombiners(combiners, properties);
+    GLPixelTesting::ModulateCombinerScene scene(device, texel);
+    ASSERT_NE(scene.combiners, nullptr);
     const float primary[4] = {0.5f, 1.0f, 0.25f, 1.0f};
     device.SetColor(primary);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -130,8 +114,6 @@ TEST(GLDrawPixelTests, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
     device.SetTexture(kShaderStageFragment, 0, 0, device.CreateTextureID(), kTexDim2D, 0.0f);
     quad.Draw(AssignChannels({{kShaderChannelVertex, kGLTargetVertex}, {kShaderChannelTexCoord0, kGLTargetTexCoord0}}));
     ExpectPixelNear(target.At(3, 3), 0.5f, 1.0f, 0.25f, "no texture x primary");
-    device.DeleteTextureCombiners(combiners);
-    device.DeleteTexture(texture);
 }
 
 TEST(GLDrawPixelTests, LitAndFoggedColoursFollowTheFixedFunctionEquations)
@@ -218,21 +200,9 @@ TEST(GLDrawPixelTests, AGLSLProgramDrawsIntoAFramebufferAndABrokenOneIsRefusedWi
     EXPECT_EQ(output.channels.GetSourceForTarget(kGLTargetVertex), kShaderChannelVertex);
 
     // Values in the parameters' order: _Scale is a float, _Tint a vector.
-    output.parameters.EnsureReady();
     std::vector<float> buffer;
-    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
-    {
-        if (value.isFloat)
-            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
-        else
-            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
-    }
+    GLPixelTesting::BindTintTimesScaleProgram(device, program.get(), output, buffer);
     ASSERT_EQ(buffer.size(), 8u);
-    GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
-    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
-    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
-                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
-    device.SetShadersThreadable(programs, parameters, buffers);
     const uint8_t white[4] = {255, 255, 255, 255};
     QuadMesh quad(device, white);
     quad.Draw(output.channels);
@@ -263,20 +233,8 @@ TEST(GLDrawPixelTests, ARenderersPropertyBlockOverridesTheValuesOfTheBoundProgra
     GLTestTables::ProgramPointer program(CreateGpuProgramGLSL(kTintTimesScaleProgram, output));
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
-    output.parameters.EnsureReady();
     std::vector<float> buffer;
-    for (const GpuProgramParameters::ValueParameter& value : output.parameters.GetValueParams())
-    {
-        if (value.isFloat)
-            buffer.insert(buffer.end(), {0.5f, 0.0f, 0.0f, 0.0f});
-        else
-            buffer.insert(buffer.end(), {0.4f, 1.0f, 0.8f, 1.0f});
-    }
-    GpuProgram* programs[kShaderStageCount] = {program.get(), program.get()};
-    const GpuProgramParameters* parameters[kShaderStageCount] = {&output.parameters, &output.parameters};
-    const uint8_t* buffers[kShaderStageCount] = {reinterpret_cast<const uint8_t*>(buffer.data()),
-                                                 reinterpret_cast<const uint8_t*>(buffer.data())};
-    device.SetShadersThreadable(programs, parameters, buffers);
+    GLPixelTesting::BindTintTimesScaleProgram(device, program.get(), output, buffer);
     // The render loops write a per-object value again when it changes before the block is
     // applied (the ambient after the constructor's zeros): the last record of a name holds.
     MaterialPropertyBlock block(kMemTempAlloc);

@@ -49,19 +49,8 @@ struct ScriptedDriver : GLCallRecording::ScriptedStrings
     std::map<std::string, GLint> locations;
 };
 
-struct Recorder
-{
-    std::vector<Call> calls;
-    ScriptedDriver driver;
-};
-
-inline Recorder& GetRecorder()
-{
-    static Recorder s_Recorder;
-    return s_Recorder;
-}
-
-inline GLCallRecording::CallList& RecordedCalls() { return GetRecorder().calls; }
+typedef GLCallRecording::Recorder<ScriptedDriver> Recorder;
+inline Recorder& GetRecorder() { return GLCallRecording::RecorderOf<ScriptedDriver>(); }
 
 #define KAVRI_GL_TEST_ENTRY_NAME(name, ret, params) constexpr char kRecordedName_##name[] = #name;
 KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_ENTRY_NAME)
@@ -221,7 +210,9 @@ inline GLFunctions MakeRecordingTable()
 {
     GLFunctions table;
 #define KAVRI_GL_TEST_RECORD(name, ret, params) \
-    table.name = &GLCallRecording::RecordingEntry<decltype(table.name), &RecordedCalls, kRecordedName_##name>::Call;
+    table.name = \
+        &GLCallRecording::RecordingEntry<decltype(table.name), &GLCallRecording::RecordedCallsOf<ScriptedDriver>, \
+                                         kRecordedName_##name>::Call;
     KAVRI_GL_FUNCTIONS(KAVRI_GL_TEST_RECORD)
 #undef KAVRI_GL_TEST_RECORD
     table.GetString = &ScriptedGetString;
@@ -253,7 +244,7 @@ using GLPixelTesting::ProgramPointer;
 
 // Installs the recording table with a fresh log and script for the test's life, and puts back the
 // table and caps it found.
-class RecordingGL
+class RecordingGL : public GLCallRecording::RecordedTest<ScriptedDriver>
 {
 public:
     RecordingGL() : m_Table(MakeRecordingTable()), m_PreviousCaps(GetGraphicsCaps())
@@ -271,16 +262,6 @@ public:
     }
     RecordingGL(const RecordingGL&) = delete;
     RecordingGL& operator=(const RecordingGL&) = delete;
-
-    ScriptedDriver& Driver() { return GetRecorder().driver; }
-    std::vector<Call>& Calls() { return GetRecorder().calls; }
-    void ClearCalls() { GetRecorder().calls.clear(); }
-    // The calls of one entry, in order.
-    std::vector<Call> CallsOf(const std::string& name) const
-    {
-        return GLCallRecording::CallsOf(GetRecorder().calls, name);
-    }
-    int CountOf(const std::string& name) const { return int(CallsOf(name).size()); }
 
 private:
     GLFunctions m_Table;
