@@ -100,115 +100,127 @@ void WriteCombinerStageGLES(int stage, std::string& out, bool cube, uint32_t col
 bool HasFog(const FixedFunctionStateGLES& key) { return key.fogMode > 0; }
 }
 
-std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& key, int version)
+namespace
 {
-    const char* in = version >= 300 ? "in " : "attribute ";
-    const char* out = version >= 300 ? "out " : "varying ";
-    const bool lighting = (key.flags & FixedFunctionStateGLES::kLighting) != 0;
-    const int lightCount = lighting ? std::min<int>(key.lightCount, 8) : 0;
-    const bool eye = lighting && lightCount > 0 && (key.flags & FixedFunctionStateGLES::kDirectionalOnly) == 0;
-    const bool noVertexColor = (key.flags & FixedFunctionStateGLES::kNoVertexColor) != 0;
-    const int stages = std::min<int>(key.stageCount, 4);
-    std::string s;
+// What the vertex text of a key depends on beyond the key's own fields.
+struct VertexShaderTraitsGLES
+{
+    const char* in;  // the attribute keyword of the language version
+    const char* out; // the varying keyword
+    bool lighting;
+    int lightCount;
+    bool eye; // lights other than directional ones need the eye-space position
+    bool noVertexColor;
+    int stages;
+    // What the material's colours are read from: the vertex colour under colour material.
+    std::string ambient, diffuse, emission;
+
+    VertexShaderTraitsGLES(const FixedFunctionStateGLES& key, int version)
+        : in(version >= 300 ? "in " : "attribute "), out(version >= 300 ? "out " : "varying "),
+          lighting((key.flags & FixedFunctionStateGLES::kLighting) != 0),
+          lightCount(lighting ? std::min<int>(key.lightCount, 8) : 0),
+          eye(lighting && lightCount > 0 && (key.flags & FixedFunctionStateGLES::kDirectionalOnly) == 0),
+          noVertexColor((key.flags & FixedFunctionStateGLES::kNoVertexColor) != 0),
+          stages(std::min<int>(key.stageCount, 4))
+    {
+        const bool ambientDiffuse = (key.flags & FixedFunctionStateGLES::kColorMaterialAmbientDiffuse) != 0;
+        ambient = ambientDiffuse ? "vertexColor" : "_glesFrontMaterial.ambient";
+        diffuse = ambientDiffuse ? "vertexColor" : "_glesFrontMaterial.diffuse";
+        emission = (key.flags & FixedFunctionStateGLES::kColorMaterialEmission) ? "vertexColor"
+                                                                                : "_glesFrontMaterial.emission";
+    }
+};
+
+// The version line, the transform uniforms (in the built-ins' uniform block when the caps put
+// them there), the attributes, and the varyings of the colour, fog and texture stages.
+void WriteVertexInputsGLES(std::string& s, const FixedFunctionStateGLES& key, int version,
+                           const VertexShaderTraitsGLES& t)
+{
     if (version >= 300)
         s += "#version " + std::to_string(version) + " es\n";
     if (GetGraphicsCapsGLES().useUniformBuffersForBuiltins)
     {
         s += "uniform _ffTransform {\n     highp mat4 glstate_matrix_mvp;\n";
-        if (eye)
+        if (t.eye)
             s += "     highp mat4 glstate_matrix_modelview0;\n";
         s += "};\n";
     }
     else
     {
         s += "    uniform highp mat4 glstate_matrix_mvp;\n";
-        if (eye)
+        if (t.eye)
             s += "    uniform highp mat4 glstate_matrix_modelview0;\n";
     }
-    s += std::string(in) + "highp vec4 _glesVertex;\n" + in + "mediump vec3 _glesNormal;\n";
-    s += noVertexColor ? std::string("uniform lowp vec4 _glesFFColor;\n") : std::string(in) + "lowp vec4 _glesColor;\n";
-    s += std::string(out) + "lowp vec4 v_color;\n";
+    s += std::string(t.in) + "highp vec4 _glesVertex;\n" + t.in + "mediump vec3 _glesNormal;\n";
+    s += t.noVertexColor ? std::string("uniform lowp vec4 _glesFFColor;\n")
+                         : std::string(t.in) + "lowp vec4 _glesColor;\n";
+    s += std::string(t.out) + "lowp vec4 v_color;\n";
     if (HasFog(key))
-        s += std::string("uniform highp vec4 _glesFogParams;\nuniform lowp vec4 _glesFogColor;\n") + out +
-             "lowp vec4 _glesFogColorPreMul;\n" + out + "lowp vec4 _glesFogVar;\n";
-    for (int i = 0; i < stages; ++i)
+        s += std::string("uniform highp vec4 _glesFogParams;\nuniform lowp vec4 _glesFogColor;\n") + t.out +
+             "lowp vec4 _glesFogColorPreMul;\n" + t.out + "lowp vec4 _glesFogVar;\n";
+    for (int i = 0; i < t.stages; ++i)
     {
         const bool cube = (key.cubeStages & (1u << i)) != 0;
-        s += std::string(in) + "mediump vec4 _glesMultiTexCoord" + std::to_string(i) + ";\n";
+        s += std::string(t.in) + "mediump vec4 _glesMultiTexCoord" + std::to_string(i) + ";\n";
         s += "uniform highp vec4 _glesTextureST" + std::to_string(i) + ";\n";
-        s +=
-            std::string(out) + (cube ? "highp vec3 v_texCoord" : "mediump vec2 v_texCoord") + std::to_string(i) + ";\n";
+        s += std::string(t.out) + (cube ? "highp vec3 v_texCoord" : "mediump vec2 v_texCoord") + std::to_string(i) +
+             ";\n";
     }
-    const std::string ambient = (key.flags & FixedFunctionStateGLES::kColorMaterialAmbientDiffuse)
-                                    ? "vertexColor"
-                                    : "_glesFrontMaterial.ambient";
-    const std::string diffuse = (key.flags & FixedFunctionStateGLES::kColorMaterialAmbientDiffuse)
-                                    ? "vertexColor"
-                                    : "_glesFrontMaterial.diffuse";
-    const std::string emission =
-        (key.flags & FixedFunctionStateGLES::kColorMaterialEmission) ? "vertexColor" : "_glesFrontMaterial.emission";
-    if (lighting)
-    {
-        s += "struct LightModelParameters {\n    vec4 ambient;\n};\n"
-             "struct MaterialParameters {\n    vec4 emission;\n    vec4 ambient;\n    vec4 diffuse;\n"
-             "    vec4 specular;\n    float shininess;\n};\n"
-             "uniform LightModelParameters _glesLightModel;\n"
-             "uniform MaterialParameters _glesFrontMaterial;\n";
-        if (lightCount > 0)
-        {
-            s += "struct LightSourceParameters {\n    vec4 diffuse;\n    vec4 position;\n    vec3 spotDirection;\n"
-                 "    vec4 atten;\n};\n";
-            s += "uniform vec4 glstate_lightmodel_ambient;\n";
-            for (int i = 0; i < 8; ++i)
-                for (const char* name :
-                     {"_glesLightColor", "kavri_LightPosition", "kavri_SpotDirection", "kavri_LightAtten"})
-                    s += "uniform vec4 " + StageText(name, i) + ";\n";
-            s += "uniform mat3 _glesNormalMatrix;\n";
-            s += "\nvec3 direction(vec4 from, vec4 to)\n{\n    return (to.xyz * from.w - from.xyz * to.w);\n}\n";
-            s += "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 "
-                 "vertexColor)\n{\n    float NdotL = max(dot(eyeNormal, dirToLight), 0.0);\n"
-                 "    vec3 color = NdotL * " +
-                 diffuse + ".rgb * light.diffuse.rgb;\n";
-            if (key.flags & FixedFunctionStateGLES::kSpecular)
-                s += "    if (NdotL > 0.0)\n    {\n        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n"
-                     "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"
-                     "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * "
-                     "light.diffuse.rgb;\n    }\n";
-            s += "    return color;\n}\n";
-            s += "\nvec3 computeDirLight(LightSourceParameters light, vec3 eyeNormal, vec4 vertexColor)\n{\n"
-                 "    vec3 dirToLight = light.position.xyz;\n"
-                 "    return clamp(computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
-            const char* pointStart = "    vec3 dirToLight = direction(eyePosition, light.position);\n"
-                                     "    float distSqr = dot(dirToLight, dirToLight);\n"
-                                     "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
-                                     "    dirToLight *= inversesqrt(distSqr);\n";
-            s += std::string("\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, "
-                             "vec4 vertexColor)\n{\n") +
-                 pointStart +
-                 "    return clamp(att * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
-            s += std::string("\nvec3 computeSpotLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, "
-                             "vec4 vertexColor)\n{\n") +
-                 pointStart +
-                 "    float rho = max(dot(dirToLight, light.spotDirection), 0.0);\n"
-                 "    float spotAtt = (rho - light.atten.x) * light.atten.y;\n"
-                 "    spotAtt = clamp(spotAtt, 0.0, 1.0);\n"
-                 "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, "
-                 "1.0);\n}\n";
-        }
-    }
-    s += "\nvoid main()\n{\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n    gl_PointSize = 1.0;\n";
-    s += noVertexColor ? "    vec4 vertexColor = _glesFFColor;\n" : "    vec4 vertexColor = _glesColor;\n";
-    if (eye)
-        s += "    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n";
-    for (int i = 0; i < stages; ++i)
-    {
-        const std::string n = std::to_string(i);
-        if (key.cubeStages & (1u << i))
-            s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xyz;\n";
-        else
-            s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xy * _glesTextureST" + n +
-                 ".xy + _glesTextureST" + n + ".zw;\n";
-    }
+}
+
+// The material and light-model uniforms and, with lights, their uniforms and the directional,
+// point and spot light functions.
+void WriteLightingFunctionsGLES(std::string& s, const FixedFunctionStateGLES& key, const VertexShaderTraitsGLES& t)
+{
+    s += "struct LightModelParameters {\n    vec4 ambient;\n};\n"
+         "struct MaterialParameters {\n    vec4 emission;\n    vec4 ambient;\n    vec4 diffuse;\n"
+         "    vec4 specular;\n    float shininess;\n};\n"
+         "uniform LightModelParameters _glesLightModel;\n"
+         "uniform MaterialParameters _glesFrontMaterial;\n";
+    if (t.lightCount == 0)
+        return;
+    s += "struct LightSourceParameters {\n    vec4 diffuse;\n    vec4 position;\n    vec3 spotDirection;\n"
+         "    vec4 atten;\n};\n";
+    s += "uniform vec4 glstate_lightmodel_ambient;\n";
+    for (int i = 0; i < 8; ++i)
+        for (const char* name : {"_glesLightColor", "kavri_LightPosition", "kavri_SpotDirection", "kavri_LightAtten"})
+            s += "uniform vec4 " + StageText(name, i) + ";\n";
+    s += "uniform mat3 _glesNormalMatrix;\n";
+    s += "\nvec3 direction(vec4 from, vec4 to)\n{\n    return (to.xyz * from.w - from.xyz * to.w);\n}\n";
+    s += "\nvec3 computeLighting(LightSourceParameters light, vec3 dirToLight, vec3 eyeNormal, vec4 "
+         "vertexColor)\n{\n    float NdotL = max(dot(eyeNormal, dirToLight), 0.0);\n"
+         "    vec3 color = NdotL * " +
+         t.diffuse + ".rgb * light.diffuse.rgb;\n";
+    if (key.flags & FixedFunctionStateGLES::kSpecular)
+        s += "    if (NdotL > 0.0)\n    {\n        vec3 h = normalize(dirToLight + vec3(0.0, 0.0, 1.0));\n"
+             "\t\tfloat HdotN = max(dot(eyeNormal, h), 0.0);\n"
+             "        color += pow(HdotN, _glesFrontMaterial.shininess) * _glesFrontMaterial.specular.rgb * "
+             "light.diffuse.rgb;\n    }\n";
+    s += "    return color;\n}\n";
+    s += "\nvec3 computeDirLight(LightSourceParameters light, vec3 eyeNormal, vec4 vertexColor)\n{\n"
+         "    vec3 dirToLight = light.position.xyz;\n"
+         "    return clamp(computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
+    const char* pointStart = "    vec3 dirToLight = direction(eyePosition, light.position);\n"
+                             "    float distSqr = dot(dirToLight, dirToLight);\n"
+                             "    float att = 1.0 / (1.0 + light.atten.z * distSqr);\n"
+                             "    dirToLight *= inversesqrt(distSqr);\n";
+    s += std::string("\nvec3 computePointLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, "
+                     "vec4 vertexColor)\n{\n") +
+         pointStart +
+         "    return clamp(att * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, 1.0);\n}\n";
+    s += std::string("\nvec3 computeSpotLight(LightSourceParameters light, vec4 eyePosition, vec3 eyeNormal, "
+                     "vec4 vertexColor)\n{\n") +
+         pointStart +
+         "    float rho = max(dot(dirToLight, light.spotDirection), 0.0);\n"
+         "    float spotAtt = (rho - light.atten.x) * light.atten.y;\n"
+         "    spotAtt = clamp(spotAtt, 0.0, 1.0);\n"
+         "    return clamp(att * spotAtt * computeLighting(light, dirToLight, eyeNormal, vertexColor), 0.0, "
+         "1.0);\n}\n";
+}
+
+// The fog factor of the mode (linear, exp, exp2) and the fog colour weighted by it.
+void WriteVertexFogGLES(std::string& s, const FixedFunctionStateGLES& key)
+{
     switch (key.fogMode)
     {
         case 1:
@@ -227,34 +239,62 @@ std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& 
     }
     if (key.fogMode >= 1 && key.fogMode <= 3)
         s += "    _glesFogColorPreMul = _glesFogColor * (vec4(1.0)-_glesFogVar);\n";
-    if (lighting)
+}
+
+// The lit colour: emission and ambient, then each light by its type; else the vertex colour.
+void WriteVertexColorGLES(std::string& s, const FixedFunctionStateGLES& key, const VertexShaderTraitsGLES& t)
+{
+    if (!t.lighting)
     {
-        s += "    vec3 color        = " + emission + ".rgb + " + ambient + ".rgb * _glesLightModel.ambient.rgb;\n";
-        if (lightCount > 0)
-        {
-            s += "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n";
-            for (int i = 0; i < lightCount; ++i)
-            {
-                const std::string n = std::to_string(i);
-                const std::string light = "light" + n;
-                s += "    LightSourceParameters " + light + ";\n";
-                s += "    " + light + ".diffuse = _glesLightColor" + n + ";\n";
-                s += "    " + light + ".position = kavri_LightPosition" + n + ";\n";
-                s += "    " + light + ".spotDirection = kavri_SpotDirection" + n + ".xyz;\n";
-                s += "    " + light + ".atten = kavri_LightAtten" + n + ";\n";
-                const int type = key.LightType(i);
-                if (type == 1)
-                    s += "    color += computeDirLight(" + light + ", eyeNormal, vertexColor);\n";
-                else if (type == 0)
-                    s += "    color += computeSpotLight(" + light + ", eyePosition, eyeNormal, vertexColor);\n";
-                else
-                    s += "    color += computePointLight(" + light + ", eyePosition, eyeNormal, vertexColor);\n";
-            }
-        }
-        s += "    float alpha = " + diffuse + ".a;\n    v_color = vec4(color, alpha);\n";
-    }
-    else
         s += "    v_color = vertexColor;\n";
+        return;
+    }
+    s += "    vec3 color        = " + t.emission + ".rgb + " + t.ambient + ".rgb * _glesLightModel.ambient.rgb;\n";
+    if (t.lightCount > 0)
+        s += "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n";
+    for (int i = 0; i < t.lightCount; ++i)
+    {
+        const std::string n = std::to_string(i);
+        const std::string light = "light" + n;
+        s += "    LightSourceParameters " + light + ";\n";
+        s += "    " + light + ".diffuse = _glesLightColor" + n + ";\n";
+        s += "    " + light + ".position = kavri_LightPosition" + n + ";\n";
+        s += "    " + light + ".spotDirection = kavri_SpotDirection" + n + ".xyz;\n";
+        s += "    " + light + ".atten = kavri_LightAtten" + n + ";\n";
+        const int type = key.LightType(i);
+        if (type == 1)
+            s += "    color += computeDirLight(" + light + ", eyeNormal, vertexColor);\n";
+        else if (type == 0)
+            s += "    color += computeSpotLight(" + light + ", eyePosition, eyeNormal, vertexColor);\n";
+        else
+            s += "    color += computePointLight(" + light + ", eyePosition, eyeNormal, vertexColor);\n";
+    }
+    s += "    float alpha = " + t.diffuse + ".a;\n    v_color = vec4(color, alpha);\n";
+}
+} // namespace
+
+std::string GenerateFixedFunctionVertexShaderGLES(const FixedFunctionStateGLES& key, int version)
+{
+    const VertexShaderTraitsGLES traits(key, version);
+    std::string s;
+    WriteVertexInputsGLES(s, key, version, traits);
+    if (traits.lighting)
+        WriteLightingFunctionsGLES(s, key, traits);
+    s += "\nvoid main()\n{\n    gl_Position = glstate_matrix_mvp * _glesVertex;\n    gl_PointSize = 1.0;\n";
+    s += traits.noVertexColor ? "    vec4 vertexColor = _glesFFColor;\n" : "    vec4 vertexColor = _glesColor;\n";
+    if (traits.eye)
+        s += "    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n";
+    for (int i = 0; i < traits.stages; ++i)
+    {
+        const std::string n = std::to_string(i);
+        if (key.cubeStages & (1u << i))
+            s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xyz;\n";
+        else
+            s += "    v_texCoord" + n + " = _glesMultiTexCoord" + n + ".xy * _glesTextureST" + n +
+                 ".xy + _glesTextureST" + n + ".zw;\n";
+    }
+    WriteVertexFogGLES(s, key);
+    WriteVertexColorGLES(s, key, traits);
     s += "}\n";
     return s;
 }

@@ -284,109 +284,151 @@ const char* FindBuiltinGLUniformName(const char* name)
     return nullptr;
 }
 
+namespace
+{
+// Binds each uniform block of the program to the binding point of its index and registers it
+// as a constant buffer.
+void RegisterUniformBlocksGLES(GLuint program, GpuProgramParameters& parameters)
+{
+    KAVRI_GLES_CALLS;
+    GLint blocks = 0;
+    gles.GetProgramiv(program, kGLES_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint block = 0; block < blocks; ++block)
+    {
+        char blockName[kGlslNameSize] = {};
+        GLsizei length = 0;
+        gles.GetActiveUniformBlockName(program, GLuint(block), kGlslNameSize, &length, blockName);
+        GLint size = 0;
+        gles.GetActiveUniformBlockiv(program, GLuint(block), kGLES_UNIFORM_BLOCK_DATA_SIZE, &size);
+        parameters.SetConstantBuffer(block, blockName, size);
+        gles.UniformBlockBinding(program, GLuint(block), GLuint(block));
+    }
+}
+
+// One active uniform as the driver reports it, with where its values go: a location, or the
+// offset in its uniform block (block -1: none).
+struct ActiveUniformGLES
+{
+    char name[kGlslNameSize] = {};
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLint location = -1;
+    int block = -1;
+    bool endsWithZero = false; // "name[0]"
+    bool isArray = false;
+    std::string baseName; // the engine's name: a GL built-in translated, "[0]" dropped
+};
+
+// False for a uniform the device leaves alone: the emulation's own fog values and GL built-ins
+// without an engine name.
+bool ReadActiveUniformGLES(GLuint program, GLint index, bool uniformBuffers, ActiveUniformGLES& u)
+{
+    KAVRI_GLES_CALLS;
+    gles.GetActiveUniform(program, GLuint(index), kGlslNameSize, &u.length, &u.size, &u.type, u.name);
+    u.length = GLsizei(strnlen(u.name, kGlslNameSize - 1));
+    u.name[u.length] = '\0';
+    if (strcmp(u.name, "_kavri_FogParams") == 0 || strcmp(u.name, "_kavri_FogColor") == 0)
+        return false;
+    const char* translated = FindBuiltinGLUniformName(u.name);
+    if (translated == nullptr && strncmp(u.name, "gl_", 3) == 0)
+        return false;
+
+    u.location = gles.GetUniformLocation(program, u.name);
+    if (u.location == -1 && uniformBuffers && gles.GetActiveUniformsiv != nullptr)
+    {
+        const GLuint uniformIndex = GLuint(index);
+        GLint offset = -1;
+        gles.GetActiveUniformsiv(program, 1, &uniformIndex, kGLES_UNIFORM_OFFSET, &offset);
+        gles.GetActiveUniformsiv(program, 1, &uniformIndex, kGLES_UNIFORM_BLOCK_INDEX, &u.block);
+        u.location = offset;
+    }
+
+    u.endsWithZero = u.length >= 4 && strcmp(u.name + u.length - 3, "[0]") == 0;
+    u.isArray = u.endsWithZero || u.size > 1;
+    if (u.size >= 100)
+    {
+        ErrorString("GLSL: array sizes larger than 99 not supported");
+        u.size = kMaxGlslArrayElements;
+    }
+    u.baseName = translated != nullptr ? translated : u.name;
+    if (u.endsWithZero && translated == nullptr)
+        u.baseName.resize(u.baseName.size() - 3);
+    return true;
+}
+
+// How the values of a uniform type are set: columns and rows of floats, ints or bools, or the
+// texture dimension of a sampler.
+struct UniformShapeGLES
+{
+    int columns = 0;
+    int rows = 1;
+    UniformKindGLES kind = kUniformFloatGLES;
+    TextureDimension dimension = kTexDimNone;
+};
+
+// False for a type the device does not set.
+bool GetUniformShapeGLES(GLenum type, UniformShapeGLES& shape)
+{
+    switch (type)
+    {
+        case GL_FLOAT: shape.columns = 1; break;
+        case GL_FLOAT_VEC2: shape.columns = 2; break;
+        case GL_FLOAT_VEC3: shape.columns = 3; break;
+        case GL_FLOAT_VEC4: shape.columns = 4; break;
+        case GL_INT: shape.columns = 1, shape.kind = kUniformIntGLES; break;
+        case GL_INT_VEC2: shape.columns = 2, shape.kind = kUniformIntGLES; break;
+        case GL_INT_VEC3: shape.columns = 3, shape.kind = kUniformIntGLES; break;
+        case GL_INT_VEC4: shape.columns = 4, shape.kind = kUniformIntGLES; break;
+        case GL_BOOL: shape.columns = 1, shape.kind = kUniformBoolGLES; break;
+        case GL_BOOL_VEC2: shape.columns = 2, shape.kind = kUniformBoolGLES; break;
+        case GL_BOOL_VEC3: shape.columns = 3, shape.kind = kUniformBoolGLES; break;
+        case GL_BOOL_VEC4: shape.columns = 4, shape.kind = kUniformBoolGLES; break;
+        case GL_FLOAT_MAT3: shape.rows = shape.columns = 3; break;
+        case GL_FLOAT_MAT4: shape.rows = shape.columns = 4; break;
+        case GL_SAMPLER_2D:
+        case kGLES_SAMPLER_2D_SHADOW: shape.dimension = kTexDim2D; break;
+        case kGLES_SAMPLER_3D: shape.dimension = kTexDim3D; break;
+        case GL_SAMPLER_CUBE:
+        case kGLES_SAMPLER_CUBE_SHADOW: shape.dimension = kTexDimCube; break;
+        default: return false;
+    }
+    return true;
+}
+} // namespace
+
 void DiscoverUniformsGLES(GLuint program, GpuProgramParameters& parameters, ShaderPropertyNameSet* names,
                           bool assignUnits, UniformCacheGLES* kinds, std::vector<TextureDimension>* samplerDims)
 {
     KAVRI_GLES_CALLS;
     const bool uniformBuffers = GetGraphicsCapsGLES().hasUniformBuffers && gles.GetActiveUniformBlockName != nullptr;
     if (uniformBuffers)
-    {
-        GLint blocks = 0;
-        gles.GetProgramiv(program, kGLES_ACTIVE_UNIFORM_BLOCKS, &blocks);
-        for (GLint block = 0; block < blocks; ++block)
-        {
-            char blockName[kGlslNameSize] = {};
-            GLsizei length = 0;
-            gles.GetActiveUniformBlockName(program, GLuint(block), kGlslNameSize, &length, blockName);
-            GLint size = 0;
-            gles.GetActiveUniformBlockiv(program, GLuint(block), kGLES_UNIFORM_BLOCK_DATA_SIZE, &size);
-            parameters.SetConstantBuffer(block, blockName, size);
-            gles.UniformBlockBinding(program, GLuint(block), GLuint(block));
-        }
-    }
+        RegisterUniformBlocksGLES(program, parameters);
     GLint count = 0;
     gles.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
     int textureCount = 0;
     for (GLint index = 0; index < count; ++index)
     {
-        char name[kGlslNameSize] = {};
-        GLsizei length = 0;
-        GLint size = 0;
-        GLenum type = 0;
-        gles.GetActiveUniform(program, GLuint(index), kGlslNameSize, &length, &size, &type, name);
-        length = GLsizei(strnlen(name, kGlslNameSize - 1));
-        name[length] = '\0';
-        if (strcmp(name, "_kavri_FogParams") == 0 || strcmp(name, "_kavri_FogColor") == 0)
+        ActiveUniformGLES u;
+        UniformShapeGLES shape;
+        if (!ReadActiveUniformGLES(program, index, uniformBuffers, u) || !GetUniformShapeGLES(u.type, shape))
             continue;
-        const char* translated = FindBuiltinGLUniformName(name);
-        if (translated == nullptr && strncmp(name, "gl_", 3) == 0)
-            continue;
-
-        GLint location = gles.GetUniformLocation(program, name);
-        int block = -1;
-        if (location == -1 && uniformBuffers && gles.GetActiveUniformsiv != nullptr)
-        {
-            const GLuint uniformIndex = GLuint(index);
-            GLint offset = -1;
-            gles.GetActiveUniformsiv(program, 1, &uniformIndex, kGLES_UNIFORM_OFFSET, &offset);
-            gles.GetActiveUniformsiv(program, 1, &uniformIndex, kGLES_UNIFORM_BLOCK_INDEX, &block);
-            location = offset;
-        }
-
-        const bool endsWithZero = length >= 4 && strcmp(name + length - 3, "[0]") == 0;
-        const bool isArray = endsWithZero || size > 1;
-        if (size >= 100)
-        {
-            ErrorString("GLSL: array sizes larger than 99 not supported");
-            size = kMaxGlslArrayElements;
-        }
-        std::string baseName = translated != nullptr ? translated : name;
-        if (endsWithZero && translated == nullptr)
-            baseName.resize(baseName.size() - 3);
-
-        int columns = 0;
-        int rows = 1;
-        UniformKindGLES kind = kUniformFloatGLES;
-        TextureDimension dimension = kTexDimNone;
-        switch (type)
-        {
-            case GL_FLOAT: columns = 1; break;
-            case GL_FLOAT_VEC2: columns = 2; break;
-            case GL_FLOAT_VEC3: columns = 3; break;
-            case GL_FLOAT_VEC4: columns = 4; break;
-            case GL_INT: columns = 1, kind = kUniformIntGLES; break;
-            case GL_INT_VEC2: columns = 2, kind = kUniformIntGLES; break;
-            case GL_INT_VEC3: columns = 3, kind = kUniformIntGLES; break;
-            case GL_INT_VEC4: columns = 4, kind = kUniformIntGLES; break;
-            case GL_BOOL: columns = 1, kind = kUniformBoolGLES; break;
-            case GL_BOOL_VEC2: columns = 2, kind = kUniformBoolGLES; break;
-            case GL_BOOL_VEC3: columns = 3, kind = kUniformBoolGLES; break;
-            case GL_BOOL_VEC4: columns = 4, kind = kUniformBoolGLES; break;
-            case GL_FLOAT_MAT3: rows = columns = 3; break;
-            case GL_FLOAT_MAT4: rows = columns = 4; break;
-            case GL_SAMPLER_2D:
-            case kGLES_SAMPLER_2D_SHADOW: dimension = kTexDim2D; break;
-            case kGLES_SAMPLER_3D: dimension = kTexDim3D; break;
-            case GL_SAMPLER_CUBE:
-            case kGLES_SAMPLER_CUBE_SHADOW: dimension = kTexDimCube; break;
-            default: continue;
-        }
-
-        const int elements = isArray ? std::max(size, 1) : 1;
+        // Arrays register element by element as "name0", "name1", ...
+        const int elements = u.isArray ? std::max(u.size, 1) : 1;
         for (int element = 0; element < elements; ++element)
         {
-            std::string registered = baseName;
-            GLint elementLocation = location;
-            if (isArray)
+            std::string registered = u.baseName;
+            GLint elementLocation = u.location;
+            if (u.isArray)
             {
                 registered += std::to_string(element);
-                if (element > 0 || !endsWithZero || block < 0)
+                if (element > 0 || !u.endsWithZero || u.block < 0)
                     elementLocation = gles.GetUniformLocation(
-                        program, Format("%s[%d]", endsWithZero ? baseName.c_str() : name, element).c_str());
-                if (block >= 0 && elementLocation == -1 && element == 0)
-                    elementLocation = location;
+                        program, Format("%s[%d]", u.endsWithZero ? u.baseName.c_str() : u.name, element).c_str());
+                if (u.block >= 0 && elementLocation == -1 && element == 0)
+                    elementLocation = u.location;
             }
-            if (dimension != kTexDimNone)
+            if (shape.dimension != kTexDimNone)
             {
                 if (!assignUnits)
                     continue;
@@ -394,16 +436,17 @@ void DiscoverUniformsGLES(GLuint program, GpuProgramParameters& parameters, Shad
                 gles.Uniform1i(elementLocation, unit);
                 parameters.AddTextureParam(registered.c_str(), unit, names);
                 if (samplerDims != nullptr)
-                    samplerDims->push_back(dimension);
+                    samplerDims->push_back(shape.dimension);
             }
-            else if (rows > 1)
-                parameters.AddMatrixParam(registered.c_str(), elementLocation, rows, columns, block, names);
+            else if (shape.rows > 1)
+                parameters.AddMatrixParam(registered.c_str(), elementLocation, shape.rows, shape.columns, u.block,
+                                          names);
             else
             {
-                parameters.AddValueParam(registered.c_str(), elementLocation, 1, 1, columns,
-                                         columns == 1 && kind == kUniformFloatGLES, block, names);
+                parameters.AddValueParam(registered.c_str(), elementLocation, 1, 1, shape.columns,
+                                         shape.columns == 1 && shape.kind == kUniformFloatGLES, u.block, names);
                 if (kinds != nullptr)
-                    kinds->SetKind(elementLocation, kind);
+                    kinds->SetKind(elementLocation, shape.kind);
             }
         }
     }
