@@ -156,6 +156,35 @@ TEST_F(GLESScriptedPrograms, AnEmptyTextIsAUsableProgramWithoutAPIObjects)
     EXPECT_EQ(CreateGpuProgramGLES("!!GLSL void main() {}", output), nullptr) << "other texts are not ES programs";
 }
 
+// The ES 3.0 device reads its level's texts and leaves the others to the shader layer: a
+// placeholder for another renderer's program (ES 2.0 texts included), nothing for a text no
+// renderer reads.
+TEST_F(GLESScriptedPrograms, TheDeviceCreatesItsLevelsProgramsAndPlaceholdersForOtherTexts)
+{
+    struct Case
+    {
+        const char* text;
+        bool created;
+        bool usable;
+        bool compiled;
+    };
+    const Case cases[] = {
+        {kGLESMinimalProgram, true, true, true},       {"!!GLES #ifdef VERTEX\n#endif\n", true, false, false},
+        {"!!GLSL void main() {}", true, false, false}, {"ps_5_0 something", true, false, false},
+        {"!!error: broken", false, false, false},      {"", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Recording.ClearCalls();
+        ConsoleCapture console;
+        GpuProgramCreation output;
+        GLESTestProgram program(m_Device->CreateGpuProgram(c.text, output));
+        EXPECT_EQ(program != nullptr, c.created) << c.text;
+        EXPECT_EQ(program != nullptr && program->IsSupported(), c.usable) << c.text;
+        EXPECT_EQ(m_Recording.CountOf("CompileShader") > 0, c.compiled) << c.text;
+    }
+}
+
 TEST_F(GLESScriptedPrograms, UniformArraysRegisterOneParameterPerElementUpTo99)
 {
     ScriptedCompiler().uniforms = {{"c[0]", 3, GL_FLOAT_VEC4}, {"big[0]", 120, GL_FLOAT}, {"gl_Secret", 1, GL_FLOAT}};

@@ -90,6 +90,36 @@ TEST(GLProgramTests, UniformArraysSamplersAndAttributesAreRegisteredByTheirEngin
     EXPECT_EQ(CreateGpuProgramGLSL("vs_3_0 something", output), nullptr) << "not a GLSL text";
 }
 
+// The device reads its own texts and leaves the others to the shader layer: a placeholder for
+// another renderer's program, nothing (with the reason) for a text no renderer reads.
+TEST(GLProgramTests, TheDeviceCreatesGLSLProgramsAndPlaceholdersForOtherRenderersTexts)
+{
+    struct Case
+    {
+        const char* text;
+        bool created;
+        bool usable;
+        int shadersCompiled;
+    };
+    const Case cases[] = {
+        {"!!GLSL\nvoid main() {}\n", true, true, 2},
+        {"vs_3_0 something", true, false, 0},
+        {"!!GLES3 void main() {}", true, false, 0},
+        {"!!error: broken", false, false, 0},
+        {"", false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ProgramRecording r;
+        ConsoleCapture console;
+        GpuProgramCreation output;
+        GLTestTables::ProgramPointer program(r.device->CreateGpuProgram(c.text, output));
+        EXPECT_EQ(program != nullptr, c.created) << c.text;
+        EXPECT_EQ(program != nullptr && program->IsSupported(), c.usable) << c.text;
+        EXPECT_EQ(r.gl.CountOf("CreateShader"), c.shadersCompiled) << c.text;
+    }
+}
+
 TEST(GLProgramTests, CompileAndLinkFailuresAreToldWithTheLogAndMakeTheProgramUnsupported)
 {
     struct Case
