@@ -49,3 +49,17 @@ uint32_t GLBlendOperation(int operation, uint32_t otherwise)
 {
     return LookUpGLName(kGLBlendOperations, kBlendOpAdd, operation, otherwise);
 }
+
+GLStencilFaces GLStencilFacesOf(const GfxStencilState& state, uint32_t otherwiseFunction, uint32_t otherwiseOperation)
+{
+    GLStencilFaces faces;
+    faces.front.func = GLCompareFunction(state.stencilFuncFront, otherwiseFunction);
+    faces.front.fail = GLStencilOperation(state.stencilFailOpFront, otherwiseOperation);
+    faces.front.depthFail = GLStencilOperation(state.stencilZFailOpFront, otherwiseOperation);
+    faces.front.pass = GLStencilOperation(state.stencilPassOpFront, otherwiseOperation);
+    faces.back.func = GLCompareFunction(state.stencilFuncBack, otherwiseFunction);
+    faces.back.fail = GLStencilOperation(state.stencilFailOpBack, otherwiseOperation);
+    faces.back.depthFail = GLStencilOperation(state.stencilZFailOpBack, otherwiseOperation);
+    faces.back.pass = GLStencilOperation(state.stencilPassOpBack, otherwiseOperation);
+    return faces;
+}

@@ -19,7 +19,6 @@ namespace
 constexpr GLenum kGLESUnsupportedBlendOperation = 0xFFFF;
 
 GLenum CompareFunctionGLES(int function) { return GLCompareFunction(function, GL_ALWAYS); }
-GLenum StencilOperationGLES(int operation) { return GLStencilOperation(operation, GL_KEEP); }
 GLenum BlendOperationGLES(int operation) { return GLBlendOperation(operation, kGLESUnsupportedBlendOperation); }
 
 GfxDeviceGLES* s_ActiveGLESDevice = nullptr;
@@ -182,14 +181,7 @@ const DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilStat
         return &found->second;
     DeviceStencilStateGLES object;
     object.sourceState = state;
-    object.funcFront = CompareFunctionGLES(state.stencilFuncFront);
-    object.passFront = StencilOperationGLES(state.stencilPassOpFront);
-    object.failFront = StencilOperationGLES(state.stencilFailOpFront);
-    object.depthFailFront = StencilOperationGLES(state.stencilZFailOpFront);
-    object.funcBack = CompareFunctionGLES(state.stencilFuncBack);
-    object.passBack = StencilOperationGLES(state.stencilPassOpBack);
-    object.failBack = StencilOperationGLES(state.stencilFailOpBack);
-    object.depthFailBack = StencilOperationGLES(state.stencilZFailOpBack);
+    object.faces = GLStencilFacesOf(state, GL_ALWAYS, GL_KEEP);
     return &m_State.stencilStates.emplace(state, object).first->second;
 }
 
@@ -232,21 +224,23 @@ void GfxDeviceGLES::ApplyStencilState(const DeviceStencilStateGLES* state, int s
     m_State.stencil = state;
     KAVRI_GLES_CALLS;
     const GfxStencilState& d = state->sourceState;
+    const GLStencilFace& front = state->faces.front;
+    const GLStencilFace& back = state->faces.back;
     if (d.stencilEnable)
         gles.Enable(GL_STENCIL_TEST);
     else
         gles.Disable(GL_STENCIL_TEST);
     if (GetGraphicsCaps().hasTwoSidedStencil)
     {
-        gles.StencilFuncSeparate(GL_FRONT, state->funcFront, stencilRef, d.readMask);
-        gles.StencilOpSeparate(GL_FRONT, state->failFront, state->depthFailFront, state->passFront);
-        gles.StencilFuncSeparate(GL_BACK, state->funcBack, stencilRef, d.readMask);
-        gles.StencilOpSeparate(GL_BACK, state->failBack, state->depthFailBack, state->passBack);
+        gles.StencilFuncSeparate(GL_FRONT, front.func, stencilRef, d.readMask);
+        gles.StencilOpSeparate(GL_FRONT, front.fail, front.depthFail, front.pass);
+        gles.StencilFuncSeparate(GL_BACK, back.func, stencilRef, d.readMask);
+        gles.StencilOpSeparate(GL_BACK, back.fail, back.depthFail, back.pass);
     }
     else
     {
-        gles.StencilFunc(state->funcFront, stencilRef, d.readMask);
-        gles.StencilOp(state->failFront, state->depthFailFront, state->passFront);
+        gles.StencilFunc(front.func, stencilRef, d.readMask);
+        gles.StencilOp(front.fail, front.depthFail, front.pass);
     }
     gles.StencilMask(d.writeMask);
     m_State.stencilRef = stencilRef;

@@ -35,8 +35,7 @@ struct DeviceDepthStateGLES : DeviceDepthState
 };
 struct DeviceStencilStateGLES : DeviceStencilState
 {
-    GLenum funcFront = GL_ALWAYS, passFront = GL_KEEP, failFront = GL_KEEP, depthFailFront = GL_KEEP;
-    GLenum funcBack = GL_ALWAYS, passBack = GL_KEEP, failBack = GL_KEEP, depthFailBack = GL_KEEP;
+    GLStencilFaces faces;
 };
 struct DeviceRasterStateGLES : DeviceRasterState
 {

@@ -22,7 +22,6 @@ enum
 
 // A state value outside the engine's range becomes the first name of its kind.
 GLenum CompareFunctionGL(int function) { return GLCompareFunction(function, GL_NEVER); }
-GLenum StencilOperationGL(int operation) { return GLStencilOperation(operation, GL_KEEP); }
 GLenum BlendFactorGL(int factor) { return GLBlendFactor(factor, GL_ZERO); }
 GLenum BlendOperationGL(int operation) { return GLBlendOperation(operation, GL_FUNC_ADD); }
 }
@@ -229,14 +228,8 @@ const DeviceStencilState* GfxDeviceGL::CreateStencilState(const GfxStencilState&
     {
         DeviceStencilStateGL object;
         object.sourceState = state;
-        object.frontFunc = CompareFunctionGL(state.stencilFuncFront);
-        object.frontFail = StencilOperationGL(state.stencilFailOpFront);
-        object.frontDepthFail = StencilOperationGL(state.stencilZFailOpFront);
-        object.frontPass = StencilOperationGL(state.stencilPassOpFront);
-        object.backFunc = CompareFunctionGL(state.stencilFuncBack);
-        object.backFail = StencilOperationGL(state.stencilFailOpBack);
-        object.backDepthFail = StencilOperationGL(state.stencilZFailOpBack);
-        object.backPass = StencilOperationGL(state.stencilPassOpBack);
+        // A value outside the engine's range becomes the first name of its kind.
+        object.faces = GLStencilFacesOf(state, GL_NEVER, GL_KEEP);
         it = m_State.stencilStates.emplace(state, object).first;
     }
     return &it->second;
@@ -379,10 +372,12 @@ void GfxDeviceGL::SetStencilState(const DeviceStencilState* state, int stencilRe
         gl.Enable(GL_STENCIL_TEST);
     else
         gl.Disable(GL_STENCIL_TEST);
-    gl.StencilFuncSeparate(GL_FRONT, object.frontFunc, stencilRef, desc.readMask);
-    gl.StencilOpSeparate(GL_FRONT, object.frontFail, object.frontDepthFail, object.frontPass);
-    gl.StencilFuncSeparate(GL_BACK, object.backFunc, stencilRef, desc.readMask);
-    gl.StencilOpSeparate(GL_BACK, object.backFail, object.backDepthFail, object.backPass);
+    const GLStencilFace& front = object.faces.front;
+    const GLStencilFace& back = object.faces.back;
+    gl.StencilFuncSeparate(GL_FRONT, front.func, stencilRef, desc.readMask);
+    gl.StencilOpSeparate(GL_FRONT, front.fail, front.depthFail, front.pass);
+    gl.StencilFuncSeparate(GL_BACK, back.func, stencilRef, desc.readMask);
+    gl.StencilOpSeparate(GL_BACK, back.fail, back.depthFail, back.pass);
     gl.StencilMask(desc.writeMask);
     m_CurrentStencilRef = stencilRef;
 }

@@ -30,8 +30,7 @@ struct BuiltinMatrixParamIndices;
 
 struct DeviceStencilStateGL : DeviceStencilState
 {
-    GLenum frontFunc, frontFail, frontDepthFail, frontPass;
-    GLenum backFunc, backFail, backDepthFail, backPass;
+    GLStencilFaces faces;
 };
 
 // The device's render surface.

@@ -57,6 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
                     // The logical operations that follow the five have no GL name.
                     StateNameCase{"blend operation", &GLBlendOperation, 5, kFallback}));
 
+TEST(GLStencilFaces, EachFaceTakesItsOwnFunctionAndOperations)
+{
+    GfxStencilState state;
+    state.stencilFuncFront = kFuncEqual;
+    state.stencilFailOpFront = kStencilOpZero;
+    state.stencilZFailOpFront = kStencilOpInvert;
+    state.stencilPassOpFront = kStencilOpReplace;
+    state.stencilFuncBack = kFuncDisabled;
+    state.stencilFailOpBack = kStencilOpDecrWrap;
+    state.stencilZFailOpBack = kStencilOpIncrSat;
+    state.stencilPassOpBack = 12; // outside the engine's operations
+    const GLStencilFaces faces = GLStencilFacesOf(state, GL_ALWAYS, GL_KEEP);
+    EXPECT_EQ(faces.front.func, uint32_t(GL_EQUAL));
+    EXPECT_EQ(faces.front.fail, uint32_t(GL_ZERO));
+    EXPECT_EQ(faces.front.depthFail, uint32_t(GL_INVERT));
+    EXPECT_EQ(faces.front.pass, uint32_t(GL_REPLACE));
+    EXPECT_EQ(faces.back.func, uint32_t(GL_ALWAYS)) << "a disabled function takes the fall-back";
+    EXPECT_EQ(faces.back.fail, uint32_t(GL_DECR_WRAP));
+    EXPECT_EQ(faces.back.depthFail, uint32_t(GL_INCR));
+    EXPECT_EQ(faces.back.pass, uint32_t(GL_KEEP)) << "an unknown operation takes the fall-back";
+}
+
 TEST(GLStateDescriptionLess, EqualDescriptionsAreOneKeyAndAnyByteSeparatesThem)
 {
     GfxBlendState a, b;
