@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceOpenGL/GpuProgramGLSL.h"
