@@ -114,10 +114,17 @@ void GfxDevice::RecordEnableFog(int, const ShaderPropertyBoundFloat&, const Shad
     LogRecordingUnsupported();
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreation& output)
+namespace
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    return hooks.createGpuProgram ? hooks.createGpuProgram(*this, source, output) : nullptr;
+// Never usable: what a device that reads no program texts gives for each.
+class UnreadGpuProgram : public GpuProgram
+{
+};
+} // namespace
+
+GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreation&)
+{
+    return KAVRI_NEW(UnreadGpuProgram, kMemShader)();
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { KAVRI_DELETE(program, kMemShader); }

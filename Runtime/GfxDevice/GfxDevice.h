@@ -151,7 +151,9 @@ public:
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
                                   bool hasMipMap, int colorSpace) = 0;
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
-    // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
+    // A program from a compiled program text of a shader pass. Back-ends that run programs read
+    // the texts of their renderer through the shader layer's CreateGpuProgramForRenderer; a device
+    // that reads none (null, recording) answers a placeholder that is never usable.
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
     // Binds a pass's programs (one slot per ShaderStage, null = none) with their parameters
     // from the main thread (null properties: none). Threadable devices refuse it
