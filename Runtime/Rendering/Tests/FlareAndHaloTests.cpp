@@ -85,24 +85,20 @@ int FindGlowCall(const std::vector<std::string>& calls, const char* operation, i
 
 // A recording device with the shader layer on it and a camera at the origin looking along +z,
 // the render manager's current camera.
-class GlowDrawTest : public RenderingTests::RenderingFixture
+class GlowDrawTest : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
+        RecordingDeviceFixture::SetUp();
         GetGraphicsCaps().ResetToDefaults();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
         camera = &MakeCamera();
         GetRenderManager().SetCurrentCamera(camera);
     }
     void TearDown() override
     {
         GetRenderManager().SetCurrentCamera(nullptr);
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
+        RecordingDeviceFixture::TearDown();
     }
 
     // A flare of one 8x8 texture (both destroyed by the test).
@@ -117,11 +113,7 @@ protected:
         return {texture, flare};
     }
 
-    RecordingGfxDevice device;
     Camera* camera = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
 };
 } // namespace
 
