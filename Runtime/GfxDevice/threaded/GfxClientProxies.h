@@ -6,6 +6,7 @@
 // the stream, so the real field is filled before it is read.
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -146,3 +147,44 @@ inline ComputeProgramHandle RealOf(ComputeProgramHandle proxy)
 {
     return proxy ? static_cast<ClientComputeProgram*>(proxy)->real : nullptr;
 }
+
+// The proxy behind each handle a MakesProxy operation hands out (GfxDeviceOperations.inc): the
+// proxy's type and memory label, the handle of a proxy, and the real object inside a handle the
+// real device returned. A compute program's handle is the only opaque handle a MakesProxy
+// operation returns; combiners' handles are made by the client's own code.
+template<class Handle> struct GfxProxyTraits;
+template<> struct GfxProxyTraits<IndexBuffer*>
+{
+    using Proxy = ClientIndexBuffer;
+    static constexpr MemLabelId kLabel = kMemGfxThread;
+    static IndexBuffer* HandleOf(Proxy* proxy) { return proxy; }
+    static IndexBuffer* RealObject(IndexBuffer* real) { return real; }
+};
+template<> struct GfxProxyTraits<VertexBuffer*>
+{
+    using Proxy = ClientVertexBuffer;
+    static constexpr MemLabelId kLabel = kMemGfxThread;
+    static VertexBuffer* HandleOf(Proxy* proxy) { return proxy; }
+    static VertexBuffer* RealObject(VertexBuffer* real) { return real; }
+};
+template<> struct GfxProxyTraits<GpuSkinningBuffer*>
+{
+    using Proxy = ClientGpuSkinningBuffer;
+    static constexpr MemLabelId kLabel = kMemGfxThread;
+    static GpuSkinningBuffer* HandleOf(Proxy* proxy) { return reinterpret_cast<GpuSkinningBuffer*>(proxy); }
+    static GpuSkinningBuffer* RealObject(GpuSkinningBuffer* real) { return real; }
+};
+template<> struct GfxProxyTraits<RenderSurfaceHandle>
+{
+    using Proxy = ClientRenderSurface;
+    static constexpr MemLabelId kLabel = kMemNewDelete;
+    static RenderSurfaceHandle HandleOf(Proxy* proxy) { return RenderSurfaceHandle(proxy); }
+    static RenderSurfaceBase* RealObject(RenderSurfaceHandle real) { return real.object; }
+};
+template<> struct GfxProxyTraits<ComputeProgramHandle>
+{
+    using Proxy = ClientComputeProgram;
+    static constexpr MemLabelId kLabel = kMemGfxThread;
+    static ComputeProgramHandle HandleOf(Proxy* proxy) { return proxy; }
+    static ComputeProgramHandle RealObject(ComputeProgramHandle real) { return real; }
+};
