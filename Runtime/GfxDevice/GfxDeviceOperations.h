@@ -35,8 +35,10 @@
 //   FreeTemporary  the reader frees its copy of a streamed block afterwards
 //   MakesProxy     the client hands out a proxy at once; the command carries it first and
 //                  whoever performs it stores the real object into it
-// Client: Gen (the rule alone), Keep (a hand-written body keeps the client's copy of the state,
-// then forwards by the rule) or Own (hand-written). Worker: Gen (the arguments read back and the
+//   DropsProxy     the command carries the proxy of its one argument; whoever performs it
+//                  deletes the real object (when there is one) and the proxy
+// Client: Gen (the rule alone), Keep (a hand-written body keeps the client's copy of the state
+// or adjusts the answer around the rule) or Own (hand-written). Worker: Gen (the arguments read back and the
 // call made on the real device) or Own (GfxDeviceWorker::Perform<Name>). Null: Nothing (an
 // empty body answering the type's default), Base (the GfxDevice behaviour) or Own. Trace, what
 // the recording device writes down: Line (the name and the arguments), LineBase (the line, then

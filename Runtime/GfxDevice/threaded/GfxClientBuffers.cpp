@@ -122,38 +122,22 @@ void GfxDeviceClient::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes
     EndWriteBuffer<kGfxCmd_EndWriteVertices>(static_cast<ClientVertexBuffer&>(buffer), writtenBytes);
 }
 
-template<GfxCommand Op, class Proxy, class Buffer>
-void GfxDeviceClient::DeleteBuffer(Proxy* proxy, void (GfxDevice::*realDelete)(Buffer*))
-{
-    FreeClientWrite(*proxy);
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(Op);
-        WriteGfxPointer(stream, proxy);
-        PublishGfxCommand<Op>(stream);
-        return;
-    }
-    if (proxy->real)
-        (m_RealDevice->*realDelete)(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 void GfxDeviceClient::DeleteIndexBuffer(IndexBuffer* buffer)
 {
     if (!buffer)
         return;
-    ClientIndexBuffer* proxy = static_cast<ClientIndexBuffer*>(buffer);
-    m_IndexBuffers.Remove(proxy);
-    DeleteBuffer<kGfxCmd_DeleteIndexBuffer>(proxy, &GfxDevice::DeleteIndexBuffer);
+    m_IndexBuffers.Remove(buffer);
+    FreeClientWrite(static_cast<ClientIndexBuffer&>(*buffer));
+    Forward<kGfxCmd_DeleteIndexBuffer>(buffer);
 }
 
 void GfxDeviceClient::DeleteVertexBuffer(VertexBuffer* buffer)
 {
     if (!buffer)
         return;
-    ClientVertexBuffer* proxy = static_cast<ClientVertexBuffer*>(buffer);
-    m_VertexBuffers.Remove(proxy);
-    DeleteBuffer<kGfxCmd_DeleteVertexBuffer>(proxy, &GfxDevice::DeleteVertexBuffer);
+    m_VertexBuffers.Remove(buffer);
+    FreeClientWrite(static_cast<ClientVertexBuffer&>(*buffer));
+    Forward<kGfxCmd_DeleteVertexBuffer>(buffer);
 }
 
 // ---- Declarations, draws, skinning and batching -----------------------------------------
@@ -188,23 +172,6 @@ void GfxDeviceClient::DynamicBatchGeometryJobs(const GeometryJobInstruction* job
     WriteGfxItem(stream, jobs, sizeof(GeometryJobInstruction) * size_t(jobCount), alignof(GeometryJobInstruction));
     WriteGfxWord(stream, uint32_t(transformFloats));
     WriteGfxItem(stream, transform, sizeof(float) * size_t(transformFloats));
-}
-
-void GfxDeviceClient::DeleteGpuSkinningBuffer(GpuSkinningBuffer* buffer)
-{
-    if (!buffer)
-        return;
-    ClientGpuSkinningBuffer* proxy = reinterpret_cast<ClientGpuSkinningBuffer*>(buffer);
-    if (m_Threaded)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_DeleteGpuSkinningBuffer);
-        WriteGfxPointer(stream, proxy);
-        PublishGfxCommand<kGfxCmd_DeleteGpuSkinningBuffer>(stream);
-        return;
-    }
-    if (proxy->real)
-        m_RealDevice->DeleteGpuSkinningBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
 }
 
 VertexDeclaration* GfxDeviceClient::DeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout&)

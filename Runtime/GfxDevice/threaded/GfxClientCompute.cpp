@@ -5,22 +5,6 @@
 // The compute operations that carry arrays (at most 16 entries each, as a dispatch passes them)
 // or hand out and drop proxies.
 
-void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
-{
-    ClientComputeProgram* proxy = static_cast<ClientComputeProgram*>(program);
-    program = nullptr;
-    if (!proxy)
-        return;
-    if (m_Serialize)
-    {
-        WriteGfxPointer(Write(kGfxCmd_DestroyComputeProgram), proxy);
-        return;
-    }
-    if (proxy->real)
-        m_RealDevice->DestroyComputeProgram(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 void GfxDeviceClient::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes,
                                                    ComputeConstantBufferHandle* outBuffers)
 {

@@ -65,6 +65,30 @@ template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return GfxDeviceC
     return Traits::HandleOf(proxy);
 }
 
+// The caller's handle is cleared at once; the proxy and its real object go now or on the render
+// thread.
+template<GfxCommand Op, class H> void GfxDeviceClient::DropProxy(H& handle)
+{
+    using Traits = GfxDroppedProxy<Op>;
+    typename Traits::Proxy* proxy = Traits::ProxyOf(handle);
+    handle = std::remove_cvref_t<H>();
+    if (proxy == nullptr)
+        return;
+    if (WritesCommand<Op>())
+    {
+        ThreadedStreamBuffer& stream = Write(Op);
+        WriteGfxPointer(stream, proxy);
+        PublishGfxCommand<Op>(stream);
+        return;
+    }
+    if (proxy->real)
+    {
+        auto real = Traits::RealHandle(proxy->real);
+        (m_RealDevice->*GfxOperation<Op>::kMethod)(real);
+    }
+    KAVRI_DELETE(proxy, Traits::kLabel);
+}
+
 template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return GfxDeviceClient::Forward(A&&... args)
 {
     using Return = typename GfxOperation<Op>::Return;
@@ -72,6 +96,8 @@ template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return GfxDeviceC
         MarkRecordingFailed();
     if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
         return MakeProxy<Op>(args...);
+    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
+        return DropProxy<Op>(args...);
     else
     {
         if (!WritesCommand<Op>())

@@ -77,22 +77,6 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, c
     return proxy;
 }
 
-void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    if (!combiners)
-        return;
-    ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);
-    combiners = nullptr;
-    if (m_Serialize)
-    {
-        WriteGfxPointer(Write(kGfxCmd_DeleteTextureCombiners), proxy);
-        return;
-    }
-    if (proxy->real)
-        m_RealDevice->DeleteTextureCombiners(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
 {
     ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);

@@ -54,26 +54,16 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture,
 
 void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
-    ClientRenderSurface* proxy = static_cast<ClientRenderSurface*>(surface.object);
-    surface.Reset();
-    if (!proxy || proxy->backBuffer)
-        return;
+    // The back buffer's proxies are the client's own.
+    RenderSurfaceBase* proxy = surface.object;
+    if (proxy && proxy->backBuffer)
+        return surface.Reset();
     for (RenderSurfaceBase*& active : m_ActiveColor)
         if (active == proxy)
             active = nullptr;
     if (m_ActiveDepth == proxy)
         m_ActiveDepth = nullptr;
-    if (m_Serialize)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_DestroyRenderSurface);
-        WriteGfxPointer(stream, proxy);
-        PublishGfxCommand<kGfxCmd_DestroyRenderSurface>(stream);
-        return;
-    }
-    RenderSurfaceHandle real(proxy->real);
-    if (real.IsValid())
-        m_RealDevice->DestroyRenderSurface(real);
-    KAVRI_DELETE(proxy, kMemNewDelete);
+    Forward<kGfxCmd_DestroyRenderSurface>(surface);
 }
 
 void GfxDeviceClient::KeepRenderTargets(const GfxRenderTargetSetup& setup)

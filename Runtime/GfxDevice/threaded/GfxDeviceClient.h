@@ -162,12 +162,11 @@ private:
     template<GfxCommand Op> bool WritesCommand() const;
     template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return SendAndWait(A&&... args);
     template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return MakeProxy(A&&... args);
+    template<GfxCommand Op, class H> void DropProxy(H& handle);
     // The index and the vertex buffer paths, which differ only in their commands, proxies and the
     // real device's calls (GfxClientBuffers.cpp).
     template<GfxCommand Op, class Proxy> void UpdateBuffer(Proxy& proxy, int mode, size_t bytes, const void* data);
     template<GfxCommand Op, class Proxy> void EndWriteBuffer(Proxy& proxy, size_t writtenBytes);
-    template<GfxCommand Op, class Proxy, class Buffer>
-    void DeleteBuffer(Proxy* proxy, void (GfxDevice::*realDelete)(Buffer*));
     // Looks a state description up, else makes its proxy (GfxClientObjects.cpp).
     template<GfxCommand Op, class Proxy, class Description>
     Proxy* CreateState(std::map<std::string, Proxy*>& states, const Description& description);

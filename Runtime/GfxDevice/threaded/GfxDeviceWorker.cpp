@@ -165,7 +165,18 @@ template<GfxCommand Op> void GfxDeviceWorker::Perform(ThreadedStreamBuffer& stre
 {
     using Return = typename GfxOperation<Op>::Return;
     const bool inlineOnly = m_PlaybackDepth > 0;
-    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
+    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
+    {
+        using Traits = GfxDroppedProxy<Op>;
+        typename Traits::Proxy* proxy = ReadGfxPointer<typename Traits::Proxy>(stream);
+        if (proxy->real)
+        {
+            auto real = Traits::RealHandle(proxy->real);
+            (device.*GfxOperation<Op>::kMethod)(real);
+        }
+        KAVRI_DELETE(proxy, Traits::kLabel);
+    }
+    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
     {
         // The client's proxy comes first; the real object made here goes into it.
         using Traits = GfxProxyTraits<Return>;

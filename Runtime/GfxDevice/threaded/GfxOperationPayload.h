@@ -15,37 +15,58 @@
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/GfxDevice/threaded/GfxOperationTraits.h"
 
-template<size_t First, size_t... I> constexpr auto GfxShiftIndices(std::index_sequence<I...>)
+// Calls visit with std::integral_constant<size_t, I> for each argument index I in [First, Last).
+template<size_t First, size_t Last, class Visit> void GfxForEachArgument(Visit&& visit)
 {
-    return std::index_sequence<(First + I)...>();
+    [&]<size_t... I>(std::index_sequence<I...>) { (visit(std::integral_constant<size_t, First + I>()), ...); }
+    (std::make_index_sequence<Last - First>());
 }
-template<size_t First, size_t Last>
-using GfxIndexRange = decltype(GfxShiftIndices<First>(std::make_index_sequence<Last - First>()));
 
-// The offset of each field of a record, and its end.
-template<class... W> constexpr std::array<size_t, sizeof...(W) + 1> GfxFieldOffsets()
+// Each record field's offset, by argument (the arguments from start on form the record); the
+// record's size last.
+template<size_t N>
+constexpr std::array<size_t, N + 1> GfxRecordOffsets(size_t start, const std::array<size_t, N>& sizes,
+                                                     const std::array<size_t, N>& aligns)
 {
-    std::array<size_t, sizeof...(W) + 1> offsets{};
-    size_t at = 0, index = 0;
-    ((at = (at + W::kAlign - 1) / W::kAlign * W::kAlign, offsets[index++] = at, at += W::kSize), ...);
-    offsets[index] = at;
+    std::array<size_t, N + 1> offsets{};
+    size_t at = 0;
+    for (size_t i = start; i < N; ++i)
+    {
+        at = (at + aligns[i] - 1) / aligns[i] * aligns[i];
+        offsets[i] = at;
+        at += sizes[i];
+    }
+    offsets[N] = at;
     return offsets;
 }
 
-// The first argument of the role (or of the second role), or the argument count when none.
-template<class Wires> constexpr size_t GfxFindRole(GfxWireRole role, GfxWireRole other)
+// The first argument of either role, or N when there is none.
+template<size_t N> constexpr size_t GfxFindRole(const std::array<GfxWireRole, N>& roles, GfxWireRole a, GfxWireRole b)
 {
-    return []<size_t... I>(std::index_sequence<I...>, GfxWireRole a, GfxWireRole b)
-    {
-        size_t found = sizeof...(I);
-        const GfxWireRole roles[] = {std::tuple_element_t<I, Wires>::kRole..., kGfxWirePlain};
-        for (size_t i = sizeof...(I); i-- > 0;)
-            if (roles[i] == a || roles[i] == b)
-                found = i;
-        return found;
-    }
-    (std::make_index_sequence<std::tuple_size_v<Wires>>(), role, other);
+    for (size_t i = 0; i < N; ++i)
+        if (roles[i] == a || roles[i] == b)
+            return i;
+    return N;
 }
+
+// Where each argument of a payload goes.
+template<class Wires, uint32_t Flags> struct GfxPayloadLayout;
+template<class... W, uint32_t Flags> struct GfxPayloadLayout<std::tuple<W...>, Flags>
+{
+    template<size_t I> using Wire = std::tuple_element_t<I, std::tuple<W...>>;
+    static constexpr size_t kCount = sizeof...(W);
+    // The arguments before this one are items of their own; the others form the record.
+    static constexpr size_t kRecordStart = (Flags & GfxOperationColumns::Record)       ? 0
+                                           : (Flags & GfxOperationColumns::HeadRecord) ? 1
+                                                                                       : kCount;
+    static constexpr std::array<GfxWireRole, kCount> kRoles{W::kRole...};
+    static constexpr std::array<size_t, kCount + 1> kOffsets =
+        GfxRecordOffsets<kCount>(kRecordStart, {W::kSize...}, {W::kAlign...});
+    static constexpr size_t kRecordSize = kOffsets[kCount];
+    static constexpr size_t kBlock = GfxFindRole(kRoles, kGfxWireBlock, kGfxWireOptionalBlock);
+    static constexpr size_t kUploadFlags = GfxFindRole(kRoles, kGfxWireUploadFlags, kGfxWireUploadFlags);
+    static constexpr bool kOptionalBlock = GfxFindRole(kRoles, kGfxWireOptionalBlock, kGfxWireOptionalBlock) < kCount;
+};
 
 // An argument as an item of its own: the kind's own item, else its field rounded up to words.
 template<class W, class V> void WriteGfxArgumentItem(ThreadedStreamBuffer& stream, V& value)
@@ -67,136 +88,73 @@ template<class W> typename W::Local ReadGfxArgumentItem(ThreadedStreamBuffer& st
     return typename W::Local();
 }
 
-template<class Wires, class Values, size_t... I>
-void WriteGfxItems(ThreadedStreamBuffer& stream, Values& values, std::index_sequence<I...>)
+// The data block: its byte count (the element count after it) and its form, the same on both
+// sides; an optional block with a count of 0 is absent.
+template<class Layout, uint32_t Flags, class Tuple> struct GfxBlockPlan
 {
-    (WriteGfxArgumentItem<std::tuple_element_t<I, Wires>>(stream, std::get<I>(values)), ...);
-}
-
-template<class Wires, class Values, size_t... I>
-void WriteGfxRecord(ThreadedStreamBuffer& stream, Values& values, std::index_sequence<I...>)
-{
-    constexpr auto offsets = GfxFieldOffsets<std::tuple_element_t<I, Wires>...>();
-    constexpr size_t size = offsets[sizeof...(I)];
-    if constexpr (size > 0)
+    GfxBlockPlan(const Tuple& tuple, size_t capacity, bool inlineOnly)
     {
-        uint8_t* record = static_cast<uint8_t*>(WriteGfxItem(stream, size));
-        if (record == nullptr)
-            return;
-        memset(record, 0, size);
-        size_t field = 0;
-        (std::tuple_element_t<I, Wires>::Store(record + offsets[field++], std::get<I>(values)), ...);
+        using Block = typename Layout::template Wire<Layout::kBlock>;
+        size = size_t(std::get<Layout::kBlock + 1>(tuple)) * sizeof(typename Block::Element);
+        present = Block::kRole == kGfxWireBlock || size != 0;
+        GfxDataBlockRule rule;
+        if constexpr (Layout::kUploadFlags < Layout::kCount)
+            rule.pointerRequested = (std::get<Layout::kUploadFlags>(tuple) & 1) != 0;
+        rule.alwaysStreamed = (Flags & GfxOperationColumns::Streamed) != 0;
+        rule.inlineOnly = inlineOnly;
+        form = SelectGfxDataBlockForm(size, capacity, rule);
     }
-}
-
-template<class Wires, class Locals, size_t... I>
-void ReadGfxItems(ThreadedStreamBuffer& stream, Locals& locals, std::index_sequence<I...>)
-{
-    ((std::get<I>(locals) = ReadGfxArgumentItem<std::tuple_element_t<I, Wires>>(stream)), ...);
-}
-
-template<class Wires, class Locals, size_t... I>
-void ReadGfxRecord(ThreadedStreamBuffer& stream, Locals& locals, std::index_sequence<I...>)
-{
-    constexpr auto offsets = GfxFieldOffsets<std::tuple_element_t<I, Wires>...>();
-    constexpr size_t size = offsets[sizeof...(I)];
-    if constexpr (size > 0)
-    {
-        const uint8_t* record = static_cast<const uint8_t*>(ReadGfxItem(stream, size));
-        if (record == nullptr)
-            return;
-        size_t field = 0;
-        ((std::get<I>(locals) = std::tuple_element_t<I, Wires>::Load(record + offsets[field++])), ...);
-    }
-}
-
-// The items of the arguments, as the Flags column lays them out.
-template<class Wires, uint32_t Flags, class Tuple, bool Reading>
-void TransferGfxFields(ThreadedStreamBuffer& stream, Tuple& tuple)
-{
-    constexpr size_t count = std::tuple_size_v<Wires>;
-    constexpr size_t head = (Flags & GfxOperationColumns::HeadRecord) != 0 ? 1 : 0;
-    constexpr bool record = (Flags & (GfxOperationColumns::Record | GfxOperationColumns::HeadRecord)) != 0;
-    if constexpr (Reading)
-    {
-        ReadGfxItems<Wires>(stream, tuple, GfxIndexRange < 0, record ? head : count > ());
-        if constexpr (record)
-            ReadGfxRecord<Wires>(stream, tuple, GfxIndexRange<head, count>());
-    }
-    else
-    {
-        WriteGfxItems<Wires>(stream, tuple, GfxIndexRange < 0, record ? head : count > ());
-        if constexpr (record)
-            WriteGfxRecord<Wires>(stream, tuple, GfxIndexRange<head, count>());
-    }
-}
-
-// How a data block travels: its byte count (the element count after it) and its form.
-template<class Wires, uint32_t Flags, class Tuple>
-GfxDataBlockForm GfxBlockForm(const Tuple& tuple, size_t size, size_t capacity, bool inlineOnly)
-{
-    constexpr size_t flags = GfxFindRole<Wires>(kGfxWireUploadFlags, kGfxWireUploadFlags);
-    GfxDataBlockRule rule;
-    if constexpr (flags < std::tuple_size_v<Wires>)
-        rule.pointerRequested = (std::get<flags>(tuple) & 1) != 0;
-    rule.alwaysStreamed = (Flags & GfxOperationColumns::Streamed) != 0;
-    rule.inlineOnly = inlineOnly;
-    return SelectGfxDataBlockForm(size, capacity, rule);
-}
-
-template<class Wires, size_t Block, class Tuple> size_t GfxBlockSize(const Tuple& tuple)
-{
-    using Element = typename std::tuple_element_t<Block, Wires>::Element;
-    return size_t(std::get<Block + 1>(tuple)) * sizeof(Element);
-}
+    size_t size;
+    bool present;
+    GfxDataBlockForm form;
+};
 
 template<class Wires, uint32_t Flags, class Values>
-void WriteGfxTrailing(ThreadedStreamBuffer& stream, Values& values, bool inlineOnly)
+void WriteGfxPayload(ThreadedStreamBuffer& stream, Values& values, bool inlineOnly)
 {
-    [&]<size_t... I>(std::index_sequence<I...>)
+    using Layout = GfxPayloadLayout<Wires, Flags>;
+    GfxForEachArgument<0, Layout::kRecordStart>(
+        [&](auto i) { WriteGfxArgumentItem<typename Layout::template Wire<i>>(stream, std::get<i>(values)); });
+    if constexpr (Layout::kRecordSize > 0)
+        if (uint8_t* record = static_cast<uint8_t*>(WriteGfxItem(stream, Layout::kRecordSize)))
+        {
+            memset(record, 0, Layout::kRecordSize);
+            GfxForEachArgument<Layout::kRecordStart, Layout::kCount>(
+                [&](auto i) { Layout::template Wire<i>::Store(record + Layout::kOffsets[i], std::get<i>(values)); });
+        }
+    GfxForEachArgument<0, Layout::kCount>([&](auto i) {
+        if constexpr (Layout::kRoles[i] == kGfxWireTrailing)
+            Layout::template Wire<i>::WriteTrailing(stream, std::get<i>(values));
+    });
+    if constexpr (Layout::kBlock < Layout::kCount)
     {
-        (
-            (void)[&] {
-                if constexpr (std::tuple_element_t<I, Wires>::kRole == kGfxWireTrailing)
-                    std::tuple_element_t<I, Wires>::WriteTrailing(stream, std::get<I>(values));
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<Wires>>());
-    constexpr size_t block = GfxFindRole<Wires>(kGfxWireBlock, kGfxWireOptionalBlock);
-    if constexpr (block < std::tuple_size_v<Wires>)
-    {
-        const void* data = std::get<block>(values);
-        const size_t size = GfxBlockSize<Wires, block>(values);
-        if (std::tuple_element_t<block, Wires>::kRole == kGfxWireOptionalBlock && size == 0)
-            return;
-        WriteGfxDataBlock(stream, data, size,
-                          GfxBlockForm<Wires, Flags>(values, size, stream.GetBufferSize(), inlineOnly));
+        const GfxBlockPlan<Layout, Flags, Values> block(values, stream.GetBufferSize(), inlineOnly);
+        if (block.present)
+            WriteGfxDataBlock(stream, std::get<Layout::kBlock>(values), block.size, block.form);
     }
 }
 
 template<class Wires, uint32_t Flags, class Locals>
-void ReadGfxTrailing(ThreadedStreamBuffer& stream, Locals& locals, bool inlineOnly, dynamic_array<uint8_t>& temporary)
+void ReadGfxPayload(ThreadedStreamBuffer& stream, Locals& locals, bool inlineOnly, dynamic_array<uint8_t>& temporary)
 {
-    [&]<size_t... I>(std::index_sequence<I...>)
+    using Layout = GfxPayloadLayout<Wires, Flags>;
+    GfxForEachArgument<0, Layout::kRecordStart>(
+        [&](auto i) { std::get<i>(locals) = ReadGfxArgumentItem<typename Layout::template Wire<i>>(stream); });
+    if constexpr (Layout::kRecordSize > 0)
+        if (const uint8_t* record = static_cast<const uint8_t*>(ReadGfxItem(stream, Layout::kRecordSize)))
+            GfxForEachArgument<Layout::kRecordStart, Layout::kCount>(
+                [&](auto i) { std::get<i>(locals) = Layout::template Wire<i>::Load(record + Layout::kOffsets[i]); });
+    GfxForEachArgument<0, Layout::kCount>([&](auto i) {
+        if constexpr (Layout::kRoles[i] == kGfxWireTrailing)
+            Layout::template Wire<i>::ReadTrailing(stream, std::get<i>(locals));
+    });
+    if constexpr (Layout::kBlock < Layout::kCount)
     {
-        (
-            (void)[&] {
-                if constexpr (std::tuple_element_t<I, Wires>::kRole == kGfxWireTrailing)
-                    std::tuple_element_t<I, Wires>::ReadTrailing(stream, std::get<I>(locals));
-            }(),
-            ...);
-    }
-    (std::make_index_sequence<std::tuple_size_v<Wires>>());
-    constexpr size_t block = GfxFindRole<Wires>(kGfxWireBlock, kGfxWireOptionalBlock);
-    if constexpr (block < std::tuple_size_v<Wires>)
-    {
-        using Data = std::tuple_element_t<block, Locals>;
-        const size_t size = GfxBlockSize<Wires, block>(locals);
-        if (std::tuple_element_t<block, Wires>::kRole == kGfxWireOptionalBlock && size == 0)
-            return;
-        const GfxDataBlockForm form = GfxBlockForm<Wires, Flags>(locals, size, stream.GetBufferSize(), inlineOnly);
-        std::get<block>(locals) = static_cast<Data>(ReadGfxDataBlock(stream, size, form, temporary));
+        const GfxBlockPlan<Layout, Flags, Locals> block(locals, stream.GetBufferSize(), inlineOnly);
+        using Data = std::tuple_element_t<Layout::kBlock, Locals>;
+        if (block.present)
+            std::get<Layout::kBlock>(locals) =
+                static_cast<Data>(ReadGfxDataBlock(stream, block.size, block.form, temporary));
     }
 }
 
@@ -211,22 +169,18 @@ template<GfxCommand Op> using GfxLocals = typename GfxLocalsOf<GfxPayload<Op>>::
 // block whose data is null travels as a count of 0.
 template<GfxCommand Op, class... A> void WriteGfxArguments(ThreadedStreamBuffer& stream, bool inlineOnly, A&&... args)
 {
-    using Wires = GfxPayload<Op>;
-    constexpr uint32_t flags = GfxOperation<Op>::kFlags;
-    constexpr size_t block = GfxFindRole<Wires>(kGfxWireOptionalBlock, kGfxWireOptionalBlock);
-    if constexpr (block < std::tuple_size_v<Wires>)
+    using Layout = GfxPayloadLayout<GfxPayload<Op>, GfxOperation<Op>::kFlags>;
+    if constexpr (Layout::kOptionalBlock)
     {
         std::tuple<std::remove_cvref_t<A>...> values(args...);
-        if (std::get<block>(values) == nullptr)
-            std::get<block + 1>(values) = 0;
-        TransferGfxFields<Wires, flags, decltype(values), false>(stream, values);
-        WriteGfxTrailing<Wires, flags>(stream, values, inlineOnly);
+        if (std::get<Layout::kBlock>(values) == nullptr)
+            std::get<Layout::kBlock + 1>(values) = 0;
+        WriteGfxPayload<GfxPayload<Op>, GfxOperation<Op>::kFlags>(stream, values, inlineOnly);
     }
     else
     {
         auto values = std::forward_as_tuple(args...);
-        TransferGfxFields<Wires, flags, decltype(values), false>(stream, values);
-        WriteGfxTrailing<Wires, flags>(stream, values, inlineOnly);
+        WriteGfxPayload<GfxPayload<Op>, GfxOperation<Op>::kFlags>(stream, values, inlineOnly);
     }
 }
 
@@ -234,11 +188,8 @@ template<GfxCommand Op, class... A> void WriteGfxArguments(ThreadedStreamBuffer&
 template<GfxCommand Op>
 GfxLocals<Op> ReadGfxArguments(ThreadedStreamBuffer& stream, bool inlineOnly, dynamic_array<uint8_t>& temporary)
 {
-    using Wires = GfxPayload<Op>;
-    constexpr uint32_t flags = GfxOperation<Op>::kFlags;
     GfxLocals<Op> locals{};
-    TransferGfxFields<Wires, flags, GfxLocals<Op>, true>(stream, locals);
-    ReadGfxTrailing<Wires, flags>(stream, locals, inlineOnly, temporary);
+    ReadGfxPayload<GfxPayload<Op>, GfxOperation<Op>::kFlags>(stream, locals, inlineOnly, temporary);
     return locals;
 }
 

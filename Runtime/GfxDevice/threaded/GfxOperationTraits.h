@@ -33,7 +33,8 @@ struct GfxOperationColumns
         Unrecordable = 1u << 4,
         Streamed = 1u << 5,
         FreeTemporary = 1u << 6,
-        MakesProxy = 1u << 7
+        MakesProxy = 1u << 7,
+        DropsProxy = 1u << 8
     };
 };
 
@@ -71,6 +72,19 @@ template<GfxCommand Op> constexpr bool GfxOperationWaits()
     return GfxOperation<Op>::kRule == GfxOperationColumns::Sync ||
            GfxOperation<Op>::kRule == GfxOperationColumns::SyncThreaded;
 }
+
+// The proxy behind the handle a DropsProxy operation takes (GfxClientProxies.h). Combiners'
+// handles have the type of compute programs' handles, so their deletion names its own.
+template<GfxCommand Op> struct GfxDroppedProxyOf
+{
+    using Handle = typename std::tuple_element_t<0, typename GfxOperation<Op>::Wires>::Arg;
+    using Type = GfxProxyTraits<std::remove_cvref_t<Handle>>;
+};
+template<> struct GfxDroppedProxyOf<kGfxCmd_DeleteTextureCombiners>
+{
+    using Type = GfxPointerProxyTraits<TextureCombinersHandle, ClientTextureCombiners, kMemGfxThread>;
+};
+template<GfxCommand Op> using GfxDroppedProxy = typename GfxDroppedProxyOf<Op>::Type;
 
 template<class Wires, class Extra> struct GfxAppendWire;
 template<class... W, class Extra> struct GfxAppendWire<std::tuple<W...>, Extra>

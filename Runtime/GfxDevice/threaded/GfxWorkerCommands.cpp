@@ -56,14 +56,6 @@ void GfxDeviceWorker::PerformCreateTextureCombiners(ThreadedStreamBuffer& stream
                                                 value.specular != 0);
 }
 
-void GfxDeviceWorker::PerformDeleteTextureCombiners(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
-    if (proxy->real)
-        device.DeleteTextureCombiners(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
     ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
@@ -168,25 +160,7 @@ void GfxDeviceWorker::PerformDynamicBatchGeometryJobs(ThreadedStreamBuffer& stre
     ReleaseGfxCommand<kGfxCmd_DynamicBatchGeometryJobs>(stream);
 }
 
-void GfxDeviceWorker::PerformDeleteGpuSkinningBuffer(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientGpuSkinningBuffer* proxy = ReadGfxPointer<ClientGpuSkinningBuffer>(stream);
-    if (proxy->real)
-        device.DeleteGpuSkinningBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 // ---- Render targets ---------------------------------------------------------------------
-
-void GfxDeviceWorker::PerformDestroyRenderSurface(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientRenderSurface* proxy = ReadGfxPointer<ClientRenderSurface>(stream);
-    RenderSurfaceHandle real(proxy->real);
-    if (real.IsValid())
-        device.DestroyRenderSurface(real);
-    KAVRI_DELETE(proxy, kMemNewDelete);
-    ReleaseGfxCommand<kGfxCmd_DestroyRenderSurface>(stream);
-}
 
 // Proxies without a real surface stand for the back buffer.
 void GfxDeviceWorker::PerformSetRenderTargets(ThreadedStreamBuffer& stream, GfxDevice& device)

@@ -75,22 +75,6 @@ void GfxDeviceWorker::PerformEndWriteVertices(ThreadedStreamBuffer& stream, GfxD
                    &GfxDevice::EndWriteVertices);
 }
 
-void GfxDeviceWorker::PerformDeleteIndexBuffer(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientIndexBuffer* proxy = ReadGfxPointer<ClientIndexBuffer>(stream);
-    if (proxy->real)
-        device.DeleteIndexBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
-void GfxDeviceWorker::PerformDeleteVertexBuffer(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientVertexBuffer* proxy = ReadGfxPointer<ClientVertexBuffer>(stream);
-    if (proxy->real)
-        device.DeleteVertexBuffer(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
-
 void GfxDeviceWorker::PerformGetVertexDeclaration(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
     ClientVertexDeclaration* proxy = ReadGfxPointer<ClientVertexDeclaration>(stream);
@@ -118,14 +102,6 @@ void GfxDeviceWorker::PerformDrawBuffers(ThreadedStreamBuffer& stream, GfxDevice
 }
 
 // ---- Compute ----------------------------------------------------------------------------
-
-void GfxDeviceWorker::PerformDestroyComputeProgram(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientComputeProgram* proxy = ReadGfxPointer<ClientComputeProgram>(stream);
-    if (proxy->real)
-        device.DestroyComputeProgram(proxy->real);
-    KAVRI_DELETE(proxy, kMemGfxThread);
-}
 
 void GfxDeviceWorker::PerformCreateComputeConstantBuffers(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
