@@ -8,6 +8,10 @@
 // The dynamic buffer, the immediate-mode collector, dynamic batching and skinning jobs are
 // built on the buffer operations alone, so every back-end gets them (DynamicVBO.h,
 // ImmediateMode.h, GfxDeviceBatching.cpp, GfxDeviceSkinning.cpp).
+//
+// Every operation the threaded device carries as a command has an entry in the list of device
+// operations (GfxDeviceOperations.inc) with the same signature; the device client, the worker,
+// the null and the recording device declare their overrides of it from the list.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Jobs/JobTypes.h"

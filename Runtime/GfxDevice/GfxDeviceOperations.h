@@ -37,12 +37,13 @@
 //                  whoever performs it stores the real object into it
 //   DropsProxy     the command carries the proxy of its one argument; whoever performs it
 //                  deletes the real object (when there is one) and the proxy
-// Client: Gen (the rule alone), Keep (a hand-written body keeps the client's copy of the state
-// or adjusts the answer around the rule) or Own (hand-written). Worker: Gen (the arguments read back and the
-// call made on the real device) or Own (GfxDeviceWorker::Perform<Name>). Null: Nothing (an
-// empty body answering the type's default), Base (the GfxDevice behaviour) or Own. Trace, what
-// the recording device writes down: Line (the name and the arguments), LineBase (the line, then
-// the GfxDevice behaviour), Own or None (nothing).
+// Client: Gen (the rule alone), Keep (a hand-written body keeps the client's copy of the state,
+// or adjusts the answer, around the rule) or Own (hand-written). Worker: Gen (the arguments read
+// back and the call made on the real device) or Own (GfxDeviceWorker::Perform<Name>). Null:
+// Nothing (an empty body answering the type's default), Base (the GfxDevice behaviour) or Own.
+// Trace, what the recording device writes down: Line (the name and the arguments), LineBase (the
+// line, then the GfxDevice behaviour), Own or None (nothing). Own bodies are declared from the
+// list and written by hand; the flags of an Own entry still say what its body does.
 //
 // A consumer defines KAVRI_GFX_OP (and KAVRI_GFX_COMMAND when it needs the other commands) and
 // includes the list, which undefines both at its end.
