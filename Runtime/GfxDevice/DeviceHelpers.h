@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces between the abstract device and its callers that every back-end shares:
-// binding render surfaces, clearing within a viewport, the screen quad and a few decisions
-// (anti-aliasing budget, texture decompression).
+// binding render surfaces (surfaces to target setups), clearing within a viewport and clearing by
+// quad, the screen quad, device resets and a few decisions (anti-aliasing budget, texture
+// decompression).
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // Calls the device layer makes into layers above it. The shader layer fills destroySubProgram and
-// lookupPatchValue when it starts (InitializeShaderLayer), the native plug-in loader getPluginRenderEvents when
-// the first plug-in with a render event loads, pluginsSetGraphicsDevice when the loader starts. What device selection
-// asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings'
-// Direct3D 11 choice from the player settings directly.
+// lookupPatchValue when it starts (InitializeShaderLayer); the native plug-in loader
+// (Platform/Windows/Services/NativePlugins.cpp) fills getPluginRenderEvents when the first plug-in
+// with a render event loads and pluginsSetGraphicsDevice when it starts. What device selection
+// asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h),
+// the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
