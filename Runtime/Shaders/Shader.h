@@ -180,5 +180,6 @@ const char* GetLegacyShaderReplacementName(const std::string& name);
 // name map, and the found shader joins the list. The found shader is parsed when it needs to be.
 Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
 
-// Fills the core class registration's shader entries (call before RegisterAllCoreClasses).
+// Fills the class-table rows of the shader and material classes (call before
+// RegisterAllCoreClasses).
 void RegisterShaderClasses();
