@@ -5,7 +5,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/Lighting/LightShadows.h"
 #include "Runtime/Lighting/ShadowKeywords.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Rendering/LightingHooks.h"
 
 void RegisterClass_Light();
@@ -13,9 +13,10 @@ void RegisterClass_LightProbes();
 
 void RegisterLightingCoreClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerLight = &RegisterClass_Light;
-    hooks.registerLightProbes = &RegisterClass_LightProbes;
+    SetClassRegistrations({
+        {ClassID(Light), &RegisterClass_Light},
+        {ClassID(LightProbes), &RegisterClass_LightProbes},
+    });
 
     // The render settings' class start-up is where the light manager belongs; until the render
     // settings exist the lighting layer's start-up creates it, and it lives until the process

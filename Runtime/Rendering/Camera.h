@@ -442,6 +442,7 @@ private:
     std::vector<RenderingCommandBuffer*> m_RenderEvents[kCameraEventCount];
 };
 
-// Registers the rendering library's core classes (the camera, the quality settings) with the
-// core class registration; called before the classes are registered.
+// Fills the class-table rows of the rendering library's classes (the camera, the settings, the
+// skybox, projector, reflection probe, flares, halos and occlusion classes); called before the
+// classes are registered.
 void RegisterRenderingCoreClasses();

@@ -188,7 +188,7 @@ const char* GetLegacyShaderReplacementName(const std::string& name);
 // name map, and the found shader joins the list. The found shader is parsed when it needs to be.
 Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
 
-// Fills the core class registration's entries of the shader, compute shader, variant
-// collection, material and script mapper classes (call before RegisterAllCoreClasses; the
-// player's RegisterPlayerCoreClasses does).
+// Fills the class-table rows of the shader, compute shader, variant collection, material,
+// procedural material and script mapper classes (call before RegisterAllCoreClasses; the player's
+// RegisterPlayerCoreClasses does).
 void RegisterShaderClasses();
