@@ -28,10 +28,10 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
-#include "Runtime/GfxDevice/gles/GLESCaps.h"
-#include "Runtime/GfxDevice/gles/GLESFunctions.h"
-#include "Runtime/GfxDevice/gles/GLESPrograms.h"
-#include "Runtime/GfxDevice/gles/GfxDeviceGLES.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESFunctions.h"
+#include "Runtime/GfxDeviceGLES/GLESPrograms.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 
 namespace

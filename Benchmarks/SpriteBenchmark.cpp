@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+#include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
 
 namespace

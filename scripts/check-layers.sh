@@ -346,6 +346,70 @@ for name in sorted(targets):
     if name not in state:
         visit(targets[name], [])
 
+# --- Folders ---------------------------------------------------------------------------------
+
+# Every folder directly under Runtime/ is one library, and no library lies inside another's
+# folder: the folder names then draw the library graph truthfully.
+RUNTIME = "Runtime/"
+runtime_owners = defaultdict(list)
+for target in targets.values():
+    if is_test(target):
+        continue
+    for path in target.owns:
+        if path.startswith(RUNTIME) and os.path.isdir(path):
+            runtime_owners[path].append(target)
+for path, owning in sorted(runtime_owners.items()):
+    if path.count("/") != 1:
+        names = ", ".join(t.name for t in owning)
+        faults["folders"].append(f"{owning[0].where}: {names} owns {path}, a folder inside another folder of "
+                                 "Runtime/ (give the library a folder of its own directly under Runtime/)")
+    elif len(owning) > 1:
+        faults["folders"].append(f"{path}: holds {len(owning)} libraries ({', '.join(t.name for t in owning)})")
+for entry in sorted(os.listdir(RUNTIME)):
+    path = RUNTIME + entry
+    if os.path.isdir(path) and path not in runtime_owners:
+        faults["folders"].append(f"{path}: is no library's folder (declare it with kavri_add_module)")
+
+# --- The library graph -----------------------------------------------------------------------
+
+libraries = {name: target for name, target in targets.items() if not is_test(target)}
+height = {}
+
+
+def library_height(name):
+    """0 for a library that uses no other; else one above the highest library it uses."""
+    if name not in height:
+        height[name] = 0  # a cycle is reported above; this only stops the recursion
+        uses = [dep for dep in depends(libraries[name]) if dep in libraries]
+        height[name] = 1 + max((library_height(dep) for dep in uses), default=-1)
+    return height[name]
+
+
+reach = {}
+
+
+def reachable(name):
+    if name not in reach:
+        reach[name] = set()
+        for dep in depends(libraries[name]):
+            if dep in libraries:
+                reach[name] |= {dep} | reachable(dep)
+    return reach[name]
+
+
+def direct_uses(name):
+    """What a library uses that none of its other uses already brings (the graph's edges)."""
+    uses = {dep for dep in depends(libraries[name]) if dep in libraries}
+    return sorted(dep for dep in uses if not any(dep in reachable(other) for other in uses if other != dep))
+
+
+if not faults["cycles"]:
+    print("check-layers: the library graph, bottom up (height: library <- what it uses that its other uses "
+          "do not already bring)", flush=True)
+    for name in sorted(libraries, key=lambda n: (library_height(n), n)):
+        uses = direct_uses(name)
+        print(f"  {library_height(name):2d}: {name}" + (f" <- {', '.join(uses)}" if uses else ""), flush=True)
+
 # --- Report ----------------------------------------------------------------------------------
 
 messages = {
@@ -354,6 +418,7 @@ messages = {
     "files": ("a file lies outside every declared folder, or a declared one does not exist",
               "every file lies in a declared folder"),
     "links": ("a target links a target it does not declare", "every link is declared"),
+    "folders": ("a folder under Runtime/ is not exactly one library", "every folder under Runtime/ is one library"),
     "cycles": ("the declared dependencies form a cycle (the lower library reaches up through a *Hooks table "
                "instead)", "the declared dependencies form no cycle"),
 }

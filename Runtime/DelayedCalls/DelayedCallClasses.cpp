@@ -1,9 +1,9 @@
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 
 void RegisterClass_DelayedCallManager();
 
 void RegisterDelayedCallClasses()
 {
-    GetCoreClassRegistrationHooks().registerDelayedCallManager = &RegisterClass_DelayedCallManager;
+    SetClassRegistrations({{ClassID(DelayedCallManager), &RegisterClass_DelayedCallManager}});
 }

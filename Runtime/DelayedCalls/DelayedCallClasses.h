@@ -1,4 +1,4 @@
 #pragma once
-// The delayed-call manager's class (98), handed to the object model's core class registration.
-// Call before RegisterAllCoreClasses; calling again is harmless.
+// Fills the class-table row of the delayed-call manager (98). Call before
+// RegisterAllCoreClasses; calling again is harmless.
 void RegisterDelayedCallClasses();

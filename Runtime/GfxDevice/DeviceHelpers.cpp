@@ -4,11 +4,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-namespace
-{
-ApplyClearPassFunc s_ApplyClearPass = nullptr;
-}
-
 void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colorSurfaces,
                                   RenderSurfaceBase* depthSurface, int mipLevel, int cubeFace, uint32_t flags)
 {
@@ -40,56 +35,29 @@ void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfa
     device.SetRenderTargets(setup);
 }
 
-void SetApplyClearPassFunc(ApplyClearPassFunc function) { s_ApplyClearPass = function; }
-
-void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color,
-                 const Tintral::ShaderPassContext* context)
-{
-    if (!s_ApplyClearPass)
-        return;
-    const ChannelAssigns* channels = s_ApplyClearPass(device, int(clearFlags & kGfxClearAll), context);
-    if (!channels)
-        return;
-    const bool wireframe = device.GetWireframe();
-    device.SetWireframe(false);
-    const Matrix4x4f world = device.GetWorldMatrix();
-    const Matrix4x4f view = device.GetViewMatrix();
-    const Matrix4x4f projection = device.GetProjectionMatrix();
-    // The unit square fills the viewport; the quad at depth -100 lies inside near -1, far 100.
-    Matrix4x4f ortho;
-    ortho.SetOrtho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-    device.SetProjectionMatrix(ortho);
-    device.SetViewMatrix(Matrix4x4f());
-
-    device.ImmediateBegin(kPrimitiveQuads, channels);
-    device.ImmediateColor(color.r, color.g, color.b, color.a);
-    device.ImmediateVertex(0.0f, 0.0f, -100.0f);
-    device.ImmediateVertex(0.0f, 1.0f, -100.0f);
-    device.ImmediateVertex(1.0f, 1.0f, -100.0f);
-    device.ImmediateVertex(1.0f, 0.0f, -100.0f);
-    device.ImmediateEnd();
-
-    device.SetWireframe(wireframe);
-    device.SetProjectionMatrix(projection);
-    // Setting the view resets the world matrix, so the world goes back last.
-    device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
-}
-
-bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
-                            const Tintral::ShaderPassContext* context)
+void ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
+                            const Tintral::ShaderPassContext*)
 {
     RectInt viewport;
     device.GetViewport(viewport);
-    const bool wholeTarget = viewport.x == 0 && viewport.y == 0 && viewport.width == device.GetCurrentTargetWidth() &&
-                             viewport.height == device.GetCurrentTargetHeight();
-    if (GetGraphicsCaps().hasNonFullscreenClear || wholeTarget)
+    if (viewport == RectInt(0, 0, device.GetCurrentTargetWidth(), device.GetCurrentTargetHeight()))
     {
         device.Clear(clearFlags, color, depth, stencil);
-        return true;
+        return;
     }
-    ClearByQuad(device, clearFlags, color, context);
-    return false;
+    const bool scissored = device.IsScissorEnabled();
+    RectInt scissor;
+    if (scissored)
+    {
+        device.GetScissorRect(scissor);
+        viewport.Clamp(scissor);
+    }
+    device.SetScissorRect(viewport);
+    device.Clear(clearFlags, color, depth, stencil);
+    if (scissored)
+        device.SetScissorRect(scissor);
+    else
+        device.DisableScissor();
 }
 
 void DrawScreenQuadImmediate(GfxDevice& device, const ChannelAssigns* channels, bool flipVertically, float width,

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces between the abstract device and its callers that every back-end shares:
-// binding render surfaces, clearing within a viewport, the screen quad and a few decisions
-// (anti-aliasing budget, texture decompression).
+// binding render surfaces (surfaces to target setups), clearing within a viewport and clearing by
+// quad, the screen quad, device resets and a few decisions (anti-aliasing budget, texture
+// decompression).
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -19,23 +20,11 @@ class ShaderPassContext;
 void SetRenderTargetsFromSurfaces(GfxDevice& device, int colorCount, RenderSurfaceBase* const* colorSurfaces,
                                   RenderSurfaceBase* depthSurface, int mipLevel, int cubeFace, uint32_t flags);
 
-// Applies pass `pass` (0 to 7, the clear flags' colour, depth and stencil bits) of the
-// built-in clear shader and answers that pass's channel assignment; null when the shader is
-// missing or its active sub-shader does not have exactly 8 passes. Filled by the shader layer;
-// the pass context carries the enabled keywords and global properties (null = none).
-typedef const ChannelAssigns* (*ApplyClearPassFunc)(GfxDevice& device, int pass,
-                                                    const Tintral::ShaderPassContext* context);
-void SetApplyClearPassFunc(ApplyClearPassFunc function);
-
-// Clears by drawing a quad over the viewport with the clear shader's pass for the flags
-// (the pass decides what depth and stencil receive). Nothing without the clear shader.
-// Wireframe and the device's matrices are as before afterwards.
-void ClearByQuad(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color,
-                 const Tintral::ShaderPassContext* context);
-
-// The device clear when it honours the viewport or the viewport covers the whole target;
-// otherwise a clear quad. Returns true when the device clear was used.
-bool ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
+// Clears the current viewport. A viewport that covers the whole target takes the device clear
+// as it is; a smaller one takes it within a scissor rectangle of the viewport (inside the
+// scissor already set, if any), since the device clears ignore the viewport but honour the
+// scissor. The scissor state is as before afterwards. The pass context is not read.
+void ClearWithViewportCheck(GfxDevice& device, uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil,
                             const Tintral::ShaderPassContext* context);
 
 // One quad through immediate mode covering (0, 0) to (width, height), texture coordinates

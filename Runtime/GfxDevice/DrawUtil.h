@@ -1,6 +1,9 @@
 #pragma once
-// Static drawing routines behind the scripting API's immediate drawing calls. Each issues its
-// draw on the current device; errors are logged and the draw skipped.
+// Static drawing routines behind the scripting API's immediate drawing calls: meshes with their
+// own matrices, sub-mesh draws, text meshes and sprites through the dynamic buffer, and the
+// procedural draws (ProceduralDraw.h). Meshes and sprites reach it as MeshDrawSource and
+// SpriteRenderGeometry. Each issues its draw on the current device; errors are logged and the
+// draw skipped.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/Foundation/Math/Vector3.h"

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Threads/HighResolutionTimer.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
+#include "Runtime/GfxDevice/GfxPropertyResolver.h"
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -89,35 +91,70 @@ void GfxDevice::SetLODFade(float fade)
 
 void GfxDevice::LogRecordingUnsupported() { ErrorString("GfxDevice does not support recording"); }
 
-void GfxDevice::RecordSetBlendState(const DeviceBlendState*, const ShaderPropertyBoundFloat&,
-                                    const Tintral::PropertySheet&)
+void GfxDevice::SetBlendStateFromProperties(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
+                                            const GfxPropertyResolver& properties)
 {
-    LogRecordingUnsupported();
+    if (m_IsRecording)
+        return LogRecordingUnsupported();
+    SetBlendState(state, properties.Resolve(alphaRef));
 }
 
-void GfxDevice::RecordSetMaterial(const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
-                                  const ShaderPropertyBoundVector&, const ShaderPropertyBoundVector&,
-                                  const ShaderPropertyBoundFloat&, const Tintral::PropertySheet&)
+void GfxDevice::SetColorFromProperties(const ShaderPropertyBoundVector& color, const GfxPropertyResolver& properties)
 {
-    LogRecordingUnsupported();
+    if (m_IsRecording)
+        return LogRecordingUnsupported();
+    SetColor(properties.Resolve(color).GetPtr());
 }
 
-void GfxDevice::RecordSetColor(const ShaderPropertyBoundVector&, const Tintral::PropertySheet&)
+namespace
 {
-    LogRecordingUnsupported();
+void StoreResolvedVector(const Vector4f& value, float out[4]) { memcpy(out, value.GetPtr(), sizeof(float) * 4); }
 }
 
-void GfxDevice::RecordEnableFog(int, const ShaderPropertyBoundFloat&, const ShaderPropertyBoundFloat&,
-                                const ShaderPropertyBoundFloat&, const ShaderPropertyBoundVector&,
-                                const Tintral::PropertySheet&)
+void GfxDevice::SetMaterialFromProperties(const ShaderPropertyBoundVector& ambient,
+                                          const ShaderPropertyBoundVector& diffuse,
+                                          const ShaderPropertyBoundVector& specular,
+                                          const ShaderPropertyBoundVector& emission,
+                                          const ShaderPropertyBoundFloat& shininess,
+                                          const GfxPropertyResolver& properties)
 {
-    LogRecordingUnsupported();
+    if (m_IsRecording)
+        return LogRecordingUnsupported();
+    GfxMaterialParams params;
+    StoreResolvedVector(properties.Resolve(ambient), params.ambient);
+    StoreResolvedVector(properties.Resolve(diffuse), params.diffuse);
+    StoreResolvedVector(properties.Resolve(specular), params.specular);
+    StoreResolvedVector(properties.Resolve(emission), params.emissive);
+    params.shininess = properties.Resolve(shininess);
+    SetMaterial(params);
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char* source, GpuProgramCreation& output)
+void GfxDevice::EnableFogFromProperties(int fogMode, const ShaderPropertyBoundFloat& start,
+                                        const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
+                                        const ShaderPropertyBoundVector& color, const GfxPropertyResolver& properties)
 {
-    GfxDeviceHooks& hooks = GetGfxDeviceHooks();
-    return hooks.createGpuProgram ? hooks.createGpuProgram(*this, source, output) : nullptr;
+    if (m_IsRecording)
+        return LogRecordingUnsupported();
+    GfxFogParams fog;
+    fog.mode = fogMode;
+    StoreResolvedVector(properties.Resolve(color), fog.color);
+    fog.start = properties.Resolve(start);
+    fog.end = properties.Resolve(end);
+    fog.density = properties.Resolve(density);
+    EnableFog(fog);
+}
+
+namespace
+{
+// Never usable: what a device that reads no program texts gives for each.
+class UnreadGpuProgram : public GpuProgram
+{
+};
+} // namespace
+
+GpuProgram* GfxDevice::CreateGpuProgram(const char*, GpuProgramCreation&)
+{
+    return KAVRI_NEW(UnreadGpuProgram, kMemShader)();
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program) { KAVRI_DELETE(program, kMemShader); }

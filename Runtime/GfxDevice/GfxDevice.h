@@ -8,6 +8,10 @@
 // The dynamic buffer, the immediate-mode collector, dynamic batching and skinning jobs are
 // built on the buffer operations alone, so every back-end gets them (DynamicVBO.h,
 // ImmediateMode.h, GfxDeviceBatching.cpp, GfxDeviceSkinning.cpp).
+//
+// Every operation the threaded device carries as a command has an entry in the list of device
+// operations (GfxDeviceOperations.inc) with the same signature; the device client, the worker,
+// the null and the recording device declare their overrides of it from the list.
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Foundation/Jobs/JobTypes.h"
@@ -21,6 +25,7 @@
 struct ColorRGBAf;
 class DynamicVBO;
 class GfxDisplayList;
+class GfxPropertyResolver;
 class GpuProgram;
 class GpuProgramParameters;
 class GpuSkinningBuffer;
@@ -84,8 +89,6 @@ public:
     virtual const DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
     virtual const DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
     virtual const DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
-    virtual void RecordSetBlendState(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                                     const Tintral::PropertySheet& properties);
     virtual void SetBlendState(const DeviceBlendState* state, float alphaRef) = 0;
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
@@ -112,21 +115,28 @@ public:
     virtual void SetLightmapST(const Vector4f& st) { m_BuiltinParams.SetVector(kShaderVecLightmapST, st); }
     virtual void SetBackfaceMode(bool backface) = 0;
 
-    // Fixed-function state. The Record forms are used while a display list is recorded: the
-    // values stay bound to their properties; a device that cannot record logs that and does
-    // nothing else.
+    // Fixed-function state.
     virtual void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) {}
-    virtual void RecordSetMaterial(const ShaderPropertyBoundVector& ambient, const ShaderPropertyBoundVector& diffuse,
-                                   const ShaderPropertyBoundVector& specular, const ShaderPropertyBoundVector& emission,
-                                   const ShaderPropertyBoundFloat& shininess, const Tintral::PropertySheet& properties);
     virtual void SetMaterial(const GfxMaterialParams& params) {}
-    virtual void RecordSetColor(const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties);
     virtual void SetColor(const float color[4]) {}
-    virtual void RecordEnableFog(int fogMode, const ShaderPropertyBoundFloat& start,
-                                 const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                                 const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties);
     virtual void EnableFog(const GfxFogParams& fog) {}
     virtual void DisableFog() {}
+    // The same state bound to the pass's properties: a device resolves each value through the
+    // properties and sets it (SetBlendState, SetColor, SetMaterial, EnableFog). The device client
+    // records the bindings into a display list, so that each call of the list looks the names up
+    // afresh; a device that is recording but cannot record logs that and does nothing else.
+    virtual void SetBlendStateFromProperties(const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
+                                             const GfxPropertyResolver& properties);
+    virtual void SetColorFromProperties(const ShaderPropertyBoundVector& color, const GfxPropertyResolver& properties);
+    virtual void SetMaterialFromProperties(const ShaderPropertyBoundVector& ambient,
+                                           const ShaderPropertyBoundVector& diffuse,
+                                           const ShaderPropertyBoundVector& specular,
+                                           const ShaderPropertyBoundVector& emission,
+                                           const ShaderPropertyBoundFloat& shininess,
+                                           const GfxPropertyResolver& properties);
+    virtual void EnableFogFromProperties(int fogMode, const ShaderPropertyBoundFloat& start,
+                                         const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
+                                         const ShaderPropertyBoundVector& color, const GfxPropertyResolver& properties);
 
     // Viewport and scissor.
     virtual void SetViewport(const RectInt& rect) = 0;
@@ -151,7 +161,9 @@ public:
     virtual void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
                                   bool hasMipMap, int colorSpace) = 0;
     virtual void SetMaterialProperties(const MaterialPropertyBlock& block) = 0;
-    // The program factory of the shader layer (GfxDeviceHooks::createGpuProgram); null without it.
+    // A program from a compiled program text of a shader pass. Back-ends that run programs read
+    // the texts of their renderer through the shader layer's CreateGpuProgramForRenderer; a device
+    // that reads none (null, recording) answers a placeholder that is never usable.
     virtual GpuProgram* CreateGpuProgram(const char* source, GpuProgramCreation& output);
     // Binds a pass's programs (one slot per ShaderStage, null = none) with their parameters
     // from the main thread (null properties: none). Threadable devices refuse it

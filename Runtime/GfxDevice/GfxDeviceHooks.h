@@ -1,14 +1,13 @@
 #pragma once
-// Calls the device layer makes into layers above it. The shader layer fills createGpuProgram
-// and destroySubProgram when it starts (InitializeShaderLayer), the native plug-in loader getPluginRenderEvents when
-// the first plug-in with a render event loads, pluginsSetGraphicsDevice when the loader starts. What device selection
-// asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h), the settings'
-// Direct3D 11 choice from the player settings directly.
+// Calls the device layer makes into layers above it. The shader layer fills destroySubProgram and
+// lookupPatchValue when it starts (InitializeShaderLayer); the native plug-in loader
+// (Platform/Windows/Services/NativePlugins.cpp) fills getPluginRenderEvents when the first plug-in
+// with a render event loads and pluginsSetGraphicsDevice when it starts. What device selection
+// asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h),
+// the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
-class GpuProgram;
-struct GpuProgramCreation;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -19,8 +18,6 @@ typedef void (*PluginRenderEventFunc)(int eventId);
 
 struct GfxDeviceHooks
 {
-    // The GPU program factory: program text and the device it is created for.
-    GpuProgram* (*createGpuProgram)(GfxDevice& device, const char* source, GpuProgramCreation& output) = nullptr;
     // Releases a program variant's device program and deletes the variant (the shader layer
     // fills it with its first variant list, or at InitializeShaderLayer).
     void (*destroySubProgram)(GfxDevice& device, Tintral::SubProgram* subProgram) = nullptr;

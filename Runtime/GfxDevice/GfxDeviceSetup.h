@@ -7,7 +7,9 @@
 // forces renderer 4, the null device, overriding every renderer switch), fills
 // GetGfxDeviceHooks() and calls SelectAndCreateGfxDevice from graphics initialisation.
 // Selection asks the platform table (PlatformServices.h) for the processor count, the
-// interactive session and the physical memory, and hands it the errors the user must see.
+// interactive session and the physical memory, and hands it the errors the user must see;
+// without a platform it takes one processor, an interactive session and unknown memory, and
+// logs the errors. Tools/GfxDeviceTool (kavri-gfx-device) does exactly this and prints the result.
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -33,9 +35,10 @@ enum GfxCreateDeviceFlags : uint32_t
 };
 
 // Creators of the back-ends that live in their own folders and of the threaded client. A null
-// creator (a back-end not built in) fails, which makes selection fall back. createClient starts
-// as the device client of this library (CreateGfxDeviceClient, threaded/GfxDeviceClient.h);
-// without it a back-end is created directly.
+// creator (a back-end not built in) fails, which makes selection fall back. The runtime's
+// start-up fills createOpenGL (InstallGfxDeviceOpenGL) and createOpenGLES for renderers 8 and 11
+// (InstallGfxDeviceOpenGLES). createClient starts as the device client of this library
+// (CreateGfxDeviceClient, threaded/GfxDeviceClient.h); without it a back-end is created directly.
 struct GfxBackEndCreators
 {
     GfxDevice* (*createOpenGL)(GfxDeviceRenderer renderer) = nullptr;   // renderer 0 (and 8 and 11 without the next)
@@ -102,5 +105,9 @@ GfxDevice* CreateRealGfxDevice(GfxDeviceRenderer renderer, bool referenceDevice)
 // otherwise the client around it.
 GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, uint32_t flags);
 
-// Chooses, creates and installs the device; true when a device exists afterwards.
+// Chooses, creates and installs the device; true when a device exists afterwards. A back-end
+// chosen on a run with more than one processor in an interactive session gets the threaded
+// client in front of it, other runs a client without render thread ("force-gfx-..." overrides
+// the choice). Selection and DestroyGfxDevice tell the native plug-ins of the device's creation
+// and shutdown (events 0 and 1, with its native pointer and renderer), whatever the back-end.
 bool SelectAndCreateGfxDevice();

@@ -35,7 +35,6 @@ struct GraphicsCaps
     bool hasNativeQuad = false; // without it quads are drawn as indexed triangle pairs
     bool hasIndirectDraw = false;
     bool hasInstancing = false;
-    bool hasNonFullscreenClear = true; // the device clear honours the viewport
     bool usesBlitToPresent = false;
     bool hasRenderToTexture = false;
     int32_t npotRT = 0;                      // 0: render textures need power-of-two sizes

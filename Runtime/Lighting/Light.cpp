@@ -12,7 +12,6 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
-#include "Runtime/ObjectModel/Classes/CameraClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"

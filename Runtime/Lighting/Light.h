@@ -256,6 +256,6 @@ private:
     bool m_VertexDataValid;
 };
 
-// Hands the lighting classes (Light, LightProbes) to the core class registration in place of
-// their stand-ins. Call before the classes are registered.
+// Fills the class-table rows of the lighting classes (Light, LightProbes). Call before the
+// classes are registered.
 void RegisterLightingCoreClasses();

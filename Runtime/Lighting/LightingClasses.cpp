@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightManager.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/Lighting/LightProbes.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Rendering/Culling/LightCullingHooks.h"
 
 void RegisterClass_Light();
@@ -8,9 +9,10 @@ void RegisterClass_LightProbes();
 
 void RegisterLightingCoreClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerLight = &RegisterClass_Light;
-    hooks.registerLightProbes = &RegisterClass_LightProbes;
+    SetClassRegistrations({
+        {ClassID(Light), &RegisterClass_Light},
+        {ClassID(LightProbes), &RegisterClass_LightProbes},
+    });
 
     // The light manager is this layer's: the render settings below cannot make it, so the
     // lighting start-up does, and it lives until the process ends.

@@ -319,103 +319,229 @@ void CompressedMesh::Compress(Mesh& mesh, int compressionLevel)
     }
 }
 
-bool CompressedMesh::Decompress(Mesh& mesh) const
+namespace
 {
-    // Everything is checked before the mesh changes.
-    if (vertices.numItems % 3 != 0)
-        return CorruptCompressedMesh();
-    const uint32_t n = vertices.numItems / 3;
+// Whether the arrays agree with each other and each holds what its header says; the vertex count
+// comes from the positions.
+bool AreCompressedArraysConsistent(const CompressedMesh& c, uint32_t& vertexCount)
+{
+    if (c.vertices.numItems % 3 != 0)
+        return false;
+    const uint32_t n = c.vertices.numItems / 3;
     if (n > kMaxCompressedVertexCount)
-        return CorruptCompressedMesh();
-    if ((normals.numItems != 0 && (normals.numItems != 2 * n || normalSigns.numItems != n)) ||
-        (tangents.numItems != 0 && (tangents.numItems != 2 * n || tangentSigns.numItems != 2 * n)) ||
-        (floatColors.numItems != 0 && floatColors.numItems != 4 * n))
-        return CorruptCompressedMesh();
-    const PackedBitVectorFloat* floatArrays[] = {&vertices, &uv, &normals, &tangents, &floatColors};
+        return false;
+    if ((c.normals.numItems != 0 && (c.normals.numItems != 2 * n || c.normalSigns.numItems != n)) ||
+        (c.tangents.numItems != 0 && (c.tangents.numItems != 2 * n || c.tangentSigns.numItems != 2 * n)) ||
+        (c.floatColors.numItems != 0 && c.floatColors.numItems != 4 * n))
+        return false;
+    const PackedBitVectorFloat* floatArrays[] = {&c.vertices, &c.uv, &c.normals, &c.tangents, &c.floatColors};
     for (const PackedBitVectorFloat* array : floatArrays)
         if (!IsStoredConsistently(array->numItems, array->bitSize, array->data.size()))
-            return CorruptCompressedMesh();
-    const PackedBitVectorInt* intArrays[] = {&weights, &normalSigns, &tangentSigns, &boneIndices, &triangles};
+            return false;
+    const PackedBitVectorInt* intArrays[] = {&c.weights, &c.normalSigns, &c.tangentSigns, &c.boneIndices, &c.triangles};
     for (const PackedBitVectorInt* array : intArrays)
         if (!array->IsConsistent())
-            return CorruptCompressedMesh();
+            return false;
+    vertexCount = n;
+    return true;
+}
 
+// The vertex channels the arrays fill and their formats.
+struct DecompressedVertexLayout
+{
     uint32_t channels = 0;
     VertexChannelFormats formats = GetDefaultChannelFormats();
-    if (vertices.numItems != 0)
-        channels |= 1u << kShaderChannelVertex;
-    if (normals.numItems != 0)
-        channels |= 1u << kShaderChannelNormal;
     uint8_t uvDimensions[4] = {0, 0, 0, 0};
-    if (uvInfo != 0)
+};
+
+// Texture-coordinate sets come from the stored info, 4 bits a set (bit 2: present, bits 0 and 1:
+// the dimension minus one); without it (older data) one 2D set, or two when the array holds four
+// floats a vertex. Colours whose range leaves 0..1 stay floats. False when the sets need more
+// items than the array holds.
+bool DecompressedVertexLayoutOf(const CompressedMesh& c, uint32_t n, DecompressedVertexLayout& layout)
+{
+    if (c.vertices.numItems != 0)
+        layout.channels |= 1u << kShaderChannelVertex;
+    if (c.normals.numItems != 0)
+        layout.channels |= 1u << kShaderChannelNormal;
+    uint8_t* uvDimensions = layout.uvDimensions;
+    if (c.uvInfo != 0)
     {
         for (int k = 0; k < 4; ++k)
         {
-            const uint32_t info = (uvInfo >> (4 * k)) & 0xF;
+            const uint32_t info = (c.uvInfo >> (4 * k)) & 0xF;
             if (info & 4)
                 uvDimensions[k] = uint8_t((info & 3) + 1);
         }
     }
-    else if (uv.numItems != 0)
+    else if (c.uv.numItems != 0)
     {
         uvDimensions[0] = 2;
-        if (uint64_t(uv.numItems) == uint64_t(n) * 4)
+        if (uint64_t(c.uv.numItems) == uint64_t(n) * 4)
             uvDimensions[1] = 2;
     }
     uint64_t uvItems = 0;
     for (int k = 0; k < 4; ++k)
         if (uvDimensions[k] != 0)
         {
-            channels |= 1u << (kShaderChannelTexCoord0 + k);
-            formats.channels[kShaderChannelTexCoord0 + k] = {kChannelFormatFloat, uvDimensions[k]};
+            layout.channels |= 1u << (kShaderChannelTexCoord0 + k);
+            layout.formats.channels[kShaderChannelTexCoord0 + k] = {kChannelFormatFloat, uvDimensions[k]};
             uvItems += uint64_t(n) * uvDimensions[k];
         }
-    if (uvItems > uv.numItems)
-        return CorruptCompressedMesh();
-    if (tangents.numItems != 0)
-        channels |= 1u << kShaderChannelTangent;
-    if (floatColors.numItems != 0)
+    if (uvItems > c.uv.numItems)
+        return false;
+    if (c.tangents.numItems != 0)
+        layout.channels |= 1u << kShaderChannelTangent;
+    if (c.floatColors.numItems != 0)
     {
-        channels |= 1u << kShaderChannelColor;
-        if (floatColors.start < 0.0f || floatColors.start + floatColors.range > 1.0f)
-            formats.channels[kShaderChannelColor] = {kChannelFormatFloat, 4};
+        layout.channels |= 1u << kShaderChannelColor;
+        if (c.floatColors.start < 0.0f || c.floatColors.start + c.floatColors.range > 1.0f)
+            layout.formats.channels[kShaderChannelColor] = {kChannelFormatFloat, 4};
     }
+    return true;
+}
 
-    // The skin list is walked before anything changes, so a short list is refused whole.
-    dynamic_array<uint32_t> weightList(weights.numItems, kMemTempAlloc);
-    dynamic_array<uint32_t> boneList(boneIndices.numItems, kMemTempAlloc);
-    weights.UnpackInts(weightList.data());
-    boneIndices.UnpackInts(boneList.data());
-    dynamic_array<BoneInfluence> skin(kMemTempAlloc);
-    if (!weightList.empty())
+// The bone influences, walked before anything changes so that a short list is refused whole:
+// per vertex up to three weights in 31sts, each with its bone, until they sum to 31; a vertex
+// whose first three fall short gets the rest on a fourth bone. Empty without weights.
+bool UnpackCompressedSkin(const CompressedMesh& c, uint32_t n, dynamic_array<BoneInfluence>& skin)
+{
+    dynamic_array<uint32_t> weightList(c.weights.numItems, kMemTempAlloc);
+    dynamic_array<uint32_t> boneList(c.boneIndices.numItems, kMemTempAlloc);
+    c.weights.UnpackInts(weightList.data());
+    c.boneIndices.UnpackInts(boneList.data());
+    if (weightList.empty())
+        return true;
+    skin.resize(n);
+    size_t wi = 0, bi = 0;
+    for (uint32_t v = 0; v < n; ++v)
     {
-        skin.resize(n);
-        size_t wi = 0, bi = 0;
-        for (uint32_t v = 0; v < n; ++v)
+        BoneInfluence& influence = skin[v];
+        uint32_t sum = 0;
+        for (int j = 0; j < 4; ++j)
         {
-            BoneInfluence& influence = skin[v];
-            uint32_t sum = 0;
-            for (int j = 0; j < 4; ++j)
+            if (wi >= weightList.size() || bi >= boneList.size())
+                return false;
+            const uint32_t q = weightList[wi++];
+            influence.weight[j] = float(q) / 31.0f;
+            influence.boneIndex[j] = int32_t(boneList[bi++]);
+            sum += q;
+            if (sum >= 31)
+                break;
+            if (j == 2)
             {
-                if (wi >= weightList.size() || bi >= boneList.size())
-                    return CorruptCompressedMesh();
-                const uint32_t q = weightList[wi++];
-                influence.weight[j] = float(q) / 31.0f;
-                influence.boneIndex[j] = int32_t(boneList[bi++]);
-                sum += q;
-                if (sum >= 31)
-                    break;
-                if (j == 2)
-                {
-                    if (bi >= boneList.size())
-                        return CorruptCompressedMesh();
-                    influence.weight[3] = float(31 - sum) / 31.0f;
-                    influence.boneIndex[3] = int32_t(boneList[bi++]);
-                    break;
-                }
+                if (bi >= boneList.size())
+                    return false;
+                influence.weight[3] = float(31 - sum) / 31.0f;
+                influence.boneIndex[3] = int32_t(boneList[bi++]);
+                break;
             }
         }
     }
+    return true;
+}
+
+void UnpackCompressedPositionsAndUVs(const CompressedMesh& c, uint32_t n, const DecompressedVertexLayout& layout,
+                                     VertexData& data)
+{
+    if (layout.channels & (1u << kShaderChannelVertex))
+        c.vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelVertex)), 3,
+                                data.GetChannelStride(kShaderChannelVertex), 0, n);
+    size_t uvOffset = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int channel = kShaderChannelTexCoord0 + k;
+        if (layout.uvDimensions[k] == 0)
+            continue;
+        c.uv.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(channel)), layout.uvDimensions[k],
+                          data.GetChannelStride(channel), uvOffset, n);
+        uvOffset += size_t(n) * layout.uvDimensions[k];
+    }
+}
+
+// A unit vector from its stored x and y and the sign of z; an (x, y) longer than 1 is
+// normalised with z 0.
+void RebuildUnitVector(const float* xy, bool positive, float& x, float& y, float& z)
+{
+    x = xy[0];
+    y = xy[1];
+    const float zz = 1.0f - x * x - y * y;
+    if (zz >= 0.0f)
+        z = std::sqrt(zz);
+    else
+    {
+        z = 0.0f;
+        const float length = std::sqrt(x * x + y * y);
+        x /= length;
+        y /= length;
+    }
+    if (!positive)
+        z = -z;
+}
+
+void UnpackCompressedNormals(const CompressedMesh& c, uint32_t n, dynamic_array<float>& xy, Mesh& mesh)
+{
+    dynamic_array<uint32_t> signs(n, kMemTempAlloc);
+    c.normals.UnpackFloats(xy.data(), 2, 8, 0, n);
+    c.normalSigns.UnpackInts(signs.data());
+    StrideIterator<Vector3f> out = mesh.GetNormalBegin();
+    for (uint32_t v = 0; v < n; ++v)
+        RebuildUnitVector(&xy[v * 2], signs[v] != 0, out[v].x, out[v].y, out[v].z);
+}
+
+// Two signs a tangent: its z, then its w (the bitangent's direction, +1 or -1).
+void UnpackCompressedTangents(const CompressedMesh& c, uint32_t n, dynamic_array<float>& xy, Mesh& mesh)
+{
+    dynamic_array<uint32_t> signs(size_t(n) * 2, kMemTempAlloc);
+    c.tangents.UnpackFloats(xy.data(), 2, 8, 0, n);
+    c.tangentSigns.UnpackInts(signs.data());
+    StrideIterator<Vector4f> out = mesh.GetTangentBegin();
+    for (uint32_t v = 0; v < n; ++v)
+    {
+        RebuildUnitVector(&xy[v * 2], signs[v * 2] != 0, out[v].x, out[v].y, out[v].z);
+        out[v].w = signs[v * 2 + 1] != 0 ? 1.0f : -1.0f;
+    }
+}
+
+// Colours in bytes (rounded, swizzled where the device wants it) or, out of 0..1, as floats.
+void UnpackCompressedColors(const CompressedMesh& c, uint32_t n, Mesh& mesh, VertexData& data)
+{
+    dynamic_array<ColorRGBAf> colors(n, kMemTempAlloc);
+    c.floatColors.UnpackFloats(reinterpret_cast<float*>(colors.data()), 4, 16, 0, n);
+    if (data.GetChannel(kShaderChannelColor).format == kChannelFormatColor)
+    {
+        StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();
+        for (uint32_t v = 0; v < n; ++v)
+        {
+            uint8_t bytes[4];
+            const float* in = &colors[v].r;
+            for (int k = 0; k < 4; ++k)
+            {
+                bytes[k] = uint8_t(ClampVertexValue(in[k], 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+            out[v] = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
+        }
+        mesh.SwizzleVertexColorsIfNeeded(true);
+    }
+    else
+    {
+        uint8_t* out = data.GetChannelPointer(kShaderChannelColor);
+        const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
+        for (uint32_t v = 0; v < n; ++v)
+            memcpy(out + size_t(v) * stride, &colors[v], 16);
+    }
+}
+} // namespace
+
+bool CompressedMesh::Decompress(Mesh& mesh) const
+{
+    // Everything is checked before the mesh changes.
+    uint32_t n = 0;
+    DecompressedVertexLayout layout;
+    dynamic_array<BoneInfluence> skin(kMemTempAlloc);
+    if (!AreCompressedArraysConsistent(*this, n) || !DecompressedVertexLayoutOf(*this, n, layout) ||
+        !UnpackCompressedSkin(*this, n, skin))
+        return CorruptCompressedMesh();
 
     dynamic_array<uint8_t> indexBuffer(size_t(triangles.numItems) * 2, kMemVertexData);
     triangles.UnpackInts(reinterpret_cast<uint16_t*>(indexBuffer.data()));
@@ -424,91 +550,20 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     MeshGeometry& geometry = mesh.GetGeometry();
     if (!skin.empty())
         geometry.skin.swap(skin);
-    mesh.ResizeVertices(n, channels, channels, formats, mesh.CalculateStreamsLayout());
+    mesh.ResizeVertices(n, layout.channels, layout.channels, layout.formats, mesh.CalculateStreamsLayout());
     mesh.SetVertexColorsSwizzledInternal(false);
     geometry.indexBuffer.swap(indexBuffer);
     VertexData& data = geometry.vertexData;
     if (n == 0)
         return true;
 
-    if (channels & (1u << kShaderChannelVertex))
-        vertices.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(kShaderChannelVertex)), 3,
-                              data.GetChannelStride(kShaderChannelVertex), 0, n);
-    size_t uvOffset = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const int channel = kShaderChannelTexCoord0 + k;
-        if (uvDimensions[k] == 0)
-            continue;
-        uv.UnpackFloats(reinterpret_cast<float*>(data.GetChannelPointer(channel)), uvDimensions[k],
-                        data.GetChannelStride(channel), uvOffset, n);
-        uvOffset += size_t(n) * uvDimensions[k];
-    }
-
+    UnpackCompressedPositionsAndUVs(*this, n, layout, data);
     dynamic_array<float> xy(size_t(n) * 2, kMemTempAlloc);
-    auto rebuild = [&xy](uint32_t v, float& x, float& y, float& z, bool positive) {
-        x = xy[v * 2];
-        y = xy[v * 2 + 1];
-        const float zz = 1.0f - x * x - y * y;
-        if (zz >= 0.0f)
-            z = std::sqrt(zz);
-        else
-        {
-            z = 0.0f;
-            const float length = std::sqrt(x * x + y * y);
-            x /= length;
-            y /= length;
-        }
-        if (!positive)
-            z = -z;
-    };
-    if (channels & (1u << kShaderChannelNormal))
-    {
-        dynamic_array<uint32_t> signs(n, kMemTempAlloc);
-        normals.UnpackFloats(xy.data(), 2, 8, 0, n);
-        normalSigns.UnpackInts(signs.data());
-        StrideIterator<Vector3f> out = mesh.GetNormalBegin();
-        for (uint32_t v = 0; v < n; ++v)
-            rebuild(v, out[v].x, out[v].y, out[v].z, signs[v] != 0);
-    }
-    if (channels & (1u << kShaderChannelTangent))
-    {
-        dynamic_array<uint32_t> signs(size_t(n) * 2, kMemTempAlloc);
-        tangents.UnpackFloats(xy.data(), 2, 8, 0, n);
-        tangentSigns.UnpackInts(signs.data());
-        StrideIterator<Vector4f> out = mesh.GetTangentBegin();
-        for (uint32_t v = 0; v < n; ++v)
-        {
-            rebuild(v, out[v].x, out[v].y, out[v].z, signs[v * 2] != 0);
-            out[v].w = signs[v * 2 + 1] != 0 ? 1.0f : -1.0f;
-        }
-    }
-    if (channels & (1u << kShaderChannelColor))
-    {
-        dynamic_array<ColorRGBAf> colors(n, kMemTempAlloc);
-        floatColors.UnpackFloats(reinterpret_cast<float*>(colors.data()), 4, 16, 0, n);
-        if (data.GetChannel(kShaderChannelColor).format == kChannelFormatColor)
-        {
-            StrideIterator<ColorRGBA32> out = mesh.GetColorBegin();
-            for (uint32_t v = 0; v < n; ++v)
-            {
-                uint8_t bytes[4];
-                const float* in = &colors[v].r;
-                for (int k = 0; k < 4; ++k)
-                {
-                    bytes[k] = uint8_t(ClampVertexValue(in[k], 0.0f, 1.0f) * 255.0f + 0.5f);
-                }
-                out[v] = ColorRGBA32(bytes[0], bytes[1], bytes[2], bytes[3]);
-            }
-            mesh.SwizzleVertexColorsIfNeeded(true);
-        }
-        else
-        {
-            uint8_t* out = data.GetChannelPointer(kShaderChannelColor);
-            const uint32_t stride = data.GetChannelStride(kShaderChannelColor);
-            for (uint32_t v = 0; v < n; ++v)
-                memcpy(out + size_t(v) * stride, &colors[v], 16);
-        }
-    }
+    if (layout.channels & (1u << kShaderChannelNormal))
+        UnpackCompressedNormals(*this, n, xy, mesh);
+    if (layout.channels & (1u << kShaderChannelTangent))
+        UnpackCompressedTangents(*this, n, xy, mesh);
+    if (layout.channels & (1u << kShaderChannelColor))
+        UnpackCompressedColors(*this, n, mesh, data);
     return true;
 }

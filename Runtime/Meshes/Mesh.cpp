@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/MeshVertexFormat.h"
 #include "Runtime/Meshes/TriangleStrips.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
 
@@ -852,6 +852,8 @@ void RegisterClass_Sprite();
 
 void RegisterMeshesCoreClasses()
 {
-    GetCoreClassRegistrationHooks().registerMesh = &RegisterClass_Mesh;
-    GetCoreClassRegistrationHooks().registerSprite = &RegisterClass_Sprite;
+    SetClassRegistrations({
+        {ClassID(Mesh), &RegisterClass_Mesh},
+        {ClassID(Sprite), &RegisterClass_Sprite},
+    });
 }

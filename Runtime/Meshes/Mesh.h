@@ -345,5 +345,5 @@ void CalculateNormals(const Vector3f* positions, uint32_t vertexCount, const uin
 void AppendTriangleCopies(dynamic_array<SubMesh>& subMeshes, dynamic_array<uint16_t>& indices);
 // 0 for 0, else 1 / sqrt(x).
 float InvSqrtOrZero(float x);
-// Puts the mesh and sprite classes in the core registration (production start-up calls this).
+// Fills the class-table rows of the mesh and sprite classes (production start-up calls this).
 void RegisterMeshesCoreClasses();

@@ -57,11 +57,11 @@ private:
 
     const MonoManager& m_Manager;
 };
-} // namespace
 
-void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClasses& c)
+// The scripts' base classes, the engine's value types (the physics and animation results
+// optional), the camera, the render texture, the layer mask and the field attribute.
+void FillEngineValueTypes(const Filler& f, CommonScriptingClasses& c)
 {
-    const Filler f(manager);
     c.monoBehaviour = f.Required("MonoBehaviour");
     c.component = f.Required("Component");
     c.scriptableObject = f.Required("ScriptableObject");
@@ -86,6 +86,11 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.renderTexture = f.Required("RenderTexture");
     c.layerMask = f.Required("LayerMask");
     c.serializeField = f.Required("SerializeField");
+}
+
+// The engine image and the runtime's own classes (corlib).
+void FillCorlibClasses(const Filler& f, CommonScriptingClasses& c)
+{
     // The image and the enumeration base are read from what the runtime already has.
     MonoClass* engineObject = f.Optional("Object");
     c.engineImage = engineObject != nullptr ? scripting_class_get_image(engineObject) : nullptr;
@@ -109,6 +114,13 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.string = f.Required("String", kSystem, kCorlib);
     c.floatSingle = f.Required("Single", kSystem, kCorlib);
     c.floatDouble = f.Required("Double", kSystem, kCorlib);
+}
+
+// Yield instructions, the font's rebuild call, loading requests and coroutines, the collision
+// messages' arguments (optional), events, the serialization attributes and callbacks, networking
+// (optional) and the GUI style, text generator, curve and bone weight types.
+void FillCoroutineAndMessageClasses(const Filler& f, CommonScriptingClasses& c)
+{
     c.waitForSeconds = f.Required("WaitForSeconds");
     c.waitForFixedUpdate = f.Required("WaitForFixedUpdate");
     c.waitForEndOfFrame = f.Required("WaitForEndOfFrame");
@@ -143,6 +155,12 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.animationCurve = f.Required("AnimationCurve");
     c.keyframe = f.Required("Keyframe");
     c.boneWeight = f.Required("BoneWeight");
+}
+
+// The managed methods native code calls: coroutine and member invocation, stack traces, the
+// log callback, enumerators, required components and the GUI's frame.
+void FillEngineMethods(const Filler& f, CommonScriptingClasses& c)
+{
     c.invokeMember = f.Method("SetupCoroutine", "InvokeMember");
     c.invokeStatic = f.Method("SetupCoroutine", "InvokeStatic");
     c.checkIsEditorScript = f.Method("AttributeHelperEngine", "CheckIsEditorScript");
@@ -159,6 +177,13 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
     c.beginGUI = f.Method("GUIUtility", "BeginGUI");
     c.endGUI = f.Method("GUIUtility", "EndGUI");
     c.callGUIWindowDelegate = f.Method("GUI", "CallWindowDelegate");
+}
+
+// The terrain prototypes (optional), loading requests, events and mouse events, the image
+// effect attributes, gradients, the animator and UI data types, displays, the camera's callbacks
+// and the coroutine steps.
+void FillModuleAndCallbackClasses(const Filler& f, CommonScriptingClasses& c)
+{
     c.terrain = f.Optional("Terrain");
     c.detailPrototype = f.Optional("DetailPrototype");
     c.treePrototype = f.Optional("TreePrototype");
@@ -207,6 +232,18 @@ void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClass
         coroutineStep != nullptr ? scripting_method_find_any(coroutineStep, "Step", 1) : ScriptingMethodMono();
     c.coroutineStepEnd = f.Optional("CoroutineStepEnd");
     c.coroutineStepFailure = f.Optional("CoroutineStepFailure");
+}
+} // namespace
+
+// In the table's declaration order.
+void FillCommonScriptingClasses(const MonoManager& manager, CommonScriptingClasses& c)
+{
+    const Filler f(manager);
+    FillEngineValueTypes(f, c);
+    FillCorlibClasses(f, c);
+    FillCoroutineAndMessageClasses(f, c);
+    FillEngineMethods(f, c);
+    FillModuleAndCallbackClasses(f, c);
 }
 
 void ClearCommonScriptingClasses(CommonScriptingClasses& classes) { classes = CommonScriptingClasses(); }

@@ -1,5 +1,5 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
 
 void RegisterClass_MonoManager();
@@ -10,9 +10,10 @@ void RegisterClass_RuntimeInitializeOnLoadManager();
 void RegisterMonoCoreClasses()
 {
     RegisterSerializationCoreClasses();
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerMonoManager = &RegisterClass_MonoManager;
-    hooks.registerMonoBehaviour = &RegisterClass_MonoBehaviour;
-    hooks.registerMonoScript = &RegisterClass_MonoScript;
-    hooks.registerRuntimeInitializeOnLoadManager = &RegisterClass_RuntimeInitializeOnLoadManager;
+    SetClassRegistrations({
+        {ClassID(MonoManager), &RegisterClass_MonoManager},
+        {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
+        {ClassID(MonoScript), &RegisterClass_MonoScript},
+        {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
+    });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The core classes of the scripting host (MonoManager) and of the layers below it, handed to
-// the object model's core class registration. Call before RegisterAllCoreClasses; calling
-// again is harmless.
+// Fills the class-table rows of the scripting host's core classes (MonoManager, MonoBehaviour,
+// MonoScript, RuntimeInitializeOnLoadManager) and of the persistence side's. Call before
+// RegisterAllCoreClasses; calling again is harmless.
 void RegisterMonoCoreClasses();

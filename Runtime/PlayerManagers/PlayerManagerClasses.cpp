@@ -1,5 +1,5 @@
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 
 void RegisterClass_TimeManager();
 void RegisterClass_PlayerSettings();
@@ -7,8 +7,9 @@ void RegisterClass_BuildSettings();
 
 void RegisterPlayerManagerClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerTimeManager = &RegisterClass_TimeManager;
-    hooks.registerPlayerSettings = &RegisterClass_PlayerSettings;
-    hooks.registerBuildSettings = &RegisterClass_BuildSettings;
+    SetClassRegistrations({
+        {ClassID(TimeManager), &RegisterClass_TimeManager},
+        {ClassID(PlayerSettings), &RegisterClass_PlayerSettings},
+        {ClassID(BuildSettings), &RegisterClass_BuildSettings},
+    });
 }

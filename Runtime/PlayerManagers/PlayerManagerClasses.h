@@ -1,5 +1,4 @@
 #pragma once
-// The core classes of this library (TimeManager, PlayerSettings, BuildSettings), handed to the
-// object model's core class registration. Call before RegisterAllCoreClasses; calling again is
-// harmless.
+// Fills the class-table rows of this library's core classes (TimeManager, PlayerSettings,
+// BuildSettings). Call before RegisterAllCoreClasses; calling again is harmless.
 void RegisterPlayerManagerClasses();

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "Runtime/Foundation/Logging/ConsoleWriter.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 

@@ -9,15 +9,11 @@
 #include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Foundation/Math/Vector2.h"
 #include "Runtime/ObjectModel/Managers/GameManager.h"
-#include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/ObjectModel/ForwardPPtrTypeNames.h"
 #include "Runtime/SerializationTransfer/Transfer/SerializeTraits.h"
 
-// The settings sit below the textures library: their texture references are typed by the
-// object model's stand-in (same class ID and stored type), resolved only by the layers above.
-namespace PlaceholderTextures
-{
-class Texture2D;
-}
+// The settings sit below the textures library: their texture references name the 2D texture by
+// its declaration only (ForwardPPtrTypeNames.h) and are resolved only by the layers above.
 
 // The screen aspect ratios a game offers.
 struct AspectRatios
@@ -61,7 +57,7 @@ public:
     KavriStr companyName;
     KavriStr productName;
     KavriStr cloudProjectId;
-    PPtr<PlaceholderTextures::Texture2D> defaultCursor;
+    PPtr<Texture2D> defaultCursor;
     Vector2f cursorHotspot;
     int defaultScreenWidth;
     int defaultScreenHeight;
@@ -110,7 +106,7 @@ public:
     bool xboxEnableHeadOrientation;
     bool xboxEnableGuest;
     int xboxOneResolution;
-    PPtr<PlaceholderTextures::Texture2D> ps3SplashScreen;
+    PPtr<Texture2D> ps3SplashScreen;
     int videoMemoryForVertexBuffers;
     int psp2PowerMode;
     bool psp2AcquireBGM;

@@ -376,270 +376,334 @@ void RenderingCommandBuffer::ReleaseTempTextures()
     m_TempTextures.clear();
 }
 
-void RenderingCommandBuffer::Execute(Tintral::ShaderPassContext& context)
+namespace
 {
-    const size_t size = m_Stream.GetSize();
-    if (size == 0)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    DeviceMVPMatrices savedMatrices(device);
-    RenderTexture* savedTexture = RenderTexture::GetActive();
-    int savedCount = std::clamp(device.GetActiveRenderTargetCount(), 1, int(kMaxSupportedRenderTargets));
-    RenderSurfaceHandle savedColors[kMaxSupportedRenderTargets];
-    for (int i = 0; i < savedCount; ++i)
-        savedColors[i] = device.GetActiveRenderColorSurface(i);
-    const RenderSurfaceHandle savedDepth = device.GetActiveRenderDepthSurface();
-    const int savedFace = device.GetActiveCubeFace();
-    bool targetChanged = false;
-    uint32_t previous = kRenderCommandCount;
-    Tintral::PropertySheet* globals = context.properties;
+template<class Command> Command ReadRecord(const uint8_t* payload)
+{
+    Command command;
+    std::memcpy(&command, payload, sizeof(command));
+    return command;
+}
+} // namespace
 
-    const uint8_t* data = m_Stream.GetData();
-    size_t position = 0;
-    while (position < size)
+// One replay of a buffer: the commands in stream order, each run by the function of its kind.
+// The render target active before is saved and, when a command changed it, made active again at
+// the end; the device's matrices are put back as the replay ends.
+class CommandBufferReplay
+{
+public:
+    CommandBufferReplay(RenderingCommandBuffer& buffer, Tintral::ShaderPassContext& context);
+    CommandBufferReplay(const CommandBufferReplay&) = delete;
+    CommandBufferReplay& operator=(const CommandBufferReplay&) = delete;
+
+    void Run();
+
+private:
+    void RunCommand(uint32_t id, const uint8_t* payload);
+    void DrawRenderer(const uint8_t* payload);
+    void DrawMesh(const uint8_t* payload);
+    void SetRenderTarget(const uint8_t* payload);
+    void SetRenderTargets(const uint8_t* payload);
+    void BlitTexture(const uint8_t* payload);
+    void ClearRenderTarget(const uint8_t* payload);
+    void GetTemporaryRT(const uint8_t* payload);
+    void ReleaseTemporaryRT(const uint8_t* payload);
+    void SetGlobalFloat(const uint8_t* payload);
+    void SetGlobalVector(const uint8_t* payload);
+    void SetGlobalMatrix(const uint8_t* payload);
+    void SetGlobalTexture(const uint8_t* payload);
+
+    RenderingCommandBuffer& m_Buffer;
+    Tintral::ShaderPassContext& m_Context;
+    Tintral::PropertySheet* m_Globals;
+    GfxDevice& m_Device;
+    DeviceMVPMatrices m_SavedMatrices;
+    RenderTexture* m_SavedTexture;
+    int m_SavedCount;
+    RenderSurfaceHandle m_SavedColors[kMaxSupportedRenderTargets];
+    RenderSurfaceHandle m_SavedDepth;
+    int m_SavedFace;
+    bool m_TargetChanged = false;
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Position = 0; // the next item's; past the current command's record while it runs
+};
+
+CommandBufferReplay::CommandBufferReplay(RenderingCommandBuffer& buffer, Tintral::ShaderPassContext& context)
+    : m_Buffer(buffer), m_Context(context), m_Globals(context.properties), m_Device(GetGfxDevice()),
+      m_SavedMatrices(m_Device), m_SavedTexture(RenderTexture::GetActive()),
+      m_SavedCount(std::clamp(m_Device.GetActiveRenderTargetCount(), 1, int(kMaxSupportedRenderTargets))),
+      m_Data(buffer.m_Stream.GetData()), m_Size(buffer.m_Stream.GetSize())
+{
+    for (int i = 0; i < m_SavedCount; ++i)
+        m_SavedColors[i] = m_Device.GetActiveRenderColorSurface(i);
+    m_SavedDepth = m_Device.GetActiveRenderDepthSurface();
+    m_SavedFace = m_Device.GetActiveCubeFace();
+}
+
+void CommandBufferReplay::Run()
+{
+    uint32_t previous = kRenderCommandCount;
+    while (m_Position < m_Size)
     {
-        position = AlignTo4(position);
+        m_Position = AlignTo4(m_Position);
         uint32_t id = kRenderCommandCount;
-        if (position + sizeof(id) <= size)
-            std::memcpy(&id, data + position, sizeof(id));
-        const size_t payloadAt = position + sizeof(id);
-        if (id >= kRenderCommandCount || payloadAt + kCommandPayloadSizes[id] > size)
+        if (m_Position + sizeof(id) <= m_Size)
+            std::memcpy(&id, m_Data + m_Position, sizeof(id));
+        const size_t payloadAt = m_Position + sizeof(id);
+        if (id >= kRenderCommandCount || payloadAt + kCommandPayloadSizes[id] > m_Size)
         {
             DebugStringToFileOnce(Format("Unknown RenderingCommandBuffer command: %d (previous command: %d) in %s",
-                                         int(id), int(previous), m_Name.c_str())
+                                         int(id), int(previous), m_Buffer.m_Name.c_str())
                                       .c_str(),
                                   kScriptingError, 0);
             break;
         }
-        const uint8_t* payload = data + payloadAt;
-        position = payloadAt + kCommandPayloadSizes[id];
-        switch (id)
-        {
-            case kRenderCommandDrawRenderer:
-            {
-                DrawRendererCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                Kavri::Material* material = FindObject<Kavri::Material>(command.material);
-                BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(FindObject<Object>(command.renderer));
-                if (material == nullptr || renderer == nullptr || material->GetShader() == nullptr)
-                    break;
-                renderer->RefreshTransformInfoIfDirty();
-                const TransformInfo& info = renderer->GetTransformInfoDoNotUpdate();
-                ApplyObjectWorldMatrix(device, info.worldMatrix, int(info.transformType));
-                int first, end;
-                if (!PassRange(command.pass, material->GetPassCount(), "DrawRenderer", first, end))
-                    break;
-                for (int pass = first; pass < end; ++pass)
-                    if (const ChannelAssigns* channels = SetupMaterialPass(*material, pass, context))
-                        renderer->Render(renderer->GetSubsetIndex(command.subMesh), *channels);
-                break;
-            }
-            case kRenderCommandDrawMesh:
-            {
-                DrawMeshCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                const size_t propertiesAt = AlignTo4(position);
-                const size_t propertyBytes = sizeof(MaterialPropertyBlock::Property) * size_t(command.propertyCount);
-                const size_t valuesAt = AlignTo4(propertiesAt + propertyBytes);
-                const size_t valueBytes = sizeof(float) * size_t(command.valueCount);
-                if (command.propertyCount > 0 && command.valueCount > 0)
-                    position = valuesAt + valueBytes;
-                Kavri::Material* material = FindObject<Kavri::Material>(command.material);
-                Mesh* mesh = FindObject<Mesh>(command.mesh);
-                if (material == nullptr || mesh == nullptr)
-                    break;
-                // The block works on copies of the stream's records and values.
-                std::vector<MaterialPropertyBlock::Property> records;
-                std::vector<float> values;
-                MaterialPropertyBlock properties;
-                if (command.propertyCount > 0 && command.valueCount > 0 && position <= size)
-                {
-                    records.resize(size_t(command.propertyCount));
-                    values.resize(size_t(command.valueCount));
-                    std::memcpy(records.data(), data + propertiesAt, propertyBytes);
-                    std::memcpy(values.data(), data + valuesAt, valueBytes);
-                    properties = MaterialPropertyBlock(records.data(), records.size(), records.size(), values.data(),
-                                                       values.size(), values.size());
-                }
-                Matrix4x4f matrix;
-                std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
-                ApplyObjectWorldMatrix(device, matrix, 1);
-                int first, end;
-                if (!PassRange(command.pass, material->GetPassCount(), "DrawMesh", first, end))
-                    break;
-                for (int pass = first; pass < end; ++pass)
-                    if (const ChannelAssigns* channels = SetupMaterialPass(*material, pass, context))
-                    {
-                        device.SetMaterialProperties(properties);
-                        DrawMeshSubset(device, *channels, *mesh, command.subMesh);
-                    }
-                break;
-            }
-            case kRenderCommandSetRenderTarget:
-            {
-                SetRenderTargetCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                RenderTexture* texture = FindTexture(command.instanceID);
-                if (ResolveTarget(command.type, command.nameID, "SetRenderTarget", texture))
-                {
-                    RenderTexture::SetActive(texture, 0, -1, 0);
-                    targetChanged = true;
-                }
-                break;
-            }
-            case kRenderCommandSetRenderTargets:
-            {
-                SetRenderTargetsCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                const int count = std::clamp(command.colorCount, 1, int(kMaxSupportedRenderTargets));
-                RenderSurfaceHandle colors[kMaxSupportedRenderTargets];
-                RenderTexture* firstTexture = nullptr;
-                bool resolved = true;
-                for (int i = 0; i < count && resolved; ++i)
-                {
-                    RenderTexture* texture = FindTexture(command.colorInstanceIDs[i]);
-                    resolved = ResolveTarget(command.colorTypes[i], command.colorNameIDs[i],
-                                             "SetRenderTarget color buffer", texture);
-                    texture = RenderTexture::GetCreatedRenderTexture(texture);
-                    colors[i] =
-                        texture != nullptr ? texture->GetColorSurfaceHandle() : device.GetBackBufferColorSurface();
-                    if (i == 0)
-                        firstTexture = texture;
-                }
-                RenderTexture* depthTexture = FindTexture(command.depthInstanceID);
-                if (resolved)
-                    resolved = ResolveTarget(command.depthType, command.depthNameID, "SetRenderTarget depth buffer",
-                                             depthTexture);
-                depthTexture = RenderTexture::GetCreatedRenderTexture(depthTexture);
-                const RenderSurfaceHandle depth = depthTexture != nullptr ? depthTexture->GetDepthSurfaceHandle()
-                                                                          : device.GetBackBufferDepthSurface();
-                if (resolved)
-                {
-                    RenderTexture::SetActive(count, colors, depth, firstTexture, 0, -1, 0);
-                    targetChanged = true;
-                }
-                break;
-            }
-            case kRenderCommandBlit:
-            {
-                BlitCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                RenderTexture* source = FindTexture(command.sourceInstanceID);
-                Texture* sourceTexture = FindObject<Texture>(command.sourceInstanceID);
-                RenderTexture* resolvedSource = source;
-                const bool sourceOk =
-                    ResolveTarget(command.sourceType, command.sourceNameID, "Blit source", resolvedSource);
-                if (resolvedSource != nullptr)
-                    sourceTexture = resolvedSource;
-                RenderTexture* destination = FindTexture(command.destinationInstanceID);
-                const bool destinationOk =
-                    ResolveTarget(command.destinationType, command.destinationNameID, "Blit destination", destination);
-                if (!sourceOk || !destinationOk)
-                    break;
-                if (Kavri::Material* material = FindObject<Kavri::Material>(command.material))
-                    BlitWithMaterial(sourceTexture, destination, *material, command.pass, true, -1);
-                else
-                    Blit(sourceTexture, destination);
-                targetChanged = true;
-                break;
-            }
-            case kRenderCommandClearRenderTarget:
-            {
-                ClearRenderTargetCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                device.Clear(uint32_t(command.flags),
-                             ColorRGBAf(command.color[0], command.color[1], command.color[2], command.color[3]),
-                             command.depth, command.stencil);
-                break;
-            }
-            case kRenderCommandGetTemporaryRT:
-            {
-                GetTemporaryRTCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                TempRenderTexturePool* pool = GetTempRenderTexturePool();
-                RenderTexture* texture =
-                    pool != nullptr ? pool->GetTempBuffer(command.width, command.height, command.depthMode,
-                                                          command.format, 0, command.readWrite, command.antiAliasing)
-                                    : nullptr;
-                if (texture != nullptr)
-                    texture->SetFilterMode(command.filterMode);
-                Tintral::FastPropertyName name;
-                name.index = command.nameID;
-                if (globals != nullptr)
-                    globals->SetTexture(name, texture);
-                if (m_TempTextures.size() == m_TempTextures.capacity())
-                    m_TempTextures.reserve(std::max<size_t>(1, m_TempTextures.capacity() * 2));
-                m_TempTextures.push_back(TempTexture{command.nameID, texture});
-                break;
-            }
-            case kRenderCommandReleaseTemporaryRT:
-            {
-                ReleaseTemporaryRTCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                for (size_t i = 0; i < m_TempTextures.size(); ++i)
-                    if (m_TempTextures[i].nameID == command.nameID)
-                    {
-                        ReleaseTempRenderTexture(m_TempTextures[i].texture);
-                        m_TempTextures[i] = m_TempTextures.back();
-                        m_TempTextures.pop_back();
-                        break;
-                    }
-                break;
-            }
-            case kRenderCommandSetGlobalFloat:
-            {
-                SetGlobalFloatCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                Tintral::FastPropertyName name;
-                name.index = command.nameID;
-                if (globals != nullptr)
-                    globals->SetFloat(name, command.value);
-                break;
-            }
-            case kRenderCommandSetGlobalVector:
-            {
-                SetGlobalVectorCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                Tintral::FastPropertyName name;
-                name.index = command.nameID;
-                if (globals != nullptr)
-                    globals->SetVector(
-                        name, Vector4f(command.value[0], command.value[1], command.value[2], command.value[3]));
-                break;
-            }
-            case kRenderCommandSetGlobalMatrix:
-            {
-                SetGlobalMatrixCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                Tintral::FastPropertyName name;
-                name.index = command.nameID;
-                Matrix4x4f matrix;
-                std::memcpy(matrix.GetPtr(), command.value, sizeof(command.value));
-                if (globals != nullptr)
-                    globals->SetMatrix(name, matrix);
-                break;
-            }
-            case kRenderCommandSetGlobalTexture:
-            {
-                SetGlobalTextureCommand command;
-                std::memcpy(&command, payload, sizeof(command));
-                Texture* texture = FindObject<Texture>(command.instanceID);
-                RenderTexture* resolved = dynamic_cast<RenderTexture*>(texture);
-                if (!ResolveTarget(command.type, command.targetNameID, "SetGlobalTexture", resolved))
-                    break;
-                if (resolved != nullptr)
-                    texture = resolved;
-                Tintral::FastPropertyName name;
-                name.index = command.nameID;
-                if (globals != nullptr)
-                    globals->SetTexture(name, texture);
-                break;
-            }
-            default: break;
-        }
+        m_Position = payloadAt + kCommandPayloadSizes[id];
+        RunCommand(id, m_Data + payloadAt);
         previous = id;
     }
+    if (m_TargetChanged)
+        RenderTexture::SetActive(m_SavedCount, m_SavedColors, m_SavedDepth, m_SavedTexture, 0, m_SavedFace, 0);
+}
 
-    if (targetChanged)
-        RenderTexture::SetActive(savedCount, savedColors, savedDepth, savedTexture, 0, savedFace, 0);
+void CommandBufferReplay::RunCommand(uint32_t id, const uint8_t* payload)
+{
+    switch (id)
+    {
+        case kRenderCommandDrawRenderer: DrawRenderer(payload); break;
+        case kRenderCommandDrawMesh: DrawMesh(payload); break;
+        case kRenderCommandSetRenderTarget: SetRenderTarget(payload); break;
+        case kRenderCommandSetRenderTargets: SetRenderTargets(payload); break;
+        case kRenderCommandBlit: BlitTexture(payload); break;
+        case kRenderCommandClearRenderTarget: ClearRenderTarget(payload); break;
+        case kRenderCommandGetTemporaryRT: GetTemporaryRT(payload); break;
+        case kRenderCommandReleaseTemporaryRT: ReleaseTemporaryRT(payload); break;
+        case kRenderCommandSetGlobalFloat: SetGlobalFloat(payload); break;
+        case kRenderCommandSetGlobalVector: SetGlobalVector(payload); break;
+        case kRenderCommandSetGlobalMatrix: SetGlobalMatrix(payload); break;
+        case kRenderCommandSetGlobalTexture: SetGlobalTexture(payload); break;
+        default: break;
+    }
+}
+
+void CommandBufferReplay::DrawRenderer(const uint8_t* payload)
+{
+    const DrawRendererCommand command = ReadRecord<DrawRendererCommand>(payload);
+    Kavri::Material* material = FindObject<Kavri::Material>(command.material);
+    BaseRenderer* renderer = dynamic_cast<BaseRenderer*>(FindObject<Object>(command.renderer));
+    if (material == nullptr || renderer == nullptr || material->GetShader() == nullptr)
+        return;
+    renderer->RefreshTransformInfoIfDirty();
+    const TransformInfo& info = renderer->GetTransformInfoDoNotUpdate();
+    ApplyObjectWorldMatrix(m_Device, info.worldMatrix, int(info.transformType));
+    int first, end;
+    if (!PassRange(command.pass, material->GetPassCount(), "DrawRenderer", first, end))
+        return;
+    for (int pass = first; pass < end; ++pass)
+        if (const ChannelAssigns* channels = SetupMaterialPass(*material, pass, m_Context))
+            renderer->Render(renderer->GetSubsetIndex(command.subMesh), *channels);
+}
+
+// The property records and values that follow the record (when both exist) are read past, and
+// the block works on copies of them.
+void CommandBufferReplay::DrawMesh(const uint8_t* payload)
+{
+    const DrawMeshCommand command = ReadRecord<DrawMeshCommand>(payload);
+    const size_t propertiesAt = AlignTo4(m_Position);
+    const size_t propertyBytes = sizeof(MaterialPropertyBlock::Property) * size_t(command.propertyCount);
+    const size_t valuesAt = AlignTo4(propertiesAt + propertyBytes);
+    const size_t valueBytes = sizeof(float) * size_t(command.valueCount);
+    if (command.propertyCount > 0 && command.valueCount > 0)
+        m_Position = valuesAt + valueBytes;
+    Kavri::Material* material = FindObject<Kavri::Material>(command.material);
+    Mesh* mesh = FindObject<Mesh>(command.mesh);
+    if (material == nullptr || mesh == nullptr)
+        return;
+    std::vector<MaterialPropertyBlock::Property> records;
+    std::vector<float> values;
+    MaterialPropertyBlock properties;
+    if (command.propertyCount > 0 && command.valueCount > 0 && m_Position <= m_Size)
+    {
+        records.resize(size_t(command.propertyCount));
+        values.resize(size_t(command.valueCount));
+        std::memcpy(records.data(), m_Data + propertiesAt, propertyBytes);
+        std::memcpy(values.data(), m_Data + valuesAt, valueBytes);
+        properties = MaterialPropertyBlock(records.data(), records.size(), records.size(), values.data(), values.size(),
+                                           values.size());
+    }
+    Matrix4x4f matrix;
+    std::memcpy(matrix.GetPtr(), command.matrix, sizeof(command.matrix));
+    ApplyObjectWorldMatrix(m_Device, matrix, 1);
+    int first, end;
+    if (!PassRange(command.pass, material->GetPassCount(), "DrawMesh", first, end))
+        return;
+    for (int pass = first; pass < end; ++pass)
+        if (const ChannelAssigns* channels = SetupMaterialPass(*material, pass, m_Context))
+        {
+            m_Device.SetMaterialProperties(properties);
+            DrawMeshSubset(m_Device, *channels, *mesh, command.subMesh);
+        }
+}
+
+void CommandBufferReplay::SetRenderTarget(const uint8_t* payload)
+{
+    const SetRenderTargetCommand command = ReadRecord<SetRenderTargetCommand>(payload);
+    RenderTexture* texture = FindTexture(command.instanceID);
+    if (!m_Buffer.ResolveTarget(command.type, command.nameID, "SetRenderTarget", texture))
+        return;
+    RenderTexture::SetActive(texture, 0, -1, 0);
+    m_TargetChanged = true;
+}
+
+// Colour targets the back buffer's where a target names no texture; nothing changes when one of
+// them, or the depth target, cannot be resolved.
+void CommandBufferReplay::SetRenderTargets(const uint8_t* payload)
+{
+    const SetRenderTargetsCommand command = ReadRecord<SetRenderTargetsCommand>(payload);
+    const int count = std::clamp(command.colorCount, 1, int(kMaxSupportedRenderTargets));
+    RenderSurfaceHandle colors[kMaxSupportedRenderTargets];
+    RenderTexture* firstTexture = nullptr;
+    bool resolved = true;
+    for (int i = 0; i < count && resolved; ++i)
+    {
+        RenderTexture* texture = FindTexture(command.colorInstanceIDs[i]);
+        resolved = m_Buffer.ResolveTarget(command.colorTypes[i], command.colorNameIDs[i],
+                                          "SetRenderTarget color buffer", texture);
+        texture = RenderTexture::GetCreatedRenderTexture(texture);
+        colors[i] = texture != nullptr ? texture->GetColorSurfaceHandle() : m_Device.GetBackBufferColorSurface();
+        if (i == 0)
+            firstTexture = texture;
+    }
+    RenderTexture* depthTexture = FindTexture(command.depthInstanceID);
+    if (resolved)
+        resolved = m_Buffer.ResolveTarget(command.depthType, command.depthNameID, "SetRenderTarget depth buffer",
+                                          depthTexture);
+    depthTexture = RenderTexture::GetCreatedRenderTexture(depthTexture);
+    const RenderSurfaceHandle depth =
+        depthTexture != nullptr ? depthTexture->GetDepthSurfaceHandle() : m_Device.GetBackBufferDepthSurface();
+    if (!resolved)
+        return;
+    RenderTexture::SetActive(count, colors, depth, firstTexture, 0, -1, 0);
+    m_TargetChanged = true;
+}
+
+// With a material its pass draws the source into the destination, else a plain copy.
+void CommandBufferReplay::BlitTexture(const uint8_t* payload)
+{
+    const BlitCommand command = ReadRecord<BlitCommand>(payload);
+    RenderTexture* source = FindTexture(command.sourceInstanceID);
+    Texture* sourceTexture = FindObject<Texture>(command.sourceInstanceID);
+    RenderTexture* resolvedSource = source;
+    const bool sourceOk =
+        m_Buffer.ResolveTarget(command.sourceType, command.sourceNameID, "Blit source", resolvedSource);
+    if (resolvedSource != nullptr)
+        sourceTexture = resolvedSource;
+    RenderTexture* destination = FindTexture(command.destinationInstanceID);
+    const bool destinationOk =
+        m_Buffer.ResolveTarget(command.destinationType, command.destinationNameID, "Blit destination", destination);
+    if (!sourceOk || !destinationOk)
+        return;
+    if (Kavri::Material* material = FindObject<Kavri::Material>(command.material))
+        BlitWithMaterial(sourceTexture, destination, *material, command.pass, true, -1);
+    else
+        Blit(sourceTexture, destination);
+    m_TargetChanged = true;
+}
+
+void CommandBufferReplay::ClearRenderTarget(const uint8_t* payload)
+{
+    const ClearRenderTargetCommand command = ReadRecord<ClearRenderTargetCommand>(payload);
+    m_Device.Clear(uint32_t(command.flags),
+                   ColorRGBAf(command.color[0], command.color[1], command.color[2], command.color[3]), command.depth,
+                   command.stencil);
+}
+
+// The pool's texture (null without a pool) becomes the global texture of the name and one of
+// the buffer's temporary textures.
+void CommandBufferReplay::GetTemporaryRT(const uint8_t* payload)
+{
+    const GetTemporaryRTCommand command = ReadRecord<GetTemporaryRTCommand>(payload);
+    TempRenderTexturePool* pool = GetTempRenderTexturePool();
+    RenderTexture* texture = pool != nullptr
+                                 ? pool->GetTempBuffer(command.width, command.height, command.depthMode, command.format,
+                                                       0, command.readWrite, command.antiAliasing)
+                                 : nullptr;
+    if (texture != nullptr)
+        texture->SetFilterMode(command.filterMode);
+    Tintral::FastPropertyName name;
+    name.index = command.nameID;
+    if (m_Globals != nullptr)
+        m_Globals->SetTexture(name, texture);
+    std::vector<RenderingCommandBuffer::TempTexture>& temps = m_Buffer.m_TempTextures;
+    if (temps.size() == temps.capacity())
+        temps.reserve(std::max<size_t>(1, temps.capacity() * 2));
+    temps.push_back(RenderingCommandBuffer::TempTexture{command.nameID, texture});
+}
+
+void CommandBufferReplay::ReleaseTemporaryRT(const uint8_t* payload)
+{
+    const ReleaseTemporaryRTCommand command = ReadRecord<ReleaseTemporaryRTCommand>(payload);
+    std::vector<RenderingCommandBuffer::TempTexture>& temps = m_Buffer.m_TempTextures;
+    for (size_t i = 0; i < temps.size(); ++i)
+        if (temps[i].nameID == command.nameID)
+        {
+            ReleaseTempRenderTexture(temps[i].texture);
+            temps[i] = temps.back();
+            temps.pop_back();
+            return;
+        }
+}
+
+void CommandBufferReplay::SetGlobalFloat(const uint8_t* payload)
+{
+    const SetGlobalFloatCommand command = ReadRecord<SetGlobalFloatCommand>(payload);
+    Tintral::FastPropertyName name;
+    name.index = command.nameID;
+    if (m_Globals != nullptr)
+        m_Globals->SetFloat(name, command.value);
+}
+
+void CommandBufferReplay::SetGlobalVector(const uint8_t* payload)
+{
+    const SetGlobalVectorCommand command = ReadRecord<SetGlobalVectorCommand>(payload);
+    Tintral::FastPropertyName name;
+    name.index = command.nameID;
+    if (m_Globals != nullptr)
+        m_Globals->SetVector(name, Vector4f(command.value[0], command.value[1], command.value[2], command.value[3]));
+}
+
+void CommandBufferReplay::SetGlobalMatrix(const uint8_t* payload)
+{
+    const SetGlobalMatrixCommand command = ReadRecord<SetGlobalMatrixCommand>(payload);
+    Tintral::FastPropertyName name;
+    name.index = command.nameID;
+    Matrix4x4f matrix;
+    std::memcpy(matrix.GetPtr(), command.value, sizeof(command.value));
+    if (m_Globals != nullptr)
+        m_Globals->SetMatrix(name, matrix);
+}
+
+// A texture object, or the render texture the target resolves to.
+void CommandBufferReplay::SetGlobalTexture(const uint8_t* payload)
+{
+    const SetGlobalTextureCommand command = ReadRecord<SetGlobalTextureCommand>(payload);
+    Texture* texture = FindObject<Texture>(command.instanceID);
+    RenderTexture* resolved = dynamic_cast<RenderTexture*>(texture);
+    if (!m_Buffer.ResolveTarget(command.type, command.targetNameID, "SetGlobalTexture", resolved))
+        return;
+    if (resolved != nullptr)
+        texture = resolved;
+    Tintral::FastPropertyName name;
+    name.index = command.nameID;
+    if (m_Globals != nullptr)
+        m_Globals->SetTexture(name, texture);
+}
+
+void RenderingCommandBuffer::Execute(Tintral::ShaderPassContext& context)
+{
+    if (m_Stream.GetSize() == 0)
+        return;
+    CommandBufferReplay replay(*this, context);
+    replay.Run();
 }

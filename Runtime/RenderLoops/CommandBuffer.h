@@ -126,6 +126,9 @@ public:
     bool ResolveTarget(int type, int nameID, const char* commandName, RenderTexture*& texture) const;
 
 private:
+    // The replay of one Execute call reads the stream and keeps the temporary textures.
+    friend class CommandBufferReplay;
+
     ~RenderingCommandBuffer();
     // Appends one item at the next multiple of 4.
     void Append(const void* data, size_t size);

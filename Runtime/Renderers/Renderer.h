@@ -164,7 +164,7 @@ protected:
     int16_t m_SortingLayer = 0;
 };
 
-// Hands the renderer family to the core class registration and the once-per-frame renderer
-// update to the rendering layer (the player calls it before the classes are registered; without
-// it the object model's stand-ins are used).
+// Fills the class-table rows of the renderer family (and of the mesh filter, the LOD group and
+// the billboard asset) and hands the once-per-frame renderer update to the rendering layer (the
+// player calls it before the classes are registered).
 void RegisterRenderersCoreClasses();

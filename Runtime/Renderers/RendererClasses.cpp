@@ -1,6 +1,6 @@
 // The renderer family's registration: the renderer base and every class derived from it.
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Renderers/RendererStandIns.h"
 #include "Runtime/Renderers/SpriteRenderer.h"
 
@@ -25,17 +25,20 @@ IMPLEMENT_RENDERER_STAND_IN(ParticleRenderer)
 
 void RegisterRenderersCoreClasses()
 {
-    RendererClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().renderers;
-    hooks.registerRenderer = &RegisterClass_Renderer;
-    hooks.registerMeshRenderer = &RegisterClass_MeshRenderer;
-    hooks.registerSkinnedMeshRenderer = &RegisterClass_SkinnedMeshRenderer;
-    hooks.registerSpriteRenderer = &RegisterClass_SpriteRenderer;
-    hooks.registerBillboardRenderer = &RegisterClass_BillboardRenderer;
-    hooks.registerLineRenderer = &RegisterClass_LineRenderer;
-    hooks.registerTrailRenderer = &RegisterClass_TrailRenderer;
-    hooks.registerParticleSystemRenderer = &RegisterClass_ParticleSystemRenderer;
-    hooks.registerParticleRenderer = &RegisterClass_ParticleRenderer;
-    hooks.registerMeshFilter = &RegisterClass_MeshFilter;
-    hooks.registerLODGroup = &RegisterClass_LODGroup;
-    hooks.registerBillboardAsset = &RegisterClass_BillboardAsset;
+    // The whole renderer family, so that every object of class 25 or derived is a Renderer (the
+    // particle renderers are the stand-ins of RendererStandIns.h).
+    SetClassRegistrations({
+        {ClassID(Renderer), &RegisterClass_Renderer},
+        {ClassID(MeshRenderer), &RegisterClass_MeshRenderer},
+        {ClassID(SkinnedMeshRenderer), &RegisterClass_SkinnedMeshRenderer},
+        {ClassID(SpriteRenderer), &RegisterClass_SpriteRenderer},
+        {ClassID(BillboardRenderer), &RegisterClass_BillboardRenderer},
+        {ClassID(LineRenderer), &RegisterClass_LineRenderer},
+        {ClassID(TrailRenderer), &RegisterClass_TrailRenderer},
+        {ClassID(ParticleSystemRenderer), &RegisterClass_ParticleSystemRenderer},
+        {ClassID(ParticleRenderer), &RegisterClass_ParticleRenderer},
+        {ClassID(MeshFilter), &RegisterClass_MeshFilter},
+        {ClassID(LODGroup), &RegisterClass_LODGroup},
+        {ClassID(BillboardAsset), &RegisterClass_BillboardAsset},
+    });
 }

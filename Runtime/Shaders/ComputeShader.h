@@ -6,7 +6,8 @@
 // native side of the scripting class: a device buffer of fixed count and stride.
 //
 // A variant uses at most 16 constant buffers and a kernel at most 16 bindings of each kind;
-// larger descriptions are cut to that when the device resources are made, with an error.
+// larger descriptions are cut to that when the device resources are made, with an error naming
+// the kernel.
 #include <cstdint>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -118,6 +119,8 @@ public:
     void SetValueParam(const Tintral::FastPropertyName& name, int byteCount, const void* data);
     void SetTextureParam(unsigned kernel, const Tintral::FastPropertyName& name, TextureID texture);
     void SetBufferParam(unsigned kernel, const Tintral::FastPropertyName& name, ComputeBufferID buffer);
+    // Logs "Platform does not support compute shaders" without the capability. Afterwards only
+    // the constant buffers the kernel binds count as clean.
     void DispatchComputeShader(unsigned kernel, int groupsX, int groupsY, int groupsZ);
 
     void CreateGPUResources();

@@ -1,11 +1,12 @@
 #pragma once
-// The fixed-function state a pass applies (alpha reference, colour, material, fog) with values
-// that may come from material properties. Each routine resolves the values and sets them on
-// the device, or, while the device records a display list, hands the unresolved bindings to
-// the device's recording form so that replay reads the properties afresh.
+// The fixed-function values a pass binds to material properties (alpha reference, colour,
+// material, fog, stencil reference): their evaluation, and the pass's properties as the device
+// reads them (PassPropertyResolver). The device resolves the values and sets them, or, while the
+// device client records a display list, keeps the bindings so that each call of the list reads
+// the properties afresh (GfxDevice::SetColorFromProperties and its siblings).
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxPropertyResolver.h"
 
-class GfxDevice;
 namespace Tintral
 {
 class PropertySheet;
@@ -20,15 +21,21 @@ float EvaluatePropertyFloat(const ShaderPropertyBoundFloat& value, const Tintral
 Vector4f EvaluatePropertyVector(const ShaderPropertyBoundVector& value, const Tintral::PropertySheet& properties,
                                 const Tintral::ShaderPassContext& context);
 
-void SetBlendStateOrRecord(GfxDevice& device, const DeviceBlendState* state, const ShaderPropertyBoundFloat& alphaRef,
-                           const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
-void SetColorOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& color,
-                      const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
-void SetMaterialOrRecord(GfxDevice& device, const ShaderPropertyBoundVector& ambient,
-                         const ShaderPropertyBoundVector& diffuse, const ShaderPropertyBoundVector& specular,
-                         const ShaderPropertyBoundVector& emission, const ShaderPropertyBoundFloat& shininess,
-                         const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context);
-void EnableFogOrRecord(GfxDevice& device, int fogMode, const ShaderPropertyBoundFloat& start,
-                       const ShaderPropertyBoundFloat& end, const ShaderPropertyBoundFloat& density,
-                       const ShaderPropertyBoundVector& color, const Tintral::PropertySheet& properties,
-                       const Tintral::ShaderPassContext& context);
+// A pass's property sheet and context, for the device. Both must outlive the device call.
+class PassPropertyResolver : public GfxPropertyResolver
+{
+public:
+    PassPropertyResolver(const Tintral::PropertySheet& properties, const Tintral::ShaderPassContext& context)
+        : m_Properties(properties), m_Context(context)
+    {
+    }
+
+    float Resolve(const ShaderPropertyBoundFloat& value) const override;
+    Vector4f Resolve(const ShaderPropertyBoundVector& value) const override;
+    ShaderPropertyBoundFloat Bind(const ShaderPropertyBoundFloat& value) const override;
+    ShaderPropertyBoundVector Bind(const ShaderPropertyBoundVector& value) const override;
+
+private:
+    const Tintral::PropertySheet& m_Properties;
+    const Tintral::ShaderPassContext& m_Context;
+};

@@ -4,10 +4,8 @@
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/PropertySheet.h"
 
@@ -104,17 +102,6 @@ bool FamilyMatchesRenderer(ProgramFamily family, int renderer, int featureLevel)
         default: return false;
     }
 }
-
-GpuProgram* CreateForDevice(GfxDevice& device, const char* source, GpuProgramCreation& output)
-{
-    return CreateGpuProgramForRenderer(source, device.GetRenderer(), GetGraphicsCaps().d3d11FeatureLevel, output);
-}
-}
-
-GpuProgramBackEnds& GetGpuProgramBackEnds()
-{
-    static GpuProgramBackEnds s_BackEnds;
-    return s_BackEnds;
 }
 
 GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, int d3d11FeatureLevel)
@@ -135,7 +122,7 @@ GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, i
 }
 
 GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel,
-                                        GpuProgramCreation& output)
+                                        GpuProgramCreation& output, GpuProgramReader reader)
 {
     if (!source || !*source)
     {
@@ -157,20 +144,8 @@ GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3
         return nullptr;
     }
     GpuProgram* program = nullptr;
-    if (FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel))
-    {
-        GpuProgramBackEnds& backEnds = GetGpuProgramBackEnds();
-        switch (family)
-        {
-            case kFamilyGLSL: program = backEnds.createOpenGL ? backEnds.createOpenGL(source, output) : nullptr; break;
-            case kFamilyGLES3:
-            case kFamilyGLES:
-                program = backEnds.createOpenGLES ? backEnds.createOpenGLES(source, output) : nullptr;
-                break;
-            case kFamilyD3D9: program = backEnds.createD3D9 ? backEnds.createD3D9(source, output) : nullptr; break;
-            default: program = backEnds.createD3D11 ? backEnds.createD3D11(source, output) : nullptr; break;
-        }
-    }
+    if (reader != nullptr && FamilyMatchesRenderer(family, renderer, d3d11FeatureLevel))
+        program = reader(source, output);
     return program ? program : KAVRI_NEW(PlaceholderGpuProgram, kMemShader)();
 }
 
@@ -286,6 +261,5 @@ bool LookUpPatchValue(int kind, int32_t name, const Tintral::ShaderPassContext& 
 void InitializeShaderLayer()
 {
     GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
-    GetGfxDeviceHooks().createGpuProgram = &CreateForDevice;
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
 }

@@ -20,16 +20,9 @@ struct GpuProgramCreation
     const char* debugName = nullptr;             // the shader being built, for messages
 };
 
-// The program constructors of the back-ends that parse their program formats (filled when a
-// back-end is built in); null makes a never-usable placeholder.
-struct GpuProgramBackEnds
-{
-    GpuProgram* (*createOpenGL)(const char* source, GpuProgramCreation& output) = nullptr;
-    GpuProgram* (*createOpenGLES)(const char* source, GpuProgramCreation& output) = nullptr; // "!!GLES", "!!GLES3"
-    GpuProgram* (*createD3D9)(const char* source, GpuProgramCreation& output) = nullptr;
-    GpuProgram* (*createD3D11)(const char* source, GpuProgramCreation& output) = nullptr;
-};
-GpuProgramBackEnds& GetGpuProgramBackEnds();
+// A back-end's constructor of programs from the texts of its renderer ("!!GLSL" for OpenGL,
+// "!!GLES" and "!!GLES3" for OpenGL ES, ...); null when it cannot read the text.
+typedef GpuProgram* (*GpuProgramReader)(const char* source, GpuProgramCreation& output);
 
 enum GpuProgramUsability
 {
@@ -41,10 +34,11 @@ enum GpuProgramUsability
 // d3d11FeatureLevel: major x 10 + minor on Direct3D 11, otherwise unused.
 GpuProgramUsability CheckGpuProgramUsability(const char* source, int renderer, int d3d11FeatureLevel);
 
-// The factory behind GfxDevice::CreateGpuProgram. Null for "!!error" texts (printed), empty
-// texts and unknown prefixes (logged).
+// What a back-end's GfxDevice::CreateGpuProgram calls with its own reader. Null for "!!error"
+// texts (printed), empty texts and unknown prefixes (logged); a placeholder that is never usable
+// for a text of another renderer or platform, or one the reader refuses (or without a reader).
 GpuProgram* CreateGpuProgramForRenderer(const char* source, int renderer, int d3d11FeatureLevel,
-                                        GpuProgramCreation& output);
+                                        GpuProgramCreation& output, GpuProgramReader reader = nullptr);
 
 // The contents of every "#ifdef <name>" block (nested "#if" blocks counted), concatenated;
 // the text outside them goes to rest when given.
@@ -53,5 +47,7 @@ bool IsShaderParameterArray(const char* name, int length, int arraySize, bool* e
 // "VERTEX" ... "TANGENT", ASCII case ignored; kShaderChannelNone when unknown.
 ShaderChannel ShaderChannelFromName(const KavriStr& name);
 
-// Fills the device layer's program-factory hook (start-up of the shader layer).
+// Fills the device layer's hooks at the start-up of the shader layer: how a device deletes a
+// program variant (destroySubProgram; the first variant list made fills it too, when the start-up
+// has not) and the lookup of named display-list values at replay (lookupPatchValue).
 void InitializeShaderLayer();

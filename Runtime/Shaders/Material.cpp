@@ -6,7 +6,6 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderTags.h"

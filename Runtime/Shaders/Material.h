@@ -142,7 +142,13 @@ public:
     // material's keywords added to the context for the duration, and returns the channel
     // bindings to draw with. On a device that records (the threaded client) the first set-up of
     // a pass records a display list that later set-ups with the same keywords and fog mode
-    // replay; any property change makes the material record again.
+    // replay; any property change (properties-dirty), SetShader, InvalidateDisplayLists and
+    // ResetAllMaterialsCachedPasses make it record again. Every set-up is counted on the device.
+    // Passes that grab or whose states read undeclared properties are never recorded. While
+    // recording, values the material's sheet holds are written as they are; named values found
+    // elsewhere are looked up again at every replay (GfxDeviceHooks::lookupPatchValue). A pass
+    // with GPU programs does not record on the client (its program values are made at set-up),
+    // so it is applied each time.
     const ChannelAssigns* SetPass(int pass, Tintral::ShaderPassContext& context, int subShader, bool useCache = true);
     // With the material's own shader this is SetPass; with another shader nothing is cached.
     const ChannelAssigns* SetPassWithShader(int pass, Shader* shader, Tintral::ShaderPassContext& context,
@@ -167,7 +173,8 @@ public:
     static Material* CreateMaterial(Shader& shader, int hideFlags, bool scriptable = false);
     static Material* CreateMaterial(Material& source, int hideFlags, bool scriptable = false);
     static Material* CreateMaterial(const char* shaderText, int hideFlags, bool scriptable = false);
-    // The material without a shader (drawn with the error shader), made on first use.
+    // The material without a shader (drawn with the error shader, hide flags 61), made on
+    // first use.
     static Material* GetDefault();
     // A material of the "Standard" shader (else the error shader), made again when destroyed.
     static Material* GetDefaultDiffuseMaterial();

@@ -2,7 +2,11 @@
 // ScriptMapper (class 94), the global manager in slot 4: shader names and the shaders they lead
 // to. The game's data carries its map (the built-in and the game's shaders by name); every shader
 // parsed at run time enters it too. Finding a shader by name (materials made by name, the
-// scripting lookup, the default materials) goes through FindShader.
+// scripting lookup, the default materials) goes through FindShader; FindShaderByName (the
+// native side of Shader.Find) leads here.
+//
+// Stored as "m_Shaders" (shader references with their names), which the walk for unused assets
+// skips unless "m_PreloadShaders" is set; the game builder writes the table.
 #include <map>
 #include <string>
 #include "Runtime/Foundation/Containers/KavriString.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Strings/StringFormat.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/Material.h"
@@ -861,11 +861,12 @@ void RegisterClass_ProceduralMaterial();
 
 void RegisterShaderClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerShader = &RegisterClass_Shader;
-    hooks.registerComputeShader = &RegisterClass_ComputeShader;
-    hooks.registerShaderVariantCollection = &RegisterClass_ShaderVariantCollection;
-    hooks.registerScriptMapper = &RegisterClass_ScriptMapper;
-    hooks.registerMaterial = &Kavri::RegisterClass_Material;
-    hooks.registerProceduralMaterial = &Kavri::RegisterClass_ProceduralMaterial;
+    SetClassRegistrations({
+        {ClassID(Shader), &RegisterClass_Shader},
+        {ClassID(ComputeShader), &RegisterClass_ComputeShader},
+        {ClassID(ShaderVariantCollection), &RegisterClass_ShaderVariantCollection},
+        {ClassID(ScriptMapper), &RegisterClass_ScriptMapper},
+        {ClassID(Material), &Kavri::RegisterClass_Material},
+        {ClassID(ProceduralMaterial), &Kavri::RegisterClass_ProceduralMaterial},
+    });
 }

@@ -6,6 +6,14 @@
 // lookup) through the shader name map: every parsed shader enters it under the name its text
 // gives, and legacy names lead to their current ones. The global maximum level of detail limits
 // which sub-shader each shader uses; the global keywords live in the default pass context.
+//
+// Parsing builds for the current device (ShaderBuildTargetForDevice) and gives every program
+// slot its variant list, the first variant compiled at once. Problems are logged as "Shader
+// error in '<shader>': <message> at line <n>" (under the asset's name when the text is too
+// broken to name its shader); a shader that cannot be used logs "WARNING: Shader Unsupported:
+// '<shader>' - Setting to default shader." The stored form is the text asset's, then
+// "m_Dependencies" and "m_ShaderIsBaked" (always written as true). 78 legacy names lead to
+// current ones (GetLegacyShaderReplacementName).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -180,5 +188,7 @@ const char* GetLegacyShaderReplacementName(const std::string& name);
 // name map, and the found shader joins the list. The found shader is parsed when it needs to be.
 Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
 
-// Fills the core class registration's shader entries (call before RegisterAllCoreClasses).
+// Fills the class-table rows of the shader, compute shader, variant collection, material,
+// procedural material and script mapper classes (call before RegisterAllCoreClasses; the player's
+// RegisterPlayerCoreClasses does).
 void RegisterShaderClasses();

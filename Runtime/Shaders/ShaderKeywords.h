@@ -45,7 +45,8 @@ public:
 };
 }
 
-// The frame's global pass context.
+// The frame's global pass context. Its global property sheet comes from a start-up entry of
+// order 0 and goes at shutdown.
 Tintral::ShaderPassContext& GetDefaultPassContext();
 
 // The keyword's index; adds the name when new (any text, the empty one included).

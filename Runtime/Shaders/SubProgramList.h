@@ -4,6 +4,11 @@
 // pass context's plus the material's); the list picks the best-matching variant, compiles it on
 // the current device when first chosen, rejects variants the device cannot run (the next
 // request then finds the next best) and remembers its choice per requested set.
+//
+// The best match has the highest KeywordMatchScore, the first of equals. A variant the device
+// cannot create or run is answered kSubProgramRejected once; its set and the requested one are
+// then skipped (the null device rejects nothing). Each answer is cached in an open-addressing
+// table keyed by the requested set.
 #include <atomic>
 #include <cstdint>
 #include <vector>

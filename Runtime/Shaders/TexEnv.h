@@ -43,17 +43,19 @@ struct TexEnvTextureInfo
     Vector4f decodeValues{1.0f, 0.01f, 0.0f, 0.0f};
 };
 
-// Filled by the texture layer when it registers its classes. Without it an environment can
-// only bind raw texture IDs, and unbound environments bind texture 0.
+// Filled by the texture layer: its class registration fills the descriptions, the user lists and
+// the instance IDs; the making of the built-in textures fills the default textures. Without them
+// an environment can only bind raw texture IDs, and unbound environments bind texture 0.
 struct TextureEnvironmentHooks
 {
     void (*describeTexture)(const Texture& texture, TexEnvTextureInfo& out) = nullptr;
     void (*addUser)(Texture& texture, TextureEnvironmentLink& user) = nullptr;
     void (*removeUser)(Texture& texture, TextureEnvironmentLink& user, int index) = nullptr;
-    // The built-in default texture of a dimension (0 when there is none).
+    // The built-in default texture of a dimension (0 when there is none): grey 2D, 3D and cube
+    // textures, "any" taking the 2D one.
     TextureID (*getDefaultTextureID)(int dimension) = nullptr;
     // The texture behind a stored instance ID (loaded when not in memory), or null when the ID
-    // names none (materials' saved texture references).
+    // names none (materials' saved texture references; without the hook they resolve to none).
     Texture* (*resolveTexture)(int instanceID) = nullptr;
     int (*getInstanceID)(const Texture& texture) = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -358,6 +359,9 @@ void CreateBuiltinTextures()
     Cubemap* defaultCube = MakeSolidCube("KavriDefaultCube", ColorRGBA32(128, 128, 128, 128));
     s.defaultCube = defaultCube->GetInstanceID();
     s.defaultIDs[2] = defaultCube->GetTextureID();
+    // Material texture properties left without a texture (and without a built-in default name
+    // that fits) bind these from now on instead of no texture.
+    GetTextureEnvironmentHooks().getDefaultTextureID = &GetDefaultTextureID;
 
     // The 3D mask is made (and uploaded) before the 2D one, which holds the same bytes.
     const std::vector<uint8_t> dither = MakeDitherMask();

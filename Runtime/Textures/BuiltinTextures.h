@@ -29,7 +29,9 @@ Cubemap* GetBlackCubeTexture();
 TextureID GetBlackTextureID();
 TextureID GetBlackCubeTextureID();
 // The default texture of a dimension for unbound slots: 2D, 3D, cube, and "any" (the 2D one);
-// 0 for the other dimensions and for 3D without device support.
+// 0 for the other dimensions, for 3D without device support and while the textures do not
+// exist. CreateBuiltinTextures hands it to the shader layer's texture environments, which
+// bind it for a texture property left without a texture.
 TextureID GetDefaultTextureID(int dimension);
 
 // A texture of the kind with a new instance ID, reset and awoken with the mode.

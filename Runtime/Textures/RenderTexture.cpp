@@ -336,6 +336,21 @@ bool RenderTexture::Create()
 
 bool RenderTexture::CreateSurfaces()
 {
+    if (!CheckSurfaceRequest())
+        return false;
+    bool mipMap = GetSupportedMipMapFlag(m_MipMap) && GetIsPowerOfTwo();
+    const int samples = ChooseSampleCount(mipMap);
+    m_MipMap = mipMap;
+    const bool resolvesSeparately = samples > 1 && !GetGraphicsCaps().hasMultiSampleAutoResolve;
+    const SurfaceIDs ids = AssignSurfaceIDs(samples, resolvesSeparately);
+    if (!CreateDeviceSurfaces(ids, samples, mipMap, resolvesSeparately))
+        return false;
+    RegisterCreatedSurfaces();
+    return true;
+}
+
+bool RenderTexture::CheckSurfaceRequest()
+{
     GfxDevice& device = GetGfxDevice();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int instanceID = GetInstanceID();
@@ -390,18 +405,21 @@ bool RenderTexture::CreateSurfaces()
         ErrorStringObject("RenderTexture.Create failed: volume texture not supported.", instanceID);
         return false;
     }
-    const bool depthColor = IsDepthColorFormat();
-    if (depthColor && m_DepthFormat == kDepthFormatNone)
+    if (IsDepthColorFormat() && m_DepthFormat == kDepthFormatNone)
     {
         WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
                             "Changing to a 16 bit depth buffer.",
                             instanceID);
         m_DepthFormat = kDepthFormat16;
     }
-    bool mipMap = GetSupportedMipMapFlag(m_MipMap) && GetIsPowerOfTwo();
+    return true;
+}
 
+int RenderTexture::ChooseSampleCount(bool& mipMap) const
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
     int samples = m_AntiAliasing < 1 ? 1 : (m_AntiAliasing > 8 ? 8 : m_AntiAliasing);
-    if (device.GetRenderer() == kGfxRendererD3D11)
+    if (GetGfxDevice().GetRenderer() == kGfxRendererD3D11)
     {
         const uint32_t colorMask = m_SRGB ? caps.colorSampleMaskSRGB : caps.colorSampleMaskLinear;
         while (samples > 1 && (!(colorMask & (1u << samples)) || !(caps.depthSampleMask & (1u << samples))))
@@ -416,28 +434,34 @@ bool RenderTexture::CreateSurfaces()
     }
     else
         samples = 1;
-    m_MipMap = mipMap;
+    return samples;
+}
 
+RenderTexture::SurfaceIDs RenderTexture::AssignSurfaceIDs(int samples, bool resolvesSeparately)
+{
     // Which surface the texture's own ID (and the secondary ID) samples.
-    const bool resolvesSeparately = samples > 1 && !caps.hasMultiSampleAutoResolve;
-    TextureID colorID = 0, resolvedID = 0, depthID = 0;
-    if (depthColor)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    SurfaceIDs ids;
+    if (IsDepthColorFormat())
     {
-        depthID = GetTextureID();
+        ids.depth = GetTextureID();
         m_DepthUsesSecondaryID = false;
+        return ids;
     }
+    if (resolvesSeparately)
+        ids.resolved = GetTextureID();
     else
-    {
-        if (resolvesSeparately)
-            resolvedID = GetTextureID();
-        else
-            colorID = GetTextureID();
-        m_DepthUsesSecondaryID = m_Dimension == kTexDim2D && m_DepthFormat != kDepthFormatNone && samples == 1 &&
-                                 caps.hasStencilInDepthTexture && !caps.buggyDepthAsTexture;
-        if (m_DepthUsesSecondaryID)
-            depthID = m_SecondaryTextureID;
-    }
+        ids.color = GetTextureID();
+    m_DepthUsesSecondaryID = m_Dimension == kTexDim2D && m_DepthFormat != kDepthFormatNone && samples == 1 &&
+                             caps.hasStencilInDepthTexture && !caps.buggyDepthAsTexture;
+    if (m_DepthUsesSecondaryID)
+        ids.depth = m_SecondaryTextureID;
+    return ids;
+}
 
+bool RenderTexture::CreateDeviceSurfaces(const SurfaceIDs& ids, int samples, bool mipMap, bool resolvesSeparately)
+{
+    GfxDevice& device = GetGfxDevice();
     uint32_t colorFlags = 0;
     if (mipMap)
         colorFlags |= kSurfaceCreateMipmap;
@@ -447,32 +471,38 @@ bool RenderTexture::CreateSurfaces()
         colorFlags |= kSurfaceCreateSRGB;
     if (m_EnableRandomWrite)
         colorFlags |= kSurfaceCreateRandomWrite;
-    if (colorID == 0 && samples == 1)
+    if (ids.color == 0 && samples == 1)
         colorFlags |= kSurfaceCreateNeverUsed;
     const TextureDimension dimension = TextureDimension(m_Dimension);
-    m_ColorSurface = device.CreateRenderColorSurface(colorID, m_Width, m_Height, samples, m_VolumeDepth, dimension,
+    m_ColorSurface = device.CreateRenderColorSurface(ids.color, m_Width, m_Height, samples, m_VolumeDepth, dimension,
                                                      DeviceRenderTextureFormat(m_ColorFormat), colorFlags);
     // The resolved surface takes the device's format too, so that a default format resolves into
     // the same layout it was drawn in.
     if (resolvesSeparately)
         m_ResolvedColorSurface =
-            device.CreateRenderColorSurface(resolvedID, m_Width, m_Height, 1, m_VolumeDepth, dimension,
+            device.CreateRenderColorSurface(ids.resolved, m_Width, m_Height, 1, m_VolumeDepth, dimension,
                                             DeviceRenderTextureFormat(m_ColorFormat), colorFlags);
     uint32_t depthFlags = 0;
     if (m_ColorFormat == kRTFormatShadowmap)
         depthFlags |= kSurfaceCreateShadowMap;
     if (m_SampleOnlyDepth)
         depthFlags |= kSurfaceCreateSampleOnly;
-    if (depthID == 0 && m_DepthFormat == kDepthFormatNone)
+    if (ids.depth == 0 && m_DepthFormat == kDepthFormatNone)
         depthFlags |= kSurfaceCreateNeverUsed;
     m_DepthSurface =
-        device.CreateRenderDepthSurface(depthID, m_Width, m_Height, samples, dimension, m_DepthFormat, depthFlags);
+        device.CreateRenderDepthSurface(ids.depth, m_Width, m_Height, samples, dimension, m_DepthFormat, depthFlags);
     if (!m_ColorSurface.IsValid() || !m_DepthSurface.IsValid())
     {
-        ErrorStringObject("RenderTexture.Create failed", instanceID);
+        ErrorStringObject("RenderTexture.Create failed", GetInstanceID());
         DestroySurfaces();
         return false;
     }
+    return true;
+}
+
+void RenderTexture::RegisterCreatedSurfaces()
+{
+    GfxDevice& device = GetGfxDevice();
     m_RegisteredMemorySize = int(GetRuntimeMemorySize());
     device.AddRenderTextureMemory(m_RegisteredMemorySize);
     device.SetRenderSurfaceName(m_ColorSurface.object, GetName());
@@ -483,7 +513,6 @@ bool RenderTexture::CreateSurfaces()
     SetStoredColorSpaceNoDirtyNoApply(m_SRGB ? 1 : 0);
     ApplySettings();
     UpdateTexelSize();
-    return true;
 }
 
 void RenderTexture::DestroySurfaces()

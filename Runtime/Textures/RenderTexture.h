@@ -183,7 +183,20 @@ public:
     void SetGlobalProperty(Tintral::FastPropertyName name);
 
 private:
+    // The texture IDs the device surfaces are made for (0: a surface no ID samples).
+    struct SurfaceIDs
+    {
+        TextureID color = 0, resolved = 0, depth = 0;
+    };
     bool CreateSurfaces();
+    // Creation in its phases: the request checked (and the size shrunk to what the device takes),
+    // the sample count (mip maps off for multisampled targets), the IDs each surface is sampled
+    // through, the device surfaces, and the bookkeeping of a created texture.
+    bool CheckSurfaceRequest();
+    int ChooseSampleCount(bool& mipMap) const;
+    SurfaceIDs AssignSurfaceIDs(int samples, bool resolvesSeparately);
+    bool CreateDeviceSurfaces(const SurfaceIDs& ids, int samples, bool mipMap, bool resolvesSeparately);
+    void RegisterCreatedSurfaces();
     void DestroySurfaces();
     void ReleaseActiveBeforeDestroy();
     bool IsDepthColorFormat() const;

@@ -174,8 +174,8 @@ void DeleteDeviceTexture(TextureID texture);
 void SetUserAnisoLimits(int minimum, int maximum);
 void GetUserAnisoLimits(int& minimum, int& maximum);
 
-// Fills the object model's registration hooks with the texture family (textures, 2D textures,
-// cubemaps, volume and sparse textures, and the stand-ins of the texture kinds still to come), so
+// Fills the class-table rows of the texture family (textures, 2D textures, cubemaps, volume and
+// sparse textures, web camera textures, and the stand-ins of the texture kinds still to come), so
 // that they are registered in their place among the core and module classes. Call it before the
 // classes are registered.
 void RegisterTextureClasses();

@@ -6,6 +6,7 @@
 // after the upload unless it is readable. The base of Cubemap.
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/ObjectModel/ForwardPPtrTypeNames.h"
 #include "Runtime/Textures/Texture.h"
 
 class Image;

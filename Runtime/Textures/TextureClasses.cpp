@@ -1,6 +1,6 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Textures/ImageOperations.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
@@ -70,17 +70,20 @@ void RegisterTextureClasses()
     environments.resolveTexture = &ResolveTextureInstanceID;
     environments.getInstanceID = &GetTextureInstanceID;
 
-    TextureClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks().textures;
-    hooks.registerTexture = &RegisterClass_Texture;
-    hooks.registerTexture2D = &RegisterClass_Texture2D;
-    hooks.registerRenderTexture = &RegisterClass_RenderTexture;
-    hooks.registerCubemap = &RegisterClass_Cubemap;
-    hooks.registerTexture3D = &RegisterClass_Texture3D;
-    hooks.registerSparseTexture = &RegisterClass_SparseTexture;
-    hooks.registerProceduralTexture = &RegisterClass_ProceduralTexture;
-    hooks.registerBaseVideoTexture = &RegisterClass_BaseVideoTexture;
-    hooks.registerMovieTexture = &RegisterClass_MovieTexture;
-    hooks.registerWebCamTexture = &RegisterClass_WebCamTexture;
+    // The whole texture family, so that every object of class 27 or derived is a Texture (the
+    // video and procedural textures are the stand-ins of TextureStandIns.h).
+    SetClassRegistrations({
+        {ClassID(Texture), &RegisterClass_Texture},
+        {ClassID(Texture2D), &RegisterClass_Texture2D},
+        {ClassID(RenderTexture), &RegisterClass_RenderTexture},
+        {ClassID(Cubemap), &RegisterClass_Cubemap},
+        {ClassID(Texture3D), &RegisterClass_Texture3D},
+        {ClassID(SparseTexture), &RegisterClass_SparseTexture},
+        {ClassID(ProceduralTexture), &RegisterClass_ProceduralTexture},
+        {ClassID(BaseVideoTexture), &RegisterClass_BaseVideoTexture},
+        {ClassID(MovieTexture), &RegisterClass_MovieTexture},
+        {ClassID(WebCamTexture), &RegisterClass_WebCamTexture},
+    });
     // The platform's capture devices behind the web camera textures.
     if (GetVideoCaptureBackendHooks().createBackend == nullptr)
         GetVideoCaptureBackendHooks().createBackend = &CreateV4L2VideoCaptureBackend;

@@ -1,6 +1,7 @@
 // A frame of a game the builder wrote, rendered by the real kavri-player in a window on a
 // virtual X server (the OpenGL device, in software on Mesa's llvmpipe), written by the player's
-// "-screenshot" option and compared with a reference image kept in the tree.
+// "-screenshot" option and compared with a reference image kept in the tree; pixels whose colour
+// the scene itself fixes are checked on their own as well.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -69,6 +70,13 @@ size_t CountPixelsBeyondTolerance(const RGBImage& actual, const RGBImage& expect
 }
 } // namespace
 
+// A pixel whose colour the scene itself fixes, checked apart from the reference image.
+struct PixelProbe
+{
+    int x, y; // from the frame's top-left corner
+    int r, g, b;
+};
+
 // One frame of a game: the game's description in Games/, its reference image in References/ and
 // the frame the player keeps (a few frames into the run, so the window has taken its start-up
 // size). What each reference shows is said beside its case. Games that must look alike may share
@@ -78,7 +86,8 @@ struct FrameCase
     const char* game;      // Games/<game>.json, the player's and the data folder's name
     const char* reference; // References/<reference>.png
     int frame;
-    const char* description = nullptr; // the game's description when it is not Games/<game>.json
+    const char* description = nullptr;   // the game's description when it is not Games/<game>.json
+    std::vector<PixelProbe> probes = {}; // within the channel tolerance
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -125,6 +134,15 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
 
     RGBImage actual, expected;
     ASSERT_TRUE(ReadPNG(frame.string(), actual)) << "no readable frame at " << frame << "\n" << process.Output();
+    for (const PixelProbe& probe : c.probes)
+    {
+        ASSERT_TRUE(probe.x < actual.width && probe.y < actual.height);
+        const uint8_t* pixel = &actual.rgb[(size_t(probe.y) * size_t(actual.width) + size_t(probe.x)) * 3];
+        const int expectedRGB[3] = {probe.r, probe.g, probe.b};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], expectedRGB[channel], kChannelTolerance)
+                << "channel " << channel << " of pixel (" << probe.x << ", " << probe.y << ")";
+    }
     // A failing frame stays beside the build's output for a look.
     const fs::path kept = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / (std::string(c.game) + "-actual.png");
     const std::string reference = std::string(KAVRI_END_TO_END_REFERENCES) + "/" + c.reference + ".png";
@@ -367,5 +385,27 @@ INSTANTIATE_TEST_SUITE_P(
         // light shines from behind the cube), dark there under both shadows. With the cube's
         // directions spread four times wider the top and right faces were speckled with
         // self-shadowing.
-        FrameCase{"ShadowsSoftSpotPoint", "ShadowsSoftSpotPoint", 3}),
+        FrameCase{"ShadowsSoftSpotPoint", "ShadowsSoftSpotPoint", 3},
+        // Games/DefaultTextures.json: two quads before the dark blue background, each of a game
+        // shader that shows a texture property as it is, with nothing assigned to it: on the
+        // left one whose property names no default texture (Shaders/NoDefaultTexture.shader),
+        // on the right one whose default is the built-in flat normal map, "bump"
+        // (Shaders/BumpDefaultTexture.shader). The reference (third frame) shows the left
+        // square in the default 2D texture's mid grey (128) and the right one in the normal
+        // map's lavender (127, 127, 255); with no texture bound the left square was black.
+        FrameCase{"DefaultTextures",
+                  "DefaultTextures",
+                  3,
+                  nullptr,
+                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}}},
+        // Games/ViewportClear.json: a camera clearing to dark blue whose script, after the camera
+        // has drawn, sets a viewport in the lower left (x 40 to 160, y 30 to 120 from the bottom)
+        // and clears it to red (GL.Viewport, GL.Clear). The reference (third frame) shows the red
+        // rectangle there and the blue background around it; a clear that ignored the viewport
+        // turned the whole frame red.
+        FrameCase{"ViewportClear",
+                  "ViewportClear",
+                  3,
+                  nullptr,
+                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/gles/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/Player/RuntimeInitialization.h"
 #include "Runtime/Shaders/GpuProgramFactory.h"
 

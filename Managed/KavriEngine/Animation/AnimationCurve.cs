@@ -47,13 +47,21 @@ namespace KavriEngine
         /// What the curve does before its first key: clamping, <see cref="WrapMode.Loop"/> or
         /// <see cref="WrapMode.PingPong"/>.
         /// </summary>
-        public extern WrapMode preWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern WrapMode preWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
 
         /// <summary>
         /// What the curve does after its last key: clamping, <see cref="WrapMode.Loop"/> or
         /// <see cref="WrapMode.PingPong"/>.
         /// </summary>
-        public extern WrapMode postWrapMode { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern WrapMode postWrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
 
         /// <summary>
         /// Adds the key in time order and returns its index; -1, adding nothing, when a key already
@@ -82,7 +90,9 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe[] GetKeys();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void SetKeys(Keyframe[] keys);
         [MethodImpl(MethodImplOptions.InternalCall)] extern Keyframe GetKey_Internal(int index);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_AddKey_Internal(AnimationCurve self, ref Keyframe key);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_MoveKey(AnimationCurve self, int index, ref Keyframe key);
     }
 }

@@ -94,7 +94,8 @@ namespace KavriEngine
 
         // Null when the level is not in the build.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive, bool mustCompleteNextFrame);
+        private static extern AsyncOperation LoadLevelAsync(string monoLevelName, int index, bool additive,
+                                                            bool mustCompleteNextFrame);
 
         /// <summary>Whether a level is being loaded.</summary>
         public static extern bool isLoadingLevel { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -319,7 +320,8 @@ namespace KavriEngine
         }
 
         // Called by the engine for each log entry while a callback is defined.
-        internal static void CallLogCallback(string condition, string stackTrace, LogType type, bool invokedOnMainThread)
+        internal static void CallLogCallback(string condition, string stackTrace, LogType type,
+                                             bool invokedOnMainThread)
         {
             if (invokedOnMainThread)
             {
@@ -346,7 +348,10 @@ namespace KavriEngine
         }
 
         /// <summary>How the internet can be reached: this player always reports a local network.</summary>
-        public static extern NetworkReachability internetReachability { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern NetworkReachability internetReachability
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
 
         /// <summary>
         /// Asks the user's leave to use the devices in <paramref name="mode"/>; the operation is

@@ -25,7 +25,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color, float duration, bool depthTest);
+        private static extern void INTERNAL_CALL_DrawLine(ref Vector3 start, ref Vector3 end, ref Color color,
+                                                          float duration, bool depthTest);
 
         /// <summary>Pauses the game in the authoring tool; this player does nothing.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]

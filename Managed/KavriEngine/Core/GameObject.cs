@@ -228,7 +228,8 @@ namespace KavriEngine
         /// Reads as <see cref="activeInHierarchy"/> and sets as <see cref="SetActive"/>; use
         /// those (and <see cref="activeSelf"/>) instead.
         /// </summary>
-        [Obsolete("GameObject.active is obsolete. Use GameObject.SetActive(), GameObject.activeSelf or GameObject.activeInHierarchy.")]
+        [Obsolete("GameObject.active is obsolete. Use GameObject.SetActive(), GameObject.activeSelf or " +
+                  "GameObject.activeInHierarchy.")]
         public extern bool active
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -262,7 +263,8 @@ namespace KavriEngine
         /// Sets the active setting of the game object and of every descendant. Use
         /// <see cref="SetActive"/> instead.
         /// </summary>
-        [Obsolete("gameObject.SetActiveRecursively() is obsolete. Use GameObject.SetActive(), which is now inherited by children.")]
+        [Obsolete("gameObject.SetActiveRecursively() is obsolete. Use GameObject.SetActive(), which is now " +
+                  "inherited by children.")]
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetActiveRecursively(bool state);
 

@@ -15,7 +15,8 @@ namespace KavriEngine
             {
                 foreach (RequireComponent attribute in type.GetCustomAttributes(typeof(RequireComponent), false))
                 {
-                    foreach (Type requiredType in new Type[] { attribute.m_Type0, attribute.m_Type1, attribute.m_Type2 })
+                    foreach (Type requiredType in new Type[] { attribute.m_Type0, attribute.m_Type1,
+                                                               attribute.m_Type2 })
                     {
                         if (requiredType == null)
                             continue;

@@ -12,13 +12,15 @@ namespace KavriEngine
         internal static object InvokeMember(object behaviour, string name, object variable)
         {
             object[] arguments = variable != null ? new object[] { variable } : null;
-            return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | kAnyInstance, null, behaviour, arguments, null, null, null);
+            return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | kAnyInstance, null, behaviour,
+                                                    arguments, null, null, null);
         }
 
         internal static object InvokeStatic(Type type, string name, object variable)
         {
             object[] arguments = variable != null ? new object[] { variable } : null;
-            return type.InvokeMember(name, BindingFlags.InvokeMethod | kAnyStatic, null, null, arguments, null, null, null);
+            return type.InvokeMember(name, BindingFlags.InvokeMethod | kAnyStatic, null, null, arguments,
+                                     null, null, null);
         }
     }
 }

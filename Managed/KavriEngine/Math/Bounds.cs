@@ -63,7 +63,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern bool INTERNAL_CALL_Internal_IntersectRay(ref Ray ray, ref Bounds bounds, out float distance);
+        private static extern bool INTERNAL_CALL_Internal_IntersectRay(ref Ray ray, ref Bounds bounds,
+                                                                       out float distance);
 
         /// <summary>
         /// The point of the box nearest to <paramref name="point"/>; the point itself when it is

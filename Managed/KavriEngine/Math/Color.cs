@@ -114,7 +114,8 @@ namespace KavriEngine
         {
             get
             {
-                return new Color(Mathf.GammaToLinearSpace(r), Mathf.GammaToLinearSpace(g), Mathf.GammaToLinearSpace(b), a);
+                return new Color(Mathf.GammaToLinearSpace(r), Mathf.GammaToLinearSpace(g),
+                                 Mathf.GammaToLinearSpace(b), a);
             }
         }
 
@@ -123,18 +124,28 @@ namespace KavriEngine
         {
             get
             {
-                return new Color(Mathf.LinearToGammaSpace(r), Mathf.LinearToGammaSpace(g), Mathf.LinearToGammaSpace(b), a);
+                return new Color(Mathf.LinearToGammaSpace(r), Mathf.LinearToGammaSpace(g),
+                                 Mathf.LinearToGammaSpace(b), a);
             }
         }
 
         /// <summary>The sum, component by component (alpha included).</summary>
-        public static Color operator +(Color a, Color b) { return new Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a); }
+        public static Color operator +(Color a, Color b)
+        {
+            return new Color(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a);
+        }
 
         /// <summary>The difference, component by component (alpha included).</summary>
-        public static Color operator -(Color a, Color b) { return new Color(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a); }
+        public static Color operator -(Color a, Color b)
+        {
+            return new Color(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
+        }
 
         /// <summary>The product, component by component (a tint; alpha included).</summary>
-        public static Color operator *(Color a, Color b) { return new Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+        public static Color operator *(Color a, Color b)
+        {
+            return new Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+        }
 
         /// <summary>Each component (alpha included) times <paramref name="f"/>.</summary>
         public static Color operator *(Color a, float f) { return new Color(a.r * f, a.g * f, a.b * f, a.a * f); }
@@ -169,7 +180,8 @@ namespace KavriEngine
         /// <summary>As <see cref="Lerp"/>, with <paramref name="t"/> not clamped.</summary>
         public static Color LerpUnclamped(Color a, Color b, float t)
         {
-            return new Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t);
+            return new Color(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                             a.a + (b.a - a.a) * t);
         }
 
         /// <summary>

@@ -51,7 +51,8 @@ namespace KavriEngine
         /// Replaces both key lists at once. Both arrays are checked first (not null, at most 8
         /// keys each): when either fails, the error is logged and nothing changes.
         /// </summary>
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetKeys(GradientColorKey[] colorKeys, GradientAlphaKey[] alphaKeys);
 
         /// <summary>The colour at <paramref name="time"/>, clamped into [0, 1].</summary>
         [MethodImpl(MethodImplOptions.InternalCall)] public extern Color Evaluate(float time);

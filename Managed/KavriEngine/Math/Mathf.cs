@@ -104,7 +104,10 @@ namespace KavriEngine
         /// <summary>The angle in radians whose tangent is <paramref name="f"/>.</summary>
         public static float Atan(float f) { return (float)Math.Atan(f); }
 
-        /// <summary>The angle in radians of the point (<paramref name="x"/>, <paramref name="y"/>) from the x axis, -π to π.</summary>
+        /// <summary>
+        /// The angle in radians of the point (<paramref name="x"/>,
+        /// <paramref name="y"/>) from the x axis, -π to π.
+        /// </summary>
         public static float Atan2(float y, float x) { return (float)Math.Atan2(y, x); }
 
         /// <summary><paramref name="f"/> raised to the power <paramref name="p"/>.</summary>

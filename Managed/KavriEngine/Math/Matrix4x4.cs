@@ -227,7 +227,10 @@ namespace KavriEngine
             this[index, 3] = row.w;
         }
 
-        /// <summary>The product <paramref name="lhs"/> × <paramref name="rhs"/>: <paramref name="rhs"/> applied first.</summary>
+        /// <summary>
+        /// The product <paramref name="lhs"/> × <paramref name="rhs"/>:
+        /// <paramref name="rhs"/> applied first.
+        /// </summary>
         public static Matrix4x4 operator *(Matrix4x4 lhs, Matrix4x4 rhs)
         {
             Matrix4x4 result = new Matrix4x4();

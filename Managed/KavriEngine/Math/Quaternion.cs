@@ -96,7 +96,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Quaternion INTERNAL_CALL_FromToRotation(ref Vector3 fromDirection, ref Vector3 toDirection);
+        private static extern Quaternion INTERNAL_CALL_FromToRotation(ref Vector3 fromDirection,
+                                                                      ref Vector3 toDirection);
 
         /// <summary>The rotation that looks along <paramref name="forward"/> with the world's up as up.</summary>
         public static Quaternion LookRotation(Vector3 forward)
@@ -221,7 +222,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis, out float angle);
+        private static extern void INTERNAL_CALL_Internal_ToAxisAngleRad(ref Quaternion q, out Vector3 axis,
+                                                                         out float angle);
 
         /// <summary>
         /// The tolerance of the equality operators: rotations whose dot product exceeds

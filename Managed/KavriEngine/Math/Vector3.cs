@@ -126,13 +126,15 @@ namespace KavriEngine
         /// most <paramref name="maxRadiansDelta"/> radians, its length moved towards the target's
         /// by at most <paramref name="maxMagnitudeDelta"/>; a nearly zero vector moves straight.
         /// </summary>
-        public static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta)
+        public static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxRadiansDelta,
+                                            float maxMagnitudeDelta)
         {
             return INTERNAL_CALL_RotateTowards(ref current, ref target, maxRadiansDelta, maxMagnitudeDelta);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern Vector3 INTERNAL_CALL_RotateTowards(ref Vector3 current, ref Vector3 target, float maxRadiansDelta, float maxMagnitudeDelta);
+        private static extern Vector3 INTERNAL_CALL_RotateTowards(ref Vector3 current, ref Vector3 target,
+                                                                  float maxRadiansDelta, float maxMagnitudeDelta);
 
         /// <summary>
         /// The tolerance of the equality operators: vectors whose difference has a squared
@@ -361,8 +363,10 @@ namespace KavriEngine
         /// <summary>"(x, y, z)" with each component in the given number format.</summary>
         public string ToString(string format)
         {
-            return String.Format(CultureInfo.InvariantCulture, "({0}, {1}, {2})", x.ToString(format, CultureInfo.InvariantCulture),
-                                 y.ToString(format, CultureInfo.InvariantCulture), z.ToString(format, CultureInfo.InvariantCulture));
+            return String.Format(CultureInfo.InvariantCulture, "({0}, {1}, {2})",
+                                 x.ToString(format, CultureInfo.InvariantCulture),
+                                 y.ToString(format, CultureInfo.InvariantCulture),
+                                 z.ToString(format, CultureInfo.InvariantCulture));
         }
     }
 }

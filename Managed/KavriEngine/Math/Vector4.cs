@@ -63,10 +63,16 @@ namespace KavriEngine
         }
 
         /// <summary>The sum, component by component.</summary>
-        public static Vector4 operator +(Vector4 a, Vector4 b) { return new Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
+        public static Vector4 operator +(Vector4 a, Vector4 b)
+        {
+            return new Vector4(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+        }
 
         /// <summary>The difference, component by component.</summary>
-        public static Vector4 operator -(Vector4 a, Vector4 b) { return new Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
+        public static Vector4 operator -(Vector4 a, Vector4 b)
+        {
+            return new Vector4(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+        }
 
         /// <summary>The vector pointing the other way.</summary>
         public static Vector4 operator -(Vector4 a) { return new Vector4(-a.x, -a.y, -a.z, -a.w); }
@@ -114,11 +120,15 @@ namespace KavriEngine
         public static Vector4 Lerp(Vector4 a, Vector4 b, float t)
         {
             t = Mathf.Clamp01(t);
-            return new Vector4(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t);
+            return new Vector4(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                               a.w + (b.w - a.w) * t);
         }
 
         /// <summary>The component-wise product of <paramref name="a"/> and <paramref name="b"/>.</summary>
-        public static Vector4 Scale(Vector4 a, Vector4 b) { return new Vector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w); }
+        public static Vector4 Scale(Vector4 a, Vector4 b)
+        {
+            return new Vector4(a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w);
+        }
 
         /// <summary>
         /// Whether <paramref name="other"/> is a <see cref="Vector4"/> with exactly the same

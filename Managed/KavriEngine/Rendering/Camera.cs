@@ -159,7 +159,10 @@ namespace KavriEngine
             }
         }
 
-        /// <summary>From world space to camera space; setting it fixes it until <see cref="ResetWorldToCameraMatrix"/>.</summary>
+        /// <summary>
+        /// From world space to camera space; setting it fixes
+        /// it until <see cref="ResetWorldToCameraMatrix"/>.
+        /// </summary>
         public Matrix4x4 worldToCameraMatrix
         {
             get
@@ -304,7 +307,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetAllCameras(Camera[] cameras);
 
-        /// <summary>Draws objects with the replacement shader's sub-shaders that match their tag (empty: all).</summary>
+        /// <summary>
+        /// Draws objects with the replacement shader's
+        /// sub-shaders that match their tag (empty: all).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetReplacementShader(Shader shader, string replacementTag);
 
@@ -321,7 +327,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The distance beyond which each layer's objects are culled (32 values; 0 follows the far plane).</summary>
+        /// <summary>
+        /// The distance beyond which each layer's objects
+        /// are culled (32 values; 0 follows the far plane).
+        /// </summary>
         public extern float[] layerCullDistances
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -456,7 +465,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Render();
 
-        /// <summary>Renders the camera now with the replacement shader (see <see cref="SetReplacementShader"/>).</summary>
+        /// <summary>
+        /// Renders the camera now with the replacement
+        /// shader (see <see cref="SetReplacementShader"/>).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RenderWithShader(Shader shader, string replacementTag);
 
@@ -464,11 +476,17 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void RenderDontRestore();
 
-        /// <summary>Makes the camera current and sets its target, viewport and matrices up (null: none current).</summary>
+        /// <summary>
+        /// Makes the camera current and sets its target,
+        /// viewport and matrices up (null: none current).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetupCurrent(Camera cur);
 
-        /// <summary>Renders the faces of the mask (bit i: face i) into the cubemap from the camera's position.</summary>
+        /// <summary>
+        /// Renders the faces of the mask (bit i: face i)
+        /// into the cubemap from the camera's position.
+        /// </summary>
         public bool RenderToCubemap(Cubemap cubemap, int faceMask = 63)
         {
             return Internal_RenderToCubemapTexture(cubemap, faceMask);

@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>One mesh (or one of its sub-meshes) with its transform, for <see cref="Mesh.CombineMeshes(CombineInstance[])"/>.</summary>
+    /// <summary>
+    /// One mesh (or one of its sub-meshes) with its transform,
+    /// for <see cref="Mesh.CombineMeshes(CombineInstance[])"/>.
+    /// </summary>
     public struct CombineInstance
     {
         // The engine reads arrays of this record as it is laid out here.

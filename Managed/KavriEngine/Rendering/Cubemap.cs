@@ -2,23 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The faces of a cube map.</summary>
-    public enum CubemapFace
-    {
-        /// <summary>Right (+x).</summary>
-        PositiveX = 0,
-        /// <summary>Left (-x).</summary>
-        NegativeX = 1,
-        /// <summary>Up (+y).</summary>
-        PositiveY = 2,
-        /// <summary>Down (-y).</summary>
-        NegativeY = 3,
-        /// <summary>Front (+z).</summary>
-        PositiveZ = 4,
-        /// <summary>Back (-z).</summary>
-        NegativeZ = 5
-    }
-
     /// <summary>A cube map: six square images, one per face, made or read by scripts while readable.</summary>
     public sealed class Cubemap : Texture
     {
@@ -67,7 +50,10 @@ namespace KavriEngine
             SetPixels(colors, face, 0);
         }
 
-        /// <summary>Uploads the pixels set, rebuilding the mip levels when asked, and may make the cube map unreadable.</summary>
+        /// <summary>
+        /// Uploads the pixels set, rebuilding the mip levels
+        /// when asked, and may make the cube map unreadable.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 

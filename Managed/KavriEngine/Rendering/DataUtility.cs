@@ -13,7 +13,10 @@ namespace KavriEngine.Sprites
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Vector4 GetInnerUV(Sprite sprite);
 
-        /// <summary>The transparent padding around the texture rectangle, in pixels: left, bottom, right, top.</summary>
+        /// <summary>
+        /// The transparent padding around the texture
+        /// rectangle, in pixels: left, bottom, right, top.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Vector4 GetPadding(Sprite sprite);
 

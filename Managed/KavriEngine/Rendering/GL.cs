@@ -88,7 +88,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LoadOrtho();
 
-        /// <summary>A projection in the pixels of the camera rendering now (nothing outside a camera's render).</summary>
+        /// <summary>
+        /// A projection in the pixels of the camera rendering
+        /// now (nothing outside a camera's render).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void LoadPixelMatrix();
 

@@ -5,7 +5,10 @@ namespace KavriEngine
     /// <summary>Frustum planes and the test of a box against planes.</summary>
     public static class GeometryUtility
     {
-        /// <summary>The six planes of the camera's view volume (left, right, bottom, top, near, far), facing inward.</summary>
+        /// <summary>
+        /// The six planes of the camera's view volume (left,
+        /// right, bottom, top, near, far), facing inward.
+        /// </summary>
         public static Plane[] CalculateFrustumPlanes(Camera camera)
         {
             return CalculateFrustumPlanes(camera.projectionMatrix * camera.worldToCameraMatrix);

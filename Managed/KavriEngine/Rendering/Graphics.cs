@@ -53,7 +53,10 @@ namespace KavriEngine
             Internal_DrawMeshTR(ref arguments, properties, material, mesh, camera);
         }
 
-        /// <summary>Draws the mesh in this frame with the transform matrix (see the position and rotation form).</summary>
+        /// <summary>
+        /// Draws the mesh in this frame with the transform
+        /// matrix (see the position and rotation form).
+        /// </summary>
         public static void DrawMesh(Mesh mesh, Matrix4x4 matrix, Material material, int layer, Camera camera = null,
                                     int submeshIndex = 0, MaterialPropertyBlock properties = null,
                                     ShadowCastingMode castShadows = ShadowCastingMode.On, bool receiveShadows = true)
@@ -68,15 +71,19 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments, MaterialPropertyBlock properties,
-                                               Material material, Mesh mesh, Camera camera);
+        static extern void Internal_DrawMeshTR(ref Internal_DrawMeshTRArguments arguments,
+                                               MaterialPropertyBlock properties, Material material, Mesh mesh,
+                                               Camera camera);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_DrawMeshMatrix(ref Internal_DrawMeshMatrixArguments arguments,
                                                    MaterialPropertyBlock properties, Material material, Mesh mesh,
                                                    Camera camera);
 
-        /// <summary>Draws every sub-mesh of the mesh now, with the pass <see cref="Material.SetPass"/> set up.</summary>
+        /// <summary>
+        /// Draws every sub-mesh of the mesh now, with the
+        /// pass <see cref="Material.SetPass"/> set up.
+        /// </summary>
         public static void DrawMeshNow(Mesh mesh, Vector3 position, Quaternion rotation)
         {
             INTERNAL_CALL_Internal_DrawMeshNow1(mesh, ref position, ref rotation);
@@ -89,7 +96,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_DrawMeshNow1(Mesh mesh, ref Vector3 position, ref Quaternion rotation);
+        static extern void INTERNAL_CALL_Internal_DrawMeshNow1(Mesh mesh, ref Vector3 position,
+                                                               ref Quaternion rotation);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Internal_DrawMeshNow2(Mesh mesh, ref Matrix4x4 matrix, int materialIndex);
@@ -206,14 +214,18 @@ namespace KavriEngine
             Internal_BlitMultiTap(source, dest, mat, offsets);
         }
 
-        /// <summary>Makes a colour and a depth buffer current (both of render textures, or both of the screen).</summary>
+        /// <summary>
+        /// Makes a colour and a depth buffer current (both
+        /// of render textures, or both of the screen).
+        /// </summary>
         public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
         {
             Internal_SetRTSimple(ref colorBuffer, ref depthBuffer, 0, -1);
         }
 
         /// <summary>The same at a mip level and cube face (-1: none).</summary>
-        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int mipLevel, int face = -1)
+        public static void SetRenderTarget(RenderBuffer colorBuffer, RenderBuffer depthBuffer, int mipLevel,
+                                           int face = -1)
         {
             Internal_SetRTSimple(ref colorBuffer, ref depthBuffer, mipLevel, face);
         }
@@ -234,9 +246,10 @@ namespace KavriEngine
         }
 
         /// <summary>The same at a mip level and cube face, with explicit load and store actions.</summary>
-        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer, int mipLevel, int face,
-                                           RenderBufferLoadAction[] colorLoads, RenderBufferStoreAction[] colorStores,
-                                           RenderBufferLoadAction depthLoad, RenderBufferStoreAction depthStore)
+        public static void SetRenderTarget(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer, int mipLevel,
+                                           int face, RenderBufferLoadAction[] colorLoads,
+                                           RenderBufferStoreAction[] colorStores, RenderBufferLoadAction depthLoad,
+                                           RenderBufferStoreAction depthStore)
         {
             Internal_SetMRTFullSetup(colorBuffers, ref depthBuffer, mipLevel, face, colorLoads, colorStores,
                                      (int)depthLoad, (int)depthStore);

@@ -1,27 +1,11 @@
 using System.Runtime.CompilerServices;
-using System.Runtime.InteropServices;
 
 namespace KavriEngine
 {
-    /// <summary>One level of detail: the renderers drawn while the group covers at least the given share of the screen's height.</summary>
-    [StructLayout(LayoutKind.Sequential)]
-    public struct LOD
-    {
-        /// <summary>The share of the screen's height (0 to 1) down to which this level is drawn.</summary>
-        public float screenRelativeTransitionHeight;
-
-        /// <summary>The renderers of this level.</summary>
-        public Renderer[] renderers;
-
-        /// <summary>A level of the given height and renderers.</summary>
-        public LOD(float screenRelativeTransitionHeight, Renderer[] renderers)
-        {
-            this.screenRelativeTransitionHeight = screenRelativeTransitionHeight;
-            this.renderers = renderers;
-        }
-    }
-
-    /// <summary>Chooses which renderers of a game object's hierarchy draw by how large the group appears on screen.</summary>
+    /// <summary>
+    /// Chooses which renderers of a game object's hierarchy
+    /// draw by how large the group appears on screen.
+    /// </summary>
     public sealed class LODGroup : Component
     {
         /// <summary>The group's centre in its own space.</summary>

@@ -2,41 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The kinds of light.</summary>
-    public enum LightType
-    {
-        /// <summary>A cone from a point.</summary>
-        Spot = 0,
-        /// <summary>Parallel rays from a direction.</summary>
-        Directional = 1,
-        /// <summary>Every direction from a point.</summary>
-        Point = 2,
-        /// <summary>A rectangle (baked lighting only).</summary>
-        Area = 3
-    }
-
-    /// <summary>The shadows a light casts.</summary>
-    public enum LightShadows
-    {
-        /// <summary>None.</summary>
-        None = 0,
-        /// <summary>Hard-edged shadows.</summary>
-        Hard = 1,
-        /// <summary>Soft-edged shadows.</summary>
-        Soft = 2
-    }
-
-    /// <summary>Whether a light lights per pixel or per vertex.</summary>
-    public enum LightRenderMode
-    {
-        /// <summary>Decided by the light's importance.</summary>
-        Auto = 0,
-        /// <summary>Always per pixel.</summary>
-        ForcePixel = 1,
-        /// <summary>Always per vertex.</summary>
-        ForceVertex = 2
-    }
-
     /// <summary>A light component. Lights are stored and changed here; they light nothing in this player yet.</summary>
     public sealed class Light : Behaviour
     {

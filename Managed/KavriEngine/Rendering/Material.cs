@@ -1,29 +1,17 @@
-using System;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>How a material takes part in baked and realtime global illumination (stored as given).</summary>
-    [Flags]
-    public enum MaterialGlobalIlluminationFlags
-    {
-        /// <summary>No emission.</summary>
-        None = 0,
-        /// <summary>Emission lights the scene in realtime.</summary>
-        RealtimeEmissive = 1,
-        /// <summary>Emission is baked.</summary>
-        BakedEmissive = 2,
-        /// <summary>Emission is black and contributes nothing.</summary>
-        EmissiveIsBlack = 4
-    }
-
     /// <summary>
     /// A shader with its property values and keywords. Colours are given and read in gamma space;
     /// properties are named ("_Color") or given by ID (<see cref="Shader.PropertyToID"/>).
     /// </summary>
     public class Material : Object
     {
-        /// <summary>A material for a new shader built from shader text (text that does not build gives the error shader).</summary>
+        /// <summary>
+        /// A material for a new shader built from shader text
+        /// (text that does not build gives the error shader).
+        /// </summary>
         public Material(string contents)
         {
             Internal_CreateWithString(this, contents);
@@ -291,7 +279,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool SetPass(int pass);
 
-        /// <summary>The queue the material draws in: its own when 0 or more, else the shader's; set -1 to follow the shader.</summary>
+        /// <summary>
+        /// The queue the material draws in: its own when 0 or
+        /// more, else the shader's; set -1 to follow the shader.
+        /// </summary>
         public extern int renderQueue
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -155,7 +155,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>Combines the meshes into this one: sub-meshes merged into one when mergeSubMeshes, transforms applied when useMatrices.</summary>
+        /// <summary>
+        /// Combines the meshes into this one: sub-meshes merged into one
+        /// when mergeSubMeshes, transforms applied when useMatrices.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
 

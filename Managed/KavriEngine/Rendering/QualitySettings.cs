@@ -2,37 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>How shadows are projected.</summary>
-    public enum ShadowProjection
-    {
-        /// <summary>Close to the camera, fitted to the view.</summary>
-        CloseFit = 0,
-        /// <summary>Steady as the camera turns.</summary>
-        StableFit = 1
-    }
-
-    /// <summary>The space colours are lit in.</summary>
-    public enum ColorSpace
-    {
-        /// <summary>Not known yet.</summary>
-        Uninitialized = -1,
-        /// <summary>Gamma space.</summary>
-        Gamma = 0,
-        /// <summary>Linear space.</summary>
-        Linear = 1
-    }
-
-    /// <summary>The most bones that move one vertex.</summary>
-    public enum BlendWeights
-    {
-        /// <summary>One bone.</summary>
-        OneBone = 1,
-        /// <summary>Two bones.</summary>
-        TwoBones = 2,
-        /// <summary>Four bones.</summary>
-        FourBones = 4
-    }
-
     /// <summary>
     /// The quality levels the game defines and the values of the current one. Setting a value
     /// changes the current level only.
@@ -50,7 +19,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int GetQualityLevel();
 
-        /// <summary>Makes a level current (clamped into the list); applyExpensiveChanges also switches anti-aliasing and vertical sync.</summary>
+        /// <summary>
+        /// Makes a level current (clamped into the list); applyExpensiveChanges
+        /// also switches anti-aliasing and vertical sync.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetQualityLevel(int index, bool applyExpensiveChanges);
 

@@ -1,60 +1,6 @@
 using System.Runtime.CompilerServices;
 using KavriEngine.Rendering;
 
-namespace KavriEngine.Rendering
-{
-    /// <summary>The shape a reflection probe captures.</summary>
-    public enum ReflectionProbeType
-    {
-        /// <summary>A cube map around the probe.</summary>
-        Cube = 0,
-        /// <summary>A flat texture facing the probe's forward direction.</summary>
-        Card = 1
-    }
-
-    /// <summary>Where a reflection probe's texture comes from.</summary>
-    public enum ReflectionProbeMode
-    {
-        /// <summary>The texture baked with the game.</summary>
-        Baked = 0,
-        /// <summary>Rendered while the game runs.</summary>
-        Realtime = 1,
-        /// <summary>A texture the game chose (<see cref="ReflectionProbe.customBakedTexture"/>).</summary>
-        Custom = 2
-    }
-
-    /// <summary>When a realtime reflection probe renders.</summary>
-    public enum ReflectionProbeRefreshMode
-    {
-        /// <summary>Once, when the probe wakes.</summary>
-        OnAwake = 0,
-        /// <summary>Every frame.</summary>
-        EveryFrame = 1,
-        /// <summary>Only when a script calls <see cref="ReflectionProbe.RenderProbe(RenderTexture)"/>.</summary>
-        ViaScripting = 2
-    }
-
-    /// <summary>How a realtime probe's render is spread over frames.</summary>
-    public enum ReflectionProbeTimeSlicingMode
-    {
-        /// <summary>All six faces in one frame, then the filtering in the next frames.</summary>
-        AllFacesAtOnce = 0,
-        /// <summary>One face a frame, then the filtering.</summary>
-        IndividualFaces = 1,
-        /// <summary>The whole render in one frame.</summary>
-        NoTimeSlicing = 2
-    }
-
-    /// <summary>What a reflection probe's render starts from.</summary>
-    public enum ReflectionProbeClearFlags
-    {
-        /// <summary>The skybox.</summary>
-        Skybox = 1,
-        /// <summary>The background colour.</summary>
-        SolidColor = 2
-    }
-}
-
 namespace KavriEngine
 {
     /// <summary>
@@ -137,7 +83,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The colour the probe's renders start from with <see cref="ReflectionProbeClearFlags.SolidColor"/>.</summary>
+        /// <summary>
+        /// The colour the probe's renders start from with
+        /// <see cref="ReflectionProbeClearFlags.SolidColor"/>.
+        /// </summary>
         public Color backgroundColor
         {
             get
@@ -216,7 +165,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The texture the probe gives renderers now, for its mode (a realtime probe's is black until its first render).</summary>
+        /// <summary>
+        /// The texture the probe gives renderers now, for its mode
+        /// (a realtime probe's is black until its first render).
+        /// </summary>
         public extern Texture texture
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

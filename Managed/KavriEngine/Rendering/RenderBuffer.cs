@@ -20,7 +20,11 @@ namespace KavriEngine
         /// <summary>What the next use of the buffer as a target does with its contents afterwards.</summary>
         public RenderBufferStoreAction storeAction
         {
-            get { RenderBuffer copy = this; return (RenderBufferStoreAction)RenderBufferHelper.GetStoreAction(ref copy); }
+            get
+            {
+                RenderBuffer copy = this;
+                return (RenderBufferStoreAction)RenderBufferHelper.GetStoreAction(ref copy);
+            }
             set { RenderBuffer copy = this; RenderBufferHelper.SetStoreAction(ref copy, (int)value); }
         }
 
@@ -29,24 +33,6 @@ namespace KavriEngine
         {
             return m_BufferPtr;
         }
-    }
-
-    /// <summary>What a target's use does with a buffer's contents before drawing.</summary>
-    public enum RenderBufferLoadAction
-    {
-        /// <summary>The contents are kept.</summary>
-        Load = 0,
-        /// <summary>The contents may be thrown away.</summary>
-        DontCare = 2
-    }
-
-    /// <summary>What a target's use does with a buffer's contents after drawing.</summary>
-    public enum RenderBufferStoreAction
-    {
-        /// <summary>The contents are kept.</summary>
-        Store = 0,
-        /// <summary>The contents may be thrown away.</summary>
-        DontCare = 1
     }
 
     // The pending load and store actions of a buffer's surface (none without a surface).

@@ -3,45 +3,6 @@ using KavriEngine.Rendering;
 
 namespace KavriEngine
 {
-    /// <summary>How fog thickens with distance.</summary>
-    public enum FogMode
-    {
-        /// <summary>From the start distance to the end distance.</summary>
-        Linear = 1,
-        /// <summary>Exponentially with distance.</summary>
-        Exponential = 2,
-        /// <summary>Exponentially with the square of the distance.</summary>
-        ExponentialSquared = 3
-    }
-}
-
-namespace KavriEngine.Rendering
-{
-    /// <summary>Where ambient light comes from.</summary>
-    public enum AmbientMode
-    {
-        /// <summary>From the skybox.</summary>
-        Skybox = 0,
-        /// <summary>From three colours: sky, equator and ground.</summary>
-        Trilight = 1,
-        /// <summary>One flat colour.</summary>
-        Flat = 3,
-        /// <summary>From the ambient probe as set.</summary>
-        Custom = 4
-    }
-
-    /// <summary>Where the default reflection comes from.</summary>
-    public enum DefaultReflectionMode
-    {
-        /// <summary>From the skybox.</summary>
-        Skybox = 0,
-        /// <summary>From a cubemap of the game's own.</summary>
-        Custom = 1
-    }
-}
-
-namespace KavriEngine
-{
     /// <summary>The current scene's fog, ambient light, reflections, halos, flares and skybox.</summary>
     public sealed class RenderSettings : Object
     {

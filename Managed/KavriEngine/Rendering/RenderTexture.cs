@@ -8,8 +8,12 @@ namespace KavriEngine
     /// </summary>
     public class RenderTexture : Texture
     {
-        /// <summary>A render texture of that size, depth buffer bits (0, 16 or 24), format and colour conversion.</summary>
-        public RenderTexture(int width, int height, int depth, RenderTextureFormat format, RenderTextureReadWrite readWrite)
+        /// <summary>
+        /// A render texture of that size, depth buffer bits
+        /// (0, 16 or 24), format and colour conversion.
+        /// </summary>
+        public RenderTexture(int width, int height, int depth, RenderTextureFormat format,
+                             RenderTextureReadWrite readWrite)
         {
             Internal_CreateRenderTexture(this);
             this.width = width;
@@ -37,8 +41,9 @@ namespace KavriEngine
         /// null when the request cannot be met (anti-aliasing other than 1, 2, 4 or 8).
         /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format,
-                                                        RenderTextureReadWrite readWrite, int antiAliasing);
+        public static extern RenderTexture GetTemporary(int width, int height, int depthBuffer,
+                                                        RenderTextureFormat format, RenderTextureReadWrite readWrite,
+                                                        int antiAliasing);
 
         /// <summary>The same without anti-aliasing.</summary>
         public static RenderTexture GetTemporary(int width, int height, int depthBuffer, RenderTextureFormat format,
@@ -50,7 +55,8 @@ namespace KavriEngine
         /// <summary>The same in the default format with default colour conversion.</summary>
         public static RenderTexture GetTemporary(int width, int height, int depthBuffer)
         {
-            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 1);
+            return GetTemporary(width, height, depthBuffer, RenderTextureFormat.Default,
+                                RenderTextureReadWrite.Default, 1);
         }
 
         /// <summary>The same without a depth buffer.</summary>

@@ -2,35 +2,6 @@ using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 using KavriEngine.Rendering;
 
-namespace KavriEngine.Rendering
-{
-    /// <summary>How a renderer takes part in shadows.</summary>
-    public enum ShadowCastingMode
-    {
-        /// <summary>Casts no shadows.</summary>
-        Off = 0,
-        /// <summary>Casts shadows.</summary>
-        On = 1,
-        /// <summary>Casts shadows from both faces of its triangles.</summary>
-        TwoSided = 2,
-        /// <summary>Casts shadows but is not drawn itself.</summary>
-        ShadowsOnly = 3
-    }
-
-    /// <summary>How reflection probes light a renderer.</summary>
-    public enum ReflectionProbeUsage
-    {
-        /// <summary>No probes; the skybox's reflection.</summary>
-        Off = 0,
-        /// <summary>Blends the nearest probes.</summary>
-        BlendProbes = 1,
-        /// <summary>Blends the nearest probes with the skybox.</summary>
-        BlendProbesAndSkybox = 2,
-        /// <summary>The nearest probe alone.</summary>
-        Simple = 3
-    }
-}
-
 namespace KavriEngine
 {
     /// <summary>
@@ -52,7 +23,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }
 
-        /// <summary>Draws material slot <paramref name="index"/> with the mesh's sub-set <paramref name="subSetIndexForMaterial"/>.</summary>
+        /// <summary>
+        /// Draws material slot <paramref name="index"/> with the
+        /// mesh's sub-set <paramref name="subSetIndexForMaterial"/>.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetSubsetIndex(int index, int subSetIndexForMaterial);
 
@@ -118,7 +92,10 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
-        /// <summary>The renderer's own copy of its first material (made on first use); setting it sets the first material.</summary>
+        /// <summary>
+        /// The renderer's own copy of its first material (made
+        /// on first use); setting it sets the first material.
+        /// </summary>
         public extern Material material
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
@@ -232,7 +209,10 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPropertyBlock(MaterialPropertyBlock properties);
 
-        /// <summary>Copies the renderer's values into <paramref name="dest"/> (emptied when the renderer has none).</summary>
+        /// <summary>
+        /// Copies the renderer's values into <paramref name="dest"/>
+        /// (emptied when the renderer has none).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void GetPropertyBlock(MaterialPropertyBlock dest);
 

@@ -46,7 +46,10 @@ namespace KavriEngine
         /// <summary>The number of variants of every shader together.</summary>
         public extern int variantCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        /// <summary>Adds a variant; false when it is already there, its shader is null or its pass type unknown.</summary>
+        /// <summary>
+        /// Adds a variant; false when it is already there,
+        /// its shader is null or its pass type unknown.
+        /// </summary>
         public bool Add(ShaderVariant variant)
         {
             return AddInternal(variant.shader, variant.passType, variant.keywords);

@@ -11,15 +11,18 @@ namespace KavriEngine
             Internal_Create(this, width, height, format, mipCount, false);
         }
 
-        /// <summary>A sparse texture whose pixels are linear (not sRGB) when <paramref name="linear"/> is set.</summary>
+        /// <summary>
+        /// A sparse texture whose pixels are linear (not
+        /// sRGB) when <paramref name="linear"/> is set.
+        /// </summary>
         public SparseTexture(int width, int height, TextureFormat format, int mipCount, bool linear)
         {
             Internal_Create(this, width, height, format, mipCount, linear);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Create(SparseTexture self, int width, int height, TextureFormat format, int mipCount,
-                                           bool linear);
+        static extern void Internal_Create(SparseTexture self, int width, int height, TextureFormat format,
+                                           int mipCount, bool linear);
 
         /// <summary>The width of a tile in pixels.</summary>
         public extern int tileWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }

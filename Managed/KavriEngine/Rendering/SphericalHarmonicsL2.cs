@@ -103,7 +103,10 @@ namespace KavriEngine.Rendering
             INTERNAL_CALL_AddAmbientLightInternal(ref color, ref this);
         }
 
-        /// <summary>Adds light of a colour and intensity arriving from direction (a unit vector; not normalised for you).</summary>
+        /// <summary>
+        /// Adds light of a colour and intensity arriving from
+        /// direction (a unit vector; not normalised for you).
+        /// </summary>
         public void AddDirectionalLight(Vector3 direction, Color color, float intensity)
         {
             Color scaled = color * intensity;
@@ -117,6 +120,7 @@ namespace KavriEngine.Rendering
         static extern void INTERNAL_CALL_AddAmbientLightInternal(ref Color color, ref SphericalHarmonicsL2 sh);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_AddDirectionalLightInternal(ref Vector3 direction, ref Color color, ref SphericalHarmonicsL2 sh);
+        static extern void INTERNAL_CALL_AddDirectionalLightInternal(ref Vector3 direction, ref Color color,
+                                                                     ref SphericalHarmonicsL2 sh);
     }
 }

@@ -2,39 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>The mesh a sprite is drawn with.</summary>
-    public enum SpriteMeshType
-    {
-        /// <summary>A quad over the whole rectangle.</summary>
-        FullRect = 0,
-        /// <summary>A mesh around the opaque pixels (rectangles of at least 32 x 32 pixels).</summary>
-        Tight = 1
-    }
-
-    /// <summary>How a packed sprite was placed in its atlas.</summary>
-    public enum SpritePackingMode
-    {
-        /// <summary>By its outline.</summary>
-        Tight = 0,
-        /// <summary>By its rectangle.</summary>
-        Rectangle = 1
-    }
-
-    /// <summary>How a packed sprite was turned in its atlas.</summary>
-    public enum SpritePackingRotation
-    {
-        /// <summary>Not turned.</summary>
-        None = 0,
-        /// <summary>Mirrored left to right.</summary>
-        FlipHorizontal = 1,
-        /// <summary>Mirrored top to bottom.</summary>
-        FlipVertical = 2,
-        /// <summary>Turned half a circle.</summary>
-        Rotate180 = 3,
-        /// <summary>Chosen by the packer.</summary>
-        Any = 15
-    }
-
     /// <summary>A rectangle of a texture with the small mesh that draws it in 2D.</summary>
     public sealed class Sprite : Object
     {
@@ -72,8 +39,9 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot, float pixelsPerUnit,
-                                                  uint extrude, SpriteMeshType meshType, ref Vector4 border);
+        static extern Sprite INTERNAL_CALL_Create(Texture2D texture, ref Rect rect, ref Vector2 pivot,
+                                                  float pixelsPerUnit, uint extrude, SpriteMeshType meshType,
+                                                  ref Vector4 border);
 
         /// <summary>The bounds of the mesh, in world units around the pivot.</summary>
         public extern Bounds bounds

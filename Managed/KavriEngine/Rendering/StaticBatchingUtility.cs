@@ -50,7 +50,8 @@ namespace KavriEngine
         /// </summary>
         public static void Combine(GameObject[] gos, GameObject staticBatchRoot)
         {
-            Matrix4x4 worldToRoot = staticBatchRoot != null ? staticBatchRoot.transform.worldToLocalMatrix : Matrix4x4.identity;
+            Matrix4x4 worldToRoot =
+                staticBatchRoot != null ? staticBatchRoot.transform.worldToLocalMatrix : Matrix4x4.identity;
             string name = "Combined Mesh (root: " + (staticBatchRoot != null ? staticBatchRoot.name : "scene") + ")";
             List<MeshFilter> batch = new List<MeshFilter>();
             int batchVertices = 0;

@@ -2,41 +2,13 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>How a texture is filtered when it is sampled.</summary>
-    public enum FilterMode
-    {
-        /// <summary>The nearest texel.</summary>
-        Point = 0,
-        /// <summary>A blend of the four nearest texels.</summary>
-        Bilinear = 1,
-        /// <summary>Bilinear, blended between mip levels too.</summary>
-        Trilinear = 2
-    }
-
-    /// <summary>What texture coordinates outside 0 to 1 sample.</summary>
-    public enum TextureWrapMode
-    {
-        /// <summary>The texture tiles.</summary>
-        Repeat = 0,
-        /// <summary>The edge texels stretch outwards.</summary>
-        Clamp = 1
-    }
-
-    /// <summary>How anisotropic filtering applies to every texture.</summary>
-    public enum AnisotropicFiltering
-    {
-        /// <summary>Off for every texture.</summary>
-        Disable = 0,
-        /// <summary>Each texture's own aniso level.</summary>
-        Enable = 1,
-        /// <summary>On for every texture, at least at the global minimum level.</summary>
-        ForceEnable = 2
-    }
-
     /// <summary>The base of image assets the graphics device draws with.</summary>
     public class Texture : Object
     {
-        /// <summary>How many of the top mip levels every texture leaves out (0: full size, 1: half size, ...).</summary>
+        /// <summary>
+        /// How many of the top mip levels every texture
+        /// leaves out (0: full size, 1: half size, ...).
+        /// </summary>
         public static extern int masterTextureLimit
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

@@ -34,8 +34,8 @@ namespace KavriEngine
         }
 
         /// <summary>A texture that samples a texture the graphics device already has.</summary>
-        public static Texture2D CreateExternalTexture(int width, int height, TextureFormat format, bool mipmap, bool linear,
-                                                      IntPtr nativeTex)
+        public static Texture2D CreateExternalTexture(int width, int height, TextureFormat format, bool mipmap,
+                                                      bool linear, IntPtr nativeTex)
         {
             return new Texture2D(width, height, format, mipmap, linear, nativeTex);
         }
@@ -90,17 +90,26 @@ namespace KavriEngine
             SetPixels(x, y, blockWidth, blockHeight, colors, 0);
         }
 
-        /// <summary>Sets a block of pixels of a mip level from an array of at least blockWidth × blockHeight colours.</summary>
+        /// <summary>
+        /// Sets a block of pixels of a mip level from an array
+        /// of at least blockWidth × blockHeight colours.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel);
 
-        /// <summary>Sets every pixel of the top level from 32-bit colours (an array of another size changes nothing).</summary>
+        /// <summary>
+        /// Sets every pixel of the top level from 32-bit
+        /// colours (an array of another size changes nothing).
+        /// </summary>
         public void SetPixels32(Color32[] colors)
         {
             SetAllPixels32(colors, 0);
         }
 
-        /// <summary>Sets every pixel of a mip level from 32-bit colours; a level the texture has not is logged.</summary>
+        /// <summary>
+        /// Sets every pixel of a mip level from 32-bit
+        /// colours; a level the texture has not is logged.
+        /// </summary>
         public void SetPixels32(Color32[] colors, int miplevel)
         {
             SetAllPixels32(colors, miplevel);
@@ -112,17 +121,26 @@ namespace KavriEngine
             SetBlockOfPixels32(x, y, blockWidth, blockHeight, colors, 0);
         }
 
-        /// <summary>Sets a block of pixels of a mip level from 32-bit colours; an array too small for the block is logged.</summary>
+        /// <summary>
+        /// Sets a block of pixels of a mip level from 32-bit
+        /// colours; an array too small for the block is logged.
+        /// </summary>
         public void SetPixels32(int x, int y, int blockWidth, int blockHeight, Color32[] colors, int miplevel)
         {
             SetBlockOfPixels32(x, y, blockWidth, blockHeight, colors, miplevel);
         }
 
-        /// <summary>Replaces the texture with a PNG or JPEG image (a file it cannot decode gives a small error picture).</summary>
+        /// <summary>
+        /// Replaces the texture with a PNG or JPEG image (a
+        /// file it cannot decode gives a small error picture).
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool LoadImage(byte[] data);
 
-        /// <summary>Replaces the pixel bytes with the array's (in the texture's format and size); Apply uploads them.</summary>
+        /// <summary>
+        /// Replaces the pixel bytes with the array's (in the
+        /// texture's format and size); Apply uploads them.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void LoadRawTextureData(byte[] data);
 
@@ -150,7 +168,10 @@ namespace KavriEngine
             return GetPixels(x, y, blockWidth, blockHeight, 0);
         }
 
-        /// <summary>Every pixel of a level as 32-bit colours, row by row from the bottom; null (logged) for a level the texture has not.</summary>
+        /// <summary>
+        /// Every pixel of a level as 32-bit colours, row by row from
+        /// the bottom; null (logged) for a level the texture has not.
+        /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color32[] GetPixels32(int miplevel);
 
@@ -197,7 +218,8 @@ namespace KavriEngine
         /// where each landed in texture coordinates; null when they do not fit.
         /// </summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize, bool makeNoLongerReadable);
+        public extern Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize,
+                                          bool makeNoLongerReadable);
 
         /// <summary>The same with the atlas left readable.</summary>
         public Rect[] PackTextures(Texture2D[] textures, int padding, int maximumAtlasSize)
@@ -238,8 +260,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Create(Texture2D self, int width, int height, TextureFormat format, bool mipmap, bool linear,
-                                           IntPtr nativeTex);
+        static extern void Internal_Create(Texture2D self, int width, int height, TextureFormat format, bool mipmap,
+                                           bool linear, IntPtr nativeTex);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
@@ -257,6 +279,7 @@ namespace KavriEngine
         static extern void INTERNAL_CALL_Compress(Texture2D self, bool highQuality);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_ReadPixels(Texture2D self, ref Rect source, int destX, int destY, bool recalculateMipMaps);
+        static extern void INTERNAL_CALL_ReadPixels(Texture2D self, ref Rect source, int destX, int destY,
+                                                    bool recalculateMipMaps);
     }
 }

@@ -12,7 +12,8 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Create(Texture3D self, int width, int height, int depth, TextureFormat format, bool mipmap);
+        static extern void Internal_Create(Texture3D self, int width, int height, int depth, TextureFormat format,
+                                           bool mipmap);
 
         /// <summary>The depth in pixels.</summary>
         public extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -2,7 +2,10 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>Draws a ribbon behind its moving game object, back to where it was <see cref="time"/> seconds ago.</summary>
+    /// <summary>
+    /// Draws a ribbon behind its moving game object, back
+    /// to where it was <see cref="time"/> seconds ago.
+    /// </summary>
     public sealed class TrailRenderer : Renderer
     {
         /// <summary>How long, in seconds, a point of the trail lasts.</summary>

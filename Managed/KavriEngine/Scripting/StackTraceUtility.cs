@@ -19,11 +19,13 @@ namespace KavriEngine
             projectFolder = folder ?? "";
         }
 
-        internal static void ExtractStringFromExceptionInternal(object exceptionObject, out string message, out string stackTrace)
+        internal static void ExtractStringFromExceptionInternal(object exceptionObject, out string message,
+                                                                out string stackTrace)
         {
             Exception exception = exceptionObject as Exception;
             if (exception == null)
-                throw new ArgumentException("ExtractStringFromExceptionInternal called with a null or non-exception object");
+                throw new ArgumentException(
+                    "ExtractStringFromExceptionInternal called with a null or non-exception object");
 
             StringBuilder trace = new StringBuilder();
             message = Describe(exception);
@@ -87,7 +89,8 @@ namespace KavriEngine
                 trace.Append(')');
                 string file = frame.GetFileName();
                 if (!String.IsNullOrEmpty(file))
-                    trace.Append(" (at ").Append(file.Replace('\\', '/')).Append(':').Append(frame.GetFileLineNumber()).Append(')');
+                    trace.Append(" (at ").Append(file.Replace('\\', '/')).Append(':')
+                        .Append(frame.GetFileLineNumber()).Append(')');
                 trace.Append('\n');
             }
         }

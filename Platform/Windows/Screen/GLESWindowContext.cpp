@@ -4,7 +4,7 @@
 #include "Platform/Windows/Screen/ScreenSettings.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/GfxDevice/gles/GLESLibraries.h"
+#include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Modules/ModuleManager.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -29,10 +29,7 @@ template<class TransferFunction> void NScreenBridge::Transfer(TransferFunction& 
 IMPLEMENT_REGISTER_CLASS(NScreenBridge)
 IMPLEMENT_OBJECT_SERIALIZE(NScreenBridge)
 
-void RegisterNScreenBridgeClass()
-{
-    GetCoreClassRegistrationHooks().registerNScreenBridge = &RegisterClass_NScreenBridge;
-}
+void RegisterNScreenBridgeClass() { SetClassRegistrations({{ClassID(NScreenBridge), &RegisterClass_NScreenBridge}}); }
 
 bool NScreenInitialize()
 {

@@ -23,8 +23,8 @@ private:
     NScreenConnection m_Connection;
 };
 
-// Puts this class in place of the object model's stand-in for class 280; before the classes
-// are registered.
+// Fills the class-table row of class 280 with this class; before the classes are registered.
+// Without it the player has no remote-screen bridge class.
 void RegisterNScreenBridgeClass();
 
 // The module's steps. NScreenInitialize, with "nscreenid": makes the bridge, opens it for the

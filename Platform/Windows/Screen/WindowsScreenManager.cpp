@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceOpenGL.h"
+#include "Runtime/GfxDeviceOpenGL/GfxDeviceOpenGL.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
-// Device-side helpers: binding surfaces, clearing within a viewport or by a quad, the screen
-// quad, the anti-aliasing budget and the texture decompression decision.
+// Device-side helpers: binding surfaces, clearing within a viewport, the screen quad, the
+// anti-aliasing budget and the texture decompression decision.
 #include <gtest/gtest.h>
-#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
@@ -39,119 +38,68 @@ TEST(SetRenderTargetsFromSurfaces, MovesPendingActionsIntoTheSetup)
     EXPECT_FALSE(device.last.color[1].IsValid());
 }
 
-class ViewportDevice : public NullGfxDevice
+// Keeps viewport and scissor like a real back-end and records each clear with the scissor it
+// ran under.
+class ScissorClearDevice : public NullGfxDevice
 {
 public:
-    void Clear(uint32_t, const ColorRGBAf&, float, int) override { deviceClears++; }
+    void Clear(uint32_t, const ColorRGBAf&, float, int) override
+    {
+        clears.push_back(scissorEnabled ? scissor : RectInt(-1, -1, -1, -1));
+    }
     void GetViewport(RectInt& out) const override { out = viewport; }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        scissorEnabled = true;
+        scissor = rect;
+    }
+    void DisableScissor() override { scissorEnabled = false; }
+    bool IsScissorEnabled() const override { return scissorEnabled; }
+    void GetScissorRect(RectInt& out) const override { out = scissor; }
     int GetCurrentTargetWidth() const override { return 640; }
     int GetCurrentTargetHeight() const override { return 480; }
+
     RectInt viewport;
-    int deviceClears = 0;
+    bool scissorEnabled = false;
+    RectInt scissor;
+    std::vector<RectInt> clears; // the scissor of each clear; (-1, -1, -1, -1) without one
 };
 
-// Keeps matrices and wireframe like a real back-end (setting the view resets the world) and
-// records the immediate-mode quad.
-class QuadClearDevice : public ViewportDevice
+TEST(ClearWithViewportCheck, ClearsOnlyTheViewportAndLeavesTheScissorAsItWas)
 {
-public:
-    void SetWireframe(bool wire) override { wireframe = wire; }
-    bool GetWireframe() const override { return wireframe; }
-    void SetWorldMatrix(const Matrix4x4f& m) override { world = m; }
-    void SetViewMatrix(const Matrix4x4f& m) override
+    const RectInt kNone(-1, -1, -1, -1);
+    struct Case
     {
-        view = m;
-        world = Matrix4x4f();
-    }
-    void SetProjectionMatrix(const Matrix4x4f& m) override { projection = m; }
-    const Matrix4x4f& GetWorldMatrix() const override { return world; }
-    const Matrix4x4f& GetViewMatrix() const override { return view; }
-    const Matrix4x4f& GetProjectionMatrix() const override { return projection; }
-    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override
+        const char* what;
+        RectInt viewport;
+        bool scissorBefore;
+        RectInt scissor;
+        RectInt clearedWithin; // the scissor of the device clear
+    };
+    const Case cases[] = {
+        {"the whole target", RectInt(0, 0, 640, 480), false, RectInt(), kNone},
+        {"the whole target within a scissor", RectInt(0, 0, 640, 480), true, RectInt(5, 5, 20, 20),
+         RectInt(5, 5, 20, 20)},
+        {"a part of the target", RectInt(10, 20, 100, 50), false, RectInt(), RectInt(10, 20, 100, 50)},
+        {"a target-sized viewport moved by a pixel", RectInt(1, 0, 640, 480), false, RectInt(),
+         RectInt(1, 0, 640, 480)},
+        {"a part within a scissor", RectInt(10, 20, 100, 50), true, RectInt(50, 0, 640, 40), RectInt(50, 20, 60, 20)},
+        {"a part outside the scissor", RectInt(10, 20, 100, 50), true, RectInt(300, 300, 10, 10),
+         RectInt(300, 300, 0, 0)},
+    };
+    for (const Case& c : cases)
     {
-        quadType = type;
-        quadChannels = channels;
-        wireframeWhileDrawing = wireframe;
-        projectionWhileDrawing = projection;
+        SCOPED_TRACE(c.what);
+        ScissorClearDevice device;
+        device.viewport = c.viewport;
+        device.scissorEnabled = c.scissorBefore;
+        device.scissor = c.scissor;
+        ClearWithViewportCheck(device, kGfxClearAll, ColorRGBAf(), 1.0f, 0, nullptr);
+        EXPECT_EQ(device.clears, std::vector<RectInt>{c.clearedWithin});
+        EXPECT_EQ(device.scissorEnabled, c.scissorBefore);
+        if (c.scissorBefore)
+            EXPECT_EQ(device.scissor, c.scissor);
     }
-    void ImmediateColor(float r, float, float, float) override { red = r; }
-    void ImmediateVertex(float x, float y, float z) override { corners.emplace_back(x, y, z); }
-    void ImmediateEnd() override { quads++; }
-
-    bool wireframe = true;
-    Matrix4x4f world, view, projection;
-    GfxPrimitiveType quadType = kPrimitivePoints;
-    const ChannelAssigns* quadChannels = nullptr;
-    bool wireframeWhileDrawing = true;
-    Matrix4x4f projectionWhileDrawing;
-    float red = 0.0f;
-    std::vector<Vector3f> corners;
-    int quads = 0;
-};
-
-bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b) { return std::memcmp(a.GetPtr(), b.GetPtr(), 64) == 0; }
-
-ChannelAssigns s_ClearChannels;
-int s_ClearPass = -1;
-const ChannelAssigns* EightPassClearShader(GfxDevice&, int pass, const Tintral::ShaderPassContext*)
-{
-    s_ClearPass = pass;
-    return &s_ClearChannels;
-}
-const ChannelAssigns* MissingClearShader(GfxDevice&, int, const Tintral::ShaderPassContext*) { return nullptr; }
-
-TEST(ClearWithViewportCheck, UsesTheDeviceClearForTheWholeTargetAndAQuadOtherwise)
-{
-    GetGraphicsCaps().ResetToDefaults();
-    GetGraphicsCaps().hasNonFullscreenClear = false;
-    SetApplyClearPassFunc(&EightPassClearShader);
-    QuadClearDevice device;
-    device.viewport = RectInt(0, 0, 640, 480);
-    EXPECT_TRUE(ClearWithViewportCheck(device, kGfxClearAll, ColorRGBAf(), 1.0f, 0, nullptr));
-    device.viewport = RectInt(1, 0, 640, 480);
-    EXPECT_FALSE(ClearWithViewportCheck(device, kGfxClearAll, ColorRGBAf(), 1.0f, 0, nullptr));
-    EXPECT_EQ(device.deviceClears, 1);
-    EXPECT_EQ(device.quads, 1);
-    GetGraphicsCaps().hasNonFullscreenClear = true;
-    EXPECT_TRUE(ClearWithViewportCheck(device, kGfxClearAll, ColorRGBAf(), 1.0f, 0, nullptr));
-    SetApplyClearPassFunc(nullptr);
-    GetGraphicsCaps().ResetToDefaults();
-}
-
-TEST(ClearByQuad, DrawsTheFlagsPassOverTheUnitSquareAndRestoresTheDevice)
-{
-    SetApplyClearPassFunc(&EightPassClearShader);
-    QuadClearDevice device;
-    device.projection.SetTranslate(Vector3f(0, 0, 7));
-    device.SetViewMatrix(Matrix4x4f().SetTranslate(Vector3f(0, 5, 0)));
-    const Matrix4x4f world = Matrix4x4f().SetTranslate(Vector3f(3, 0, 0));
-    device.SetWorldMatrix(world);
-    const Matrix4x4f view = device.view, projection = device.projection;
-
-    ClearByQuad(device, kGfxClearColor | kGfxClearStencil | 8u, ColorRGBAf(0.25f, 0, 0, 1), nullptr);
-    EXPECT_EQ(s_ClearPass, 5) << "one pass per combination of the three clear bits";
-    EXPECT_EQ(device.quadType, kPrimitiveQuads);
-    EXPECT_EQ(device.quadChannels, &s_ClearChannels);
-    EXPECT_FALSE(device.wireframeWhileDrawing);
-    EXPECT_EQ(device.red, 0.25f);
-    EXPECT_EQ(device.corners, (std::vector<Vector3f>{{0, 0, -100}, {0, 1, -100}, {1, 1, -100}, {1, 0, -100}}));
-    // The unit square maps onto clip space, and depth -100 lies inside near -1 .. far 100.
-    const Vector3f low = device.projectionWhileDrawing.MultiplyPoint3(Vector3f(0, 0, -100));
-    const Vector3f high = device.projectionWhileDrawing.MultiplyPoint3(Vector3f(1, 1, -100));
-    EXPECT_FLOAT_EQ(low.x, -1.0f);
-    EXPECT_FLOAT_EQ(high.y, 1.0f);
-    EXPECT_LE(std::fabs(low.z), 1.0f);
-
-    EXPECT_TRUE(device.wireframe);
-    EXPECT_TRUE(SameMatrix(device.projection, projection));
-    EXPECT_TRUE(SameMatrix(device.view, view));
-    EXPECT_TRUE(SameMatrix(device.world, world)) << "the world goes back after the view, which resets it";
-
-    SetApplyClearPassFunc(&MissingClearShader);
-    ClearByQuad(device, kGfxClearAll, ColorRGBAf(), nullptr);
-    SetApplyClearPassFunc(nullptr);
-    ClearByQuad(device, kGfxClearAll, ColorRGBAf(), nullptr);
-    EXPECT_EQ(device.quads, 1) << "nothing is drawn without an eight-pass clear shader";
 }
 
 TEST(DrawScreenQuadImmediate, FlipsTheQuadVertically)

@@ -12,10 +12,12 @@
 #include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Matrix4x4.h"
+#include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/Foundation/Utility/VersionedHandle.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxPropertyResolver.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -509,12 +511,25 @@ TEST(GfxDeviceClientThreads, AFailedRecordingIsPerformedOnceAndGivesNoList)
     }
 }
 
+// The properties of a pass whose sheet holds none of the names: a recording keeps every name
+// bound. Resolving is the shader layer's; nothing here resolves.
+class KeepEveryName : public GfxPropertyResolver
+{
+public:
+    float Resolve(const ShaderPropertyBoundFloat& value) const override { return value.value; }
+    Vector4f Resolve(const ShaderPropertyBoundVector& value) const override
+    {
+        return Vector4f(value.x.value, value.y.value, value.z.value, value.w.value);
+    }
+    ShaderPropertyBoundFloat Bind(const ShaderPropertyBoundFloat& value) const override { return value; }
+    ShaderPropertyBoundVector Bind(const ShaderPropertyBoundVector& value) const override { return value; }
+};
+
 TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesRefreshed)
 {
     // Literal values play as recorded; a value bound to a property name is a patch site that
     // every call refreshes (to the default here, where no property can be looked up).
-    static const char s_NoSheet = 0;
-    const Tintral::PropertySheet& sheet = *reinterpret_cast<const Tintral::PropertySheet*>(&s_NoSheet);
+    const KeepEveryName properties;
     ShaderPropertyBoundVector ambient, diffuse, specular, emission;
     ambient.x.value = 0.25f;
     diffuse.y.value = 0.5f;
@@ -538,7 +553,7 @@ TEST(GfxDeviceClientThreads, ARecordedMaterialPlaysAsSetMaterialWithNamedValuesR
             GfxDeviceClient client(mode.threaded, false, 64 * 1024);
             client.AdoptRealDevice(real, mode.threaded);
             ASSERT_TRUE(client.BeginRecording());
-            client.RecordSetMaterial(ambient, diffuse, specular, emission, shininess, sheet);
+            client.SetMaterialFromProperties(ambient, diffuse, specular, emission, shininess, properties);
             GfxDisplayList* list = nullptr;
             ASSERT_TRUE(client.EndRecording(&list, NoPassContext())) << mode.name;
             list->Call(NoPassContext());

@@ -75,6 +75,18 @@ const DeviceDepthState* NullGfxDevice::CreateDepthState(const GfxDepthState&) { 
 const DeviceStencilState* NullGfxDevice::CreateStencilState(const GfxStencilState&) { return &s_StencilState; }
 const DeviceRasterState* NullGfxDevice::CreateRasterState(const GfxRasterState&) { return &s_RasterState; }
 
+void NullGfxDevice::SetUserBackfaceMode(bool enable) { m_UserBackfaceMode = enable; }
+void NullGfxDevice::BeginFrame() { m_InsideFrame = true; }
+void NullGfxDevice::EndFrame() { m_InsideFrame = false; }
+
+// A non-null dummy (the device itself), so callers treat combiners as available.
+TextureCombinersHandle NullGfxDevice::CreateTextureCombiners(int, const void*, const Tintral::PropertySheet*, bool,
+                                                             bool)
+{
+    return this;
+}
+void NullGfxDevice::DeleteTextureCombiners(TextureCombinersHandle& combiners) { combiners = nullptr; }
+
 namespace
 {
 RenderSurfaceBase* NewNullSurface(TextureID texture, int width, int height, bool color)

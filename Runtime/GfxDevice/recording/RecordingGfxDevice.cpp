@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector4.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -69,6 +70,26 @@ void AppendArgument(std::string& out, const Vector4f& value)
     const float values[4] = {value.x, value.y, value.z, value.w};
     AppendFloats(out, values, 4);
 }
+void AppendArgument(std::string& out, const GfxMaterialParams& value)
+{
+    AppendFloats(out, value.ambient, 4);
+    AppendFloats(out, value.diffuse, 4);
+    AppendFloats(out, value.specular, 4);
+    AppendFloats(out, value.emissive, 4);
+    out += ' ';
+    AppendArgument(out, value.shininess);
+}
+void AppendArgument(std::string& out, const GfxFogParams& value)
+{
+    AppendArgument(out, int(value.mode));
+    out += ' ';
+    AppendFloats(out, value.color, 4);
+    for (float part : {value.start, value.end, value.density})
+    {
+        out += ' ';
+        AppendArgument(out, part);
+    }
+}
 void AppendArgument(std::string& out, const ChannelAssigns& value)
 {
     char text[64];
@@ -88,6 +109,7 @@ std::string Hex(const void* data, size_t size)
     }
     return text;
 }
+void AppendArgument(std::string& out, const GfxVertexLight& value) { out += Hex(&value, sizeof(value)); }
 // A checksum of uploaded data, so that a trace shows that the same bytes arrived.
 std::string Digest(const void* data, size_t size)
 {
@@ -196,28 +218,48 @@ std::vector<std::string> RecordingGfxDevice::TakeCalls()
     return result;
 }
 
-void RecordingGfxDevice::InvalidateState()
+template<class T> auto RecordingGfxDevice::Traced(const T& value) const
 {
-    NullGfxDevice::InvalidateState();
-    Add("InvalidateState");
+    if constexpr (std::is_same_v<T, const float*>)
+    {
+        std::string floats;
+        AppendFloats(floats, value, 4);
+        return floats;
+    }
+    else if constexpr (std::is_pointer_v<T>)
+        return NameOf(value);
+    else if constexpr (std::is_same_v<T, RenderSurfaceHandle>)
+        return NameOf(value.object);
+    else if constexpr (std::is_enum_v<T>)
+        return int(value);
+    else
+        return value;
 }
 
-void RecordingGfxDevice::SetMaxBufferedFrames(int frames)
-{
-    GfxDevice::SetMaxBufferedFrames(frames);
-    Add("SetMaxBufferedFrames", frames);
-}
-
-void RecordingGfxDevice::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
-{
-    Add("Clear", unsigned(clearFlags), color, depth, stencil);
-}
-
-void RecordingGfxDevice::SetInvertProjectionMatrix(bool invert)
-{
-    GfxDevice::SetInvertProjectionMatrix(invert);
-    Add("SetInvertProjectionMatrix", invert);
-}
+// The operations the list traces by their name and arguments.
+#define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
+    KAVRI_GFX_TRACE_##Trace(Name, Return, __VA_ARGS__)
+#define KAVRI_GFX_TRACED_ARGUMENT(Type, name, ...) Traced(name)
+#define KAVRI_GFX_TRACE_Line(Name, Return, ...) \
+    Return RecordingGfxDevice::Name(KAVRI_GFX_PARAMS(__VA_ARGS__)) \
+    { \
+        Add(#Name __VA_OPT__(, KAVRI_GFX_EACH(KAVRI_GFX_TRACED_ARGUMENT, __VA_ARGS__))); \
+        return GfxNothing<Return>(); \
+    }
+#define KAVRI_GFX_TRACE_LineBase(Name, Return, ...) \
+    Return RecordingGfxDevice::Name(KAVRI_GFX_PARAMS(__VA_ARGS__)) \
+    { \
+        Add(#Name __VA_OPT__(, KAVRI_GFX_EACH(KAVRI_GFX_TRACED_ARGUMENT, __VA_ARGS__))); \
+        return GfxDevice::Name(KAVRI_GFX_NAMES(__VA_ARGS__)); \
+    }
+#define KAVRI_GFX_TRACE_Own(Name, Return, ...)
+#define KAVRI_GFX_TRACE_None(Name, Return, ...)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef KAVRI_GFX_TRACED_ARGUMENT
+#undef KAVRI_GFX_TRACE_Line
+#undef KAVRI_GFX_TRACE_LineBase
+#undef KAVRI_GFX_TRACE_Own
+#undef KAVRI_GFX_TRACE_None
 
 const DeviceBlendState* RecordingGfxDevice::CreateBlendState(const GfxBlendState& state)
 {
@@ -255,16 +297,6 @@ const DeviceRasterState* RecordingGfxDevice::CreateRasterState(const GfxRasterSt
     return object;
 }
 
-void RecordingGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
-{
-    Add("SetBlendState", Name(state), alphaRef);
-}
-void RecordingGfxDevice::SetRasterState(const DeviceRasterState* state) { Add("SetRasterState", Name(state)); }
-void RecordingGfxDevice::SetDepthState(const DeviceDepthState* state) { Add("SetDepthState", Name(state)); }
-void RecordingGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
-{
-    Add("SetStencilState", Name(state), stencilRef);
-}
 void RecordingGfxDevice::SetSRGBWrite(bool enable)
 {
     m_SRGBWrite = enable;
@@ -303,43 +335,6 @@ void RecordingGfxDevice::SetProjectionMatrix(const Matrix4x4f& projection)
     m_ProjectionMatrix = projection;
     Add("SetProjectionMatrix", projection);
 }
-void RecordingGfxDevice::SetLODFade(float fade)
-{
-    GfxDevice::SetLODFade(fade);
-    Add("SetLODFade", fade);
-}
-void RecordingGfxDevice::SetLightmapST(const Vector4f& st)
-{
-    GfxDevice::SetLightmapST(st);
-    Add("SetLightmapST", st);
-}
-void RecordingGfxDevice::SetBackfaceMode(bool backface) { Add("SetBackfaceMode", backface); }
-void RecordingGfxDevice::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
-{
-    Add("SetFFLighting", on, separateSpecular, colorMaterial);
-}
-void RecordingGfxDevice::SetMaterial(const GfxMaterialParams& params)
-{
-    std::string values;
-    AppendFloats(values, params.ambient, 4);
-    AppendFloats(values, params.diffuse, 4);
-    AppendFloats(values, params.specular, 4);
-    AppendFloats(values, params.emissive, 4);
-    Add("SetMaterial", values, params.shininess);
-}
-void RecordingGfxDevice::SetColor(const float color[4])
-{
-    std::string values;
-    AppendFloats(values, color, 4);
-    Add("SetColor", values);
-}
-void RecordingGfxDevice::EnableFog(const GfxFogParams& fog)
-{
-    std::string color;
-    AppendFloats(color, fog.color, 4);
-    Add("EnableFog", int(fog.mode), color, fog.start, fog.end, fog.density);
-}
-void RecordingGfxDevice::DisableFog() { Add("DisableFog"); }
 
 void RecordingGfxDevice::SetViewport(const RectInt& rect)
 {
@@ -358,16 +353,7 @@ void RecordingGfxDevice::DisableScissor()
     Add("DisableScissor");
 }
 
-void RecordingGfxDevice::SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                                    float bias)
-{
-    Add("SetTexture", shaderStage, unit, samplerUnit, unsigned(texture), int(dim), bias);
-}
-void RecordingGfxDevice::SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel,
-                                          bool hasMipMap, int colorSpace)
-{
-    Add("SetTextureParams", unsigned(texture), int(dim), filter, wrap, anisoLevel, hasMipMap, colorSpace);
-}
+// Refused when the device is set threadable, as such devices do.
 void RecordingGfxDevice::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
 {
     if (RefuseMainThreadShaders())
@@ -400,18 +386,6 @@ void RecordingGfxDevice::DestroySubProgram(Tintral::SubProgram* subProgram)
 {
     Add("DestroySubProgram");
     GfxDevice::DestroySubProgram(subProgram);
-}
-void RecordingGfxDevice::SetConstantBufferInfo(int name, int size) { Add("SetConstantBufferInfo", name, size); }
-void RecordingGfxDevice::DisableLights(int startLight) { Add("DisableLights", startLight); }
-void RecordingGfxDevice::SetLight(int light, const GfxVertexLight& data)
-{
-    Add("SetLight", light, Hex(&data, sizeof(data)));
-}
-void RecordingGfxDevice::SetAmbient(const float ambient[4])
-{
-    std::string values;
-    AppendFloats(values, ambient, 4);
-    Add("SetAmbient", values);
 }
 
 IndexBuffer* RecordingGfxDevice::CreateIndexBuffer()
@@ -523,22 +497,6 @@ void RecordingGfxDevice::DrawBuffers(IndexBuffer* indices, const VertexStreamSou
     }
 }
 
-void RecordingGfxDevice::AddStaticBatchStats(int primitives, int vertices, int objects)
-{
-    GfxDevice::AddStaticBatchStats(primitives, vertices, objects);
-    Add("AddStaticBatchStats", primitives, vertices, objects);
-}
-void RecordingGfxDevice::AddDynamicBatchStats(int primitives, int vertices, int objects)
-{
-    GfxDevice::AddDynamicBatchStats(primitives, vertices, objects);
-    Add("AddDynamicBatchStats", primitives, vertices, objects);
-}
-void RecordingGfxDevice::AddSetPassCall()
-{
-    GfxDevice::AddSetPassCall();
-    Add("AddSetPassCall");
-}
-
 RenderSurfaceHandle RecordingGfxDevice::CreateRenderColorSurface(TextureID texture, int width, int height, int samples,
                                                                  int depth, TextureDimension dim, int format,
                                                                  uint32_t flags)
@@ -575,19 +533,6 @@ void RecordingGfxDevice::SetRenderTargets(const GfxRenderTargetSetup& setup)
         int(setup.cubemapFace), unsigned(setup.flags));
     NullGfxDevice::SetRenderTargets(setup);
 }
-void RecordingGfxDevice::ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination)
-{
-    Add("ResolveColorSurface", Surface(source), Surface(destination));
-}
-void RecordingGfxDevice::DiscardContents(RenderSurfaceHandle& surface) { Add("DiscardContents", Surface(surface)); }
-void RecordingGfxDevice::ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth)
-{
-    Add("ResolveDepthIntoTexture", Surface(color), Surface(depth));
-}
-void RecordingGfxDevice::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask)
-{
-    Add("SetSurfaceFlags", Surface(surface), unsigned(flags), unsigned(mask));
-}
 void RecordingGfxDevice::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
                                          int width, int height, int format, int mipCount, uint32_t uploadFlags,
                                          int skipMipLevels, int colorSpace)
@@ -613,12 +558,6 @@ void RecordingGfxDevice::UploadTexture3D(TextureID texture, const uint8_t* data,
     Add("UploadTexture3D", unsigned(texture), Digest(data, size_t(dataSize)), dataSize, width, height, depth, format,
         mipCount, unsigned(uploadFlags));
 }
-void RecordingGfxDevice::DeleteTexture(TextureID texture) { Add("DeleteTexture", unsigned(texture)); }
-void RecordingGfxDevice::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
-                                               int width, int height)
-{
-    Add("GrabIntoRenderTexture", Surface(color), Surface(depth), x, y, width, height);
-}
 
 void RecordingGfxDevice::BeginFrame()
 {
@@ -638,7 +577,6 @@ void RecordingGfxDevice::PresentFrame(const ChannelAssigns* blitChannels)
         Add("PresentFrame");
 }
 void RecordingGfxDevice::PresentBackBuffer() { Add("PresentBackBuffer"); }
-void RecordingGfxDevice::FinishRendering() { Add("FinishRendering"); }
 bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
     Add("CaptureScreenshot", left, bottom, width, height);
@@ -647,31 +585,6 @@ bool RecordingGfxDevice::CaptureScreenshot(int left, int bottom, int width, int 
     return screenshotResult;
 }
 
-void RecordingGfxDevice::ImmediateVertex(float x, float y, float z)
-{
-    Add("ImmediateVertex", x, y, z);
-    GfxDevice::ImmediateVertex(x, y, z);
-}
-void RecordingGfxDevice::ImmediateNormal(float x, float y, float z)
-{
-    Add("ImmediateNormal", x, y, z);
-    GfxDevice::ImmediateNormal(x, y, z);
-}
-void RecordingGfxDevice::ImmediateColor(float r, float g, float b, float a)
-{
-    Add("ImmediateColor", r, g, b, a);
-    GfxDevice::ImmediateColor(r, g, b, a);
-}
-void RecordingGfxDevice::ImmediateTexCoordAll(float x, float y, float z)
-{
-    Add("ImmediateTexCoordAll", x, y, z);
-    GfxDevice::ImmediateTexCoordAll(x, y, z);
-}
-void RecordingGfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
-{
-    Add("ImmediateTexCoord", unit, x, y, z);
-    GfxDevice::ImmediateTexCoord(unit, x, y, z);
-}
 void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels)
 {
     if (channels)
@@ -680,19 +593,7 @@ void RecordingGfxDevice::ImmediateBegin(GfxPrimitiveType type, const ChannelAssi
         Add("ImmediateBegin", int(type));
     GfxDevice::ImmediateBegin(type, channels);
 }
-void RecordingGfxDevice::ImmediateEnd()
-{
-    Add("ImmediateEnd");
-    GfxDevice::ImmediateEnd();
-}
 
-void RecordingGfxDevice::SetGlobalDepthBias(float factor, float units)
-{
-    GfxDevice::SetGlobalDepthBias(factor, units);
-    Add("SetGlobalDepthBias", factor, units);
-}
-void RecordingGfxDevice::InsertCustomMarker(int eventId) { Add("InsertCustomMarker", eventId); }
-void RecordingGfxDevice::SetStereoTarget(int eye) { Add("SetStereoTarget", eye); }
 void RecordingGfxDevice::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
 {
     AddChangedBuiltinValues();

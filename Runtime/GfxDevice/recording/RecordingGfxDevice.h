@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceOperations.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateMode.h"
 #include "Runtime/GfxDevice/MemoryBuffers.h"
@@ -69,54 +70,32 @@ public:
     // The name the trace gives an object of this device ("none" for null, "?" for a stranger).
     std::string NameOf(const void* object) const;
 
-    // State and transforms.
-    void InvalidateState() override;
-    void SetMaxBufferedFrames(int frames) override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
-    void SetInvertProjectionMatrix(bool invert) override;
-    const DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    const DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    const DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    const DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
-    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
-    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetSRGBWrite(bool enable) override;
+    // The listed device operations (GfxDeviceOperations.inc) it writes down: those the list's
+    // Trace column says Line write their name and arguments (LineBase then keep the GfxDevice
+    // behaviour), the Own ones are below in RecordingGfxDevice.cpp.
+#define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
+    KAVRI_GFX_TRACE_##Trace(Name, Return, __VA_ARGS__)
+#define KAVRI_GFX_TRACE_Line(Name, Return, ...) KAVRI_GFX_OVERRIDE(Name, Return, __VA_ARGS__)
+#define KAVRI_GFX_TRACE_LineBase(Name, Return, ...) KAVRI_GFX_OVERRIDE(Name, Return, __VA_ARGS__)
+#define KAVRI_GFX_TRACE_Own(Name, Return, ...) KAVRI_GFX_OVERRIDE(Name, Return, __VA_ARGS__)
+#define KAVRI_GFX_TRACE_None(Name, Return, ...)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef KAVRI_GFX_TRACE_Line
+#undef KAVRI_GFX_TRACE_LineBase
+#undef KAVRI_GFX_TRACE_Own
+#undef KAVRI_GFX_TRACE_None
+
+    // Queries answer what was last set.
     bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) override;
-    void SetForceCullMode(int cullMode) override;
-    void SetWireframe(bool wire) override;
     bool GetWireframe() const override { return m_Wireframe; }
-    void SetWorldMatrix(const Matrix4x4f& world) override;
-    void SetViewMatrix(const Matrix4x4f& view) override;
-    void SetProjectionMatrix(const Matrix4x4f& projection) override;
     const Matrix4x4f& GetWorldMatrix() const override { return m_WorldMatrix; }
     const Matrix4x4f& GetViewMatrix() const override { return m_ViewMatrix; }
     const Matrix4x4f& GetProjectionMatrix() const override { return m_ProjectionMatrix; }
     const Matrix4x4f& GetDeviceProjectionMatrix() const override { return m_ProjectionMatrix; }
-    void SetLODFade(float fade) override;
-    void SetLightmapST(const Vector4f& st) override;
-    void SetBackfaceMode(bool backface) override;
-    void SetFFLighting(bool on, bool separateSpecular, int colorMaterial) override;
-    void SetMaterial(const GfxMaterialParams& params) override;
-    void SetColor(const float color[4]) override;
-    void EnableFog(const GfxFogParams& fog) override;
-    void DisableFog() override;
-    void SetViewport(const RectInt& rect) override;
     void GetViewport(RectInt& out) const override { out = m_Viewport; }
-    void SetScissorRect(const RectInt& rect) override;
-    void DisableScissor() override;
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     void GetScissorRect(RectInt& out) const override { out = m_Scissor; }
 
-    // Textures, programs and lights.
-    void SetTexture(int shaderStage, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
-                    float bias) override;
-    void SetTextureParams(TextureID texture, TextureDimension dim, int filter, int wrap, int anisoLevel, bool hasMipMap,
-                          int colorSpace) override;
-    // Refused when the device is set threadable, as such devices do.
-    void SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties) override;
     // Written as "SetShadersThreadable" with the stages that have programs ("1"/"0" each) and each
     // stage's value-buffer size and byte sum ("size/sum"); the last call's buffers are kept.
     void SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
@@ -124,76 +103,9 @@ public:
                               const uint8_t* const buffers[kShaderStageCount],
                               const uint32_t sizes[kShaderStageCount]) override;
     const std::vector<uint8_t>& LastShaderValues(int stage) const { return m_LastShaderValues[stage]; }
-    void DestroySubProgram(Tintral::SubProgram* subProgram) override;
-    void SetConstantBufferInfo(int name, int size) override;
-    void DisableLights(int startLight) override;
-    void SetLight(int light, const GfxVertexLight& data) override;
-    void SetAmbient(const float ambient[4]) override;
-
-    // Buffers.
-    IndexBuffer* CreateIndexBuffer() override;
-    VertexBuffer* CreateVertexBuffer() override;
-    void UpdateIndexBuffer(IndexBuffer& buffer, int mode, size_t bytes, const void* data) override;
-    void UpdateVertexBuffer(VertexBuffer& buffer, int mode, size_t bytes, const void* data) override;
     void* BeginWriteIndices(IndexBuffer& buffer, size_t offset, size_t bytes) override;
     void* BeginWriteVertices(VertexBuffer& buffer, size_t offset, size_t bytes) override;
-    void EndWriteIndices(IndexBuffer& buffer, size_t writtenBytes) override;
-    void EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes) override;
-    void DeleteIndexBuffer(IndexBuffer* buffer) override;
-    void DeleteVertexBuffer(VertexBuffer* buffer) override;
-    VertexDeclaration* GetVertexDeclaration(const VertexChannelsLayout& layout) override;
-    void DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
-                     const ChannelAssigns& channels) override;
-    void AddStaticBatchStats(int primitives, int vertices, int objects) override;
-    void AddDynamicBatchStats(int primitives, int vertices, int objects) override;
-    void AddSetPassCall() override;
-
-    // Render surfaces and textures.
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
-                                                 TextureDimension dim, int format, uint32_t flags) override;
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int samples,
-                                                 TextureDimension dim, int depthFormat, uint32_t flags) override;
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
-    void SetRenderTargets(const GfxRenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
-    void DiscardContents(RenderSurfaceHandle& surface) override;
-    void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
-    void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask) override;
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
-                         int colorSpace) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
-                                int width, int height, int format, int colorSpace) override;
-    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
-                           int mipCount, uint32_t uploadFlags, int colorSpace) override;
-    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
-                         int format, int mipCount, uint32_t uploadFlags) override;
-    void DeleteTexture(TextureID texture) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) override;
-
-    // Frames.
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame(const ChannelAssigns* blitChannels) override;
     void PresentBackBuffer() override;
-    void FinishRendering() override;
-    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
-
-    // Immediate mode: the base device's collector, each call written down.
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(GfxPrimitiveType type, const ChannelAssigns* channels) override;
-    void ImmediateEnd() override;
-
-    void SetGlobalDepthBias(float factor, float units) override;
-    void InsertCustomMarker(int eventId) override;
-    void SetStereoTarget(int eye) override;
-    void DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount) override;
 
     DynamicVBO* CreateDynamicVBO() override;
 
@@ -207,6 +119,8 @@ public:
 private:
     struct Names;
     template<class... Args> void Add(const char* operation, const Args&... args);
+    // An argument as the trace shows it: objects by name, enumerations as numbers.
+    template<class T> auto Traced(const T& value) const;
     std::string Name(const void* object) const { return NameOf(object); }
     std::string Surface(RenderSurfaceHandle surface) const { return NameOf(surface.object); }
     void AddChangedBuiltinValues();

@@ -6,6 +6,8 @@
 // the stream, so the real field is filled before it is read.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include "Runtime/Foundation/Memory/MemoryLabels.h"
 #include "Runtime/GfxDevice/GfxBuffers.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -146,3 +148,58 @@ inline ComputeProgramHandle RealOf(ComputeProgramHandle proxy)
 {
     return proxy ? static_cast<ClientComputeProgram*>(proxy)->real : nullptr;
 }
+
+// The proxy behind each handle an operation hands out (MakesProxy) or drops (DropsProxy) in the
+// list of device operations (GfxDeviceOperations.inc): the proxy's type and memory label, the
+// handle of a proxy and the proxy of a handle, the real object inside a handle the real device
+// returned, and the handle of a real object.
+template<class Handle> struct GfxProxyTraits;
+template<class Handle, class ProxyType, MemLabelId Label> struct GfxPointerProxyTraits
+{
+    using Proxy = ProxyType;
+    static constexpr MemLabelId kLabel = Label;
+    // A buffer proxy is a buffer; the other handles are opaque.
+    static constexpr bool kDerived = std::is_base_of_v<std::remove_pointer_t<Handle>, Proxy>;
+    static Handle HandleOf(Proxy* proxy)
+    {
+        if constexpr (kDerived)
+            return proxy;
+        else
+            return reinterpret_cast<Handle>(proxy);
+    }
+    static Proxy* ProxyOf(Handle handle)
+    {
+        if constexpr (kDerived)
+            return static_cast<Proxy*>(handle);
+        else
+            return reinterpret_cast<Proxy*>(handle);
+    }
+    static Handle RealObject(Handle real) { return real; }
+    static Handle RealHandle(Handle real) { return real; }
+};
+template<> struct GfxProxyTraits<IndexBuffer*> : GfxPointerProxyTraits<IndexBuffer*, ClientIndexBuffer, kMemGfxThread>
+{
+};
+template<>
+struct GfxProxyTraits<VertexBuffer*> : GfxPointerProxyTraits<VertexBuffer*, ClientVertexBuffer, kMemGfxThread>
+{
+};
+template<>
+struct GfxProxyTraits<GpuSkinningBuffer*>
+    : GfxPointerProxyTraits<GpuSkinningBuffer*, ClientGpuSkinningBuffer, kMemGfxThread>
+{
+};
+template<>
+struct GfxProxyTraits<ComputeProgramHandle>
+    : GfxPointerProxyTraits<ComputeProgramHandle, ClientComputeProgram, kMemGfxThread>
+{
+};
+template<> struct GfxProxyTraits<RenderSurfaceHandle>
+{
+    using Proxy = ClientRenderSurface;
+    static constexpr MemLabelId kLabel = kMemNewDelete;
+    static RenderSurfaceHandle HandleOf(Proxy* proxy) { return RenderSurfaceHandle(proxy); }
+    static Proxy* ProxyOf(RenderSurfaceHandle handle) { return static_cast<Proxy*>(handle.object); }
+    static RenderSurfaceBase* RealObject(RenderSurfaceHandle real) { return real.object; }
+    static RenderSurfaceHandle RealHandle(RenderSurfaceBase* real) { return RenderSurfaceHandle(real); }
+};

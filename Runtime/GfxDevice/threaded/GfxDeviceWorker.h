@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Threads/Thread.h"
 #include "Runtime/Foundation/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
+#include "Runtime/GfxDevice/GfxDeviceOperations.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandHandshake.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
@@ -70,10 +71,22 @@ private:
     void PopDisplayList();
     // A data block of the command being read, in the form both sides choose.
     const void* ReadData(ThreadedStreamBuffer& stream, size_t size, bool pointerForm, bool alwaysStreamed = false);
-    // The threadable form of a shader set-up: the stages' value buffers follow in one block.
+    void FreeTemporary();
+
+    // A listed operation whose entry's Worker column says Gen: its arguments read back as the
+    // list lays them out and the call made on the device (GfxDeviceWorker.cpp).
+    template<GfxCommand Op> void Perform(ThreadedStreamBuffer& stream, GfxDevice& device);
+    // The commands performed by hand: the Own entries and the commands that are no device
+    // operation (GfxWorkerCommands.cpp, GfxWorkerObjects.cpp).
+#define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) KAVRI_GFX_WORKER_##Worker(Name)
+#define KAVRI_GFX_COMMAND(Name, Id) KAVRI_GFX_WORKER_Own(Name)
+#define KAVRI_GFX_WORKER_Own(Name) void Perform##Name(ThreadedStreamBuffer& stream, GfxDevice& device);
+#define KAVRI_GFX_WORKER_Gen(Name)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef KAVRI_GFX_WORKER_Own
+#undef KAVRI_GFX_WORKER_Gen
     void SetShadersThreadableFromStream(GfxDevice& device, ThreadedStreamBuffer& stream, const GfxCmdSetShaders& value,
                                         GpuProgram* const programs[kShaderStageCount]);
-    void FreeTemporary();
 
     GfxCommandHandshake m_Handshake;
     dynamic_array<uint8_t> m_Temporary;

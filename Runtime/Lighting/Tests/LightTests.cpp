@@ -216,7 +216,7 @@ TEST(LightComponent, OlderStoredVersionsAreConverted)
     source.light().SetSpotAngle(40);
     source.light().SetCookieSize(3);
     source.light().SetBounceIntensity(4);
-    const dynamic_array<uint8_t> bytes = WriteObject<false>(source.light());
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(source.light());
 
     // Version 5: intensities were half, in gamma space (this program renders in gamma space).
     TypeTree version5 = BuildObjectTypeTree(source.light());

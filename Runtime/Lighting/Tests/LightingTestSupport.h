@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the lighting tests: the object model brought up once with the real light,
-// light-probe, camera, shader and texture classes, a lit game object destroyed with its holder, and an object's
-// bytes written and read back by each transfer kind.
+// light-probe, camera, shader and texture classes, a lit game object destroyed with its holder,
+// and an object's bytes written and read back by each transfer kind (the streamed kinds through
+// the transfer tests' helpers).
 #include <functional>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Lighting/Light.h"
@@ -13,6 +14,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Instantiation/Instantiation.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
@@ -85,29 +87,6 @@ private:
     T* m_Object;
 };
 
-// Through the class's own Transfer: objects have no virtual byte-swapped writer.
-template<bool kSwap, class T> dynamic_array<uint8_t> WriteObject(T& object)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    object.Transfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-// Returns the read position at the end.
-template<bool kSwap> size_t ReadObject(Object& object, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(transfer);
-    return reader.EndReading();
-}
-
 inline TypeTree BuildObjectTypeTree(Object& object)
 {
     TypeTree tree;
@@ -140,17 +119,19 @@ template<class T> void CopyThrough(TransferRoute route, T& from, T& to)
     {
         case kStreamedNative:
         {
-            const dynamic_array<uint8_t> bytes = WriteObject<false>(from);
-            EXPECT_EQ(bytes.size(), ReadObject<false>(to, bytes));
+            const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(from);
+            EXPECT_EQ(bytes.size(), TransferTest::ReadValue<false>(bytes, to));
             break;
         }
         case kStreamedSwapped:
         {
-            const dynamic_array<uint8_t> bytes = WriteObject<true>(from);
-            EXPECT_EQ(bytes.size(), ReadObject<true>(to, bytes));
+            const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<true>(from);
+            EXPECT_EQ(bytes.size(), TransferTest::ReadValue<true>(bytes, to));
             break;
         }
-        case kThroughTypeTree: ReadObjectThroughTree(to, BuildObjectTypeTree(from), WriteObject<false>(from)); break;
+        case kThroughTypeTree:
+            ReadObjectThroughTree(to, BuildObjectTypeTree(from), TransferTest::WriteValue<false>(from));
+            break;
     }
 }
 } // namespace LightingTests

@@ -4,44 +4,29 @@
 // available, a temporary-texture pool, a quality level with shadows and a camera.
 #include <string>
 #include <vector>
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Textures/TempRenderTexturePool.h"
 
 namespace ShadowTests
 {
 // A box of the given centre and half size drawn with one material, not batched; each draw logs
 // what `describe` says of the device at that moment.
-class LoggingRenderer : public BaseRenderer
+class LoggingRenderer : public RenderingTests::PlacedRenderer
 {
 public:
     LoggingRenderer(const Vector3f& centre, const Vector3f& extent, Kavri::Material* material, bool receives,
                     std::vector<std::string>& log, std::string (*describe)())
-        : BaseRenderer(kRendererMesh), m_Material(material), m_Log(log), m_Describe(describe)
+        : PlacedRenderer(centre, extent, {material}), m_Log(log), m_Describe(describe)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), extent);
-        m_TransformInfo.worldAABB = AABB(centre, extent);
-        m_TransformDirty = m_BoundsDirty = false;
         m_ReceiveShadows = receives;
     }
     void Render(int, const ChannelAssigns&) override { m_Log.push_back(m_Describe()); }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
 
 private:
-    Kavri::Material* m_Material;
     std::vector<std::string>& m_Log;
     std::string (*m_Describe)();
 };
@@ -49,16 +34,13 @@ private:
 // The recording device with render textures, depth and shadow-map formats (4096 at most, 1 GB of
 // video memory), the pool, a reset quality level (hard and soft shadows) in the context and a
 // camera; a derived fixture adjusts them in its own SetUp.
-class ShadowRenderFixture : public RenderingTests::RenderingFixture
+class ShadowRenderFixture : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
         LightingTests::EnsureLightingClassesRegistered();
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
+        RecordingDeviceFixture::SetUp();
         m_SavedCaps = GetGraphicsCaps();
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
@@ -83,17 +65,14 @@ protected:
         if (m_OwnPool)
             DeleteTempRenderTexturePool();
         GetGraphicsCaps() = m_SavedCaps;
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
+        RecordingDeviceFixture::TearDown();
     }
 
-    RecordingGfxDevice device;
     RenderingTests::TestMaterials materials;
     Camera* camera = nullptr;
     QualitySettings* quality = nullptr;
 
 private:
-    GfxDevice* m_Previous = nullptr;
     GraphicsCaps m_SavedCaps;
     Object* m_PreviousQuality = nullptr;
     bool m_OwnPool = false;

@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GfxSharedData.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
-#include "Runtime/Meshes/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Sprites/SpriteOutlineGenerator.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 // A vertex is stored through this wrapper type so that its stored form stays apart from its

@@ -3,7 +3,7 @@
 // in world units relative to the pivot, 16-bit triangle indices), a pivot, nine-slice borders
 // and the scale from texture pixels to world units. Sprites come from files with their mesh
 // built, or are made from a texture with Initialize, which builds a quad or a tight mesh over
-// the opaque pixels (SpriteOutline.h).
+// the opaque pixels (SpriteOutlineGenerator.h).
 #include <cstdint>
 #include "Runtime/Foundation/Containers/LinkedList.h"
 #include "Runtime/Foundation/Containers/dynamic_array.h"

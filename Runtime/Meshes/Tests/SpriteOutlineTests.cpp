@@ -9,7 +9,9 @@
 #include <vector>
 #include "External/Tess/tesselator.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
+#include "Runtime/Meshes/Sprites/CornerMask.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
+#include "Runtime/Meshes/Sprites/SpriteOutlineGenerator.h"
 #include "Runtime/Meshes/Tests/SpriteTestSupport.h"
 
 using SpriteTests::MakePixels;

@@ -14,6 +14,7 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 // The runtime keeps part of its own memory until the process ends, even after its shutdown.
 #if KAVRI_ADDRESS_SANITIZER
@@ -33,6 +34,8 @@ public:
         // The delayed calls (coroutines, Invoke) and the time manager they count on.
         RegisterPlayerManagerClasses();
         RegisterDelayedCallClasses();
+        // Cameras and the other classes of the rendering libraries this program lacks.
+        FillEmptyClassRowsWithStandIns();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
         // Messages are numbered before the classes register their handlers (script components

@@ -16,11 +16,13 @@
 //     IMPLEMENT_OBJECT_SERIALIZE(Texture2D)
 //
 // IMPLEMENT_REGISTER_CLASS also defines `void RegisterClass_Texture2D()`, the function that hands
-// the class's callbacks to RegisterInitializeClassCallback; RegisterAllCoreClasses and the modules'
-// class-registration callbacks call those functions. IMPLEMENT_OBJECT_SERIALIZE defines the six
-// VirtualRedirectTransfer overrides and explicitly instantiates the Transfer body for every transfer
-// kind, so subclasses in other files can call `Super::Transfer(transfer)`. A .cpp that uses it
-// includes "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h" (the full transfer kinds).
+// the class's callbacks to RegisterInitializeClassCallback; the library that defines the class
+// fills the class's row of the class table with it (SetClassRegistrations, ClassTable.h), and
+// RegisterAllCoreClasses and the modules' class-registration callbacks call the filled rows.
+// IMPLEMENT_OBJECT_SERIALIZE defines the six VirtualRedirectTransfer overrides and explicitly
+// instantiates the Transfer body for every transfer kind, so subclasses in other files can call
+// `Super::Transfer(transfer)`. A .cpp that uses it includes
+// "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h" (the full transfer kinds).
 #include <new>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"

@@ -3,19 +3,27 @@
 //
 // Each class has a small function RegisterClass_<Name>() (made by IMPLEMENT_REGISTER_CLASS) that
 // hands its register, initialize, post-initialize and clean-up callbacks to
-// RegisterInitializeClassCallback. RegisterAllCoreClasses calls the functions of the 79 core
-// classes, then loads the module manager and lets every module register its own classes through
-// its class-registration callback (RegisterModuleClasses_<Module>, added to the module manager by
-// the module's entry function). Object::InitializeAllClasses then registers them all and builds
-// the derived-from matrix.
+// RegisterInitializeClassCallback. The class table (ClassTable.h) holds, in each class's row, the
+// function of the library that defines the class. RegisterAllCoreClasses fills the object
+// model's own rows, calls the rows of the 79 core classes in their fixed order, then loads the
+// module manager and lets every module register its classes through its class-registration
+// callback (RegisterModuleClasses_<Module>, added to the module manager by the module's entry
+// function), which calls the rows of the module's classes. Rows nobody filled stay
+// unregistered. Object::InitializeAllClasses then registers them all and builds the derived-from
+// matrix.
 #include "Runtime/ObjectModel/BaseObject/ObjectDefines.h"
 #include "Runtime/ObjectModel/Modules/ClassRegistrationContext.h"
 
-// The callbacks of the 79 core classes, then every module's classes through the module manager.
+// The object model's rows, the callbacks of the 79 core classes, then every module's classes
+// through the module manager. The libraries above fill their rows before this runs.
 void RegisterAllCoreClasses();
 
-// Hands the callbacks of the 79 core classes to RegisterInitializeClassCallback (the first step
-// of RegisterAllCoreClasses).
+// Fills the rows of the object model's own classes and of the stand-ins it keeps for classes no
+// library defines yet (the first step of RegisterAllCoreClasses).
+void RegisterObjectModelClasses();
+
+// Calls the filled rows of the 79 core classes in their fixed order (the second step of
+// RegisterAllCoreClasses). The callbacks they hand in run later in ascending class-ID order.
 void RegisterCoreClasses();
 
 // The class-registration callbacks of the optional modules. Each module's entry function adds

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/AnimationClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Motion)
 IMPLEMENT_PLACEHOLDER_CLASS(AnimationClip)
@@ -11,14 +12,16 @@ IMPLEMENT_PLACEHOLDER_CLASS(AnimatorOverrideController)
 IMPLEMENT_PLACEHOLDER_CLASS(Animator)
 IMPLEMENT_PLACEHOLDER_CLASS(Animation)
 
-void RegisterModuleClasses_Animation(ClassRegistrationContext& /*context*/)
+void RegisterAnimationStandIns()
 {
-    RegisterClass_AnimationClip();
-    RegisterClass_Avatar();
-    RegisterClass_AnimatorController();
-    RegisterClass_RuntimeAnimatorController();
-    RegisterClass_Animator();
-    RegisterClass_Animation();
-    RegisterClass_Motion();
-    RegisterClass_AnimatorOverrideController();
+    SetClassRegistrations({
+        {ClassID(Motion), &RegisterClass_Motion},
+        {ClassID(AnimationClip), &RegisterClass_AnimationClip},
+        {ClassID(Avatar), &RegisterClass_Avatar},
+        {ClassID(RuntimeAnimatorController), &RegisterClass_RuntimeAnimatorController},
+        {ClassID(AnimatorController), &RegisterClass_AnimatorController},
+        {ClassID(AnimatorOverrideController), &RegisterClass_AnimatorOverrideController},
+        {ClassID(Animator), &RegisterClass_Animator},
+        {ClassID(Animation), &RegisterClass_Animation},
+    });
 }

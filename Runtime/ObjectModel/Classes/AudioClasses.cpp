@@ -1,7 +1,7 @@
 #include "Runtime/ObjectModel/Classes/AudioClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(AudioManager)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioBehaviour)
@@ -21,39 +21,25 @@ IMPLEMENT_PLACEHOLDER_CLASS(AudioMixer)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerSnapshot)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerGroup)
 
-namespace PlaceholderTextures
+void RegisterAudioStandIns()
 {
-void RegisterClass_BaseVideoTexture();
-void RegisterClass_MovieTexture();
-void RegisterClass_WebCamTexture();
-} // namespace PlaceholderTextures
-
-namespace
-{
-void RegisterTextureFamilyClass(void (*handedIn)(), void (*standIn)()) { (handedIn != nullptr ? handedIn : standIn)(); }
-} // namespace
-
-void RegisterModuleClasses_Audio(ClassRegistrationContext& /*context*/)
-{
-    const TextureClassRegistrationHooks& textures = GetCoreClassRegistrationHooks().textures;
-    RegisterClass_AudioManager();
-    RegisterClass_AudioListener();
-    RegisterClass_AudioSource();
-    RegisterClass_AudioClip();
-    RegisterTextureFamilyClass(textures.registerMovieTexture, &PlaceholderTextures::RegisterClass_MovieTexture);
-    RegisterTextureFamilyClass(textures.registerWebCamTexture, &PlaceholderTextures::RegisterClass_WebCamTexture);
-    RegisterClass_AudioReverbFilter();
-    RegisterClass_AudioHighPassFilter();
-    RegisterClass_AudioChorusFilter();
-    RegisterClass_AudioReverbZone();
-    RegisterClass_AudioEchoFilter();
-    RegisterClass_AudioLowPassFilter();
-    RegisterClass_AudioDistortionFilter();
-    RegisterClass_AudioBehaviour();
-    RegisterClass_AudioFilter();
-    RegisterTextureFamilyClass(textures.registerBaseVideoTexture, &PlaceholderTextures::RegisterClass_BaseVideoTexture);
-    RegisterClass_AudioMixer();
-    RegisterClass_SampleClip();
-    RegisterClass_AudioMixerSnapshot();
-    RegisterClass_AudioMixerGroup();
+    SetClassRegistrations({
+        {ClassID(AudioManager), &RegisterClass_AudioManager},
+        {ClassID(AudioBehaviour), &RegisterClass_AudioBehaviour},
+        {ClassID(AudioListener), &RegisterClass_AudioListener},
+        {ClassID(AudioSource), &RegisterClass_AudioSource},
+        {ClassID(SampleClip), &RegisterClass_SampleClip},
+        {ClassID(AudioClip), &RegisterClass_AudioClip},
+        {ClassID(AudioFilter), &RegisterClass_AudioFilter},
+        {ClassID(AudioReverbFilter), &RegisterClass_AudioReverbFilter},
+        {ClassID(AudioHighPassFilter), &RegisterClass_AudioHighPassFilter},
+        {ClassID(AudioChorusFilter), &RegisterClass_AudioChorusFilter},
+        {ClassID(AudioEchoFilter), &RegisterClass_AudioEchoFilter},
+        {ClassID(AudioLowPassFilter), &RegisterClass_AudioLowPassFilter},
+        {ClassID(AudioDistortionFilter), &RegisterClass_AudioDistortionFilter},
+        {ClassID(AudioReverbZone), &RegisterClass_AudioReverbZone},
+        {ClassID(AudioMixer), &RegisterClass_AudioMixer},
+        {ClassID(AudioMixerSnapshot), &RegisterClass_AudioMixerSnapshot},
+        {ClassID(AudioMixerGroup), &RegisterClass_AudioMixerGroup},
+    });
 }

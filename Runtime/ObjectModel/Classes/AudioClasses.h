@@ -1,11 +1,11 @@
 #pragma once
-// Stand-ins for audio sources, listeners, clips, filters, the mixer (the audio-and-video work
-// replaces them; the movie and camera textures stand in with the textures). Each is the least that lets the class be
-// registered and produced: its identity, a constructor and an empty transfer body.
+// Stand-ins for audio sources, listeners, clips, filters and the mixer (the audio-and-video work
+// replaces them; the movie and camera textures the audio module registers are the textures
+// library's). Each is the least that lets the class be registered and produced: its identity, a
+// constructor and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 
 DECLARE_PLACEHOLDER_CLASS(AudioManager, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(AudioBehaviour, REGISTER_ABSTRACT_CLASS)

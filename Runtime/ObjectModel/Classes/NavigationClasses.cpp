@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/NavigationClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAreas)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshSettings)
@@ -10,13 +11,15 @@ IMPLEMENT_PLACEHOLDER_CLASS(NavMeshAgent)
 IMPLEMENT_PLACEHOLDER_CLASS(NavMeshObstacle)
 IMPLEMENT_PLACEHOLDER_CLASS(OffMeshLink)
 
-void RegisterModuleClasses_AI(ClassRegistrationContext& /*context*/)
+void RegisterNavigationStandIns()
 {
-    RegisterClass_NavMeshAreas();
-    RegisterClass_OffMeshLink();
-    RegisterClass_NavMeshObsolete();
-    RegisterClass_NavMeshAgent();
-    RegisterClass_NavMeshSettings();
-    RegisterClass_NavMeshObstacle();
-    RegisterClass_NavMeshData();
+    SetClassRegistrations({
+        {ClassID(NavMeshAreas), &RegisterClass_NavMeshAreas},
+        {ClassID(NavMeshSettings), &RegisterClass_NavMeshSettings},
+        {ClassID(NavMeshData), &RegisterClass_NavMeshData},
+        {ClassID(NavMeshObsolete), &RegisterClass_NavMeshObsolete},
+        {ClassID(NavMeshAgent), &RegisterClass_NavMeshAgent},
+        {ClassID(NavMeshObstacle), &RegisterClass_NavMeshObstacle},
+        {ClassID(OffMeshLink), &RegisterClass_OffMeshLink},
+    });
 }

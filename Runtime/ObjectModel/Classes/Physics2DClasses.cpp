@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/Physics2DClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Physics2DSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody2D)
@@ -25,28 +26,30 @@ IMPLEMENT_PLACEHOLDER_CLASS(PointEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(PlatformEffector2D)
 IMPLEMENT_PLACEHOLDER_CLASS(SurfaceEffector2D)
 
-void RegisterModuleClasses_Physics2D(ClassRegistrationContext& /*context*/)
+void RegisterPhysics2DStandIns()
 {
-    RegisterClass_Physics2DSettings();
-    RegisterClass_Rigidbody2D();
-    RegisterClass_Collider2D();
-    RegisterClass_CircleCollider2D();
-    RegisterClass_PolygonCollider2D();
-    RegisterClass_BoxCollider2D();
-    RegisterClass_PhysicsMaterial2D();
-    RegisterClass_EdgeCollider2D();
-    RegisterClass_AnchoredJoint2D();
-    RegisterClass_Joint2D();
-    RegisterClass_SpringJoint2D();
-    RegisterClass_DistanceJoint2D();
-    RegisterClass_HingeJoint2D();
-    RegisterClass_SliderJoint2D();
-    RegisterClass_WheelJoint2D();
-    RegisterClass_PhysicsUpdateBehaviour2D();
-    RegisterClass_ConstantForce2D();
-    RegisterClass_Effector2D();
-    RegisterClass_AreaEffector2D();
-    RegisterClass_PointEffector2D();
-    RegisterClass_PlatformEffector2D();
-    RegisterClass_SurfaceEffector2D();
+    SetClassRegistrations({
+        {ClassID(Physics2DSettings), &RegisterClass_Physics2DSettings},
+        {ClassID(Rigidbody2D), &RegisterClass_Rigidbody2D},
+        {ClassID(Collider2D), &RegisterClass_Collider2D},
+        {ClassID(CircleCollider2D), &RegisterClass_CircleCollider2D},
+        {ClassID(PolygonCollider2D), &RegisterClass_PolygonCollider2D},
+        {ClassID(BoxCollider2D), &RegisterClass_BoxCollider2D},
+        {ClassID(EdgeCollider2D), &RegisterClass_EdgeCollider2D},
+        {ClassID(PhysicsMaterial2D), &RegisterClass_PhysicsMaterial2D},
+        {ClassID(Joint2D), &RegisterClass_Joint2D},
+        {ClassID(AnchoredJoint2D), &RegisterClass_AnchoredJoint2D},
+        {ClassID(SpringJoint2D), &RegisterClass_SpringJoint2D},
+        {ClassID(DistanceJoint2D), &RegisterClass_DistanceJoint2D},
+        {ClassID(HingeJoint2D), &RegisterClass_HingeJoint2D},
+        {ClassID(SliderJoint2D), &RegisterClass_SliderJoint2D},
+        {ClassID(WheelJoint2D), &RegisterClass_WheelJoint2D},
+        {ClassID(PhysicsUpdateBehaviour2D), &RegisterClass_PhysicsUpdateBehaviour2D},
+        {ClassID(ConstantForce2D), &RegisterClass_ConstantForce2D},
+        {ClassID(Effector2D), &RegisterClass_Effector2D},
+        {ClassID(AreaEffector2D), &RegisterClass_AreaEffector2D},
+        {ClassID(PointEffector2D), &RegisterClass_PointEffector2D},
+        {ClassID(PlatformEffector2D), &RegisterClass_PlatformEffector2D},
+        {ClassID(SurfaceEffector2D), &RegisterClass_SurfaceEffector2D},
+    });
 }

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/PhysicsClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicsManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody)
@@ -21,24 +22,26 @@ IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
 IMPLEMENT_PLACEHOLDER_CLASS(Cloth)
 
-void RegisterModuleClasses_Physics(ClassRegistrationContext& /*context*/)
+void RegisterPhysicsStandIns()
 {
-    RegisterClass_Rigidbody();
-    RegisterClass_PhysicsManager();
-    RegisterClass_Collider();
-    RegisterClass_Joint();
-    RegisterClass_HingeJoint();
-    RegisterClass_MeshCollider();
-    RegisterClass_BoxCollider();
-    RegisterClass_ConstantForce();
-    RegisterClass_PhysicMaterial();
-    RegisterClass_SphereCollider();
-    RegisterClass_CapsuleCollider();
-    RegisterClass_FixedJoint();
-    RegisterClass_CharacterController();
-    RegisterClass_CharacterJoint();
-    RegisterClass_SpringJoint();
-    RegisterClass_WheelCollider();
-    RegisterClass_ConfigurableJoint();
-    RegisterClass_Cloth();
+    SetClassRegistrations({
+        {ClassID(PhysicsManager), &RegisterClass_PhysicsManager},
+        {ClassID(Rigidbody), &RegisterClass_Rigidbody},
+        {ClassID(Collider), &RegisterClass_Collider},
+        {ClassID(BoxCollider), &RegisterClass_BoxCollider},
+        {ClassID(SphereCollider), &RegisterClass_SphereCollider},
+        {ClassID(CapsuleCollider), &RegisterClass_CapsuleCollider},
+        {ClassID(MeshCollider), &RegisterClass_MeshCollider},
+        {ClassID(WheelCollider), &RegisterClass_WheelCollider},
+        {ClassID(CharacterController), &RegisterClass_CharacterController},
+        {ClassID(Joint), &RegisterClass_Joint},
+        {ClassID(HingeJoint), &RegisterClass_HingeJoint},
+        {ClassID(FixedJoint), &RegisterClass_FixedJoint},
+        {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
+        {ClassID(SpringJoint), &RegisterClass_SpringJoint},
+        {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
+        {ClassID(ConstantForce), &RegisterClass_ConstantForce},
+        {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
+        {ClassID(Cloth), &RegisterClass_Cloth},
+    });
 }

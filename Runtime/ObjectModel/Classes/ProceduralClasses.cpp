@@ -1,5 +1,13 @@
 #include "Runtime/ObjectModel/Classes/ProceduralClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(SubstanceArchive)
-IMPLEMENT_PLACEHOLDER_CLASS(ProceduralMaterial)
+
+void RegisterProceduralStandIns()
+{
+    SetClassRegistrations({
+        {ClassID(SubstanceArchive), &RegisterClass_SubstanceArchive},
+    });
+}

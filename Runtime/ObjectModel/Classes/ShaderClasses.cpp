@@ -1,12 +1,13 @@
 #include "Runtime/ObjectModel/Classes/ShaderClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(Material)
-namespace PlaceholderShaders
-{
-IMPLEMENT_PLACEHOLDER_CLASS(Shader)
-IMPLEMENT_PLACEHOLDER_CLASS(ComputeShader)
-IMPLEMENT_PLACEHOLDER_CLASS(ShaderVariantCollection)
-IMPLEMENT_PLACEHOLDER_CLASS(ScriptMapper)
-} // namespace PlaceholderShaders
 IMPLEMENT_PLACEHOLDER_CLASS(CGProgram)
+
+void RegisterShaderStandIns()
+{
+    SetClassRegistrations({
+        {ClassID(CGProgram), &RegisterClass_CGProgram},
+    });
+}

@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/TerrainClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(WindZone)
 IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
@@ -9,11 +10,14 @@ IMPLEMENT_PLACEHOLDER_CLASS(Terrain)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
 IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
 
-void RegisterModuleClasses_Terrain(ClassRegistrationContext& /*context*/)
+void RegisterTerrainStandIns()
 {
-    RegisterClass_TerrainData();
-    RegisterClass_Tree();
-    RegisterClass_Terrain();
+    SetClassRegistrations({
+        {ClassID(WindZone), &RegisterClass_WindZone},
+        {ClassID(SpeedTreeWindAsset), &RegisterClass_SpeedTreeWindAsset},
+        {ClassID(TerrainData), &RegisterClass_TerrainData},
+        {ClassID(Terrain), &RegisterClass_Terrain},
+        {ClassID(Tree), &RegisterClass_Tree},
+        {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
+    });
 }
-
-void RegisterModuleClasses_TerrainPhysics(ClassRegistrationContext& /*context*/) { RegisterClass_TerrainCollider(); }

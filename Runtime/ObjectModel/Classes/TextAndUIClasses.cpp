@@ -1,6 +1,7 @@
 #include "Runtime/ObjectModel/Classes/TextAndUIClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
 IMPLEMENT_PLACEHOLDER_CLASS(Font)
 IMPLEMENT_PLACEHOLDER_CLASS(TextMesh)
@@ -9,16 +10,14 @@ IMPLEMENT_PLACEHOLDER_CLASS(Canvas)
 IMPLEMENT_PLACEHOLDER_CLASS(CanvasGroup)
 IMPLEMENT_PLACEHOLDER_CLASS(CanvasRenderer)
 
-void RegisterModuleClasses_TextRendering(ClassRegistrationContext& /*context*/)
+void RegisterTextAndUIStandIns()
 {
-    RegisterClass_TextMesh();
-    RegisterClass_Font();
-    RegisterClass_GUIText();
-}
-
-void RegisterModuleClasses_UI(ClassRegistrationContext& /*context*/)
-{
-    RegisterClass_CanvasRenderer();
-    RegisterClass_Canvas();
-    RegisterClass_CanvasGroup();
+    SetClassRegistrations({
+        {ClassID(Font), &RegisterClass_Font},
+        {ClassID(TextMesh), &RegisterClass_TextMesh},
+        {ClassID(GUIText), &RegisterClass_GUIText},
+        {ClassID(Canvas), &RegisterClass_Canvas},
+        {ClassID(CanvasGroup), &RegisterClass_CanvasGroup},
+        {ClassID(CanvasRenderer), &RegisterClass_CanvasRenderer},
+    });
 }

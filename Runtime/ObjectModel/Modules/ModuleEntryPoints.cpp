@@ -3,10 +3,10 @@
 #include "Runtime/ObjectModel/Modules/ModuleBindingHooks.h"
 
 // Until a module is built, its entry function enters only the registration of the module's
-// classes (the stand-in classes of Runtime/ObjectModel/Classes), so that every class reaches
-// the class registry through the module manager as the module itself will do. Each module's
-// own work replaces its entry function here with the full one (internal calls, setup,
-// clean-up).
+// classes (their rows of the class table: stand-ins of Runtime/ObjectModel/Classes, or the classes
+// of the libraries that define them), so that every class reaches the class registry through the
+// module manager as the module itself will do. Each module's own work replaces its entry function
+// here with the full one (internal calls, setup, clean-up).
 
 void RegisterModule_UI() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_UI); }
 

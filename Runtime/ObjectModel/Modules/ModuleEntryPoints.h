@@ -20,12 +20,11 @@ void RegisterModule_TextRendering();
 void RegisterModule_Umbra();
 
 // The occlusion module's work lives in the rendering library, which fills this table at its
-// registration (RegisterRenderingCoreClasses): the scene settings' class registration, the
-// module's setup (publishing its IUmbra object) and clean-up (withdrawing it). Empty entries
-// leave the module absent: the stand-in scene settings, no IUmbra.
+// registration (RegisterRenderingCoreClasses): the module's setup (publishing its IUmbra object)
+// and clean-up (withdrawing it). Empty entries leave the module absent: no IUmbra. The module's
+// class, the scene settings, comes through its row of the class table like every other class.
 struct OcclusionModuleHooks
 {
-    void (*registerSceneSettings)();
     void (*setup)();
     void (*cleanup)();
 };

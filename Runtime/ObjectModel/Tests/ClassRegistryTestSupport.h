@@ -1,9 +1,11 @@
 #pragma once
 // A registered class as the tests expect it (class ID, registered name, base class ID, kind),
-// and the checks that the registry and production agree with it. The object model checks its
-// own classes; each layer above checks the core classes it hands to the core registration.
+// and the checks that the registry and production agree with it and with the class table. The
+// object model checks its own classes; each layer above checks the classes it registers.
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/ObjectModel/BaseObject/Object.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 
 namespace ObjectModelTests
 {
@@ -65,5 +67,30 @@ inline void ExpectClassProducesItsOwnObjects(const ClassRow& row)
     EXPECT_EQ(object, Object::IDToPointer(object->GetInstanceID()));
     EXPECT_EQ(0, object->GetHideFlags());
     DestroySingleObject(object);
+}
+
+// The class-table row as the tests' row.
+inline ClassRow ClassRowOf(const ClassTableRow& row)
+{
+    return ClassRow{row.classID, row.name, row.baseClassID,
+                    row.isAbstract ? kAbstract : (row.isSealed ? kSealed : kPlain)};
+}
+
+// Every row of the class table against the registry: a row is registered exactly when the
+// program filled it (Object, the root every class registers first, always is), and a registered
+// class has its row's name, base and kind. Returns the registered rows.
+inline std::vector<ClassRow> ExpectRegistryMatchesTheClassTable()
+{
+    std::vector<ClassRow> registered;
+    for (const ClassTableRow& row : GetClassTable())
+    {
+        const bool filled = row.classID == ClassID(Object) || GetClassRegistration(row.classID) != nullptr;
+        EXPECT_EQ(filled, Object::ClassIDToRTTI(row.classID) != nullptr) << row.name;
+        if (Object::ClassIDToRTTI(row.classID) == nullptr)
+            continue;
+        registered.push_back(ClassRowOf(row));
+        ExpectClassRegisteredAs(registered.back());
+    }
+    return registered;
 }
 } // namespace ObjectModelTests

@@ -1,195 +1,31 @@
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <set>
 #include <vector>
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 // The texture stand-ins serve as plain asset classes here.
-using PlaceholderTextures::Cubemap;
-using PlaceholderTextures::Texture;
-using PlaceholderTextures::Texture2D;
+using TestStandIns::Cubemap;
+using TestStandIns::Texture;
+using TestStandIns::Texture2D;
 
 using namespace ObjectModelTests;
 
 namespace
 {
-// Every class the object model registers alone: class ID, registered name, base class ID and
-// kind. The class IDs are the type IDs of the file format. The core classes of the layers above
-// (TimeManager 5, DelayedCallManager 98, MonoManager 116, PlayerSettings 129, BuildSettings 141,
-// ResourceManager 147, PreloadData 150) are checked by those layers' tests, which register them; MonoBehaviour and
-// MonoScript are stand-ins here until the scripting host hands in its own.
-const ClassRow kClassTable[] = {
-    {0, "Object", -1, kAbstract},
-    {1, "GameObject", 18, kPlain},
-    {2, "Component", 18, kPlain},
-    {3, "LevelGameManager", 9, kAbstract},
-    {4, "Transform", 2, kPlain},
-    {6, "GlobalGameManager", 9, kAbstract},
-    {8, "Behaviour", 2, kAbstract},
-    {9, "GameManager", 0, kAbstract},
-    {11, "AudioManager", 6, kPlain},
-    {12, "ParticleAnimator", 2, kPlain},
-    {13, "InputManager", 6, kPlain},
-    {15, "EllipsoidParticleEmitter", 88, kPlain},
-    {18, "EditorExtension", 0, kPlain},
-    {19, "Physics2DSettings", 6, kPlain},
-    {20, "Camera", 8, kSealed},
-    {21, "Material", 130, kPlain},
-    {23, "MeshRenderer", 25, kSealed},
-    {25, "Renderer", 2, kAbstract},
-    {26, "ParticleRenderer", 25, kPlain},
-    {27, "Texture", 130, kAbstract},
-    {28, "Texture2D", 27, kPlain},
-    {29, "SceneSettings", 3, kPlain},
-    {30, "GraphicsSettings", 6, kPlain},
-    {33, "MeshFilter", 2, kPlain},
-    {41, "OcclusionPortal", 2, kPlain},
-    {43, "Mesh", 130, kPlain},
-    {45, "Skybox", 8, kPlain},
-    {47, "QualitySettings", 6, kPlain},
-    {48, "Shader", 49, kPlain},
-    {49, "TextAsset", 130, kPlain},
-    {50, "Rigidbody2D", 2, kSealed},
-    {53, "Collider2D", 8, kAbstract},
-    {54, "Rigidbody", 2, kSealed},
-    {55, "PhysicsManager", 6, kPlain},
-    {56, "Collider", 2, kAbstract},
-    {57, "Joint", 2, kAbstract},
-    {58, "CircleCollider2D", 53, kSealed},
-    {59, "HingeJoint", 57, kSealed},
-    {60, "PolygonCollider2D", 53, kSealed},
-    {61, "BoxCollider2D", 53, kSealed},
-    {62, "PhysicsMaterial2D", 130, kPlain},
-    {64, "MeshCollider", 56, kSealed},
-    {65, "BoxCollider", 56, kSealed},
-    {68, "EdgeCollider2D", 53, kSealed},
-    {72, "ComputeShader", 130, kPlain},
-    {74, "AnimationClip", 207, kPlain},
-    {75, "ConstantForce", 8, kPlain},
-    {76, "WorldParticleCollider", 2, kPlain},
-    {78, "TagManager", 6, kPlain},
-    {81, "AudioListener", 180, kPlain},
-    {82, "AudioSource", 180, kPlain},
-    {83, "AudioClip", 271, kPlain},
-    {84, "RenderTexture", 27, kPlain},
-    {87, "MeshParticleEmitter", 88, kPlain},
-    {88, "ParticleEmitter", 2, kAbstract},
-    {89, "Cubemap", 28, kPlain},
-    {90, "Avatar", 130, kPlain},
-    {91, "AnimatorController", 93, kPlain},
-    {92, "GUILayer", 8, kPlain},
-    {93, "RuntimeAnimatorController", 130, kAbstract},
-    {94, "ScriptMapper", 6, kPlain},
-    {95, "Animator", 8, kPlain},
-    {96, "TrailRenderer", 25, kPlain},
-    {102, "TextMesh", 2, kPlain},
-    {104, "RenderSettings", 3, kPlain},
-    {108, "Light", 8, kSealed},
-    {109, "CGProgram", 49, kPlain},
-    {111, "Animation", 8, kSealed},
-    {114, "MonoBehaviour", 8, kSealed},
-    {115, "MonoScript", 49, kPlain},
-    {117, "Texture3D", 27, kPlain},
-    {119, "Projector", 8, kPlain},
-    {120, "LineRenderer", 25, kPlain},
-    {121, "Flare", 130, kPlain},
-    {122, "Halo", 8, kPlain},
-    {123, "LensFlare", 8, kPlain},
-    {124, "FlareLayer", 8, kPlain},
-    {125, "HaloLayer", 8, kPlain},
-    {126, "NavMeshAreas", 6, kPlain},
-    {127, "HaloManager", 3, kPlain},
-    {128, "Font", 130, kPlain},
-    {130, "NamedObject", 18, kAbstract},
-    {131, "GUITexture", 133, kPlain},
-    {132, "GUIText", 133, kPlain},
-    {133, "GUIElement", 8, kAbstract},
-    {134, "PhysicMaterial", 130, kPlain},
-    {135, "SphereCollider", 56, kSealed},
-    {136, "CapsuleCollider", 56, kSealed},
-    {137, "SkinnedMeshRenderer", 25, kPlain},
-    {138, "FixedJoint", 57, kSealed},
-    {142, "AssetBundle", 130, kPlain},
-    {143, "CharacterController", 56, kSealed},
-    {144, "CharacterJoint", 57, kSealed},
-    {145, "SpringJoint", 57, kSealed},
-    {146, "WheelCollider", 56, kSealed},
-    {148, "NetworkView", 8, kPlain},
-    {149, "NetworkManager", 6, kPlain},
-    {152, "MovieTexture", 237, kPlain},
-    {153, "ConfigurableJoint", 57, kSealed},
-    {154, "TerrainCollider", 56, kPlain},
-    {155, "MasterServerInterface", 6, kPlain},
-    {156, "TerrainData", 130, kPlain},
-    {157, "LightmapSettings", 3, kPlain},
-    {158, "WebCamTexture", 27, kPlain},
-    {164, "AudioReverbFilter", 181, kPlain},
-    {165, "AudioHighPassFilter", 181, kPlain},
-    {166, "AudioChorusFilter", 181, kPlain},
-    {167, "AudioReverbZone", 8, kPlain},
-    {168, "AudioEchoFilter", 181, kPlain},
-    {169, "AudioLowPassFilter", 181, kPlain},
-    {170, "AudioDistortionFilter", 181, kPlain},
-    {171, "SparseTexture", 27, kPlain},
-    {180, "AudioBehaviour", 8, kAbstract},
-    {181, "AudioFilter", 8, kAbstract},
-    {182, "WindZone", 8, kPlain},
-    {183, "Cloth", 8, kSealed},
-    {184, "SubstanceArchive", 130, kPlain},
-    {185, "ProceduralMaterial", 21, kPlain},
-    {186, "ProceduralTexture", 27, kPlain},
-    {191, "OffMeshLink", 8, kPlain},
-    {192, "OcclusionArea", 2, kPlain},
-    {193, "Tree", 2, kSealed},
-    {194, "NavMeshObsolete", 130, kPlain},
-    {195, "NavMeshAgent", 8, kPlain},
-    {196, "NavMeshSettings", 3, kPlain},
-    {198, "ParticleSystem", 2, kPlain},
-    {199, "ParticleSystemRenderer", 25, kPlain},
-    {200, "ShaderVariantCollection", 130, kPlain},
-    {205, "LODGroup", 2, kPlain},
-    {207, "Motion", 130, kAbstract},
-    {208, "NavMeshObstacle", 8, kPlain},
-    {212, "SpriteRenderer", 25, kSealed},
-    {213, "Sprite", 130, kPlain},
-    {215, "ReflectionProbe", 8, kSealed},
-    {218, "Terrain", 8, kPlain},
-    {220, "LightProbeGroup", 8, kPlain},
-    {221, "AnimatorOverrideController", 93, kPlain},
-    {222, "CanvasRenderer", 2, kSealed},
-    {223, "Canvas", 8, kSealed},
-    {224, "RectTransform", 4, kSealed},
-    {225, "CanvasGroup", 8, kSealed},
-    {226, "BillboardAsset", 130, kPlain},
-    {227, "BillboardRenderer", 25, kSealed},
-    {228, "SpeedTreeWindAsset", 130, kPlain},
-    {229, "AnchoredJoint2D", 230, kAbstract},
-    {230, "Joint2D", 8, kAbstract},
-    {231, "SpringJoint2D", 229, kSealed},
-    {232, "DistanceJoint2D", 229, kSealed},
-    {233, "HingeJoint2D", 229, kSealed},
-    {234, "SliderJoint2D", 229, kSealed},
-    {235, "WheelJoint2D", 229, kSealed},
-    {237, "BaseVideoTexture", 27, kAbstract},
-    {238, "NavMeshData", 130, kPlain},
-    {240, "AudioMixer", 130, kPlain},
-    {246, "PhysicsUpdateBehaviour2D", 8, kAbstract},
-    {247, "ConstantForce2D", 246, kSealed},
-    {248, "Effector2D", 8, kAbstract},
-    {249, "AreaEffector2D", 248, kSealed},
-    {250, "PointEffector2D", 248, kSealed},
-    {251, "PlatformEffector2D", 248, kSealed},
-    {252, "SurfaceEffector2D", 248, kSealed},
-    {258, "LightProbes", 130, kPlain},
-    {271, "SampleClip", 130, kPlain},
-    {272, "AudioMixerSnapshot", 130, kPlain},
-    {273, "AudioMixerGroup", 130, kPlain},
-    {280, "NScreenBridge", 0, kPlain},
-    {290, "AssetBundleManifest", 130, kPlain},
-    {300, "RuntimeInitializeOnLoadManager", 6, kPlain},
+// The classes that libraries above the object model define (and the stand-ins they keep for their
+// families' classes not built yet). A program that stands on the object model alone leaves their
+// rows of the class table empty and registers every other class: its own and its stand-ins.
+const int kClassIDsOfTheLibrariesAbove[] = {
+    5,   20,  21,  23,  25,  26,  27,  28,  29,  30,  33,  41,  43,  45,  47,  48,  72,  84,  89,  94,
+    96,  98,  104, 108, 114, 115, 116, 117, 119, 120, 121, 122, 123, 124, 125, 127, 129, 137, 141, 147,
+    150, 152, 158, 171, 185, 186, 192, 199, 200, 205, 212, 213, 215, 226, 227, 237, 258, 280, 300,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -198,21 +34,24 @@ protected:
     void SetUp() override { EnsureObjectModelInitialized(); }
 };
 
-TEST_F(ClassRegistry, EveryClassIsRegisteredWithItsNameBaseAndFlags)
+// Here the object model's classes and the test stand-ins (Tests/StandInClasses) for classes of
+// the libraries above.
+TEST_F(ClassRegistry, EveryRegisteredClassHasItsRowsNameBaseAndFlags)
 {
-    ASSERT_EQ(168u, sizeof(kClassTable) / sizeof(kClassTable[0]));
-    int registered = 0;
-    for (int classID = 0; classID < Object::ms_MaxClassID; ++classID)
-        registered += Object::ClassIDToRTTI(classID) != nullptr ? 1 : 0;
-    EXPECT_EQ(168, registered);
-    for (const ClassRow& row : kClassTable)
-        ExpectClassRegisteredAs(row);
+    const std::vector<ClassRow> registered = ExpectRegistryMatchesTheClassTable();
+    const int ownClassIDs[] = {0, 1, 2, 3, 4, 6, 8, 9, 18, 49, 78, 130, 224};
+    for (int classID : ownClassIDs)
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    EXPECT_LT(std::size(ownClassIDs), registered.size());
 }
 
 TEST_F(ClassRegistry, EveryConcreteClassProducesAnObjectOfItsOwnClass)
 {
-    for (const ClassRow& row : kClassTable)
-        ExpectClassProducesItsOwnObjects(row);
+    for (const ClassTableRow& row : GetClassTable())
+    {
+        if (Object::ClassIDToRTTI(row.classID) != nullptr)
+            ExpectClassProducesItsOwnObjects(ClassRowOf(row));
+    }
 }
 
 TEST_F(ClassRegistry, CoreClassesOfTheLayersAboveAreLeftOutUntilTheyAreHandedIn)
@@ -385,6 +224,39 @@ TEST(ClassRegistryFresh, RegisteringAClassRegistersItsBasesFirst)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(RegisteringAClassRegistersItsBasesFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// Prints each row whose registration differs from what a program of the object model alone
+// registers; true when none does.
+bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
+{
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
+    bool matches = above.size() == 59;
+    for (const ClassTableRow& row : GetClassTable())
+    {
+        const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
+        const int baseClassID = record != nullptr && record->base != nullptr ? record->base->classID : -1;
+        const bool expected = above.count(row.classID) == 0;
+        const bool asRow =
+            record == nullptr || (record->className == row.name && baseClassID == row.baseClassID &&
+                                  record->isAbstract == row.isAbstract && record->isSealed == row.isSealed);
+        if ((record != nullptr) != expected || !asRow)
+        {
+            std::fprintf(stderr, "class %d (%s) %s\n", row.classID, row.name,
+                         record == nullptr ? "is not registered" : "is registered");
+            matches = false;
+        }
+    }
+    return matches;
+}
+
+TEST(ClassRegistryFresh, TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 std::vector<int>& CallOrder()

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Foundation/Allocators/MemoryPool.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/Events/EventManager.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 // The texture stand-ins serve as plain asset classes here.
-using PlaceholderTextures::Texture2D;
+using TestStandIns::Texture2D;
 
 using namespace ObjectModelTests;
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/ObjectModel/Classes/MeshClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 namespace GameObjectTests
 {
@@ -19,10 +19,10 @@ inline std::vector<std::string>& Events()
     return s_Events;
 }
 
-class RecordingComponent : public PlaceholderRenderers::MeshFilter
+class RecordingComponent : public TestStandIns::MeshFilter
 {
 public:
-    RecordingComponent(MemLabelId label, ObjectCreationMode mode) : PlaceholderRenderers::MeshFilter(label, mode) {}
+    RecordingComponent(MemLabelId label, ObjectCreationMode mode) : TestStandIns::MeshFilter(label, mode) {}
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override
     {

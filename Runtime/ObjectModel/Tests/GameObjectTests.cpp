@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include "Runtime/ObjectModel/Classes/MeshClasses.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 #include "Runtime/ObjectModel/Classes/PhysicsClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 using namespace ObjectModelTests;
 using Kavri::Component;
@@ -82,7 +82,7 @@ TEST_F(GameObjectComponents, QueriesMatchDerivedOrExactClasses)
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(0), m_GameObject->QueryComponentTransform());
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(2), m_GameObject->QueryComponent<Collider>());
     Component& sphere = m_GameObject->GetComponentAtIndex(3);
-    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(1), sphere.QueryComponent<PlaceholderRenderers::MeshRenderer>());
+    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(1), sphere.QueryComponent<TestStandIns::MeshRenderer>());
     EXPECT_EQ(nullptr, sphere.QueryComponent<Rigidbody>());
 }
 

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <string>
 #include "Runtime/Foundation/Logging/LogAssert.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
@@ -18,15 +16,7 @@ using ObjectModelTests::LogCapture;
 
 // The object model's start-up as far as the tests need it: the registry's initialisers, then
 // every class (core and modules) registered and the derived-from matrix built.
-inline void EnsureClassesRegistered()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-    }
-}
+inline void EnsureClassesRegistered() { ObjectModelTests::EnsureObjectModelInitialized(); }
 
 // The engine's message tables for one test: numbered on construction; the test registers its
 // handlers, then calls Build; destroyed with the helper.

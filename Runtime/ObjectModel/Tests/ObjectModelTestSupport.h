@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the object-model tests: the object model brought up once (start-up registry,
 // every class registered, derived-from matrix built), objects that destroy themselves, and a
-// capture of logged messages.
+// capture of logged messages. A program that uses them links the stand-ins of the classes of the
+// libraries it lacks (Tests/StandInClasses).
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace ObjectModelTests
@@ -19,6 +21,7 @@ inline void EnsureObjectModelInitialized()
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        FillEmptyClassRowsWithStandIns();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

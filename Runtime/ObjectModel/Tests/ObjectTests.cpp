@@ -6,15 +6,14 @@
 #include "Runtime/ObjectModel/BaseObject/InstanceIDMap.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/BaseObject/PersistentObjectHooks.h"
-#include "Runtime/ObjectModel/Classes/MeshClasses.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 // The texture stand-ins serve as plain asset classes here.
-using PlaceholderTextures::Cubemap;
-using PlaceholderTextures::Texture2D;
-using PlaceholderTextures::Texture3D;
+using TestStandIns::Cubemap;
+using TestStandIns::Texture2D;
+using TestStandIns::Texture3D;
 
 using namespace ObjectModelTests;
 
@@ -445,7 +444,7 @@ TEST_F(ObjectTest, DynamicCastsCheckTheCachedClass)
     ScopedObject<Cubemap> cubemap;
     Object* object = cubemap.Get();
     EXPECT_EQ(cubemap.Get(), dynamic_pptr_cast<Texture2D>(object));
-    EXPECT_EQ(nullptr, dynamic_pptr_cast<PlaceholderMeshes::Mesh>(object));
-    EXPECT_EQ(nullptr, dynamic_pptr_cast<PlaceholderMeshes::Mesh>(nullptr));
+    EXPECT_EQ(nullptr, dynamic_pptr_cast<TestStandIns::Mesh>(object));
+    EXPECT_EQ(nullptr, dynamic_pptr_cast<TestStandIns::Mesh>(nullptr));
 }
 } // namespace

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/ObjectModel/Classes/MeshClasses.h"
-#include "Runtime/ObjectModel/Classes/TextureClasses.h"
 #include "Runtime/ObjectModel/PPtr.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 // The texture stand-ins serve as plain asset classes here.
-using PlaceholderTextures::Texture2D;
+using TestStandIns::Texture2D;
 
 using namespace ObjectModelTests;
 
@@ -110,7 +109,7 @@ TEST_F(PPtrTest, WithoutAPersistentManagerObjectsNotInMemoryAreNull)
 
 TEST_F(PPtrTest, LoadingThreadLookupsNeverStartALoad)
 {
-    ScopedObject<PlaceholderMeshes::Mesh> live;
+    ScopedObject<TestStandIns::Mesh> live;
     Object* readNotIntegrated = Object::Produce(ClassID(Mesh), 500006, kMemBaseObject, kCreationFromLoadingThread);
     m_Manager.completed = readNotIntegrated;
 
@@ -146,6 +145,6 @@ TEST_F(PPtrTest, AnImmediatePointerHoldsTheObjectItself)
     pointer.SetInstanceID(0);
     EXPECT_EQ(nullptr, static_cast<Texture2D*>(pointer));
     EXPECT_STREQ("PPtr<Texture2D>", ImmediatePtr<Texture2D>::GetTypeString());
-    EXPECT_STREQ("PPtr<Mesh>", PPtr<PlaceholderMeshes::Mesh>::GetTypeString());
+    EXPECT_STREQ("PPtr<Mesh>", PPtr<TestStandIns::Mesh>::GetTypeString());
 }
 } // namespace

@@ -1,6 +1,8 @@
 // The player's core classes, and with them every layer's: handed to the core registration before
-// any test registers the classes. With the object model's own 168, the player has all 175.
+// any test registers the classes. The player has every class of the class table but the remote
+// screen's bridge, which the platform layer defines.
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/ObjectModel/Tests/ClassRegistryTestSupport.h"
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
@@ -33,4 +35,17 @@ TEST(PlayerCoreClasses, EveryLayersCoreClassesAreRegistered)
         ExpectClassRegisteredAs(row);
         ExpectClassProducesItsOwnObjects(row);
     }
+}
+
+TEST(PlayerCoreClasses, EveryClassOfTheTableButThePlatformsIsRegisteredAsItsRowSays)
+{
+    EnsureObjectModelInitialized();
+    const std::vector<ClassRow> registered = ExpectRegistryMatchesTheClassTable();
+    EXPECT_EQ(174u, registered.size());
+    EXPECT_EQ(nullptr, Object::ClassIDToRTTI(ClassID(NScreenBridge)));
+
+    // The renderer family is the renderers library's, whole.
+    std::vector<int> renderers;
+    Object::FindAllDerivedClasses(ClassID(Renderer), renderers, true);
+    EXPECT_EQ((std::vector<int>{23, 26, 96, 120, 137, 199, 212, 227}), renderers);
 }

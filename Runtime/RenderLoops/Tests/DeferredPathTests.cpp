@@ -162,16 +162,13 @@ private:
 };
 
 // A renderer at a fixed place on a layer that writes "draw <name>" into the trace.
-class TracedRenderer : public BaseRenderer
+class TracedRenderer : public RenderingTests::PlacedRenderer
 {
 public:
     TracedRenderer(const char* name, const Vector3f& centre, int layer, Kavri::Material* material, DeferredTrace& trace)
-        : BaseRenderer(kRendererMesh), m_Name(name), m_Layer(layer), m_Material(material), m_Trace(trace)
+        : PlacedRenderer(centre, Vector3f(0.5f, 0.5f, 0.5f), {material}), m_Name(name), m_Trace(trace)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformDirty = m_BoundsDirty = false;
+        this->layer = layer;
     }
     // A draw into a shadow map says so.
     void Render(int, const ChannelAssigns&) override
@@ -180,18 +177,9 @@ public:
         const bool intoShadowMap = target != nullptr && std::string(target->GetName()) == "Shadowmap";
         m_Trace.push_back("draw " + m_Name + (intoShadowMap ? " into Shadowmap" : ""));
     }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return m_Layer; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
 
 private:
     std::string m_Name;
-    int m_Layer;
-    Kavri::Material* m_Material;
     DeferredTrace& m_Trace;
 };
 

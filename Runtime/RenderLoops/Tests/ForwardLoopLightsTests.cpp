@@ -41,28 +41,16 @@ std::string LightStateLine()
 }
 
 // A renderer that logs the light state of each of its draws.
-class LitRenderer : public BaseRenderer
+class LitRenderer : public RenderingTests::PlacedRenderer
 {
 public:
     LitRenderer(Kavri::Material* material, std::vector<std::string>& log)
-        : BaseRenderer(kRendererMesh), m_Material(material), m_Log(log)
+        : PlacedRenderer(Vector3f(0, 0, 5), Vector3f(0.5f, 0.5f, 0.5f), {material}), m_Log(log)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(Vector3f(0, 0, 5));
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformInfo.worldAABB = AABB(Vector3f(0, 0, 5), Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformDirty = m_BoundsDirty = false;
     }
     void Render(int, const ChannelAssigns&) override { m_Log.push_back(LightStateLine()); }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
 
 private:
-    Kavri::Material* m_Material;
     std::vector<std::string>& m_Log;
 };
 
@@ -112,31 +100,19 @@ void DropLightLists(CullResults& results)
     results.perObjectLightOffsets.clear();
 }
 
-class ForwardLoopLights : public RenderingTests::RenderingFixture
+class ForwardLoopLights : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
         LightingTests::EnsureLightingClassesRegistered();
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
+        RecordingDeviceFixture::SetUp();
         camera = &MakeCamera();
         camera->SetClearFlags(Camera::kSolidColor);
     }
-    void TearDown() override
-    {
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
-    }
 
-    RecordingGfxDevice device;
     RenderingTests::TestMaterials materials;
     Camera* camera = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
 };
 
 std::string PointLine(const Vector3f& position, const ColorRGBAf& color, const char* scissor)

@@ -313,15 +313,13 @@ TEST_F(RealtimeProbeTest, TheFilterBlursTheChainAndReportsACompleteCube)
 
 // A renderer that logs the probe values the device holds at each of its draws: the first cube's
 // texture, the first probe's blend (BoxMin w) and its box's minimum x.
-class ProbeLoggingRenderer : public BaseRenderer
+class ProbeLoggingRenderer : public RenderingTests::PlacedRenderer
 {
 public:
     ProbeLoggingRenderer(const char* name, Kavri::Material* material, const AABB& bounds, int usage,
                          std::vector<std::string>& log)
-        : BaseRenderer(kRendererMesh), m_Name(name), m_Material(material), m_Log(log)
+        : PlacedRenderer(bounds, {material}), m_Name(name), m_Log(log)
     {
-        m_TransformInfo.localAABB = m_TransformInfo.worldAABB = bounds;
-        m_TransformDirty = m_BoundsDirty = false;
         SetReflectionProbeUsage(usage);
     }
     void Render(int, const ChannelAssigns&) override
@@ -336,20 +334,11 @@ public:
                         std::to_string(environment.dimension) + " blend " + std::to_string(minimum.w) + " min x " +
                         std::to_string(minimum.x));
     }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
     // Draws are logged while this is set (the object pass of the camera's path).
     static inline bool logging = false;
 
-protected:
-    void UpdateTransformInfo() override {}
-
 private:
     std::string m_Name;
-    Kavri::Material* m_Material;
     std::vector<std::string>& m_Log;
 };
 

@@ -34,7 +34,6 @@
 
 namespace
 {
-using RenderingTests::RenderingFixture;
 
 // What the renderers and camera events of one test saw, in order.
 typedef std::vector<std::string> DrawLog;
@@ -60,17 +59,14 @@ std::string DrawTraceSuffix()
 
 // A renderer at a fixed place that writes its draws into the log: "draw <name>" for a single
 // draw, "batch <name>,<name>..." for a batch (with " merged" when dynamic batching was on).
-class LoggingRenderer : public BaseRenderer
+class LoggingRenderer : public RenderingTests::PlacedRenderer
 {
 public:
     LoggingRenderer(const char* name, const Vector3f& centre, std::vector<Kavri::Material*> materials, DrawLog& log,
                     bool batching = true)
-        : BaseRenderer(kRendererMesh), m_Name(name), m_Materials(std::move(materials)), m_Log(log), m_Batching(batching)
+        : PlacedRenderer(centre, Vector3f(0.5f, 0.5f, 0.5f), std::move(materials)), m_Name(name), m_Log(log)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformDirty = m_BoundsDirty = false;
+        this->batching = batching;
     }
 
     void Render(int subsetIndex, const ChannelAssigns&) override
@@ -85,11 +81,7 @@ public:
             line += (i != 0 ? "," : "") + static_cast<const LoggingRenderer*>(data.items[i].renderer)->m_Name;
         m_Log.push_back(line + (data.allowDynamicBatching ? " merged" : ""));
     }
-    bool AllowsBatching() const override { return m_Batching; }
     uint16_t GetDistanceSortPriority() const override { return priority; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return int(m_Materials.size()); }
-    PPtr<Kavri::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
 
     VisibleNode MakeVisibleNode()
     {
@@ -99,18 +91,11 @@ public:
         return node;
     }
 
-protected:
-    void UpdateTransformInfo() override {}
-
-private:
-public:
     uint16_t priority = 0;
 
 private:
     std::string m_Name;
-    std::vector<Kavri::Material*> m_Materials;
     DrawLog& m_Log;
-    bool m_Batching;
 };
 
 template<class T> T* ProduceReset()
@@ -122,24 +107,16 @@ template<class T> T* ProduceReset()
 
 // A recording device with the shader layer on it, a camera at the origin looking along +z with
 // its events logged, and materials made from fixed-function shader texts.
-class RenderLoopTest : public RenderingFixture
+class RenderLoopTest : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
+        RecordingDeviceFixture::SetUp();
         camera = &MakeCamera();
         camera->SetClearFlags(Camera::kSolidColor);
         for (int event = 0; event < kCameraEventCount; ++event)
             camera->AddEventCallback(event, &LogEvent, &log);
-    }
-    void TearDown() override
-    {
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
     }
 
     static void LogEvent(Camera&, int event, void* userData)
@@ -179,13 +156,9 @@ protected:
         return draws;
     }
 
-    RecordingGfxDevice device;
     RenderingTests::TestMaterials materials;
     Camera* camera = nullptr;
     DrawLog log;
-
-private:
-    GfxDevice* m_Previous = nullptr;
 };
 
 TEST_F(RenderLoopTest, OpaqueObjectsDrawFrontToBackAndTransparentOnesBackToFront)

@@ -130,16 +130,13 @@ TEST(ShadowKeywords, SoftShadowsNeedTheQualityLevelADistanceAndTheDevice)
     }
 }
 
-class ScreenSpaceCollection : public RenderingTests::RenderingFixture
+class ScreenSpaceCollection : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
         LightingTests::EnsureLightingClassesRegistered();
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
+        RecordingDeviceFixture::SetUp();
         m_OwnPool = GetTempRenderTexturePool() == nullptr;
         if (m_OwnPool)
             CreateTempRenderTexturePool();
@@ -151,15 +148,12 @@ protected:
         GetRenderManager().SetCurrentCamera(nullptr);
         if (m_OwnPool)
             DeleteTempRenderTexturePool();
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
+        RecordingDeviceFixture::TearDown();
     }
 
-    RecordingGfxDevice device;
     Camera* camera = nullptr;
 
 private:
-    GfxDevice* m_Previous = nullptr;
     bool m_OwnPool = false;
 };
 

@@ -12,7 +12,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
+#include "Runtime/RenderLoops/LightShadowCasters.h"
 #include "Runtime/RenderLoops/LightShadows.h"
+#include "Runtime/RenderLoops/ShadowCascades.h"
 #include "Runtime/RenderLoops/ShadowMaps.h"
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Lighting/Tests/LightingTestSupport.h"
@@ -242,21 +244,32 @@ protected:
         camera->SetNear(0.3f);
         camera->SetFar(1000.0f);
     }
+
+    // A material whose second pass casts shadows.
+    Kavri::Material* MakeCasterMaterial()
+    {
+        return materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
+                                        "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    }
+
+    // Turns the sun to shine straight down, then wakes it.
+    static void ShineStraightDown(LightingTests::ScopedLamp& sun)
+    {
+        sun.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(kPI / 2, 0, 0)));
+        sun.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
 };
 
 TEST_F(DirectionalShadowTrace, CascadesDrawIntoTheirTilesWithTheQualitySplits)
 {
-    Kavri::Material* casterMaterial =
-        materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
-                                 "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    Kavri::Material* casterMaterial = MakeCasterMaterial();
     // The sun straight down; one caster near the camera (first cascade only) and one long wall
     // across the view (every cascade), above a ground that receives.
     LightingTests::ScopedLamp sun;
     sun.light().SetType(1);
     sun.light().SetShadows(1);
     sun.light().SetShadowResolution(3);
-    sun.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(kPI / 2, 0, 0)));
-    sun.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    ShineStraightDown(sun);
     std::vector<std::string> log;
     TileLoggingCaster nearCaster(Vector3f(0, 0, 3), Vector3f(0.5f, 0.5f, 0.5f), casterMaterial, log);
     TileLoggingCaster wall(Vector3f(0, 0, 50), Vector3f(1, 1, 49), casterMaterial, log);
@@ -380,9 +393,7 @@ TEST_F(DirectionalShadowTrace, NothingToDrawGivesNoMap)
 TEST_F(DirectionalShadowTrace, ASecondLoopOfTheSameRenderTakesTheCachedMap)
 {
     GetGraphicsCaps().hasScreenSpaceShadows = false; // the map itself is what receivers read
-    Kavri::Material* casterMaterial =
-        materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
-                                 "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    Kavri::Material* casterMaterial = MakeCasterMaterial();
     LightingTests::ScopedLamp sun;
     sun.light().SetType(1);
     sun.light().SetShadows(1);
@@ -434,29 +445,17 @@ TEST_F(DirectionalShadowTrace, ASecondLoopOfTheSameRenderTakesTheCachedMap)
 }
 // A caster that logs which face of a cube it is drawn into: the number of clears so far (each
 // face is cleared before its casters).
-class FaceLoggingCaster : public BaseRenderer
+class FaceLoggingCaster : public RenderingTests::PlacedRenderer
 {
 public:
     FaceLoggingCaster(const Vector3f& centre, Kavri::Material* material, RecordingGfxDevice& device,
                       std::vector<int>& faces)
-        : BaseRenderer(kRendererMesh), m_Material(material), m_Device(device), m_Faces(faces)
+        : PlacedRenderer(centre, Vector3f(0.5f, 0.5f, 0.5f), {material}), m_Device(device), m_Faces(faces)
     {
-        m_TransformInfo.worldMatrix.SetTranslate(centre);
-        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformInfo.worldAABB = AABB(centre, Vector3f(0.5f, 0.5f, 0.5f));
-        m_TransformDirty = m_BoundsDirty = false;
     }
     void Render(int, const ChannelAssigns&) override { m_Faces.push_back(int(m_Device.CallsOf({"Clear"}).size()) - 1); }
-    bool AllowsBatching() const override { return false; }
-    int GetLayer() const override { return 0; }
-    int GetMaterialCount() const override { return 1; }
-    PPtr<Kavri::Material> GetMaterial(int) const override { return m_Material; }
-
-protected:
-    void UpdateTransformInfo() override {}
 
 private:
-    Kavri::Material* m_Material;
     RecordingGfxDevice& m_Device;
     std::vector<int>& m_Faces;
 };
@@ -465,9 +464,7 @@ TEST_F(DirectionalShadowTrace, PointLightCastersDrawIntoTheFacesThatSeeThem)
 {
     GetGraphicsCaps().supportsRenderTextureFormat[14] = true; // a float colour format for the cube
     GetGraphicsCaps().maxCubeMapSize = 1024;
-    Kavri::Material* casterMaterial =
-        materials.Make("caster", "Shader \"Test/Caster\" { SubShader { Pass { Color (1, 1, 1, 1) } "
-                                 "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } Color (0, 0, 0, 1) } } }");
+    Kavri::Material* casterMaterial = MakeCasterMaterial();
     LightingTests::ScopedLamp lamp;
     lamp.light().SetType(2);
     lamp.light().SetRange(10.0f);
@@ -569,8 +566,7 @@ TEST_F(DirectionalShadowTrace, OcclusionDropsCastersWhoseShadowsFallInUnseenRoom
     LightingTests::ScopedLamp sun;
     sun.light().SetType(1);
     sun.light().SetShadows(1);
-    sun.gameObject().QueryComponent<Transform>()->SetRotation(EulerToQuaternion(Vector3f(kPI / 2, 0, 0)));
-    sun.light().AwakeFromLoad(kDefaultAwakeFromLoad);
+    ShineStraightDown(sun);
     std::vector<std::string> log;
     // Static: above room 1 (object 0), above room 0 (object 1). Dynamic: above room 0 beside the
     // floor (its shadow misses every receiver), above room 0 over the floor, above room 2.

@@ -16,9 +16,7 @@
 #include "Runtime/Renderers/BillboardBatchManager.h"
 #include "Runtime/Renderers/BillboardRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -30,25 +28,10 @@ const char kBillboardShaderText[] =
     "Shader \"Test/Billboard\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { } } }";
 const float kBillboardTestPi = 3.14159265358979f;
 
-template<bool kSwap> dynamic_array<uint8_t> WriteBillboardAssetForTest(BillboardAsset& asset)
+template<bool kSwap> void CopyBillboardAsset(BillboardAsset& from, BillboardAsset& to)
 {
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kCopyValuesOnly, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    transfer.Transfer(asset, "Base");
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<bool kSwap> void ReadBillboardAssetForTest(BillboardAsset& asset, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kCopyValuesOnly, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    asset.VirtualRedirectTransfer(transfer);
-    EXPECT_EQ(bytes.size(), reader.EndReading());
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<kSwap>(from, kCopyValuesOnly);
+    EXPECT_EQ(bytes.size(), TransferTest::ReadValue<kSwap>(bytes, to, kCopyValuesOnly));
 }
 
 class BillboardTest : public RenderersFixture
@@ -120,7 +103,7 @@ protected:
         return items;
     }
 
-    ShadedTestMaterials m_Materials;
+    TestMaterials m_Materials;
     std::vector<Object*> m_Assets;
     std::vector<int> m_Added;
 };
@@ -131,8 +114,8 @@ TEST_F(BillboardTest, TheAssetRoundTripsInBothByteOrdersWithItsFieldsInOrder)
     BillboardAsset& source = MakeAsset(3, material, 5, 9);
     BillboardAsset& little = MakeAsset(0, nullptr, 0, 0);
     BillboardAsset& big = MakeAsset(0, nullptr, 0, 0);
-    ReadBillboardAssetForTest<false>(little, WriteBillboardAssetForTest<false>(source));
-    ReadBillboardAssetForTest<true>(big, WriteBillboardAssetForTest<true>(source));
+    CopyBillboardAsset<false>(source, little);
+    CopyBillboardAsset<true>(source, big);
     for (BillboardAsset* copy : {&little, &big})
     {
         const BillboardData& data = copy->GetData();
@@ -150,7 +133,7 @@ TEST_F(BillboardTest, TheAssetRoundTripsInBothByteOrdersWithItsFieldsInOrder)
         EXPECT_EQ(material->GetInstanceID(), data.material.GetInstanceID());
     }
     // Three rotation bytes and nine 16-bit indices are each padded to four bytes.
-    const size_t bytes = WriteBillboardAssetForTest<false>(source).size();
+    const size_t bytes = TransferTest::WriteValue<false>(source, kCopyValuesOnly).size();
     EXPECT_EQ(0u, bytes % 4);
 
     TypeTree tree;

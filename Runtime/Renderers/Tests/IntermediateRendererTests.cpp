@@ -119,15 +119,9 @@ TEST_F(IntermediateRendering, DrawsItsSubMeshUntilTheMeshGoesAway)
 
 TEST_F(IntermediateRendering, ASpriteRendererDrawsItsTintedSpriteUntilTheSpriteGoesAway)
 {
-    Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
-    sprite->Reset();
-    SpriteRenderData& data = sprite->GetRenderData();
-    data.vertices.resize_uninitialized(3);
-    data.vertices[0] = {Vector3f(0, 0, 0), Vector2f(0, 0)};
-    data.vertices[1] = {Vector3f(1, 0, 0), Vector2f(1, 0)};
-    data.vertices[2] = {Vector3f(0, 1, 0), Vector2f(0, 1)};
+    Sprite* sprite = MakeTriangleSprite();
     const uint16_t indices[] = {0, 1, 2};
-    data.SetIndices(indices, 3);
+    sprite->GetRenderData().SetIndices(indices, 3);
 
     SpriteIntermediateRenderer* renderer = new SpriteIntermediateRenderer();
     Matrix4x4f matrix;

@@ -119,10 +119,7 @@ TEST_F(LineRendering, ALineDrawsOneStripInTheCamerasViewSpace)
 {
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    Kavri::GameObject& holder = MakeObject("camera", {ClassID(Camera)});
-    TransformOf(holder).SetLocalPosition(Vector3f(0, 0, -10));
-    Camera& camera = *holder.QueryComponent<Camera>();
-    GetRenderManager().SetCurrentCamera(&camera);
+    Camera& camera = MakeCurrentCamera();
 
     LineRenderer& line = MakeLine();
     line.SetVertexCount(3);

@@ -2,7 +2,6 @@
 // merged into static or dynamic batches and which are drawn on their own, at and just past each
 // limit, for strips, mirrored objects and renderers with more materials than sub-meshes, as the
 // recording device sees the submissions.
-#include <cstring>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -184,10 +183,7 @@ protected:
 
     Vector3f DrawnVertex(size_t drawIndex, size_t vertex) const
     {
-        Vector3f p;
-        const RecordingGfxDevice::Draw& draw = device.draws[drawIndex];
-        std::memcpy(&p, draw.vertices.data() + vertex * draw.stride, 12);
-        return p;
+        return RenderingTests::RecordedVertexPosition(device.draws[drawIndex], vertex);
     }
 
     RecordingGfxDevice device;

@@ -132,7 +132,7 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsBindOnlyOnReferenceCurvesAndWi
             EXPECT_EQ(c.slot, binding.attribute) << c.path;
     }
 
-    ShadedTestMaterials materials;
+    TestMaterials materials;
     Kavri::Material* first = materials.Make("first", kAnimatedShaderText);
     Kavri::Material* second = materials.Make("second", kAnimatedShaderText);
     MeshRenderer& renderer = MakeRenderer(2);
@@ -153,7 +153,7 @@ TEST_F(RendererAnimationBindingTest, MaterialSlotsBindOnlyOnReferenceCurvesAndWi
 
 TEST_F(RendererAnimationBindingTest, WrittenValuesLandInThePropertyBlockAndReadsFallBackToMaterials)
 {
-    ShadedTestMaterials materials;
+    TestMaterials materials;
     MeshRenderer& renderer = MakeRenderer(2);
     renderer.SetMaterial(materials.Make("animated", kAnimatedShaderText), 1);
     Kavri::Material* shared = renderer.GetMaterial(1);

@@ -9,9 +9,8 @@
 #include "Runtime/Renderers/MeshRenderer.h"
 #include "Runtime/Renderers/Tests/RenderersTestSupport.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Support/LogCapture.h"
@@ -60,17 +59,7 @@ public:
         m_Tags = static_cast<TagManager*>(Object::Produce(ClassID(TagManager)));
         StoredTagsForRenderers stored;
         stored.sortingLayers = {{"Back", 7}, {"Default", 0}, {"Front", 3}};
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        ArrayCacheWriter writer(bytes);
-        StreamedBinaryWrite<false> write;
-        write.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&writer);
-        stored.Transfer(write);
-        write.GetCachedWriter().FinishWriting();
-        ArrayCacheReader reader(bytes);
-        StreamedBinaryRead<false> read;
-        read.Init(kNoTransferInstructionFlags, kMemTempAlloc).BeginReading(&reader, 0, bytes.size());
-        m_Tags->VirtualRedirectTransfer(read);
-        read.GetCachedReader().EndReading();
+        TransferTest::ReadValue<false>(TransferTest::WriteValue<false>(stored), *m_Tags);
         SetManagerPtrInContext(ManagerContext::kTagManager, m_Tags);
     }
     ~ScopedSortingLayers()
@@ -372,25 +361,10 @@ TEST_F(RendererBase, TheLightProbePositionIsTheAnchorThenFiniteBoundsThenTheOrig
 // --- The stored form ---
 
 // Values only (kCopyValuesOnly): the owner link stays with each renderer's own game object.
-template<bool kSwap> dynamic_array<uint8_t> WriteRendererForTest(Renderer& renderer)
+template<bool kSwap> void CopyStoredRenderer(MeshRenderer& from, MeshRenderer& to)
 {
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kCopyValuesOnly, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    transfer.Transfer(static_cast<MeshRenderer&>(renderer), "Base");
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<bool kSwap> void ReadRendererForTest(Renderer& renderer, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kCopyValuesOnly, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    renderer.VirtualRedirectTransfer(transfer);
-    EXPECT_EQ(bytes.size(), reader.EndReading());
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<kSwap>(from, kCopyValuesOnly);
+    EXPECT_EQ(bytes.size(), TransferTest::ReadValue<kSwap>(bytes, to, kCopyValuesOnly));
 }
 
 void FillStoredRenderer(MeshRenderer& renderer, Transform& root)
@@ -436,8 +410,8 @@ TEST_F(RendererBase, TheStoredFormRoundTripsInBothByteOrdersAndKeepsOnlyBlendedP
     FillStoredRenderer(source, root);
     MeshRenderer& little = MakeRenderer("little");
     MeshRenderer& big = MakeRenderer("big");
-    ReadRendererForTest<false>(little, WriteRendererForTest<false>(source));
-    ReadRendererForTest<true>(big, WriteRendererForTest<true>(source));
+    CopyStoredRenderer<false>(source, little);
+    CopyStoredRenderer<true>(source, big);
     ExpectStoredRendererRead(source, little);
     ExpectStoredRendererRead(source, big);
 
@@ -452,7 +426,7 @@ TEST_F(RendererBase, TheStoredFormRoundTripsInBothByteOrdersAndKeepsOnlyBlendedP
     for (const Case& c : cases)
     {
         source.SetLightProbeModeInternal(c.mode);
-        ReadRendererForTest<false>(little, WriteRendererForTest<false>(source));
+        CopyStoredRenderer<false>(source, little);
         EXPECT_EQ(c.readBack, little.GetLightProbeMode()) << c.mode;
         EXPECT_EQ(c.readBack, source.GetLightProbeMode()) << "the writer converts its own mode too";
     }
@@ -497,7 +471,7 @@ TEST_F(RendererBase, TheTypeTreeListsTheFieldsInOrderAndReadsThemBackByName)
     }
     EXPECT_EQ(std::size(expected), index);
 
-    const dynamic_array<uint8_t> bytes = WriteRendererForTest<false>(source);
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(source, kCopyValuesOnly);
     MeshRenderer& copy = MakeRenderer("copy");
     TypeTree valuesTree;
     BuildTypeTree(source, valuesTree, kCopyValuesOnly);

@@ -1,18 +1,22 @@
 #pragma once
 // Helpers of the renderer tests: the object model brought up once with the renderer, mesh,
-// rendering and texture classes, and game objects with a transform destroyed with the fixture.
+// rendering and texture classes, and game objects with a transform destroyed with the fixture
+// (both through the rendering tests' helpers, as are the test materials).
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Sprites/Sprite.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
@@ -21,22 +25,14 @@ namespace RenderersTests
 {
 inline void EnsureRendererClassesRegistered()
 {
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
+    RenderingTests::EnsureObjectModelWith([] {
         RegisterRenderersCoreClasses();
         RegisterMeshesCoreClasses();
         RegisterRenderingCoreClasses();
         RegisterTextureClasses();
         RegisterPlayerManagerClasses();
         RegisterShaderClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Object::CallPostInitializeClass();
-        Kavri::GameObject::InitializeMessageHandlers();
-    }
+    });
 }
 
 // Game objects made by a test (each with a transform), destroyed with the fixture.
@@ -45,42 +41,20 @@ class RenderersFixture : public ::testing::Test
 protected:
     void SetUp() override { EnsureRendererClassesRegistered(); }
 
-    void TearDown() override
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        {
-            Kavri::GameObject* gameObject = dynamic_pptr_cast<Kavri::GameObject>(Object::IDToPointer(*it));
-            if (gameObject == nullptr)
-                continue;
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Kavri::Component* component = gameObject->GetComponentPtrAtIndex(0);
-                Kavri::GameObject::RemoveComponentFromGameObjectInternal(*component);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
-        m_Objects.clear();
-    }
+    void TearDown() override { RenderingTests::DestroyTestGameObjects(m_Objects); }
 
     // A game object with a transform and a component of each class, in order.
     Kavri::GameObject& MakeObject(const char* name, const std::vector<int>& classes = {})
     {
-        Kavri::GameObject* gameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->SetName(name);
-        gameObject->SetActiveBitInternal(true);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        Transform* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
-        transform->Reset();
-        Kavri::GameObject::AddComponentInternal(*gameObject, *transform);
+        Kavri::GameObject& gameObject = RenderingTests::ProduceTestGameObject(name, m_Objects);
         for (int classID : classes)
         {
             Kavri::Component* component = static_cast<Kavri::Component*>(Object::Produce(classID));
             component->Reset();
-            Kavri::GameObject::AddComponentInternal(*gameObject, *component);
+            Kavri::GameObject::AddComponentInternal(gameObject, *component);
         }
-        gameObject->SetSupportedMessagesDirty();
-        return *gameObject;
+        gameObject.SetSupportedMessagesDirty();
+        return gameObject;
     }
 
     static Transform& TransformOf(Kavri::GameObject& gameObject)
@@ -88,38 +62,35 @@ protected:
         return *static_cast<Transform*>(gameObject.QueryComponentTransform());
     }
 
+    // A camera 10 units behind the origin looking along +z, the render manager's current camera
+    // (what line and trail renderers face).
+    Camera& MakeCurrentCamera()
+    {
+        Kavri::GameObject& holder = MakeObject("camera", {ClassID(Camera)});
+        TransformOf(holder).SetLocalPosition(Vector3f(0, 0, -10));
+        Camera& camera = *holder.QueryComponent<Camera>();
+        GetRenderManager().SetCurrentCamera(&camera);
+        return camera;
+    }
+
 private:
     std::vector<int> m_Objects;
 };
 
-// Materials of shaders built from text, destroyed with the holder.
-class ShadedTestMaterials
+// A sprite (reset) of three vertices, (0, 0), (1, 0) and (0, 1) with the same texture
+// coordinates, and no indices yet; the caller destroys it.
+inline Sprite* MakeTriangleSprite()
 {
-public:
-    ShadedTestMaterials() = default;
-    ~ShadedTestMaterials()
-    {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroySingleObject(*it);
-    }
-    ShadedTestMaterials(const ShadedTestMaterials&) = delete;
-    ShadedTestMaterials& operator=(const ShadedTestMaterials&) = delete;
+    Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
+    sprite->Reset();
+    SpriteRenderData& data = sprite->GetRenderData();
+    data.vertices.resize_uninitialized(3);
+    data.vertices[0] = {Vector3f(0, 0, 0), Vector2f(0, 0)};
+    data.vertices[1] = {Vector3f(1, 0, 0), Vector2f(1, 0)};
+    data.vertices[2] = {Vector3f(0, 1, 0), Vector2f(0, 1)};
+    return sprite;
+}
 
-    Kavri::Material* Make(const char* name, const char* shaderText)
-    {
-        Shader* shader = static_cast<Shader*>(Object::Produce(ClassID(Shader)));
-        shader->Reset();
-        m_Objects.push_back(shader);
-        EXPECT_TRUE(shader->SetSourceText(shaderText)) << name;
-        Kavri::Material* material = static_cast<Kavri::Material*>(Object::Produce(ClassID(Material)));
-        material->Reset();
-        m_Objects.push_back(material);
-        material->SetName(name);
-        material->SetShader(shader);
-        return material;
-    }
-
-private:
-    std::vector<Object*> m_Objects;
-};
+// Materials of shaders built from text, destroyed with the holder.
+using RenderingTests::TestMaterials;
 } // namespace RenderersTests

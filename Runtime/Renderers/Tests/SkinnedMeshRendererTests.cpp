@@ -78,12 +78,8 @@ protected:
         if (device.draws.empty())
             return positions;
         const RecordingGfxDevice::Draw& draw = device.draws.back();
-        for (size_t at = 0; at + 12 <= draw.vertices.size(); at += draw.stride)
-        {
-            Vector3f p;
-            std::memcpy(&p, draw.vertices.data() + at, 12);
-            positions.push_back(p);
-        }
+        for (size_t vertex = 0; vertex * draw.stride + 12 <= draw.vertices.size(); ++vertex)
+            positions.push_back(RenderingTests::RecordedVertexPosition(draw, vertex));
         return positions;
     }
 

@@ -46,13 +46,8 @@ protected:
             *static_cast<SpriteRenderer*>(object.QueryComponentImplementation(ClassID(SpriteRenderer)));
         if (indexCount > 0)
         {
-            Sprite* sprite = static_cast<Sprite*>(Object::Produce(ClassID(Sprite)));
-            sprite->Reset();
+            Sprite* sprite = MakeTriangleSprite();
             SpriteRenderData& data = sprite->GetRenderData();
-            data.vertices.resize_uninitialized(3);
-            data.vertices[0] = {Vector3f(0, 0, 0), Vector2f(0, 0)};
-            data.vertices[1] = {Vector3f(1, 0, 0), Vector2f(1, 0)};
-            data.vertices[2] = {Vector3f(0, 1, 0), Vector2f(0, 1)};
             for (int i = 0; i < indexCount; ++i)
                 data.indices.push_back(uint16_t(i % 3));
             sprites.push_back(sprite);
@@ -85,10 +80,7 @@ protected:
     // The position of vertex `index` of draw `drawIndex`.
     Vector3f DrawnPosition(size_t drawIndex, size_t index) const
     {
-        Vector3f p;
-        const RecordingGfxDevice::Draw& draw = device.draws[drawIndex];
-        std::memcpy(&p, draw.vertices.data() + index * draw.stride, 12);
-        return p;
+        return RenderingTests::RecordedVertexPosition(device.draws[drawIndex], index);
     }
 
     RecordingGfxDevice device;

@@ -118,10 +118,7 @@ TEST_F(TrailRendering, TheRibbonRunsFromTheObjectToTheOldestPoint)
 {
     RecordingGfxDevice device;
     SetGfxDevice(&device);
-    Kavri::GameObject& holder = MakeObject("camera", {ClassID(Camera)});
-    TransformOf(holder).SetLocalPosition(Vector3f(0, 0, -10));
-    Camera& camera = *holder.QueryComponent<Camera>();
-    GetRenderManager().SetCurrentCamera(&camera);
+    MakeCurrentCamera();
 
     TrailRenderer& trail = MakeTrail();
     Transform& transform = TransformOf(trail.GetGameObject());

@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/ClassRegistry/DerivedNameConversions.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
@@ -946,15 +946,16 @@ void RegisterClass_ReflectionProbe();
 
 void RegisterRenderingCoreClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerCamera = &RegisterClass_Camera;
-    hooks.registerQualitySettings = &RegisterClass_QualitySettings;
+    SetClassRegistrations({
+        {ClassID(Camera), &RegisterClass_Camera},
+        {ClassID(QualitySettings), &RegisterClass_QualitySettings},
+        {ClassID(RenderSettings), &RegisterClass_RenderSettings},
+        {ClassID(GraphicsSettings), &RegisterClass_GraphicsSettings},
+        {ClassID(Skybox), &RegisterClass_Skybox},
+        {ClassID(Projector), &RegisterClass_Projector},
+        {ClassID(ReflectionProbe), &RegisterClass_ReflectionProbe},
+    });
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();
-    hooks.registerRenderSettings = &RegisterClass_RenderSettings;
-    hooks.registerGraphicsSettings = &RegisterClass_GraphicsSettings;
-    hooks.registerSkybox = &RegisterClass_Skybox;
-    hooks.registerProjector = &RegisterClass_Projector;
-    hooks.registerReflectionProbe = &RegisterClass_ReflectionProbe;
     InstallRenderTextureHooks();
 }

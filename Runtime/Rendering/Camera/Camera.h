@@ -392,6 +392,7 @@ private:
     std::vector<EventCallback> m_EventCallbacks;
 };
 
-// Registers the rendering library's core classes (the camera, the quality settings) with the
-// core class registration; called before the classes are registered.
+// Fills the class-table rows of the rendering library's classes (the camera, the settings, the
+// skybox, projector, reflection probe, flares, halos and occlusion classes); called before the
+// classes are registered.
 void RegisterRenderingCoreClasses();

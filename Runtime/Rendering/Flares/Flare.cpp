@@ -1,7 +1,7 @@
 #include "Runtime/Rendering/Flares/Flare.h"
 
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -203,11 +203,12 @@ void RegisterClass_HaloManager();
 
 void RegisterFlareAndHaloClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerFlare = &RegisterClass_Flare;
-    hooks.registerLensFlare = &RegisterClass_LensFlare;
-    hooks.registerFlareLayer = &RegisterClass_FlareLayer;
-    hooks.registerHalo = &RegisterClass_Halo;
-    hooks.registerHaloLayer = &RegisterClass_HaloLayer;
-    hooks.registerHaloManager = &RegisterClass_HaloManager;
+    SetClassRegistrations({
+        {ClassID(Flare), &RegisterClass_Flare},
+        {ClassID(LensFlare), &RegisterClass_LensFlare},
+        {ClassID(FlareLayer), &RegisterClass_FlareLayer},
+        {ClassID(Halo), &RegisterClass_Halo},
+        {ClassID(HaloLayer), &RegisterClass_HaloLayer},
+        {ClassID(HaloManager), &RegisterClass_HaloManager},
+    });
 }

@@ -63,7 +63,7 @@ private:
 
 class LensFlare : public Behaviour
 {
-    REGISTER_SEALED_CLASS(LensFlare, Behaviour)
+    REGISTER_CLASS(LensFlare, Behaviour)
     DECLARE_OBJECT_SERIALIZE(LensFlare)
 
 public:
@@ -106,7 +106,7 @@ private:
 
 class FlareLayer : public Behaviour
 {
-    REGISTER_SEALED_CLASS(FlareLayer, Behaviour)
+    REGISTER_CLASS(FlareLayer, Behaviour)
     DECLARE_OBJECT_SERIALIZE(FlareLayer)
 
 public:
@@ -116,6 +116,6 @@ public:
     void RemoveFromManager() override;
 };
 
-// Hands the flare and halo classes (121 to 125, 127) to the core class registration in place of
-// their stand-ins; part of RegisterRenderingCoreClasses.
+// Fills the class-table rows of the flare and halo classes (121 to 125, 127); part of
+// RegisterRenderingCoreClasses.
 void RegisterFlareAndHaloClasses();

@@ -67,7 +67,7 @@ int DrawHalos(GfxDevice& device, Kavri::Material* material, Tintral::ShaderPassC
 
 class HaloManager : public LevelGameManager
 {
-    REGISTER_SEALED_CLASS(HaloManager, LevelGameManager)
+    REGISTER_CLASS(HaloManager, LevelGameManager)
     DECLARE_OBJECT_SERIALIZE(HaloManager)
 
 public:
@@ -99,7 +99,7 @@ HaloManager* GetHaloManagerPtr();
 
 class Halo : public Behaviour
 {
-    REGISTER_SEALED_CLASS(Halo, Behaviour)
+    REGISTER_CLASS(Halo, Behaviour)
     DECLARE_OBJECT_SERIALIZE(Halo)
 
 public:
@@ -129,7 +129,7 @@ private:
 
 class HaloLayer : public Behaviour
 {
-    REGISTER_SEALED_CLASS(HaloLayer, Behaviour)
+    REGISTER_CLASS(HaloLayer, Behaviour)
     DECLARE_OBJECT_SERIALIZE(HaloLayer)
 
 public:

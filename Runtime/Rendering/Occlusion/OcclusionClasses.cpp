@@ -1,7 +1,7 @@
 #include "Runtime/Rendering/Occlusion/OcclusionClasses.h"
 
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
@@ -156,11 +156,12 @@ SceneSettings* GetSceneSettingsPtr()
 
 void InstallOcclusionModuleHooks()
 {
-    CoreClassRegistrationHooks& core = GetCoreClassRegistrationHooks();
-    core.registerOcclusionPortal = &RegisterClass_OcclusionPortal;
-    core.registerOcclusionArea = &RegisterClass_OcclusionArea;
+    SetClassRegistrations({
+        {ClassID(OcclusionPortal), &RegisterClass_OcclusionPortal},
+        {ClassID(OcclusionArea), &RegisterClass_OcclusionArea},
+        {ClassID(SceneSettings), &RegisterClass_SceneSettings},
+    });
     OcclusionModuleHooks& module = GetOcclusionModuleHooks();
-    module.registerSceneSettings = &RegisterClass_SceneSettings;
     module.setup = &SetupOcclusionModule;
     module.cleanup = &CleanupOcclusionModule;
 }

@@ -100,10 +100,10 @@ private:
 // The scene settings of the manager context (slot 18), or null.
 SceneSettings* GetSceneSettingsPtr();
 
-// Fills the object model's hooks: the portal and area as core classes, the scene settings and
-// the module's setup and clean-up (which publish and withdraw the IUmbra object; the module
-// manager runs them through RegisterModule_Umbra). Occlusion/OcclusionModule.cpp implements
-// IUmbra over our occlusion kit.
+// Fills the class-table rows of the portal and area (core classes) and of the scene settings
+// (the occlusion module's class), and the module's setup and clean-up hooks (which publish and
+// withdraw the IUmbra object; the module manager runs them through RegisterModule_Umbra).
+// Occlusion/OcclusionModule.cpp implements IUmbra over our occlusion kit.
 void InstallOcclusionModuleHooks();
 
 // The module's setup and clean-up (what the module manager calls through the hooks).

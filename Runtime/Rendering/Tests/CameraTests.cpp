@@ -6,9 +6,7 @@
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
 
 namespace
@@ -271,30 +269,10 @@ TEST_F(CameraFixture, TheCameraListIsOrderedByDepth)
     EXPECT_TRUE(manager.GetOnscreenCameras().empty());
 }
 
-template<bool kSwap> dynamic_array<uint8_t> WriteCamera(Camera& camera)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    camera.Transfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<bool kSwap> void ReadCamera(Camera& camera, const dynamic_array<uint8_t>& bytes)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    camera.VirtualRedirectTransfer(transfer);
-    EXPECT_EQ(bytes.size(), reader.EndReading());
-}
-
 template<bool kSwap> void ExpectCameraRoundTrip(Camera& source, Camera& copy)
 {
-    ReadCamera<kSwap>(copy, WriteCamera<kSwap>(source));
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<kSwap>(source);
+    EXPECT_EQ(bytes.size(), TransferTest::ReadValue<kSwap>(bytes, copy));
     EXPECT_EQ(source.GetClearFlags(), copy.GetClearFlags());
     EXPECT_FLOAT_EQ(source.GetFov(), copy.GetFov());
     EXPECT_EQ(source.GetOrthographic(), copy.GetOrthographic());

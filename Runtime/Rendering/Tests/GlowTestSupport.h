@@ -3,12 +3,9 @@
 // a fixture with a recording device and the render manager's current camera.
 #include <utility>
 #include <gtest/gtest.h>
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
-#include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace RenderingTests
@@ -39,24 +36,20 @@ inline void EnsureGlowShaders()
 
 // A recording device with the shader layer on it and a camera at the origin looking along +z,
 // the render manager's current camera.
-class GlowDrawTest : public RenderingTests::RenderingFixture
+class GlowDrawTest : public RenderingTests::RecordingDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
+        RecordingDeviceFixture::SetUp();
         GetGraphicsCaps().ResetToDefaults();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
         camera = &MakeCamera();
         GetRenderManager().SetCurrentCamera(camera);
     }
     void TearDown() override
     {
         GetRenderManager().SetCurrentCamera(nullptr);
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
+        RecordingDeviceFixture::TearDown();
     }
 
     // A flare of one 8x8 texture (both destroyed by the test).
@@ -71,10 +64,6 @@ protected:
         return {texture, flare};
     }
 
-    RecordingGfxDevice device;
     Camera* camera = nullptr;
-
-private:
-    GfxDevice* m_Previous = nullptr;
 };
 } // namespace RenderingTests

@@ -1,12 +1,18 @@
 #pragma once
-// Helpers of the rendering tests: the object model brought up once with the rendering and
-// texture classes, game objects with a transform (and a camera) destroyed with the fixture,
-// renderers with fixed bounds that count their visibility calls, and the process-wide job
-// queue with a chosen number of workers.
+// Helpers of the rendering tests (the lighting and renderer tests use them too): the object model
+// brought up once with the rendering and texture classes, game objects with a transform (and a
+// camera) destroyed with the fixture, the fixture that draws on a recording device, renderers with
+// fixed bounds that count their visibility calls, renderers at a fixed place for the draw tests,
+// materials made from shader texts, and the process-wide job queue with a chosen number of
+// workers.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/ObjectModel/BaseObject/Object.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
@@ -15,28 +21,74 @@
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/Texture.h"
 
 namespace RenderingTests
 {
-inline void EnsureRenderingClassesRegistered()
+// Brings the object model up once per process: the modules' classes (registerModules), the core
+// classes, then the class and message tables. The first call in the process chooses the modules.
+inline void EnsureObjectModelWith(void (*registerModules)())
 {
     RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
-    {
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
+        return;
+    registerModules();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Object::CallPostInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+}
+
+inline void EnsureRenderingClassesRegistered()
+{
+    EnsureObjectModelWith([] {
         RegisterRenderingCoreClasses();
         RegisterShaderClasses();
         RegisterTextureClasses();
         RegisterMeshesCoreClasses();
-        RegisterAllCoreClasses();
-        Object::InitializeAllClasses();
-        Kavri::GameObject::InitializeMessageIdentifiers();
-        Object::CallInitializeClass();
-        Object::CallPostInitializeClass();
-        Kavri::GameObject::InitializeMessageHandlers();
+    });
+}
+
+// A game object with a reset transform, active; its instance ID goes into ids, for
+// DestroyTestGameObjects.
+inline Kavri::GameObject& ProduceTestGameObject(const char* name, std::vector<int>& ids)
+{
+    Kavri::GameObject* gameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
+    gameObject->SetName(name);
+    gameObject->SetActiveBitInternal(true);
+    ids.push_back(gameObject->GetInstanceID());
+    Transform* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
+    transform->Reset();
+    Kavri::GameObject::AddComponentInternal(*gameObject, *transform);
+    return *gameObject;
+}
+
+// Destroys the game objects of ids still alive, the last made first, each with its components
+// (a behaviour leaves its manager first); empties ids.
+inline void DestroyTestGameObjects(std::vector<int>& ids)
+{
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+    {
+        Kavri::GameObject* gameObject = dynamic_pptr_cast<Kavri::GameObject>(Object::IDToPointer(*it));
+        if (gameObject == nullptr)
+            continue;
+        while (gameObject->GetComponentCount() > 0)
+        {
+            Kavri::Component* component = gameObject->GetComponentPtrAtIndex(0);
+            if (Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(component))
+                if (behaviour->IsAddedToManager())
+                    behaviour->RemoveFromManager();
+            Kavri::GameObject::RemoveComponentFromGameObjectInternal(*component);
+            DestroySingleObject(component);
+        }
+        DestroySingleObject(gameObject);
     }
+    ids.clear();
 }
 
 // A renderer with fixed world bounds on a chosen layer; counts the scene's visibility calls.
@@ -86,23 +138,7 @@ protected:
 
     void TearDown() override
     {
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-        {
-            Kavri::GameObject* gameObject = dynamic_pptr_cast<Kavri::GameObject>(Object::IDToPointer(*it));
-            if (gameObject == nullptr)
-                continue;
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Kavri::Component* component = gameObject->GetComponentPtrAtIndex(0);
-                if (Behaviour* behaviour = dynamic_pptr_cast<Behaviour>(component))
-                    if (behaviour->IsAddedToManager())
-                        behaviour->RemoveFromManager();
-                Kavri::GameObject::RemoveComponentFromGameObjectInternal(*component);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
-        m_Objects.clear();
+        DestroyTestGameObjects(m_Objects);
         RendererScene& scene = GetRendererScene();
         while (scene.GetRendererCount() > 0)
             scene.RemoveRenderer(scene.GetRendererCount() - 1);
@@ -113,16 +149,11 @@ protected:
     Kavri::GameObject& MakeObject(const char* name, const Vector3f& position = Vector3f(0, 0, 0),
                                   const Quaternionf& rotation = Quaternionf::identity())
     {
-        Kavri::GameObject* gameObject = static_cast<Kavri::GameObject*>(Object::Produce(ClassID(GameObject)));
-        gameObject->SetName(name);
-        gameObject->SetActiveBitInternal(true);
-        m_Objects.push_back(gameObject->GetInstanceID());
-        Transform* transform = static_cast<Transform*>(Object::Produce(ClassID(Transform)));
-        transform->Reset();
-        Kavri::GameObject::AddComponentInternal(*gameObject, *transform);
-        transform->SetPosition(position);
-        transform->SetRotation(rotation);
-        return *gameObject;
+        Kavri::GameObject& gameObject = ProduceTestGameObject(name, m_Objects);
+        Transform& transform = *static_cast<Transform*>(gameObject.QueryComponentTransform());
+        transform.SetPosition(position);
+        transform.SetRotation(rotation);
+        return gameObject;
     }
 
     // A camera after Reset on its own game object, not in the render manager.
@@ -140,6 +171,76 @@ protected:
 
 private:
     std::vector<int> m_Objects;
+};
+
+// A fixture that draws on a recording device: the shader layer up, and the device the current
+// one from SetUp until the end of TearDown (the one before it afterwards).
+class RecordingDeviceFixture : public RenderingFixture
+{
+protected:
+    void SetUp() override
+    {
+        RenderingFixture::SetUp();
+        InitializeShaderLayer();
+        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+        SetGfxDevice(&device);
+    }
+    void TearDown() override
+    {
+        RenderingFixture::TearDown();
+        SetGfxDevice(m_Previous);
+    }
+
+    RecordingGfxDevice device;
+
+private:
+    GfxDevice* m_Previous = nullptr;
+};
+
+// The position (the first three floats) of vertex `vertex` of a recorded draw.
+inline Vector3f RecordedVertexPosition(const RecordingGfxDevice::Draw& draw, size_t vertex)
+{
+    Vector3f p;
+    std::memcpy(&p, draw.vertices.data() + vertex * draw.stride, 12);
+    return p;
+}
+
+// A mesh renderer at a fixed place that no transform moves, drawing with fixed materials on a
+// chosen layer, batched only when asked. Test renderers derive from it and say what a draw
+// records.
+class PlacedRenderer : public BaseRenderer
+{
+public:
+    // A box of the centre and half size; the world matrix moves the origin to the centre.
+    PlacedRenderer(const Vector3f& centre, const Vector3f& extent, std::vector<Kavri::Material*> materials)
+        : BaseRenderer(kRendererMesh), m_Materials(std::move(materials))
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(centre);
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), extent);
+        m_TransformInfo.worldAABB = AABB(centre, extent);
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+    // The bounds alone, with the identity world matrix.
+    PlacedRenderer(const AABB& bounds, std::vector<Kavri::Material*> materials)
+        : BaseRenderer(kRendererMesh), m_Materials(std::move(materials))
+    {
+        m_TransformInfo.localAABB = m_TransformInfo.worldAABB = bounds;
+        m_TransformDirty = m_BoundsDirty = false;
+    }
+
+    bool AllowsBatching() const override { return batching; }
+    int GetLayer() const override { return layer; }
+    int GetMaterialCount() const override { return int(m_Materials.size()); }
+    PPtr<Kavri::Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
+
+    bool batching = false;
+    int layer = 0;
+
+protected:
+    void UpdateTransformInfo() override {}
+
+private:
+    std::vector<Kavri::Material*> m_Materials;
 };
 
 // Shaders and materials made from shader texts, destroyed with the holder.

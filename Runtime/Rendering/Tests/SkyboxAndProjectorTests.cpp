@@ -14,22 +14,9 @@ namespace
 using RenderingTests::RenderingFixture;
 using RenderingTests::TestMaterials;
 
-class SkyboxDrawingTest : public RenderingFixture
+class SkyboxDrawingTest : public RenderingTests::RecordingDeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        RenderingFixture::SetUp();
-        InitializeShaderLayer();
-        m_Previous = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-        SetGfxDevice(&device);
-    }
-    void TearDown() override
-    {
-        RenderingFixture::TearDown();
-        SetGfxDevice(m_Previous);
-    }
-
     // The first vertex and the vertex count of every draw, as "first+count".
     std::vector<std::string> DrawRanges() const
     {
@@ -39,11 +26,7 @@ protected:
         return ranges;
     }
 
-    RecordingGfxDevice device;
     TestMaterials materials;
-
-private:
-    GfxDevice* m_Previous = nullptr;
 };
 
 std::string PassesText(const char* name, const std::vector<const char*>& lightModes)

@@ -1,12 +1,13 @@
 #include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
-#include "Runtime/ObjectModel/ClassRegistry/CoreClassRegistrationHooks.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 
 void RegisterClass_ResourceManager();
 void RegisterClass_PreloadData();
 
 void RegisterSerializationCoreClasses()
 {
-    CoreClassRegistrationHooks& hooks = GetCoreClassRegistrationHooks();
-    hooks.registerResourceManager = &RegisterClass_ResourceManager;
-    hooks.registerPreloadData = &RegisterClass_PreloadData;
+    SetClassRegistrations({
+        {ClassID(ResourceManager), &RegisterClass_ResourceManager},
+        {ClassID(PreloadData), &RegisterClass_PreloadData},
+    });
 }

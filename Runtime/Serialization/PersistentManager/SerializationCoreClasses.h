@@ -1,4 +1,4 @@
 #pragma once
-// The core classes of the persistence side (ResourceManager, PreloadData), handed to the object
-// model's core class registration. Call before RegisterAllCoreClasses; calling again is harmless.
+// Fills the class-table rows of the persistence side's core classes (ResourceManager,
+// PreloadData). Call before RegisterAllCoreClasses; calling again is harmless.
 void RegisterSerializationCoreClasses();

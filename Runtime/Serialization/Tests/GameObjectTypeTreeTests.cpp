@@ -14,6 +14,7 @@
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
 #include "Runtime/ObjectModel/BaseObject/TransferUtility.h"
 #include "Runtime/SerializationTransfer/TypeTree/ProxyTransfer.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 using TypeTreeTestSupport::DescribeTree;
 
@@ -26,6 +27,7 @@ void EnsureClassesRegistered()
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        FillEmptyClassRowsWithStandIns();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

@@ -7,7 +7,6 @@
 #include <map>
 #include <string>
 #include "Runtime/Foundation/Threads/Thread.h"
-#include "Runtime/ObjectModel/Classes/ScriptingClasses.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"

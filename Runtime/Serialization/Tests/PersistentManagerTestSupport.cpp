@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 std::vector<PersistentTestAwake>& GetPersistentTestAwakeLog()
 {
@@ -76,6 +77,7 @@ void EnsurePersistentTestClasses()
     RunStaticInitializers();
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        FillEmptyClassRowsWithStandIns();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

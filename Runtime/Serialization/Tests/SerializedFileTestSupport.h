@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/Serialization/SerializedFile/SerializedFile.h"
 #include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace SerializedFileTests
@@ -25,6 +26,7 @@ inline void EnsureClassesRegistered()
 {
     if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
     {
+        FillEmptyClassRowsWithStandIns();
         RegisterAllCoreClasses();
         Object::InitializeAllClasses();
     }

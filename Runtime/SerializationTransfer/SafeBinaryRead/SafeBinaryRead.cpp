@@ -323,84 +323,112 @@ bool WalksVariable(const TypeNode& node)
 }
 } // namespace
 
+SafeBinaryRead::ChildSearch SafeBinaryRead::SearchChildren(TypeTreeIterator child, size_t position, const char* name,
+                                                           bool olderNames)
+{
+    const ReadPosition& info = *m_CurrentStackInfo;
+    ChildSearch search;
+    for (; !child.IsNull(); child = child.Next())
+    {
+        if (TypeTreeNamesEqual(child.Name(), name) ||
+            (olderNames && IsNameAllowed(child.Name(), info.currentTypeName, name)))
+        {
+            search.found = child;
+            break;
+        }
+        search.walkedVariable = search.walkedVariable || WalksVariable(child.GetNode());
+        search.walkedUnfixed = search.walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
+        position = Walk(child, position);
+    }
+    search.position = position;
+    return search;
+}
+
+ReadPlanStep SafeBinaryRead::NotFoundStep(const char* name, const char* typeString, uint16_t flags) const
+{
+    const ReadPosition& info = *m_CurrentStackInfo;
+    ReadPlanStep step{name,
+                      typeString,
+                      info.currentTypeName,
+                      m_AllowNameConversions,
+                      nullptr,
+                      GetSafeBinaryReadTablesGeneration(),
+                      uint32_t(info.cachedIterator.GetIndex()),
+                      0,
+                      0,
+                      int16_t(kNotFound),
+                      flags};
+    if (!IsImmutableText(name) || !IsImmutableText(typeString) || !IsImmutableText(info.currentTypeName))
+        step.flags |= ReadPlanStep::kLive;
+    return step;
+}
+
+ReadPlanStep SafeBinaryRead::FoundStep(const char* name, const char* typeString, ConversionFunction* converter,
+                                       uint32_t fromChild, const TypeTreeIterator& found, size_t skipped, int result,
+                                       uint16_t flags) const
+{
+    const ReadPosition& info = *m_CurrentStackInfo;
+    const bool usesTables = (flags & ReadPlanStep::kUsesTables) != 0;
+    if (!IsImmutableText(name) || !IsImmutableText(typeString) ||
+        (usesTables && !IsImmutableText(info.currentTypeName)))
+        flags |= ReadPlanStep::kLive;
+    const uint16_t notDirect = ReadPlanStep::kAcceptOtherType | ReadPlanStep::kLive | ReadPlanStep::kUsesTables |
+                               ReadPlanStep::kFromFirstChild | ReadPlanStep::kWalkFirstPass |
+                               ReadPlanStep::kArrayElement;
+    if (result > 0 && (flags & ReadPlanStep::kSkipFixed) != 0 && (flags & notDirect) == 0)
+        flags |= ReadPlanStep::kDirectScalar;
+    if ((flags & ReadPlanStep::kSkipFixed) == 0)
+        skipped = 0;
+    return ReadPlanStep{name,
+                        typeString,
+                        info.currentTypeName,
+                        m_AllowNameConversions,
+                        converter,
+                        GetSafeBinaryReadTablesGeneration(),
+                        fromChild,
+                        uint32_t(found.GetIndex()),
+                        uint32_t(skipped),
+                        int16_t(result),
+                        flags};
+}
+
 int SafeBinaryRead::LookUpChildByName(const char* name, const char* typeString, ConversionFunction** converter,
                                       bool acceptOtherType, TypeTreeIterator& foundNode, size_t& foundPosition,
                                       ReadPlanStep* trace)
 {
     ReadPosition& info = *m_CurrentStackInfo;
-    // Kept in locals until the end: the out-parameters may alias anything.
-    TypeTreeIterator found;
-    // What the passes walked over, for the plan step.
-    bool walkedVariable = false;
-    bool walkedUnfixed = false;
     uint16_t flags = acceptOtherType ? ReadPlanStep::kAcceptOtherType : 0;
-    size_t start = info.cachedBytePosition;
 
     // From the child where the last lookup succeeded onward: fields read in stored order are
     // found at once.
-    size_t position = info.cachedBytePosition;
-    for (TypeTreeIterator child = info.cachedIterator; !child.IsNull(); child = child.Next())
-    {
-        if (TypeTreeNamesEqual(child.Name(), name))
-        {
-            found = child;
-            break;
-        }
-        walkedVariable = walkedVariable || WalksVariable(child.GetNode());
-        walkedUnfixed = walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
-        position = Walk(child, position);
-    }
+    size_t start = info.cachedBytePosition;
+    ChildSearch search = SearchChildren(info.cachedIterator, start, name, false);
 
     // Else from the first child, also under an allowed older name.
-    if (found.IsNull())
+    if (search.found.IsNull())
     {
-        if (walkedVariable)
+        if (search.walkedVariable)
             flags |= ReadPlanStep::kWalkFirstPass;
         flags |= ReadPlanStep::kFromFirstChild | ReadPlanStep::kUsesTables;
-        walkedVariable = false;
-        walkedUnfixed = false;
         start = info.bytePosition;
-        position = info.bytePosition;
-        for (TypeTreeIterator child = info.type.Children(); !child.IsNull(); child = child.Next())
-        {
-            if (TypeTreeNamesEqual(child.Name(), name) || IsNameAllowed(child.Name(), info.currentTypeName, name))
-            {
-                found = child;
-                break;
-            }
-            walkedVariable = walkedVariable || WalksVariable(child.GetNode());
-            walkedUnfixed = walkedUnfixed || !IsFixedSizeStoredNode(child.GetNode());
-            position = Walk(child, position);
-        }
-        if (found.IsNull())
+        search = SearchChildren(info.type.Children(), start, name, true);
+        if (search.found.IsNull())
         {
             if (trace != nullptr)
-            {
-                if (walkedVariable)
-                    flags |= ReadPlanStep::kWalkSecondPass;
-                *trace = ReadPlanStep{name,
-                                      typeString,
-                                      info.currentTypeName,
-                                      m_AllowNameConversions,
-                                      nullptr,
-                                      GetSafeBinaryReadTablesGeneration(),
-                                      uint32_t(info.cachedIterator.GetIndex()),
-                                      0,
-                                      0,
-                                      int16_t(kNotFound),
-                                      flags};
-                if (!IsImmutableText(name) || !IsImmutableText(typeString) || !IsImmutableText(info.currentTypeName))
-                    trace->flags |= ReadPlanStep::kLive;
-            }
+                *trace = NotFoundStep(name, typeString,
+                                      search.walkedVariable ? flags | ReadPlanStep::kWalkSecondPass : flags);
             return kNotFound;
         }
     }
 
+    // Kept in locals until the end: the out-parameters may alias anything.
+    const TypeTreeIterator found = search.found;
+    size_t position = search.position;
     const uint32_t fromChild = uint32_t(info.cachedIterator.GetIndex());
     info.cachedIterator = found;
     info.cachedBytePosition = position;
     // A byte count a step can hold (stored sizes are untrusted: a larger one is walked).
-    if (!walkedUnfixed && position - start <= UINT32_MAX)
+    if (!search.walkedUnfixed && position - start <= UINT32_MAX)
         flags |= ReadPlanStep::kSkipFixed;
 
     // The element of an array: the one at the array's current index.
@@ -430,29 +458,8 @@ int SafeBinaryRead::LookUpChildByName(const char* name, const char* typeString, 
     }
 
     if (trace != nullptr)
-    {
-        const bool usesTables = (flags & ReadPlanStep::kUsesTables) != 0;
-        if (!IsImmutableText(name) || !IsImmutableText(typeString) ||
-            (usesTables && !IsImmutableText(info.currentTypeName)))
-            flags |= ReadPlanStep::kLive;
-        const uint16_t notDirect = ReadPlanStep::kAcceptOtherType | ReadPlanStep::kLive | ReadPlanStep::kUsesTables |
-                                   ReadPlanStep::kFromFirstChild | ReadPlanStep::kWalkFirstPass |
-                                   ReadPlanStep::kArrayElement;
-        if (result > 0 && (flags & ReadPlanStep::kSkipFixed) != 0 && (flags & notDirect) == 0)
-            flags |= ReadPlanStep::kDirectScalar;
-        const size_t skipped = (flags & ReadPlanStep::kSkipFixed) != 0 ? info.cachedBytePosition - start : 0;
-        *trace = ReadPlanStep{name,
-                              typeString,
-                              info.currentTypeName,
-                              m_AllowNameConversions,
-                              foundConverter,
-                              GetSafeBinaryReadTablesGeneration(),
-                              fromChild,
-                              uint32_t(found.GetIndex()),
-                              uint32_t(skipped),
-                              int16_t(result),
-                              flags};
-    }
+        *trace = FoundStep(name, typeString, foundConverter, fromChild, found, info.cachedBytePosition - start, result,
+                           flags);
     return result;
 }
 

@@ -192,6 +192,22 @@ private:
     // LookUpChild by comparing names; fills *trace (when given) with what a plan step records.
     int LookUpChildByName(const char* name, const char* typeString, ConversionFunction** converter,
                           bool acceptOtherType, TypeTreeIterator& found, size_t& position, ReadPlanStep* trace);
+    // What one pass of a lookup by name found and walked over.
+    struct ChildSearch
+    {
+        TypeTreeIterator found;      // null when the pass ended without it
+        size_t position = 0;         // where the found child's data lies (past the last when not found)
+        bool walkedVariable = false; // it walked over a field whose walk reads counts
+        bool walkedUnfixed = false;  // it walked over a field whose size is not fixed
+    };
+    // One pass over the siblings from child on: a stored name equal to name or, with olderNames,
+    // one the open entry's type may have stored it under.
+    ChildSearch SearchChildren(TypeTreeIterator child, size_t position, const char* name, bool olderNames);
+    // The plan steps a lookup by name records: nothing found, or the found child (the bytes
+    // skipped count only under kSkipFixed).
+    ReadPlanStep NotFoundStep(const char* name, const char* typeString, uint16_t flags) const;
+    ReadPlanStep FoundStep(const char* name, const char* typeString, ConversionFunction* converter, uint32_t fromChild,
+                           const TypeTreeIterator& found, size_t skipped, int result, uint16_t flags) const;
     // LookUpChild from a plan step whose conditions hold.
     int ReplayStep(const ReadPlanStep& step, const char* typeString, ConversionFunction** converter,
                    TypeTreeIterator& found, size_t& position);

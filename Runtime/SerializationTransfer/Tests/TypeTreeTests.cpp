@@ -318,138 +318,149 @@ TEST(TypeTreeStoredForms, NestedFormStoresSizedIntegerNamesAsCommonOnes)
     EXPECT_EQ(0x80000000u | 934, read.m_Nodes[2].m_TypeStrOffset);
 }
 
+namespace
+{
+// A stored tree that the reader must refuse, made by `make`.
+struct MalformedTreeCase
+{
+    const char* what;
+    int version;
+    dynamic_array<uint8_t> (*make)();
+};
+
+// Flat form: counts, then 24-byte nodes, then the strings, of the tree damaged by `damage`.
+dynamic_array<uint8_t> MalformedFlatTree(std::initializer_list<NodeRow> nodes, void (*damage)(TypeTree&))
+{
+    TypeTree tree = MakeTree(nodes);
+    damage(tree);
+    dynamic_array<uint8_t> bytes;
+    WriteTypeTree(tree, bytes, 14, false);
+    return bytes;
+}
+
+// Nested form: one "int" node with its children's count.
+void AppendNestedNode(dynamic_array<uint8_t>& bytes, const char* name, int32_t children)
+{
+    const char typeName[] = "int";
+    bytes.insert(bytes.end(), typeName, typeName + sizeof(typeName));
+    bytes.insert(bytes.end(), name, name + strlen(name) + 1);
+    for (uint32_t value : {4u, 0u, 0u, 1u, 0u}) // size, index, isArray, version, flags
+        Append32(bytes, value);
+    Append32(bytes, uint32_t(children));
+}
+
+const MalformedTreeCase kMalformedTrees[] = {
+    {"no room for the counts", 14,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         Append32(bytes, 1);
+         return bytes;
+     }},
+    {"a negative node count", 14,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         Append32(bytes, uint32_t(-1));
+         Append32(bytes, 0);
+         return bytes;
+     }},
+    {"a negative string size", 14,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         Append32(bytes, 0);
+         Append32(bytes, uint32_t(-5));
+         return bytes;
+     }},
+    {"a node count beyond the data", 14,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         Append32(bytes, 0x7FFFFFFF);
+         Append32(bytes, 0);
+         bytes.resize(8 + 48);
+         return bytes;
+     }},
+    {"a string size beyond the data", 14,
+     [] {
+         dynamic_array<uint8_t> bytes = MalformedFlatTree({{0, "Thing", "Base", -1}}, [](TypeTree&) {});
+         bytes.resize(bytes.size() - 1);
+         return bytes;
+     }},
+    {"no nodes at all", 14,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         Append32(bytes, 0);
+         Append32(bytes, 0);
+         return bytes;
+     }},
+    {"a root below depth 0", 14,
+     [] {
+         return MalformedFlatTree({{1, "Thing", "Base", -1}}, [](TypeTree&) {});
+     }},
+    {"a second root", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}, {0, "int", "m_A", 4}}, [](TypeTree&) {});
+     }},
+    {"a depth that skips a level", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}, {2, "int", "m_A", 4}}, [](TypeTree&) {});
+     }},
+    {"a name beyond the string buffer", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_Nodes[0].m_NameStrOffset = 6; });
+     }},
+    {"a common name beyond the common buffer", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}},
+                                  [](TypeTree& t) { t.m_Nodes[0].m_TypeStrOffset = 0x80000000u | 1043; });
+     }},
+    {"a string buffer without its final NUL", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_StringBuffer.back() = 'x'; });
+     }},
+    {"an array without its children", 14,
+     [] {
+         return MalformedFlatTree({{0, "Thing", "Base", -1}, {1, "Array", "Array", -1, 0, 1}, {2, "int", "size", 4}},
+                                  [](TypeTree&) {});
+     }},
+    {"a nested node cut short", 9,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         AppendNestedNode(bytes, "Base", 0);
+         bytes.resize(bytes.size() - 2);
+         return bytes;
+     }},
+    {"a nested child count beyond the data", 9,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         AppendNestedNode(bytes, "Base", 3);
+         AppendNestedNode(bytes, "m_A", 0);
+         return bytes;
+     }},
+    {"a negative nested child count", 9,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         AppendNestedNode(bytes, "Base", -1);
+         return bytes;
+     }},
+    {"more than 5000 children", 9,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         AppendNestedNode(bytes, "Base", 5001);
+         return bytes;
+     }},
+    {"nesting deeper than 50 levels", 9,
+     [] {
+         dynamic_array<uint8_t> bytes;
+         for (int level = 0; level <= 51; ++level)
+             AppendNestedNode(bytes, "m_Inner", level < 51 ? 1 : 0);
+         return bytes;
+     }},
+    {"an empty metadata block", 9, [] { return dynamic_array<uint8_t>(); }},
+};
+} // namespace
+
 TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
 {
-    struct Case
-    {
-        const char* what;
-        int version;
-        dynamic_array<uint8_t> (*make)();
-    };
-    // Flat form: counts, then 24-byte nodes, then the strings.
-    static auto flat = [](std::initializer_list<NodeRow> nodes, void (*damage)(TypeTree&)) {
-        TypeTree tree = MakeTree(nodes);
-        damage(tree);
-        dynamic_array<uint8_t> bytes;
-        WriteTypeTree(tree, bytes, 14, false);
-        return bytes;
-    };
-    static auto nestedNode = [](dynamic_array<uint8_t>& bytes, const char* name, int32_t children) {
-        const char typeName[] = "int";
-        bytes.insert(bytes.end(), typeName, typeName + sizeof(typeName));
-        bytes.insert(bytes.end(), name, name + strlen(name) + 1);
-        for (uint32_t value : {4u, 0u, 0u, 1u, 0u}) // size, index, isArray, version, flags
-            Append32(bytes, value);
-        Append32(bytes, uint32_t(children));
-    };
-    const Case cases[] = {
-        {"no room for the counts", 14,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             Append32(bytes, 1);
-             return bytes;
-         }},
-        {"a negative node count", 14,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             Append32(bytes, uint32_t(-1));
-             Append32(bytes, 0);
-             return bytes;
-         }},
-        {"a negative string size", 14,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             Append32(bytes, 0);
-             Append32(bytes, uint32_t(-5));
-             return bytes;
-         }},
-        {"a node count beyond the data", 14,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             Append32(bytes, 0x7FFFFFFF);
-             Append32(bytes, 0);
-             bytes.resize(8 + 48);
-             return bytes;
-         }},
-        {"a string size beyond the data", 14,
-         [] {
-             dynamic_array<uint8_t> bytes = flat({{0, "Thing", "Base", -1}}, [](TypeTree&) {});
-             bytes.resize(bytes.size() - 1);
-             return bytes;
-         }},
-        {"no nodes at all", 14,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             Append32(bytes, 0);
-             Append32(bytes, 0);
-             return bytes;
-         }},
-        {"a root below depth 0", 14,
-         [] {
-             return flat({{1, "Thing", "Base", -1}}, [](TypeTree&) {});
-         }},
-        {"a second root", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}, {0, "int", "m_A", 4}}, [](TypeTree&) {});
-         }},
-        {"a depth that skips a level", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}, {2, "int", "m_A", 4}}, [](TypeTree&) {});
-         }},
-        {"a name beyond the string buffer", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_Nodes[0].m_NameStrOffset = 6; });
-         }},
-        {"a common name beyond the common buffer", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}},
-                         [](TypeTree& t) { t.m_Nodes[0].m_TypeStrOffset = 0x80000000u | 1043; });
-         }},
-        {"a string buffer without its final NUL", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}}, [](TypeTree& t) { t.m_StringBuffer.back() = 'x'; });
-         }},
-        {"an array without its children", 14,
-         [] {
-             return flat({{0, "Thing", "Base", -1}, {1, "Array", "Array", -1, 0, 1}, {2, "int", "size", 4}},
-                         [](TypeTree&) {});
-         }},
-        {"a nested node cut short", 9,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             nestedNode(bytes, "Base", 0);
-             bytes.resize(bytes.size() - 2);
-             return bytes;
-         }},
-        {"a nested child count beyond the data", 9,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             nestedNode(bytes, "Base", 3);
-             nestedNode(bytes, "m_A", 0);
-             return bytes;
-         }},
-        {"a negative nested child count", 9,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             nestedNode(bytes, "Base", -1);
-             return bytes;
-         }},
-        {"more than 5000 children", 9,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             nestedNode(bytes, "Base", 5001);
-             return bytes;
-         }},
-        {"nesting deeper than 50 levels", 9,
-         [] {
-             dynamic_array<uint8_t> bytes;
-             for (int level = 0; level <= 51; ++level)
-                 nestedNode(bytes, "m_Inner", level < 51 ? 1 : 0);
-             return bytes;
-         }},
-        {"an empty metadata block", 9, [] { return dynamic_array<uint8_t>(); }},
-    };
-    for (const Case& c : cases)
+    for (const MalformedTreeCase& c : kMalformedTrees)
     {
         SCOPED_TRACE(c.what);
         const dynamic_array<uint8_t> bytes = c.make();
@@ -464,7 +475,7 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
 
     // The two limits of the nested form have their own message.
     dynamic_array<uint8_t> wide;
-    nestedNode(wide, "Base", 5001);
+    AppendNestedNode(wide, "Base", 5001);
     TypeTree tree;
     LogCapture log;
     EXPECT_FALSE(Read(tree, wide, 5));
@@ -473,7 +484,7 @@ TEST(TypeTreeStoredForms, MalformedTreesAreRefusedWithAnError)
     // 5000 children and 50 levels are still read.
     dynamic_array<uint8_t> deep;
     for (int level = 0; level <= 50; ++level)
-        nestedNode(deep, "m_Inner", level < 50 ? 1 : 0);
+        AppendNestedNode(deep, "m_Inner", level < 50 ? 1 : 0);
     EXPECT_TRUE(Read(tree, deep, 5));
     EXPECT_EQ(51u, tree.GetNodeCount());
 }

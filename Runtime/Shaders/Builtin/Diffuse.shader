@@ -3,7 +3,8 @@
 // object's spherical harmonics) to the main directional light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
 // the additive pass adds one further light each (a spot light within its cone), darkened by a
-// spot light's shadow map or a point light's cube of distances (ForwardAdd.glslinc); the shadow
+// spot light's shadow map or a point light's cube of distances (ForwardAdd.glslinc; its
+// "ShadowSupport" tag lets the forward loop shadow the lights it draws); the shadow
 // caster writes depth into shadow maps and into the camera's depth texture, and for a point light
 // its distance from the light into the light's cube map. Under the light pre-pass path the
 // pre-pass base pass writes the normal (and no gloss) into the normals texture and the final pass

@@ -37,20 +37,19 @@ int MatchedKeywordCount(const ShaderKeywordSet& variant, const ShaderKeywordSet&
     return count;
 }
 
-void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const Tintral::PropertySheet& sheet,
-                        const Tintral::ShaderPassContext& context)
+void ApplyFixedFunction(GfxDevice& device, const PassRenderState& state, const PassPropertyResolver& properties)
 {
     const int fogMode = state.fogMode == -1 ? s_GlobalFogMode : state.fogMode;
     if (fogMode != 0)
-        EnableFogOrRecord(device, fogMode, state.fogStart, state.fogEnd, state.fogDensity, state.fogColor, sheet,
-                          context);
+        device.EnableFogFromProperties(fogMode, state.fogStart, state.fogEnd, state.fogDensity, state.fogColor,
+                                       properties);
     else
         device.DisableFog();
     device.SetFFLighting(state.lighting, state.separateSpecular, state.colorMaterialMode);
     if (state.lighting)
-        SetMaterialOrRecord(device, state.ambient, state.diffuse, state.specular, state.emission, state.shininess,
-                            sheet, context);
-    SetColorOrRecord(device, state.color, sheet, context);
+        device.SetMaterialFromProperties(state.ambient, state.diffuse, state.specular, state.emission, state.shininess,
+                                         properties);
+    device.SetColorFromProperties(state.color, properties);
 }
 
 // Binds the texture of every stage to its unit, then hands the stages' combiners (how each
@@ -211,19 +210,21 @@ const ChannelAssigns* ApplyPass(RuntimePass& pass, uint32_t stateKey, const Tint
     static const Tintral::PropertySheet s_EmptySheet;
     const Tintral::PropertySheet& values = sheet ? *sheet : s_EmptySheet;
 
+    const PassPropertyResolver properties(values, context);
+
     ApplyGpuProgramsOnDevice(device, programs, sheet, context);
     const bool hasVertexProgram = programs && programs->programs[kShaderStageVertex];
     const ChannelAssigns* channels = hasVertexProgram ? programs->vertexChannels : nullptr;
     if (!hasVertexProgram)
     {
-        ApplyFixedFunction(device, state, values, context);
+        ApplyFixedFunction(device, state, properties);
         ApplyTextureStages(device, pass, state, sheet, values, context);
     }
 
     const uint32_t key =
         state.usesOtherProperties ? HashStatePropertyValues(state.statePropertyIDs, sheet, context) : stateKey;
     const PassDeviceStateEntry entry = state.deviceStates.entries[GetDeviceStates(state, key, sheet, context)];
-    SetBlendStateOrRecord(device, entry.blend, state.alphaRef, values, context);
+    device.SetBlendStateFromProperties(entry.blend, state.alphaRef, properties);
     device.SetDepthState(entry.depth);
     device.SetRasterState(entry.raster);
     const int stencilRef = int(EvaluatePropertyFloat(state.stencilRef, values, context));

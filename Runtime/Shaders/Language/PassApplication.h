@@ -2,7 +2,10 @@
 // Applying a runtime pass to the device when a material draws with it: the pass's programs
 // with their parameter values, or (without a vertex program) the fixed-function fog,
 // lighting, material, colour and texture stages; then the blend, depth, raster and stencil
-// state objects, made once per state key and device and reused.
+// state objects, made once per state key and device and reused. The key is 0 (the material's
+// key) for passes whose settings read only declared float properties, a hash of the values
+// (HashStatePropertyValues) for the others; entries made on another device are dropped, never
+// reused.
 //
 // Every property reference of the pass is resolved through the material's sheet, the pass
 // context's global sheet and the device's built-in values (PropertySheet.h).
@@ -56,9 +59,11 @@ int GetShaderGlobalFogMode();
 void SetShaderStencilSwitch(bool on);
 bool GetShaderStencilSwitch();
 
-// Hands the programs to the device (null programs: none). A device that is not threadable
-// takes them with the sheet (none without programs); a threadable one takes each stage's values
-// packed here from the sheet and the context (GpuProgramParameters::PrepareValues).
+// Hands the programs to the device (null programs: none, which is how a fixed-function pass
+// unbinds them). A device that is not threadable takes them with the sheet
+// (GfxDevice::SetShadersMainThread); a threadable one, and the client in front of one, takes
+// each stage's values packed here from the sheet and the context
+// (GpuProgramParameters::PrepareValues, GfxDevice::SetShadersThreadable).
 void ApplyGpuProgramsOnDevice(GfxDevice& device, const PassGpuPrograms* programs, const Tintral::PropertySheet* sheet,
                               const Tintral::ShaderPassContext& context);
 

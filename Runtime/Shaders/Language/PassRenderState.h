@@ -92,7 +92,8 @@ struct PassDeviceDescriptions
 };
 
 // References are read from the sheet (may be null), then the context's global sheet and the
-// built-in values; without a context every reference reads 0.
+// built-in values; without a context every reference reads 0. Values are clamped to their
+// enumerations' ranges; stencil settings for both faces go to the faces the cull mode draws.
 PassDeviceDescriptions MakeDeviceDescriptions(const PassRenderState& state, const Tintral::PropertySheet* sheet,
                                               const Tintral::ShaderPassContext* context);
 

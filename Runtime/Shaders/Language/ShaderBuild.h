@@ -3,6 +3,12 @@
 // in the error list with their lines; a text with errors gives no runtime shader (callers draw
 // with the error shader instead). Builds share no state, so several may run at once on
 // different threads (property names, keywords and tags are interned under locks).
+//
+// The scanner (Language/ShaderLexer.l, flex) and the grammar (Language/ShaderParser.y, bison)
+// are generated at build time into the build folder (<build>/Runtime/Shaders/Language). The
+// scanner is reentrant and the parser pure: a parse keeps everything in its own context.
+// Property names and keywords are interned under a lock of the parser's own (other code still
+// interns them on the main thread only), tags under the tag registry's lock.
 #include <cstddef>
 #include <memory>
 #include <string>

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -96,6 +96,7 @@ public:
     ScopedComputeShader(const ScopedComputeShader&) = delete;
     ScopedComputeShader& operator=(const ScopedComputeShader&) = delete;
     ComputeShader* operator->() const { return m_Shader; }
+    ComputeShader& operator*() const { return *m_Shader; }
 
 private:
     ComputeShader* m_Shader;
@@ -219,23 +220,9 @@ TEST(ComputeShader, RoundTripsThroughTheStreamedForm)
     ShaderTestDevice device(kGfxRendererD3D11);
     ScopedComputeShader written;
     written->GetVariants() = {TwoKernelVariant(kGfxRendererD3D11)};
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        written->VirtualRedirectTransfer(transfer);
-        transfer.GetCachedWriter().FinishWriting();
-    }
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*written);
     ScopedComputeShader read;
-    {
-        ArrayCacheReader cacher(bytes);
-        StreamedBinaryRead<false> transfer;
-        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-        reader.BeginReading(&cacher, 0, bytes.size());
-        read->VirtualRedirectTransfer(transfer);
-        EXPECT_EQ(reader.EndReading(), bytes.size());
-    }
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *read), bytes.size());
     ASSERT_EQ(read->GetVariants().size(), 1u);
     const ComputeShaderVariant& variant = read->GetVariants()[0];
     ASSERT_EQ(variant.kernels.size(), 2u);

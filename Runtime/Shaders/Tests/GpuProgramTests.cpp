@@ -100,25 +100,27 @@ TEST(GpuProgramFactory, ProgramsWithoutTheirBackEndArePlaceholders)
     device.DestroyGpuProgram(program);
 }
 
-TEST(GpuProgramFactory, ProgramsForTheRendererGoToItsBackEnd)
+TEST(GpuProgramFactory, ProgramsForTheRendererGoToItsBackEndsReader)
 {
     struct Created : GpuProgram
     {
         Created() { m_Status = 0; }
     };
-    GetGpuProgramBackEnds().createD3D9 = [](const char*, GpuProgramCreation& output) -> GpuProgram* {
+    const GpuProgramReader reader = [](const char*, GpuProgramCreation& output) -> GpuProgram* {
         output.channels.Bind(kShaderChannelVertex, 0);
         return KAVRI_NEW(Created, kMemShader)();
     };
     GpuProgramCreation output;
-    GpuProgram* program = CreateGpuProgramForRenderer("vs_3_0 code", kGfxRendererD3D9, 0, output);
+    GpuProgram* program = CreateGpuProgramForRenderer("vs_3_0 code", kGfxRendererD3D9, 0, output, reader);
     EXPECT_TRUE(program->IsSupported());
     EXPECT_EQ(output.channels.GetTargetMap(), 1u);
     KAVRI_DELETE(program, kMemShader);
-    GpuProgram* other = CreateGpuProgramForRenderer("vs_3_0 code", kGfxRendererOpenGL, 0, output);
+    GpuProgram* other = CreateGpuProgramForRenderer("vs_3_0 code", kGfxRendererOpenGL, 0, output, reader);
     EXPECT_FALSE(other->IsSupported());
     KAVRI_DELETE(other, kMemShader);
-    GetGpuProgramBackEnds().createD3D9 = nullptr;
+    GpuProgram* unread = CreateGpuProgramForRenderer("vs_3_0 code", kGfxRendererD3D9, 0, output);
+    EXPECT_FALSE(unread->IsSupported()) << "without a reader";
+    KAVRI_DELETE(unread, kMemShader);
 }
 
 TEST(ExtractIfdefSections, SplitsNamedBlocksFromTheRest)

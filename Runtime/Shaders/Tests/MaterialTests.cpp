@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -80,27 +80,6 @@ struct MaterialFixture : testing::Test
         material->SetShader(shader.get());
     }
 };
-
-template<bool kSwap> dynamic_array<uint8_t> WriteObject(Object& object)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    object.VirtualRedirectTransfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<bool kSwap> void ReadObject(dynamic_array<uint8_t>& bytes, Object& object)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    object.VirtualRedirectTransfer(transfer);
-    EXPECT_EQ(reader.EndReading(), bytes.size());
-}
 } // namespace
 
 TEST_F(MaterialFixture, TheSheetHoldsTheShaderDefaultsAndTheStoredValuesFollowThem)
@@ -239,9 +218,9 @@ TEST_F(MaterialFixture, RoundTripsThroughTheStreamedForm)
     material->SetCustomRenderQueue(2450);
     material->SetGlobalIlluminationFlags(2);
     {
-        dynamic_array<uint8_t> bytes = WriteObject<false>(*material.get());
+        dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*material.get());
         Scoped<Material> read;
-        ReadObject<false>(bytes, *read.get());
+        EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *read.get()), bytes.size());
         read->AwakeFromLoad(kDefaultAwakeFromLoad);
         EXPECT_EQ(read->GetShader(), shader.get());
         EXPECT_EQ(read->GetShaderKeywords(), "MAT_STORED_KW");
@@ -275,10 +254,10 @@ TEST_F(MaterialFixture, LoadingWithAMissingShaderOrMisshapenValuesLogsTheMateria
         Scoped<Material> orphan;
         orphan->SetName("Orphan");
         orphan->SetShader(gone.get());
-        bytes = WriteObject<false>(*orphan.get());
+        bytes = TransferTest::WriteValue<false>(*orphan.get());
     }
     Scoped<Material> loaded;
-    ReadObject<false>(bytes, *loaded.get());
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *loaded.get()), bytes.size());
     LogCapture log;
     loaded->AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_TRUE(log.Contains("Material 'Orphan' has a missing shader")) << log.Text();

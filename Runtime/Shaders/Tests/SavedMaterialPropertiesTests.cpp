@@ -8,9 +8,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/PlayerManagers/PlayerSettings.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
-#include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/SavedMaterialProperties.h"
 #include "Runtime/Shaders/Tests/LinearColorSpaceScope.h"
@@ -20,27 +18,6 @@ using Tintral::FastPropertyName;
 
 namespace
 {
-template<bool kSwap> dynamic_array<uint8_t> WriteSaved(KavriPropertySheet& sheet)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<kSwap> transfer;
-    transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    sheet.Transfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-template<bool kSwap> void ReadSaved(dynamic_array<uint8_t>& bytes, KavriPropertySheet& sheet)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<kSwap> transfer;
-    CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    sheet.Transfer(transfer);
-    EXPECT_EQ(reader.EndReading(), bytes.size());
-}
-
 KavriPropertySheet MakeSaved()
 {
     KavriPropertySheet sheet;
@@ -75,18 +52,18 @@ TEST(SavedMaterialProperties, RoundTripsInBothByteOrdersWithNamesAsText)
 {
     KavriPropertySheet written = MakeSaved();
     {
-        dynamic_array<uint8_t> bytes = WriteSaved<false>(written);
+        dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(written);
         const std::string stored(bytes.begin(), bytes.end());
         EXPECT_NE(stored.find("_SavedGloss"), std::string::npos) << "names are stored as text";
         KavriPropertySheet read;
         read.GetFloat(FastPropertyName("_LeftOver")) = 1.0f; // reading replaces the maps
-        ReadSaved<false>(bytes, read);
+        EXPECT_EQ(TransferTest::ReadValue<false>(bytes, read), bytes.size());
         ExpectSame(written, read);
     }
     {
-        dynamic_array<uint8_t> bytes = WriteSaved<true>(written);
+        dynamic_array<uint8_t> bytes = TransferTest::WriteValue<true>(written);
         KavriPropertySheet read;
-        ReadSaved<true>(bytes, read);
+        EXPECT_EQ(TransferTest::ReadValue<true>(bytes, read), bytes.size());
         ExpectSame(written, read);
     }
 }
@@ -97,7 +74,7 @@ TEST(SavedMaterialProperties, RoundTripsThroughTheTypeTreeConvertedReading)
     TypeTree tree;
     ProxyTransfer describe(tree, kNoTransferInstructionFlags, &written, sizeof(written));
     describe.Transfer(written, "m_SavedProperties");
-    dynamic_array<uint8_t> bytes = WriteSaved<false>(written);
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(written);
 
     KavriPropertySheet read;
     ArrayCacheReader cacher(bytes);
@@ -114,7 +91,7 @@ TEST(SavedMaterialProperties, ANameStoredTwiceKeepsTheFirstValue)
     KavriPropertySheet written;
     written.m_Colors[FastPropertyName("_DupColA")] = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
     written.m_Colors[FastPropertyName("_DupColB")] = ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f);
-    dynamic_array<uint8_t> bytes = WriteSaved<false>(written);
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(written);
     std::string stored(bytes.begin(), bytes.end());
     const size_t second = stored.find("_DupColB");
     ASSERT_NE(second, std::string::npos);
@@ -123,7 +100,7 @@ TEST(SavedMaterialProperties, ANameStoredTwiceKeepsTheFirstValue)
                                        ? ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)
                                        : ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f);
     KavriPropertySheet read;
-    ReadSaved<false>(bytes, read);
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, read), bytes.size());
     ASSERT_EQ(read.m_Colors.size(), 1u);
     EXPECT_EQ(read.m_Colors.begin()->second, firstStored);
 }

@@ -7,7 +7,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Tests/ShaderTestDevice.h"
@@ -64,26 +64,6 @@ private:
     Object* m_Previous = nullptr;
 };
 
-dynamic_array<uint8_t> WriteScriptMapper(ScriptMapper& mapper, TransferInstructionFlags flags)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ArrayCacheWriter cacher(bytes);
-    StreamedBinaryWrite<false> transfer;
-    transfer.Init(flags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-    mapper.VirtualRedirectTransfer(transfer);
-    transfer.GetCachedWriter().FinishWriting();
-    return bytes;
-}
-
-void ReadScriptMapper(dynamic_array<uint8_t>& bytes, ScriptMapper& mapper, TransferInstructionFlags flags)
-{
-    ArrayCacheReader cacher(bytes);
-    StreamedBinaryRead<false> transfer;
-    CachedReader& reader = transfer.Init(flags, kMemTempAlloc);
-    reader.BeginReading(&cacher, 0, bytes.size());
-    mapper.VirtualRedirectTransfer(transfer);
-    EXPECT_EQ(reader.EndReading(), bytes.size());
-}
 } // namespace
 
 TEST(ScriptMapper, ShadersAreFoundThroughTheManagerOnceItIsLoaded)
@@ -117,10 +97,10 @@ TEST(ScriptMapper, TheStoredTableIsReadBackAndSkippedByTheUnusedAssetWalk)
     written.mapper->AddBuiltinShader("Test/StoredB", PPtr<Shader>(1004));
     written.mapper->AddBuiltinShader("Test/StoredA", PPtr<Shader>(1006));
 
-    dynamic_array<uint8_t> bytes = WriteScriptMapper(*written.mapper, kNoTransferInstructionFlags);
+    dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*written.mapper);
     ScopedScriptMapper read;
     read.mapper->AddBuiltinShader("Test/Kept", PPtr<Shader>(1008));
-    ReadScriptMapper(bytes, *read.mapper, kNoTransferInstructionFlags);
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *read.mapper), bytes.size());
     const NameToObjectMap& table = read.mapper->GetShaders();
     EXPECT_EQ(table.Find("Test/StoredA"), (std::vector<int>{1002, 1006}));
     EXPECT_EQ(table.Find("Test/StoredB"), (std::vector<int>{1004}));
@@ -129,9 +109,9 @@ TEST(ScriptMapper, TheStoredTableIsReadBackAndSkippedByTheUnusedAssetWalk)
 
     // The unused-asset walk visits the table only when shaders preload.
     const TransferInstructionFlags walk = TransferInstructionFlags(kUnusedAssetWalk);
-    const size_t walkedWithoutPreload = WriteScriptMapper(*written.mapper, walk).size();
+    const size_t walkedWithoutPreload = TransferTest::WriteValue<false>(*written.mapper, walk).size();
     written.mapper->SetPreloadShaders(true);
-    EXPECT_EQ(WriteScriptMapper(*written.mapper, walk).size(), bytes.size());
+    EXPECT_EQ(TransferTest::WriteValue<false>(*written.mapper, walk).size(), bytes.size());
     EXPECT_EQ(walkedWithoutPreload + 4 + 3 * 12 + 3 * 16, bytes.size())
         << "the count, three pointers (file and path IDs) and three names of 12 letters";
 }

@@ -10,7 +10,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Language/ShaderErrors.h"
 #include "Runtime/Shaders/Shader.h"
@@ -159,25 +159,11 @@ TEST(ShaderAsset, RoundTripsThroughTheStreamedForm)
     written->GetDependencies().push_back(PPtr<Shader>(other.get()));
     ASSERT_FALSE(written->IsBaked());
 
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        written->VirtualRedirectTransfer(transfer);
-        transfer.GetCachedWriter().FinishWriting();
-    }
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*written.get());
     EXPECT_EQ(bytes.size() % 4, 0u);
 
     ScopedShaderAsset read;
-    {
-        ArrayCacheReader cacher(bytes);
-        StreamedBinaryRead<false> transfer;
-        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-        reader.BeginReading(&cacher, 0, bytes.size());
-        read->VirtualRedirectTransfer(transfer);
-        EXPECT_EQ(reader.EndReading(), bytes.size());
-    }
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *read.get()), bytes.size());
     EXPECT_EQ(read->GetScript(), KavriStr(text.c_str()));
     EXPECT_TRUE(read->IsBaked()) << "a written shader is always baked";
     ASSERT_EQ(read->GetDependencies().size(), 1u);

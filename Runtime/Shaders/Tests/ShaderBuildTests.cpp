@@ -61,35 +61,38 @@ std::string ReadBuiltinShader(const char* file)
     return text;
 }
 
+// The built-in shaders, each with its name, its sub-shader count (its own and its fallbacks')
+// and its first sub-shader's queue, in an order in which each finds its fallbacks built.
+struct BuiltinShaderRow
+{
+    const char* file;
+    const char* name;
+    size_t subShaders;
+    int queue;
+};
+const BuiltinShaderRow kBuiltinShaderRows[] = {
+    {"Unlit-Color.shader", "Kavri/Unlit Color", 1, 2000},
+    {"Unlit-Texture.shader", "Kavri/Unlit Texture", 2, 2000},
+    {"Diffuse.shader", "Kavri/Diffuse", 4, -1},
+    {"Specular.shader", "Kavri/Specular", 6, -1},
+    {"Sprite.shader", "Kavri/Sprite", 1, 3000},
+    {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
+    {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
+    {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 2, -1},
+    {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2, -1},
+    {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
+    {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
+    {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
+    {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
+    {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 2, -1},
+    {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
+    {"Internal-Flare.shader", "Hidden/Internal-Flare", 1, 4000},
+};
+
 TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
 {
     ShaderLibraryFixture library;
-    struct Expected
-    {
-        const char* file;
-        const char* name;
-        size_t subShaders; // own ones and the fallbacks'
-        int queue;
-    };
-    const Expected kBuiltins[] = {
-        {"Unlit-Color.shader", "Kavri/Unlit Color", 1, 2000},
-        {"Unlit-Texture.shader", "Kavri/Unlit Texture", 2, 2000},
-        {"Diffuse.shader", "Kavri/Diffuse", 4, -1},
-        {"Specular.shader", "Kavri/Specular", 6, -1},
-        {"Sprite.shader", "Kavri/Sprite", 1, 3000},
-        {"Skybox-6Sided.shader", "Kavri/Skybox 6 Sided", 1, 1000},
-        {"Internal-ErrorShader.shader", "Hidden/Kavri Error", 1, -1},
-        {"Internal-DeferredShading.shader", "Hidden/Internal-DeferredShading", 2, -1},
-        {"Internal-PrePassLighting.shader", "Hidden/Internal-PrePassLighting", 2, -1},
-        {"Internal-BlitCopy.shader", "Hidden/BlitCopy", 1, -1},
-        {"Internal-CubeBlend.shader", "Hidden/CubeBlend", 1, -1},
-        {"Internal-CubeBlur.shader", "Hidden/CubeBlur", 1, -1},
-        {"Internal-CubeCopy.shader", "Hidden/CubeCopy", 1, -1},
-        {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 2, -1},
-        {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
-        {"Internal-Flare.shader", "Hidden/Internal-Flare", 1, 4000},
-    };
-    for (const Expected& builtin : kBuiltins)
+    for (const BuiltinShaderRow& builtin : kBuiltinShaderRows)
     {
         ShaderErrorList errors;
         auto shader = library.Build(ReadBuiltinShader(builtin.file), errors);
@@ -99,45 +102,85 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
         EXPECT_EQ(shader->subShaders.size(), builtin.subShaders) << builtin.file;
         EXPECT_EQ(shader->subShaders[0].renderQueue, builtin.queue) << builtin.file;
     }
+}
+
+// The built-in shaders built once for the cases that look into them.
+class BuiltinShaders : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Library = new ShaderLibraryFixture();
+        for (const BuiltinShaderRow& builtin : kBuiltinShaderRows)
+        {
+            ShaderErrorList errors;
+            s_Library->Build(ReadBuiltinShader(builtin.file), errors);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Library;
+        s_Library = nullptr;
+    }
+    // Fails the case (and answers the error shader) when the shader was not built.
+    static const RuntimeShader& BuiltinShader(const char* name)
+    {
+        auto found = s_Library->shaders.find(name);
+        if (found != s_Library->shaders.end())
+            return *found->second;
+        ADD_FAILURE() << name << " was not built";
+        return *GetErrorShader();
+    }
+
+    static ShaderLibraryFixture* s_Library;
+};
+ShaderLibraryFixture* BuiltinShaders::s_Library = nullptr;
+
+// The light variants of the deferred paths' light shaders, per light type and shadow kind.
+struct LightVariant
+{
+    const char* light;
+    const char* shadow;
+    const char* lightMacro; // defined in the variant's text, as its shadow keyword (not SHADOWS_OFF)
+};
+const LightVariant kLightVariants[] = {
+    {"DIRECTIONAL", "SHADOWS_OFF", "#define LIGHT_DIRECTIONAL"},
+    {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
+    {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
+    {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
+    {"POINT", "SHADOWS_SOFT", "#define LIGHT_POINT\n#define SHADOWS_CUBE"}, // four directions averaged
+    {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
+    {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
+    {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"},   // four taps averaged
+    {"SPOT", "SHADOWS_NATIVE", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"}, // compared in the sampler
+    {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH\n#define SHADOWS_NATIVE"},
+};
+
+// Each variant enables its light and shadow keywords and defines their macros (no shadow macro
+// for SHADOWS_OFF); the shadow code came in with the body.
+void ExpectLightVariant(const ParsedSubProgram& variant, const LightVariant& expected)
+{
+    EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.light))) << expected.light;
+    EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.shadow))) << expected.shadow;
+    const std::string& text = variant.source;
+    EXPECT_NE(text.find(expected.lightMacro), std::string::npos) << expected.light << " " << expected.shadow;
+    const bool shadowed = std::string(expected.shadow) != "SHADOWS_OFF";
+    EXPECT_EQ(text.find(std::string("#define ") + expected.shadow) != std::string::npos, shadowed)
+        << expected.light << " " << expected.shadow;
+    EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
+}
+
+// The pre-pass light shader lights per pixel with program variants per light type and shadow
+// kind, in both passes (its fixed-function sub-shader stays for devices without programs); each
+// variant's text defines the macros the shared body reads.
+TEST_F(BuiltinShaders, ThePrePassLightShaderHasAVariantPerLightAndShadowInBothPasses)
+{
     // The deferred paths' light shaders need two passes each (the light, then the copy or the
     // HDR light).
     for (const char* light : {"Hidden/Internal-DeferredShading", "Hidden/Internal-PrePassLighting"})
-        EXPECT_EQ(2u, library.shaders[light]->subShaders[0].passes.size()) << light;
-    // The pre-pass light shader lights per pixel with program variants per light type and
-    // shadow kind, in both passes (its fixed-function sub-shader stays for devices without
-    // programs); each variant's text defines the macros the shared body reads.
-    const RuntimeShader& prePassLight = *library.shaders["Hidden/Internal-PrePassLighting"];
+        EXPECT_EQ(2u, BuiltinShader(light).subShaders[0].passes.size()) << light;
+    const RuntimeShader& prePassLight = BuiltinShader("Hidden/Internal-PrePassLighting");
     EXPECT_EQ(2u, prePassLight.subShaders[1].passes.size());
-    struct LightVariant
-    {
-        const char* light;
-        const char* shadow;
-        const char* lightMacro; // defined in the variant's text, as its shadow keyword (not SHADOWS_OFF)
-    };
-    const LightVariant kLightVariants[] = {
-        {"DIRECTIONAL", "SHADOWS_OFF", "#define LIGHT_DIRECTIONAL"},
-        {"DIRECTIONAL", "SHADOWS_SCREEN", "#define LIGHT_DIRECTIONAL"},
-        {"POINT", "SHADOWS_OFF", "#define LIGHT_POINT"},
-        {"POINT", "SHADOWS_CUBE", "#define LIGHT_POINT"},
-        {"POINT", "SHADOWS_SOFT", "#define LIGHT_POINT\n#define SHADOWS_CUBE"}, // four directions averaged
-        {"SPOT", "SHADOWS_OFF", "#define LIGHT_SPOT"},
-        {"SPOT", "SHADOWS_DEPTH", "#define LIGHT_SPOT"},
-        {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"},   // four taps averaged
-        {"SPOT", "SHADOWS_NATIVE", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH"}, // compared in the sampler
-        {"SPOT", "SHADOWS_SOFT", "#define LIGHT_SPOT\n#define SHADOWS_DEPTH\n#define SHADOWS_NATIVE"},
-    };
-    // Each variant enables its light and shadow keywords and defines their macros (no shadow
-    // macro for SHADOWS_OFF); the shadow code came in with the body.
-    auto ExpectLightVariant = [](const auto& variant, const LightVariant& expected) {
-        EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.light))) << expected.light;
-        EXPECT_TRUE(variant.keywords.IsEnabled(CreateShaderKeyword(expected.shadow))) << expected.shadow;
-        const std::string& text = variant.source;
-        EXPECT_NE(text.find(expected.lightMacro), std::string::npos) << expected.light << " " << expected.shadow;
-        const bool shadowed = std::string(expected.shadow) != "SHADOWS_OFF";
-        EXPECT_EQ(text.find(std::string("#define ") + expected.shadow) != std::string::npos, shadowed)
-            << expected.light << " " << expected.shadow;
-        EXPECT_NE(text.find("float ShadowAttenuation("), std::string::npos);
-    };
     for (size_t passIndex = 0; passIndex < prePassLight.subShaders[0].passes.size(); ++passIndex)
     {
         const RuntimeProgram* program =
@@ -152,25 +195,14 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
                       passIndex == 1);
         }
     }
-    // Halos and flares: one fixed-function pass adding the texture times the vertex colour,
-    // without depth writes, with the pass's own vertex bindings (the colour among them).
-    for (const char* glow : {"Hidden/Internal-Halo", "Hidden/Internal-Flare"})
-    {
-        const RuntimeSubShader& sub = library.shaders[glow]->subShaders[0];
-        ASSERT_EQ(sub.passes.size(), 1u) << glow;
-        const RuntimePass& pass = *sub.passes[0];
-        const PassDeviceDescriptions glowStates = MakeDeviceDescriptions(pass.state, nullptr, nullptr);
-        EXPECT_FALSE(glowStates.depth.depthWrite) << glow;
-        EXPECT_EQ(glowStates.blend.srcBlend, kBlendOne) << glow;
-        EXPECT_EQ(glowStates.blend.dstBlend, kBlendOne) << glow;
-        EXPECT_EQ(pass.stages.size(), 1u) << glow;
-        EXPECT_EQ(pass.programs[kProgramStageVertex], nullptr) << glow;
-        EXPECT_NE(pass.channels.GetSourceMap() & (1u << kShaderChannelColor), 0u) << glow;
-    }
-    // The G-buffer light shader's light pass: the same variants per light type and shadow kind,
-    // for LDR targets, then the same for HDR cameras; its copy pass has one program (and the
-    // fixed-function sub-shader stays).
-    const RuntimeShader& gbufferLight = *library.shaders["Hidden/Internal-DeferredShading"];
+}
+
+// The G-buffer light shader's light pass: the same variants per light type and shadow kind, for
+// LDR targets, then the same for HDR cameras; its copy pass has one program (and the
+// fixed-function sub-shader stays).
+TEST_F(BuiltinShaders, TheGBufferLightShaderHasTheVariantsForLDRAndHDRTargetsAndACopyPass)
+{
+    const RuntimeShader& gbufferLight = BuiltinShader("Hidden/Internal-DeferredShading");
     EXPECT_EQ(2u, gbufferLight.subShaders[1].passes.size());
     const RuntimeProgram* lightPass = gbufferLight.subShaders[0].passes[0]->programs[kProgramStageVertex].get();
     ASSERT_NE(lightPass, nullptr);
@@ -185,10 +217,33 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
     const RuntimeProgram* copyPass = gbufferLight.subShaders[0].passes[1]->programs[kProgramStageVertex].get();
     ASSERT_NE(copyPass, nullptr);
     EXPECT_EQ(copyPass->variants.size(), 1u);
-    // The screen-space collector: a hard sub-shader, then one tagged for 5 x 5 filtering (which
-    // the collection chooses by the tag for soft lights); both share one body, the second with
-    // the filter's macro, each with a variant by view depth and one by split spheres.
-    const RuntimeShader& collector = *library.shaders["Hidden/Internal-PrePassCollectShadows"];
+}
+
+// Halos and flares: one fixed-function pass adding the texture times the vertex colour, without
+// depth writes, with the pass's own vertex bindings (the colour among them).
+TEST_F(BuiltinShaders, HalosAndFlaresAddTheirTextureWithoutDepthWrites)
+{
+    for (const char* glow : {"Hidden/Internal-Halo", "Hidden/Internal-Flare"})
+    {
+        const RuntimeSubShader& sub = BuiltinShader(glow).subShaders[0];
+        ASSERT_EQ(sub.passes.size(), 1u) << glow;
+        const RuntimePass& pass = *sub.passes[0];
+        const PassDeviceDescriptions glowStates = MakeDeviceDescriptions(pass.state, nullptr, nullptr);
+        EXPECT_FALSE(glowStates.depth.depthWrite) << glow;
+        EXPECT_EQ(glowStates.blend.srcBlend, kBlendOne) << glow;
+        EXPECT_EQ(glowStates.blend.dstBlend, kBlendOne) << glow;
+        EXPECT_EQ(pass.stages.size(), 1u) << glow;
+        EXPECT_EQ(pass.programs[kProgramStageVertex], nullptr) << glow;
+        EXPECT_NE(pass.channels.GetSourceMap() & (1u << kShaderChannelColor), 0u) << glow;
+    }
+}
+
+// The screen-space collector: a hard sub-shader, then one tagged for 5 x 5 filtering (which the
+// collection chooses by the tag for soft lights); both share one body, the second with the
+// filter's macro, each with a variant by view depth and one by split spheres.
+TEST_F(BuiltinShaders, TheShadowCollectorHasAHardAndAFilteredSubShader)
+{
+    const RuntimeShader& collector = BuiltinShader("Hidden/Internal-PrePassCollectShadows");
     const int filterTag = GetShaderTagID("ShadowmapFilter");
     for (size_t sub = 0; sub < collector.subShaders.size(); ++sub)
     {
@@ -209,31 +264,50 @@ TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)
             EXPECT_NE(variant.source.find("float SampleShadowMap("), std::string::npos);
         }
     }
-    const RuntimeSubShader& sprite = library.shaders["Kavri/Sprite"]->subShaders[0];
+}
+
+// Sprites: alpha-blended from both sides without depth writes, in two texture stages.
+TEST_F(BuiltinShaders, SpritesBlendWithoutCullingOrDepthWrites)
+{
+    const RuntimeSubShader& sprite = BuiltinShader("Kavri/Sprite").subShaders[0];
     const PassDeviceDescriptions states = MakeDeviceDescriptions(sprite.passes[0]->state, nullptr, nullptr);
     EXPECT_EQ(states.raster.cullMode, kCullOff);
     EXPECT_FALSE(states.depth.depthWrite);
     EXPECT_EQ(states.blend.srcBlend, kBlendSrcAlpha);
     EXPECT_EQ(sprite.passes[0]->stages.size(), 2u);
-    // The sky: one pass a cube face, each sampling its own face's texture, behind everything.
-    const RuntimeSubShader& sky = library.shaders["Kavri/Skybox 6 Sided"]->subShaders[0];
+}
+
+// The sky: one pass a cube face, each sampling its own face's texture, behind everything.
+TEST_F(BuiltinShaders, TheSkyDrawsAPassPerCubeFace)
+{
+    const RuntimeSubShader& sky = BuiltinShader("Kavri/Skybox 6 Sided").subShaders[0];
     ASSERT_EQ(sky.passes.size(), 6u);
     for (const auto& pass : sky.passes)
     {
         EXPECT_FALSE(MakeDeviceDescriptions(pass->state, nullptr, nullptr).depth.depthWrite);
         EXPECT_EQ(pass->stages.size(), 1u);
     }
-    // A fallback's passes are shared, not copied: the specular shader's two, then the diffuse
-    // shader's; and the specular shader's per-pixel sub-shader uses the diffuse shader's caster.
-    const RuntimeShader& specular = *library.shaders["Kavri/Specular"];
-    const RuntimeShader& diffuse = *library.shaders["Kavri/Diffuse"];
+}
+
+// A fallback's passes are shared, not copied: the specular shader's two, then the diffuse
+// shader's; and the specular shader's per-pixel sub-shader uses the diffuse shader's caster.
+TEST_F(BuiltinShaders, FallbacksShareTheirPasses)
+{
+    const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
+    const RuntimeShader& diffuse = BuiltinShader("Kavri/Diffuse");
     EXPECT_EQ(specular.subShaders[2].passes[0], diffuse.subShaders[0].passes[0]);
     ASSERT_EQ(specular.subShaders[0].passes.size(), 6u);
     EXPECT_EQ(specular.subShaders[0].passes[2], diffuse.subShaders[0].passes[2]);
-    // The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
-    // program variant for unshadowed and for screen-space shadowed main lights, then the light
-    // pre-pass path's base and final passes and the G-buffer pass (a variant for LDR and one
-    // for HDR cameras).
+}
+
+// The per-pixel sub-shaders: base, additive and shadow-caster passes, the base pass with a
+// program variant for unshadowed and for screen-space shadowed main lights, then the light
+// pre-pass path's base and final passes and the G-buffer pass (a variant for LDR and one for HDR
+// cameras).
+TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
+{
+    const RuntimeShader& specular = BuiltinShader("Kavri/Specular");
+    const RuntimeShader& diffuse = BuiltinShader("Kavri/Diffuse");
     const int lightMode = GetShaderTagID("LIGHTMODE");
     for (const RuntimeShader* shader : {&diffuse, &specular})
     {

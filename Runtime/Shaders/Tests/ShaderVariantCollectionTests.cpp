@@ -7,7 +7,7 @@
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/SerializationTransfer/Transfer/MemoryCacher.h"
+#include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
@@ -116,26 +116,12 @@ TEST(ShaderVariantCollection, RoundTripsThroughTheStreamedFormWithKeywordNames)
     ScopedCollectionObject<ShaderVariantCollection> written;
     written->AddVariant(shader.get(), kLightModeShadowCaster, CollectionKeywords({"SVC_B", "SVC_A"}));
     written->AddVariant(shader.get(), kLightModeAlways, ShaderKeywordSet());
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    {
-        ArrayCacheWriter cacher(bytes);
-        StreamedBinaryWrite<false> transfer;
-        transfer.Init(kNoTransferInstructionFlags, BuildTargetSelection::NoTarget()).BeginWriting(&cacher);
-        written->VirtualRedirectTransfer(transfer);
-        transfer.GetCachedWriter().FinishWriting();
-    }
+    const dynamic_array<uint8_t> bytes = TransferTest::WriteValue<false>(*written.get());
     const std::string stored(bytes.begin(), bytes.end());
     EXPECT_NE(stored.find("SVC_A SVC_B"), std::string::npos) << "keywords are stored by name";
 
     ScopedCollectionObject<ShaderVariantCollection> read;
-    {
-        ArrayCacheReader cacher(bytes);
-        StreamedBinaryRead<false> transfer;
-        CachedReader& reader = transfer.Init(kNoTransferInstructionFlags, kMemTempAlloc);
-        reader.BeginReading(&cacher, 0, bytes.size());
-        read->VirtualRedirectTransfer(transfer);
-        EXPECT_EQ(reader.EndReading(), bytes.size());
-    }
+    EXPECT_EQ(TransferTest::ReadValue<false>(bytes, *read.get()), bytes.size());
     EXPECT_EQ(read->GetVariantCount(), 2);
     EXPECT_TRUE(read->ContainsVariant(shader.get(), kLightModeShadowCaster, CollectionKeywords({"SVC_A", "SVC_B"})));
     EXPECT_TRUE(read->ContainsVariant(shader.get(), kLightModeAlways, ShaderKeywordSet()));

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Image.h"
@@ -881,6 +882,41 @@ TEST_F(BuiltinTexturesTest, AreMadeOnceAndBoundToTheDevice)
     CreateBuiltinTextures();
     EXPECT_EQ(0u, GetDefaultTextureID(kTexDim3D));
     EXPECT_EQ(0u, device.GetBuiltinParamValues().texEnvs[15].texture);
+}
+
+// A texture property that nothing is assigned to binds the default texture of its declared
+// dimension (a property of any dimension, the 2D one, as a 2D binding).
+TEST_F(BuiltinTexturesTest, UnboundTexturePropertiesBindTheDefaultOfTheirDimension)
+{
+    struct Case
+    {
+        int propertyDimension;
+        int defaultOf;
+        int boundDimension;
+    };
+    const Case cases[] = {{kTexDim2D, kTexDim2D, kTexDim2D},
+                          {kTexDim3D, kTexDim3D, kTexDim3D},
+                          {kTexDimCube, kTexDimCube, kTexDimCube},
+                          {kTexDimAny, kTexDim2D, kTexDim2D}};
+    CreateBuiltinTextures();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(GetTextureDimensionName(c.propertyDimension));
+        ASSERT_NE(0u, GetDefaultTextureID(c.defaultOf));
+        Tintral::TexEnv unbound(nullptr, c.propertyDimension);
+        TextureBinding binding;
+        unbound.PrepareBinding(binding);
+        EXPECT_EQ(GetDefaultTextureID(c.defaultOf), binding.texture);
+        EXPECT_EQ(c.boundDimension, binding.GetDimension());
+    }
+    EXPECT_NE(GetDefaultTextureID(kTexDim2D), GetDefaultTextureID(kTexDimCube));
+
+    // Once the textures are gone, nothing is bound again.
+    DestroyBuiltinTextures();
+    Tintral::TexEnv unbound(nullptr, kTexDim2D);
+    TextureBinding binding;
+    unbound.PrepareBinding(binding);
+    EXPECT_EQ(0u, binding.texture);
 }
 } // namespace
 

@@ -16,7 +16,8 @@ namespace Orbit
             base.Start();
             Renderer drawn = GetComponent<Renderer>();
             material = drawn.material;
-            Log("animates the colour of material '" + material.name + "' (shared: '" + drawn.sharedMaterials.Length + "' slot)");
+            Log("animates the colour of material '" + material.name + "' (shared: '" + drawn.sharedMaterials.Length +
+                "' slot)");
         }
 
         void Update()

@@ -42,7 +42,8 @@ namespace Orbit
             Material material = new Material(Shader.Find("Kavri/Diffuse"));
             material.color = colour;
             gameObject.AddComponent<MeshRenderer>().sharedMaterial = material;
-            Log("built mesh '" + mesh.name + "' of " + mesh.vertexCount + " vertices and " + triangles.Length / 3 + " triangles");
+            Log("built mesh '" + mesh.name + "' of " + mesh.vertexCount + " vertices and " + triangles.Length / 3 +
+                " triangles");
         }
 
         void Update()

@@ -20,7 +20,8 @@ namespace Orbit
                 Log("no texture at '" + texture + "'");
                 return;
             }
-            Sprite star = Sprite.Create(image, new Rect(0, 0, image.width, image.height), new Vector2(0.5f, 0.5f), pixelsPerUnit);
+            Sprite star =
+                Sprite.Create(image, new Rect(0, 0, image.width, image.height), new Vector2(0.5f, 0.5f), pixelsPerUnit);
             Material material = new Material(Shader.Find("Kavri/Sprite"));
             for (int i = 0; i < places.Length; ++i)
             {
@@ -30,7 +31,8 @@ namespace Orbit
                 SpriteRenderer renderer = twinkle.AddComponent<SpriteRenderer>();
                 renderer.sprite = star;
                 renderer.sharedMaterial = material;
-                renderer.color = Color.Lerp(Color.white, new Color(0.6f, 0.8f, 1, 1), i / (float)Mathf.Max(places.Length - 1, 1));
+                renderer.color =
+                    Color.Lerp(Color.white, new Color(0.6f, 0.8f, 1, 1), i / (float)Mathf.Max(places.Length - 1, 1));
             }
             Log("placed " + places.Length + " sprites of " + star.rect.width + "x" + star.rect.height + " pixels");
         }

@@ -55,8 +55,9 @@ static class RunOnLoadScanner
         Array.Sort(types, (a, b) => a.MetadataToken.CompareTo(b.MetadataToken));
         foreach (Type type in types)
         {
-            MethodInfo[] methods = type.GetMethods(BindingFlags.DeclaredOnly | BindingFlags.Public | BindingFlags.NonPublic |
-                                                   BindingFlags.Static | BindingFlags.Instance);
+            MethodInfo[] methods =
+                type.GetMethods(BindingFlags.DeclaredOnly | BindingFlags.Public | BindingFlags.NonPublic |
+                                BindingFlags.Static | BindingFlags.Instance);
             Array.Sort(methods, (a, b) => a.MetadataToken.CompareTo(b.MetadataToken));
             foreach (MethodInfo method in methods)
             {
@@ -70,7 +71,8 @@ static class RunOnLoadScanner
                                      ": a run-on-load method must be static, not generic, and take no arguments");
                     continue;
                 }
-                Console.WriteLine("method\t" + index + "\t" + (type.Namespace ?? "") + "\t" + className + "\t" + method.Name);
+                Console.WriteLine("method\t" + index + "\t" + (type.Namespace ?? "") + "\t" + className + "\t" +
+                                  method.Name);
             }
         }
         if (index > 0)

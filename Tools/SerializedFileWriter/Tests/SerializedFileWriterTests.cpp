@@ -17,6 +17,7 @@
 #include "Tools/SerializedFileWriter/SerializedFileDump.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Serialization/PersistentManager/SerializationCoreClasses.h"
+#include "Tests/StandInClasses/StandInClasses.h"
 
 namespace
 {
@@ -32,6 +33,8 @@ protected:
         if (Object::ClassIDToRTTI(ClassID(GameObject)) == nullptr)
         {
             RegisterSerializationCoreClasses();
+            // The mesh and material written here, from the libraries this program lacks.
+            FillEmptyClassRowsWithStandIns();
             RegisterAllCoreClasses();
             Object::InitializeAllClasses();
         }

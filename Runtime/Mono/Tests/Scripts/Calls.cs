@@ -82,8 +82,10 @@ namespace KavriTests
 
         public static bool LibraryInitialized()
         {
+            const System.Reflection.BindingFlags staticField =
+                System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic;
             return typeof(KavriEngine.Object).Assembly.GetType("KavriEngine.ClassLibraryInitializer")
-                .GetField("Initialized", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic)
+                .GetField("Initialized", staticField)
                 .GetValue(null).Equals(true);
         }
     }

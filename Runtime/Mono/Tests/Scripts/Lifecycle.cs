@@ -59,7 +59,8 @@ namespace KavriTests
     {
         private void OnRenderImage(RenderTexture source, RenderTexture destination)
         {
-            Log("OnRenderImage " + (source == null ? "null" : "texture") + " " + (destination == null ? "null" : "texture"));
+            Log("OnRenderImage " + (source == null ? "null" : "texture") + " " +
+                (destination == null ? "null" : "texture"));
         }
     }
 

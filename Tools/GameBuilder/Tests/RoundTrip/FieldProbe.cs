@@ -100,7 +100,8 @@ namespace Probe
             var text = new StringBuilder();
             foreach (var key in value.keys)
                 text.Append(V(key.time, key.value, key.inTangent, key.outTangent));
-            return text.Append(' ').Append((int)value.preWrapMode).Append('/').Append((int)value.postWrapMode).ToString();
+            text.Append(' ').Append((int)value.preWrapMode).Append('/').Append((int)value.postWrapMode);
+            return text.ToString();
         }
 
         static void Print(string field, object value)
@@ -133,8 +134,9 @@ namespace Probe
             Print("area", V(area.x, area.y, area.width, area.height));
             Print("tint", C(tint));
             Print("tint32", tint32.r + " " + tint32.g + " " + tint32.b + " " + tint32.a);
-            Print("matrix", V(matrix.m00, matrix.m01, matrix.m02, matrix.m03, matrix.m10, matrix.m11, matrix.m12, matrix.m13,
-                              matrix.m20, matrix.m21, matrix.m22, matrix.m23, matrix.m30, matrix.m31, matrix.m32, matrix.m33));
+            Print("matrix",
+                  V(matrix.m00, matrix.m01, matrix.m02, matrix.m03, matrix.m10, matrix.m11, matrix.m12, matrix.m13,
+                    matrix.m20, matrix.m21, matrix.m22, matrix.m23, matrix.m30, matrix.m31, matrix.m32, matrix.m33));
             Print("box", V(box.center.x, box.center.y, box.center.z, box.extents.x, box.extents.y, box.extents.z));
             Print("mask", mask.value);
             Print("numbers", string.Join(",", numbers));
@@ -165,12 +167,13 @@ namespace Probe
                 gradientText.Append(F(key.alpha)).Append('@').Append(F(key.time)).Append(' ');
             Print("gradient", gradientText.ToString().TrimEnd());
             Print("padding", padding);
-            Print("style", "'" + style.name + "' size " + style.fontSize + " bold " + style.fontStyle + " align " + style.alignment +
-                           " wrap " + style.wordWrap + " rich " + style.richText + " clip " + style.clipping + " image " +
-                           style.imagePosition + " offset " + V(style.contentOffset.x, style.contentOffset.y) + " fixed " +
-                           F(style.fixedWidth) + "x" + F(style.fixedHeight) + " stretch " + style.stretchWidth + "/" +
-                           style.stretchHeight + " hover " + C(style.hover.textColor) + " normal " + C(style.normal.textColor) +
-                           " border " + style.border + " overflow " + style.overflow);
+            Print("style", "'" + style.name + "' size " + style.fontSize + " bold " + style.fontStyle + " align " +
+                               style.alignment + " wrap " + style.wordWrap + " rich " + style.richText + " clip " +
+                               style.clipping + " image " + style.imagePosition + " offset " +
+                               V(style.contentOffset.x, style.contentOffset.y) + " fixed " + F(style.fixedWidth) + "x" +
+                               F(style.fixedHeight) + " stretch " + style.stretchWidth + "/" + style.stretchHeight +
+                               " hover " + C(style.hover.textColor) + " normal " + C(style.normal.textColor) +
+                               " border " + style.border + " overflow " + style.overflow);
             Print("curves", curves.Length + " " + Curve(curves[0]) + " " + Curve(curves[1]));
             Console.WriteLine("probe done");
         }

@@ -20,7 +20,8 @@ namespace KavriBindingTests
 
         static string Text(Rect r)
         {
-            return "(" + Scene.Text(r.x) + " " + Scene.Text(r.y) + " " + Scene.Text(r.width) + " " + Scene.Text(r.height) + ")";
+            return "(" + Scene.Text(r.x) + " " + Scene.Text(r.y) + " " + Scene.Text(r.width) + " " +
+                   Scene.Text(r.height) + ")";
         }
 
         // Settings read back as set; a fixed aspect follows the screen again after a reset.
@@ -47,12 +48,13 @@ namespace KavriBindingTests
             camera.layerCullSpherical = true;
             camera.depthTextureMode = DepthTextureMode.Depth;
             camera.clearStencilAfterLightingPass = true;
-            string seen = camera.fieldOfView + " " + camera.nearClipPlane + " " + camera.farClipPlane + " " + camera.orthographic + " " +
-                          camera.orthographicSize + " " + camera.depth + " " + camera.cullingMask + " " + camera.eventMask + " " +
-                          camera.backgroundColor.b + " " + Text(camera.rect) + " " + camera.clearFlags + " " + camera.transparencySortMode +
-                          " " + camera.hdr + " " + camera.stereoSeparation + " " + camera.stereoConvergence + " " + camera.targetDisplay + " " +
-                          camera.useOcclusionCulling + " " + camera.layerCullSpherical + " " + camera.depthTextureMode + " " +
-                          camera.clearStencilAfterLightingPass;
+            string seen = camera.fieldOfView + " " + camera.nearClipPlane + " " + camera.farClipPlane + " " +
+                          camera.orthographic + " " + camera.orthographicSize + " " + camera.depth + " " +
+                          camera.cullingMask + " " + camera.eventMask + " " + camera.backgroundColor.b + " " +
+                          Text(camera.rect) + " " + camera.clearFlags + " " + camera.transparencySortMode + " " +
+                          camera.hdr + " " + camera.stereoSeparation + " " + camera.stereoConvergence + " " +
+                          camera.targetDisplay + " " + camera.useOcclusionCulling + " " + camera.layerCullSpherical +
+                          " " + camera.depthTextureMode + " " + camera.clearStencilAfterLightingPass;
             camera.renderingPath = RenderingPath.UsePlayerSettings;
             seen += "|" + camera.renderingPath + " " + camera.actualRenderingPath;
             camera.renderingPath = RenderingPath.VertexLit;
@@ -71,12 +73,13 @@ namespace KavriBindingTests
         public static string PointsRaysAndMatrices()
         {
             Camera camera = NewCamera("Points");
-            string seen = Scene.Text(camera.ViewportToWorldPoint(new Vector3(0.5f, 0.5f, 10))) + " " +
-                          Scene.Text(camera.WorldToViewportPoint(new Vector3(0, 0, 10))) + " " +
-                          Scene.Text(camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 99)).direction) + " " +
-                          Scene.Text(camera.ScreenToViewportPoint(camera.ViewportToScreenPoint(new Vector3(0.25f, 0.75f, 3)))) + " " +
-                          Scene.Text(camera.ScreenToWorldPoint(camera.WorldToScreenPoint(new Vector3(1, 2, 10)))) + " " +
-                          Scene.Text(camera.ScreenPointToRay(camera.WorldToScreenPoint(new Vector3(0, 0, 5))).direction);
+            string seen =
+                Scene.Text(camera.ViewportToWorldPoint(new Vector3(0.5f, 0.5f, 10))) + " " +
+                Scene.Text(camera.WorldToViewportPoint(new Vector3(0, 0, 10))) + " " +
+                Scene.Text(camera.ViewportPointToRay(new Vector3(0.5f, 0.5f, 99)).direction) + " " +
+                Scene.Text(camera.ScreenToViewportPoint(camera.ViewportToScreenPoint(new Vector3(0.25f, 0.75f, 3)))) +
+                " " + Scene.Text(camera.ScreenToWorldPoint(camera.WorldToScreenPoint(new Vector3(1, 2, 10)))) + " " +
+                Scene.Text(camera.ScreenPointToRay(camera.WorldToScreenPoint(new Vector3(0, 0, 5))).direction);
             seen += "|" + Scene.Text(camera.cameraToWorldMatrix.MultiplyPoint(new Vector3(0, 0, -1))) + " " +
                     Scene.Text(camera.worldToCameraMatrix.MultiplyPoint(new Vector3(0, 0, 1)));
             Matrix4x4 fixedView = Matrix4x4.TRS(new Vector3(1, 0, 0), Quaternion.identity, Vector3.one);
@@ -84,11 +87,14 @@ namespace KavriBindingTests
             Matrix4x4 fixedProjection = Matrix4x4.Ortho(-1, 1, -1, 1, 0.1f, 10);
             camera.projectionMatrix = fixedProjection;
             camera.fieldOfView = 20;
-            seen += "|" + (camera.worldToCameraMatrix == fixedView) + " " + (camera.projectionMatrix == fixedProjection);
+            seen +=
+                "|" + (camera.worldToCameraMatrix == fixedView) + " " + (camera.projectionMatrix == fixedProjection);
             camera.ResetWorldToCameraMatrix();
             camera.ResetProjectionMatrix();
-            seen += " " + (camera.worldToCameraMatrix == fixedView) + " " + (camera.projectionMatrix == fixedProjection) + " " +
-                    (camera.projectionMatrix == Matrix4x4.Perspective(20, camera.aspect, camera.nearClipPlane, camera.farClipPlane));
+            seen += " " + (camera.worldToCameraMatrix == fixedView) + " " +
+                    (camera.projectionMatrix == fixedProjection) + " " +
+                    (camera.projectionMatrix ==
+                     Matrix4x4.Perspective(20, camera.aspect, camera.nearClipPlane, camera.farClipPlane));
             Dispose(camera);
             return seen;
         }
@@ -125,8 +131,8 @@ namespace KavriBindingTests
             filled[all.Length] = main;
             int count = Camera.GetAllCameras(filled);
             seen += "|" + (Camera.allCamerasCount - before) + " " + (all.Length == count) + " " +
-                    (Array.IndexOf(all, main) >= 0) + " " + (Array.IndexOf(all, other) >= 0) + " " + (filled[count] == null) + " " +
-                    (Camera.current == null);
+                    (Array.IndexOf(all, main) >= 0) + " " + (Array.IndexOf(all, other) >= 0) + " " +
+                    (filled[count] == null) + " " + (Camera.current == null);
             Dispose(main);
             Dispose(other);
             return seen;

@@ -25,18 +25,20 @@ namespace KavriBindingTests
                 Application.productName, Application.companyName, Application.version, Application.bundleIdentifier,
                 Application.cloudProjectId, Application.kavriVersion, Application.platform.ToString(),
                 Application.isEditor.ToString(), Application.isWebPlayer.ToString(), Application.isPlaying.ToString(),
-                Application.installMode.ToString(), Application.sandboxType.ToString(), Application.webSecurityEnabled.ToString(),
-                Application.webSecurityHostUrl, Application.srcValue, Application.absoluteURL,
-                Application.internetReachability.ToString(), Application.submitAnalytics.ToString(),
-                Application.streamedBytes.ToString() });
+                Application.installMode.ToString(), Application.sandboxType.ToString(),
+                Application.webSecurityEnabled.ToString(), Application.webSecurityHostUrl, Application.srcValue,
+                Application.absoluteURL, Application.internetReachability.ToString(),
+                Application.submitAnalytics.ToString(), Application.streamedBytes.ToString() });
         }
 
         public static string Versions()
         {
-            MethodInfo numeric = typeof(Application).GetMethod("GetNumericKavriVersion", BindingFlags.Static | BindingFlags.NonPublic);
-            MethodInfo build = typeof(Application).GetMethod("GetBuildKavriVersion", BindingFlags.Static | BindingFlags.NonPublic);
-            return numeric.Invoke(null, new object[] { "5.0.0f4" }) + " " + numeric.Invoke(null, new object[] { "4.6.2p1" }) + " " +
-                   build.Invoke(null, null);
+            MethodInfo numeric =
+                typeof(Application).GetMethod("GetNumericKavriVersion", BindingFlags.Static | BindingFlags.NonPublic);
+            MethodInfo build =
+                typeof(Application).GetMethod("GetBuildKavriVersion", BindingFlags.Static | BindingFlags.NonPublic);
+            return numeric.Invoke(null, new object[] { "5.0.0f4" }) + " " +
+                   numeric.Invoke(null, new object[] { "4.6.2p1" }) + " " + build.Invoke(null, null);
         }
 
         public static string Paths()
@@ -53,9 +55,12 @@ namespace KavriBindingTests
                 Application.isLoadingLevel.ToString(),
                 Application.CanStreamedLevelBeLoaded(-1).ToString(), Application.CanStreamedLevelBeLoaded(0).ToString(),
                 Application.CanStreamedLevelBeLoaded(count).ToString(),
-                Application.GetStreamProgressForLevel(-1).ToString(), Application.GetStreamProgressForLevel(count - 1).ToString(),
-                Application.GetStreamProgressForLevel(count).ToString(), Application.GetStreamProgressForLevel("anything").ToString(),
-                Application.CanStreamedLevelBeLoaded("Second").ToString(), Application.CanStreamedLevelBeLoaded("Missing").ToString() });
+                Application.GetStreamProgressForLevel(-1).ToString(),
+                Application.GetStreamProgressForLevel(count - 1).ToString(),
+                Application.GetStreamProgressForLevel(count).ToString(),
+                Application.GetStreamProgressForLevel("anything").ToString(),
+                Application.CanStreamedLevelBeLoaded("Second").ToString(),
+                Application.CanStreamedLevelBeLoaded("Missing").ToString() });
         }
 
         // A level that is not in the build: null, after the error that names it.
@@ -143,8 +148,9 @@ namespace KavriBindingTests
             PlayerPrefs.SetString("name", "Zoë");
             PlayerPrefs.SetString(null, "under the empty key");
             return string.Join("|", new string[] {
-                PlayerPrefs.GetInt("lives").ToString(), PlayerPrefs.GetFloat("volume").ToString(), PlayerPrefs.GetString("name"),
-                PlayerPrefs.GetString(""), PlayerPrefs.HasKey("lives").ToString(), PlayerPrefs.HasKey("missing").ToString(),
+                PlayerPrefs.GetInt("lives").ToString(), PlayerPrefs.GetFloat("volume").ToString(),
+                PlayerPrefs.GetString("name"), PlayerPrefs.GetString(""), PlayerPrefs.HasKey("lives").ToString(),
+                PlayerPrefs.HasKey("missing").ToString(),
                 // Each kind reads only its own encoding: a float is 8 bytes, an integer 4.
                 PlayerPrefs.GetInt("volume", 7).ToString(), PlayerPrefs.GetFloat("lives", 1.5f).ToString(),
                 PlayerPrefs.GetString("lives", "default"), PlayerPrefs.GetString("missing", null) });
@@ -163,7 +169,8 @@ namespace KavriBindingTests
 
         public static string ReadBack()
         {
-            return PlayerPrefs.GetInt("lives") + "|" + PlayerPrefs.GetFloat("volume") + "|" + PlayerPrefs.GetString("name");
+            return PlayerPrefs.GetInt("lives") + "|" + PlayerPrefs.GetFloat("volume") + "|" +
+                   PlayerPrefs.GetString("name");
         }
 
         // Without company and product names there is no store: setting throws.

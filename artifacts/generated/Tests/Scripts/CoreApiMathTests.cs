@@ -33,7 +33,8 @@ namespace KavriBindingTests
             int[] values = { 0, 1, 5, 6, 7, 8, 1000 };
             string text = "";
             foreach (int value in values)
-                text += value + ":" + Mathf.ClosestPowerOfTwo(value) + "/" + Mathf.NextPowerOfTwo(value) + "/" + Mathf.IsPowerOfTwo(value) + " ";
+                text += value + ":" + Mathf.ClosestPowerOfTwo(value) + "/" + Mathf.NextPowerOfTwo(value) + "/" +
+                        Mathf.IsPowerOfTwo(value) + " ";
             return text.TrimEnd();
         }
 
@@ -45,14 +46,16 @@ namespace KavriBindingTests
             float[] gamma = { 0.0f, 0.0f, 0.0129200006f, 0.222211421f, 0.735360622f, 1.0f, 1.37035096f };
             string text = "";
             for (int i = 0; i < values.Length; ++i)
-                text += Near(Mathf.GammaToLinearSpace(values[i]), linear[i]) + "/" + Near(Mathf.LinearToGammaSpace(values[i]), gamma[i]) + " ";
+                text += Near(Mathf.GammaToLinearSpace(values[i]), linear[i]) + "/" +
+                        Near(Mathf.LinearToGammaSpace(values[i]), gamma[i]) + " ";
             return text.TrimEnd();
         }
 
         public static string HalfFloats()
         {
             return Mathf.FloatToHalf(1.0f) + " " + Mathf.FloatToHalf(-2.0f) + " " + Mathf.FloatToHalf(65504.0f) + " " +
-                   G9(Mathf.HalfToFloat(15360)) + " " + G9(Mathf.HalfToFloat(0x3555)) + " " + float.IsPositiveInfinity(Mathf.HalfToFloat(0x7C00));
+                   G9(Mathf.HalfToFloat(15360)) + " " + G9(Mathf.HalfToFloat(0x3555)) + " " +
+                   float.IsPositiveInfinity(Mathf.HalfToFloat(0x7C00));
         }
 
         // On the lattice the raw noise is 0, leaving the offset's share.
@@ -99,7 +102,8 @@ namespace KavriBindingTests
             // A zero quaternion counts as the identity: no angle, the x axis.
             new Quaternion(0, 0, 0, 0).ToAngleAxis(out identityAngle, out identityAxis);
             return Near(q.eulerAngles, 0, 90, 0) + " " + Near(angle, 90) + " " + Near(axis, 0, 1, 0) + " " +
-                   Near(identityAngle, 0) + " " + Near(identityAxis, 1, 0, 0) + " " + Near(new Quaternion(0, 0, 0, 0).eulerAngles, 0, 0, 0);
+                   Near(identityAngle, 0) + " " + Near(identityAxis, 1, 0, 0) + " " +
+                   Near(new Quaternion(0, 0, 0, 0).eulerAngles, 0, 0, 0);
         }
 
         public static string VectorOperations()
@@ -112,12 +116,14 @@ namespace KavriBindingTests
                 // t is clamped into [0, 1].
                 Near(Vector3.Slerp(Vector3.right, Vector3.up, 5.0f), 0, 1, 0),
                 Near(Vector3.Slerp(Vector3.right, Vector3.up * 3.0f, 0.5f), 1.41421356f, 1.41421356f, 0),
-                Near(Vector3.RotateTowards(Vector3.right, Vector3.forward, Mathf.PI / 4.0f, 0.0f), 0.70710678f, 0, 0.70710678f) });
+                Near(Vector3.RotateTowards(Vector3.right, Vector3.forward, Mathf.PI / 4.0f, 0.0f),
+                     0.70710678f, 0, 0.70710678f) });
         }
 
         public static string MatrixOperations()
         {
-            Matrix4x4 trs = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.AngleAxis(90.0f, Vector3.up), new Vector3(2, 2, 2));
+            Matrix4x4 trs =
+                Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.AngleAxis(90.0f, Vector3.up), new Vector3(2, 2, 2));
             Matrix4x4 inverse = trs.inverse;
             Matrix4x4 singular = new Matrix4x4();
             Matrix4x4 unused;

@@ -29,7 +29,8 @@ namespace KavriBindingTests
         public static string FloatRangesAfterSeed()
         {
             Random.seed = 12345;
-            string text = G9(Random.Range(1.0f, 2.0f)) + " " + G9(Random.Range(1.0f, 2.0f)) + " " + G9(Random.Range(1.0f, 2.0f));
+            string text =
+                G9(Random.Range(1.0f, 2.0f)) + " " + G9(Random.Range(1.0f, 2.0f)) + " " + G9(Random.Range(1.0f, 2.0f));
             Random.seed = 99;
             return text + " | " + G9(Random.Range(-3.0f, 5.0f)) + " " + G9(Random.Range(-3.0f, 5.0f));
         }
@@ -71,7 +72,10 @@ namespace KavriBindingTests
         static string Near(float actual, double expected)
         {
             double difference = actual - expected;
-            return difference < 1e-6 && difference > -1e-6 ? "ok" : actual.ToString("R", CultureInfo.InvariantCulture) + "!=" + expected.ToString("R", CultureInfo.InvariantCulture);
+            if (difference < 1e-6 && difference > -1e-6)
+                return "ok";
+            return actual.ToString("R", CultureInfo.InvariantCulture) + "!=" +
+                   expected.ToString("R", CultureInfo.InvariantCulture);
         }
 
         // The geometric draws take their steps in a fixed order: the values after seed 3.
@@ -89,7 +93,8 @@ namespace KavriBindingTests
             Quaternion uniform = Random.rotationUniform;
             return string.Join(" ", new string[] {
                 Near(on.x, 0.476022598803425), Near(on.y, 0.5843332817729561), Near(on.z, -0.6572344303131104),
-                Near(inside.x, 0.366713399587534), Near(inside.y, 0.4501526580057915), Near(inside.z, -0.5063134979284093),
+                Near(inside.x, 0.366713399587534), Near(inside.y, 0.4501526580057915),
+                Near(inside.z, -0.5063134979284093),
                 Near(circle.x, 0.17815935840877886), Near(circle.y, 0.33084743293533736),
                 Near(rotation.x, 0.6725748371095459), Near(rotation.y, 0.7343477919968818),
                 Near(rotation.z, -0.08761653798668502), Near(rotation.w, 0.026452809824288156),

@@ -33,13 +33,16 @@ namespace KavriBindingTests
         // objects at one path the first that matches wins.
         public static string LoadOfAComponentType()
         {
-            return NameOf(Resources.Load("prefab", typeof(Transform))) + " " + NameOf(Resources.Load("prefab", typeof(GameObject)));
+            return NameOf(Resources.Load("prefab", typeof(Transform))) + " " +
+                   NameOf(Resources.Load("prefab", typeof(GameObject)));
         }
 
         public static string LoadAllTakesTheFolderAndBelow()
         {
-            return Names(Resources.LoadAll("Textures", typeof(GameObject))) + " | " + Names(Resources.LoadAll("", typeof(GameObject))).Split(',').Length +
-                   " | " + Names(Resources.LoadAll("textures/", typeof(GameObject))) + " | " + Names(Resources.LoadAll("nothing"));
+            return Names(Resources.LoadAll("Textures", typeof(GameObject))) + " | " +
+                   Names(Resources.LoadAll("", typeof(GameObject))).Split(',').Length + " | " +
+                   Names(Resources.LoadAll("textures/", typeof(GameObject))) + " | " +
+                   Names(Resources.LoadAll("nothing"));
         }
 
         public static string ANullTypeIsRefused()
@@ -47,7 +50,8 @@ namespace KavriBindingTests
             string text = "";
             foreach (Func<object> call in new Func<object>[] {
                 () => Resources.Load("textures/wood", null), () => Resources.LoadAll("textures", null),
-                () => Resources.GetBuiltinResource(null, "x"), () => Resources.GetBuiltinResource(typeof(GameObject), "") })
+                () => Resources.GetBuiltinResource(null, "x"),
+                () => Resources.GetBuiltinResource(typeof(GameObject), "") })
             {
                 try
                 {
@@ -64,14 +68,16 @@ namespace KavriBindingTests
 
         public static string FindObjectsOfTypeAllSeesEveryResource()
         {
-            return (Resources.FindObjectsOfTypeAll(typeof(GameObject)).Length >= 6) + " " + (Resources.FindObjectsOfTypeAll(null) == null);
+            return (Resources.FindObjectsOfTypeAll(typeof(GameObject)).Length >= 6) + " " +
+                   (Resources.FindObjectsOfTypeAll(null) == null);
         }
 
         // A path without entries: the request is done at once, with its path and type kept.
         public static string LoadAsyncKeepsItsPathAndType()
         {
             ResourceRequest request = Resources.LoadAsync("Nothing/Here", typeof(GameObject));
-            const System.Reflection.BindingFlags field = System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
+            const System.Reflection.BindingFlags field =
+                System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.NonPublic;
             object path = typeof(ResourceRequest).GetField("m_Path", field).GetValue(request);
             Type type = (Type)typeof(ResourceRequest).GetField("m_Type", field).GetValue(request);
             return (request != null) + " " + path + " " + type.Name + " " + request.isDone + " " + request.progress;

@@ -42,8 +42,8 @@ namespace KavriBindingTests
             return string.Join(" ", new string[] {
                 G9(Time.time), G9(Time.timeSinceLevelLoad), G9(Time.deltaTime), G9(Time.smoothDeltaTime),
                 G9(Time.fixedTime), G9(Time.fixedDeltaTime), G9(Time.unscaledTime), G9(Time.unscaledDeltaTime),
-                G9(Time.maximumDeltaTime), G9(Time.timeScale), Time.frameCount.ToString(), Time.renderedFrameCount.ToString(),
-                G9(Time.realtimeSinceStartup) });
+                G9(Time.maximumDeltaTime), G9(Time.timeScale), Time.frameCount.ToString(),
+                Time.renderedFrameCount.ToString(), G9(Time.realtimeSinceStartup) });
         }
 
         // 0 and 100 are accepted; outside that the scale stays and an error is logged.

@@ -43,8 +43,9 @@ namespace KavriBindingTests
         public static string Vector3Equality()
         {
             Vector3 a = new Vector3(1, 2, 3);
-            return Join(a == new Vector3(1, 2, 3.000001f), a == new Vector3(1, 2, 3.0001f), a != new Vector3(1, 2, 3.0001f),
-                        a.Equals(new Vector3(1, 2, 3.000001f)), a.Equals(new Vector3(1, 2, 3)), a.Equals("(1, 2, 3)"));
+            return Join(a == new Vector3(1, 2, 3.000001f), a == new Vector3(1, 2, 3.0001f),
+                        a != new Vector3(1, 2, 3.0001f), a.Equals(new Vector3(1, 2, 3.000001f)),
+                        a.Equals(new Vector3(1, 2, 3)), a.Equals("(1, 2, 3)"));
         }
 
         public static string Vector3Products()
@@ -62,7 +63,8 @@ namespace KavriBindingTests
             return Join(F(Vector3.Distance(new Vector3(1, 1, 1), new Vector3(4, 5, 1))),
                         F(Vector3.Magnitude(new Vector3(2, 3, 6))), F(Vector3.SqrMagnitude(new Vector3(2, 3, 6))),
                         F(new Vector3(3, 0, 4).normalized), F(Vector3.zero.normalized),
-                        F(Vector3.ClampMagnitude(new Vector3(3, 4, 0), 2.5f)), F(Vector3.ClampMagnitude(new Vector3(3, 4, 0), 6)));
+                        F(Vector3.ClampMagnitude(new Vector3(3, 4, 0), 2.5f)),
+                        F(Vector3.ClampMagnitude(new Vector3(3, 4, 0), 6)));
         }
 
         public static string Vector3Interpolation()
@@ -92,8 +94,8 @@ namespace KavriBindingTests
             v[1] = 7;
             Vector3 scaled = v;
             scaled.Scale(new Vector3(2, 2, 2));
-            return Join(F(v[0]), F(v[1]), F(v[2]), Throws(() => v[3]), F(scaled), F(Vector3.back + Vector3.left + Vector3.down),
-                        new Vector3(1, 2.26f, -3).ToString());
+            return Join(F(v[0]), F(v[1]), F(v[2]), Throws(() => v[3]), F(scaled),
+                        F(Vector3.back + Vector3.left + Vector3.down), new Vector3(1, 2.26f, -3).ToString());
         }
 
         public static string Vector2Surface()
@@ -105,8 +107,8 @@ namespace KavriBindingTests
                         F(Vector2.Distance(Vector2.zero, a)), F(Vector2.Dot(a, new Vector2(-1, 2))),
                         F(Vector2.Lerp(Vector2.zero, a, 0.5f)), F(Vector2.MoveTowards(Vector2.zero, a, 1)),
                         F(Vector2.Angle(Vector2.right, Vector2.up)), F(Vector2.Reflect(new Vector2(1, -1), Vector2.up)),
-                        F(Vector2.ClampMagnitude(a, 1)), F(widened), F(narrowed), F(Vector2.Scale(a, new Vector2(2, -1))),
-                        Throws(() => a[2]));
+                        F(Vector2.ClampMagnitude(a, 1)), F(widened), F(narrowed),
+                        F(Vector2.Scale(a, new Vector2(2, -1))), Throws(() => a[2]));
         }
 
         public static string Vector4Surface()
@@ -115,7 +117,8 @@ namespace KavriBindingTests
             Vector3 dropped = a;
             return Join(a == new Vector4(1, 2, 3, 4.000001f), a != new Vector4(1, 2, 3, 5), F(Vector4.Dot(a, a)),
                         F(a.magnitude), F(Vector4.Lerp(Vector4.zero, a, 0.5f)), F(a * 2 - Vector4.one), F(dropped),
-                        F((Vector4)new Vector3(1, 2, 3)), F(new Vector4(0, 0, 0, 2).normalized), F(Vector4.Distance(a, a)));
+                        F((Vector4)new Vector3(1, 2, 3)), F(new Vector4(0, 0, 0, 2).normalized),
+                        F(Vector4.Distance(a, a)));
         }
 
         public static string QuaternionSurface()
@@ -136,12 +139,12 @@ namespace KavriBindingTests
         public static string ColorSurface()
         {
             Color a = new Color(0.2f, 0.4f, 0.6f, 0.8f);
-            return Join(F(new Color(0.5f, 0.25f, 0)), F(a + Color.white), F(a - Color.clear), F(a * Color.gray), F(a * 2),
-                        F(a / 2), F(Color.Lerp(Color.black, Color.white, 0.25f)), F(Color.Lerp(Color.black, Color.white, 3)),
-                        F(Color.LerpUnclamped(Color.clear, Color.red, 2)), a == new Color(0.2f, 0.4f, 0.6f, 0.800001f),
-                        a == Color.white, F(Color.white.grayscale), F(new Color(1, 0, 0).grayscale),
-                        F(a.maxColorComponent), F((Vector4)a), F((Color)new Vector4(1, 2, 3, 4)), a[3] == 0.8f,
-                        new Color(1, 0.5f, 0.25f, 0).ToString());
+            return Join(F(new Color(0.5f, 0.25f, 0)), F(a + Color.white), F(a - Color.clear), F(a * Color.gray),
+                        F(a * 2), F(a / 2), F(Color.Lerp(Color.black, Color.white, 0.25f)),
+                        F(Color.Lerp(Color.black, Color.white, 3)), F(Color.LerpUnclamped(Color.clear, Color.red, 2)),
+                        a == new Color(0.2f, 0.4f, 0.6f, 0.800001f), a == Color.white, F(Color.white.grayscale),
+                        F(new Color(1, 0, 0).grayscale), F(a.maxColorComponent), F((Vector4)a),
+                        F((Color)new Vector4(1, 2, 3, 4)), a[3] == 0.8f, new Color(1, 0.5f, 0.25f, 0).ToString());
         }
 
         public static string Matrix4x4Surface()
@@ -164,10 +167,11 @@ namespace KavriBindingTests
         public static string MathfSurface()
         {
             return Join(F(Mathf.Clamp(5, 0, 3)), Mathf.Clamp(-2, 0, 3), F(Mathf.Min(2, -1)), Mathf.Max(2, 7),
-                        F(Mathf.InverseLerp(10, 20, 12.5f)), F(Mathf.InverseLerp(5, 5, 7)), F(Mathf.MoveTowards(1, 10, 4)),
-                        F(Mathf.MoveTowards(1, 2, 4)), F(Mathf.Repeat(5.5f, 2)), F(Mathf.Repeat(-0.5f, 2)),
-                        F(Mathf.PingPong(3, 2)), F(Mathf.DeltaAngle(350, 10)), F(Mathf.DeltaAngle(10, 350)),
-                        F(Mathf.LerpAngle(350, 10, 0.5f)), F(Mathf.SmoothStep(0, 10, 0.5f)), F(Mathf.SmoothStep(0, 10, 0.25f)),
+                        F(Mathf.InverseLerp(10, 20, 12.5f)), F(Mathf.InverseLerp(5, 5, 7)),
+                        F(Mathf.MoveTowards(1, 10, 4)), F(Mathf.MoveTowards(1, 2, 4)), F(Mathf.Repeat(5.5f, 2)),
+                        F(Mathf.Repeat(-0.5f, 2)), F(Mathf.PingPong(3, 2)), F(Mathf.DeltaAngle(350, 10)),
+                        F(Mathf.DeltaAngle(10, 350)), F(Mathf.LerpAngle(350, 10, 0.5f)),
+                        F(Mathf.SmoothStep(0, 10, 0.5f)), F(Mathf.SmoothStep(0, 10, 0.25f)),
                         Mathf.Approximately(1.0f, 1.0000001f), Mathf.Approximately(1.0f, 1.001f), F(Mathf.Sign(-0.0f)),
                         F(Mathf.Sign(-3)), Mathf.FloorToInt(-1.5f), Mathf.CeilToInt(1.2f), Mathf.RoundToInt(2.5f),
                         Mathf.RoundToInt(3.5f), F(Mathf.Atan2(1, 0) * Mathf.Rad2Deg), F(Mathf.Pow(2, 10)),

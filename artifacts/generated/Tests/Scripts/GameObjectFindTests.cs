@@ -29,8 +29,9 @@ namespace KavriBindingTests
 
             string text = "";
             foreach (string path in new string[] {
-                "FindRoot", "/FindRoot", "FindRoot/Child", "/FindRoot/Child/Leaf", "FindHolder/FindRoot", "/FindHolder/FindRoot",
-                "FindRoot/Off", "FindRoot/Off/Below", "Off", "FindAsleep", "FindRootX/Child", "FindRoo", "Find", "", "/", null })
+                "FindRoot", "/FindRoot", "FindRoot/Child", "/FindRoot/Child/Leaf", "FindHolder/FindRoot",
+                "/FindHolder/FindRoot", "FindRoot/Off", "FindRoot/Off/Below", "Off", "FindAsleep", "FindRootX/Child",
+                "FindRoo", "Find", "", "/", null })
                 text += Name(GameObject.Find(path)) + " ";
 
             Object.DestroyImmediate(holder.gameObject);

@@ -28,7 +28,8 @@ namespace KavriBindingTests
             MaterialPropertyBlock block = new MaterialPropertyBlock();
             block.SetFloat(Shader.PropertyToID("_Level"), 2);
             Graphics.DrawMesh(mesh, Vector3.zero, Quaternion.identity, material, 3);
-            Graphics.DrawMesh(mesh, Vector3.one, Quaternion.identity, material, 4, null, 0, block, ShadowCastingMode.Off, true, anchor);
+            Graphics.DrawMesh(mesh, Vector3.one, Quaternion.identity, material, 4, null, 0, block,
+                              ShadowCastingMode.Off, true, anchor);
             string seen = Scene.TakeFrameRenderers(null) + "|" + Scene.TakeFrameRenderers(camera);
             Graphics.DrawMesh(mesh, Matrix4x4.identity, material, 5, camera);
             Graphics.DrawMesh(null, Matrix4x4.identity, null, 6, camera);
@@ -90,8 +91,9 @@ namespace KavriBindingTests
             Graphics.SetRandomWriteTarget(0, (RenderTexture)null);
             Graphics.ClearRandomWriteTargets();
             Object.DestroyImmediate(light.gameObject);
-            object textureID = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", System.Reflection.BindingFlags.NonPublic |
-                                                                               System.Reflection.BindingFlags.Instance).GetValue(colour);
+            const System.Reflection.BindingFlags field =
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance;
+            object textureID = typeof(RenderBuffer).GetField("m_RenderTextureInstanceID", field).GetValue(colour);
             return textureID + " " + (colour.GetNativeRenderBufferPtr() != System.IntPtr.Zero);
         }
 
@@ -123,12 +125,13 @@ namespace KavriBindingTests
             RenderSettings.skybox = sky;
             RenderSettings.defaultReflectionMode = DefaultReflectionMode.Custom;
             RenderSettings.defaultReflectionResolution = 256;
-            string seen = RenderSettings.fog + " " + RenderSettings.fogMode + " " + Text(RenderSettings.fogColor) + " " +
-                          RenderSettings.fogDensity + " " + RenderSettings.fogStartDistance + " " + RenderSettings.fogEndDistance + " " +
-                          RenderSettings.ambientMode + " " + Text(RenderSettings.ambientSkyColor) + " " +
-                          Text(RenderSettings.ambientEquatorColor) + " " + Text(RenderSettings.ambientGroundColor) + " " +
-                          RenderSettings.ambientIntensity + " " + RenderSettings.reflectionIntensity + " " +
-                          RenderSettings.reflectionBounces + " " + RenderSettings.haloStrength + " " + RenderSettings.flareStrength + " " +
+            string seen = RenderSettings.fog + " " + RenderSettings.fogMode + " " + Text(RenderSettings.fogColor) +
+                          " " + RenderSettings.fogDensity + " " + RenderSettings.fogStartDistance + " " +
+                          RenderSettings.fogEndDistance + " " + RenderSettings.ambientMode + " " +
+                          Text(RenderSettings.ambientSkyColor) + " " + Text(RenderSettings.ambientEquatorColor) + " " +
+                          Text(RenderSettings.ambientGroundColor) + " " + RenderSettings.ambientIntensity + " " +
+                          RenderSettings.reflectionIntensity + " " + RenderSettings.reflectionBounces + " " +
+                          RenderSettings.haloStrength + " " + RenderSettings.flareStrength + " " +
                           RenderSettings.flareFadeSpeed + " " + (RenderSettings.skybox == sky) + " " +
                           RenderSettings.defaultReflectionMode + " " + RenderSettings.defaultReflectionResolution;
             SphericalHarmonicsL2 probe = new SphericalHarmonicsL2();
@@ -137,7 +140,8 @@ namespace KavriBindingTests
             RenderSettings.ambientProbe = probe;
             seen += "|" + Scene.Text(RenderSettings.ambientProbe.shr0);
             RenderSettings.Reset();
-            seen += "|" + RenderSettings.fog + " " + (RenderSettings.skybox == sky) + " " + RenderSettings.ambientIntensity;
+            seen +=
+                "|" + RenderSettings.fog + " " + (RenderSettings.skybox == sky) + " " + RenderSettings.ambientIntensity;
             Scene.UseRenderSettings(false);
             Object.DestroyImmediate(sky);
             return seen;

@@ -142,7 +142,8 @@ namespace KavriBindingTests
             string seen = F(DeviceMatrixValue(2, 0));
             GL.modelview = Shift(3);
             GL.LoadPixelMatrix(0, 200, 0, 100);
-            seen += " " + F(DeviceMatrixValue(2, 0)) + " " + F(DeviceMatrixValue(2, 5)) + " " + F(DeviceMatrixValue(1, 12));
+            seen +=
+                " " + F(DeviceMatrixValue(2, 0)) + " " + F(DeviceMatrixValue(2, 5)) + " " + F(DeviceMatrixValue(1, 12));
             GL.LoadOrtho();
             seen += " " + F(DeviceMatrixValue(2, 0)) + " " + F(DeviceMatrixValue(2, 12));
             GL.LoadIdentity();

@@ -29,9 +29,10 @@ namespace KavriBindingTests
             light.renderMode = LightRenderMode.ForceVertex;
             light.alreadyLightmapped = true;
             light.cullingMask = 6;
-            string seen = light.type + " " + light.color.g + " " + light.bounceIntensity + " " + light.shadows + " " + light.shadowStrength +
-                          " " + light.shadowBias + " " + light.shadowNormalBias + " " + light.shadowSoftness + " " + light.shadowSoftnessFade +
-                          " " + light.spotAngle + " " + light.cookieSize + " " + light.renderMode + " " + light.alreadyLightmapped + " " +
+            string seen = light.type + " " + light.color.g + " " + light.bounceIntensity + " " + light.shadows + " " +
+                          light.shadowStrength + " " + light.shadowBias + " " + light.shadowNormalBias + " " +
+                          light.shadowSoftness + " " + light.shadowSoftnessFade + " " + light.spotAngle + " " +
+                          light.cookieSize + " " + light.renderMode + " " + light.alreadyLightmapped + " " +
                           light.cullingMask;
             seen += "|";
             foreach (float value in new float[] { 10, -1, 3 })

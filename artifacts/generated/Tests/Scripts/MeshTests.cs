@@ -20,7 +20,8 @@ namespace KavriBindingTests
         {
             Mesh mesh = new Mesh();
             mesh.name = name;
-            mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0) };
+            mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0),
+                                            new Vector3(1, 1, 0) };
             mesh.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
             mesh.triangles = new int[] { 0, 2, 1, 2, 3, 1 };
             return mesh;
@@ -30,15 +31,18 @@ namespace KavriBindingTests
         public static string VerticesAndChannels()
         {
             Mesh mesh = Quad("Quad");
-            string seen = mesh.vertexCount + " " + mesh.vertices[3] + " " + mesh.uv[1] + " " + Join(mesh.triangles) + " " +
-                          mesh.normals.Length + " " + mesh.uv2.Length + " " + mesh.colors.Length + " " + mesh.tangents.Length;
+            string seen = mesh.vertexCount + " " + mesh.vertices[3] + " " + mesh.uv[1] + " " + Join(mesh.triangles) +
+                          " " + mesh.normals.Length + " " + mesh.uv2.Length + " " + mesh.colors.Length + " " +
+                          mesh.tangents.Length;
             mesh.RecalculateNormals();
             mesh.RecalculateBounds();
-            mesh.colors32 = new Color32[] { new Color32(255, 0, 0, 255), new Color32(0, 255, 0, 255), new Color32(0, 0, 255, 255), new Color32(1, 2, 3, 4) };
+            mesh.colors32 = new Color32[] { new Color32(255, 0, 0, 255), new Color32(0, 255, 0, 255),
+                                            new Color32(0, 0, 255, 255), new Color32(1, 2, 3, 4) };
             mesh.uv3 = new Vector2[] { new Vector2(5, 6), new Vector2(0, 0), new Vector2(0, 0), new Vector2(0, 0) };
             mesh.tangents = new Vector4[4];
-            seen += "|" + Scene.Text(mesh.normals[0]) + " " + Scene.Text(mesh.bounds.center) + " " + Scene.Text(mesh.bounds.extents) + " " +
-                    mesh.colors[0].r + " " + mesh.colors32[3].a + " " + mesh.uv3[0] + " " + mesh.tangents.Length;
+            seen += "|" + Scene.Text(mesh.normals[0]) + " " + Scene.Text(mesh.bounds.center) + " " +
+                    Scene.Text(mesh.bounds.extents) + " " + mesh.colors[0].r + " " + mesh.colors32[3].a + " " +
+                    mesh.uv3[0] + " " + mesh.tangents.Length;
             mesh.normals = new Vector3[0];
             mesh.bounds = new Bounds(new Vector3(1, 2, 3), new Vector3(2, 2, 2));
             seen += "|" + mesh.normals.Length + " " + Scene.Text(mesh.bounds.center) + " " + mesh.isReadable;
@@ -79,7 +83,8 @@ namespace KavriBindingTests
             mesh.uv3 = new Vector2[4];
             mesh.MarkDynamic();
             mesh.RecalculateNormals();
-            seen += " " + mesh.boneWeights.Length + " " + mesh.boneWeights[3].boneIndex0 + " " + mesh.bindposes.Length + " " + mesh.vertexCount;
+            seen += " " + mesh.boneWeights.Length + " " + mesh.boneWeights[3].boneIndex0 + " " + mesh.bindposes.Length +
+                    " " + mesh.vertexCount;
             Object.DestroyImmediate(mesh);
             return seen;
         }
@@ -99,9 +104,9 @@ namespace KavriBindingTests
             merged.CombineMeshes(new CombineInstance[] { first, second });
             Mesh apart = new Mesh();
             apart.CombineMeshes(new CombineInstance[] { first, second }, false, false);
-            string seen = (first.mesh == a) + " " + (new CombineInstance().mesh == null) + " " + merged.vertexCount + " " +
-                          merged.subMeshCount + " " + merged.vertices[7] + " " + apart.subMeshCount + " " + apart.vertices[7] + " " +
-                          Join(apart.GetTriangles(1));
+            string seen = (first.mesh == a) + " " + (new CombineInstance().mesh == null) + " " + merged.vertexCount +
+                          " " + merged.subMeshCount + " " + merged.vertices[7] + " " + apart.subMeshCount + " " +
+                          apart.vertices[7] + " " + Join(apart.GetTriangles(1));
             Object.DestroyImmediate(a);
             Object.DestroyImmediate(b);
             Object.DestroyImmediate(merged);

@@ -118,14 +118,18 @@ namespace KavriBindingTests
         {
             Walker walker = MakeWalker("Checks");
             string seen = "";
-            try { walker.StartCoroutine((IEnumerator)null); } catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
-            try { walker.StopCoroutine((Coroutine)null); } catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
+            try { walker.StartCoroutine((IEnumerator)null); }
+            catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
+            try { walker.StopCoroutine((Coroutine)null); }
+            catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
             walker.gameObject.SetActive(false);
             seen += (walker.StartCoroutine(walker.Forever("inactive")) == null) + "|";
             Object.DestroyImmediate(walker.gameObject);
             // The enumerator is checked before self.
-            try { walker.StartCoroutine((IEnumerator)null); } catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
-            try { walker.StartCoroutine(walker.Forever("destroyed")); } catch (Exception e) { seen += e.GetType().Name; }
+            try { walker.StartCoroutine((IEnumerator)null); }
+            catch (Exception e) { seen += e.GetType().Name + ":" + e.Message + "|"; }
+            try { walker.StartCoroutine(walker.Forever("destroyed")); }
+            catch (Exception e) { seen += e.GetType().Name; }
             return seen;
         }
 
@@ -134,7 +138,8 @@ namespace KavriBindingTests
             s_Walker = MakeWalker("Invoker");
             s_Walker.InvokeRepeating("Tick", 0.0f, 0.0f);
             string seen = s_Walker.IsInvoking("Tick") + " " + s_Walker.IsInvoking("tick") + " " + s_Walker.IsInvoking();
-            try { s_Walker.InvokeRepeating("Tick", 0.0f, 0.000001f); } catch (Exception e) { seen += "|" + e.GetType().FullName + ": " + e.Message; }
+            try { s_Walker.InvokeRepeating("Tick", 0.0f, 0.000001f); }
+            catch (Exception e) { seen += "|" + e.GetType().FullName + ": " + e.Message; }
             return seen;
         }
 
@@ -168,14 +173,16 @@ namespace KavriBindingTests
             child.AddComponent("Walker");
             Scene.TransformOf(child).SetParent(Scene.TransformOf(root.gameObject), false);
             child.SetActive(false);
-            string seen = (root.GetComponent<IWalkerMark>() == (IWalkerMark)root) + " " + root.GetComponents<Walker>().Length + " " +
-                          root.GetComponentsInChildren<Walker>().Length + " " + root.GetComponentsInChildren<Walker>(true).Length + " " +
+            string seen = (root.GetComponent<IWalkerMark>() == (IWalkerMark)root) + " " +
+                          root.GetComponents<Walker>().Length + " " + root.GetComponentsInChildren<Walker>().Length +
+                          " " + root.GetComponentsInChildren<Walker>(true).Length + " " +
                           (child.GetComponentInParent(typeof(Walker)) == null) + " " +
                           child.GetComponentsInParent<IWalkerMark>(true).Length;
             List<Component> found = new List<Component>();
             child.GetComponents(typeof(MonoBehaviour), found);
             seen += " " + found.Count;
-            try { root.gameObject.GetComponent((Type)null); } catch (Exception e) { seen += "|" + e.GetType().Name + ": " + e.Message; }
+            try { root.gameObject.GetComponent((Type)null); }
+            catch (Exception e) { seen += "|" + e.GetType().Name + ": " + e.Message; }
             seen += "|" + new GameObject().name + "|" + (child.AddComponent("NoSuchComponent") == null);
             Object.DestroyImmediate(root.gameObject);
             return seen;
@@ -187,7 +194,8 @@ namespace KavriBindingTests
             Notes created = ScriptableObject.CreateInstance<Notes>();
             Notes byName = (Notes)ScriptableObject.CreateInstance("Notes");
             Notes made = new Notes();
-            string seen = (Notes.awakes - before) + " " + (created != null) + " " + (byName != null) + " " + (made.GetInstanceID() != 0);
+            string seen = (Notes.awakes - before) + " " + (created != null) + " " + (byName != null) + " " +
+                          (made.GetInstanceID() != 0);
             Object.DestroyImmediate(created);
             Object.DestroyImmediate(byName);
             Object.DestroyImmediate(made);

@@ -43,7 +43,8 @@ namespace KavriBindingTests
             Transform copyTransform = Scene.TransformOf(copy);
             string seen = copy.name + " " + copyTransform.childCount + " " + copyTransform.GetChild(0).name + " " +
                           Scene.Text(copyTransform.position) + " " + (copy != Scene.GameObjectOf(root));
-            GameObject placed = (GameObject)Object.Instantiate(Scene.GameObjectOf(root), new Vector3(5, 0, 0), new Quaternion(0, 0, 0, 1));
+            GameObject placed = (GameObject)Object.Instantiate(Scene.GameObjectOf(root), new Vector3(5, 0, 0),
+                                                               new Quaternion(0, 0, 0, 1));
             seen += "|" + Scene.Text(Scene.TransformOf(placed).position);
             Object.DestroyImmediate(copy);
             Object.DestroyImmediate(placed);
@@ -104,7 +105,8 @@ namespace KavriBindingTests
         public static string ObjectExistence()
         {
             System.Reflection.MethodInfo exists = typeof(Object).GetMethod(
-                "DoesObjectWithInstanceIDExist", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
+                "DoesObjectWithInstanceIDExist",
+                System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Static);
             GameObject go = Scene.CreateGameObject("Existing");
             int id = go.GetInstanceID();
             string seen = exists.Invoke(null, new object[] { id }) + " " + exists.Invoke(null, new object[] { 0 });

@@ -23,19 +23,20 @@ namespace KavriBindingTests
             m.m03 = 9;
             block.SetMatrix("_Mat", m);
             block.AddMatrix("_Mat2", m);
-            string seen = block.GetFloat("_Level") + " " + block.GetFloat("_Count") + " " + block.GetVector("_Offset").w + " " +
-                          block.GetVector("_Extra").x + " " + block.GetVector("_Tint").y + " " + block.GetMatrix("_Mat").m03 + " " +
+            string seen = block.GetFloat("_Level") + " " + block.GetFloat("_Count") + " " +
+                          block.GetVector("_Offset").w + " " + block.GetVector("_Extra").x + " " +
+                          block.GetVector("_Tint").y + " " + block.GetMatrix("_Mat").m03 + " " +
                           block.GetMatrix("_Mat2").m03;
-            seen += "|" + block.GetFloat("_Nothing") + " " + block.GetVector("_Nothing") + " " + (block.GetMatrix("_Nothing") == Matrix4x4.identity) +
-                    " " + (block.GetTexture("_Nothing") == null);
+            seen += "|" + block.GetFloat("_Nothing") + " " + block.GetVector("_Nothing") + " " +
+                    (block.GetMatrix("_Nothing") == Matrix4x4.identity) + " " + (block.GetTexture("_Nothing") == null);
             Texture2D texture = new Texture2D(2, 2);
             texture.Apply();
             block.SetTexture("_MainTex", texture);
             block.AddTexture("_Detail", texture);
             block.SetTexture("_MainTex2", null);
             block.AddTexture("_Detail2", null);
-            seen += "|" + (block.GetTexture("_MainTex") == texture) + " " + (block.GetTexture("_Detail") == texture) + " " +
-                    (block.GetTexture("_MainTex2") == null);
+            seen += "|" + (block.GetTexture("_MainTex") == texture) + " " + (block.GetTexture("_Detail") == texture) +
+                    " " + (block.GetTexture("_MainTex2") == null);
             block.Clear();
             seen += "|" + block.GetFloat("_Level") + " " + (block.GetTexture("_MainTex") == null);
             Object.DestroyImmediate(texture);

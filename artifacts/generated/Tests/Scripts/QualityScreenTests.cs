@@ -9,7 +9,8 @@ namespace KavriBindingTests
         // Levels are clamped into the list; the next and previous levels stop at the ends.
         public static string Levels()
         {
-            string seen = QualitySettings.names.Length + " " + QualitySettings.names[0] + " " + QualitySettings.GetQualityLevel();
+            string seen =
+                QualitySettings.names.Length + " " + QualitySettings.names[0] + " " + QualitySettings.GetQualityLevel();
             QualitySettings.SetQualityLevel(2, false);
             seen += " " + QualitySettings.currentLevel;
             QualitySettings.SetQualityLevel(99);
@@ -52,13 +53,15 @@ namespace KavriBindingTests
             QualitySettings.masterTextureLimit = 1;
             QualitySettings.vSyncCount = 2;
             QualitySettings.antiAliasing = 4;
-            seen += "|" + QualitySettings.pixelLightCount + " " + QualitySettings.lodBias + " " + QualitySettings.maximumLODLevel + " " +
-                    QualitySettings.particleRaycastBudget + " " + QualitySettings.softVegetation + " " + QualitySettings.realtimeReflectionProbes +
-                    " " + QualitySettings.billboardsFaceCameraPosition + " " + QualitySettings.blendWeights + " " +
-                    QualitySettings.anisotropicFiltering + " " + QualitySettings.masterTextureLimit + " " + QualitySettings.vSyncCount + " " +
-                    QualitySettings.antiAliasing + " " + Light.pixelLightCount;
+            seen += "|" + QualitySettings.pixelLightCount + " " + QualitySettings.lodBias + " " +
+                    QualitySettings.maximumLODLevel + " " + QualitySettings.particleRaycastBudget + " " +
+                    QualitySettings.softVegetation + " " + QualitySettings.realtimeReflectionProbes + " " +
+                    QualitySettings.billboardsFaceCameraPosition + " " + QualitySettings.blendWeights + " " +
+                    QualitySettings.anisotropicFiltering + " " + QualitySettings.masterTextureLimit + " " +
+                    QualitySettings.vSyncCount + " " + QualitySettings.antiAliasing + " " + Light.pixelLightCount;
             QualitySettings.currentLevel = 2;
-            seen += "|" + QualitySettings.pixelLightCount + " " + QualitySettings.desiredColorSpace + " " + QualitySettings.activeColorSpace;
+            seen += "|" + QualitySettings.pixelLightCount + " " + QualitySettings.desiredColorSpace + " " +
+                    QualitySettings.activeColorSpace;
             QualitySettings.masterTextureLimit = 0;
             QualitySettings.anisotropicFiltering = AnisotropicFiltering.Enable;
             return seen;
@@ -80,13 +83,13 @@ namespace KavriBindingTests
         {
             int width = Screen.width;
             Screen.SetResolution(width + 100, 200, false);
-            string seen = (Screen.width == width) + " " + Screen.resolutions.Length + " " + (Screen.currentResolution.width == Screen.width) + " " +
-                          Screen.dpi + " " + Screen.fullScreen;
+            string seen = (Screen.width == width) + " " + Screen.resolutions.Length + " " +
+                          (Screen.currentResolution.width == Screen.width) + " " + Screen.dpi + " " + Screen.fullScreen;
             seen += "|" + Screen.autorotateToPortrait;
             Screen.autorotateToPortrait = true;
             Screen.autorotateToLandscapeRight = true;
-            seen += " " + Screen.autorotateToPortrait + " " + Screen.autorotateToPortraitUpsideDown + " " + Screen.autorotateToLandscapeLeft +
-                    " " + Screen.autorotateToLandscapeRight;
+            seen += " " + Screen.autorotateToPortrait + " " + Screen.autorotateToPortraitUpsideDown + " " +
+                    Screen.autorotateToLandscapeLeft + " " + Screen.autorotateToLandscapeRight;
             Screen.autorotateToPortrait = false;
             Screen.autorotateToLandscapeRight = false;
             seen += " " + Screen.autorotateToPortrait;

@@ -40,10 +40,11 @@ namespace KavriBindingTests
 
         static string Settings(ReflectionProbe p)
         {
-            return p.type + " " + p.mode + " " + p.refreshMode + " " + p.timeSlicingMode + " " + p.resolution + " " + p.importance + " " +
-                   Scene.Text(p.size) + " " + Scene.Text(p.center) + " " + Scene.Text(p.nearClipPlane) + " " +
-                   Scene.Text(p.farClipPlane) + " " + Scene.Text(p.shadowDistance) + " " + p.cullingMask + " " + p.clearFlags + " " +
-                   Text(p.backgroundColor) + " " + Scene.Text(p.intensity) + " " + p.hdr + " " + p.boxProjection;
+            return p.type + " " + p.mode + " " + p.refreshMode + " " + p.timeSlicingMode + " " + p.resolution + " " +
+                   p.importance + " " + Scene.Text(p.size) + " " + Scene.Text(p.center) + " " +
+                   Scene.Text(p.nearClipPlane) + " " + Scene.Text(p.farClipPlane) + " " + Scene.Text(p.shadowDistance) +
+                   " " + p.cullingMask + " " + p.clearFlags + " " + Text(p.backgroundColor) + " " +
+                   Scene.Text(p.intensity) + " " + p.hdr + " " + p.boxProjection;
         }
 
         // A new probe's settings, then every plain setting changed: stored as given (no clamps),
@@ -136,8 +137,8 @@ namespace KavriBindingTests
             s_Rendering.timeSlicingMode = ReflectionProbeTimeSlicingMode.IndividualFaces;
             s_RenderId = s_Rendering.RenderProbe();
             int again = s_Rendering.RenderProbe(null);
-            return (s_RenderId == Time.frameCount) + " " + (again == s_RenderId) + " " + s_Rendering.IsFinishedRendering(s_RenderId) + " " +
-                   s_Rendering.IsFinishedRendering(-10000);
+            return (s_RenderId == Time.frameCount) + " " + (again == s_RenderId) + " " +
+                   s_Rendering.IsFinishedRendering(s_RenderId) + " " + s_Rendering.IsFinishedRendering(-10000);
         }
 
         // A frame later the render is still under way: the call answers its identifier and queues
@@ -148,11 +149,13 @@ namespace KavriBindingTests
             ReflectionProbe probe = s_Rendering;
             s_Rendering = null;
             probe.timeSlicingMode = ReflectionProbeTimeSlicingMode.AllFacesAtOnce;
-            string seen = (probe.RenderProbe() == s_RenderId) + " " + (s_RenderId != Time.frameCount) + " " + TakeRequests(probe);
+            string seen =
+                (probe.RenderProbe() == s_RenderId) + " " + (s_RenderId != Time.frameCount) + " " + TakeRequests(probe);
             seen += "|" + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
             probe.mode = ReflectionProbeMode.Realtime;
             probe.timeSlicingMode = ReflectionProbeTimeSlicingMode.NoTimeSlicing;
-            seen += "|" + TakeRequests(probe) + " " + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
+            seen +=
+                "|" + TakeRequests(probe) + " " + (probe.RenderProbe() == Time.frameCount) + " " + TakeRequests(probe);
             Object.DestroyImmediate(probe.gameObject);
             return seen;
         }
@@ -168,7 +171,8 @@ namespace KavriBindingTests
         public static string BlendWithoutATarget()
         {
             Texture2D texture = new Texture2D(2, 2);
-            string seen = ReflectionProbe.BlendCubemap(null, null, 0.5f, null) + " " + ReflectionProbe.BlendCubemap(texture, texture, 1.7f, null);
+            string seen = ReflectionProbe.BlendCubemap(null, null, 0.5f, null) + " " +
+                          ReflectionProbe.BlendCubemap(texture, texture, 1.7f, null);
             Object.DestroyImmediate(texture);
             return seen;
         }
@@ -183,7 +187,8 @@ namespace KavriBindingTests
             string seen = ReflectionProbe.BlendCubemap(texture, texture, 0.5f, target).ToString();
             Material holder = new Material("Shader \"Hidden/CubeBlend\" { SubShader { Pass { } } }");
             foreach (float blend in new float[] { 1.7f, -3, 0.25f })
-                seen += " " + ReflectionProbe.BlendCubemap(texture, null, blend, target) + " " + Scene.Text(CubeBlendValue());
+                seen += " " + ReflectionProbe.BlendCubemap(texture, null, blend, target) + " " +
+                        Scene.Text(CubeBlendValue());
             Object.DestroyImmediate(holder);
             Object.DestroyImmediate(target);
             Object.DestroyImmediate(texture);

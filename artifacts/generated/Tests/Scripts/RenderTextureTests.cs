@@ -21,17 +21,18 @@ namespace KavriBindingTests
         // Settings made by the constructor and the setters; depth bits snap to 0, 16 or 24.
         public static string Settings()
         {
-            RenderTexture texture = new RenderTexture(256, 128, 24, RenderTextureFormat.ARGBHalf, RenderTextureReadWrite.Linear);
-            string seen = texture.width + "x" + texture.height + " " + texture.depth + " " + texture.format + " " + texture.sRGB + " " +
-                          texture.isPowerOfTwo + " " + texture.IsCreated();
+            RenderTexture texture =
+                new RenderTexture(256, 128, 24, RenderTextureFormat.ARGBHalf, RenderTextureReadWrite.Linear);
+            string seen = texture.width + "x" + texture.height + " " + texture.depth + " " + texture.format + " " +
+                          texture.sRGB + " " + texture.isPowerOfTwo + " " + texture.IsCreated();
             texture.useMipMap = true;
             texture.generateMips = false;
             texture.antiAliasing = 4;
             texture.enableRandomWrite = true;
             texture.isVolume = true;
             texture.volumeDepth = 3;
-            seen += "|" + texture.useMipMap + " " + texture.generateMips + " " + texture.antiAliasing + " " + texture.enableRandomWrite +
-                    " " + texture.isVolume + " " + texture.volumeDepth;
+            seen += "|" + texture.useMipMap + " " + texture.generateMips + " " + texture.antiAliasing + " " +
+                    texture.enableRandomWrite + " " + texture.isVolume + " " + texture.volumeDepth;
             texture.isCubemap = false;
             seen += " " + texture.isVolume + " " + texture.isCubemap;
             texture.isCubemap = true;
@@ -45,7 +46,8 @@ namespace KavriBindingTests
             texture.width = 256;
             texture.height = 100;
             texture.isPowerOfTwo = true;
-            seen += " " + texture.isPowerOfTwo + " " + new RenderTexture(4, 4, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default).sRGB;
+            seen += " " + texture.isPowerOfTwo + " " +
+                    new RenderTexture(4, 4, 0, RenderTextureFormat.Default, RenderTextureReadWrite.Default).sRGB;
             Object.DestroyImmediate(texture);
             return seen;
         }
@@ -53,7 +55,8 @@ namespace KavriBindingTests
         // The pool refuses anti-aliasing it cannot make and hands out what it can.
         public static string Temporaries()
         {
-            RenderTexture refused = RenderTexture.GetTemporary(64, 64, 24, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 3);
+            RenderTexture refused =
+                RenderTexture.GetTemporary(64, 64, 24, RenderTextureFormat.Default, RenderTextureReadWrite.Default, 3);
             RenderTexture temp = RenderTexture.GetTemporary(64, 32, 16);
             string seen = (refused == null) + " " + temp.width + "x" + temp.height + " " + temp.depth;
             RenderTexture.ReleaseTemporary(temp);
@@ -68,8 +71,8 @@ namespace KavriBindingTests
         public static string OnTheDevice()
         {
             RenderTexture texture = new RenderTexture(256, 128, 24);
-            string seen = texture.Create() + " " + texture.IsCreated() + " " + RenderTexture.SupportsStencil(texture) + " " +
-                          RenderTexture.SupportsStencil(new RenderTexture(4, 4, 16));
+            string seen = texture.Create() + " " + texture.IsCreated() + " " + RenderTexture.SupportsStencil(texture) +
+                          " " + RenderTexture.SupportsStencil(new RenderTexture(4, 4, 16));
             RenderTexture fresh = new RenderTexture(16, 16, 16);
             RenderBuffer colour = fresh.colorBuffer;
             seen += "|" + fresh.IsCreated() + " " + (colour.GetNativeRenderBufferPtr() != IntPtr.Zero) + " " +

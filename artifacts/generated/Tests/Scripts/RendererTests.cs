@@ -85,8 +85,9 @@ namespace KavriBindingTests
             MeshRenderer renderer = NewMeshRenderer();
             Transform anchor = Scene.CreateGameObject("Anchor").transform;
             string seen = renderer.enabled + " " + renderer.shadowCastingMode + " " + renderer.castShadows + " " +
-                          renderer.receiveShadows + " " + renderer.lightmapIndex + " " + renderer.realtimeLightmapIndex + " " +
-                          renderer.useLightProbes + " " + renderer.reflectionProbeUsage + " " + renderer.isVisible + " " +
+                          renderer.receiveShadows + " " + renderer.lightmapIndex + " " +
+                          renderer.realtimeLightmapIndex + " " + renderer.useLightProbes + " " +
+                          renderer.reflectionProbeUsage + " " + renderer.isVisible + " " +
                           renderer.isPartOfStaticBatch + " " + renderer.staticBatchIndex;
             renderer.enabled = false;
             renderer.shadowCastingMode = (ShadowCastingMode)(256 + 3);
@@ -100,10 +101,11 @@ namespace KavriBindingTests
             renderer.probeAnchor = anchor;
             renderer.staticBatchRootTransform = anchor;
             renderer.reflectionProbeUsage = ReflectionProbeUsage.Simple;
-            seen += "|" + renderer.shadowCastingMode + " " + renderer.receiveShadows + " " + renderer.lightmapIndex + " " +
-                    renderer.lightmapScaleOffset.x + " " + renderer.lightmapScaleOffset.w + " " + renderer.realtimeLightmapScaleOffset.x +
-                    " " + renderer.useLightProbes + " " + (renderer.probeAnchor == anchor) + " " +
-                    (renderer.staticBatchRootTransform == anchor) + " " + renderer.reflectionProbeUsage;
+            seen += "|" + renderer.shadowCastingMode + " " + renderer.receiveShadows + " " + renderer.lightmapIndex +
+                    " " + renderer.lightmapScaleOffset.x + " " + renderer.lightmapScaleOffset.w + " " +
+                    renderer.realtimeLightmapScaleOffset.x + " " + renderer.useLightProbes + " " +
+                    (renderer.probeAnchor == anchor) + " " + (renderer.staticBatchRootTransform == anchor) + " " +
+                    renderer.reflectionProbeUsage;
             renderer.lightmapIndex = -1;
             renderer.probeAnchor = null;
             seen += "|" + renderer.lightmapIndex + " " + (renderer.probeAnchor == null);
@@ -124,8 +126,8 @@ namespace KavriBindingTests
             renderer.transform.position = new Vector3(1, 2, 3);
             Bounds bounds = renderer.bounds;
             string seen = Scene.Text(renderer.localToWorldMatrix.MultiplyPoint(Vector3.zero)) + " " +
-                          Scene.Text(renderer.worldToLocalMatrix.MultiplyPoint(Vector3.zero)) + " " + Scene.Text(bounds.center) +
-                          " " + Scene.Text(bounds.extents);
+                          Scene.Text(renderer.worldToLocalMatrix.MultiplyPoint(Vector3.zero)) + " " +
+                          Scene.Text(bounds.center) + " " + Scene.Text(bounds.extents);
             Object.DestroyImmediate(renderer.gameObject);
             return seen;
         }
@@ -184,7 +186,8 @@ namespace KavriBindingTests
             filter.sharedMesh = mesh;
             seen += (filter.sharedMesh == mesh) + " " + Scene.Text(renderer.bounds.extents);
             Mesh own = filter.mesh;
-            seen += " " + (own != mesh) + " " + (filter.mesh == own) + " " + (filter.sharedMesh == own) + " " + own.vertexCount;
+            seen += " " + (own != mesh) + " " + (filter.mesh == own) + " " + (filter.sharedMesh == own) + " " +
+                    own.vertexCount;
             filter.mesh = null;
             seen += " " + (filter.sharedMesh == null);
             renderer.additionalVertexStreams = mesh;
@@ -213,8 +216,8 @@ namespace KavriBindingTests
             skinned.quality = SkinQuality.Bone2;
             skinned.sharedMesh = mesh;
             skinned.localBounds = new Bounds(new Vector3(1, 1, 1), new Vector3(4, 6, 8));
-            seen += "|" + skinned.quality + " " + skinned.updateWhenOffscreen + " " + (skinned.sharedMesh == mesh) + " " +
-                    Scene.Text(skinned.localBounds.extents);
+            seen += "|" + skinned.quality + " " + skinned.updateWhenOffscreen + " " + (skinned.sharedMesh == mesh) +
+                    " " + Scene.Text(skinned.localBounds.extents);
             skinned.updateWhenOffscreen = true;
             skinned.sharedMesh = null;
             seen += " " + skinned.updateWhenOffscreen + " " + (skinned.sharedMesh == null);
@@ -261,7 +264,8 @@ namespace KavriBindingTests
             flare.fadeSpeed = 5;
             flare.color = new Color(1, 0.5f, 0, 1);
             flare.flare = null;
-            seen += "|" + flare.brightness + " " + flare.fadeSpeed + " " + Scene.Text(flare.color.g) + " " + (flare.flare == null);
+            seen += "|" + flare.brightness + " " + flare.fadeSpeed + " " + Scene.Text(flare.color.g) + " " +
+                    (flare.flare == null);
             OcclusionArea area = holder.AddComponent<OcclusionArea>();
             area.center = new Vector3(1, 2, 3);
             area.size = new Vector3(4, 5, 6);

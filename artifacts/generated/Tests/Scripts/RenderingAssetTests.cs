@@ -39,7 +39,8 @@ namespace KavriBindingTests
             trail.startWidth = 0.75f;
             trail.endWidth = -1;
             trail.autodestruct = true;
-            string seen = F(trail.time) + " " + F(trail.startWidth) + " " + F(trail.endWidth) + " " + trail.autodestruct;
+            string seen =
+                F(trail.time) + " " + F(trail.startWidth) + " " + F(trail.endWidth) + " " + trail.autodestruct;
             trail.startWidth = 4;
             seen += " " + F(trail.startWidth) + " " + F(trail.endWidth);
             Object.DestroyImmediate(trail.gameObject);
@@ -59,9 +60,9 @@ namespace KavriBindingTests
             projector.orthographicSize = 5;
             projector.ignoreLayers = 1 << 4;
             projector.material = material;
-            string seen = F(projector.nearClipPlane) + " " + F(projector.farClipPlane) + " " + F(projector.fieldOfView) +
-                          " " + F(projector.aspectRatio) + " " + projector.orthographic + " " +
-                          F(projector.orthographicSize) + " " + projector.ignoreLayers + " " +
+            string seen = F(projector.nearClipPlane) + " " + F(projector.farClipPlane) + " " +
+                          F(projector.fieldOfView) + " " + F(projector.aspectRatio) + " " + projector.orthographic +
+                          " " + F(projector.orthographicSize) + " " + projector.ignoreLayers + " " +
                           (projector.material == material);
             projector.material = null;
             seen += " " + (projector.material == null);
@@ -118,7 +119,8 @@ namespace KavriBindingTests
             billboard.width = float.NaN;
             billboard.bottom = -2;
             billboard.material = material;
-            seen += " " + float.IsNaN(billboard.width) + " " + F(billboard.bottom) + " " + (billboard.material == material);
+            seen +=
+                " " + float.IsNaN(billboard.width) + " " + F(billboard.bottom) + " " + (billboard.material == material);
             Object.DestroyImmediate(material);
             billboard.material = material;
             seen += " " + (billboard.material == null);
@@ -134,8 +136,8 @@ namespace KavriBindingTests
             Mesh render = new Mesh();
             billboard.MakeRenderMesh(render);
             string seen = render.vertexCount + " " + Join(render.vertices, v => F(v.magnitude)) + " " +
-                          Join(render.colors32, c => c.a.ToString()) + " " + Join(render.uv, v => F(v.x) + "," + F(v.y)) +
-                          " " + Join(render.triangles, i => i.ToString());
+                          Join(render.colors32, c => c.a.ToString()) + " " +
+                          Join(render.uv, v => F(v.x) + "," + F(v.y)) + " " + Join(render.triangles, i => i.ToString());
             Mesh preview = new Mesh();
             billboard.MakePreviewMesh(preview);
             seen += "|" + preview.vertexCount + " " + Join(preview.vertices, v => F(v.x) + "," + F(v.y)) + " " +
@@ -213,9 +215,9 @@ namespace KavriBindingTests
             Mesh combined = parts[0].GetComponent<MeshFilter>().sharedMesh;
             MeshRenderer second = parts[1].GetComponent<MeshRenderer>();
             string seen = (parts[1].GetComponent<MeshFilter>().sharedMesh == combined) + " " +
-                          (parts[2].GetComponent<MeshFilter>().sharedMesh == mesh) + " " + combined.subMeshCount + " " + combined.isReadable + " " + F(combined.bounds.center.x) + " " +
-                          F(combined.bounds.extents.x) + " " + second.isPartOfStaticBatch + " " +
-                          (second.staticBatchRootTransform == root.transform);
+                          (parts[2].GetComponent<MeshFilter>().sharedMesh == mesh) + " " + combined.subMeshCount + " " +
+                          combined.isReadable + " " + F(combined.bounds.center.x) + " " + F(combined.bounds.extents.x) +
+                          " " + second.isPartOfStaticBatch + " " + (second.staticBatchRootTransform == root.transform);
             foreach (GameObject part in parts)
                 Object.DestroyImmediate(part);
             Object.DestroyImmediate(root);

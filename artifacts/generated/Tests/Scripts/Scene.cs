@@ -95,8 +95,12 @@ namespace KavriBindingTests
         public static string Text(Quaternion q)
         {
             // q and -q are one rotation: the sign is fixed by the first non-zero component.
-            float sign = q.w != 0.0f ? Math.Sign(q.w) : q.z != 0.0f ? Math.Sign(q.z) : q.y != 0.0f ? Math.Sign(q.y) : Math.Sign(q.x);
-            return "(" + Text(q.x * sign) + " " + Text(q.y * sign) + " " + Text(q.z * sign) + " " + Text(q.w * sign) + ")";
+            float sign = q.w != 0.0f ? Math.Sign(q.w)
+                         : q.z != 0.0f ? Math.Sign(q.z)
+                         : q.y != 0.0f ? Math.Sign(q.y)
+                         : Math.Sign(q.x);
+            return "(" + Text(q.x * sign) + " " + Text(q.y * sign) + " " + Text(q.z * sign) + " " +
+                   Text(q.w * sign) + ")";
         }
     }
 }

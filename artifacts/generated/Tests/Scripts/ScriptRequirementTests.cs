@@ -89,8 +89,9 @@ namespace KavriBindingTests
         public static string AddedFirst()
         {
             string text = "";
-            foreach (Type type in new Type[] { typeof(Needy), typeof(DerivedNeedy), typeof(NeedsEngineClasses), typeof(ChainTop), typeof(CycleA),
-                                               typeof(CycleB), typeof(NeedsBehaviour) })
+            foreach (Type type in new Type[] { typeof(Needy), typeof(DerivedNeedy), typeof(NeedsEngineClasses),
+                                               typeof(ChainTop), typeof(CycleA), typeof(CycleB),
+                                               typeof(NeedsBehaviour) })
                 text += AddAndList(gameObject => gameObject.AddComponent(type), null) + " ";
             return text.Trim();
         }

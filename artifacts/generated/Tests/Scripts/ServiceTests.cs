@@ -36,8 +36,9 @@ namespace KavriBindingTests
             string longAscii = new string('a', 256) + new string('b', 44);
             return "[" + Services.Echo(null) + "] " + Services.IsNull(null) + " " + Services.IsNull("") + " [" +
                    Services.Echo("") + "] " + (Services.Echo(nonAscii) == nonAscii) + " " +
-                   (Services.Echo(longAscii) == longAscii) + " " + (Services.Echo(new string('é', 300)) == new string('é', 300)) +
-                   " [" + Services.Echo("cut\0here") + "] [" + Services.Echo("é\0here") + "]";
+                   (Services.Echo(longAscii) == longAscii) + " " +
+                   (Services.Echo(new string('é', 300)) == new string('é', 300)) + " [" + Services.Echo("cut\0here") +
+                   "] [" + Services.Echo("é\0here") + "]";
         }
 
         public static string InvalidUtf8()
@@ -125,8 +126,8 @@ namespace KavriBindingTests
         public static string List()
         {
             System.Text.StringBuilder list = new System.Text.StringBuilder();
-            BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance |
-                               BindingFlags.DeclaredOnly;
+            BindingFlags all = BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static |
+                               BindingFlags.Instance | BindingFlags.DeclaredOnly;
             foreach (Type type in typeof(KavriEngine.Object).Assembly.GetTypes())
             {
                 string typeName = type.FullName.Replace('+', '/');

@@ -13,7 +13,8 @@ namespace KavriBindingTests
                                       "_Color (\"Color\", Color) = (1, 0.5, 0.25, 1) " +
                                       "_Level (\"Level\", Float) = 3 " +
                                       "_MainTex (\"Main\", 2D) = \"white\" {} } " +
-                                      "SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Glass\" } Pass { } Pass { } } }";
+                                      "SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Glass\" } " +
+                                      "Pass { } Pass { } } }";
 
         static string Text(Color c)
         {
@@ -35,9 +36,10 @@ namespace KavriBindingTests
         {
             Material material = new Material(kTwoPassShader);
             Shader shader = material.shader;
-            string seen = material.name + " " + shader.name + " " + shader.isSupported + " " + material.passCount + " " +
-                          shader.renderQueue + " " + material.renderQueue + " " + (Shader.Find("Test/BindingTwoPass") == shader) +
-                          " " + (Shader.Find("Test/NoSuchShader") == null);
+            string seen = material.name + " " + shader.name + " " + shader.isSupported + " " + material.passCount +
+                          " " + shader.renderQueue + " " + material.renderQueue + " " +
+                          (Shader.Find("Test/BindingTwoPass") == shader) + " " +
+                          (Shader.Find("Test/NoSuchShader") == null);
             seen += "|" + material.GetTag("RenderType", false) + " " + material.GetTag("RenderType", true, "x") + " " +
                     material.GetTag("Missing", true, "none") + " [" + material.GetTag("Missing", false) + "]";
             material.renderQueue = 0;
@@ -53,8 +55,8 @@ namespace KavriBindingTests
         public static string MaterialValues()
         {
             Material material = new Material(kTwoPassShader);
-            string seen = Text(material.color) + " " + material.GetFloat("_Level") + " " + material.HasProperty("_Level") + " " +
-                          material.HasProperty("_Nothing");
+            string seen = Text(material.color) + " " + material.GetFloat("_Level") + " " +
+                          material.HasProperty("_Level") + " " + material.HasProperty("_Nothing");
             material.color = new Color(0, 1, 0, 0.5f);
             material.SetFloat(Shader.PropertyToID("_Level"), 7);
             material.SetInt("_Extra", 4);
@@ -64,12 +66,13 @@ namespace KavriBindingTests
             material.SetMatrix("_Mat", m);
             material.mainTextureOffset = new Vector2(0.5f, 0.25f);
             material.SetTextureScale("_MainTex", new Vector2(2, 3));
-            seen += "|" + Text(material.GetColor("_Color")) + " " + material.GetFloat("_Level") + " " + material.GetInt("_Extra") +
-                    " " + material.GetVector("_Vec").w + " " + material.GetMatrix("_Mat").m03 + " " + Text(material.mainTextureOffset) +
-                    " " + Text(material.GetTextureScale("_MainTex"));
+            seen += "|" + Text(material.GetColor("_Color")) + " " + material.GetFloat("_Level") + " " +
+                    material.GetInt("_Extra") + " " + material.GetVector("_Vec").w + " " +
+                    material.GetMatrix("_Mat").m03 + " " + Text(material.mainTextureOffset) + " " +
+                    Text(material.GetTextureScale("_MainTex"));
             seen += "|" + Text(material.GetColor("_Nothing")) + " " + material.GetFloat("_Nothing") + " " +
-                    (material.GetMatrix("_Nothing") == Matrix4x4.identity) + " " + Text(material.GetTextureOffset("_Nothing")) + " " +
-                    Text(material.GetTextureScale("_Nothing"));
+                    (material.GetMatrix("_Nothing") == Matrix4x4.identity) + " " +
+                    Text(material.GetTextureOffset("_Nothing")) + " " + Text(material.GetTextureScale("_Nothing"));
             Shader shader = material.shader;
             Object.DestroyImmediate(material);
             Object.DestroyImmediate(shader);
@@ -104,7 +107,8 @@ namespace KavriBindingTests
             Material copy = new Material(source);
             Material fresh = new Material(source.shader);
             string seen = copy.name + " " + (copy.shader == source.shader) + " " + copy.GetFloat("_Level") + " " +
-                          copy.IsKeywordEnabled("BINDING_COPY_KW") + " " + copy.renderQueue + " " + fresh.GetFloat("_Level");
+                          copy.IsKeywordEnabled("BINDING_COPY_KW") + " " + copy.renderQueue + " " +
+                          fresh.GetFloat("_Level");
             fresh.CopyPropertiesFromMaterial(source);
             seen += "|" + fresh.GetFloat("_Level");
             fresh.shader = null;
@@ -195,7 +199,8 @@ namespace KavriBindingTests
             Shader.SetGlobalMatrix("_BindingGlobalMatrix", m);
             Shader.SetGlobalTexGenMode("_BindingGlobalFloat", TexGenMode.SphereMap);
             Shader.SetGlobalTextureMatrixName("_BindingGlobalFloat", "_Other");
-            return Shader.PropertyToID("_MainTex") + " " + (Shader.PropertyToID("_BindingGlobalFloat") == Shader.PropertyToID("_BindingGlobalFloat"));
+            return Shader.PropertyToID("_MainTex") + " " +
+                   (Shader.PropertyToID("_BindingGlobalFloat") == Shader.PropertyToID("_BindingGlobalFloat"));
         }
 
         public static string CreateWithNullShader()
@@ -258,13 +263,15 @@ namespace KavriBindingTests
             Shader shader = material.shader;
             ShaderVariantCollection collection = new ShaderVariantCollection();
             var plain = new ShaderVariantCollection.ShaderVariant(shader, PassType.Normal);
-            var keyed = new ShaderVariantCollection.ShaderVariant(shader, PassType.ForwardBase, "BINDING_SV_A", "BINDING_SV_B");
+            var keyed =
+                new ShaderVariantCollection.ShaderVariant(shader, PassType.ForwardBase, "BINDING_SV_A", "BINDING_SV_B");
             string seen = collection.shaderCount + " " + collection.variantCount + " " + collection.isWarmedUp;
             seen += "|" + collection.Add(plain) + " " + collection.Add(keyed) + " " + collection.Add(keyed) + " " +
                     collection.Add(new ShaderVariantCollection.ShaderVariant(null, PassType.Normal)) + " " +
                     collection.Add(new ShaderVariantCollection.ShaderVariant(shader, (PassType)12));
-            seen += "|" + collection.shaderCount + " " + collection.variantCount + " " + collection.Contains(keyed) + " " +
-                    collection.Contains(new ShaderVariantCollection.ShaderVariant(shader, PassType.ForwardBase, "BINDING_SV_B", "BINDING_SV_A"));
+            seen += "|" + collection.shaderCount + " " + collection.variantCount + " " + collection.Contains(keyed);
+            seen += " " + collection.Contains(new ShaderVariantCollection.ShaderVariant(
+                shader, PassType.ForwardBase, "BINDING_SV_B", "BINDING_SV_A"));
             seen += "|" + collection.Remove(plain) + " " + collection.Remove(plain) + " " + collection.variantCount;
             collection.Clear();
             seen += "|" + collection.shaderCount + " " + collection.variantCount + " " + collection.Contains(keyed);
@@ -283,10 +290,12 @@ namespace KavriBindingTests
             sh.Clear();
             string seen = Scene.Text(sh.shr4);
             sh.AddAmbientLight(new Color(1, 0.5f, 0.25f, 1));
-            seen += " " + Scene.Text(sh.shr0) + " " + Scene.Text(sh.shg0) + " " + Scene.Text(sh.shb0) + " " + Scene.Text(sh.shr1);
+            seen += " " + Scene.Text(sh.shr0) + " " + Scene.Text(sh.shg0) + " " + Scene.Text(sh.shb0) + " " +
+                    Scene.Text(sh.shr1);
             sh.Clear();
             sh.AddDirectionalLight(new Vector3(0, 1, 0), new Color(1, 1, 1, 1), 2);
-            seen += "|" + (sh.shr0 > 0) + " " + (sh.shr1 != 0) + " " + Scene.Text(sh.shr3) + " " + Scene.Text(sh.shr1 - sh.shb1);
+            seen += "|" + (sh.shr0 > 0) + " " + (sh.shr1 != 0) + " " + Scene.Text(sh.shr3) + " " +
+                    Scene.Text(sh.shr1 - sh.shb1);
             SphericalHarmonicsL2 once = new SphericalHarmonicsL2();
             once.AddDirectionalLight(new Vector3(0, 1, 0), new Color(1, 1, 1, 1), 1);
             seen += " " + Scene.Text(sh.shr0 - 2 * once.shr0);

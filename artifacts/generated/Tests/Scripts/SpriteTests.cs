@@ -43,12 +43,14 @@ namespace KavriBindingTests
         public static string Placement()
         {
             Texture2D texture = Opaque(64);
-            Sprite centred = Sprite.Create(texture, new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f), 32, 0, SpriteMeshType.FullRect,
-                                           new Vector4(2, 3, 4, 5));
-            Sprite corner = Sprite.Create(texture, new Rect(16, 0, 32, 32), Vector2.zero, 100, 0, SpriteMeshType.FullRect);
-            string seen = Text(centred.pivot) + " " + Text(corner.pivot) + " " + Text(centred.rect) + " " + centred.pixelsPerUnit + " " +
-                          (centred.texture == texture) + " " + Scene.Text(centred.bounds.extents) + " " + Text(centred.border) + " " +
-                          centred.packed + " " + Text(centred.textureRect) + " " + Text(centred.textureRectOffset);
+            Sprite centred = Sprite.Create(texture, new Rect(0, 0, 64, 64), new Vector2(0.5f, 0.5f), 32, 0,
+                                           SpriteMeshType.FullRect, new Vector4(2, 3, 4, 5));
+            Sprite corner =
+                Sprite.Create(texture, new Rect(16, 0, 32, 32), Vector2.zero, 100, 0, SpriteMeshType.FullRect);
+            string seen = Text(centred.pivot) + " " + Text(corner.pivot) + " " + Text(centred.rect) + " " +
+                          centred.pixelsPerUnit + " " + (centred.texture == texture) + " " +
+                          Scene.Text(centred.bounds.extents) + " " + Text(centred.border) + " " + centred.packed + " " +
+                          Text(centred.textureRect) + " " + Text(centred.textureRectOffset);
             seen += "|" + Text(DataUtility.GetOuterUV(corner)) + " " + Text(DataUtility.GetPadding(corner)) + " " +
                     Text(DataUtility.GetMinSize(centred)) + " " + Text(DataUtility.GetInnerUV(centred));
             Object.DestroyImmediate(centred);
@@ -61,7 +63,8 @@ namespace KavriBindingTests
         public static string Mesh()
         {
             Texture2D texture = Opaque(16);
-            Sprite sprite = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 8, 0, SpriteMeshType.FullRect);
+            Sprite sprite =
+                Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 8, 0, SpriteMeshType.FullRect);
             string seen = sprite.vertices.Length + " " + sprite.triangles.Length + " " + sprite.uv.Length;
             float minX = 0, maxU = 0;
             foreach (Vector2 v in sprite.vertices)
@@ -78,14 +81,17 @@ namespace KavriBindingTests
         public static string OverrideGeometry()
         {
             Texture2D texture = Opaque(16);
-            Sprite tight = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 100, 0, SpriteMeshType.Tight);
-            Sprite full = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 100, 0, SpriteMeshType.FullRect);
+            Sprite tight =
+                Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 100, 0, SpriteMeshType.Tight);
+            Sprite full = Sprite.Create(texture, new Rect(0, 0, 16, 16), new Vector2(0.5f, 0.5f), 100, 0,
+                                        SpriteMeshType.FullRect);
             full.name = "Full";
             string seen = tight.vertices.Length + " ";
             Vector2[] triangle = { new Vector2(0, 0), new Vector2(16, 0), new Vector2(0, 16) };
             tight.OverrideGeometry(triangle, new ushort[] { 0, 1, 2 });
             seen += tight.vertices.Length + " " + tight.triangles.Length;
-            tight.OverrideGeometry(new Vector2[] { Vector2.zero, Vector2.zero, Vector2.zero, Vector2.zero }, new ushort[] { 0, 1, 2, 3, 0 });
+            tight.OverrideGeometry(new Vector2[] { Vector2.zero, Vector2.zero, Vector2.zero, Vector2.zero },
+                                   new ushort[] { 0, 1, 2, 3, 0 });
             full.OverrideGeometry(triangle, new ushort[] { 0, 1, 2 });
             seen += " " + tight.triangles.Length + " " + full.vertices.Length;
             Object.DestroyImmediate(tight);
@@ -131,7 +137,8 @@ namespace KavriBindingTests
             string seen = (renderer.sprite == null) + " " + Text(renderer.color);
             renderer.sprite = sprite;
             renderer.color = new Color(1, 0, 0, 0.5f);
-            seen += " " + (renderer.sprite == sprite) + " " + Text(renderer.color) + " " + Scene.Text(renderer.bounds.extents);
+            seen += " " + (renderer.sprite == sprite) + " " + Text(renderer.color) + " " +
+                    Scene.Text(renderer.bounds.extents);
             renderer.sprite = null;
             seen += " " + (renderer.sprite == null);
             Object.DestroyImmediate(renderer.gameObject);

@@ -46,7 +46,8 @@ namespace KavriBindingTests
 
         public static string LoadAsTheWrongTypeFindsNothing()
         {
-            return (Resources.Load("texts/greeting", typeof(GameObject)) == null) + " " + Resources.LoadAll("texts", typeof(TextAsset)).Length;
+            return (Resources.Load("texts/greeting", typeof(GameObject)) == null) + " " +
+                   Resources.LoadAll("texts", typeof(TextAsset)).Length;
         }
 
         public static string DestroyedTextAssetRaises()

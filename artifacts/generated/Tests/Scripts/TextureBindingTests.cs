@@ -58,7 +58,10 @@ namespace KavriBindingTests
         public static string EncodeUnreadable() { return Unreadable().EncodeToPNG().Length.ToString(); }
 
         // Resizing needs no readable texture of the binding: the engine refuses it with its own error.
-        public static string ResizeUnreadable() { return Unreadable().Resize(4, 4, TextureFormat.RGBA32, false).ToString(); }
+        public static string ResizeUnreadable()
+        {
+            return Unreadable().Resize(4, 4, TextureFormat.RGBA32, false).ToString();
+        }
 
         // 32-bit writes: the whole level only from an array of its exact size, blocks only from
         // an array that holds them; bad levels and areas are logged.
@@ -89,14 +92,16 @@ namespace KavriBindingTests
             Color[] block = texture.GetPixels(1, 1, 2, 1);
             Color[] level = texture.GetPixels(1);
             return block.Length + " " + block[0].r + " " + block[1].g + " " + level.Length + " " +
-                   texture.GetPixels(0, 0, 0, 3).Length + " " + (texture.GetPixels(0, 0, 65536, 65536) == null ? "null" : "array");
+                   texture.GetPixels(0, 0, 0, 3).Length + " " +
+                   (texture.GetPixels(0, 0, 65536, 65536) == null ? "null" : "array");
         }
 
         // Levels smaller than a compressed format's block still read as a whole block.
         public static string CompressedLevelsReadAsWholeBlocks()
         {
             Texture2D texture = new Texture2D(16, 16, TextureFormat.DXT1, true);
-            return texture.format + " " + texture.mipmapCount + " " + texture.GetPixels32(3).Length + " " + texture.GetPixels32(0).Length;
+            return texture.format + " " + texture.mipmapCount + " " + texture.GetPixels32(3).Length + " " +
+                   texture.GetPixels32(0).Length;
         }
 
         // Raw bytes: more than needed copies what the texture holds; fewer raise.
@@ -121,8 +126,8 @@ namespace KavriBindingTests
             byte[] png = texture.EncodeToPNG();
             Texture2D loaded = new Texture2D(1, 1);
             bool ok = loaded.LoadImage(png);
-            string seen = png[1] + "" + (char)png[2] + (char)png[3] + " " + ok + " " + loaded.width + "x" + loaded.height + " " +
-                          loaded.GetPixel(1, 1).b;
+            string seen = png[1] + "" + (char)png[2] + (char)png[3] + " " + ok + " " + loaded.width + "x" +
+                          loaded.height + " " + loaded.GetPixel(1, 1).b;
             seen += " " + (texture.EncodeToJPG(-5).Length == texture.EncodeToJPG(0).Length) + " " +
                     (texture.EncodeToJPG(150).Length == texture.EncodeToJPG(100).Length) + " " +
                     (texture.EncodeToJPG(0).Length != texture.EncodeToJPG(100).Length);

@@ -27,7 +27,8 @@ namespace KavriBindingTests
             Transform c = Scene.Create("C", b);
             Transform d = Scene.Create("D", a);
             string seen = a.childCount + " " + a.GetChildCount() + " " + Names(a) + " " + (c.parent == b) + " " +
-                          (c.root == a) + " " + (a.parent == null) + " " + (a.Find("B/C") == c) + " " + (a.Find("X") == null);
+                          (c.root == a) + " " + (a.parent == null) + " " + (a.Find("B/C") == c) + " " +
+                          (a.Find("X") == null);
             seen += "|" + c.IsChildOf(a) + " " + a.IsChildOf(a) + " " + a.IsChildOf(c) + " " + d.GetSiblingIndex();
             d.SetAsFirstSibling();
             seen += "|" + Names(a);
@@ -110,7 +111,8 @@ namespace KavriBindingTests
             Transform local = Scene.Create("KeepsLocal");
             local.position = new Vector3(1, 1, 1);
             local.SetParent(parent, false);
-            string seen = Scene.Text(kept.position) + " " + Scene.Text(kept.localPosition) + " " + Scene.Text(local.position);
+            string seen =
+                Scene.Text(kept.position) + " " + Scene.Text(kept.localPosition) + " " + Scene.Text(local.position);
             parent.SetParent(kept);
             seen += " " + (parent.parent == null);
             parent.DetachChildren();

@@ -23,9 +23,11 @@ namespace KavriBindingTests
             cubemap.SetPixels(face, CubemapFace.NegativeZ);
             cubemap.Apply();
             string seen = cubemap.format + " " + Text(cubemap.GetPixel(CubemapFace.PositiveY, 1, 2)) + " " +
-                          Text(cubemap.GetPixel(CubemapFace.PositiveX, 1, 2)) + " " + cubemap.GetPixels(CubemapFace.NegativeZ).Length +
-                          " " + Text(cubemap.GetPixels(CubemapFace.NegativeZ)[37]) + " " +
-                          cubemap.GetPixels(CubemapFace.NegativeZ, 2).Length + " " + cubemap.GetPixels(CubemapFace.NegativeZ, 9).Length;
+                          Text(cubemap.GetPixel(CubemapFace.PositiveX, 1, 2)) + " " +
+                          cubemap.GetPixels(CubemapFace.NegativeZ).Length + " " +
+                          Text(cubemap.GetPixels(CubemapFace.NegativeZ)[37]) + " " +
+                          cubemap.GetPixels(CubemapFace.NegativeZ, 2).Length + " " +
+                          cubemap.GetPixels(CubemapFace.NegativeZ, 9).Length;
             cubemap.SmoothEdges();
             Object.DestroyImmediate(cubemap);
             return seen;
@@ -62,8 +64,8 @@ namespace KavriBindingTests
             volume.SetPixels(pixels);
             volume.Apply(false);
             Color[] read = volume.GetPixels();
-            string seen = volume.width + " " + volume.height + " " + volume.depth + " " + volume.format + " " + read.Length + " " +
-                          Text(read[8]);
+            string seen = volume.width + " " + volume.height + " " + volume.depth + " " + volume.format + " " +
+                          read.Length + " " + Text(read[8]);
             Object.DestroyImmediate(volume);
             return seen;
         }

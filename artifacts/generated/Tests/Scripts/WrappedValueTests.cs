@@ -57,7 +57,8 @@ namespace KavriBindingTests
         {
             var curve = new AnimationCurve();
             var text = new StringBuilder(curve.preWrapMode + "/" + curve.postWrapMode);
-            foreach (WrapMode mode in new[] { WrapMode.Loop, WrapMode.PingPong, WrapMode.ClampForever, WrapMode.Clamp, WrapMode.Default, (WrapMode)3 })
+            foreach (WrapMode mode in new[] { WrapMode.Loop, WrapMode.PingPong, WrapMode.ClampForever, WrapMode.Clamp,
+                                              WrapMode.Default, (WrapMode)3 })
             {
                 curve.preWrapMode = mode;
                 curve.postWrapMode = mode;
@@ -69,7 +70,8 @@ namespace KavriBindingTests
         public static string CurveKeysReadBackSortedByTime()
         {
             var curve = new AnimationCurve(new Keyframe(2, 20), new Keyframe(0, 0), new Keyframe(1, 10, 0.5f, -0.5f));
-            string sorted = curve.length + " " + Keys(curve) + " " + F(curve[2].value) + " " + F(curve.keys[1].outTangent);
+            string sorted =
+                curve.length + " " + Keys(curve) + " " + F(curve[2].value) + " " + F(curve.keys[1].outTangent);
             curve.keys = null;
             string emptied = curve.length + " [" + Keys(curve) + "]";
             return sorted + " | " + emptied;
@@ -80,9 +82,11 @@ namespace KavriBindingTests
         {
             var curve = new AnimationCurve(new Keyframe(0, 0), new Keyframe(1, 10), new Keyframe(2, 20));
             var text = new StringBuilder();
-            text.Append(curve.AddKey(new Keyframe(1, 5))).Append(" ").Append(curve.AddKey(new Keyframe(1.5f, 15))).Append(" ");
+            text.Append(curve.AddKey(new Keyframe(1, 5))).Append(" ");
+            text.Append(curve.AddKey(new Keyframe(1.5f, 15))).Append(" ");
             text.Append(Keys(curve)).Append(" | ");
-            text.Append(curve.MoveKey(0, new Keyframe(2, 7))).Append(" ").Append(curve.MoveKey(3, new Keyframe(3, 30))).Append(" ");
+            text.Append(curve.MoveKey(0, new Keyframe(2, 7))).Append(" ");
+            text.Append(curve.MoveKey(3, new Keyframe(3, 30))).Append(" ");
             curve.RemoveKey(1);
             text.Append(Keys(curve)).Append(" ").Append(F(curve[2].value)).Append(" | ");
             text.Append(Raised(() => { Keyframe unused = curve[-1]; })).Append(" ");
@@ -102,7 +106,8 @@ namespace KavriBindingTests
                 text.Append(C(key.color)).Append("@").Append(F(key.time)).Append(" ");
             foreach (GradientAlphaKey key in gradient.alphaKeys)
                 text.Append(F(key.alpha)).Append("@").Append(F(key.time)).Append(" ");
-            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 0, 1, 1), 1) };
+            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0),
+                                         new GradientColorKey(new Color(0, 0, 1, 1), 1) };
             gradient.alphaKeys = new[] { new GradientAlphaKey(0.2f, 0), new GradientAlphaKey(0.6f, 1) };
             text.Append("| ").Append(C(gradient.Evaluate(2))).Append(" ").Append(C(gradient.Evaluate(1)));
             text.Append(" ").Append(C(gradient.Evaluate(-1))).Append(" ").Append(C(gradient.Evaluate(0)));
@@ -113,7 +118,8 @@ namespace KavriBindingTests
         public static string GradientRefusesNullAndTooManyKeys()
         {
             var gradient = new Gradient();
-            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 1, 0, 1), 1) };
+            gradient.colorKeys = new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0),
+                                         new GradientColorKey(new Color(0, 1, 0, 1), 1) };
             gradient.colorKeys = null;
             gradient.alphaKeys = null;
             gradient.colorKeys = new GradientColorKey[9];
@@ -128,8 +134,8 @@ namespace KavriBindingTests
             var offset = new RectOffset(2, 3, 4, 5);
             Rect grown = offset.Add(new Rect(10, 10, 100, 50));
             Rect shrunk = offset.Remove(new Rect(10, 10, 100, 50));
-            return offset.horizontal + " " + offset.vertical + " | " + grown.x + " " + grown.y + " " + grown.width + " " + grown.height +
-                   " | " + shrunk.x + " " + shrunk.y + " " + shrunk.width + " " + shrunk.height;
+            return offset.horizontal + " " + offset.vertical + " | " + grown.x + " " + grown.y + " " + grown.width +
+                   " " + grown.height + " | " + shrunk.x + " " + shrunk.y + " " + shrunk.width + " " + shrunk.height;
         }
 
         // A copied style owns a record of its own.
@@ -148,9 +154,10 @@ namespace KavriBindingTests
             copy.hover = state;
             state.textColor = new Color(1, 0, 0, 1);
             copy.padding = new RectOffset(1, 2, 3, 4);
-            return style.name + " " + style.border.left + " " + copy.name + " " + copy.fontSize + " " + copy.border.left + " " +
-                   C(copy.hover.textColor) + " " + copy.padding + " " + C(style.hover.textColor) + " " +
-                   Raised(() => new GUIStyle(null)) + " " + Raised(() => new GUIStyle(WithoutRecord<GUIStyle>()));
+            return style.name + " " + style.border.left + " " + copy.name + " " + copy.fontSize + " " +
+                   copy.border.left + " " + C(copy.hover.textColor) + " " + copy.padding + " " +
+                   C(style.hover.textColor) + " " + Raised(() => new GUIStyle(null)) + " " +
+                   Raised(() => new GUIStyle(WithoutRecord<GUIStyle>()));
         }
 
         // Indices outside a style's eight states and four offsets reach no memory: the address
@@ -159,15 +166,18 @@ namespace KavriBindingTests
         {
             var style = new GUIStyle();
             const BindingFlags flags = BindingFlags.Instance | BindingFlags.NonPublic;
-            Func<string, object[], object> call = (name, arguments) => typeof(GUIStyle).GetMethod(name, flags).Invoke(style, arguments);
+            Func<string, object[], object> call = (name, arguments) =>
+                typeof(GUIStyle).GetMethod(name, flags).Invoke(style, arguments);
             var state = new GUIStyleState();
             var offset = new RectOffset(1, 1, 1, 1);
-            call("AssignStyleState", new object[] { 8, typeof(GUIStyleState).GetField("m_Ptr", flags).GetValue(state) });
+            call("AssignStyleState",
+                 new object[] { 8, typeof(GUIStyleState).GetField("m_Ptr", flags).GetValue(state) });
             call("AssignRectOffset", new object[] { -1, typeof(RectOffset).GetField("m_Ptr", flags).GetValue(offset) });
             call("AssignRectOffset", new object[] { 0, IntPtr.Zero });
             GC.KeepAlive(state);
             GC.KeepAlive(offset);
-            return (IntPtr)call("GetStyleStatePtr", new object[] { 8 }) + " " + (IntPtr)call("GetStyleStatePtr", new object[] { -1 }) + " " +
+            return (IntPtr)call("GetStyleStatePtr", new object[] { 8 }) + " " +
+                   (IntPtr)call("GetStyleStatePtr", new object[] { -1 }) + " " +
                    (IntPtr)call("GetRectOffsetPtr", new object[] { 4 }) + " " + style.border;
         }
 
@@ -182,8 +192,9 @@ namespace KavriBindingTests
             style.name = "Größe ✓";
             string named = style.name;
             style.name = null;
-            return C(state.textColor) + " " + offset + " | " + C(style.active.textColor) + " " + C(style.normal.textColor) + " " +
-                   style.margin + " " + style.wordWrap + " " + named + " '" + style.name + "'";
+            return C(state.textColor) + " " + offset + " | " + C(style.active.textColor) + " " +
+                   C(style.normal.textColor) + " " + style.margin + " " + style.wordWrap + " " + named + " '" +
+                   style.name + "'";
         }
 
         // Every call that reads the record of a wrapper without one raises "GetRef"; Cleanup of

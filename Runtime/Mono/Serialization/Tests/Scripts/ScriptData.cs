@@ -331,7 +331,9 @@ namespace KavriTests.ScriptData
             curve = new AnimationCurve(new Keyframe(0, 1, 0.5f, -0.5f), new Keyframe(2, 3));
             curve.preWrapMode = WrapMode.PingPong;
             curve.postWrapMode = WrapMode.ClampForever;
-            gradient.SetKeys(new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0), new GradientColorKey(new Color(0, 0, 1, 1), 0.5f), new GradientColorKey(new Color(0, 1, 0, 1), 1) },
+            gradient.SetKeys(new[] { new GradientColorKey(new Color(1, 0, 0, 1), 0),
+                                     new GradientColorKey(new Color(0, 0, 1, 1), 0.5f),
+                                     new GradientColorKey(new Color(0, 1, 0, 1), 1) },
                              new[] { new GradientAlphaKey(0.2f, 0), new GradientAlphaKey(1, 1) });
             offset = new RectOffset(-1, 20, 300, 4000);
             style = MakeStyle("abc");
@@ -426,10 +428,14 @@ namespace KavriTests.ScriptData
         public static string Text(GUIStyle value)
         {
             if (value == null) return "null";
-            return string.Format("'{0}' size {1} fontStyle {2} align {3} wrap {4} rich {5} clip {6} image {7} offset {8} fixed {9}x{10} stretch {11}/{12} normal {13} onFocused {14} hover {15} border {16} overflow {17} padding {18}",
-                                 value.name, value.fontSize, value.fontStyle, value.alignment, value.wordWrap, value.richText, value.clipping, value.imagePosition,
-                                 V(value.contentOffset), F(value.fixedWidth), F(value.fixedHeight), value.stretchWidth, value.stretchHeight,
-                                 C(value.normal.textColor), C(value.onFocused.textColor), C(value.hover.textColor), value.border, value.overflow, value.padding);
+            return string.Format("'{0}' size {1} fontStyle {2} align {3} wrap {4} rich {5} clip {6} image {7} " +
+                                 "offset {8} fixed {9}x{10} stretch {11}/{12} normal {13} onFocused {14} " +
+                                 "hover {15} border {16} overflow {17} padding {18}",
+                                 value.name, value.fontSize, value.fontStyle, value.alignment, value.wordWrap,
+                                 value.richText, value.clipping, value.imagePosition, V(value.contentOffset),
+                                 F(value.fixedWidth), F(value.fixedHeight), value.stretchWidth, value.stretchHeight,
+                                 C(value.normal.textColor), C(value.onFocused.textColor), C(value.hover.textColor),
+                                 value.border, value.overflow, value.padding);
         }
     }
 
@@ -437,7 +443,8 @@ namespace KavriTests.ScriptData
     [Serializable]
     public class GradientNEW
     {
-        public Color32 key0 = new Color32(255, 0, 0, 255), key1 = new Color32(0, 255, 0, 128), key2, key3 = new Color32(0, 0, 255, 255), key4, key5, key6, key7;
+        public Color32 key0 = new Color32(255, 0, 0, 255), key1 = new Color32(0, 255, 0, 128), key2,
+                       key3 = new Color32(0, 0, 255, 255), key4, key5, key6, key7;
         public ushort ctime0 = 0, ctime1 = 30000, ctime2 = 65535, ctime4, ctime5, ctime6, ctime7;
         public ushort atime0 = 0, atime1 = 65535, atime2, atime3, atime4, atime5, atime6, atime7;
         public byte m_NumColorKeys = 4, m_NumAlphaKeys = 2;

@@ -1,0 +1,189 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <string>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+
+// ---- State objects ----------------------------------------------------------------------
+
+// Looks the description up in the kind's map; a new proxy is created on the real device now
+// or by the render thread. A creation is never part of a display list (a list played many times
+// would make the state again each time): while recording it goes to the command queue.
+template<GfxCommand Op, class Proxy, class Description>
+Proxy* GfxDeviceClient::CreateState(std::map<std::string, Proxy*>& states, const Description& description)
+{
+    const std::string key(reinterpret_cast<const char*>(&description), sizeof(Description));
+    auto found = states.find(key);
+    if (found != states.end())
+        return found->second;
+    Proxy* proxy = KAVRI_NEW(Proxy, kMemGfxThread)();
+    proxy->sourceState = description;
+    states[key] = proxy;
+    if (!SendsSynchronously())
+    {
+        proxy->real = CallGfxOperationDirectly<Op>(*m_RealDevice, description);
+        return proxy;
+    }
+    ThreadedStreamBuffer& queue = m_Contexts[0].stream;
+    WriteGfxCommand(queue, Op);
+    WriteGfxPointer(queue, proxy);
+    PublishGfxCommand<Op>(queue);
+    return proxy;
+}
+
+const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return CreateState<kGfxCmd_CreateBlendState>(m_BlendStates, state);
+}
+
+const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return CreateState<kGfxCmd_CreateDepthState>(m_DepthStates, state);
+}
+
+const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return CreateState<kGfxCmd_CreateStencilState>(m_StencilStates, state);
+}
+
+const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return CreateState<kGfxCmd_CreateRasterState>(m_RasterStates, state);
+}
+
+// ---- Combiners and programs -------------------------------------------------------------
+
+TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int stageCount, const void* stages,
+                                                               const Tintral::PropertySheet* properties,
+                                                               bool hasPrimaryColor, bool specular)
+{
+    if (stageCount > GetGraphicsCaps().maxTexUnits)
+        return nullptr;
+    ClientTextureCombiners* proxy = KAVRI_NEW(ClientTextureCombiners, kMemGfxThread)();
+    proxy->stages = stages;
+    proxy->stageCount = stageCount;
+    proxy->hasPrimaryColor = hasPrimaryColor;
+    proxy->specular = specular;
+    if (!m_Serialize)
+    {
+        proxy->real = m_RealDevice->CreateTextureCombiners(stageCount, stages, properties, hasPrimaryColor, specular);
+        return proxy;
+    }
+    MarkRecordingFailed();
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_CreateTextureCombiners);
+    WriteGfxPointer(stream, proxy);
+    WriteGfxValue(stream, GfxCmdCreateTextureCombiners{stageCount, uint8_t(hasPrimaryColor), uint8_t(specular), {}});
+    return proxy;
+}
+
+void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const Tintral::PropertySheet& properties)
+{
+    ClientTextureCombiners* proxy = static_cast<ClientTextureCombiners*>(combiners);
+    if (proxy == nullptr)
+    {
+        // No stages: the sheet is not read (callers pass one that lives as long as the process),
+        // so the command is sent, and recorded, without waiting.
+        if (!m_Serialize)
+            return m_RealDevice->SetTextureCombiners(nullptr, properties);
+        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+        WriteGfxPointer(stream, proxy);
+        WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, static_cast<BuiltinShaderParamValues*>(nullptr));
+        return;
+    }
+    if (SendsSynchronously() && m_RecordingDepth == 0)
+    {
+        // The property sheet belongs to the caller: the render thread reads it while we wait,
+        // and resolves the stages' built-in textures from our values, not the real device's
+        // (which the main thread never sets).
+        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetTextureCombiners);
+        WriteGfxPointer(stream, proxy);
+        WriteGfxPointer(stream, &properties);
+        WriteGfxPointer(stream, &GetBuiltinParamValues());
+        SubmitAndWait();
+        return;
+    }
+    MarkRecordingFailed();
+    if (proxy && proxy->real)
+        m_RealDevice->SetTextureCombiners(proxy->real, properties);
+}
+
+void GfxDeviceClient::SetMaterialProperties(const MaterialPropertyBlock& block)
+{
+    if (SendsSynchronously() && m_RecordingDepth == 0)
+    {
+        // The block belongs to the caller: the render thread reads it while we wait.
+        WriteGfxPointer(Write(kGfxCmd_SetMaterialProperties), &block);
+        SubmitAndWait();
+        return;
+    }
+    MarkRecordingFailed();
+    m_RealDevice->SetMaterialProperties(block);
+}
+
+void GfxDeviceClient::SetShadersMainThread(GpuProgram* const* programs, const Tintral::PropertySheet* properties)
+{
+    if (RefuseMainThreadShaders())
+        return;
+    GfxRecordingContext& context = GetCurrentContext();
+    context.shaderStateSet = true;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        context.stageActive[stage] = programs && programs[stage] != nullptr;
+    if (!m_Serialize)
+        return m_RealDevice->SetShadersMainThread(programs, properties);
+    // A property sheet is the caller's: it can be read on the render thread only while the
+    // caller waits, and never from a recording.
+    if (properties)
+        MarkRecordingFailed();
+    GfxCmdSetShaders command{};
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        command.programs[stage] = ToGfxAddress(programs ? programs[stage] : nullptr);
+    command.properties = m_RecordingDepth == 0 ? ToGfxAddress(properties) : 0;
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
+    WriteGfxValue(stream, command);
+    if (command.properties)
+        SubmitAndWait();
+}
+
+void GfxDeviceClient::SetShadersThreadable(GpuProgram* const programs[kShaderStageCount],
+                                           const GpuProgramParameters* const parameters[kShaderStageCount],
+                                           const uint8_t* const buffers[kShaderStageCount],
+                                           const uint32_t sizes[kShaderStageCount])
+{
+    GfxRecordingContext& context = GetCurrentContext();
+    context.shaderStateSet = true;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        context.stageActive[stage] = programs[stage] != nullptr;
+    if (!m_Serialize)
+        return m_RealDevice->SetShadersThreadable(programs, parameters, buffers, sizes);
+    // The values are copied into the stream, in stage order as one block. A display list would
+    // replay them as they are now, not as they are at replay: a pass with values is not recorded.
+    GfxCmdSetShaders command{};
+    command.threadable = 1;
+    size_t total = 0;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        command.programs[stage] = ToGfxAddress(programs[stage]);
+        command.parameters[stage] = ToGfxAddress(parameters[stage]);
+        command.sizes[stage] = buffers[stage] != nullptr ? sizes[stage] : 0;
+        total += command.sizes[stage];
+    }
+    if (total > 0)
+        MarkRecordingFailed();
+    ThreadedStreamBuffer& stream = Write(kGfxCmd_SetShadersMainThread);
+    WriteGfxValue(stream, command);
+    if (total == 0)
+        return;
+    dynamic_array<uint8_t> block(kMemTempAlloc);
+    block.reserve(total);
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        if (command.sizes[stage] > 0)
+            block.insert(block.end(), buffers[stage], buffers[stage] + command.sizes[stage]);
+    WriteBlock(stream, block.data(), total, false, false);
+}
+
+bool GfxDeviceClient::IsShaderActive(int shaderStage) const
+{
+    return shaderStage >= 0 && shaderStage < kShaderStageCount && m_Contexts[m_RecordingDepth].stageActive[shaderStage];
+}

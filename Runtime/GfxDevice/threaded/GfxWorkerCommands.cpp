@@ -1,0 +1,318 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <cstring>
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicBatchSources.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxClientProxies.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
+#include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
+#include "Runtime/GfxDevice/threaded/GfxOperationPayload.h"
+
+// The commands the worker performs by hand: state objects, combiners and shaders, skinning and
+// batching jobs, render targets, presents, fences, statistics, ownership, display lists and the
+// streamed dynamic buffer.
+
+namespace
+{
+// A state made from the description its proxy holds.
+template<GfxCommand Op, class Proxy> void CreateStateFromStream(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    Proxy* proxy = ReadGfxPointer<Proxy>(stream);
+    proxy->real = CallGfxOperationDirectly<Op>(device, proxy->sourceState);
+    ReleaseGfxCommand<Op>(stream);
+}
+} // namespace
+
+void GfxDeviceWorker::PerformCreateBlendState(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    CreateStateFromStream<kGfxCmd_CreateBlendState, ClientBlendState>(stream, device);
+}
+
+void GfxDeviceWorker::PerformCreateDepthState(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    CreateStateFromStream<kGfxCmd_CreateDepthState, ClientDepthState>(stream, device);
+}
+
+void GfxDeviceWorker::PerformCreateStencilState(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    CreateStateFromStream<kGfxCmd_CreateStencilState, ClientStencilState>(stream, device);
+}
+
+void GfxDeviceWorker::PerformCreateRasterState(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    CreateStateFromStream<kGfxCmd_CreateRasterState, ClientRasterState>(stream, device);
+}
+
+// ---- Combiners, properties and shaders --------------------------------------------------
+
+void GfxDeviceWorker::PerformCreateTextureCombiners(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
+    const GfxCmdCreateTextureCombiners value = ReadGfxValue<GfxCmdCreateTextureCombiners>(stream);
+    proxy->real = device.CreateTextureCombiners(value.stageCount, proxy->stages, nullptr, value.hasPrimaryColor != 0,
+                                                value.specular != 0);
+}
+
+void GfxDeviceWorker::PerformSetTextureCombiners(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    ClientTextureCombiners* proxy = ReadGfxPointer<ClientTextureCombiners>(stream);
+    const Tintral::PropertySheet* properties = ReadGfxPointer<const Tintral::PropertySheet>(stream);
+    BuiltinShaderParamValues* clientValues = ReadGfxPointer<BuiltinShaderParamValues>(stream);
+    if (proxy == nullptr)
+    {
+        // A pass without stages (the sheet is one that lives as long as the process, and is not
+        // read); the client does not wait for it.
+        device.SetTextureCombiners(nullptr, *properties);
+        return;
+    }
+    if (proxy->real)
+    {
+        const ScopedBuiltinParamValues clientBuiltins(clientValues);
+        device.SetTextureCombiners(proxy->real, *properties);
+    }
+    stream.ReadReleaseData();
+    m_Handshake.SignalCompletion();
+}
+
+void GfxDeviceWorker::PerformSetMaterialProperties(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const MaterialPropertyBlock* block = ReadGfxPointer<const MaterialPropertyBlock>(stream);
+    device.SetMaterialProperties(*block);
+    ReleaseGfxCommand<kGfxCmd_SetMaterialProperties>(stream);
+    m_Handshake.SignalCompletion();
+}
+
+// Both forms of a pass's programs: with the caller's property sheet (the caller waits), or
+// threadable with the stages' value buffers following as one block.
+void GfxDeviceWorker::PerformSetShadersMainThread(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const GfxCmdSetShaders value = ReadGfxValue<GfxCmdSetShaders>(stream);
+    GpuProgram* programs[kShaderStageCount];
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        programs[stage] = FromGfxAddress<GpuProgram>(value.programs[stage]);
+    if (value.threadable)
+        return SetShadersThreadableFromStream(device, stream, value, programs);
+    device.SetShadersMainThread(programs, FromGfxAddress<const Tintral::PropertySheet>(value.properties));
+    if (value.properties)
+    {
+        stream.ReadReleaseData();
+        m_Handshake.SignalCompletion();
+    }
+}
+
+void GfxDeviceWorker::SetShadersThreadableFromStream(GfxDevice& device, ThreadedStreamBuffer& stream,
+                                                     const GfxCmdSetShaders& value,
+                                                     GpuProgram* const programs[kShaderStageCount])
+{
+    const GpuProgramParameters* parameters[kShaderStageCount];
+    const uint8_t* buffers[kShaderStageCount] = {};
+    size_t total = 0;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+    {
+        parameters[stage] = FromGfxAddress<const GpuProgramParameters>(value.parameters[stage]);
+        total += value.sizes[stage];
+    }
+    if (total > 0)
+    {
+        const uint8_t* block = static_cast<const uint8_t*>(ReadData(stream, total, false, false));
+        for (int stage = 0; stage < kShaderStageCount; ++stage)
+        {
+            buffers[stage] = value.sizes[stage] > 0 ? block : nullptr;
+            block += value.sizes[stage];
+        }
+    }
+    device.SetShadersThreadable(programs, parameters, buffers, value.sizes);
+}
+
+// ---- Skinning and batching --------------------------------------------------------------
+
+void GfxDeviceWorker::PerformBeginSkinningJobs(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    JobFunc* function = reinterpret_cast<JobFunc*>(ReadGfxPointer<void>(stream));
+    const int count = int(ReadGfxWord(stream));
+    // The jobs receive the caller's records (they stay valid until the jobs end); the real
+    // device maps the real buffers into them.
+    SkinMeshInfo* infos = ReadGfxPointer<SkinMeshInfo>(stream);
+    for (int i = 0; i < count; ++i)
+    {
+        const GfxCmdSkinJob job = ReadGfxValue<GfxCmdSkinJob>(stream);
+        infos[i].skinHandle = job.skinHandle;
+        infos[i].outVertices = FromGfxAddress<void*>(job.outVertices);
+        infos[i].vertexBuffer = RealOf(FromGfxAddress<VertexBuffer>(job.vertexBuffer));
+        infos[i].byteOffset = job.byteOffset;
+        infos[i].byteSize = job.byteSize;
+    }
+    device.BeginSkinningJobs(function, infos, count);
+    ReleaseGfxCommand<kGfxCmd_BeginSkinningJobs>(stream);
+}
+
+void GfxDeviceWorker::PerformDynamicBatchGeometryJobs(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const int jobCount = int(ReadGfxWord(stream));
+    const GeometryJobInstruction* jobs = static_cast<const GeometryJobInstruction*>(
+        ReadGfxItem(stream, sizeof(GeometryJobInstruction) * size_t(jobCount), alignof(GeometryJobInstruction)));
+    const int transformFloats = int(ReadGfxWord(stream));
+    const float* transform = static_cast<const float*>(ReadGfxItem(stream, sizeof(float) * size_t(transformFloats)));
+    device.DynamicBatchGeometryJobs(jobs, jobCount, transform, transformFloats);
+    ReleaseGfxCommand<kGfxCmd_DynamicBatchGeometryJobs>(stream);
+}
+
+// ---- Render targets ---------------------------------------------------------------------
+
+// Proxies without a real surface stand for the back buffer.
+void GfxDeviceWorker::PerformSetRenderTargets(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const GfxCmdRenderTargets value = ReadGfxValue<GfxCmdRenderTargets>(stream);
+    GfxRenderTargetSetup setup;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+    {
+        setup.color[i] = RealOf(RenderSurfaceHandle(FromGfxAddress<RenderSurfaceBase>(value.color[i])));
+        if (i < value.colorCount && !setup.color[i].IsValid())
+            setup.color[i] = device.GetBackBufferColorSurface();
+    }
+    setup.depth = RealOf(RenderSurfaceHandle(FromGfxAddress<RenderSurfaceBase>(value.depth)));
+    if (!setup.depth.IsValid())
+        setup.depth = device.GetBackBufferDepthSurface();
+    setup.colorCount = value.colorCount;
+    setup.mipLevel = value.mipLevel;
+    setup.cubemapFace = value.cubemapFace;
+    setup.flags = value.flags;
+    memcpy(setup.colorLoadAction, value.colorLoadAction, sizeof(setup.colorLoadAction));
+    memcpy(setup.colorStoreAction, value.colorStoreAction, sizeof(setup.colorStoreAction));
+    setup.depthLoadAction = value.depthLoadAction;
+    setup.depthStoreAction = value.depthStoreAction;
+    device.SetRenderTargets(setup);
+    ReleaseGfxCommand<kGfxCmd_SetRenderTargets>(stream);
+}
+
+// ---- Frames, fences, statistics and ownership -------------------------------------------
+
+void GfxDeviceWorker::PerformPresentFrame(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const void* argument = nullptr;
+    const GfxPresentRecord record = GfxCommandHandshake::ReadPresent(stream, argument);
+    if (argument)
+    {
+        ChannelAssigns channels;
+        memcpy(static_cast<void*>(&channels), argument, sizeof(channels));
+        device.PresentFrame(&channels);
+    }
+    else
+        device.PresentBackBuffer();
+    m_Handshake.FinishPresent(stream, record);
+}
+
+void GfxDeviceWorker::PerformInsertCPUFence(ThreadedStreamBuffer& stream, GfxDevice&)
+{
+    ReleaseGfxCommand<kGfxCmd_InsertCPUFence>(stream);
+    m_Handshake.PassFence();
+}
+
+void GfxDeviceWorker::PerformBeginFrameStats(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    device.GetFrameStats().collecting = true;
+    device.BeginFrameStats();
+    m_ReadWaitAtFrameStart = stream.GetTotalReadWaitTime();
+}
+
+// The render thread's frame time leaves out its waits for commands.
+void GfxDeviceWorker::PerformEndFrameStats(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    device.EndFrameStats();
+    device.GetFrameStats().frameTime -= float(stream.GetTotalReadWaitTime() - m_ReadWaitAtFrameStart);
+}
+
+void GfxDeviceWorker::PerformSynchronizeStats(ThreadedStreamBuffer&, GfxDevice& device)
+{
+    m_StatsLock.Lock();
+    m_StatsCopy.CopyDrawStatsFrom(device.GetFrameStats());
+    m_StatsLock.Unlock();
+}
+
+void GfxDeviceWorker::PerformQuit(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    m_Quit = true;
+    stream.ReadReleaseData();
+    // The main thread takes the device back once this thread is gone; a context left current
+    // here could not be made current there.
+    if (m_ThreadStarted)
+        device.ReleaseThreadOwnership();
+    m_Handshake.SignalCompletion();
+}
+
+void GfxDeviceWorker::PerformReleaseThreadOwnership(ThreadedStreamBuffer&, GfxDevice& device)
+{
+    device.AcquireThreadOwnership();
+    if (m_OwnsDevice)
+        SetRealGfxDeviceThreadOwner();
+    m_Handshake.SignalCompletion();
+}
+
+void GfxDeviceWorker::PerformAcquireThreadOwnership(ThreadedStreamBuffer&, GfxDevice& device)
+{
+    device.ReleaseThreadOwnership();
+    m_Handshake.SignalCompletion();
+}
+
+// ---- Display lists and the streamed dynamic buffer --------------------------------------
+
+void GfxDeviceWorker::PerformCallDisplayList(ThreadedStreamBuffer& stream, GfxDevice&)
+{
+    GfxDisplayList* list = ReadGfxPointer<GfxDisplayList>(stream);
+    // From the command queue the client took the reference this playback drops; a call
+    // recorded in another list takes its own, as that list may be played again.
+    if (m_PlaybackDepth > 0)
+        list->AddRef();
+    uint8_t* bytes = list->GetWritableData();
+    for (int kind : kGfxPatchStreamOrder)
+    {
+        const size_t size = GfxPatchValueSize(kind);
+        for (const GfxPatch& patch : list->m_Patches.tables[kind])
+        {
+            const void* value = ReadGfxItem(stream, size);
+            if (value && patch.offset + size <= list->GetSize())
+                memcpy(bytes + patch.offset, value, size);
+        }
+    }
+    PushDisplayList(*list);
+}
+
+void GfxDeviceWorker::PerformEndDisplayList(ThreadedStreamBuffer&, GfxDevice&)
+{
+    if (m_PlaybackDepth > 0)
+        PopDisplayList();
+}
+
+void GfxDeviceWorker::PerformDynamicVBOChunk(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const GfxCmdDynamicChunk value = ReadGfxValue<GfxCmdDynamicChunk>(stream);
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    const bool ok = vbo.GetChunk(value.stride, value.vertexCount, value.indexCount, GfxPrimitiveType(value.topology),
+                                 &vertices, &indices);
+    const size_t vertexBytes = size_t(value.vertexCount) * value.stride;
+    const void* vertexData = ReadGfxDataBlock(stream, vertexBytes, kGfxDataBlockStreamed, m_Temporary);
+    if (ok && vertices)
+        memcpy(vertices, vertexData, vertexBytes);
+    if (value.indexCount != 0)
+    {
+        const void* indexData =
+            ReadGfxDataBlock(stream, size_t(value.indexCount) * 2, kGfxDataBlockStreamed, m_Temporary);
+        if (ok && indices)
+            memcpy(indices, indexData, size_t(value.indexCount) * 2);
+    }
+    if (ok)
+        vbo.ReleaseChunk(value.vertexCount, value.indexCount);
+    stream.ReadReleaseData();
+}
+
+void GfxDeviceWorker::PerformDynamicVBODraw(ThreadedStreamBuffer& stream, GfxDevice& device)
+{
+    const GfxCmdDynamicDraw value = ReadGfxValue<GfxCmdDynamicDraw>(stream);
+    device.GetDynamicVBO().DrawChunk(value.channels, RealOf(FromGfxAddress<VertexDeclaration>(value.declaration)));
+    stream.ReadReleaseData();
+}

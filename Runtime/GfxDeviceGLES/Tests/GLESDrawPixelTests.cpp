@@ -1,0 +1,373 @@
+// Draws through the OpenGL ES device on Mesa's software renderer, at both API levels: meshes
+// through the generated fixed-function programs (vertex colours, a modulating combiner, lit and
+// fogged colours against values computed here), GLSL programs of shader passes and their program
+// binary cache (a warm cache skips compilation; a truncated, damaged or foreign cache file falls
+// back to compiling with a message). Skips, saying why, only where EGL or the libraries are absent.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+#include <unistd.h>
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
+#include "Runtime/GfxDeviceGLES/GLESLibraries.h"
+#include "Runtime/GfxDeviceGLES/GLESPrograms.h"
+#include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+#include "Runtime/Shaders/GpuProgramFactory.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Tests/Support/ConsoleCapture.h"
+
+// Channels are assigned to component slots of the attribute table: 0 position, 1 colour, 2 normal,
+// 4 texture coordinate 0.
+using GLPixelTesting::AssignChannels;
+using GLPixelTesting::ExpectPixelNear;
+using GLPixelTesting::ProgramPointer;
+
+namespace
+{
+const int kGLESDrawTargetSize = 8;
+
+// A real device of the level with an 8 x 8 colour target bound, identity matrices and a black
+// clear; the program binary cache lives in a folder of the test's own.
+class GLESDrawPixelDevice : public ::testing::TestWithParam<GfxDeviceRenderer>
+{
+protected:
+    void SetUp() override
+    {
+        m_PreviousCaps = GetGraphicsCaps();
+        SetGLESLibraryOpener(nullptr);
+        m_Device = static_cast<GfxDeviceGLES*>(GetParam() == kGfxRendererOpenGLES20 ? CreateGfxDeviceGLES20()
+                                                                                    : CreateGfxDeviceGLES30());
+        if (!m_Device)
+            GTEST_SKIP() << "no OpenGL ES context (libEGL/libGLESv2 or EGL missing)";
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        m_CacheBase =
+            (std::filesystem::temp_directory_path() / ("kavri-gles-cache-" + std::to_string(getpid()) + "-" + name))
+                .string();
+        std::filesystem::remove_all(m_CacheBase);
+        if (GetGraphicsCapsGLES().hasProgramBinary)
+            GetGraphicsCapsGLES().hasProgramBinary = InitShaderBinaryCacheGLES(m_CacheBase);
+        GfxDevice& d = *m_Device;
+        m_Color = d.CreateRenderColorSurface(d.CreateTextureID(), kGLESDrawTargetSize, kGLESDrawTargetSize, 1, 0,
+                                             kTexDim2D, 0, 0);
+        GfxRenderTargetSetup setup;
+        setup.color[0] = m_Color;
+        setup.colorCount = 1;
+        setup.depth = d.GetBackBufferDepthSurface();
+        d.SetRenderTargets(setup);
+        d.SetViewport(RectInt(0, 0, kGLESDrawTargetSize, kGLESDrawTargetSize));
+        d.SetProjectionMatrix(Matrix4x4f());
+        d.SetViewMatrix(Matrix4x4f());
+        GfxRasterState noCulling;
+        noCulling.cullMode = kCullOff;
+        d.SetRasterState(d.CreateRasterState(noCulling));
+        d.Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    }
+    void TearDown() override
+    {
+        if (m_Device)
+        {
+            m_Device->DestroyRenderSurface(m_Color);
+            KAVRI_DELETE(m_Device, kMemGfxDevice);
+        }
+        GetGraphicsCaps() = m_PreviousCaps;
+        if (!m_CacheBase.empty())
+            std::filesystem::remove_all(m_CacheBase);
+    }
+
+    // A pass without texture stages, as the shader layer sets one before its draws.
+    void UseNoTextureStages()
+    {
+        Tintral::PropertySheet properties;
+        TextureCombinersHandle none = m_Device->CreateTextureCombiners(0, nullptr, &properties, false, false);
+        ASSERT_NE(none, nullptr);
+        m_Device->SetTextureCombiners(none, properties);
+        m_Device->DeleteTextureCombiners(none);
+    }
+
+    GLPixelTesting::Pixel At(int x, int y) { return GLPixelTesting::ReadPixel(*m_Device, kGLESDrawTargetSize, x, y); }
+
+    GfxDeviceGLES* m_Device = nullptr;
+    RenderSurfaceHandle m_Color;
+    GraphicsCaps m_PreviousCaps;
+    std::string m_CacheBase;
+};
+
+// The quads of these tests lie at depth 0.5 unless given another.
+struct GLESQuadMesh : GLPixelTesting::QuadMesh
+{
+    GLESQuadMesh(GfxDevice& d, const uint8_t color[4], float z = 0.5f) : GLPixelTesting::QuadMesh(d, color, z) {}
+};
+
+// A pass program that paints _Tint x _Scale; the level's marker in front.
+std::string TintProgramText(GfxDeviceRenderer renderer)
+{
+    const std::string body = renderer == kGfxRendererOpenGLES30
+                                 ? "#ifdef VERTEX\n#version 300 es\nin highp vec4 _glesVertex;\n"
+                                   "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                   "#ifdef FRAGMENT\n#version 300 es\nuniform lowp vec4 _Tint;\nuniform float _Scale;\n"
+                                   "out lowp vec4 fragColor;\nvoid main() { fragColor = _Tint * _Scale; }\n#endif\n"
+                                 : "#ifdef VERTEX\nattribute highp vec4 _glesVertex;\n"
+                                   "void main() { gl_Position = _glesVertex; }\n#endif\n"
+                                   "#ifdef FRAGMENT\nuniform lowp vec4 _Tint;\nuniform float _Scale;\n"
+                                   "void main() { gl_FragColor = _Tint * _Scale; }\n#endif\n";
+    return (renderer == kGfxRendererOpenGLES30 ? "!!GLES3" : "!!GLES") + body;
+}
+
+// Draws the quad with the tint program: _Scale 0.5, _Tint (0.4, 1.0, 0.8, 1.0).
+void DrawWithTintProgram(GfxDeviceGLES& device, GpuProgram* program, GpuProgramCreation& output)
+{
+    std::vector<float> buffer;
+    GLPixelTesting::BindTintTimesScaleProgram(device, program, output, buffer);
+    ASSERT_EQ(buffer.size(), 8u);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GLESQuadMesh quad(device, white);
+    quad.Draw(output.channels);
+}
+}
+
+TEST_P(GLESDrawPixelDevice, MeshesWithoutProgramsDrawTheirVertexColoursOrTheFixedColour)
+{
+    UseNoTextureStages();
+    const uint8_t orange[4] = {255, 128, 0, 255};
+    GLESQuadMesh quad(*m_Device, orange);
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelColor, 1}}));
+    ExpectPixelNear(At(3, 3), 1.0f, 128 / 255.0f, 0.0f, "vertex colour");
+
+    // Without the colour channel the fixed colour is drawn.
+    const float fixed[4] = {0.0f, 0.5f, 1.0f, 1.0f};
+    m_Device->SetColor(fixed);
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
+    ExpectPixelNear(At(3, 3), 0.0f, 0.5f, 1.0f, "fixed colour");
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderStageVertex));
+}
+
+TEST_P(GLESDrawPixelDevice, AModulateCombinerMultipliesTheTextureByThePrimaryColour)
+{
+    const uint8_t texel[4] = {200, 100, 50, 255};
+    GLPixelTesting::ModulateCombinerScene scene(*m_Device, texel);
+    ASSERT_NE(scene.combiners, nullptr);
+    const float primary[4] = {0.5f, 1.0f, 0.25f, 1.0f};
+    m_Device->SetColor(primary);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GLESQuadMesh quad(*m_Device, white);
+    quad.Draw(AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelTexCoord0, 4}}));
+    ExpectPixelNear(At(3, 3), 200 / 255.0f * 0.5f, 100 / 255.0f, 50 / 255.0f * 0.25f, "texture x primary");
+}
+
+TEST_P(GLESDrawPixelDevice, LitAndFoggedPixelsFollowTheFixedFunctionEquations)
+{
+    const uint8_t white[4] = {255, 255, 255, 255};
+    GLESQuadMesh quad(*m_Device, white);
+    UseNoTextureStages();
+    const ChannelAssigns lit = AssignChannels({{kShaderChannelVertex, 0}, {kShaderChannelNormal, 2}});
+    const float ambient[4] = {0.2f, 0.1f, 0.0f, 1.0f};
+    m_Device->SetAmbient(ambient);
+    m_Device->DisableLights(0);
+
+    // Each light is computed here as the emulation must: the per-draw light colour is half the
+    // built-in one; directional lights shine along -position; a point light at distance d
+    // attenuates by 1 / (1 + quadAtten d^2); the ambient term is material ambient x scene ambient.
+    struct LightCase
+    {
+        const char* what;
+        int type;
+        float position[3];
+        float quadAtten;
+        float diffuse[3];
+        float materialAmbient[3];
+        float expected[3];
+    };
+    const LightCase cases[] = {
+        {"directional, straight on", 1, {0, 0, -1}, 0.0f, {1.0f, 0.5f, 1.0f}, {0, 0, 0}, {0.4f, 0.15f, 0.2f}},
+        {"directional, at 60 degrees",
+         1,
+         {0.0f, -0.8660254f, -0.5f},
+         0.0f,
+         {1.0f, 1.0f, 1.0f},
+         {0, 0, 0},
+         {0.4f * 0.5f, 0.3f * 0.5f, 0.2f * 0.5f}},
+        {"directional with ambient", 1, {0, 0, -1}, 0.0f, {1.0f, 0.5f, 1.0f}, {1.0f, 1.0f, 1.0f}, {0.4f, 0.15f, 0.2f}},
+        // A point light 1.5 in front of the quad's centre with quadAtten 1 (computed below).
+        {"point, straight on", 2, {0, 0, 2.0f}, 1.0f, {1.0f, 1.0f, 1.0f}, {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const LightCase& c : cases)
+    {
+        GfxMaterialParams material;
+        std::copy(c.diffuse, c.diffuse + 3, material.diffuse);
+        material.diffuse[3] = 1.0f;
+        std::copy(c.materialAmbient, c.materialAmbient + 3, material.ambient);
+        m_Device->SetFFLighting(true, false, 0);
+        m_Device->SetMaterial(material);
+        GfxVertexLight light;
+        light.type = c.type;
+        std::copy(c.position, c.position + 3, light.position);
+        light.quadAtten = c.quadAtten;
+        const float lightColor[4] = {0.8f, 0.6f, 0.4f, 1.0f};
+        std::copy(lightColor, lightColor + 4, light.color);
+        m_Device->SetLight(0, light);
+        m_Device->DisableLights(1);
+        quad.Draw(lit);
+        float expected[3];
+        std::copy(c.expected, c.expected + 3, expected);
+        if (c.type == 2)
+        {
+            // Lighting is per vertex: every corner (+-1, +-1, 0.5) sees the same light, so the
+            // whole quad has the corners' colour.
+            const float dx = 1.0f, dy = 1.0f, dz = 2.0f - 0.5f;
+            const float distSqr = dx * dx + dy * dy + dz * dz;
+            const float att = 1.0f / (1.0f + distSqr);
+            const float nDotL = dz / std::sqrt(distSqr);
+            for (int i = 0; i < 3; ++i)
+                expected[i] = std::min(att * nDotL * lightColor[i] * 0.5f * c.diffuse[i], 1.0f);
+        }
+        for (int i = 0; i < 3; ++i)
+            expected[i] += c.materialAmbient[i] * ambient[i];
+        ExpectPixelNear(At(3, 3), expected[0], expected[1], expected[2], c.what);
+    }
+
+    // Fog at clip depth z = 0.5 of a red quad towards blue: f = the fog factor, the pixel is
+    // colour x f + fog colour x (1 - f).
+    m_Device->SetFFLighting(false, false, 0);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    m_Device->SetColor(red);
+    struct FogCase
+    {
+        int mode;
+        float start, end, density;
+        float factor;
+    };
+    const float z = 0.5f;
+    const FogCase fogCases[] = {
+        {1, 0.0f, 1.0f, 0.0f, (1.0f - z) / (1.0f - 0.0f)},
+        {1, 0.25f, 2.25f, 0.0f, (2.25f - z) / (2.25f - 0.25f)},
+        {2, 0.0f, 0.0f, 1.5f, std::exp(-1.5f * z)},
+        {3, 0.0f, 0.0f, 1.5f, std::exp(-(1.5f * z) * (1.5f * z))},
+    };
+    for (const FogCase& c : fogCases)
+    {
+        GfxFogParams fog;
+        fog.mode = c.mode;
+        fog.start = c.start;
+        fog.end = c.end;
+        fog.density = c.density;
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(blue, blue + 4, fog.color);
+        m_Device->EnableFog(fog);
+        quad.Draw(AssignChannels({{kShaderChannelVertex, 0}}));
+        ExpectPixelNear(At(3, 3), c.factor, 0.0f, 1.0f - c.factor, "fog mode " + std::to_string(c.mode));
+    }
+    m_Device->DisableFog();
+}
+
+TEST_P(GLESDrawPixelDevice, AGLSLProgramDrawsAndABrokenOneIsRefusedWithItsLog)
+{
+    GpuProgramCreation output;
+    ProgramPointer program(CreateGpuProgramGLES(TintProgramText(GetParam()).c_str(), output));
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    EXPECT_EQ(output.channels.GetSourceForTarget(0), kShaderChannelVertex);
+    DrawWithTintProgram(*m_Device, program.get(), output);
+    ExpectPixelNear(At(2, 5), 0.2f, 0.5f, 0.4f, "tint x scale");
+    EXPECT_TRUE(m_Device->IsShaderActive(kShaderStageVertex));
+    m_Device->DestroyGpuProgram(program.release());
+    EXPECT_FALSE(m_Device->IsShaderActive(kShaderStageVertex));
+
+    ConsoleCapture console;
+    GpuProgramCreation brokenOutput;
+    brokenOutput.debugName = "Broken/Shader";
+    ProgramPointer broken(CreateGpuProgramGLES("!!GLES\n#ifdef FRAGMENT\nvoid main() { gl_FragColor = nonsense; }\n"
+                                               "#endif\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+                                               "void main() { gl_Position = _glesVertex; }\n#endif\n",
+                                               brokenOutput));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->IsSupported());
+    EXPECT_TRUE(console.Contains("-------- failed compiling fragment shader:")) << console.Text();
+    EXPECT_TRUE(console.Contains("Note: Creation of internal variant of shader 'Broken/Shader' failed."))
+        << console.Text();
+}
+
+TEST_P(GLESDrawPixelDevice, AWarmBinaryCacheSkipsCompilingAndABadCacheFileFallsBackToIt)
+{
+    if (!GetGraphicsCapsGLES().hasProgramBinary)
+        GTEST_SKIP() << "the driver offers no program binary format";
+    const std::string text = TintProgramText(GetParam());
+    // Builds the program and draws with it; answers whether it came from the cache.
+    auto buildAndDraw = [&](const std::string& what) {
+        GpuProgramCreation output;
+        ProgramPointer program(CreateGpuProgramGLES(text.c_str(), output));
+        EXPECT_TRUE(program != nullptr && program->IsSupported()) << what;
+        if (program == nullptr || !program->IsSupported())
+            return false;
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        DrawWithTintProgram(*m_Device, program.get(), output);
+        ExpectPixelNear(At(2, 5), 0.2f, 0.5f, 0.4f, what);
+        const bool cached = static_cast<GlslGpuProgramGLES*>(program.get())->CameFromBinaryCache();
+        m_Device->DestroyGpuProgram(program.release());
+        return cached;
+    };
+    EXPECT_FALSE(buildAndDraw("cold cache"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(GetShaderBinaryCacheFolderGLES()))
+        files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u) << "one file per program, no temporary left";
+    const std::string path = files[0];
+    EXPECT_TRUE(buildAndDraw("warm cache"));
+
+    struct Damage
+    {
+        const char* what;
+        void (*apply)(std::vector<char>& bytes);
+    };
+    const Damage damages[] = {
+        {"empty file", [](std::vector<char>& bytes) { bytes.clear(); }},
+        {"format word only", [](std::vector<char>& bytes) { bytes.resize(4); }},
+        {"truncated to half", [](std::vector<char>& bytes) { bytes.resize(bytes.size() / 2); }},
+        {"bytes flipped in the middle",
+         [](std::vector<char>& bytes) {
+             for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64 && i < bytes.size(); ++i)
+                 bytes[i] = char(~bytes[i]);
+         }},
+        {"another driver's format", [](std::vector<char>& bytes) { bytes[0] = char(bytes[0] ^ 0x5A); }},
+        {"not a binary at all",
+         [](std::vector<char>& bytes) {
+             const std::string junk = "this is not a program binary";
+             bytes.assign(junk.begin(), junk.end());
+         }},
+    };
+    for (const Damage& damage : damages)
+    {
+        std::vector<char> bytes;
+        {
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        damage.apply(bytes);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        ConsoleCapture console;
+        EXPECT_FALSE(buildAndDraw(damage.what)) << damage.what;
+        EXPECT_TRUE(console.Contains("compiling the program from source")) << damage.what << ": " << console.Text();
+        // The rebuilt program's binary replaced the bad file.
+        EXPECT_TRUE(buildAndDraw(std::string(damage.what) + ", rewritten")) << damage.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, GLESDrawPixelDevice, ::testing::Values(kGfxRendererOpenGLES20, kGfxRendererOpenGLES30),
+                         [](const ::testing::TestParamInfo<GfxDeviceRenderer>& info) {
+                             return info.param == kGfxRendererOpenGLES20 ? std::string("ES20") : std::string("ES30");
+                         });

@@ -1,0 +1,89 @@
+// Contexts on windows through the WGL-shaped layer, and the device's lifetime around them.
+#include <memory>
+#include "External/Win32/Window.h"
+#include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
+
+using GLTestTables::RealGLDevice;
+using GLTestTables::RecordingGL;
+
+namespace
+{
+LRESULT GLTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+struct GLTestWindow
+{
+    HWND window = nullptr;
+    GLTestWindow(int width, int height)
+    {
+        WNDCLASS windowClass;
+        windowClass.procedure = &GLTestWindowProc;
+        windowClass.className = "KavriGLTestWindow";
+        RegisterClass(windowClass);
+        window = CreateWindowEx(0, "KavriGLTestWindow", "GL test", 0, 0, 0, width, height, nullptr, nullptr);
+    }
+    ~GLTestWindow()
+    {
+        DestroyWindow(window);
+        UnregisterClass("KavriGLTestWindow");
+    }
+};
+}
+
+TEST(GLContextTests, AWindowContextRendersAtTheWindowSizeAndGivesWayToTheMaster)
+{
+    RealGLDevice real;
+    KAVRI_REQUIRE_OPENGL(real);
+    GfxDeviceGL& device = *real.Get();
+    const int width = 64, height = 48;
+    GLTestWindow window(width, height);
+    ASSERT_NE(window.window, nullptr);
+
+    int glSamples = -1;
+    GraphicsContextHandle main = CreateMainGraphicsContext(window.window, width, height, 0, &glSamples);
+    ASSERT_TRUE(main.IsValid()) << GetLastWGLErrorText();
+    EXPECT_TRUE(GetMainGraphicsContext() == main);
+    EXPECT_EQ(GetGLContexts().size(), 2u);
+    EXPECT_EQ(glSamples, 0);
+    // The window's format is set once; asking again answers at once.
+    EXPECT_TRUE(SetupPixelFormat(width, height, window.window, main.object->hdc, true, false, 4, nullptr));
+
+    // The window's buffer has the window's size.
+    device.InvalidateState();
+    device.SetViewport(RectInt(0, 0, width, height));
+    device.Clear(kGfxClearColor, ColorRGBAf{1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    uint8_t corner[4] = {};
+    ASSERT_TRUE(device.CaptureScreenshot(width - 1, height - 1, 1, 1, corner));
+    EXPECT_EQ(corner[0], 255);
+    EXPECT_EQ(corner[1], 0);
+
+    DestroyMainGraphicsContext();
+    EXPECT_TRUE(GetMainGraphicsContext() == GetMasterGraphicsContext());
+    EXPECT_EQ(GetGLContexts().size(), 1u);
+}
+
+TEST(GLDeviceLifetimeTests, FramebuffersAreDeletedOnlyWhenTheyWereMade)
+{
+    struct Case
+    {
+        bool renderTexture;
+        int deletions;
+    };
+    for (const Case& c : {Case{false, 0}, Case{true, 2}})
+    {
+        RecordingGL gl;
+        GetGraphicsCaps().hasRenderToTexture = true;
+        GetGraphicsCaps().supportsRenderTextureFormat[0] = true;
+        auto device = std::make_unique<GfxDeviceGL>();
+        if (c.renderTexture)
+        {
+            RenderSurfaceHandle surface = device->CreateRenderColorSurface(0, 4, 4, 1, 0, kTexDim2D, 0, 0);
+            device->DestroyRenderSurface(surface);
+        }
+        device.reset();
+        EXPECT_EQ(gl.CountOf("DeleteFramebuffers"), c.deletions) << "render texture used: " << c.renderTexture;
+    }
+}

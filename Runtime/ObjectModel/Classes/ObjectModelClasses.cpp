@@ -1,2 +1,0 @@
-#include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"

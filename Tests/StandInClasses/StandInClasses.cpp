@@ -1,0 +1,78 @@
+#include "Tests/StandInClasses/StandInClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+
+namespace TestStandIns
+{
+IMPLEMENT_PLACEHOLDER_CLASS(Texture)
+IMPLEMENT_PLACEHOLDER_CLASS(Texture2D)
+IMPLEMENT_PLACEHOLDER_CLASS(Cubemap)
+IMPLEMENT_PLACEHOLDER_CLASS(Texture3D)
+IMPLEMENT_PLACEHOLDER_CLASS(Mesh)
+IMPLEMENT_PLACEHOLDER_CLASS(Material)
+IMPLEMENT_PLACEHOLDER_CLASS(Shader)
+IMPLEMENT_PLACEHOLDER_CLASS(Renderer)
+IMPLEMENT_PLACEHOLDER_CLASS(MeshRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(ParticleRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(TrailRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(LineRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(SkinnedMeshRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystemRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(SpriteRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(BillboardRenderer)
+IMPLEMENT_PLACEHOLDER_CLASS(MeshFilter)
+IMPLEMENT_PLACEHOLDER_CLASS(Camera)
+IMPLEMENT_PLACEHOLDER_CLASS(Light)
+IMPLEMENT_PLACEHOLDER_CLASS(FlareLayer)
+IMPLEMENT_PLACEHOLDER_CLASS(HaloLayer)
+IMPLEMENT_PLACEHOLDER_CLASS(QualitySettings)
+IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
+IMPLEMENT_PLACEHOLDER_CLASS(HaloManager)
+IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
+IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
+IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
+
+namespace
+{
+const ClassRegistration kStandInRegistrations[] = {
+    {ClassID(Texture), &RegisterClass_Texture},
+    {ClassID(Texture2D), &RegisterClass_Texture2D},
+    {ClassID(Cubemap), &RegisterClass_Cubemap},
+    {ClassID(Texture3D), &RegisterClass_Texture3D},
+    {ClassID(Mesh), &RegisterClass_Mesh},
+    {ClassID(Material), &RegisterClass_Material},
+    {ClassID(Shader), &RegisterClass_Shader},
+    {ClassID(Renderer), &RegisterClass_Renderer},
+    {ClassID(MeshRenderer), &RegisterClass_MeshRenderer},
+    {ClassID(ParticleRenderer), &RegisterClass_ParticleRenderer},
+    {ClassID(TrailRenderer), &RegisterClass_TrailRenderer},
+    {ClassID(LineRenderer), &RegisterClass_LineRenderer},
+    {ClassID(SkinnedMeshRenderer), &RegisterClass_SkinnedMeshRenderer},
+    {ClassID(ParticleSystemRenderer), &RegisterClass_ParticleSystemRenderer},
+    {ClassID(SpriteRenderer), &RegisterClass_SpriteRenderer},
+    {ClassID(BillboardRenderer), &RegisterClass_BillboardRenderer},
+    {ClassID(MeshFilter), &RegisterClass_MeshFilter},
+    {ClassID(Camera), &RegisterClass_Camera},
+    {ClassID(Light), &RegisterClass_Light},
+    {ClassID(FlareLayer), &RegisterClass_FlareLayer},
+    {ClassID(HaloLayer), &RegisterClass_HaloLayer},
+    {ClassID(QualitySettings), &RegisterClass_QualitySettings},
+    {ClassID(RenderSettings), &RegisterClass_RenderSettings},
+    {ClassID(SceneSettings), &RegisterClass_SceneSettings},
+    {ClassID(HaloManager), &RegisterClass_HaloManager},
+    {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
+    {ClassID(MonoScript), &RegisterClass_MonoScript},
+    {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},
+};
+} // namespace
+} // namespace TestStandIns
+
+void FillEmptyClassRowsWithStandIns()
+{
+    for (const ClassRegistration& registration : TestStandIns::kStandInRegistrations)
+    {
+        if (GetClassRegistration(registration.classID) == nullptr)
+            SetClassRegistrations({registration});
+    }
+}

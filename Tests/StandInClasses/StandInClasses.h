@@ -1,0 +1,57 @@
+#pragma once
+// Stand-ins for classes that libraries above the object model define, for test programs that do
+// not link those libraries. Each has only what lets it be registered, produced and transferred:
+// its identity, a constructor and its base's transfer body. A test program fills the rows its
+// own libraries left empty (FillEmptyClassRowsWithStandIns) before it registers the classes, so a
+// stand-in never replaces the class of a library the program has; each family (textures,
+// renderers, ...) is filled by one library as a whole, so a stand-in never derives from another
+// library's C++ type either.
+#include "Runtime/ObjectModel/BaseObject/NamedObject.h"
+#include "Runtime/ObjectModel/Behaviour/Behaviour.h"
+#include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/TextAsset/TextAsset.h"
+
+namespace TestStandIns
+{
+// Textures, meshes, materials and shaders.
+DECLARE_PLACEHOLDER_CLASS(Texture, NamedObject, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Texture2D, Texture, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Cubemap, Texture2D, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Texture3D, Texture, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Mesh, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Material, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(Shader, TextAsset, REGISTER_CLASS)
+
+// The renderer family (every class derived from the renderer base) and the mesh filter.
+DECLARE_PLACEHOLDER_CLASS(Renderer, Kavri::Component, REGISTER_ABSTRACT_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(TrailRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(LineRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SkinnedMeshRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(ParticleSystemRenderer, Renderer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SpriteRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(BillboardRenderer, Renderer, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MeshFilter, Kavri::Component, REGISTER_CLASS)
+
+// Cameras, lights and the rendering settings.
+DECLARE_PLACEHOLDER_BEHAVIOUR(Camera, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(Light, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(FlareLayer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(HaloLayer, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(QualitySettings, GlobalGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(SceneSettings, LevelGameManager, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(HaloManager, LevelGameManager, REGISTER_CLASS)
+
+// Script behaviours, scripts and the run-on-load manager.
+DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)
+DECLARE_PLACEHOLDER_CLASS(MonoScript, TextAsset, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager, GlobalGameManager, REGISTER_CLASS)
+} // namespace TestStandIns
+
+// Fills every row of the stand-ins above that no library of the program has filled. Call before
+// RegisterAllCoreClasses.
+void FillEmptyClassRowsWithStandIns();
