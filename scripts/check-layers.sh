@@ -365,7 +365,7 @@ for path, owning in sorted(runtime_owners.items()):
                                  "Runtime/ (give the library a folder of its own directly under Runtime/)")
     elif len(owning) > 1:
         faults["folders"].append(f"{path}: holds {len(owning)} libraries ({', '.join(t.name for t in owning)})")
-for entry in sorted(os.listdir(RUNTIME)):
+for entry in sorted(os.listdir(RUNTIME)) if os.path.isdir(RUNTIME) else []:
     path = RUNTIME + entry
     if os.path.isdir(path) and path not in runtime_owners:
         faults["folders"].append(f"{path}: is no library's folder (declare it with kavri_add_module)")
@@ -408,7 +408,8 @@ if not faults["cycles"]:
           "do not already bring)", flush=True)
     for name in sorted(libraries, key=lambda n: (library_height(n), n)):
         uses = direct_uses(name)
-        print(f"  {library_height(name):2d}: {name}" + (f" <- {', '.join(uses)}" if uses else ""), flush=True)
+        print(f"check-layers: {library_height(name):3d}  {name}" + (f" <- {', '.join(uses)}" if uses else ""),
+              flush=True)
 
 # --- Report ----------------------------------------------------------------------------------
 
