@@ -57,119 +57,123 @@ void ReadOcclusionPortalComponent(const json& component, const Place& place, Occ
             place.FailField("size", "must not be negative");
 }
 
-void ReadSceneOcclusion(const json& given, const Place& scenePlace, SceneOcclusionDescription& occlusion)
+namespace
 {
-    const Place place = scenePlace.Inside("occlusion");
-    RequireObject(given, place, "'occlusion'");
-    CheckKeys(given, place, {"grid", "cells", "portals", "renderers"});
-    if (const json* grid = Find(given, "grid"))
+void ReadOcclusionGrid(const json& grid, const Place& place, SceneOcclusionDescription& occlusion)
+{
+    const Place gridPlace = place.Inside("grid");
+    RequireObject(grid, gridPlace, "'grid'");
+    CheckKeys(grid, gridPlace, {"columns", "rows", "cellSize", "height", "origin", "reach"});
+    occlusion.hasGrid = true;
+    occlusion.columns = int32_t(ReadInteger(grid, "columns", gridPlace, 1, 1, 256));
+    occlusion.rows = int32_t(ReadInteger(grid, "rows", gridPlace, 1, 1, 256));
+    occlusion.cellSize = ReadFloat(grid, "cellSize", gridPlace, 10, 1e-3, 1e6);
+    occlusion.height = ReadFloat(grid, "height", gridPlace, 10, 1e-3, 1e6);
+    occlusion.reach = int32_t(ReadInteger(grid, "reach", gridPlace, 1, 0, 256));
+    if (const json* origin = Find(grid, "origin"))
+        ReadNumbers(*origin, "origin", gridPlace, occlusion.origin, 3);
+}
+
+// One entry of a cell's "sees": a cell index, or {"cell", "through": [portal object names]}.
+SceneOcclusionDescription::Sight ReadOcclusionSight(const json& sight, const Place& cellPlace, size_t cellCount)
+{
+    SceneOcclusionDescription::Sight seen;
+    if (!sight.is_object())
     {
-        const Place gridPlace = place.Inside("grid");
-        RequireObject(*grid, gridPlace, "'grid'");
-        CheckKeys(*grid, gridPlace, {"columns", "rows", "cellSize", "height", "origin", "reach"});
-        occlusion.hasGrid = true;
-        occlusion.columns = int32_t(ReadInteger(*grid, "columns", gridPlace, 1, 1, 256));
-        occlusion.rows = int32_t(ReadInteger(*grid, "rows", gridPlace, 1, 1, 256));
-        occlusion.cellSize = ReadFloat(*grid, "cellSize", gridPlace, 10, 1e-3, 1e6);
-        occlusion.height = ReadFloat(*grid, "height", gridPlace, 10, 1e-3, 1e6);
-        occlusion.reach = int32_t(ReadInteger(*grid, "reach", gridPlace, 1, 0, 256));
-        if (const json* origin = Find(*grid, "origin"))
-            ReadNumbers(*origin, "origin", gridPlace, occlusion.origin, 3);
+        seen.cell = ReadCellIndex(sight, cellPlace, "sees", cellCount);
+        return seen;
     }
-    const size_t gridCells = occlusion.hasGrid ? size_t(occlusion.columns) * size_t(occlusion.rows) : 0;
-    const json* cells = Find(given, "cells");
-    if (cells != nullptr && !cells->is_array())
-        place.FailField("cells", "must be an array of cells");
-    const size_t cellCount = gridCells + (cells != nullptr ? cells->size() : 0);
-    if (cellCount == 0)
-        place.Fail("has no cells: give a 'grid' or 'cells'");
-    if (cells != nullptr)
-        for (size_t i = 0; i < cells->size(); ++i)
-        {
-            const json& cell = (*cells)[i];
-            const Place cellPlace = place.Inside("cell #" + std::to_string(gridCells + i));
-            RequireObject(cell, cellPlace, "every entry of 'cells'");
-            CheckKeys(cell, cellPlace, {"min", "max", "sees"});
-            SceneOcclusionDescription::Cell out;
-            ReadBox(cell, cellPlace, out.min, out.max);
-            if (const json* sees = Find(cell, "sees"))
-            {
-                if (!sees->is_array())
-                    cellPlace.FailField("sees", "must be an array of cells");
-                for (const json& sight : *sees)
-                {
-                    SceneOcclusionDescription::Sight seen;
-                    if (sight.is_object())
-                    {
-                        CheckKeys(sight, cellPlace.Inside("sees"), {"cell", "through"});
-                        const json* target = Find(sight, "cell");
-                        if (target == nullptr)
-                            cellPlace.FailField("sees", "an entry {\"cell\", \"through\"} needs 'cell'");
-                        seen.cell = ReadCellIndex(*target, cellPlace, "sees", cellCount);
-                        if (const json* through = Find(sight, "through"))
-                        {
-                            if (!through->is_array())
-                                cellPlace.FailField("sees", "'through' must be an array of portal object names");
-                            for (const json& name : *through)
-                            {
-                                if (!name.is_string())
-                                    cellPlace.FailField("sees", "'through' must be an array of portal object names");
-                                seen.through.push_back(name.get<std::string>());
-                            }
-                        }
-                    }
-                    else
-                    {
-                        seen.cell = ReadCellIndex(sight, cellPlace, "sees", cellCount);
-                    }
-                    out.sees.push_back(seen);
-                }
-            }
-            occlusion.cells.push_back(out);
-        }
-    if (const json* portals = Find(given, "portals"))
+    CheckKeys(sight, cellPlace.Inside("sees"), {"cell", "through"});
+    const json* target = Find(sight, "cell");
+    if (target == nullptr)
+        cellPlace.FailField("sees", "an entry {\"cell\", \"through\"} needs 'cell'");
+    seen.cell = ReadCellIndex(*target, cellPlace, "sees", cellCount);
+    if (const json* through = Find(sight, "through"))
     {
-        if (!portals->is_array())
-            place.FailField("portals", "must be an array of portals");
-        for (size_t i = 0; i < portals->size(); ++i)
+        if (!through->is_array())
+            cellPlace.FailField("sees", "'through' must be an array of portal object names");
+        for (const json& name : *through)
         {
-            const json& portal = (*portals)[i];
-            const Place portalPlace = place.Inside("portal #" + std::to_string(i + 1));
-            RequireObject(portal, portalPlace, "every entry of 'portals'");
-            CheckKeys(portal, portalPlace, {"object", "cells"});
-            SceneOcclusionDescription::Portal out;
-            out.object = ReadString(portal, "object", portalPlace, true);
-            for (const SceneOcclusionDescription::Portal& other : occlusion.portals)
-                if (other.object == out.object)
-                    portalPlace.FailField("object", "names '" + out.object + "', which an earlier portal names");
-            const json* joined = Find(portal, "cells");
-            if (joined == nullptr || !joined->is_array() || joined->size() != 2)
-                portalPlace.FailField("cells", "must be the two cells the portal joins");
-            for (int k = 0; k < 2; ++k)
-                out.cells[k] = ReadCellIndex((*joined)[size_t(k)], portalPlace, "cells", cellCount);
-            occlusion.portals.push_back(out);
+            if (!name.is_string())
+                cellPlace.FailField("sees", "'through' must be an array of portal object names");
+            seen.through.push_back(name.get<std::string>());
         }
     }
-    if (const json* renderers = Find(given, "renderers"))
+    return seen;
+}
+
+// The cells listed after the grid's, numbered on from them.
+void ReadOcclusionCells(const json& cells, const Place& place, size_t gridCells, size_t cellCount,
+                        SceneOcclusionDescription& occlusion)
+{
+    for (size_t i = 0; i < cells.size(); ++i)
     {
-        if (!renderers->is_array())
-            place.FailField("renderers", "must be an array of baked renderers");
-        for (size_t i = 0; i < renderers->size(); ++i)
+        const json& cell = cells[i];
+        const Place cellPlace = place.Inside("cell #" + std::to_string(gridCells + i));
+        RequireObject(cell, cellPlace, "every entry of 'cells'");
+        CheckKeys(cell, cellPlace, {"min", "max", "sees"});
+        SceneOcclusionDescription::Cell out;
+        ReadBox(cell, cellPlace, out.min, out.max);
+        if (const json* sees = Find(cell, "sees"))
         {
-            const json& renderer = (*renderers)[i];
-            const Place rendererPlace = place.Inside("renderer #" + std::to_string(i + 1));
-            RequireObject(renderer, rendererPlace, "every entry of 'renderers'");
-            CheckKeys(renderer, rendererPlace, {"cell", "min", "max"});
-            SceneOcclusionDescription::Renderer out;
-            const json* cell = Find(renderer, "cell");
-            if (cell == nullptr)
-                rendererPlace.FailField("cell", "is missing");
-            out.cell = ReadCellIndex(*cell, rendererPlace, "cell", cellCount);
-            ReadBox(renderer, rendererPlace, out.min, out.max);
-            occlusion.renderers.push_back(out);
+            if (!sees->is_array())
+                cellPlace.FailField("sees", "must be an array of cells");
+            for (const json& sight : *sees)
+                out.sees.push_back(ReadOcclusionSight(sight, cellPlace, cellCount));
         }
+        occlusion.cells.push_back(out);
     }
-    // Every portal a sight goes through is one of the data's.
+}
+
+void ReadOcclusionPortals(const json& portals, const Place& place, size_t cellCount,
+                          SceneOcclusionDescription& occlusion)
+{
+    if (!portals.is_array())
+        place.FailField("portals", "must be an array of portals");
+    for (size_t i = 0; i < portals.size(); ++i)
+    {
+        const json& portal = portals[i];
+        const Place portalPlace = place.Inside("portal #" + std::to_string(i + 1));
+        RequireObject(portal, portalPlace, "every entry of 'portals'");
+        CheckKeys(portal, portalPlace, {"object", "cells"});
+        SceneOcclusionDescription::Portal out;
+        out.object = ReadString(portal, "object", portalPlace, true);
+        for (const SceneOcclusionDescription::Portal& other : occlusion.portals)
+            if (other.object == out.object)
+                portalPlace.FailField("object", "names '" + out.object + "', which an earlier portal names");
+        const json* joined = Find(portal, "cells");
+        if (joined == nullptr || !joined->is_array() || joined->size() != 2)
+            portalPlace.FailField("cells", "must be the two cells the portal joins");
+        for (int k = 0; k < 2; ++k)
+            out.cells[k] = ReadCellIndex((*joined)[size_t(k)], portalPlace, "cells", cellCount);
+        occlusion.portals.push_back(out);
+    }
+}
+
+void ReadOcclusionRenderers(const json& renderers, const Place& place, size_t cellCount,
+                            SceneOcclusionDescription& occlusion)
+{
+    if (!renderers.is_array())
+        place.FailField("renderers", "must be an array of baked renderers");
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const json& renderer = renderers[i];
+        const Place rendererPlace = place.Inside("renderer #" + std::to_string(i + 1));
+        RequireObject(renderer, rendererPlace, "every entry of 'renderers'");
+        CheckKeys(renderer, rendererPlace, {"cell", "min", "max"});
+        SceneOcclusionDescription::Renderer out;
+        const json* cell = Find(renderer, "cell");
+        if (cell == nullptr)
+            rendererPlace.FailField("cell", "is missing");
+        out.cell = ReadCellIndex(*cell, rendererPlace, "cell", cellCount);
+        ReadBox(renderer, rendererPlace, out.min, out.max);
+        occlusion.renderers.push_back(out);
+    }
+}
+
+// Every portal a sight goes through is one of the data's.
+void CheckOcclusionSightPortals(const Place& place, size_t gridCells, const SceneOcclusionDescription& occlusion)
+{
     for (size_t c = 0; c < occlusion.cells.size(); ++c)
         for (const SceneOcclusionDescription::Sight& sight : occlusion.cells[c].sees)
             for (const std::string& name : sight.through)
@@ -181,6 +185,30 @@ void ReadSceneOcclusion(const json& given, const Place& scenePlace, SceneOcclusi
                     place.Inside("cell #" + std::to_string(gridCells + c))
                         .FailField("sees", "goes through '" + name + "', which 'portals' does not list");
             }
+}
+} // namespace
+
+void ReadSceneOcclusion(const json& given, const Place& scenePlace, SceneOcclusionDescription& occlusion)
+{
+    const Place place = scenePlace.Inside("occlusion");
+    RequireObject(given, place, "'occlusion'");
+    CheckKeys(given, place, {"grid", "cells", "portals", "renderers"});
+    if (const json* grid = Find(given, "grid"))
+        ReadOcclusionGrid(*grid, place, occlusion);
+    const size_t gridCells = occlusion.hasGrid ? size_t(occlusion.columns) * size_t(occlusion.rows) : 0;
+    const json* cells = Find(given, "cells");
+    if (cells != nullptr && !cells->is_array())
+        place.FailField("cells", "must be an array of cells");
+    const size_t cellCount = gridCells + (cells != nullptr ? cells->size() : 0);
+    if (cellCount == 0)
+        place.Fail("has no cells: give a 'grid' or 'cells'");
+    if (cells != nullptr)
+        ReadOcclusionCells(*cells, place, gridCells, cellCount, occlusion);
+    if (const json* portals = Find(given, "portals"))
+        ReadOcclusionPortals(*portals, place, cellCount, occlusion);
+    if (const json* renderers = Find(given, "renderers"))
+        ReadOcclusionRenderers(*renderers, place, cellCount, occlusion);
+    CheckOcclusionSightPortals(place, gridCells, occlusion);
 }
 
 std::vector<uint8_t> BuildSceneOcclusionData(const SceneOcclusionDescription& occlusion,
