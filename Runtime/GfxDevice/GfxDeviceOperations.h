@@ -16,6 +16,9 @@
 //   Optional       a pointer whose value travels after the others when not null
 //   Text           a name that travels as its length and its characters
 //   Proxy          an opaque handle (void*) that is a device-client proxy
+//   Span           an array that travels as one item after its count, the next parameter
+//   Count          the element count (at most 16 travel) of the Each arrays that follow it
+//   Each           an array its Count counts; the arrays travel element by element
 //
 // Rule, how the device client routes the call (threaded/README.md):
 //   Serialize      written while serializing (render thread or recording), else called directly
@@ -37,9 +40,15 @@
 //                  whoever performs it stores the real object into it
 //   DropsProxy     the command carries the proxy of its one argument; whoever performs it
 //                  deletes the real object (when there is one) and the proxy
-// Client: Gen (the rule alone), Keep (a hand-written body keeps the client's copy of the state,
-// or adjusts the answer, around the rule) or Own (hand-written). Worker: Gen (the arguments read
-// back and the call made on the real device) or Own (GfxDeviceWorker::Perform<Name>). Null:
+//   StateObject    the client looks the description up and makes its proxy once, never in a
+//                  recording (on the command queue while the render thread owns the device, else
+//                  on the real device); the command carries the proxy alone, and whoever performs
+//                  it makes the real state from the description the proxy holds
+// Client: Gen (the rule alone), Base (the GfxDevice behaviour keeps the client's copy of the
+// state, then the rule), Draw (the active surfaces are marked drawn into, then the rule), Keep
+// (the client's hand-written Keep<Name> keeps its copy of the state, then the rule) or Own (the
+// whole body hand-written). Worker: Gen (the arguments read back and the call made on the real
+// device) or Own (GfxDeviceWorker::Perform<Name>). Null:
 // Nothing (an empty body answering the type's default), Base (the GfxDevice behaviour) or Own.
 // Trace, what the recording device writes down: Line (the name and the arguments), LineBase (the
 // line, then the GfxDevice behaviour), Own or None (nothing). Own bodies are declared from the

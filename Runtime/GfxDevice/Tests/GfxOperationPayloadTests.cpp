@@ -110,6 +110,18 @@ const PayloadCase kPayloadCases[] = {
      }},
     {"SetTextureName: the texture, the name's length, the name rounded to words", 4 + 4 + 4,
      [](ThreadedStreamBuffer& s) { WriteGfxArguments<kGfxCmd_SetTextureName>(s, false, TextureID(3), "ab"); }},
+    {"UpdateComputeResources: each count, then its arrays element by element", 4 * 4 + (2 * 2 + 1 + 3) * 4,
+     [](ThreadedStreamBuffer& s) {
+         const TextureID textures[2] = {1, 2};
+         const int binds[2] = {3, 4};
+         const uint32_t samplers[1] = {5};
+         const ComputeBufferID outputs[1] = {6};
+         const TextureID outputTextures[1] = {7};
+         const uint32_t outputBinds[1] = {8};
+         WriteGfxArguments<kGfxCmd_UpdateComputeResources>(
+             s, false, 2u, textures, binds, 1u, samplers, 0u, static_cast<const ComputeBufferID*>(nullptr),
+             static_cast<const int*>(nullptr), 1u, outputs, outputTextures, outputBinds);
+     }},
     {"SkinOnGpu: three proxies, an address and four words in one record", 48,
      [](ThreadedStreamBuffer& s) {
          WriteGfxArguments<kGfxCmd_SkinOnGpu>(
@@ -150,6 +162,21 @@ TEST(GfxOperationPayload, RecordsHoldTheirFieldsAtPackedOffsetsWithZeroPadding)
     EXPECT_EQ(words[1], uint32_t(kTexDim3D));
     EXPECT_EQ(words[5], 1u) << "the bool is the low byte of its word, the rest zero";
     EXPECT_EQ(words[6], 5u);
+
+    ThreadedStreamBuffer resources(ThreadedStreamBuffer::kModeGrowable, 0);
+    const TextureID textures[2] = {10, 11};
+    const int binds[2] = {20, 21};
+    const ComputeBufferID outputs[1] = {30};
+    const uint32_t outputBinds[1] = {31};
+    const TextureID outputTextures[1] = {32};
+    WriteGfxArguments<kGfxCmd_UpdateComputeResources>(resources, false, 2u, textures, binds, 0u,
+                                                      static_cast<const uint32_t*>(nullptr), 0u, outputs, binds, 1u,
+                                                      outputs, outputTextures, outputBinds);
+    const std::vector<uint8_t> arrays = WrittenBytes(resources);
+    std::vector<uint32_t> arrayWords(arrays.size() / 4);
+    memcpy(arrayWords.data(), arrays.data(), arrays.size());
+    EXPECT_EQ(arrayWords, (std::vector<uint32_t>{2, 10, 20, 11, 21, 0, 0, 1, 30, 32, 31}))
+        << "the elements of a count's arrays interleaved, element by element";
 }
 
 TEST(GfxOperationPayload, TheReaderGetsBackWhatTheWriterWrote)
@@ -161,6 +188,24 @@ TEST(GfxOperationPayload, TheReaderGetsBackWhatTheWriterWrote)
     const ChannelAssigns channels;
     WriteGfxArguments<kGfxCmd_ImmediateBegin>(stream, false, kPrimitiveLines, &channels);
     WriteGfxArguments<kGfxCmd_SetTextureName>(stream, false, TextureID(3), "name");
+    TextureID manyTextures[20];
+    int manyBinds[20];
+    for (int i = 0; i < 20; ++i)
+    {
+        manyTextures[i] = TextureID(100 + i);
+        manyBinds[i] = i;
+    }
+    WriteGfxArguments<kGfxCmd_UpdateComputeResources>(
+        stream, false, 20u, manyTextures, manyBinds, 0u, static_cast<const uint32_t*>(nullptr), 0u,
+        static_cast<const ComputeBufferID*>(nullptr), static_cast<const int*>(nullptr), 0u,
+        static_cast<const ComputeBufferID*>(nullptr), static_cast<const TextureID*>(nullptr),
+        static_cast<const uint32_t*>(nullptr));
+
+    GeometryJobInstruction jobs[2];
+    jobs[1].vertexCount = 42;
+    const float transform[3] = {1.0f, 2.0f, 3.0f};
+    WriteGfxArguments<kGfxCmd_DynamicBatchGeometryJobs>(stream, false, static_cast<const GeometryJobInstruction*>(jobs),
+                                                        2, transform, 3);
 
     ThreadedStreamBuffer read;
     read.CreateReadOnly(stream.GetBuffer(), stream.GetAllocatedSize());
@@ -178,6 +223,16 @@ TEST(GfxOperationPayload, TheReaderGetsBackWhatTheWriterWrote)
     EXPECT_TRUE(std::get<1>(begin).present);
     auto name = ReadGfxArguments<kGfxCmd_SetTextureName>(read, false, temporary);
     EXPECT_STREQ(std::get<1>(name), "name");
+    auto resources = ReadGfxArguments<kGfxCmd_UpdateComputeResources>(read, false, temporary);
+    EXPECT_EQ(std::get<0>(resources), 16u) << "at most 16 elements travel";
+    EXPECT_EQ(std::get<1>(resources).values[15], TextureID(115));
+    EXPECT_EQ(std::get<2>(resources).values[15], 15);
+    EXPECT_EQ(std::get<3>(resources), 0u);
+    auto batch = ReadGfxArguments<kGfxCmd_DynamicBatchGeometryJobs>(read, false, temporary);
+    ASSERT_EQ(std::get<1>(batch), 2);
+    EXPECT_EQ(std::get<0>(batch)[1].vertexCount, 42) << "the jobs follow their count as one item";
+    ASSERT_EQ(std::get<3>(batch), 3);
+    EXPECT_EQ(std::get<2>(batch)[2], 3.0f);
     EXPECT_EQ(read.GetReadPos(), stream.GetWritePos());
 }
 } // namespace

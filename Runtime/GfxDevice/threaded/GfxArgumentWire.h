@@ -26,15 +26,10 @@ enum GfxWireRole
     kGfxWireBlock,         // a data block after the other items; the next argument counts its elements
     kGfxWireOptionalBlock, // the same, absent (with a count of 0) when the data is null
     kGfxWireUploadFlags,   // a word whose bit 0 asks for the block's pointer form
-    kGfxWireTrailing       // a value written after the other items (WriteTrailing, ReadTrailing)
-};
-
-// A reference that binds to a non-const reference parameter, for a value made on the way (the
-// real surface of a proxy handed to an operation that takes a handle by reference).
-template<class T> struct GfxLvalue
-{
-    T value;
-    operator T&() { return value; }
+    kGfxWireTrailing,      // a value written after the other items (WriteTrailing, ReadTrailing)
+    kGfxWireSpan,          // an array that travels as one item after its count, the next argument
+    kGfxWireCount,         // the element count of the Each arguments that follow it
+    kGfxWireEach           // an array its Count counts, written element by element with the others
 };
 
 // The defaults: the field holds the value's bytes; the argument reaches either side as it is.
@@ -109,33 +104,27 @@ template<class P> struct GfxWireProxy : GfxWireAddress<P>
     static P Real(P value) { return RealOf(value); }
 };
 
-// A render-surface proxy handed out as a handle (by value or by reference) or as its object.
-template<class H> struct GfxWireSurface : GfxWireValue<H, RenderSurfaceHandle>
+// A render-surface handle (by value or by reference): its proxy's address travels, the device
+// receives the real surface's handle (on the client's direct path a copy the reference binds to).
+template<class T> struct GfxLvalue
 {
-    static constexpr size_t kSize = kGfxPointerItemSize, kAlign = 4;
-    static void Store(uint8_t* field, RenderSurfaceBase* object)
+    T value;
+    operator T&() { return value; }
+};
+template<class H> struct GfxWireSurface : GfxWireProxy<RenderSurfaceBase*>
+{
+    using Arg = H;
+    using Local = RenderSurfaceHandle;
+    static void Store(uint8_t* field, const RenderSurfaceHandle& value)
     {
-        GfxWireAddress<RenderSurfaceBase*>::Store(field, object);
+        GfxWireProxy<RenderSurfaceBase*>::Store(field, value.object);
     }
-    static void Store(uint8_t* field, const RenderSurfaceHandle& value) { Store(field, value.object); }
     static RenderSurfaceHandle Load(const uint8_t* field)
     {
-        return RealOf(RenderSurfaceHandle(GfxWireAddress<RenderSurfaceBase*>::Load(field)));
+        return RenderSurfaceHandle(GfxWireProxy<RenderSurfaceBase*>::Load(field));
     }
-    static auto Real(H value)
-    {
-        if constexpr (std::is_pointer_v<H>)
-            return RealOf(RenderSurfaceHandle(value)).object;
-        else
-            return GfxLvalue<RenderSurfaceHandle>{RealOf(value)};
-    }
-    static decltype(auto) Pass(RenderSurfaceHandle& local)
-    {
-        if constexpr (std::is_pointer_v<H>)
-            return local.object;
-        else
-            return (local);
-    }
+    static GfxLvalue<RenderSurfaceHandle> Real(const RenderSurfaceHandle& value) { return {RealOf(value)}; }
+    static RenderSurfaceHandle& Pass(RenderSurfaceHandle& local) { return local; }
 };
 
 // An object the caller passes by reference and keeps while it waits: its address travels.
@@ -188,9 +177,10 @@ template<class T> struct GfxPresent
     bool present = false;
     T value{};
 };
-template<class P> struct GfxWireOptional : GfxWireValue<P, GfxPresent<std::remove_const_t<std::remove_pointer_t<P>>>>
+template<class P> using GfxPointee = std::remove_const_t<std::remove_pointer_t<P>>;
+template<class P> struct GfxWireOptional : GfxWireValue<P, GfxPresent<GfxPointee<P>>>
 {
-    using Value = std::remove_const_t<std::remove_pointer_t<P>>;
+    using Value = GfxPointee<P>;
     static constexpr size_t kSize = 1, kAlign = 1;
     static constexpr GfxWireRole kRole = kGfxWireTrailing;
     static void Store(uint8_t* field, P value) { *field = value != nullptr ? 1 : 0; }
@@ -267,7 +257,7 @@ template<class T> auto GfxPickWire()
         return GfxWireIs<GfxWireBool>();
     else if constexpr (std::is_arithmetic_v<Bare> || std::is_enum_v<Bare>)
         return GfxWireIs<GfxWireWord<Bare>>();
-    else if constexpr (std::is_same_v<Bare, RenderSurfaceHandle> || std::is_same_v<T, RenderSurfaceBase*>)
+    else if constexpr (std::is_same_v<Bare, RenderSurfaceHandle>)
         return GfxWireIs<GfxWireSurface<T>>();
     else if constexpr (std::is_same_v<T, const VertexBufferData&>)
         return GfxWireIs<GfxWireVertexData>();
@@ -280,6 +270,50 @@ template<class T> auto GfxPickWire()
 }
 
 template<class T> using GfxWireOf = typename decltype(GfxPickWire<T>())::Type;
+
+// An array counted by the next argument: nothing in place; the count's item, then the elements
+// as one item aligned as the element type.
+template<class P> struct GfxWireSpan : GfxWireValue<P>
+{
+    using Element = GfxPointee<P>;
+    static constexpr size_t kSize = 0, kAlign = 1;
+    static constexpr GfxWireRole kRole = kGfxWireSpan;
+    static void Store(uint8_t*, P) {}
+    static P Load(const uint8_t*) { return nullptr; }
+    static void WriteSpan(ThreadedStreamBuffer& stream, P data, size_t count)
+    {
+        WriteGfxItem(stream, data, sizeof(Element) * count, alignof(Element));
+    }
+    static P ReadSpan(ThreadedStreamBuffer& stream, size_t count)
+    {
+        return static_cast<P>(ReadGfxItem(stream, sizeof(Element) * count, alignof(Element)));
+    }
+};
+
+// Arrays of up to 16 elements: the count as a word (larger counts are cut to 16), then for
+// each element in turn the element of every Each array after the count, each as its own item.
+enum
+{
+    kGfxMaxArrayElements = 16
+};
+template<class T> struct GfxWireCount : GfxWireWord<T>
+{
+    static constexpr GfxWireRole kRole = kGfxWireCount;
+    static T Cut(T count) { return count < T(kGfxMaxArrayElements) ? count : T(kGfxMaxArrayElements); }
+};
+template<class T> struct GfxArray
+{
+    T values[kGfxMaxArrayElements] = {};
+};
+template<class P> struct GfxWireEach : GfxWireValue<P, GfxArray<GfxPointee<P>>>
+{
+    using Element = GfxWireOf<GfxPointee<P>>;
+    static constexpr size_t kSize = 0, kAlign = 1;
+    static constexpr GfxWireRole kRole = kGfxWireEach;
+    static void Store(uint8_t*, P) {}
+    static GfxArray<GfxPointee<P>> Load(const uint8_t*) { return {}; }
+    static P Pass(const GfxArray<GfxPointee<P>>& local) { return local.values; }
+};
 
 // The description of one parameter of the list: the kind the list names, else its type's.
 template<class T, template<class> class Wire = GfxWireOf> using GfxArgument = Wire<T>;

@@ -122,22 +122,20 @@ void GfxDeviceClient::EndWriteVertices(VertexBuffer& buffer, size_t writtenBytes
     EndWriteBuffer<kGfxCmd_EndWriteVertices>(static_cast<ClientVertexBuffer&>(buffer), writtenBytes);
 }
 
-void GfxDeviceClient::DeleteIndexBuffer(IndexBuffer* buffer)
+void GfxDeviceClient::KeepDeleteIndexBuffer(IndexBuffer* buffer)
 {
     if (!buffer)
         return;
     m_IndexBuffers.Remove(buffer);
     FreeClientWrite(static_cast<ClientIndexBuffer&>(*buffer));
-    Forward<kGfxCmd_DeleteIndexBuffer>(buffer);
 }
 
-void GfxDeviceClient::DeleteVertexBuffer(VertexBuffer* buffer)
+void GfxDeviceClient::KeepDeleteVertexBuffer(VertexBuffer* buffer)
 {
     if (!buffer)
         return;
     m_VertexBuffers.Remove(buffer);
     FreeClientWrite(static_cast<ClientVertexBuffer&>(*buffer));
-    Forward<kGfxCmd_DeleteVertexBuffer>(buffer);
 }
 
 // ---- Declarations, draws, skinning and batching -----------------------------------------
@@ -162,18 +160,6 @@ void GfxDeviceClient::BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, 
     PublishGfxCommand<kGfxCmd_BeginSkinningJobs>(stream);
 }
 
-void GfxDeviceClient::DynamicBatchGeometryJobs(const GeometryJobInstruction* jobs, int jobCount, const float* transform,
-                                               int transformFloats)
-{
-    if (!m_Threaded)
-        return m_RealDevice->DynamicBatchGeometryJobs(jobs, jobCount, transform, transformFloats);
-    ThreadedStreamBuffer& stream = Write(kGfxCmd_DynamicBatchGeometryJobs);
-    WriteGfxWord(stream, uint32_t(jobCount));
-    WriteGfxItem(stream, jobs, sizeof(GeometryJobInstruction) * size_t(jobCount), alignof(GeometryJobInstruction));
-    WriteGfxWord(stream, uint32_t(transformFloats));
-    WriteGfxItem(stream, transform, sizeof(float) * size_t(transformFloats));
-}
-
 VertexDeclaration* GfxDeviceClient::DeclarationCache::CreateVertexDeclaration(const VertexChannelsLayout&)
 {
     return reinterpret_cast<VertexDeclaration*>(KAVRI_NEW(ClientVertexDeclaration, kMemGfxThread)());
@@ -188,17 +174,8 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
 {
     VertexDeclaration* declaration = m_Declarations.GetVertexDecl(layout);
     ClientVertexDeclaration* proxy = reinterpret_cast<ClientVertexDeclaration*>(declaration);
-    if (proxy->created)
-        return declaration;
-    if (m_Threaded)
-    {
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_GetVertexDeclaration);
-        WriteGfxPointer(stream, proxy);
-        WriteGfxValue(stream, layout);
-        PublishGfxCommand<kGfxCmd_GetVertexDeclaration>(stream);
-    }
-    else
-        proxy->real = m_RealDevice->GetVertexDeclaration(layout);
+    if (!proxy->created)
+        FillProxy<kGfxCmd_GetVertexDeclaration>(*proxy, layout);
     proxy->created = true;
     return declaration;
 }

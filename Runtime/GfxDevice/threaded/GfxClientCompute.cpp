@@ -83,46 +83,6 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(unsigned count, const Compute
     WriteBlock(stream, data, totalBytes, false, true);
 }
 
-void GfxDeviceClient::UpdateComputeResources(unsigned textureCount, const TextureID* textures,
-                                             const int* textureBindPoints, unsigned samplerCount,
-                                             const uint32_t* samplers, unsigned inputCount,
-                                             const ComputeBufferID* inputBuffers, const int* inputBindPoints,
-                                             unsigned outputCount, const ComputeBufferID* outputBuffers,
-                                             const TextureID* outputTextures, const uint32_t* outputBindPoints)
-{
-    if (!m_Serialize)
-        return m_RealDevice->UpdateComputeResources(textureCount, textures, textureBindPoints, samplerCount, samplers,
-                                                    inputCount, inputBuffers, inputBindPoints, outputCount,
-                                                    outputBuffers, outputTextures, outputBindPoints);
-    textureCount = textureCount < 16 ? textureCount : 16;
-    samplerCount = samplerCount < 16 ? samplerCount : 16;
-    inputCount = inputCount < 16 ? inputCount : 16;
-    outputCount = outputCount < 16 ? outputCount : 16;
-    ThreadedStreamBuffer& stream = Write(kGfxCmd_UpdateComputeResources);
-    WriteGfxWord(stream, textureCount);
-    for (unsigned i = 0; i < textureCount; ++i)
-    {
-        WriteGfxWord(stream, textures[i]);
-        WriteGfxWord(stream, uint32_t(textureBindPoints[i]));
-    }
-    WriteGfxWord(stream, samplerCount);
-    for (unsigned i = 0; i < samplerCount; ++i)
-        WriteGfxWord(stream, samplers[i]);
-    WriteGfxWord(stream, inputCount);
-    for (unsigned i = 0; i < inputCount; ++i)
-    {
-        WriteGfxWord(stream, inputBuffers[i]);
-        WriteGfxWord(stream, uint32_t(inputBindPoints[i]));
-    }
-    WriteGfxWord(stream, outputCount);
-    for (unsigned i = 0; i < outputCount; ++i)
-    {
-        WriteGfxWord(stream, outputBuffers[i]);
-        WriteGfxWord(stream, outputTextures[i]);
-        WriteGfxWord(stream, outputBindPoints[i]);
-    }
-}
-
 void GfxDeviceClient::ComputeHandleHook(ComputeProgramHandle* handle)
 {
     ClientComputeProgram* proxy = handle ? static_cast<ClientComputeProgram*>(*handle) : nullptr;

@@ -3,6 +3,9 @@
 // rule and flags of its entry: it calls the real device directly (proxies replaced by their
 // real objects), writes the command to the current stream (the command queue, or the display
 // list being recorded), or sends it with a wait. Only the client's sources include this.
+#include <map>
+#include <string>
+#include <tuple>
 #include <type_traits>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -53,16 +56,22 @@ template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return GfxDeviceC
 {
     using Traits = GfxProxyTraits<typename GfxOperation<Op>::Return>;
     typename Traits::Proxy* proxy = KAVRI_NEW(typename Traits::Proxy, Traits::kLabel)();
+    FillProxy<Op>(*proxy, args...);
+    return Traits::HandleOf(proxy);
+}
+
+template<GfxCommand Op, class Proxy, class... A> void GfxDeviceClient::FillProxy(Proxy& proxy, A&&... args)
+{
+    using Traits = GfxProxyTraits<typename GfxOperation<Op>::Return>;
     if (!WritesCommand<Op>())
     {
-        proxy->real = Traits::RealObject(CallGfxOperationDirectly<Op>(*m_RealDevice, args...));
-        return Traits::HandleOf(proxy);
+        proxy.real = Traits::RealObject(CallGfxOperationDirectly<Op>(*m_RealDevice, args...));
+        return;
     }
     ThreadedStreamBuffer& stream = Write(Op);
-    WriteGfxPointer(stream, proxy);
+    WriteGfxPointer(stream, &proxy);
     WriteArguments<Op>(stream, args...);
     PublishGfxCommand<Op>(stream);
-    return Traits::HandleOf(proxy);
 }
 
 // The caller's handle is cleared at once; the proxy and its real object go now or on the render
@@ -89,12 +98,41 @@ template<GfxCommand Op, class H> void GfxDeviceClient::DropProxy(H& handle)
     KAVRI_DELETE(proxy, Traits::kLabel);
 }
 
+// A state object is looked up by its description; a new proxy is made on the real device now or
+// by the render thread. It is never part of a display list (a list played many times would make
+// the state again each time): while recording it goes to the command queue.
+template<GfxCommand Op, class Description>
+typename GfxOperation<Op>::Return GfxDeviceClient::CreateState(const Description& description)
+{
+    using Proxy = ClientState<std::remove_cvref_t<std::remove_pointer_t<typename GfxOperation<Op>::Return>>>;
+    std::map<std::string, Proxy*>& states = std::get<std::map<std::string, Proxy*>>(m_States);
+    const std::string key(reinterpret_cast<const char*>(&description), sizeof(Description));
+    auto found = states.find(key);
+    if (found != states.end())
+        return found->second;
+    Proxy* proxy = KAVRI_NEW(Proxy, kMemGfxThread)();
+    proxy->sourceState = description;
+    states[key] = proxy;
+    if (!SendsSynchronously())
+    {
+        proxy->real = CallGfxOperationDirectly<Op>(*m_RealDevice, description);
+        return proxy;
+    }
+    ThreadedStreamBuffer& queue = m_Contexts[0].stream;
+    WriteGfxCommand(queue, Op);
+    WriteGfxPointer(queue, proxy);
+    PublishGfxCommand<Op>(queue);
+    return proxy;
+}
+
 template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return GfxDeviceClient::Forward(A&&... args)
 {
     using Return = typename GfxOperation<Op>::Return;
     if constexpr (GfxOperationHas<Op>(GfxOperationColumns::Unrecordable))
         MarkRecordingFailed();
-    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
+    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::StateObject))
+        return CreateState<Op>(args...);
+    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
         return MakeProxy<Op>(args...);
     else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
         return DropProxy<Op>(args...);

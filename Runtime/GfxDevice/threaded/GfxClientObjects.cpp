@@ -1,56 +1,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
-#include <string>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
-
-// ---- State objects ----------------------------------------------------------------------
-
-// Looks the description up in the kind's map; a new proxy is created on the real device now
-// or by the render thread. A creation is never part of a display list (a list played many times
-// would make the state again each time): while recording it goes to the command queue.
-template<GfxCommand Op, class Proxy, class Description>
-Proxy* GfxDeviceClient::CreateState(std::map<std::string, Proxy*>& states, const Description& description)
-{
-    const std::string key(reinterpret_cast<const char*>(&description), sizeof(Description));
-    auto found = states.find(key);
-    if (found != states.end())
-        return found->second;
-    Proxy* proxy = KAVRI_NEW(Proxy, kMemGfxThread)();
-    proxy->sourceState = description;
-    states[key] = proxy;
-    if (!SendsSynchronously())
-    {
-        proxy->real = CallGfxOperationDirectly<Op>(*m_RealDevice, description);
-        return proxy;
-    }
-    ThreadedStreamBuffer& queue = m_Contexts[0].stream;
-    WriteGfxCommand(queue, Op);
-    WriteGfxPointer(queue, proxy);
-    PublishGfxCommand<Op>(queue);
-    return proxy;
-}
-
-const DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
-{
-    return CreateState<kGfxCmd_CreateBlendState>(m_BlendStates, state);
-}
-
-const DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
-{
-    return CreateState<kGfxCmd_CreateDepthState>(m_DepthStates, state);
-}
-
-const DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
-{
-    return CreateState<kGfxCmd_CreateStencilState>(m_StencilStates, state);
-}
-
-const DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
-{
-    return CreateState<kGfxCmd_CreateRasterState>(m_RasterStates, state);
-}
 
 // ---- Combiners and programs -------------------------------------------------------------
 

@@ -19,38 +19,21 @@ struct VertexDeclaration;
 
 // State proxies: the description (the base's sourceState) and the real state. They live in
 // the client's maps until the client is destroyed.
-struct ClientBlendState : DeviceBlendState
+template<class Base> struct ClientState : Base
 {
-    const DeviceBlendState* real = nullptr;
+    const Base* real = nullptr;
 };
-struct ClientDepthState : DeviceDepthState
-{
-    const DeviceDepthState* real = nullptr;
-};
-struct ClientStencilState : DeviceStencilState
-{
-    const DeviceStencilState* real = nullptr;
-};
-struct ClientRasterState : DeviceRasterState
-{
-    const DeviceRasterState* real = nullptr;
-};
+typedef ClientState<DeviceBlendState> ClientBlendState;
+typedef ClientState<DeviceDepthState> ClientDepthState;
+typedef ClientState<DeviceStencilState> ClientStencilState;
+typedef ClientState<DeviceRasterState> ClientRasterState;
 
-inline const DeviceBlendState* RealOf(const DeviceBlendState* proxy)
+template<class Base>
+concept GfxDeviceState = std::is_same_v<Base, DeviceBlendState> || std::is_same_v<Base, DeviceDepthState> ||
+    std::is_same_v<Base, DeviceStencilState> || std::is_same_v<Base, DeviceRasterState>;
+template<GfxDeviceState Base> const Base* RealOf(const Base* proxy)
 {
-    return proxy ? static_cast<const ClientBlendState*>(proxy)->real : nullptr;
-}
-inline const DeviceDepthState* RealOf(const DeviceDepthState* proxy)
-{
-    return proxy ? static_cast<const ClientDepthState*>(proxy)->real : nullptr;
-}
-inline const DeviceStencilState* RealOf(const DeviceStencilState* proxy)
-{
-    return proxy ? static_cast<const ClientStencilState*>(proxy)->real : nullptr;
-}
-inline const DeviceRasterState* RealOf(const DeviceRasterState* proxy)
-{
-    return proxy ? static_cast<const ClientRasterState*>(proxy)->real : nullptr;
+    return proxy ? static_cast<const ClientState<Base>*>(proxy)->real : nullptr;
 }
 
 // Buffer proxies: the base buffer (mode and size as the client last set them, the link in the
@@ -96,10 +79,11 @@ struct ClientRenderSurface : RenderSurfaceBase
     int usage = 0;
 };
 
-inline RenderSurfaceHandle RealOf(RenderSurfaceHandle proxy)
+inline RenderSurfaceBase* RealOf(RenderSurfaceBase* proxy)
 {
-    return RenderSurfaceHandle(proxy.object ? static_cast<ClientRenderSurface*>(proxy.object)->real : nullptr);
+    return proxy ? static_cast<ClientRenderSurface*>(proxy)->real : nullptr;
 }
+inline RenderSurfaceHandle RealOf(RenderSurfaceHandle proxy) { return RenderSurfaceHandle(RealOf(proxy.object)); }
 
 // Vertex-declaration proxy (handed out as the opaque VertexDeclaration*).
 struct ClientVertexDeclaration
@@ -182,6 +166,11 @@ template<> struct GfxProxyTraits<IndexBuffer*> : GfxPointerProxyTraits<IndexBuff
 };
 template<>
 struct GfxProxyTraits<VertexBuffer*> : GfxPointerProxyTraits<VertexBuffer*, ClientVertexBuffer, kMemGfxThread>
+{
+};
+template<>
+struct GfxProxyTraits<VertexDeclaration*>
+    : GfxPointerProxyTraits<VertexDeclaration*, ClientVertexDeclaration, kMemGfxThread>
 {
 };
 template<>

@@ -135,17 +135,12 @@ void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
     m_RealDevice->SetRenderTargets(real);
 }
 
-void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
-{
-    SetSurfaceUsage(surface.object, 0);
-    Forward<kGfxCmd_DiscardContents>(surface);
-}
+void GfxDeviceClient::KeepDiscardContents(RenderSurfaceHandle& surface) { SetSurfaceUsage(surface.object, 0); }
 
-void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask)
+void GfxDeviceClient::KeepSetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t mask)
 {
     if (surface.object)
         surface.object->flags = (surface.object->flags & ~mask) | (flags & mask);
-    Forward<kGfxCmd_SetSurfaceFlags>(surface, flags, mask);
 }
 
 void GfxDeviceClient::MarkRenderTargetsRestoreExpected()
@@ -169,23 +164,4 @@ void GfxDeviceClient::BeforeDrawCall()
     for (RenderSurfaceBase* surface : m_ActiveColor)
         SetSurfaceUsage(surface, 2);
     SetSurfaceUsage(m_ActiveDepth, 2);
-}
-
-void GfxDeviceClient::ImmediateEnd()
-{
-    BeforeDrawCall();
-    Forward<kGfxCmd_ImmediateEnd>();
-}
-
-void GfxDeviceClient::DrawNullGeometry(GfxPrimitiveType topology, int vertexCount, int instanceCount)
-{
-    BeforeDrawCall();
-    Forward<kGfxCmd_DrawNullGeometry>(topology, vertexCount, instanceCount);
-}
-
-void GfxDeviceClient::DrawNullGeometryIndirect(GfxPrimitiveType topology, ComputeBufferID bufferHandle,
-                                               uint32_t argsOffset)
-{
-    BeforeDrawCall();
-    Forward<kGfxCmd_DrawNullGeometryIndirect>(topology, bufferHandle, argsOffset);
 }

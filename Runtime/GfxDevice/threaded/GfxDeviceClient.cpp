@@ -41,14 +41,15 @@ GfxDeviceClient::~GfxDeviceClient()
     m_Declarations.Clear();
     KAVRI_DELETE(m_Worker, kMemGfxThread);
     m_Worker = nullptr;
-    for (auto& entry : m_BlendStates)
-        KAVRI_DELETE(entry.second, kMemGfxThread);
-    for (auto& entry : m_DepthStates)
-        KAVRI_DELETE(entry.second, kMemGfxThread);
-    for (auto& entry : m_StencilStates)
-        KAVRI_DELETE(entry.second, kMemGfxThread);
-    for (auto& entry : m_RasterStates)
-        KAVRI_DELETE(entry.second, kMemGfxThread);
+    std::apply(
+        [](auto&... states) {
+            auto deleteAll = [](auto& map) {
+                for (auto& entry : map)
+                    KAVRI_DELETE(entry.second, kMemGfxThread);
+            };
+            (deleteAll(states), ...);
+        },
+        m_States);
     m_Contexts[0].stream.Destroy();
     m_Contexts[1].stream.Destroy();
 }
@@ -141,19 +142,30 @@ void GfxDeviceClient::WriteBlock(ThreadedStreamBuffer& stream, const void* data,
     WriteGfxDataBlock(stream, data, size, SelectGfxDataBlockForm(size, stream.GetBufferSize(), rule));
 }
 
-// ---- The operations that follow their rule alone -----------------------------------------
+// ---- The operations whose rule the list writes -----------------------------------------
 
+// Gen: the rule alone. Base: the GfxDevice behaviour keeps the client's copy of the state first;
+// Draw: the active surfaces are marked drawn into first; Keep: the client's own Keep<Name> first.
 #define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
     KAVRI_GFX_CLIENT_##Client(Name, Return, __VA_ARGS__)
-#define KAVRI_GFX_CLIENT_Gen(Name, Return, ...) \
+#define KAVRI_GFX_CLIENT_RULE(Name, Return, first, ...) \
     Return GfxDeviceClient::Name(KAVRI_GFX_PARAMS(__VA_ARGS__)) \
     { \
+        first; \
         return Forward<kGfxCmd_##Name>(KAVRI_GFX_NAMES(__VA_ARGS__)); \
     }
-#define KAVRI_GFX_CLIENT_Keep(Name, Return, ...)
+#define KAVRI_GFX_CLIENT_Gen(Name, Return, ...) KAVRI_GFX_CLIENT_RULE(Name, Return, (void)0, __VA_ARGS__)
+#define KAVRI_GFX_CLIENT_Base(Name, Return, ...) \
+    KAVRI_GFX_CLIENT_RULE(Name, Return, GfxDevice::Name(KAVRI_GFX_NAMES(__VA_ARGS__)), __VA_ARGS__)
+#define KAVRI_GFX_CLIENT_Draw(Name, Return, ...) KAVRI_GFX_CLIENT_RULE(Name, Return, BeforeDrawCall(), __VA_ARGS__)
+#define KAVRI_GFX_CLIENT_Keep(Name, Return, ...) \
+    KAVRI_GFX_CLIENT_RULE(Name, Return, Keep##Name(KAVRI_GFX_NAMES(__VA_ARGS__)), __VA_ARGS__)
 #define KAVRI_GFX_CLIENT_Own(Name, Return, ...)
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef KAVRI_GFX_CLIENT_RULE
 #undef KAVRI_GFX_CLIENT_Gen
+#undef KAVRI_GFX_CLIENT_Base
+#undef KAVRI_GFX_CLIENT_Draw
 #undef KAVRI_GFX_CLIENT_Keep
 #undef KAVRI_GFX_CLIENT_Own
 
@@ -171,20 +183,13 @@ void GfxDeviceClient::InvalidateState()
         Forward<kGfxCmd_InvalidateState>();
 }
 
-void GfxDeviceClient::SetMaxBufferedFrames(int frames)
-{
-    GfxDevice::SetMaxBufferedFrames(frames);
-    Forward<kGfxCmd_SetMaxBufferedFrames>(frames);
-}
-
-void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+void GfxDeviceClient::KeepClear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
     if (clearFlags & kGfxClearColor)
         for (RenderSurfaceBase* surface : m_ActiveColor)
             SetSurfaceUsage(surface, 1);
     if (clearFlags & (kGfxClearDepth | kGfxClearStencil))
         SetSurfaceUsage(m_ActiveDepth, 1);
-    Forward<kGfxCmd_Clear>(clearFlags, color, depth, stencil);
 }
 
 void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
@@ -201,48 +206,27 @@ void GfxDeviceClient::SetInactiveStencilRef(int stencilRef)
     GetCurrentContext().inactiveStencilRef = stencilRef;
 }
 
-void GfxDeviceClient::SetSRGBWrite(bool enable)
-{
-    m_SRGBWrite = enable;
-    Forward<kGfxCmd_SetSRGBWrite>(enable);
-}
+void GfxDeviceClient::KeepSetSRGBWrite(bool enable) { m_SRGBWrite = enable; }
 
-void GfxDeviceClient::SetUserBackfaceMode(bool enable)
-{
-    m_UserBackfaceMode = enable;
-    Forward<kGfxCmd_SetUserBackfaceMode>(enable);
-}
+void GfxDeviceClient::KeepSetUserBackfaceMode(bool enable) { m_UserBackfaceMode = enable; }
 
-void GfxDeviceClient::SetForceCullMode(int cullMode)
-{
-    m_ForceCullMode = cullMode;
-    Forward<kGfxCmd_SetForceCullMode>(cullMode);
-}
+void GfxDeviceClient::KeepSetForceCullMode(int cullMode) { m_ForceCullMode = cullMode; }
 
-void GfxDeviceClient::SetWireframe(bool wire)
-{
-    m_Wireframe = wire;
-    Forward<kGfxCmd_SetWireframe>(wire);
-}
+void GfxDeviceClient::KeepSetWireframe(bool wire) { m_Wireframe = wire; }
 
 // ---- Transforms -------------------------------------------------------------------------
 
-void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& world)
-{
-    m_Transform.SetWorldMatrix(world);
-    Forward<kGfxCmd_SetWorldMatrix>(world);
-}
+void GfxDeviceClient::KeepSetWorldMatrix(const Matrix4x4f& world) { m_Transform.SetWorldMatrix(world); }
 
-void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& view)
+void GfxDeviceClient::KeepSetViewMatrix(const Matrix4x4f& view)
 {
     m_Transform.SetViewMatrix(view, m_BuiltinParams);
     Matrix4x4f viewProjection;
     MultiplyMatrices4x4(m_BuiltinParams.GetMatrix(kShaderMatProj), view, viewProjection);
     m_BuiltinParams.SetMatrix(kShaderMatViewProj, viewProjection);
-    Forward<kGfxCmd_SetViewMatrix>(view);
 }
 
-void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& projection)
+void GfxDeviceClient::KeepSetProjectionMatrix(const Matrix4x4f& projection)
 {
     m_Transform.projectionMatrixOriginal = projection;
     m_Transform.dirtyFlags |= TransformState::kProjectionDirty;
@@ -251,7 +235,6 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& projection)
         m_RealDevice->CalculateDeviceProjectionMatrix(deviceProjection, m_UsesOpenGLTextureCoords,
                                                       m_InvertProjectionMatrix);
     m_BuiltinParams.SetMatrix(kShaderMatProj, deviceProjection);
-    Forward<kGfxCmd_SetProjectionMatrix>(projection);
 }
 
 const Matrix4x4f& GfxDeviceClient::GetWorldViewMatrix() const
@@ -263,18 +246,6 @@ const Matrix4x4f& GfxDeviceClient::GetViewMatrix() const { return m_BuiltinParam
 const Matrix4x4f& GfxDeviceClient::GetDeviceProjectionMatrix() const
 {
     return m_BuiltinParams.GetMatrix(kShaderMatProj);
-}
-
-void GfxDeviceClient::SetLODFade(float fade)
-{
-    GfxDevice::SetLODFade(fade);
-    Forward<kGfxCmd_SetLODFade>(fade);
-}
-
-void GfxDeviceClient::SetLightmapST(const Vector4f& st)
-{
-    GfxDevice::SetLightmapST(st);
-    Forward<kGfxCmd_SetLightmapST>(st);
 }
 
 // ---- Fog, viewport, scissor and lights --------------------------------------------------
@@ -300,38 +271,27 @@ void GfxDeviceClient::EnableFog(const GfxFogParams& fog)
     WriteArguments<kGfxCmd_EnableFog>(stream, fog);
 }
 
-void GfxDeviceClient::DisableFog()
+void GfxDeviceClient::KeepDisableFog()
 {
     m_FogMode = 0;
-    Forward<kGfxCmd_DisableFog>();
     if (m_RecordingDepth > 0)
         GetCurrentContext().fogReference = kGfxFogDisabled;
 }
 
-void GfxDeviceClient::SetViewport(const RectInt& rect)
-{
-    m_Viewport = rect;
-    Forward<kGfxCmd_SetViewport>(rect);
-}
+void GfxDeviceClient::KeepSetViewport(const RectInt& rect) { m_Viewport = rect; }
 
-void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+void GfxDeviceClient::KeepSetScissorRect(const RectInt& rect)
 {
     m_Scissor = rect;
     m_ScissorState = 1;
-    Forward<kGfxCmd_SetScissorRect>(rect);
 }
 
-void GfxDeviceClient::DisableScissor()
-{
-    m_ScissorState = 0;
-    Forward<kGfxCmd_DisableScissor>();
-}
+void GfxDeviceClient::KeepDisableScissor() { m_ScissorState = 0; }
 
-void GfxDeviceClient::DisableLights(int startLight)
+void GfxDeviceClient::KeepDisableLights(int startLight)
 {
     for (int light = startLight; light >= 0 && light < 8; ++light)
         m_BuiltinParams.SetVector(kShaderVecLightColor0 + light, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
-    Forward<kGfxCmd_DisableLights>(startLight);
 }
 
 void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
@@ -344,68 +304,36 @@ void GfxDeviceClient::SetLight(int light, const GfxVertexLight& data)
 
 // ---- Skinning and batching handles ------------------------------------------------------
 
-void GfxDeviceClient::EndSkinningJob(VersionedHandle skinHandle)
+void GfxDeviceClient::KeepEndSkinningJob(VersionedHandle skinHandle)
 {
     // The client issued the handle (AllocateSkinHandle); the real device ends the job. The
     // command stream keeps the order, so a slot freed here is reused only by a later job.
     ReleaseSkinHandle(skinHandle);
-    Forward<kGfxCmd_EndSkinningJob>(skinHandle);
 }
 
-void GfxDeviceClient::EndAllSkinningJobs()
-{
-    ReleaseAllSkinHandles();
-    Forward<kGfxCmd_EndAllSkinningJobs>();
-}
+void GfxDeviceClient::KeepEndAllSkinningJobs() { ReleaseAllSkinHandles(); }
 
-void GfxDeviceClient::AddSetPassCall()
-{
-    GfxDevice::AddSetPassCall();
-    Forward<kGfxCmd_AddSetPassCall>();
-}
-
-void GfxDeviceClient::UpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount)
+void GfxDeviceClient::KeepUpdateGpuSkinningPose(GpuSkinningBuffer* buffer, const Matrix4x4f* bones, int boneCount)
 {
     if (ClientGpuSkinningBuffer* proxy = reinterpret_cast<ClientGpuSkinningBuffer*>(buffer))
         proxy->boneCount = boneCount;
-    Forward<kGfxCmd_UpdateGpuSkinningPose>(buffer, bones, boneCount);
 }
 
 // ---- Statistics -------------------------------------------------------------------------
 
-void GfxDeviceClient::ResetFrameStats()
-{
-    GfxDevice::ResetFrameStats();
-    Forward<kGfxCmd_ResetFrameStats>();
-}
-
-void GfxDeviceClient::BeginFrameStats()
+void GfxDeviceClient::KeepBeginFrameStats()
 {
     m_BackColorProxy.usage = 0;
     m_BackDepthProxy.usage = 0;
     GfxDevice::BeginFrameStats();
     m_QueueWriteWaitAtFrameStart = m_Threaded ? m_Contexts[0].stream.GetTotalWriteWaitTime() : 0.0;
-    Forward<kGfxCmd_BeginFrameStats>();
 }
 
-void GfxDeviceClient::EndFrameStats()
+void GfxDeviceClient::KeepEndFrameStats()
 {
     GfxDevice::EndFrameStats();
     if (m_Threaded)
         m_Stats.frameTime -= float(m_Contexts[0].stream.GetTotalWriteWaitTime() - m_QueueWriteWaitAtFrameStart);
-    Forward<kGfxCmd_EndFrameStats>();
-}
-
-void GfxDeviceClient::SaveDrawStats()
-{
-    GfxDevice::SaveDrawStats();
-    Forward<kGfxCmd_SaveDrawStats>();
-}
-
-void GfxDeviceClient::RestoreDrawStats()
-{
-    GfxDevice::RestoreDrawStats();
-    Forward<kGfxCmd_RestoreDrawStats>();
 }
 
 void GfxDeviceClient::SynchronizeStats()
@@ -420,12 +348,6 @@ void GfxDeviceClient::SynchronizeStats()
     m_Worker->GetStatistics(copy);
     m_Stats.CopyDrawStatsFrom(copy);
     Write(kGfxCmd_SynchronizeStats);
-}
-
-void GfxDeviceClient::SetGlobalDepthBias(float factor, float units)
-{
-    GfxDevice::SetGlobalDepthBias(factor, units);
-    Forward<kGfxCmd_SetGlobalDepthBias>(factor, units);
 }
 
 // ---- Sizes, formats, native access ------------------------------------------------------

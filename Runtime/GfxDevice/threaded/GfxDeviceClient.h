@@ -11,6 +11,7 @@
 // synchronous ones wait for the render thread's answer and are never recorded.
 #include <map>
 #include <string>
+#include <tuple>
 #include "Runtime/Foundation/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceOperations.h"
@@ -70,8 +71,8 @@ public:
     void RestoreStateAfterDisplayList(GfxDisplayList& list, const Tintral::ShaderPassContext& context);
 
     // The listed device operations (GfxDeviceOperations.inc): written or called by the rule of
-    // their entry; the list's Client column says which keep the client's copy of the state first
-    // (Keep) or are written by hand (Own).
+    // their entry; the list's Client column says what the client does first (Base, Draw, Keep) or
+    // which are written by hand (Own).
 #define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
     KAVRI_GFX_OVERRIDE(Name, Return, __VA_ARGS__)
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
@@ -153,6 +154,21 @@ private:
     };
 
     void UpdateSerialize();
+    // What each operation whose Client column says Keep does to the client's copy of the state
+    // before its rule.
+#define KAVRI_GFX_OP(Name, Id, Return, Rule, Flags, Client, Worker, Null, Trace, ...) \
+    KAVRI_GFX_KEEP_##Client(Name, __VA_ARGS__)
+#define KAVRI_GFX_KEEP_Keep(Name, ...) void Keep##Name(KAVRI_GFX_PARAMS(__VA_ARGS__));
+#define KAVRI_GFX_KEEP_Gen(Name, ...)
+#define KAVRI_GFX_KEEP_Base(Name, ...)
+#define KAVRI_GFX_KEEP_Draw(Name, ...)
+#define KAVRI_GFX_KEEP_Own(Name, ...)
+#include "Runtime/GfxDevice/GfxDeviceOperations.inc"
+#undef KAVRI_GFX_KEEP_Keep
+#undef KAVRI_GFX_KEEP_Gen
+#undef KAVRI_GFX_KEEP_Base
+#undef KAVRI_GFX_KEEP_Draw
+#undef KAVRI_GFX_KEEP_Own
     // A listed operation by the rule of its entry: called on the real device directly, written to
     // the current stream (a MakesProxy operation hands out its proxy either way), or sent with a
     // wait (GfxClientForwarding.h).
@@ -162,14 +178,16 @@ private:
     template<GfxCommand Op> bool WritesCommand() const;
     template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return SendAndWait(A&&... args);
     template<GfxCommand Op, class... A> typename GfxOperation<Op>::Return MakeProxy(A&&... args);
+    // The real object of a proxy made elsewhere, made now or by the render thread.
+    template<GfxCommand Op, class Proxy, class... A> void FillProxy(Proxy& proxy, A&&... args);
     template<GfxCommand Op, class H> void DropProxy(H& handle);
     // The index and the vertex buffer paths, which differ only in their commands, proxies and the
     // real device's calls (GfxClientBuffers.cpp).
     template<GfxCommand Op, class Proxy> void UpdateBuffer(Proxy& proxy, int mode, size_t bytes, const void* data);
     template<GfxCommand Op, class Proxy> void EndWriteBuffer(Proxy& proxy, size_t writtenBytes);
-    // Looks a state description up, else makes its proxy (GfxClientObjects.cpp).
-    template<GfxCommand Op, class Proxy, class Description>
-    Proxy* CreateState(std::map<std::string, Proxy*>& states, const Description& description);
+    // Looks a state description up, else makes its proxy.
+    template<GfxCommand Op, class Description>
+    typename GfxOperation<Op>::Return CreateState(const Description& description);
     // Writes the command's identifier to the current stream.
     ThreadedStreamBuffer& Write(GfxCommand command);
     // Synchronous commands go to the command queue when the render thread owns the device.
@@ -192,10 +210,10 @@ private:
     int m_RecordingDepth = 0;
     ThreadedStreamBuffer* m_CurrentStream;
     GfxRecordingContext m_Contexts[2];
-    std::map<std::string, ClientBlendState*> m_BlendStates;
-    std::map<std::string, ClientDepthState*> m_DepthStates;
-    std::map<std::string, ClientStencilState*> m_StencilStates;
-    std::map<std::string, ClientRasterState*> m_RasterStates;
+    // The state proxies of each kind by their descriptions' bytes.
+    std::tuple<std::map<std::string, ClientBlendState*>, std::map<std::string, ClientDepthState*>,
+               std::map<std::string, ClientStencilState*>, std::map<std::string, ClientRasterState*>>
+        m_States;
     mutable TransformState m_Transform;
     RectInt m_Viewport;
     RectInt m_Scissor;

@@ -165,7 +165,14 @@ template<GfxCommand Op> void GfxDeviceWorker::Perform(ThreadedStreamBuffer& stre
 {
     using Return = typename GfxOperation<Op>::Return;
     const bool inlineOnly = m_PlaybackDepth > 0;
-    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
+    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::StateObject))
+    {
+        // The proxy holds the description the real state is made from.
+        using Proxy = ClientState<std::remove_cvref_t<std::remove_pointer_t<Return>>>;
+        Proxy* proxy = ReadGfxPointer<Proxy>(stream);
+        proxy->real = CallGfxOperationDirectly<Op>(device, proxy->sourceState);
+    }
+    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
     {
         using Traits = GfxDroppedProxy<Op>;
         typename Traits::Proxy* proxy = ReadGfxPointer<typename Traits::Proxy>(stream);

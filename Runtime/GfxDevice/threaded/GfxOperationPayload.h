@@ -3,7 +3,9 @@
 // the writer's items, the reader's copy of the arguments, and the call on a device with either.
 //
 // Items follow the Flags column: one item per argument, one record for all of them (Record),
-// or the first argument alone and a record of the others (HeadRecord). A record is packed to 4
+// or the first argument alone and a record of the others (HeadRecord). A Count argument is
+// followed by the elements of the arrays it counts, a Span's count by the span
+// (GfxArgumentWire.h). A record is packed to 4
 // bytes and its padding is zero. After the items come the values of Optional arguments that are
 // present, then the data block of a Block argument in the form SelectGfxDataBlockForm chooses
 // (pointer form when the UploadFlags argument's bit 0 is set, streamed when the operation is
@@ -66,6 +68,14 @@ template<class... W, uint32_t Flags> struct GfxPayloadLayout<std::tuple<W...>, F
     static constexpr size_t kBlock = GfxFindRole(kRoles, kGfxWireBlock, kGfxWireOptionalBlock);
     static constexpr size_t kUploadFlags = GfxFindRole(kRoles, kGfxWireUploadFlags, kGfxWireUploadFlags);
     static constexpr bool kOptionalBlock = GfxFindRole(kRoles, kGfxWireOptionalBlock, kGfxWireOptionalBlock) < kCount;
+    // The end of the Each arguments after the Count argument at count.
+    static constexpr size_t EachEnd(size_t count)
+    {
+        size_t end = count + 1;
+        while (end < kCount && kRoles[end] == kGfxWireEach)
+            ++end;
+        return end;
+    }
 };
 
 // An argument as an item of its own: the kind's own item, else its field rounded up to words.
@@ -109,12 +119,38 @@ template<class Layout, uint32_t Flags, class Tuple> struct GfxBlockPlan
     GfxDataBlockForm form;
 };
 
+// The arrays a Count argument at C counts, element by element.
+template<class Layout, size_t C, class Values> void WriteGfxArrays(ThreadedStreamBuffer& stream, Values& values)
+{
+    const auto count = Layout::template Wire<C>::Cut(std::get<C>(values));
+    WriteGfxWord(stream, uint32_t(count));
+    for (size_t e = 0; e < size_t(count); ++e)
+        GfxForEachArgument<C + 1, Layout::EachEnd(C)>([&](auto i) {
+            WriteGfxArgumentItem<typename Layout::template Wire<i>::Element>(stream, std::get<i>(values)[e]);
+        });
+}
+
+template<class Layout, size_t C, class Locals> void ReadGfxArrays(ThreadedStreamBuffer& stream, Locals& locals)
+{
+    std::get<C>(locals) = Layout::template Wire<C>::Cut(ReadGfxWord(stream));
+    for (size_t e = 0; e < size_t(std::get<C>(locals)); ++e)
+        GfxForEachArgument<C + 1, Layout::EachEnd(C)>([&](auto i) {
+            std::get<i>(locals).values[e] = ReadGfxArgumentItem<typename Layout::template Wire<i>::Element>(stream);
+        });
+}
+
 template<class Wires, uint32_t Flags, class Values>
 void WriteGfxPayload(ThreadedStreamBuffer& stream, Values& values, bool inlineOnly)
 {
     using Layout = GfxPayloadLayout<Wires, Flags>;
-    GfxForEachArgument<0, Layout::kRecordStart>(
-        [&](auto i) { WriteGfxArgumentItem<typename Layout::template Wire<i>>(stream, std::get<i>(values)); });
+    GfxForEachArgument<0, Layout::kRecordStart>([&](auto i) {
+        if constexpr (Layout::kRoles[i] == kGfxWireCount)
+            WriteGfxArrays<Layout, i>(stream, values);
+        else if constexpr (Layout::kRoles[i] != kGfxWireEach && Layout::kRoles[i] != kGfxWireSpan)
+            WriteGfxArgumentItem<typename Layout::template Wire<i>>(stream, std::get<i>(values));
+        if constexpr (i > 0 && Layout::kRoles[i - 1] == kGfxWireSpan)
+            Layout::template Wire<i - 1>::WriteSpan(stream, std::get<i - 1>(values), size_t(std::get<i>(values)));
+    });
     if constexpr (Layout::kRecordSize > 0)
         if (uint8_t* record = static_cast<uint8_t*>(WriteGfxItem(stream, Layout::kRecordSize)))
         {
@@ -138,8 +174,14 @@ template<class Wires, uint32_t Flags, class Locals>
 void ReadGfxPayload(ThreadedStreamBuffer& stream, Locals& locals, bool inlineOnly, dynamic_array<uint8_t>& temporary)
 {
     using Layout = GfxPayloadLayout<Wires, Flags>;
-    GfxForEachArgument<0, Layout::kRecordStart>(
-        [&](auto i) { std::get<i>(locals) = ReadGfxArgumentItem<typename Layout::template Wire<i>>(stream); });
+    GfxForEachArgument<0, Layout::kRecordStart>([&](auto i) {
+        if constexpr (Layout::kRoles[i] == kGfxWireCount)
+            ReadGfxArrays<Layout, i>(stream, locals);
+        else if constexpr (Layout::kRoles[i] != kGfxWireEach && Layout::kRoles[i] != kGfxWireSpan)
+            std::get<i>(locals) = ReadGfxArgumentItem<typename Layout::template Wire<i>>(stream);
+        if constexpr (i > 0 && Layout::kRoles[i - 1] == kGfxWireSpan)
+            std::get<i - 1>(locals) = Layout::template Wire<i - 1>::ReadSpan(stream, size_t(std::get<i>(locals)));
+    });
     if constexpr (Layout::kRecordSize > 0)
         if (const uint8_t* record = static_cast<const uint8_t*>(ReadGfxItem(stream, Layout::kRecordSize)))
             GfxForEachArgument<Layout::kRecordStart, Layout::kCount>(

@@ -34,7 +34,8 @@ struct GfxOperationColumns
         Streamed = 1u << 5,
         FreeTemporary = 1u << 6,
         MakesProxy = 1u << 7,
-        DropsProxy = 1u << 8
+        DropsProxy = 1u << 8,
+        StateObject = 1u << 9
     };
 };
 

@@ -11,40 +11,8 @@
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/GfxDevice/threaded/GfxOperationPayload.h"
 
-// The commands the worker performs by hand: state objects, combiners and shaders, skinning and
-// batching jobs, render targets, presents, fences, statistics, ownership, display lists and the
-// streamed dynamic buffer.
-
-namespace
-{
-// A state made from the description its proxy holds.
-template<GfxCommand Op, class Proxy> void CreateStateFromStream(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    Proxy* proxy = ReadGfxPointer<Proxy>(stream);
-    proxy->real = CallGfxOperationDirectly<Op>(device, proxy->sourceState);
-    ReleaseGfxCommand<Op>(stream);
-}
-} // namespace
-
-void GfxDeviceWorker::PerformCreateBlendState(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    CreateStateFromStream<kGfxCmd_CreateBlendState, ClientBlendState>(stream, device);
-}
-
-void GfxDeviceWorker::PerformCreateDepthState(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    CreateStateFromStream<kGfxCmd_CreateDepthState, ClientDepthState>(stream, device);
-}
-
-void GfxDeviceWorker::PerformCreateStencilState(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    CreateStateFromStream<kGfxCmd_CreateStencilState, ClientStencilState>(stream, device);
-}
-
-void GfxDeviceWorker::PerformCreateRasterState(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    CreateStateFromStream<kGfxCmd_CreateRasterState, ClientRasterState>(stream, device);
-}
+// The commands the worker performs by hand: combiners and shaders, skinning and batching jobs, render targets,
+// presents, fences, statistics, ownership, display lists and the streamed dynamic buffer.
 
 // ---- Combiners, properties and shaders --------------------------------------------------
 
@@ -149,17 +117,6 @@ void GfxDeviceWorker::PerformBeginSkinningJobs(ThreadedStreamBuffer& stream, Gfx
     ReleaseGfxCommand<kGfxCmd_BeginSkinningJobs>(stream);
 }
 
-void GfxDeviceWorker::PerformDynamicBatchGeometryJobs(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    const int jobCount = int(ReadGfxWord(stream));
-    const GeometryJobInstruction* jobs = static_cast<const GeometryJobInstruction*>(
-        ReadGfxItem(stream, sizeof(GeometryJobInstruction) * size_t(jobCount), alignof(GeometryJobInstruction)));
-    const int transformFloats = int(ReadGfxWord(stream));
-    const float* transform = static_cast<const float*>(ReadGfxItem(stream, sizeof(float) * size_t(transformFloats)));
-    device.DynamicBatchGeometryJobs(jobs, jobCount, transform, transformFloats);
-    ReleaseGfxCommand<kGfxCmd_DynamicBatchGeometryJobs>(stream);
-}
-
 // ---- Render targets ---------------------------------------------------------------------
 
 // Proxies without a real surface stand for the back buffer.
@@ -169,11 +126,11 @@ void GfxDeviceWorker::PerformSetRenderTargets(ThreadedStreamBuffer& stream, GfxD
     GfxRenderTargetSetup setup;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
-        setup.color[i] = RealOf(RenderSurfaceHandle(FromGfxAddress<RenderSurfaceBase>(value.color[i])));
+        setup.color[i] = RenderSurfaceHandle(RealOf(FromGfxAddress<RenderSurfaceBase>(value.color[i])));
         if (i < value.colorCount && !setup.color[i].IsValid())
             setup.color[i] = device.GetBackBufferColorSurface();
     }
-    setup.depth = RealOf(RenderSurfaceHandle(FromGfxAddress<RenderSurfaceBase>(value.depth)));
+    setup.depth = RenderSurfaceHandle(RealOf(FromGfxAddress<RenderSurfaceBase>(value.depth)));
     if (!setup.depth.IsValid())
         setup.depth = device.GetBackBufferDepthSurface();
     setup.colorCount = value.colorCount;

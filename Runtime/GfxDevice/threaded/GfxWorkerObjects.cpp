@@ -75,12 +75,6 @@ void GfxDeviceWorker::PerformEndWriteVertices(ThreadedStreamBuffer& stream, GfxD
                    &GfxDevice::EndWriteVertices);
 }
 
-void GfxDeviceWorker::PerformGetVertexDeclaration(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    ClientVertexDeclaration* proxy = ReadGfxPointer<ClientVertexDeclaration>(stream);
-    proxy->real = device.GetVertexDeclaration(ReadGfxValue<VertexChannelsLayout>(stream));
-}
-
 // The draw's record, one record per vertex stream (up to 16 are drawn), then the ranges.
 void GfxDeviceWorker::PerformDrawBuffers(ThreadedStreamBuffer& stream, GfxDevice& device)
 {
@@ -162,40 +156,4 @@ void GfxDeviceWorker::PerformComputeHandleHook(ThreadedStreamBuffer& stream, Gfx
     ClientComputeProgram* proxy = ReadGfxPointer<ClientComputeProgram>(stream);
     ComputeProgramHandle real = proxy ? proxy->real : nullptr;
     device.ComputeHandleHook(&real);
-}
-
-// Four counted arrays: textures with bind points, samplers, input buffers with bind points,
-// output buffers with their textures and bind points.
-void GfxDeviceWorker::PerformUpdateComputeResources(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    TextureID textures[16] = {}, outputTextures[16] = {};
-    int textureBindPoints[16] = {}, inputBindPoints[16] = {};
-    uint32_t samplers[16] = {}, outputBindPoints[16] = {};
-    ComputeBufferID inputBuffers[16] = {}, outputBuffers[16] = {};
-    const unsigned textureCount = ReadGfxCount(stream);
-    for (unsigned i = 0; i < textureCount; ++i)
-    {
-        textures[i] = ReadGfxWord(stream);
-        textureBindPoints[i] = int(ReadGfxWord(stream));
-    }
-    const unsigned samplerCount = ReadGfxCount(stream);
-    for (unsigned i = 0; i < samplerCount; ++i)
-        samplers[i] = ReadGfxWord(stream);
-    const unsigned inputCount = ReadGfxCount(stream);
-    for (unsigned i = 0; i < inputCount; ++i)
-    {
-        inputBuffers[i] = ReadGfxWord(stream);
-        inputBindPoints[i] = int(ReadGfxWord(stream));
-    }
-    const unsigned outputCount = ReadGfxCount(stream);
-    for (unsigned i = 0; i < outputCount; ++i)
-    {
-        outputBuffers[i] = ReadGfxWord(stream);
-        outputTextures[i] = ReadGfxWord(stream);
-        outputBindPoints[i] = ReadGfxWord(stream);
-    }
-    device.UpdateComputeResources(textureCount, textures, textureBindPoints, samplerCount, samplers, inputCount,
-                                  inputBuffers, inputBindPoints, outputCount, outputBuffers, outputTextures,
-                                  outputBindPoints);
-    ReleaseGfxCommand<kGfxCmd_UpdateComputeResources>(stream);
 }
