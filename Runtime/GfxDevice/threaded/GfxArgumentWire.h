@@ -11,6 +11,7 @@
 //   Real           the argument the real device receives when the client calls it directly
 //                  (a proxy replaced by its real object)
 //   Pass           the argument the worker passes from the reader's copy
+// (Real and Pass may also take the device, for an argument that depends on it.)
 // As an item of its own, an argument is its field rounded up to whole words, unless the kind
 // has WriteItem and ReadItem. The kind follows from the type (GfxWireOf) unless the list names one.
 #include <cstdint>
@@ -159,6 +160,66 @@ struct GfxWireVertexData : GfxWireValue<const VertexBufferData&>
     }
 };
 
+// A render-target setup: one record of its surfaces' proxy addresses and its values. The device
+// receives the real surfaces, and its back buffer's wherever a target within the count has none.
+#pragma pack(push, 4)
+struct GfxRenderTargetRecord
+{
+    uint64_t color[kMaxSupportedRenderTargets];
+    uint64_t depth;
+    int32_t colorCount, mipLevel, cubemapFace;
+    uint32_t flags;
+    uint8_t colorLoadAction[kMaxSupportedRenderTargets], colorStoreAction[kMaxSupportedRenderTargets];
+    uint8_t depthLoadAction, depthStoreAction, unused[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(GfxRenderTargetRecord) == 108, "nine addresses, four words and 20 bytes");
+struct GfxWireRenderTargets : GfxWireValue<const GfxRenderTargetSetup&>
+{
+    static constexpr size_t kSize = sizeof(GfxRenderTargetRecord);
+    static void Store(uint8_t* field, const GfxRenderTargetSetup& setup)
+    {
+        GfxRenderTargetRecord record{};
+        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+            record.color[i] = reinterpret_cast<uintptr_t>(setup.color[i].object);
+        record.depth = reinterpret_cast<uintptr_t>(setup.depth.object);
+        record.colorCount = setup.colorCount;
+        record.mipLevel = setup.mipLevel;
+        record.cubemapFace = setup.cubemapFace;
+        record.flags = setup.flags;
+        memcpy(record.colorLoadAction, setup.colorLoadAction, sizeof(record.colorLoadAction));
+        memcpy(record.colorStoreAction, setup.colorStoreAction, sizeof(record.colorStoreAction));
+        record.depthLoadAction = setup.depthLoadAction;
+        record.depthStoreAction = setup.depthStoreAction;
+        GfxWireValue<GfxRenderTargetRecord>::Store(field, record);
+    }
+    static GfxRenderTargetSetup Load(const uint8_t* field)
+    {
+        const GfxRenderTargetRecord record = GfxWireValue<GfxRenderTargetRecord>::Load(field);
+        GfxRenderTargetSetup setup;
+        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+            setup.color[i] = RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(uintptr_t(record.color[i])));
+        setup.depth = RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(uintptr_t(record.depth)));
+        setup.colorCount = record.colorCount;
+        setup.mipLevel = record.mipLevel;
+        setup.cubemapFace = record.cubemapFace;
+        setup.flags = record.flags;
+        memcpy(setup.colorLoadAction, record.colorLoadAction, sizeof(setup.colorLoadAction));
+        memcpy(setup.colorStoreAction, record.colorStoreAction, sizeof(setup.colorStoreAction));
+        setup.depthLoadAction = record.depthLoadAction;
+        setup.depthStoreAction = record.depthStoreAction;
+        return setup;
+    }
+    static GfxRenderTargetSetup Real(const GfxRenderTargetSetup& setup, GfxDevice& device)
+    {
+        return RealRenderTargets(setup, device);
+    }
+    static GfxRenderTargetSetup Pass(const GfxRenderTargetSetup& local, GfxDevice& device)
+    {
+        return RealRenderTargets(local, device);
+    }
+};
+
 // Four floats given as an array (a colour, an ambient term): 16 bytes in place.
 struct GfxFloat4
 {
@@ -261,6 +322,8 @@ template<class T> auto GfxPickWire()
         return GfxWireIs<GfxWireSurface<T>>();
     else if constexpr (std::is_same_v<T, const VertexBufferData&>)
         return GfxWireIs<GfxWireVertexData>();
+    else if constexpr (std::is_same_v<T, const GfxRenderTargetSetup&>)
+        return GfxWireIs<GfxWireRenderTargets>();
     else if constexpr (std::is_pointer_v<T>)
         return GfxWireIs<std::conditional_t<GfxIsProxyPointer<T>(), GfxWireProxy<T>, GfxWireAddress<T>>>();
     else if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)

@@ -90,12 +90,7 @@ template<GfxCommand Op, class H> void GfxDeviceClient::DropProxy(H& handle)
         PublishGfxCommand<Op>(stream);
         return;
     }
-    if (proxy->real)
-    {
-        auto real = Traits::RealHandle(proxy->real);
-        (m_RealDevice->*GfxOperation<Op>::kMethod)(real);
-    }
-    KAVRI_DELETE(proxy, Traits::kLabel);
+    DeleteGfxProxy<Op>(*m_RealDevice, proxy);
 }
 
 // A state object is looked up by its description; a new proxy is made on the real device now or

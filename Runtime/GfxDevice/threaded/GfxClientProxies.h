@@ -14,6 +14,7 @@
 typedef void* TextureCombinersHandle;
 typedef void* ComputeProgramHandle;
 typedef void* ComputeConstantBufferHandle;
+class GfxDevice;
 class GpuSkinningBuffer;
 struct VertexDeclaration;
 
@@ -84,6 +85,9 @@ inline RenderSurfaceBase* RealOf(RenderSurfaceBase* proxy)
     return proxy ? static_cast<ClientRenderSurface*>(proxy)->real : nullptr;
 }
 inline RenderSurfaceHandle RealOf(RenderSurfaceHandle proxy) { return RenderSurfaceHandle(RealOf(proxy.object)); }
+// The setup the device receives: each surface's real one, the device's back buffer wherever a
+// target within the count has none (the back buffer's proxies never receive a real surface).
+GfxRenderTargetSetup RealRenderTargets(const GfxRenderTargetSetup& proxies, GfxDevice& device);
 
 // Vertex-declaration proxy (handed out as the opaque VertexDeclaration*).
 struct ClientVertexDeclaration

@@ -66,7 +66,7 @@ void GfxDeviceClient::DestroyRenderSurface(RenderSurfaceHandle& surface)
     Forward<kGfxCmd_DestroyRenderSurface>(surface);
 }
 
-void GfxDeviceClient::KeepRenderTargets(const GfxRenderTargetSetup& setup)
+void GfxDeviceClient::KeepSetRenderTargets(const GfxRenderTargetSetup& setup)
 {
     const int count = setup.colorCount < kMaxSupportedRenderTargets ? setup.colorCount : kMaxSupportedRenderTargets;
     for (RenderSurfaceBase* previous : m_ActiveColor)
@@ -99,40 +99,19 @@ void GfxDeviceClient::KeepRenderTargets(const GfxRenderTargetSetup& setup)
     m_TargetHeight = color->height;
 }
 
-void GfxDeviceClient::SetRenderTargets(const GfxRenderTargetSetup& setup)
+GfxRenderTargetSetup RealRenderTargets(const GfxRenderTargetSetup& proxies, GfxDevice& device)
 {
-    KeepRenderTargets(setup);
-    if (m_Serialize)
+    GfxRenderTargetSetup real = proxies;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
-        GfxCmdRenderTargets command{};
-        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-            command.color[i] = ToGfxAddress(setup.color[i].object);
-        command.depth = ToGfxAddress(setup.depth.object);
-        command.colorCount = setup.colorCount;
-        command.mipLevel = setup.mipLevel;
-        command.cubemapFace = setup.cubemapFace;
-        command.flags = setup.flags;
-        memcpy(command.colorLoadAction, setup.colorLoadAction, sizeof(command.colorLoadAction));
-        memcpy(command.colorStoreAction, setup.colorStoreAction, sizeof(command.colorStoreAction));
-        command.depthLoadAction = setup.depthLoadAction;
-        command.depthStoreAction = setup.depthStoreAction;
-        ThreadedStreamBuffer& stream = Write(kGfxCmd_SetRenderTargets);
-        WriteGfxValue(stream, command);
-        PublishGfxCommand<kGfxCmd_SetRenderTargets>(stream);
-        return;
+        real.color[i] = RealOf(proxies.color[i]);
+        if (i < proxies.colorCount && !real.color[i].IsValid())
+            real.color[i] = device.GetBackBufferColorSurface();
     }
-    // Proxies without a real surface stand for the back buffer.
-    GfxRenderTargetSetup real = setup;
-    for (int i = 0; i < m_ActiveColorCount; ++i)
-    {
-        real.color[i] = RealOf(setup.color[i]);
-        if (!real.color[i].IsValid())
-            real.color[i] = m_RealDevice->GetBackBufferColorSurface();
-    }
-    real.depth = RealOf(setup.depth);
+    real.depth = RealOf(proxies.depth);
     if (!real.depth.IsValid())
-        real.depth = m_RealDevice->GetBackBufferDepthSurface();
-    m_RealDevice->SetRenderTargets(real);
+        real.depth = device.GetBackBufferDepthSurface();
+    return real;
 }
 
 void GfxDeviceClient::KeepDiscardContents(RenderSurfaceHandle& surface) { SetSurfaceUsage(surface.object, 0); }

@@ -44,20 +44,6 @@ struct GfxCmdSkinJob // 10047, one per job
     uint32_t byteOffset;
     uint32_t byteSize;
 };
-struct GfxCmdRenderTargets // 10066: the setup with surface proxies
-{
-    GfxAddress color[kMaxSupportedRenderTargets];
-    GfxAddress depth;
-    int32_t colorCount;
-    int32_t mipLevel;
-    int32_t cubemapFace;
-    uint32_t flags;
-    uint8_t colorLoadAction[kMaxSupportedRenderTargets];
-    uint8_t colorStoreAction[kMaxSupportedRenderTargets];
-    uint8_t depthLoadAction;
-    uint8_t depthStoreAction;
-    uint8_t unused[2];
-};
 struct GfxCmdUpdateBuffer // 10107, 10111; data block of `size` bytes when hasData
 {
     GfxAddress buffer; // proxy

@@ -200,7 +200,6 @@ private:
     void MarkBuffersLost(bool everyBuffer);
     void CopyRealDescription();
     void KeepFog(const GfxFogParams& fog);
-    void KeepRenderTargets(const GfxRenderTargetSetup& setup);
     GfxDisplayList* BuildDisplayList(GfxRecordingContext& context);
 
     GfxDeviceWorker* m_Worker = nullptr;

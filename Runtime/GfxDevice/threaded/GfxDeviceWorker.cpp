@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
-#include "Runtime/GfxDevice/threaded/GfxOperationPayload.h"
+#include "Runtime/GfxDevice/threaded/GfxWorkerPerform.h"
 
 namespace
 {
@@ -159,53 +159,6 @@ void GfxDeviceWorker::PlayDisplayList(GfxDisplayList& list)
     PushDisplayList(list);
     while (m_PlaybackDepth > depth)
         RunCommand(*m_CurrentStream);
-}
-
-template<GfxCommand Op> void GfxDeviceWorker::Perform(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    using Return = typename GfxOperation<Op>::Return;
-    const bool inlineOnly = m_PlaybackDepth > 0;
-    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::StateObject))
-    {
-        // The proxy holds the description the real state is made from.
-        using Proxy = ClientState<std::remove_cvref_t<std::remove_pointer_t<Return>>>;
-        Proxy* proxy = ReadGfxPointer<Proxy>(stream);
-        proxy->real = CallGfxOperationDirectly<Op>(device, proxy->sourceState);
-    }
-    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::DropsProxy))
-    {
-        using Traits = GfxDroppedProxy<Op>;
-        typename Traits::Proxy* proxy = ReadGfxPointer<typename Traits::Proxy>(stream);
-        if (proxy->real)
-        {
-            auto real = Traits::RealHandle(proxy->real);
-            (device.*GfxOperation<Op>::kMethod)(real);
-        }
-        KAVRI_DELETE(proxy, Traits::kLabel);
-    }
-    else if constexpr (GfxOperationHas<Op>(GfxOperationColumns::MakesProxy))
-    {
-        // The client's proxy comes first; the real object made here goes into it.
-        using Traits = GfxProxyTraits<Return>;
-        typename Traits::Proxy* proxy = ReadGfxPointer<typename Traits::Proxy>(stream);
-        GfxLocals<Op> arguments = ReadGfxArguments<Op>(stream, inlineOnly, m_Temporary);
-        proxy->real = Traits::RealObject(CallGfxOperation<Op>(device, arguments));
-    }
-    else
-    {
-        GfxLocals<Op> arguments = ReadGfxArguments<Op>(stream, inlineOnly, m_Temporary);
-        // A synchronous operation's answer goes into the caller's variable, whose address ends
-        // the payload, before the caller is signalled.
-        if constexpr (GfxOperationWaits<Op>() && !std::is_void_v<Return>)
-            *std::get<std::tuple_size_v<GfxLocals<Op>> - 1>(arguments) = CallGfxOperation<Op>(device, arguments);
-        else
-            CallGfxOperation<Op>(device, arguments);
-    }
-    ReleaseGfxCommand<Op>(stream);
-    if constexpr (GfxOperationHas<Op>(GfxOperationColumns::FreeTemporary))
-        FreeTemporary();
-    if constexpr (GfxOperationWaits<Op>())
-        m_Handshake.SignalCompletion();
 }
 
 void GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)

@@ -235,6 +235,22 @@ GfxLocals<Op> ReadGfxArguments(ThreadedStreamBuffer& stream, bool inlineOnly, dy
     return locals;
 }
 
+// An argument as the device receives it, from the reader's copy (Pass) or from the caller (Real).
+template<class W, class L> decltype(auto) GfxPassArgument(GfxDevice& device, L& local)
+{
+    if constexpr (requires { W::Pass(local, device); })
+        return W::Pass(local, device);
+    else
+        return W::Pass(local);
+}
+template<class W, class A> decltype(auto) GfxRealArgument(GfxDevice& device, A& argument)
+{
+    if constexpr (requires { W::Real(argument, device); })
+        return W::Real(argument, device);
+    else
+        return W::Real(argument);
+}
+
 // The operation on a device with the reader's copy of its arguments.
 template<GfxCommand Op, class Locals>
 typename GfxOperation<Op>::Return CallGfxOperation(GfxDevice& device, Locals& locals)
@@ -242,7 +258,8 @@ typename GfxOperation<Op>::Return CallGfxOperation(GfxDevice& device, Locals& lo
     using Wires = typename GfxOperation<Op>::Wires;
     return [&]<size_t... I>(std::index_sequence<I...>)->typename GfxOperation<Op>::Return
     {
-        return (device.*GfxOperation<Op>::kMethod)(std::tuple_element_t<I, Wires>::Pass(std::get<I>(locals))...);
+        return (device.*GfxOperation<Op>::kMethod)(
+            GfxPassArgument<std::tuple_element_t<I, Wires>>(device, std::get<I>(locals))...);
     }
     (std::make_index_sequence<std::tuple_size_v<Wires>>());
 }
@@ -255,7 +272,7 @@ typename GfxOperation<Op>::Return CallGfxOperationDirectly(GfxDevice& device, A&
     using Wires = typename GfxOperation<Op>::Wires;
     return [&]<size_t... I>(std::index_sequence<I...>)->typename GfxOperation<Op>::Return
     {
-        return (device.*GfxOperation<Op>::kMethod)(std::tuple_element_t<I, Wires>::Real(args)...);
+        return (device.*GfxOperation<Op>::kMethod)(GfxRealArgument<std::tuple_element_t<I, Wires>>(device, args)...);
     }
     (std::index_sequence_for<A...>());
 }

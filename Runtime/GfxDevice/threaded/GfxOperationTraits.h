@@ -7,6 +7,7 @@
 #include <type_traits>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector4.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceOperations.h"
 #include "Runtime/GfxDevice/threaded/GfxArgumentWire.h"
@@ -86,6 +87,18 @@ template<> struct GfxDroppedProxyOf<kGfxCmd_DeleteTextureCombiners>
     using Type = GfxPointerProxyTraits<TextureCombinersHandle, ClientTextureCombiners, kMemGfxThread>;
 };
 template<GfxCommand Op> using GfxDroppedProxy = typename GfxDroppedProxyOf<Op>::Type;
+
+// A dropped proxy's real object deleted on the device that holds it (when there is one), then
+// the proxy.
+template<GfxCommand Op> void DeleteGfxProxy(GfxDevice& device, typename GfxDroppedProxy<Op>::Proxy* proxy)
+{
+    if (proxy->real)
+    {
+        auto real = GfxDroppedProxy<Op>::RealHandle(proxy->real);
+        (device.*GfxOperation<Op>::kMethod)(real);
+    }
+    KAVRI_DELETE(proxy, GfxDroppedProxy<Op>::kLabel);
+}
 
 template<class Wires, class Extra> struct GfxAppendWire;
 template<class... W, class Extra> struct GfxAppendWire<std::tuple<W...>, Extra>

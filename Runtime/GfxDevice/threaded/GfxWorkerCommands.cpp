@@ -117,34 +117,6 @@ void GfxDeviceWorker::PerformBeginSkinningJobs(ThreadedStreamBuffer& stream, Gfx
     ReleaseGfxCommand<kGfxCmd_BeginSkinningJobs>(stream);
 }
 
-// ---- Render targets ---------------------------------------------------------------------
-
-// Proxies without a real surface stand for the back buffer.
-void GfxDeviceWorker::PerformSetRenderTargets(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    const GfxCmdRenderTargets value = ReadGfxValue<GfxCmdRenderTargets>(stream);
-    GfxRenderTargetSetup setup;
-    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
-    {
-        setup.color[i] = RenderSurfaceHandle(RealOf(FromGfxAddress<RenderSurfaceBase>(value.color[i])));
-        if (i < value.colorCount && !setup.color[i].IsValid())
-            setup.color[i] = device.GetBackBufferColorSurface();
-    }
-    setup.depth = RenderSurfaceHandle(RealOf(FromGfxAddress<RenderSurfaceBase>(value.depth)));
-    if (!setup.depth.IsValid())
-        setup.depth = device.GetBackBufferDepthSurface();
-    setup.colorCount = value.colorCount;
-    setup.mipLevel = value.mipLevel;
-    setup.cubemapFace = value.cubemapFace;
-    setup.flags = value.flags;
-    memcpy(setup.colorLoadAction, value.colorLoadAction, sizeof(setup.colorLoadAction));
-    memcpy(setup.colorStoreAction, value.colorStoreAction, sizeof(setup.colorStoreAction));
-    setup.depthLoadAction = value.depthLoadAction;
-    setup.depthStoreAction = value.depthStoreAction;
-    device.SetRenderTargets(setup);
-    ReleaseGfxCommand<kGfxCmd_SetRenderTargets>(stream);
-}
-
 // ---- Frames, fences, statistics and ownership -------------------------------------------
 
 void GfxDeviceWorker::PerformPresentFrame(ThreadedStreamBuffer& stream, GfxDevice& device)
