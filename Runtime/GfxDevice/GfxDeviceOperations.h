@@ -16,7 +16,10 @@
 //   Optional       a pointer whose value travels after the others when not null
 //   Text           a name that travels as its length and its characters
 //   Proxy          an opaque handle (void*) that is a device-client proxy
-//   Span           an array that travels as one item after its count, the next parameter
+//   Span           an array counted by the next parameter; it travels as one item right after
+//                  its count (the count's item, or the record that holds it)
+//   Elements       the same, each element an item of its own (the worker keeps the first 16)
+//   ElementCount   the count of an Elements array: the device receives at most 16
 //   Count          the element count (at most 16 travel) of the Each arrays that follow it
 //   Each           an array its Count counts; the arrays travel element by element
 //

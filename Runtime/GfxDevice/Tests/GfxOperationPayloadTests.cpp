@@ -122,6 +122,14 @@ const PayloadCase kPayloadCases[] = {
              s, false, 2u, textures, binds, 1u, samplers, 0u, static_cast<const ComputeBufferID*>(nullptr),
              static_cast<const int*>(nullptr), 1u, outputs, outputTextures, outputBinds);
      }},
+    {"DrawBuffers: the record, then a proxy and a stride per stream, then the ranges as one item",
+     24 + sizeof(ChannelAssigns) + 2 * 12 + sizeof(DrawBuffersRange),
+     [](ThreadedStreamBuffer& s) {
+         const VertexStreamSource streams[2] = {{nullptr, 12}, {nullptr, 16}};
+         const DrawBuffersRange range;
+         WriteGfxArguments<kGfxCmd_DrawBuffers>(s, false, static_cast<IndexBuffer*>(nullptr), streams, 2, &range, 1,
+                                                static_cast<VertexDeclaration*>(nullptr), ChannelAssigns());
+     }},
     {"SkinOnGpu: three proxies, an address and four words in one record", 48,
      [](ThreadedStreamBuffer& s) {
          WriteGfxArguments<kGfxCmd_SkinOnGpu>(

@@ -28,7 +28,8 @@ enum GfxWireRole
     kGfxWireOptionalBlock, // the same, absent (with a count of 0) when the data is null
     kGfxWireUploadFlags,   // a word whose bit 0 asks for the block's pointer form
     kGfxWireTrailing,      // a value written after the other items (WriteTrailing, ReadTrailing)
-    kGfxWireSpan,          // an array that travels as one item after its count, the next argument
+    kGfxWireSpan,          // an array counted by the next argument, one item after its count
+    kGfxWireElements,      // the same, each element an item of its own
     kGfxWireCount,         // the element count of the Each arguments that follow it
     kGfxWireEach           // an array its Count counts, written element by element with the others
 };
@@ -220,6 +221,23 @@ struct GfxWireRenderTargets : GfxWireValue<const GfxRenderTargetSetup&>
     }
 };
 
+// A vertex stream: its buffer's proxy address and its stride, 12 bytes.
+struct GfxWireStreamSource : GfxWireValue<const VertexStreamSource&>
+{
+    static constexpr size_t kSize = kGfxPointerItemSize + 4;
+    static void Store(uint8_t* field, const VertexStreamSource& value)
+    {
+        GfxWireAddress<VertexBuffer*>::Store(field, value.buffer);
+        GfxWireValue<uint32_t>::Store(field + kGfxPointerItemSize, value.stride);
+    }
+    static VertexStreamSource Load(const uint8_t* field)
+    {
+        return VertexStreamSource{GfxWireProxy<VertexBuffer*>::Load(field),
+                                  GfxWireValue<uint32_t>::Load(field + kGfxPointerItemSize)};
+    }
+    static VertexStreamSource Real(const VertexStreamSource& value) { return {RealOf(value.buffer), value.stride}; }
+};
+
 // Four floats given as an array (a colour, an ambient term): 16 bytes in place.
 struct GfxFloat4
 {
@@ -324,6 +342,8 @@ template<class T> auto GfxPickWire()
         return GfxWireIs<GfxWireVertexData>();
     else if constexpr (std::is_same_v<T, const GfxRenderTargetSetup&>)
         return GfxWireIs<GfxWireRenderTargets>();
+    else if constexpr (std::is_same_v<Bare, VertexStreamSource>)
+        return GfxWireIs<GfxWireStreamSource>();
     else if constexpr (std::is_pointer_v<T>)
         return GfxWireIs<std::conditional_t<GfxIsProxyPointer<T>(), GfxWireProxy<T>, GfxWireAddress<T>>>();
     else if constexpr (std::is_lvalue_reference_v<T> && !std::is_const_v<std::remove_reference_t<T>>)
@@ -334,8 +354,9 @@ template<class T> auto GfxPickWire()
 
 template<class T> using GfxWireOf = typename decltype(GfxPickWire<T>())::Type;
 
-// An array counted by the next argument: nothing in place; the count's item, then the elements
-// as one item aligned as the element type.
+// Arrays counted by the next argument: nothing in place; right after the count (the count's item,
+// or the record that holds it) a span travels as one item aligned as its element type, and
+// elements each as an item of their own (the reader keeps the first 16).
 template<class P> struct GfxWireSpan : GfxWireValue<P>
 {
     using Element = GfxPointee<P>;
@@ -343,13 +364,13 @@ template<class P> struct GfxWireSpan : GfxWireValue<P>
     static constexpr GfxWireRole kRole = kGfxWireSpan;
     static void Store(uint8_t*, P) {}
     static P Load(const uint8_t*) { return nullptr; }
-    static void WriteSpan(ThreadedStreamBuffer& stream, P data, size_t count)
+    static void WriteArray(ThreadedStreamBuffer& stream, P data, size_t count)
     {
         WriteGfxItem(stream, data, sizeof(Element) * count, alignof(Element));
     }
-    static P ReadSpan(ThreadedStreamBuffer& stream, size_t count)
+    static void ReadArray(ThreadedStreamBuffer& stream, P& local, size_t count)
     {
-        return static_cast<P>(ReadGfxItem(stream, sizeof(Element) * count, alignof(Element)));
+        local = static_cast<P>(ReadGfxItem(stream, sizeof(Element) * count, alignof(Element)));
     }
 };
 
@@ -367,6 +388,7 @@ template<class T> struct GfxWireCount : GfxWireWord<T>
 template<class T> struct GfxArray
 {
     T values[kGfxMaxArrayElements] = {};
+    operator const T*() const { return values; }
 };
 template<class P> struct GfxWireEach : GfxWireValue<P, GfxArray<GfxPointee<P>>>
 {
@@ -376,6 +398,45 @@ template<class P> struct GfxWireEach : GfxWireValue<P, GfxArray<GfxPointee<P>>>
     static void Store(uint8_t*, P) {}
     static GfxArray<GfxPointee<P>> Load(const uint8_t*) { return {}; }
     static P Pass(const GfxArray<GfxPointee<P>>& local) { return local.values; }
+};
+
+template<class P> struct GfxWireElements : GfxWireValue<P, GfxArray<GfxPointee<P>>>
+{
+    using Element = GfxWireOf<GfxPointee<P>>;
+    static constexpr size_t kSize = 0, kAlign = 1;
+    static constexpr GfxWireRole kRole = kGfxWireElements;
+    static void Store(uint8_t*, P) {}
+    static GfxArray<GfxPointee<P>> Load(const uint8_t*) { return {}; }
+    static void WriteArray(ThreadedStreamBuffer& stream, P data, size_t count)
+    {
+        for (size_t e = 0; e < count; ++e)
+            if (void* field = WriteGfxItem(stream, Element::kSize))
+                Element::Store(static_cast<uint8_t*>(field), data[e]);
+    }
+    static void ReadArray(ThreadedStreamBuffer& stream, GfxArray<GfxPointee<P>>& local, size_t count)
+    {
+        for (size_t e = 0; e < count; ++e)
+        {
+            const void* field = ReadGfxItem(stream, Element::kSize);
+            if (field && e < kGfxMaxArrayElements)
+                local.values[e] = Element::Load(static_cast<const uint8_t*>(field));
+        }
+    }
+    static P Pass(const GfxArray<GfxPointee<P>>& local) { return local.values; }
+    // The client's direct call: the first 16 elements as the device receives them.
+    static GfxArray<GfxPointee<P>> Real(P data, size_t count)
+    {
+        GfxArray<GfxPointee<P>> real;
+        for (size_t e = 0; e < count && e < kGfxMaxArrayElements; ++e)
+            real.values[e] = Element::Real(data[e]);
+        return real;
+    }
+};
+// The count of an Elements array: the device receives at most 16.
+template<class T> struct GfxWireElementCount : GfxWireWord<T>
+{
+    static T Pass(T local) { return local < T(kGfxMaxArrayElements) ? local : T(kGfxMaxArrayElements); }
+    static T Real(T value) { return Pass(value); }
 };
 
 // The description of one parameter of the list: the kind the list names, else its type's.

@@ -6,8 +6,6 @@
 
 namespace
 {
-const int kMaxClientDrawStreams = 16;
-
 template<class Proxy> void* BeginClientWrite(Proxy& proxy, size_t offset, size_t bytes)
 {
     if (offset == 0 && bytes == 0)
@@ -138,7 +136,7 @@ void GfxDeviceClient::KeepDeleteVertexBuffer(VertexBuffer* buffer)
     FreeClientWrite(static_cast<ClientVertexBuffer&>(*buffer));
 }
 
-// ---- Declarations, draws, skinning and batching -----------------------------------------
+// ---- Skinning jobs and declarations ----------------------------------------------------
 
 void GfxDeviceClient::BeginSkinningJobs(JobFunc* function, SkinMeshInfo* infos, int count)
 {
@@ -178,27 +176,4 @@ VertexDeclaration* GfxDeviceClient::GetVertexDeclaration(const VertexChannelsLay
         FillProxy<kGfxCmd_GetVertexDeclaration>(*proxy, layout);
     proxy->created = true;
     return declaration;
-}
-
-void GfxDeviceClient::DrawBuffers(IndexBuffer* indices, const VertexStreamSource* streams, int streamCount,
-                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* decl,
-                                  const ChannelAssigns& channels)
-{
-    BeforeDrawCall();
-    if (!m_Threaded)
-    {
-        VertexStreamSource realStreams[kMaxClientDrawStreams];
-        const int count = streamCount < kMaxClientDrawStreams ? streamCount : int(kMaxClientDrawStreams);
-        for (int i = 0; i < count; ++i)
-            realStreams[i] = VertexStreamSource{RealOf(streams[i].buffer), streams[i].stride};
-        m_RealDevice->DrawBuffers(RealOf(indices), realStreams, count, ranges, rangeCount, RealOf(decl), channels);
-        return;
-    }
-    ThreadedStreamBuffer& stream = Write(kGfxCmd_DrawBuffers);
-    WriteGfxValue(stream,
-                  GfxCmdDrawBuffers{ToGfxAddress(indices), streamCount, rangeCount, ToGfxAddress(decl), channels});
-    for (int i = 0; i < streamCount; ++i)
-        WriteGfxValue(stream, GfxCmdStreamSource{ToGfxAddress(streams[i].buffer), streams[i].stride});
-    WriteGfxItem(stream, ranges, sizeof(DrawBuffersRange) * size_t(rangeCount));
-    PublishGfxCommand<kGfxCmd_DrawBuffers>(stream);
 }

@@ -57,19 +57,6 @@ struct GfxCmdEndWriteBuffer // 10108, 10112; data block of `size` bytes
     uint32_t offset;
     uint32_t size;
 };
-struct GfxCmdDrawBuffers // 10115; then the stream and range records
-{
-    GfxAddress indices; // proxy or 0
-    int32_t streamCount;
-    int32_t rangeCount;
-    GfxAddress declaration; // proxy
-    ChannelAssigns channels;
-};
-struct GfxCmdStreamSource // 10115, one per stream
-{
-    GfxAddress buffer; // proxy
-    uint32_t stride;
-};
 struct GfxCmdDynamicChunk // 10116; then the streamed vertices and indices
 {
     uint32_t stride;

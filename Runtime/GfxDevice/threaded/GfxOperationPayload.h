@@ -4,8 +4,8 @@
 //
 // Items follow the Flags column: one item per argument, one record for all of them (Record),
 // or the first argument alone and a record of the others (HeadRecord). A Count argument is
-// followed by the elements of the arrays it counts, a Span's count by the span
-// (GfxArgumentWire.h). A record is packed to 4
+// followed by the elements of the arrays it counts; a Span or Elements array follows its count
+// (its item, or the record that holds it) (GfxArgumentWire.h). A record is packed to 4
 // bytes and its padding is zero. After the items come the values of Optional arguments that are
 // present, then the data block of a Block argument in the form SelectGfxDataBlockForm chooses
 // (pointer form when the UploadFlags argument's bit 0 is set, streamed when the operation is
@@ -50,6 +50,10 @@ template<size_t N> constexpr size_t GfxFindRole(const std::array<GfxWireRole, N>
             return i;
     return N;
 }
+
+constexpr bool GfxIsArray(GfxWireRole role) { return role == kGfxWireSpan || role == kGfxWireElements; }
+// Written elsewhere than in argument order: with their count, or after it.
+constexpr bool GfxIsDeferred(GfxWireRole role) { return role == kGfxWireEach || GfxIsArray(role); }
 
 // Where each argument of a payload goes.
 template<class Wires, uint32_t Flags> struct GfxPayloadLayout;
@@ -146,10 +150,10 @@ void WriteGfxPayload(ThreadedStreamBuffer& stream, Values& values, bool inlineOn
     GfxForEachArgument<0, Layout::kRecordStart>([&](auto i) {
         if constexpr (Layout::kRoles[i] == kGfxWireCount)
             WriteGfxArrays<Layout, i>(stream, values);
-        else if constexpr (Layout::kRoles[i] != kGfxWireEach && Layout::kRoles[i] != kGfxWireSpan)
+        else if constexpr (!GfxIsDeferred(Layout::kRoles[i]))
             WriteGfxArgumentItem<typename Layout::template Wire<i>>(stream, std::get<i>(values));
-        if constexpr (i > 0 && Layout::kRoles[i - 1] == kGfxWireSpan)
-            Layout::template Wire<i - 1>::WriteSpan(stream, std::get<i - 1>(values), size_t(std::get<i>(values)));
+        if constexpr (i > 0 && GfxIsArray(Layout::kRoles[i - 1]))
+            Layout::template Wire<i - 1>::WriteArray(stream, std::get<i - 1>(values), size_t(std::get<i>(values)));
     });
     if constexpr (Layout::kRecordSize > 0)
         if (uint8_t* record = static_cast<uint8_t*>(WriteGfxItem(stream, Layout::kRecordSize)))
@@ -158,6 +162,10 @@ void WriteGfxPayload(ThreadedStreamBuffer& stream, Values& values, bool inlineOn
             GfxForEachArgument<Layout::kRecordStart, Layout::kCount>(
                 [&](auto i) { Layout::template Wire<i>::Store(record + Layout::kOffsets[i], std::get<i>(values)); });
         }
+    GfxForEachArgument<0, Layout::kCount>([&](auto i) {
+        if constexpr (GfxIsArray(Layout::kRoles[i]) && i + 1 >= Layout::kRecordStart)
+            Layout::template Wire<i>::WriteArray(stream, std::get<i>(values), size_t(std::get<i + 1>(values)));
+    });
     GfxForEachArgument<0, Layout::kCount>([&](auto i) {
         if constexpr (Layout::kRoles[i] == kGfxWireTrailing)
             Layout::template Wire<i>::WriteTrailing(stream, std::get<i>(values));
@@ -177,15 +185,19 @@ void ReadGfxPayload(ThreadedStreamBuffer& stream, Locals& locals, bool inlineOnl
     GfxForEachArgument<0, Layout::kRecordStart>([&](auto i) {
         if constexpr (Layout::kRoles[i] == kGfxWireCount)
             ReadGfxArrays<Layout, i>(stream, locals);
-        else if constexpr (Layout::kRoles[i] != kGfxWireEach && Layout::kRoles[i] != kGfxWireSpan)
+        else if constexpr (!GfxIsDeferred(Layout::kRoles[i]))
             std::get<i>(locals) = ReadGfxArgumentItem<typename Layout::template Wire<i>>(stream);
-        if constexpr (i > 0 && Layout::kRoles[i - 1] == kGfxWireSpan)
-            std::get<i - 1>(locals) = Layout::template Wire<i - 1>::ReadSpan(stream, size_t(std::get<i>(locals)));
+        if constexpr (i > 0 && GfxIsArray(Layout::kRoles[i - 1]))
+            Layout::template Wire<i - 1>::ReadArray(stream, std::get<i - 1>(locals), size_t(std::get<i>(locals)));
     });
     if constexpr (Layout::kRecordSize > 0)
         if (const uint8_t* record = static_cast<const uint8_t*>(ReadGfxItem(stream, Layout::kRecordSize)))
             GfxForEachArgument<Layout::kRecordStart, Layout::kCount>(
                 [&](auto i) { std::get<i>(locals) = Layout::template Wire<i>::Load(record + Layout::kOffsets[i]); });
+    GfxForEachArgument<0, Layout::kCount>([&](auto i) {
+        if constexpr (GfxIsArray(Layout::kRoles[i]) && i + 1 >= Layout::kRecordStart)
+            Layout::template Wire<i>::ReadArray(stream, std::get<i>(locals), size_t(std::get<i + 1>(locals)));
+    });
     GfxForEachArgument<0, Layout::kCount>([&](auto i) {
         if constexpr (Layout::kRoles[i] == kGfxWireTrailing)
             Layout::template Wire<i>::ReadTrailing(stream, std::get<i>(locals));
@@ -243,9 +255,13 @@ template<class W, class L> decltype(auto) GfxPassArgument(GfxDevice& device, L& 
     else
         return W::Pass(local);
 }
-template<class W, class A> decltype(auto) GfxRealArgument(GfxDevice& device, A& argument)
+template<class Wires, size_t I, class Arguments> decltype(auto) GfxRealArgument(GfxDevice& device, Arguments& arguments)
 {
-    if constexpr (requires { W::Real(argument, device); })
+    using W = std::tuple_element_t<I, Wires>;
+    auto& argument = std::get<I>(arguments);
+    if constexpr (W::kRole == kGfxWireElements)
+        return W::Real(argument, size_t(std::get<I + 1>(arguments)));
+    else if constexpr (requires { W::Real(argument, device); })
         return W::Real(argument, device);
     else
         return W::Real(argument);
@@ -270,9 +286,10 @@ template<GfxCommand Op, class... A>
 typename GfxOperation<Op>::Return CallGfxOperationDirectly(GfxDevice& device, A&&... args)
 {
     using Wires = typename GfxOperation<Op>::Wires;
+    auto arguments = std::forward_as_tuple(args...);
     return [&]<size_t... I>(std::index_sequence<I...>)->typename GfxOperation<Op>::Return
     {
-        return (device.*GfxOperation<Op>::kMethod)(GfxRealArgument<std::tuple_element_t<I, Wires>>(device, args)...);
+        return (device.*GfxOperation<Op>::kMethod)(GfxRealArgument<Wires, I>(device, arguments)...);
     }
     (std::index_sequence_for<A...>());
 }

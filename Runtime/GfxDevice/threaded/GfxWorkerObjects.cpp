@@ -75,26 +75,6 @@ void GfxDeviceWorker::PerformEndWriteVertices(ThreadedStreamBuffer& stream, GfxD
                    &GfxDevice::EndWriteVertices);
 }
 
-// The draw's record, one record per vertex stream (up to 16 are drawn), then the ranges.
-void GfxDeviceWorker::PerformDrawBuffers(ThreadedStreamBuffer& stream, GfxDevice& device)
-{
-    const GfxCmdDrawBuffers value = ReadGfxValue<GfxCmdDrawBuffers>(stream);
-    VertexStreamSource streams[16];
-    const int streamCount = value.streamCount;
-    for (int i = 0; i < streamCount; ++i)
-    {
-        const GfxCmdStreamSource source = ReadGfxValue<GfxCmdStreamSource>(stream);
-        if (i < 16)
-            streams[i] = VertexStreamSource{RealOf(FromGfxAddress<VertexBuffer>(source.buffer)), source.stride};
-    }
-    const DrawBuffersRange* ranges =
-        static_cast<const DrawBuffersRange*>(ReadGfxItem(stream, sizeof(DrawBuffersRange) * size_t(value.rangeCount)));
-    device.DrawBuffers(RealOf(FromGfxAddress<IndexBuffer>(value.indices)), streams, streamCount < 16 ? streamCount : 16,
-                       ranges, value.rangeCount, RealOf(FromGfxAddress<VertexDeclaration>(value.declaration)),
-                       value.channels);
-    ReleaseGfxCommand<kGfxCmd_DrawBuffers>(stream);
-}
-
 // ---- Compute ----------------------------------------------------------------------------
 
 void GfxDeviceWorker::PerformCreateComputeConstantBuffers(ThreadedStreamBuffer& stream, GfxDevice& device)
