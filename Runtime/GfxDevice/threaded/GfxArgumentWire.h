@@ -177,6 +177,18 @@ struct GfxRenderTargetRecord
 static_assert(sizeof(GfxRenderTargetRecord) == 108, "nine addresses, four words and 20 bytes");
 struct GfxWireRenderTargets : GfxWireValue<const GfxRenderTargetSetup&>
 {
+    // The values the setup and its record share.
+    template<class To, class From> static void CopyValues(To& to, const From& from)
+    {
+        to.colorCount = from.colorCount;
+        to.mipLevel = from.mipLevel;
+        to.cubemapFace = from.cubemapFace;
+        to.flags = from.flags;
+        memcpy(to.colorLoadAction, from.colorLoadAction, sizeof(to.colorLoadAction));
+        memcpy(to.colorStoreAction, from.colorStoreAction, sizeof(to.colorStoreAction));
+        to.depthLoadAction = from.depthLoadAction;
+        to.depthStoreAction = from.depthStoreAction;
+    }
     static constexpr size_t kSize = sizeof(GfxRenderTargetRecord);
     static void Store(uint8_t* field, const GfxRenderTargetSetup& setup)
     {
@@ -184,14 +196,7 @@ struct GfxWireRenderTargets : GfxWireValue<const GfxRenderTargetSetup&>
         for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
             record.color[i] = reinterpret_cast<uintptr_t>(setup.color[i].object);
         record.depth = reinterpret_cast<uintptr_t>(setup.depth.object);
-        record.colorCount = setup.colorCount;
-        record.mipLevel = setup.mipLevel;
-        record.cubemapFace = setup.cubemapFace;
-        record.flags = setup.flags;
-        memcpy(record.colorLoadAction, setup.colorLoadAction, sizeof(record.colorLoadAction));
-        memcpy(record.colorStoreAction, setup.colorStoreAction, sizeof(record.colorStoreAction));
-        record.depthLoadAction = setup.depthLoadAction;
-        record.depthStoreAction = setup.depthStoreAction;
+        CopyValues(record, setup);
         GfxWireValue<GfxRenderTargetRecord>::Store(field, record);
     }
     static GfxRenderTargetSetup Load(const uint8_t* field)
@@ -201,14 +206,7 @@ struct GfxWireRenderTargets : GfxWireValue<const GfxRenderTargetSetup&>
         for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
             setup.color[i] = RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(uintptr_t(record.color[i])));
         setup.depth = RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(uintptr_t(record.depth)));
-        setup.colorCount = record.colorCount;
-        setup.mipLevel = record.mipLevel;
-        setup.cubemapFace = record.cubemapFace;
-        setup.flags = record.flags;
-        memcpy(setup.colorLoadAction, record.colorLoadAction, sizeof(setup.colorLoadAction));
-        memcpy(setup.colorStoreAction, record.colorStoreAction, sizeof(setup.colorStoreAction));
-        setup.depthLoadAction = record.depthLoadAction;
-        setup.depthStoreAction = record.depthStoreAction;
+        CopyValues(setup, record);
         return setup;
     }
     static GfxRenderTargetSetup Real(const GfxRenderTargetSetup& setup, GfxDevice& device)
