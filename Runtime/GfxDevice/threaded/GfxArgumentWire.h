@@ -378,10 +378,14 @@ enum
 {
     kGfxMaxArrayElements = 16
 };
+template<class T> constexpr T GfxCutCount(T count)
+{
+    return count < T(kGfxMaxArrayElements) ? count : T(kGfxMaxArrayElements);
+}
 template<class T> struct GfxWireCount : GfxWireWord<T>
 {
     static constexpr GfxWireRole kRole = kGfxWireCount;
-    static T Cut(T count) { return count < T(kGfxMaxArrayElements) ? count : T(kGfxMaxArrayElements); }
+    static T Cut(T count) { return GfxCutCount(count); }
 };
 template<class T> struct GfxArray
 {
@@ -398,13 +402,11 @@ template<class P> struct GfxWireEach : GfxWireValue<P, GfxArray<GfxPointee<P>>>
     static P Pass(const GfxArray<GfxPointee<P>>& local) { return local.values; }
 };
 
-template<class P> struct GfxWireElements : GfxWireValue<P, GfxArray<GfxPointee<P>>>
+// Elements (see Span above): held as Each holds its arrays.
+template<class P> struct GfxWireElements : GfxWireEach<P>
 {
-    using Element = GfxWireOf<GfxPointee<P>>;
-    static constexpr size_t kSize = 0, kAlign = 1;
+    using Element = typename GfxWireEach<P>::Element;
     static constexpr GfxWireRole kRole = kGfxWireElements;
-    static void Store(uint8_t*, P) {}
-    static GfxArray<GfxPointee<P>> Load(const uint8_t*) { return {}; }
     static void WriteArray(ThreadedStreamBuffer& stream, P data, size_t count)
     {
         for (size_t e = 0; e < count; ++e)
@@ -420,7 +422,6 @@ template<class P> struct GfxWireElements : GfxWireValue<P, GfxArray<GfxPointee<P
                 local.values[e] = Element::Load(static_cast<const uint8_t*>(field));
         }
     }
-    static P Pass(const GfxArray<GfxPointee<P>>& local) { return local.values; }
     // The client's direct call: the first 16 elements as the device receives them.
     static GfxArray<GfxPointee<P>> Real(P data, size_t count)
     {
@@ -433,8 +434,8 @@ template<class P> struct GfxWireElements : GfxWireValue<P, GfxArray<GfxPointee<P
 // The count of an Elements array: the device receives at most 16.
 template<class T> struct GfxWireElementCount : GfxWireWord<T>
 {
-    static T Pass(T local) { return local < T(kGfxMaxArrayElements) ? local : T(kGfxMaxArrayElements); }
-    static T Real(T value) { return Pass(value); }
+    static T Pass(T local) { return GfxCutCount(local); }
+    static T Real(T value) { return GfxCutCount(value); }
 };
 
 // The description of one parameter of the list: the kind the list names, else its type's.
