@@ -1,8 +1,8 @@
 // The device client and its worker: one scripted run of device calls reaches a recording
 // device identically directly, through the client without render thread and through the
 // client with its render thread (on the full queue and on a ring of a few KiB that wraps and
-// makes both sides wait); state proxies, presents, display lists (failed recordings, lists
-// calling lists) and the stop on a command the worker cannot decode.
+// makes both sides wait); state proxies, compute resource arrays, presents, display lists
+// (failed recordings, lists calling lists) and the stop on a command the worker cannot decode.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -177,13 +177,13 @@ void RunDeviceScript(GfxDevice& device)
     }
     const VertexChannelsLayout layout = VertexChannelsLayout::FromChannelMask(1);
     VertexDeclaration* declaration = device.GetVertexDeclaration(layout);
-    const VertexStreamSource streams[1] = {{vertices, 24}};
+    const VertexStreamSource streams[2] = {{vertices, 24}, {vertices, 12}};
     DrawBuffersRange range;
     range.indexCount = 6;
     range.vertexCount = 4;
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, 0);
-    device.DrawBuffers(indices, streams, 1, &range, 1, declaration, channels);
+    device.DrawBuffers(indices, streams, 2, &range, 1, declaration, channels);
     device.SetVertexBufferName(vertices, "script vertices");
     device.DeleteVertexBuffer(vertices);
     device.DeleteIndexBuffer(indices);
@@ -403,6 +403,55 @@ TEST(GfxDeviceClientThreads, CallsThatChangeNothingWriteNothing)
         std::vector<std::string> expected = c.expected;
         expected.push_back("FinishRendering");
         EXPECT_EQ(real.calls, expected) << c.name;
+    }
+}
+
+// A recording device that also writes down each compute resource update with its arrays.
+class ComputeResourceRecorder : public RecordingGfxDevice
+{
+public:
+    void UpdateComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
+                                unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                                const ComputeBufferID* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                                const ComputeBufferID* outputBuffers, const TextureID* outputTextures,
+                                const uint32_t* outputBindPoints) override
+    {
+        std::string line = "UpdateComputeResources";
+        auto add = [&line](unsigned count, auto... arrays) {
+            line += " " + std::to_string(count) + ":";
+            for (unsigned i = 0; i < count; ++i)
+                ((line += " " + std::to_string(arrays[i])), ...);
+        };
+        add(textureCount, textures, textureBindPoints);
+        add(samplerCount, samplers);
+        add(inputCount, inputBuffers, inputBindPoints);
+        add(outputCount, outputBuffers, outputTextures, outputBindPoints);
+        calls.push_back(line);
+    }
+};
+
+TEST(GfxDeviceClientThreads, ComputeResourcesReachTheDeviceElementByElement)
+{
+    const TextureID textures[3] = {11, 12, 13};
+    const int textureBinds[3] = {0, 1, 2};
+    const uint32_t samplers[1] = {7};
+    const ComputeBufferID inputs[2] = {21, 22};
+    const int inputBinds[2] = {3, 4};
+    const ComputeBufferID outputs[1] = {31};
+    const TextureID outputTextures[1] = {32};
+    const uint32_t outputBinds[1] = {5};
+    const std::vector<std::string> expected = {"UpdateComputeResources 3: 11 0 12 1 13 2 1: 7 2: 21 3 22 4 1: 31 32 5"};
+    for (const ClientModeCase& mode : kClientModes)
+    {
+        ComputeResourceRecorder real;
+        {
+            GfxDeviceClient client(mode.threaded, false, 64 * 1024);
+            client.AdoptRealDevice(real, mode.threaded);
+            client.UpdateComputeResources(3, textures, textureBinds, 1, samplers, 2, inputs, inputBinds, 1, outputs,
+                                          outputTextures, outputBinds);
+            client.FinishRendering();
+        }
+        EXPECT_EQ(real.CallsOf({"UpdateComputeResources"}), expected) << mode.name;
     }
 }
 
