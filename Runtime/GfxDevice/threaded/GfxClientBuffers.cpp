@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
-#include "Runtime/GfxDevice/DynamicBatchSources.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 

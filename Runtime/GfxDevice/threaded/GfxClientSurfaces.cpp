@@ -1,9 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
-#include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
-#include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 
 // The client keeps each surface's description and usage (0 untouched, 1 cleared, 2 drawn into,
 // 3 left after use) and the active targets with their size, which queries answer.

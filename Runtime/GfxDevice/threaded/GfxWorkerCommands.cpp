@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
-#include "Runtime/GfxDevice/DynamicBatchSources.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
