@@ -1,4 +1,5 @@
 #include "External/Win32/MessageQueue.h"
+#include "External/Win32/Keyboard.h"
 #include "External/Win32/Window.h"
 #include "External/Win32/WindowInternal.h"
 #include "External/Win32/WindowSystem.h"
@@ -313,6 +314,7 @@ LRESULT DispatchMessage(const MSG& message)
     WNDPROC procedure = nullptr;
     if (message.hwnd == nullptr || !GetWindowOwnerAndProcedure(message.hwnd, owner, procedure))
         return 0;
+    NoteKeyboardMessage(message.message, message.wParam, message.lParam);
     return procedure(message.hwnd, message.message, message.wParam, message.lParam);
 }
 

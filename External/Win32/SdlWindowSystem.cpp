@@ -7,11 +7,16 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <dlfcn.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <map>
+#include <string>
 #include <unordered_map>
+#include "External/Win32/Joystick.h"
+#include "External/Win32/Keyboard.h"
 
 namespace
 {
@@ -32,6 +37,7 @@ namespace
     X(SDL_GetDisplayMode) \
     X(SDL_GetError) \
     X(SDL_GetGlobalMouseState) \
+    X(SDL_GetMouseState) \
     X(SDL_GetNumVideoDisplays) \
     X(SDL_GetWindowID) \
     X(SDL_GetWindowPosition) \
@@ -57,7 +63,23 @@ namespace
     X(SDL_StopTextInput) \
     X(SDL_WarpMouseGlobal) \
     X(SDL_free) \
-    X(SDL_iconv_string)
+    X(SDL_iconv_string) \
+    X(SDL_GameControllerClose) \
+    X(SDL_GameControllerGetAxis) \
+    X(SDL_GameControllerOpen) \
+    X(SDL_IsGameController) \
+    X(SDL_JoystickClose) \
+    X(SDL_JoystickGetAxis) \
+    X(SDL_JoystickGetButton) \
+    X(SDL_JoystickGetGUID) \
+    X(SDL_JoystickGetGUIDString) \
+    X(SDL_JoystickGetHat) \
+    X(SDL_JoystickInstanceID) \
+    X(SDL_JoystickName) \
+    X(SDL_JoystickNumAxes) \
+    X(SDL_JoystickNumButtons) \
+    X(SDL_JoystickNumHats) \
+    X(SDL_JoystickOpen)
 
 struct SdlFunctions
 {
@@ -100,9 +122,19 @@ bool LoadSdl()
     return true;
 }
 
+// One opened joystick; a game pad SDL knows also as a game controller (its triggers).
+struct SdlJoystick
+{
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;
+    std::string path; // the GUID and the order of opening
+};
+
 struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
+    std::map<SDL_JoystickID, SdlJoystick> joysticks;
+    int joysticksOpened = 0;
     std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
     bool composing = false;                  // an input-method composition is in progress
     std::thread::id owner;                   // SDL's events may be read on this thread only
@@ -335,32 +367,255 @@ bool SdlGetNativeWindow(HWND window, void** nativeDisplay, uintptr_t* nativeWind
     return true;
 }
 
-// The virtual-key code of a key, for the keys the engine's window procedure looks at.
-WPARAM VirtualKey(SDL_Keycode key)
+// The virtual-key code of a key and whether Windows marks it extended (the right Ctrl and Alt,
+// the navigation block, the arrows, keypad Enter and divide); 0 for keys without one.
+struct VirtualKeyOfSdl
+{
+    WPARAM key;
+    bool extended;
+};
+
+VirtualKeyOfSdl VirtualKey(SDL_Keycode key)
 {
     if (key >= 'a' && key <= 'z')
-        return static_cast<WPARAM>(key - 'a' + 'A');
+        return {static_cast<WPARAM>(key - 'a' + 'A'), false};
     if ((key >= '0' && key <= '9') || key == ' ')
-        return static_cast<WPARAM>(key);
-    switch (key)
+        return {static_cast<WPARAM>(key), false};
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return {static_cast<WPARAM>(VK_F1 + (key - SDLK_F1)), false};
+    if (key >= SDLK_F13 && key <= SDLK_F15)
+        return {static_cast<WPARAM>(VK_F1 + 12 + (key - SDLK_F13)), false};
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return {static_cast<WPARAM>(VK_NUMPAD0 + 1 + (key - SDLK_KP_1)), false};
+    static const std::pair<SDL_Keycode, VirtualKeyOfSdl> kKeys[] = {{SDLK_RETURN, {VK_RETURN, false}},
+                                                                    {SDLK_KP_ENTER, {VK_RETURN, true}},
+                                                                    {SDLK_ESCAPE, {VK_ESCAPE, false}},
+                                                                    {SDLK_BACKSPACE, {VK_BACK, false}},
+                                                                    {SDLK_TAB, {VK_TAB, false}},
+                                                                    {SDLK_LSHIFT, {VK_SHIFT, false}},
+                                                                    {SDLK_RSHIFT, {VK_SHIFT, false}},
+                                                                    {SDLK_LCTRL, {VK_CONTROL, false}},
+                                                                    {SDLK_RCTRL, {VK_CONTROL, true}},
+                                                                    {SDLK_LALT, {VK_MENU, false}},
+                                                                    {SDLK_RALT, {VK_MENU, true}},
+                                                                    {SDLK_LEFT, {VK_LEFT, true}},
+                                                                    {SDLK_UP, {VK_UP, true}},
+                                                                    {SDLK_RIGHT, {VK_RIGHT, true}},
+                                                                    {SDLK_DOWN, {VK_DOWN, true}},
+                                                                    {SDLK_INSERT, {VK_INSERT, true}},
+                                                                    {SDLK_DELETE, {VK_DELETE, true}},
+                                                                    {SDLK_HOME, {VK_HOME, true}},
+                                                                    {SDLK_END, {VK_END, true}},
+                                                                    {SDLK_PAGEUP, {VK_PRIOR, true}},
+                                                                    {SDLK_PAGEDOWN, {VK_NEXT, true}},
+                                                                    {SDLK_PAUSE, {VK_PAUSE, false}},
+                                                                    {SDLK_CAPSLOCK, {VK_CAPITAL, false}},
+                                                                    {SDLK_NUMLOCKCLEAR, {VK_NUMLOCK, true}},
+                                                                    {SDLK_SCROLLLOCK, {VK_SCROLL, false}},
+                                                                    {SDLK_PRINTSCREEN, {VK_SNAPSHOT, true}},
+                                                                    {SDLK_LGUI, {VK_LWIN, true}},
+                                                                    {SDLK_RGUI, {VK_RWIN, true}},
+                                                                    {SDLK_APPLICATION, {VK_APPS, true}},
+                                                                    {SDLK_KP_0, {VK_NUMPAD0, false}},
+                                                                    {SDLK_KP_MULTIPLY, {VK_MULTIPLY, false}},
+                                                                    {SDLK_KP_PLUS, {VK_ADD, false}},
+                                                                    {SDLK_KP_MINUS, {VK_SUBTRACT, false}},
+                                                                    {SDLK_KP_PERIOD, {VK_DECIMAL, false}},
+                                                                    {SDLK_KP_DIVIDE, {VK_DIVIDE, true}},
+                                                                    {SDLK_SEMICOLON, {VK_OEM_1, false}},
+                                                                    {SDLK_EQUALS, {VK_OEM_PLUS, false}},
+                                                                    {SDLK_COMMA, {VK_OEM_COMMA, false}},
+                                                                    {SDLK_MINUS, {VK_OEM_MINUS, false}},
+                                                                    {SDLK_PERIOD, {VK_OEM_PERIOD, false}},
+                                                                    {SDLK_SLASH, {VK_OEM_2, false}},
+                                                                    {SDLK_BACKQUOTE, {VK_OEM_3, false}},
+                                                                    {SDLK_LEFTBRACKET, {VK_OEM_4, false}},
+                                                                    {SDLK_BACKSLASH, {VK_OEM_5, false}},
+                                                                    {SDLK_RIGHTBRACKET, {VK_OEM_6, false}},
+                                                                    {SDLK_QUOTE, {VK_OEM_7, false}}};
+    for (const auto& [sdl, virtualKey] : kKeys)
+        if (sdl == key)
+            return virtualKey;
+    return {0, false};
+}
+
+// The characters text input does not deliver but a Windows keyboard types: backspace, tab,
+// return and escape (0 for other keys).
+char16_t SynthesizedCharacter(WPARAM virtualKey)
+{
+    switch (virtualKey)
     {
-        case SDLK_RETURN: return 0x0D;
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_TAB: return 0x09;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 0x10;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL: return 0x11;
-        case SDLK_LALT:
-        case SDLK_RALT: return 0x12;
-        case SDLK_LEFT: return 0x25;
-        case SDLK_UP: return 0x26;
-        case SDLK_RIGHT: return 0x27;
-        case SDLK_DOWN: return 0x28;
-        case SDLK_F4: return 0x73;
+        case VK_BACK: return 8;
+        case VK_TAB: return 9;
+        case VK_RETURN: return 13;
+        case VK_ESCAPE: return 27;
         default: return 0;
     }
+}
+
+void PostKeyEvent(HWND window, const SDL_KeyboardEvent& event)
+{
+    const VirtualKeyOfSdl key = VirtualKey(event.keysym.sym);
+    if (key.key == 0)
+        return;
+    const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+    const bool down = event.type == SDL_KEYDOWN;
+    const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    // Repeat count 1; the scan code tells right Shift; bit 24 extended; 29 Alt held; 30 the key
+    // was down before (a repeat, sent as one more key-down); 31 released.
+    const int scanCode = event.keysym.sym == SDLK_RSHIFT   ? kRightShiftScanCode
+                         : event.keysym.sym == SDLK_LSHIFT ? kLeftShiftScanCode
+                                                           : 0;
+    LPARAM flags = 1 | (LPARAM(scanCode) << 16) | (key.extended ? kKeyExtendedBit : 0) | (alt ? kKeyAltDownBit : 0);
+    if (!down)
+        flags |= kKeyPreviousStateBit | LPARAM(kKeyTransitionBit);
+    else if (event.repeat != 0)
+        flags |= kKeyPreviousStateBit;
+    PostMessage(window, message, key.key, flags);
+    if (down)
+        if (const char16_t character = SynthesizedCharacter(key.key))
+            PostMessage(window, WM_CHAR, character, flags);
+}
+
+// The buttons held, as mouse messages carry them in wParam.
+WPARAM HeldButtons(uint32_t state)
+{
+    WPARAM held = 0;
+    if ((state & SDL_BUTTON_LMASK) != 0)
+        held |= MK_LBUTTON;
+    if ((state & SDL_BUTTON_RMASK) != 0)
+        held |= MK_RBUTTON;
+    if ((state & SDL_BUTTON_MMASK) != 0)
+        held |= MK_MBUTTON;
+    if ((state & SDL_BUTTON_X1MASK) != 0)
+        held |= MK_XBUTTON1;
+    if ((state & SDL_BUTTON_X2MASK) != 0)
+        held |= MK_XBUTTON2;
+    return held;
+}
+
+UINT ButtonMessage(uint8_t button, bool down, bool doubleClick)
+{
+    switch (button)
+    {
+        case SDL_BUTTON_RIGHT: return down ? (doubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+        case SDL_BUTTON_MIDDLE: return down ? (doubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+        case SDL_BUTTON_X1:
+        case SDL_BUTTON_X2: return down ? (doubleClick ? WM_XBUTTONDBLCLK : WM_XBUTTONDOWN) : WM_XBUTTONUP;
+        default: return down ? (doubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+    }
+}
+
+void PostButtonEvent(HWND window, const SDL_MouseButtonEvent& event)
+{
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    // The second click of a double click arrives as the double-click message (every second
+    // click in a row, as Windows sends them).
+    const bool doubleClick = down && event.clicks >= 2 && event.clicks % 2 == 0;
+    WPARAM wParam = HeldButtons(g_Sdl.SDL_GetMouseState(nullptr, nullptr));
+    if (event.button == SDL_BUTTON_X1 || event.button == SDL_BUTTON_X2)
+        wParam |= WPARAM(event.button == SDL_BUTTON_X1 ? 1 : 2) << 16;
+    PostMessage(window, ButtonMessage(event.button, down, doubleClick), wParam,
+                MAKELPARAM(static_cast<uint16_t>(event.x), static_cast<uint16_t>(event.y)));
+}
+
+// Wheels in 120ths of a notch (fractions of a notch as the device reports them).
+void PostWheelEvent(HWND window, const SDL_MouseWheelEvent& event)
+{
+    const float sign = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    const auto units = [&](float notches) {
+        return static_cast<uint16_t>(static_cast<int16_t>(notches * sign * 120.0f));
+    };
+    if (event.preciseY != 0.0f)
+        PostMessage(window, WM_MOUSEWHEEL, static_cast<WPARAM>(units(event.preciseY)) << 16, 0);
+    if (event.preciseX != 0.0f)
+        PostMessage(window, WM_MOUSEHWHEEL, static_cast<WPARAM>(units(event.preciseX)) << 16, 0);
+}
+
+void OpenJoystick(int deviceIndex)
+{
+    SDL_Joystick* joystick = g_Sdl.SDL_JoystickOpen(deviceIndex);
+    if (joystick == nullptr)
+        return;
+    SdlJoystick& entry = g_State->joysticks[g_Sdl.SDL_JoystickInstanceID(joystick)];
+    if (entry.joystick != nullptr)
+    {
+        g_Sdl.SDL_JoystickClose(joystick); // opened already: SDL counts the second opening
+        return;
+    }
+    entry.joystick = joystick;
+    if (g_Sdl.SDL_IsGameController(deviceIndex))
+        entry.controller = g_Sdl.SDL_GameControllerOpen(deviceIndex);
+    char guid[64];
+    g_Sdl.SDL_JoystickGetGUIDString(g_Sdl.SDL_JoystickGetGUID(joystick), guid, sizeof(guid));
+    entry.path = std::string(guid) + "/" + std::to_string(g_State->joysticksOpened++);
+}
+
+void CloseJoystick(SDL_JoystickID id)
+{
+    auto found = g_State->joysticks.find(id);
+    if (found == g_State->joysticks.end())
+        return;
+    if (found->second.controller != nullptr)
+        g_Sdl.SDL_GameControllerClose(found->second.controller);
+    g_Sdl.SDL_JoystickClose(found->second.joystick);
+    g_State->joysticks.erase(found);
+}
+
+int HatPosition(uint8_t hat)
+{
+    switch (hat)
+    {
+        case SDL_HAT_UP: return 0;
+        case SDL_HAT_RIGHTUP: return 1;
+        case SDL_HAT_RIGHT: return 2;
+        case SDL_HAT_RIGHTDOWN: return 3;
+        case SDL_HAT_DOWN: return 4;
+        case SDL_HAT_LEFTDOWN: return 5;
+        case SDL_HAT_LEFT: return 6;
+        case SDL_HAT_LEFTUP: return 7;
+        default: return -1;
+    }
+}
+
+float AxisValue(int16_t raw) { return raw < 0 ? float(raw) / 32768.0f : float(raw) / 32767.0f; }
+
+void Snapshot(const SdlJoystick& entry, JoystickSnapshot& out)
+{
+    out = JoystickSnapshot{};
+    std::snprintf(out.path, sizeof(out.path), "%s", entry.path.c_str());
+    const char* name = g_Sdl.SDL_JoystickName(entry.joystick);
+    std::snprintf(out.name, sizeof(out.name), "%s", name != nullptr ? name : "");
+    out.axisCount = std::min(g_Sdl.SDL_JoystickNumAxes(entry.joystick), 20);
+    for (int axis = 0; axis < out.axisCount; ++axis)
+        out.axes[axis] = AxisValue(g_Sdl.SDL_JoystickGetAxis(entry.joystick, axis));
+    out.buttonCount = std::min(g_Sdl.SDL_JoystickNumButtons(entry.joystick), 32);
+    for (int button = 0; button < out.buttonCount; ++button)
+        if (g_Sdl.SDL_JoystickGetButton(entry.joystick, button) != 0)
+            out.buttons |= 1u << button;
+    out.hatCount = std::min(g_Sdl.SDL_JoystickNumHats(entry.joystick), 4);
+    for (int hat = 0; hat < out.hatCount; ++hat)
+        out.hats[hat] = HatPosition(g_Sdl.SDL_JoystickGetHat(entry.joystick, hat));
+    if (entry.controller != nullptr)
+    {
+        out.hasTriggers = true;
+        out.triggers[0] =
+            float(g_Sdl.SDL_GameControllerGetAxis(entry.controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT)) / 32767.0f;
+        out.triggers[1] =
+            float(g_Sdl.SDL_GameControllerGetAxis(entry.controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT)) / 32767.0f;
+    }
+}
+
+int SdlGetJoysticks(JoystickSnapshot* snapshots, int capacity)
+{
+    int count = 0;
+    for (const auto& [id, entry] : g_State->joysticks)
+    {
+        if (count < capacity)
+            Snapshot(entry, snapshots[count]);
+        ++count;
+    }
+    return count;
 }
 
 void PostWindowEvent(HWND window, const SDL_WindowEvent& event)
@@ -431,42 +686,26 @@ void SdlPumpEvents()
                 {
                     PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
                     PostMessage(
-                        window, WM_MOUSEMOVE, 0,
+                        window, WM_MOUSEMOVE, HeldButtons(event.motion.state),
                         MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (HWND window = HandleOf(event.button.windowID))
-                {
-                    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-                    const UINT message =
-                        event.button.button == SDL_BUTTON_RIGHT    ? (down ? WM_RBUTTONDOWN : WM_RBUTTONUP)
-                        : event.button.button == SDL_BUTTON_MIDDLE ? (down ? WM_MBUTTONDOWN : WM_MBUTTONUP)
-                                                                   : (down ? WM_LBUTTONDOWN : WM_LBUTTONUP);
-                    PostMessage(
-                        window, message, 0,
-                        MAKELPARAM(static_cast<uint16_t>(event.button.x), static_cast<uint16_t>(event.button.y)));
-                }
+                    PostButtonEvent(window, event.button);
                 break;
             case SDL_MOUSEWHEEL:
                 if (HWND window = HandleOf(event.wheel.windowID))
-                    PostMessage(window, WM_MOUSEWHEEL,
-                                static_cast<WPARAM>(static_cast<uint16_t>(event.wheel.y * 120)) << 16, 0);
+                    PostWheelEvent(window, event.wheel);
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (HWND window = HandleOf(event.key.windowID))
-                {
-                    const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-                    const bool down = event.type == SDL_KEYDOWN;
-                    const UINT message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-                    // Bit 29 of lParam: Alt held; bit 30: the key was down before (a repeat).
-                    const LPARAM flags = 1 | (alt ? (1 << 29) : 0) | (event.key.repeat != 0 ? (1 << 30) : 0);
-                    if (WPARAM key = VirtualKey(event.key.keysym.sym))
-                        PostMessage(window, message, key, flags);
-                }
+                    PostKeyEvent(window, event.key);
                 break;
+            case SDL_JOYDEVICEADDED: OpenJoystick(event.jdevice.which); break;
+            case SDL_JOYDEVICEREMOVED: CloseJoystick(event.jdevice.which); break;
             case SDL_TEXTEDITING:
                 if (HWND window = HandleOf(event.edit.windowID))
                     PostTextEvent(window, event);
@@ -501,7 +740,8 @@ const WindowSystemBackend kSdl = {"sdl2",
                                   SdlSetCursorPos,
                                   SdlSetTextInput,
                                   SdlGetNativeWindow,
-                                  SdlGetCursorPos};
+                                  SdlGetCursorPos,
+                                  SdlGetJoysticks};
 }
 
 bool InstallSdlWindowSystem()
@@ -513,6 +753,8 @@ bool InstallSdlWindowSystem()
     // The engine turns SIGINT and SIGTERM into close requests itself (MessageQueue.h).
     g_Sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     g_Sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Joysticks are read while the window is up; the events keep their state current.
+    g_Sdl.SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (g_Sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         std::fprintf(stderr, "No window system: SDL could not start its video part (%s); running without a window\n",
@@ -520,6 +762,10 @@ bool InstallSdlWindowSystem()
         return false;
     }
     g_Sdl.SDL_StopTextInput(); // switched on for the main window by the engine
+    // Without joysticks (no device access) the window still works.
+    if (g_Sdl.SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "SDL could not start its joystick part (%s); running without joysticks\n",
+                     g_Sdl.SDL_GetError());
     g_State = new SdlState;
     g_State->owner = std::this_thread::get_id();
     SetWindowSystemBackend(&kSdl);
@@ -533,8 +779,11 @@ void UninstallSdlWindowSystem()
     SetWindowSystemBackend(nullptr);
     for (auto& [window, sdlWindow] : g_State->windows)
         g_Sdl.SDL_DestroyWindow(sdlWindow);
+    while (!g_State->joysticks.empty())
+        CloseJoystick(g_State->joysticks.begin()->first);
     delete g_State;
     g_State = nullptr;
+    g_Sdl.SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     g_Sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -58,12 +58,34 @@ enum : UINT
     WM_RBUTTONUP = 0x0205,
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
+    WM_LBUTTONDBLCLK = 0x0203,
+    WM_RBUTTONDBLCLK = 0x0206,
+    WM_MBUTTONDBLCLK = 0x0209,
     WM_MOUSEWHEEL = 0x020A,
+    WM_XBUTTONDOWN = 0x020B,
+    WM_XBUTTONUP = 0x020C,
+    WM_XBUTTONDBLCLK = 0x020D,
+    WM_MOUSEHWHEEL = 0x020E,
+    WM_CAPTURECHANGED = 0x0215,
+    WM_DEVICECHANGE = 0x0219,
+    WM_TOUCH = 0x0240,
     WM_EXITSIZEMOVE = 0x0232,
     WM_USER = 0x0400,
     WM_APP = 0x8000
 };
 
+// Mouse-message wParam flags (buttons held) and the wheel's unit.
+enum : UINT
+{
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010,
+    MK_XBUTTON1 = 0x0020,
+    MK_XBUTTON2 = 0x0040,
+    WHEEL_DELTA = 120
+};
 // WM_ACTIVATE's low word.
 enum : UINT
 {

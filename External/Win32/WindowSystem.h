@@ -8,6 +8,7 @@
 #include "External/Win32/WindowMessages.h"
 
 struct RECT;
+struct JoystickSnapshot;
 
 // One adapter output as the display back-end reports it. 52 bytes.
 struct MonitorRecord
@@ -66,6 +67,8 @@ struct WindowSystemBackend
     bool (*getNativeWindow)(HWND window, void** nativeDisplay, uintptr_t* nativeWindow) = nullptr;
     // Where the pointer is on the screen (screen pixels); false when it cannot be told.
     bool (*getCursorPos)(int& x, int& y) = nullptr;
+    // The connected joysticks (Joystick.h); null: none.
+    int (*getJoysticks)(JoystickSnapshot* snapshots, int capacity) = nullptr;
 };
 
 // Message box types and answers (the Win32 numbers).

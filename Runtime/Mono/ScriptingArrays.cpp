@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptingArrays.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 
@@ -30,4 +32,16 @@ int CopyObjectArrayToManaged(MonoArray* array, Object* const* objects, int count
     for (; index < length; ++index)
         scripting_array_set_ref(array, index, nullptr);
     return count;
+}
+
+MonoArray* StringVectorToManagedArray(const std::vector<KavriStr>& strings)
+{
+    const ScriptingManager* manager = GetScriptingManagerPtr();
+    MonoArray* array =
+        manager != nullptr ? scripting_array_new(manager->GetCommonClasses().string, strings.size()) : nullptr;
+    for (size_t i = 0; array != nullptr && i < strings.size(); ++i)
+        scripting_array_set_ref(array, i,
+                                reinterpret_cast<MonoObject*>(scripting_string_new_len(
+                                    strings[i].c_str(), static_cast<unsigned int>(strings[i].size()))));
+    return array;
 }

@@ -2,6 +2,8 @@
 // Element access of managed reference arrays and copying engine objects into managed arrays,
 // for the internal calls. None of these checks bounds: callers size the array first.
 #include <cstddef>
+#include <vector>
+#include "Runtime/Foundation/Containers/KavriString.h"
 #include "Runtime/Mono/MonoTypes.h"
 
 class Object;
@@ -17,3 +19,7 @@ MonoString* scripting_array_get_string(MonoArray* array, size_t index);
 // Writes the wrapper of each object (Scripting::ScriptingWrapperFor) from element start on,
 // then nulls every later element up to the array's length. Returns count.
 int CopyObjectArrayToManaged(MonoArray* array, Object* const* objects, int count, int start);
+
+// A new managed string array with one element per string (null before the runtime's common
+// classes are known).
+MonoArray* StringVectorToManagedArray(const std::vector<KavriStr>& strings);

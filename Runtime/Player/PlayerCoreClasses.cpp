@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
@@ -14,6 +15,7 @@ void RegisterPlayerCoreClasses()
 {
     RegisterMonoCoreClasses();
     RegisterPlayerManagerClasses();
+    RegisterInputClasses();
     RegisterDelayedCallClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();

@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/ObjectModel/Behaviour/BehaviourManager.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoopCallbacks.h"
@@ -88,7 +90,10 @@ void PrepareFrame(bool batchMode, bool threaded, bool playing)
         pool->GarbageCollect(15);
     Call(gPlayerLoopCallbacks.textRenderingFrameStart);
     Call(gPlayerLoopCallbacks.canvasFrameStart);
-    // Input: when playing, InputManager::ProcessInput.
+    InputManager* input = GetInputManagerPtr();
+    TimeManager* time = GetTimeManagerPtr();
+    if (playing && input != nullptr)
+        input->ProcessInput(time != nullptr ? time->GetDeltaTime() : 0.0f);
 }
 
 void RunFixedSteps(bool playing)
@@ -162,7 +167,24 @@ void UpdateScene(bool playing)
     Call(gPlayerLoopCallbacks.canvasSendWillRender);
 }
 
-void EndFrame(bool threaded)
+// The input frame ends after rendering: the frame's key transitions, movement and text, and the
+// queued events. A text field that took keyboard input during the frame also resets the keys
+// and axes, so the keys typed into it do not move the game.
+void EndInputFrame(bool textFieldInputBefore)
+{
+    if (InputManager* input = GetInputManagerPtr())
+    {
+        input->InputEndFrame();
+        if (InputEventQueue* queue = GetInputEventQueue())
+            queue->Clear();
+        if (!textFieldInputBefore && input->GetTextFieldInput())
+            input->ResetInput();
+    }
+    else if (InputEventQueue* queue = GetInputEventQueue())
+        queue->Clear();
+}
+
+void EndFrame(bool threaded, bool textFieldInputBefore)
 {
     // Rendering: the renderer scene's frame end.
     if (GetScreenManager().ApplyRequestedResolution())
@@ -171,10 +193,8 @@ void EndFrame(bool threaded)
         s_FramePendingPresent = false;
         s_PresentNextFrameNow = true;
     }
-    // Input: InputManager::InputEndFrame, and the input event queue is cleared.
+    EndInputFrame(textFieldInputBefore);
     // Shaders: the pending shader updates are processed.
-    // Input: when a text field took keyboard input this frame, the input manager's text-field
-    // focus step.
     GetMemoryManager().FrameMaintenance(false);
     if (threaded)
         GetGfxDevice().ResetFrameStats();
@@ -254,8 +274,9 @@ void PlayerLoop(bool batchMode)
         Call(gPlayerLoopCallbacks.physics2DInterpolate);
     }
 
-    // Input: InputManager::GetTextFieldInput, taken before the GUI's events (which may move the
-    // keyboard focus away from a text field) for the end of the frame.
+    // Taken before the GUI's events (which may move the keyboard focus away from a text field).
+    const InputManager* input = GetInputManagerPtr();
+    const bool textFieldInputBefore = input != nullptr && input->GetTextFieldInput();
     UpdateScene(playing);
 
     if (!batchMode)
@@ -268,7 +289,7 @@ void PlayerLoop(bool batchMode)
         PresentIfDue(threaded);
     }
 
-    EndFrame(threaded);
+    EndFrame(threaded, textFieldInputBefore);
     s_InsideFrame = false;
 }
 

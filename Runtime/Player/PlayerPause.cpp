@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerPause.h"
 
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -49,7 +50,8 @@ void SetPlayerPause(int state)
         screen.SetCursorInsideWindow(false);
         screen.SetIsFocused(false);
     }
-    // Input: when running again, ResetInputAxes.
+    if (state == kPlayerRunning && s_PauseState != kPlayerRunning)
+        ResetInputAxes();
     s_PauseState = state;
     if (state != kPlayerPausing)
         SendBoolToEveryActiveGameObject(kPlayerPause, state == kPlayerPaused);
@@ -72,7 +74,8 @@ void SendApplicationFocus(bool focused)
 {
     if (GetBuildSettingsPtr() == nullptr)
         return;
-    // Input: when the focus is lost, ResetInputAxes.
+    if (!focused)
+        ResetInputAxes();
     if (AreFocusMessagesEnabled())
         SendBoolToEveryActiveGameObject(kPlayerFocus, focused);
 }
@@ -92,7 +95,7 @@ void SetRunInBackground(bool run)
     if (run && s_PauseState != kPlayerRunning && GetBuildSettingsPtr() != nullptr)
     {
         ResumeOrPauseSubsystems(false);
-        // Input: ResetInputAxes.
+        ResetInputAxes();
         s_PauseState = kPlayerRunning;
         SendBoolToEveryActiveGameObject(kPlayerPause, false);
     }

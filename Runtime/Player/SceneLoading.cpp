@@ -1,4 +1,5 @@
 #include "Runtime/Player/SceneLoading.h"
+#include "Runtime/Input/InputManager.h"
 #include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Strings/StringFormat.h"
@@ -101,7 +102,7 @@ void AfterLevelLoadCleanup()
 
 void PlayerAwakeLoadedLevel(const KavriStr& path, AwakeFromLoadQueue& queue)
 {
-    // Input: ResetInputAxes.
+    ResetInputAxes();
     queue.RegisterInstanceIDs();
     RegisterLoadedManagers(queue);
     AwakeLoadedObjects(path, queue, kLoadLevel);
@@ -309,7 +310,7 @@ void PlayerIntegrateAdditiveLevel(const KavriStr& path, AwakeFromLoadQueue& queu
 
 void PlayerIntegrateFirstScene(AwakeFromLoadQueue& queue)
 {
-    // Input: ResetInputAxes.
+    ResetInputAxes();
     DestroyLevelGameManagers();
     queue.RegisterInstanceIDs();
     RegisterLoadedManagers(queue);

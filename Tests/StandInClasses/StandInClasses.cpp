@@ -26,6 +26,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(Light)
 IMPLEMENT_PLACEHOLDER_CLASS(FlareLayer)
 IMPLEMENT_PLACEHOLDER_CLASS(HaloLayer)
 IMPLEMENT_PLACEHOLDER_CLASS(QualitySettings)
+IMPLEMENT_PLACEHOLDER_CLASS(InputManager)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(HaloManager)
@@ -58,6 +59,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(FlareLayer), &RegisterClass_FlareLayer},
     {ClassID(HaloLayer), &RegisterClass_HaloLayer},
     {ClassID(QualitySettings), &RegisterClass_QualitySettings},
+    {ClassID(InputManager), &RegisterClass_InputManager},
     {ClassID(RenderSettings), &RegisterClass_RenderSettings},
     {ClassID(SceneSettings), &RegisterClass_SceneSettings},
     {ClassID(HaloManager), &RegisterClass_HaloManager},

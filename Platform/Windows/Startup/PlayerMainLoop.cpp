@@ -2,6 +2,7 @@
 
 #include <string>
 #include "External/Win32/MessageQueue.h"
+#include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -36,11 +37,13 @@ void RunIdleTurn()
         SetPlayerPause(kPlayerPaused);
     if (GetPlayerPauseState() == kPlayerPaused || !GetFrameMayRun())
         return;
+    InputDevicesPoll(false);
     ++s_FramesRun;
     const bool screenshot = s_FramesRun == s_ScreenshotFrame;
     if (screenshot)
         RequestScreenshot(s_ScreenshotPath.c_str(), 1);
     PlayerLoop(IsBatchModeFlag());
+    AdvanceTouchFrame();
     if (screenshot)
         printf_console("Screenshot of frame %d taken\n", s_FramesRun);
     if (!s_FirstFrameLogged)

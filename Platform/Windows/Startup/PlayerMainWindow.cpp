@@ -1,7 +1,9 @@
 #include "Platform/Windows/Startup/PlayerMainWindow.h"
 
+#include "External/Win32/Keyboard.h"
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
+#include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Screen/Cursors.h"
 #include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
@@ -11,6 +13,8 @@
 #include "Runtime/Foundation/Utility/CommandLine.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/InputEventFromMessage.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/EngineInitialization.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerPause.h"
@@ -42,6 +46,7 @@ void OnActivate(HWND window, WPARAM wParam)
         }
         if (HIWORD(wParam) == 0)
             SendApplicationFocus(true);
+        InputDevicesActivate();
         s_State.active = true;
         return;
     }
@@ -56,6 +61,8 @@ void OnActivate(HWND window, WPARAM wParam)
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (screen != nullptr && screen->IsFullscreen() && (settings == nullptr || !settings->visibleInBackground))
         ShowWindow(window, SW_MINIMIZE);
+    InputDevicesReset();
+    ResetKeyboardState();
     SendApplicationFocus(false);
     s_State.active = false;
 }
@@ -88,6 +95,16 @@ void OnClose(HWND window)
 // The input layer, the cursor and text input, then the default handling.
 LRESULT CommonTail(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (GetFrameMayRun())
+    {
+        bool handled = false;
+        const LRESULT result = ProcessWindowsInputMessage(window, message, wParam, lParam, handled);
+        ScreenManager* screen = Screen();
+        QueueInputEventFromMessage(message, wParam, lParam, GetInputManagerPtr(),
+                                   screen != nullptr ? screen->GetHeight() : 0);
+        if (handled)
+            return result;
+    }
     if (GetFrameMayRun() && HandleCursorMessage(message))
         return 1;
     LRESULT result = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/Window.h"
+#include "Platform/Windows/Input/InputDevices.h"
 #include "Platform/Windows/Startup/BatchModeWindow.h"
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Crash/CrashHandler.h"
@@ -96,6 +97,7 @@ bool RunWindowAndMainLoop(bool batchMode)
     }
     if (SingleInstance* guard = GetSingleInstanceGuardPtr())
         guard->SetMainWindow(window);
+    InitializeWindowsInput(window);
     // SIGTERM and SIGINT close this window, which runs the quit path.
     SetCloseRequestWindow(window);
     InstallCloseSignalHandlers();
@@ -126,6 +128,7 @@ bool RunWindowAndMainLoop(bool batchMode)
     if (!batchMode && !GetScreenSettings().remoteScreen)
         ShowWindow(window, SW_SHOW);
     PlayerMainLoop();
+    ShutdownWindowsInput();
     SetCloseRequestWindow(nullptr);
     DestroyBatchModeWindow(batchWindow);
     return true;

@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(InputManager)
 IMPLEMENT_PLACEHOLDER_CLASS(GUILayer)
 IMPLEMENT_PLACEHOLDER_CLASS(GUIElement)
 IMPLEMENT_PLACEHOLDER_CLASS(GUITexture)
@@ -11,7 +10,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(GUITexture)
 void RegisterInputStandIns()
 {
     SetClassRegistrations({
-        {ClassID(InputManager), &RegisterClass_InputManager},
         {ClassID(GUILayer), &RegisterClass_GUILayer},
         {ClassID(GUIElement), &RegisterClass_GUIElement},
         {ClassID(GUITexture), &RegisterClass_GUITexture},

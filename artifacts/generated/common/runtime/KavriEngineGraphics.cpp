@@ -471,10 +471,7 @@ MonoArray* QualitySettings_Get_Custom_PropNames()
     const QualitySettings* settings = Quality();
     const std::vector<KavriStr> names =
         settings != nullptr ? settings->GetQualitySettingsNames() : std::vector<KavriStr>();
-    MonoArray* array = scripting_array_new(GraphicsCommonClass(&CommonScriptingClasses::string), names.size());
-    for (size_t i = 0; array != nullptr && i < names.size(); ++i)
-        scripting_array_set_ref(array, i, reinterpret_cast<MonoObject*>(scripting_string_new(names[i].c_str())));
-    return array;
+    return StringVectorToManagedArray(names);
 }
 
 int QualitySettings_CUSTOM_GetQualityLevel()

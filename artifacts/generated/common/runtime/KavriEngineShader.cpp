@@ -72,18 +72,6 @@ template<class Text> std::vector<Text> StringsFromManaged(MonoArray* array)
     return strings;
 }
 
-MonoArray* StringVectorToManagedArray(const std::vector<KavriStr>& strings)
-{
-    const ScriptingManager* manager = GetScriptingManagerPtr();
-    MonoArray* array =
-        scripting_array_new(manager != nullptr ? manager->GetCommonClasses().string : nullptr, strings.size());
-    if (array == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < strings.size(); ++i)
-        scripting_array_set_ref(array, i, reinterpret_cast<MonoObject*>(scripting_string_new(strings[i].c_str())));
-    return array;
-}
-
 // --- Shader ---
 // The shader registered under the name (a loaded shader's text gives it); null when none.
 // Note: this goes through the shader name map until the script mapper's lookup exists; the

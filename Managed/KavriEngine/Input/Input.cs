@@ -1,0 +1,172 @@
+using System.Runtime.CompilerServices;
+
+namespace KavriEngine
+{
+    /// <summary>
+    /// The keyboard, the mouse, joysticks and touches as scripts read them: keys and buttons held,
+    /// pressed or released this frame, the named virtual axes of the game's input settings
+    /// ("Horizontal", "Fire1", ...), the mouse's position and wheel, the text typed this frame.
+    /// Everything reads the state of the current frame: a key pressed and released between two
+    /// frames reads held, down and up in the next one.
+    /// </summary>
+    public static class Input
+    {
+        /// <summary>Whether the key is held (or went down this frame).</summary>
+        /// <exception cref="System.ArgumentException">The value is no key code.</exception>
+        public static bool GetKey(KeyCode key) { return GetKeyInt((int)key); }
+
+        /// <summary>Whether the named key ("space", "left shift", "joystick 1 button 0") is held.</summary>
+        /// <exception cref="System.ArgumentException">No key has that name.</exception>
+        public static bool GetKey(string name) { return GetKeyString(name); }
+
+        /// <summary>Whether the key went down this frame.</summary>
+        public static bool GetKeyDown(KeyCode key) { return GetKeyDownInt((int)key); }
+
+        /// <summary>Whether the named key went down this frame.</summary>
+        public static bool GetKeyDown(string name) { return GetKeyDownString(name); }
+
+        /// <summary>Whether the key went up this frame.</summary>
+        public static bool GetKeyUp(KeyCode key) { return GetKeyUpInt((int)key); }
+
+        /// <summary>Whether the named key went up this frame.</summary>
+        public static bool GetKeyUp(string name) { return GetKeyUpString(name); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyInt(int key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyDownInt(int key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyUpInt(int key);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyString(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyDownString(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern bool GetKeyUpString(string name);
+
+        /// <summary>
+        /// The smoothed value of the named axis, from -1 to 1 for keys and joysticks (mouse axes
+        /// are movement times sensitivity); the strongest when several axes share the name, 0 for
+        /// a name no axis has.
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetAxis(string axisName);
+
+        /// <summary>The named axis without smoothing: -1, 0 or 1 for keys.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetAxisRaw(string axisName);
+
+        /// <summary>Whether a key of the named axis is held.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetButton(string buttonName);
+
+        /// <summary>Whether a key of the named axis went down this frame.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetButtonDown(string buttonName);
+
+        /// <summary>Whether a key of the named axis went up this frame.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetButtonUp(string buttonName);
+
+        /// <summary>Whether the mouse button (0 left, 1 right, 2 middle, up to 6) is held.</summary>
+        /// <exception cref="System.ArgumentException">The button is not 0 to 6.</exception>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetMouseButton(int button);
+
+        /// <summary>Whether the mouse button went down this frame.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetMouseButtonDown(int button);
+
+        /// <summary>Whether the mouse button went up this frame.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool GetMouseButtonUp(int button);
+
+        /// <summary>Sets every axis to 0 and lets every key go, for one frame.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void ResetInputAxes();
+
+        /// <summary>The names of the connected joysticks.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string[] GetJoystickNames();
+
+        /// <summary>Whether any key or button is held.</summary>
+        public static extern bool anyKey { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Whether any key or button went down this frame.</summary>
+        public static extern bool anyKeyDown { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The text typed this frame (backspace as '\b', return as '\n').</summary>
+        public static extern string inputString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The mouse's position in screen pixels from the bottom left (z is 0).</summary>
+        public static Vector3 mousePosition
+        {
+            get { Vector3 value; INTERNAL_get_mousePosition(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_mousePosition(out Vector3 value);
+
+        /// <summary>The wheels' turn this frame in notches: x horizontal, y vertical.</summary>
+        public static Vector2 mouseScrollDelta
+        {
+            get { Vector2 value; INTERNAL_get_mouseScrollDelta(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_mouseScrollDelta(out Vector2 value);
+
+        /// <summary>The input method's text being composed.</summary>
+        public static extern string compositionString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Whether touches move the mouse buttons (on by default).</summary>
+        public static extern bool simulateMouseWithTouches
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether keys typed into a focused text field are kept from the game.</summary>
+        public static extern bool eatKeyPressOnTextFieldFocus
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The number of touches this frame.</summary>
+        public static extern int touchCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Whether more than one finger is tracked.</summary>
+        public static extern bool multiTouchEnabled
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>The index-th touch of this frame.</summary>
+        /// <exception cref="System.ArgumentException">The index is not below <see cref="touchCount"/>.</exception>
+        public static Touch GetTouch(int index)
+        {
+            Touch touch;
+            INTERNAL_CALL_GetTouch(index, out touch);
+            return touch;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_GetTouch(int index, out Touch touch);
+
+        /// <summary>The acceleration of the device; (0, 0, 0) on the desktop.</summary>
+        public static Vector3 acceleration
+        {
+            get { Vector3 value; INTERNAL_get_acceleration(out value); return value; }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_acceleration(out Vector3 value);
+    }
+}
