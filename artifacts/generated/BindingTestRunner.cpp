@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
@@ -26,6 +27,7 @@ struct TestEnvironment
     MonoManager* manager = nullptr;
     DelayedCallManager* delayedCalls = nullptr;
     TimeManager* time = nullptr;
+    InputManager* input = nullptr;
     KavriStr testAssembly;
     bool classesRegistered = false;
 };
@@ -99,12 +101,15 @@ KavriStr ExceptionText(MonoObject* exception)
     return text;
 }
 
-// The frame's end: the due delayed calls run, then the time manager in the manager context (the
-// environment's own, or a test's) starts the next frame and its fixed steps catch up.
+// The frame's end: the due delayed calls run, the input frame ends, then the time manager in the
+// manager context (the environment's own, or a test's) starts the next frame and its fixed steps
+// catch up.
 void EndFrame()
 {
     if (s_Environment.delayedCalls != nullptr)
         s_Environment.delayedCalls->Update(~0);
+    if (InputManager* input = GetInputManagerPtr())
+        input->InputEndFrame();
     if (TimeManager* time = GetTimeManagerPtr())
     {
         time->Update();
@@ -143,6 +148,8 @@ bool StartBindingTestEnvironment(const KavriStr& dataFolder, const KavriStr& tes
     s_Environment.time = static_cast<TimeManager*>(Object::Produce(ClassID(TimeManager)));
     s_Environment.time->SetCaptureFramerate(int(1.0 / kFrameSeconds + 0.5));
     SetManagerPtrInContext(ManagerContext::kTimeManager, s_Environment.time);
+    s_Environment.input = static_cast<InputManager*>(Object::Produce(ClassID(InputManager)));
+    SetManagerPtrInContext(ManagerContext::kInputManager, s_Environment.input);
     Kavri::IsWorldPlaying = true;
     return true;
 }
@@ -162,6 +169,12 @@ void StopBindingTestEnvironment()
         SetManagerPtrInContext(ManagerContext::kTimeManager, nullptr);
         DestroySingleObject(s_Environment.time);
         s_Environment.time = nullptr;
+    }
+    if (s_Environment.input != nullptr)
+    {
+        SetManagerPtrInContext(ManagerContext::kInputManager, nullptr);
+        DestroySingleObject(s_Environment.input);
+        s_Environment.input = nullptr;
     }
     SetManagerPtrInContext(ManagerContext::kMonoManager, nullptr);
     s_Environment.manager = nullptr;

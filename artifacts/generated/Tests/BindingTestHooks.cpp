@@ -185,4 +185,5 @@ void RegisterBindingTestHooks()
     for (const Hook& hook : hooks)
         MonoApi::mono_add_internal_call(hook.name, hook.function);
     RegisterRenderingExtrasTestHooks();
+    RegisterInputTestHooks();
 }

@@ -5,3 +5,5 @@ void RegisterBindingTestHooks();
 // The immediate-mode and rendering-asset tests' own calls (RenderingExtrasTestHooks.cpp), which
 // RegisterBindingTestHooks registers too.
 void RegisterRenderingExtrasTestHooks();
+// The input tests' own calls (InputTestHooks.cpp), which RegisterBindingTestHooks registers too.
+void RegisterInputTestHooks();
