@@ -1,10 +1,48 @@
 #include "Runtime/Input/InputAxis.h"
 
-#include "Runtime/Input/InputManager.h"
 #include <algorithm>
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/KeyCodes.h"
 
 namespace
 {
+InputAxis NamedAxis(const char* name)
+{
+    InputAxis axis;
+    axis.m_Name = name;
+    return axis;
+}
+
+InputAxis DigitalAxis(const char* name, const char* positive, const char* negative, const char* altPositive,
+                      const char* altNegative)
+{
+    InputAxis axis = NamedAxis(name);
+    axis.MakeDigitalAxis(StringToKey(positive), StringToKey(negative), StringToKey(altPositive),
+                         StringToKey(altNegative));
+    return axis;
+}
+
+InputAxis ButtonAxis(const char* name, const char* positive, const char* altPositive)
+{
+    InputAxis axis = NamedAxis(name);
+    axis.MakeButtonAxis(StringToKey(positive), StringToKey(altPositive));
+    return axis;
+}
+
+InputAxis MouseAxis(const char* name, int index)
+{
+    InputAxis axis = NamedAxis(name);
+    axis.MakeMouseAxis(index);
+    return axis;
+}
+
+InputAxis JoystickAxis(const char* name, int index, bool invert)
+{
+    InputAxis axis = NamedAxis(name);
+    axis.MakeJoystickAxis(index);
+    axis.invert = invert;
+    return axis;
+}
 // The ramp of a key axis toward the pressed direction (+1 or -1).
 double RampToward(const InputAxis& axis, double value, double direction, double dt)
 {
@@ -135,4 +173,33 @@ KavriStr InputAxis::GetDescriptiveName(bool negative) const
     if (descriptiveName.empty())
         return HasNegativeKey() ? m_Name + " (+)" : m_Name;
     return HasNegativeKey() && descriptiveNegativeName.empty() ? descriptiveName + " (+)" : descriptiveName;
+}
+
+void AppendSubmitAndCancelAxes(std::vector<InputAxis>& axes)
+{
+    axes.push_back(ButtonAxis("Submit", "return", "joystick button 0"));
+    axes.push_back(ButtonAxis("Submit", "enter", "space"));
+    axes.push_back(ButtonAxis("Cancel", "escape", "joystick button 1"));
+}
+
+std::vector<InputAxis> MakeDefaultInputAxes()
+{
+    std::vector<InputAxis> axes;
+    axes.push_back(DigitalAxis("Horizontal", "right", "left", "d", "a"));
+    axes.push_back(DigitalAxis("Vertical", "up", "down", "w", "s"));
+    axes.push_back(ButtonAxis("Fire1", "left ctrl", "mouse 0"));
+    axes.push_back(ButtonAxis("Fire2", "left alt", "mouse 1"));
+    axes.push_back(ButtonAxis("Fire3", "left cmd", "mouse 2"));
+    axes.push_back(ButtonAxis("Jump", "space", ""));
+    axes.push_back(MouseAxis("Mouse X", 0));
+    axes.push_back(MouseAxis("Mouse Y", 1));
+    axes.push_back(MouseAxis("Mouse ScrollWheel", 2));
+    axes.push_back(JoystickAxis("Horizontal", 0, false));
+    axes.push_back(JoystickAxis("Vertical", 1, true));
+    axes.push_back(ButtonAxis("Fire1", "joystick button 0", ""));
+    axes.push_back(ButtonAxis("Fire2", "joystick button 1", ""));
+    axes.push_back(ButtonAxis("Fire3", "joystick button 2", ""));
+    axes.push_back(ButtonAxis("Jump", "joystick button 3", ""));
+    AppendSubmitAndCancelAxes(axes);
+    return axes;
 }

@@ -3,6 +3,7 @@
 // movement or wheel (kind 1), or one joystick axis with a dead zone (kind 2). Several axes may
 // share a name; the input manager answers the strongest of them.
 #include <cstdint>
+#include <vector>
 #include "Runtime/Foundation/Containers/KavriString.h"
 
 class InputManager;
@@ -48,3 +49,10 @@ struct InputAxis
     KavriStr GetDescriptiveName(bool negative) const;
     bool HasNegativeKey() const { return negativeButton != 0 || altNegativeButton != 0; }
 };
+
+// The 18 axes of a game that names none ("Horizontal", "Vertical", "Fire1" to "Fire3", "Jump",
+// the three mouse axes, the joystick's "Horizontal" and "Vertical" (inverted), the joystick's
+// "Fire1" to "Jump", then "Submit", "Submit" and "Cancel").
+std::vector<InputAxis> MakeDefaultInputAxes();
+// The last three of those, which stored settings of version 1 lack.
+void AppendSubmitAndCancelAxes(std::vector<InputAxis>& axes);

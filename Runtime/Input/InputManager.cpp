@@ -18,43 +18,6 @@ template<class TransferFunction> void TransferKeyName(TransferFunction& transfer
         key = StringToKey(std::string(text.c_str()));
 }
 
-InputAxis NamedAxis(const char* name)
-{
-    InputAxis axis;
-    axis.m_Name = name;
-    return axis;
-}
-
-InputAxis DigitalAxis(const char* name, const char* positive, const char* negative, const char* altPositive,
-                      const char* altNegative)
-{
-    InputAxis axis = NamedAxis(name);
-    axis.MakeDigitalAxis(StringToKey(positive), StringToKey(negative), StringToKey(altPositive),
-                         StringToKey(altNegative));
-    return axis;
-}
-
-InputAxis ButtonAxis(const char* name, const char* positive, const char* altPositive)
-{
-    InputAxis axis = NamedAxis(name);
-    axis.MakeButtonAxis(StringToKey(positive), StringToKey(altPositive));
-    return axis;
-}
-
-InputAxis MouseAxis(const char* name, int index)
-{
-    InputAxis axis = NamedAxis(name);
-    axis.MakeMouseAxis(index);
-    return axis;
-}
-
-InputAxis JoystickAxis(const char* name, int index, bool invert)
-{
-    InputAxis axis = NamedAxis(name);
-    axis.MakeJoystickAxis(index);
-    axis.invert = invert;
-    return axis;
-}
 } // namespace
 
 template<class TransferFunction> void InputAxis::Transfer(TransferFunction& transfer)
@@ -97,30 +60,11 @@ void InputManager::Reset()
 
 void InputManager::MakeDefault()
 {
-    m_Axes.push_back(DigitalAxis("Horizontal", "right", "left", "d", "a"));
-    m_Axes.push_back(DigitalAxis("Vertical", "up", "down", "w", "s"));
-    m_Axes.push_back(ButtonAxis("Fire1", "left ctrl", "mouse 0"));
-    m_Axes.push_back(ButtonAxis("Fire2", "left alt", "mouse 1"));
-    m_Axes.push_back(ButtonAxis("Fire3", "left cmd", "mouse 2"));
-    m_Axes.push_back(ButtonAxis("Jump", "space", ""));
-    m_Axes.push_back(MouseAxis("Mouse X", 0));
-    m_Axes.push_back(MouseAxis("Mouse Y", 1));
-    m_Axes.push_back(MouseAxis("Mouse ScrollWheel", 2));
-    m_Axes.push_back(JoystickAxis("Horizontal", 0, false));
-    m_Axes.push_back(JoystickAxis("Vertical", 1, true));
-    m_Axes.push_back(ButtonAxis("Fire1", "joystick button 0", ""));
-    m_Axes.push_back(ButtonAxis("Fire2", "joystick button 1", ""));
-    m_Axes.push_back(ButtonAxis("Fire3", "joystick button 2", ""));
-    m_Axes.push_back(ButtonAxis("Jump", "joystick button 3", ""));
-    AddSubmitAndCancelAxes();
+    const std::vector<InputAxis> axes = MakeDefaultInputAxes();
+    m_Axes.insert(m_Axes.end(), axes.begin(), axes.end());
 }
 
-void InputManager::AddSubmitAndCancelAxes()
-{
-    m_Axes.push_back(ButtonAxis("Submit", "return", "joystick button 0"));
-    m_Axes.push_back(ButtonAxis("Submit", "enter", "space"));
-    m_Axes.push_back(ButtonAxis("Cancel", "escape", "joystick button 1"));
-}
+void InputManager::AddSubmitAndCancelAxes() { AppendSubmitAndCancelAxes(m_Axes); }
 
 template<class Read> float InputManager::Strongest(const char* name, Read read) const
 {

@@ -108,7 +108,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
     };
     const Manager managers[] = {
         {kClassIDPlayerSettings, "PlayerSettings", [&](ObjectDataBuilder& out) { WritePlayerSettings(game, out); }},
-        {kClassIDInputManager, "InputManager", nullptr},
+        {kClassIDInputManager, "InputManager", [&](ObjectDataBuilder& out) { WriteInputManager(game, out); }},
         {kClassIDTagManager, "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
         {kClassIDAudioManager, "AudioManager", nullptr},
         {kClassIDScriptMapper, "ScriptMapper",

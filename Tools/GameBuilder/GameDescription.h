@@ -22,6 +22,7 @@
 #include "Tools/GameBuilder/MaterialAssets.h"
 #include "Tools/GameBuilder/ShaderAssets.h"
 #include "Tools/GameBuilder/SpriteAssets.h"
+#include "Runtime/Input/InputAxis.h"
 
 struct ScriptFieldValue;
 
@@ -317,4 +318,5 @@ struct GameDescription
     std::vector<MaterialAssetDescription> materials;           // after the sprites
     std::vector<BillboardAssetDescription> billboards;         // after the materials
     QualityDescription quality;
+    std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults
 };

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/InputAxesReader.h"
 
 #include <algorithm>
 #include <climits>
@@ -564,7 +565,7 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes"});
+               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "input", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -606,6 +607,8 @@ void ReadGame(const json& root, GameDescription& game)
     game.quality.current = QualitySettings::kFantastic;
     if (const json* quality = Find(root, "quality"))
         ReadQuality(*quality, game);
+    if (const json* input = Find(root, "input"))
+        ReadInputAxes(*input, game);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

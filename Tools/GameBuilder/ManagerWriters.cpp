@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
+#include "Runtime/Input/KeyCodes.h"
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
@@ -239,6 +240,36 @@ void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& 
         out.End();
     });
     out.Int("m_StrippedMaximumLODLevel", 0);
+}
+
+void WriteInputManager(const GameDescription& game, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    out.Array(
+        "vector", "m_Axes", game.inputAxes.size(),
+        [&](size_t i) {
+            const InputAxis axis = i < game.inputAxes.size() ? game.inputAxes[i] : InputAxis();
+            out.Begin("InputAxis", "data");
+            out.Version(3);
+            out.String("m_Name", axis.m_Name.c_str());
+            out.String("descriptiveName", axis.descriptiveName.c_str());
+            out.String("descriptiveNegativeName", axis.descriptiveNegativeName.c_str());
+            out.String("negativeButton", KeyToString(axis.negativeButton), kMetaStoredHint);
+            out.String("positiveButton", KeyToString(axis.positiveButton), kMetaStoredHint);
+            out.String("altNegativeButton", KeyToString(axis.altNegativeButton), kMetaStoredHint);
+            out.String("altPositiveButton", KeyToString(axis.altPositiveButton), kMetaStoredHint);
+            out.Float("gravity", axis.gravity);
+            out.Float("dead", axis.dead);
+            out.Float("sensitivity", axis.sensitivity, kMetaStoredHint);
+            out.Bool("snap", axis.snap);
+            out.Bool("invert", axis.invert);
+            out.Align();
+            out.Int("type", axis.type, kMetaStoredHint);
+            out.Int("axis", axis.axis);
+            out.Int("joyNum", axis.joyNum);
+            out.End();
+        },
+        kMetaStoredHint);
 }
 
 void WriteGraphicsSettings(int32_t builtinFile, ObjectDataBuilder& out)

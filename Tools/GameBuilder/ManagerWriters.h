@@ -22,6 +22,8 @@ void WriteMonoManager(const std::vector<int64_t>& scriptPathIDs, const std::vect
                       ObjectDataBuilder& out);
 void WriteRuntimeInitializeOnLoadManager(const RunOnLoadTables& tables, ObjectDataBuilder& out);
 void WriteQualitySettings(const QualityDescription& quality, ObjectDataBuilder& out);
+// The input manager's axes, their keys stored by name.
+void WriteInputManager(const GameDescription& game, ObjectDataBuilder& out);
 // The deferred paths' light shaders: the built-in ones of the built-in resource file (its file
 // index in "mainData"); no always-included shaders, no preloaded collections.
 void WriteGraphicsSettings(int32_t builtinFile, ObjectDataBuilder& out);

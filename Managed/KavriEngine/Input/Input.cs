@@ -100,7 +100,7 @@ namespace KavriEngine
         /// <summary>Whether any key or button went down this frame.</summary>
         public static extern bool anyKeyDown { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
-        /// <summary>The text typed this frame (backspace as '\b', return as '\n').</summary>
+        /// <summary>The text typed this frame (backspace as '\b', return as '\r').</summary>
         public static extern string inputString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         /// <summary>The mouse's position in screen pixels from the bottom left (z is 0).</summary>

@@ -2,7 +2,8 @@ using KavriEngine;
 
 namespace Orbit
 {
-    // Moves the camera: it circles the point it looks at, turning with it, and rises slowly.
+    // Moves the camera: it circles the point it looks at, turning with it, and rises slowly. The
+    // game's "Orbit Speed" axis (up and down, or W and S) turns it up to twice as fast or holds it.
     public class CameraRig : Lifecycle
     {
         public Vector3 centre = new Vector3(0, 0, 0);
@@ -12,10 +13,13 @@ namespace Orbit
         void Update()
         {
             updateCount++;
-            transform.RotateAround(centre, Vector3.up, degreesPerSecond * Time.deltaTime);
+            float speed = degreesPerSecond * (1.0f + Input.GetAxis("Orbit Speed"));
+            transform.RotateAround(centre, Vector3.up, speed * Time.deltaTime);
             transform.position = transform.position + new Vector3(0, risePerSecond * Time.deltaTime, 0);
             if (updateCount == 60)
                 Log("the camera moved to " + transform.position);
+            if (Input.GetButtonDown("Submit"))
+                Log("the camera holds its course");
         }
     }
 }

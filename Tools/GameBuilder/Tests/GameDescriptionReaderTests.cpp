@@ -208,6 +208,30 @@ std::vector<FaultCase> FaultCases()
         {"quality level without a name",
          Description(R"([{"name": "A", "objects": []}])", R"("quality": {"levels": [{"shadows": 1}]}, )"),
          "sample.json: 'quality', level #1: field 'name' is missing"},
+        {"input axis key named in capitals",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("input": {"axes": [{"name": "Jump", "positiveButton": "Space"}]}, )"),
+         "sample.json: 'input', axis #1, axis 'Jump': field 'positiveButton' names no key: 'Space' (key names are "
+         "lower case, such as \"space\", \"left shift\", \"a\", \"mouse 0\" or \"joystick 1 button 3\")"},
+        {"input axis of an unknown type",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("input": {"axes": [{"name": "Look", "type": "mouse"}]}, )"),
+         "sample.json: 'input', axis #1, axis 'Look': field 'type' must be \"keyOrMouseButton\", \"mouseMovement\" "
+         "or \"joystickAxis\", not 'mouse'"},
+        {"input axis joystick beyond eleven",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("input": {"axes": [{"name": "Steer", "type": "joystickAxis", "joyNum": 12}]}, )"),
+         "sample.json: 'input', axis #1, axis 'Steer': field 'joyNum' must be an integer from 0 to 11"},
+        {"input axis dead zone above one",
+         Description(R"([{"name": "A", "objects": []}])", R"("input": {"axes": [{"name": "Steer", "dead": 1.5}]}, )"),
+         "sample.json: 'input', axis #1, axis 'Steer': field 'dead' must be a number from 0 to 1"},
+        {"input axis without a name",
+         Description(R"([{"name": "A", "objects": []}])", R"("input": {"axes": [{"gravity": 3}]}, )"),
+         "sample.json: 'input', axis #1: field 'name' is missing"},
+        {"input axis field misspelt",
+         Description(R"([{"name": "A", "objects": []}])",
+                     R"("input": {"axes": [{"name": "Jump", "sensitivty": 3}]}, )"),
+         "sample.json: 'input', axis #1, axis 'Jump': unknown field 'sensitivty' (did you mean 'sensitivity'?)"},
         {"component without type", withObject(R"({"name": "Player", "components": [{"class": "A"}]})"),
          where + ", component #1: field 'type' is missing"},
         {"script without sources",
@@ -365,6 +389,37 @@ TEST(GameDescriptionReader, ReadsCamerasAndQualityLevels)
     EXPECT_EQ("Fantastic", game.quality.levels[5].name);
     EXPECT_EQ(5, game.quality.current);
     EXPECT_FLOAT_EQ(40.0f, game.quality.levels[3].shadowDistance);
+}
+
+TEST(GameDescriptionReader, ReadsTheGamesInputAxesOrTheEighteenDefaults)
+{
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])"), game, error)) << error;
+    ASSERT_EQ(18u, game.inputAxes.size());
+    EXPECT_STREQ("Cancel", game.inputAxes[17].m_Name.c_str());
+
+    const std::string text = Description(R"([{"name": "A", "objects": []}])",
+                                         R"("input": {"axes": [
+            {"name": "Throttle", "descriptiveName": "Faster", "positiveButton": "joystick 2 button 5",
+             "negativeButton": "[-]", "gravity": 2, "dead": 0.25, "sensitivity": 4, "snap": true, "invert": true,
+             "type": "joystickAxis", "axis": 7, "joyNum": 2}]}, )");
+    ASSERT_TRUE(Read(text, game, error)) << error;
+    ASSERT_EQ(1u, game.inputAxes.size());
+    const InputAxis& axis = game.inputAxes[0];
+    EXPECT_STREQ("Throttle", axis.m_Name.c_str());
+    EXPECT_STREQ("Faster", axis.descriptiveName.c_str());
+    EXPECT_EQ(375, axis.positiveButton);
+    EXPECT_EQ(269, axis.negativeButton);
+    EXPECT_EQ(0, axis.altPositiveButton);
+    EXPECT_FLOAT_EQ(2.0f, axis.gravity);
+    EXPECT_FLOAT_EQ(0.25f, axis.dead);
+    EXPECT_FLOAT_EQ(4.0f, axis.sensitivity);
+    EXPECT_TRUE(axis.snap);
+    EXPECT_TRUE(axis.invert);
+    EXPECT_EQ(2, axis.type);
+    EXPECT_EQ(7, axis.axis);
+    EXPECT_EQ(2, axis.joyNum);
 }
 
 TEST(GameDescriptionReader, AMissingFileIsNamed)

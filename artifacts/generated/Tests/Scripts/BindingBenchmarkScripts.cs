@@ -89,3 +89,33 @@ namespace KavriBindingTests
         }
     }
 }
+
+namespace KavriBindingTests
+{
+    // The managed loops of Benchmarks/InputBindingBenchmark: the same number of key reads, once
+    // through Input.GetKey and once through a bare internal call that the benchmark registers,
+    // which answers a fixed value without any check.
+    public static class InputBindingBenchmarkLoops
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool BareKey(int key);
+
+        public static int ReadKey(int count)
+        {
+            int held = 0;
+            for (int i = 0; i < count; ++i)
+                if (Input.GetKey(KeyCode.Space))
+                    ++held;
+            return held;
+        }
+
+        public static int ReadBare(int count)
+        {
+            int held = 0;
+            for (int i = 0; i < count; ++i)
+                if (BareKey((int)KeyCode.Space))
+                    ++held;
+            return held;
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// Input.GetKey from C#: the managed wrapper, the internal call's code check and the input
+// manager's key sets, against a bare internal call that takes the same argument and answers a
+// fixed value without any check.
+//
+// Variants (each iteration is one managed loop of kReadsPerCall reads):
+//  - InputGetKey: Input.GetKey(KeyCode.Space) with the key held. Goal: within 1.3x of
+//    BareKeyCall.
+//  - BareKeyCall: the floor.
+//
+// The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include "artifacts/generated/BindingTestRunner.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptingMethod.h"
+
+namespace
+{
+const int kReadsPerCall = 10000;
+
+MonoMethod* s_ReadKey = nullptr;
+MonoMethod* s_ReadBare = nullptr;
+
+bool BareKey(int) { return true; }
+
+void RunLoop(benchmark::State& state, MonoMethod* method)
+{
+    int count = kReadsPerCall;
+    void* arguments[] = {&count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(MonoApi::mono_runtime_invoke(method, nullptr, arguments, &exception));
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the managed loop threw");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kReadsPerCall);
+}
+
+void InputGetKey(benchmark::State& state) { RunLoop(state, s_ReadKey); }
+BENCHMARK(InputGetKey)->Unit(benchmark::kMicrosecond);
+
+void BareKeyCall(benchmark::State& state) { RunLoop(state, s_ReadBare); }
+BENCHMARK(BareKeyCall)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KavriStr error;
+    if (!StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
+    {
+        std::fprintf(stderr, "InputBindingBenchmark: %s\n", error.c_str());
+        return 1;
+    }
+    MonoApi::mono_add_internal_call("KavriBindingTests.InputBindingBenchmarkLoops::BareKey",
+                                    reinterpret_cast<const void*>(&BareKey));
+    MonoClass* loops = GetMonoManager().GetMonoClassWithAssemblyName("InputBindingBenchmarkLoops", "KavriBindingTests",
+                                                                     "KavriBindingTestScripts.dll");
+    s_ReadKey = loops != nullptr ? scripting_method_find_any(loops, "ReadKey", 1).method : nullptr;
+    s_ReadBare = loops != nullptr ? scripting_method_find_any(loops, "ReadBare", 1).method : nullptr;
+    if (s_ReadKey == nullptr || s_ReadBare == nullptr || GetInputManagerPtr() == nullptr)
+    {
+        std::fprintf(stderr, "InputBindingBenchmark: the managed loops or the input manager are missing\n");
+        StopBindingTestEnvironment();
+        return 1;
+    }
+    GetInputManager().SetKeyState(StringToKey("space"), true);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopBindingTestEnvironment();
+    return 0;
+}
