@@ -127,14 +127,13 @@ struct SdlJoystick
 {
     SDL_Joystick* joystick = nullptr;
     SDL_GameController* controller = nullptr;
-    std::string path; // the GUID and the order of opening
+    std::string path; // the GUID and the place among the open pads of that GUID
 };
 
 struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
     std::map<SDL_JoystickID, SdlJoystick> joysticks;
-    int joysticksOpened = 0;
     std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
     bool composing = false;                  // an input-method composition is in progress
     std::thread::id owner;                   // SDL's events may be read on this thread only
@@ -546,9 +545,15 @@ void OpenJoystick(int deviceIndex)
     entry.joystick = joystick;
     if (g_Sdl.SDL_IsGameController(deviceIndex))
         entry.controller = g_Sdl.SDL_GameControllerOpen(deviceIndex);
+    // The same kind of pad plugged back in gets the path it had: its GUID and its place among the
+    // open pads of that GUID.
     char guid[64];
     g_Sdl.SDL_JoystickGetGUIDString(g_Sdl.SDL_JoystickGetGUID(joystick), guid, sizeof(guid));
-    entry.path = std::string(guid) + "/" + std::to_string(g_State->joysticksOpened++);
+    int sameKind = 0;
+    for (const auto& [id, other] : g_State->joysticks)
+        if (other.path.compare(0, std::strlen(guid), guid) == 0)
+            ++sameKind;
+    entry.path = std::string(guid) + "/" + std::to_string(sameKind);
 }
 
 void CloseJoystick(SDL_JoystickID id)
