@@ -249,19 +249,26 @@ void OnCloseSignal(int signalNumber)
 
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    return PostMessageWithExtraInfo(window, message, wParam, lParam, 0);
+}
+
+bool PostMessageWithExtraInfo(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uintptr_t extraInfo)
+{
     uint64_t owner = 0;
     WNDPROC procedure = nullptr;
     if (!GetWindowOwnerAndProcedure(window, owner, procedure))
         return false;
+    MSG posted = MakeMessage(window, message, wParam, lParam);
+    posted.extraInfo = extraInfo;
     if (owner == CurrentThreadId())
     {
-        Post(CurrentQueue(), MakeMessage(window, message, wParam, lParam));
+        Post(CurrentQueue(), posted);
         return true;
     }
     std::shared_ptr<ThreadQueue> queue = QueueOfThread(owner);
     if (!queue)
         return false; // the owning thread has ended
-    Post(*queue, MakeMessage(window, message, wParam, lParam));
+    Post(*queue, posted);
     return true;
 }
 

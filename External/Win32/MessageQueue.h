@@ -18,6 +18,10 @@
 
 // Posts to the window's owning thread. False for an unknown window.
 bool PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The same with what the poster attaches in the message's extraInfo (the window system marks
+// mouse input it made from touches with kTouchSynthesizedMouseMark).
+bool PostMessageWithExtraInfo(HWND window, UINT message, WPARAM wParam, LPARAM lParam, uintptr_t extraInfo);
+const uintptr_t kTouchSynthesizedMouseMark = 0xFF515700u;
 // The thread ID is the kernel's (gettid); false when that thread has no queue yet.
 bool PostThreadMessage(uint64_t threadId, UINT message, WPARAM wParam, LPARAM lParam);
 // The calling thread's ID as PostThreadMessage takes it; creates the thread's queue.

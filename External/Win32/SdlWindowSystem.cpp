@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include "External/Win32/Joystick.h"
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/Touch.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ namespace
     X(SDL_GetNumVideoDisplays) \
     X(SDL_GetWindowID) \
     X(SDL_GetWindowPosition) \
+    X(SDL_GetWindowSize) \
     X(SDL_GetWindowWMInfo) \
     X(SDL_HasClipboardText) \
     X(SDL_HideWindow) \
@@ -134,6 +136,7 @@ struct SdlState
 {
     std::unordered_map<HWND, SDL_Window*> windows;
     std::map<SDL_JoystickID, SdlJoystick> joysticks;
+    int fingersDown = 0;                     // the first finger down of a gesture is the primary one
     std::unordered_map<uint32_t, HWND> byId; // SDL window ID to handle
     bool composing = false;                  // an input-method composition is in progress
     std::thread::id owner;                   // SDL's events may be read on this thread only
@@ -476,6 +479,9 @@ void PostKeyEvent(HWND window, const SDL_KeyboardEvent& event)
             PostMessage(window, WM_CHAR, character, flags);
 }
 
+// Mouse input SDL made from a touch is marked, so the loop leaves it to the touch path.
+uintptr_t MouseMark(uint32_t mouse) { return mouse == SDL_TOUCH_MOUSEID ? kTouchSynthesizedMouseMark : 0; }
+
 // The buttons held, as mouse messages carry them in wParam.
 WPARAM HeldButtons(uint32_t state)
 {
@@ -514,8 +520,39 @@ void PostButtonEvent(HWND window, const SDL_MouseButtonEvent& event)
     WPARAM wParam = HeldButtons(g_Sdl.SDL_GetMouseState(nullptr, nullptr));
     if (event.button == SDL_BUTTON_X1 || event.button == SDL_BUTTON_X2)
         wParam |= WPARAM(event.button == SDL_BUTTON_X1 ? 1 : 2) << 16;
-    PostMessage(window, ButtonMessage(event.button, down, doubleClick), wParam,
-                MAKELPARAM(static_cast<uint16_t>(event.x), static_cast<uint16_t>(event.y)));
+    PostMessageWithExtraInfo(window, ButtonMessage(event.button, down, doubleClick), wParam,
+                             MAKELPARAM(static_cast<uint16_t>(event.x), static_cast<uint16_t>(event.y)),
+                             MouseMark(event.which));
+}
+
+// A finger as one WM_TOUCH point in screen hundredths of a pixel (SDL gives the position as a
+// fraction of the window).
+void PostTouchEvent(HWND window, const SDL_TouchFingerEvent& event)
+{
+    SDL_Window* sdlWindow = WindowOf(window);
+    if (sdlWindow == nullptr)
+        return;
+    int x = 0, y = 0, width = 0, height = 0;
+    g_Sdl.SDL_GetWindowPosition(sdlWindow, &x, &y);
+    g_Sdl.SDL_GetWindowSize(sdlWindow, &width, &height);
+    TOUCHINPUT point{};
+    point.x = static_cast<int32_t>((x + event.x * width) * 100.0f);
+    point.y = static_cast<int32_t>((y + event.y * height) * 100.0f);
+    point.dwID = static_cast<uint32_t>(event.fingerId);
+    point.dwTime = event.timestamp;
+    if (event.type == SDL_FINGERDOWN)
+    {
+        point.dwFlags = TOUCHEVENTF_DOWN | (g_State->fingersDown == 0 ? TOUCHEVENTF_PRIMARY : 0);
+        ++g_State->fingersDown;
+    }
+    else if (event.type == SDL_FINGERUP)
+    {
+        point.dwFlags = TOUCHEVENTF_UP;
+        g_State->fingersDown = std::max(g_State->fingersDown - 1, 0);
+    }
+    else
+        point.dwFlags = TOUCHEVENTF_MOVE;
+    PostMessage(window, WM_TOUCH, 1, static_cast<LPARAM>(StoreTouchInputs(&point, 1)));
 }
 
 // Wheels in 120ths of a notch (fractions of a notch as the device reports them).
@@ -690,10 +727,17 @@ void SdlPumpEvents()
                 if (HWND window = HandleOf(event.motion.windowID))
                 {
                     PostMessage(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), 1);
-                    PostMessage(
+                    PostMessageWithExtraInfo(
                         window, WM_MOUSEMOVE, HeldButtons(event.motion.state),
-                        MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)));
+                        MAKELPARAM(static_cast<uint16_t>(event.motion.x), static_cast<uint16_t>(event.motion.y)),
+                        MouseMark(event.motion.which));
                 }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION:
+                if (HWND window = HandleOf(event.tfinger.windowID))
+                    PostTouchEvent(window, event.tfinger);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

@@ -1,8 +1,11 @@
 #include "Platform/Windows/Input/InputDevices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include "External/Win32/Keyboard.h"
+#include "External/Win32/Touch.h"
+#include "External/Win32/Window.h"
 #include "Platform/Windows/Input/JoystickDevices.h"
 #include "Platform/Windows/Input/MouseSimulation.h"
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
@@ -193,6 +196,47 @@ bool OnMouseButton(UINT message, WPARAM wParam)
     return false;
 }
 
+// One system touch point: screen hundredths of a pixel through the window into the viewport.
+void ProcessTouchInput(HWND window, const TOUCHINPUT& point)
+{
+    RECT frame{};
+    float x = 0.0f, y = 0.0f;
+    if (window == nullptr || !GetWindowRect(window, frame) ||
+        !ConvertClientToViewport(point.x / 100 - frame.left, point.y / 100 - frame.top, x, y))
+        return;
+    TouchPhase phase;
+    if ((point.dwFlags & TOUCHEVENTF_DOWN) != 0)
+        phase = kTouchBegan;
+    else if ((point.dwFlags & TOUCHEVENTF_UP) != 0)
+        phase = kTouchEnded;
+    else if ((point.dwFlags & TOUCHEVENTF_MOVE) != 0)
+        phase = kTouchMoved;
+    else
+        return;
+    s_Devices->touches.AddTouchEvent(int(point.dwID), Vector2f(x, y), phase, uint64_t(point.dwTime) * 1000);
+}
+
+// WM_TOUCH: at most 32 points; with multi-touch off only the primary point counts.
+void ProcessTouchMessage(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    TOUCHINPUT points[TouchTracker::kSlotCount];
+    const UINT count = std::min<UINT>(LOWORD(wParam), TouchTracker::kSlotCount);
+    const HTOUCHINPUT handle = static_cast<HTOUCHINPUT>(lParam);
+    if (!GetTouchInputInfo(handle, count, points))
+        return;
+    for (UINT i = 0; i < count; ++i)
+    {
+        if (s_Devices->touches.GetMultiTouchEnabled())
+            ProcessTouchInput(window, points[i]);
+        else if ((points[i].dwFlags & TOUCHEVENTF_PRIMARY) != 0)
+        {
+            ProcessTouchInput(window, points[i]);
+            break;
+        }
+    }
+    CloseTouchInputHandle(handle);
+}
+
 float WheelNotches(WPARAM wParam) { return float(int16_t(HIWORD(wParam))) / float(WHEEL_DELTA); }
 
 void ApplyGathered(InputManager& input)
@@ -243,7 +287,7 @@ void ShutdownWindowsInput()
     s_Devices = nullptr;
 }
 
-LRESULT ProcessWindowsInputMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+LRESULT ProcessWindowsInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
 {
     if (s_Devices == nullptr)
         return 0;
@@ -263,6 +307,7 @@ LRESULT ProcessWindowsInputMessage(HWND, UINT message, WPARAM wParam, LPARAM lPa
             s_Devices->wheelX += WheelNotches(wParam);
             handled = true;
             return 0;
+        case WM_TOUCH: ProcessTouchMessage(window, wParam, lParam); return 0;
         default: OnMouseButton(message, wParam); return 0;
     }
 }

@@ -63,7 +63,7 @@ void SetPlayerScreenshotFrame(const char* path, int frame)
 bool IsTouchSynthesizedMouseMessage(const MSG& message)
 {
     const bool mouse = message.message >= WM_MOUSEMOVE && message.message <= WM_MOUSEWHEEL;
-    return mouse && (message.extraInfo & 0xFFFFFF00u) == 0xFF515700u;
+    return mouse && (message.extraInfo & 0xFFFFFF00u) == kTouchSynthesizedMouseMark;
 }
 
 int PlayerMainLoop()

@@ -1,0 +1,160 @@
+// The player's input devices on a headless main window: key messages as the keys they record at
+// the poll, the text-field eat rule, mouse buttons, position through the viewport, movement and
+// wheels summed per turn, typed characters as UTF-8, and touch messages as touches.
+#include <gtest/gtest.h>
+#include <string>
+#include "External/Win32/Keyboard.h"
+#include "External/Win32/Touch.h"
+#include "Platform/Windows/Input/InputDevices.h"
+#include "Platform/Windows/Tests/ScreenTestSupport.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+
+namespace
+{
+const LPARAM kUp = LPARAM(kKeyTransitionBit) | kKeyPreviousStateBit;
+
+class InputDevicesTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        StartScreen(320, 240);
+        m_Input.CalculateCachedClassID(); // as producing it would
+        InitializeManagerContext();
+        m_SavedInput = GetManagerPtrFromContext(ManagerContext::kInputManager);
+        SetManagerPtrInContext(ManagerContext::kInputManager, &m_Input);
+        InitializeWindowsInput(m_Window);
+        ResetKeyboardState();
+    }
+    void TearDown() override
+    {
+        ShutdownWindowsInput();
+        SetManagerPtrInContext(ManagerContext::kInputManager, m_SavedInput);
+        ResetKeyboardState();
+    }
+
+    // As the message loop delivers it: the keyboard state first, then the window procedure.
+    void Send(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        NoteKeyboardMessage(message, wParam, lParam);
+        bool handled = false;
+        ProcessWindowsInputMessage(m_Window, message, wParam, lParam, handled);
+    }
+    bool Held(const char* key) { return m_Input.GetKey(StringToKey(key)); }
+
+    InputManager m_Input{kMemBaseObject, kCreationDefault};
+    Object* m_SavedInput = nullptr;
+};
+
+TEST_F(InputDevicesTest, SidedModifierKeysRecordTheirKeysAtThePoll)
+{
+    struct Case
+    {
+        const char* what;
+        WPARAM virtualKey;
+        LPARAM lParam;
+        std::vector<const char*> held;
+    };
+    const Case cases[] = {
+        {"right alt also records alt gr", VK_MENU, 1 | kKeyExtendedBit, {"alt gr", "right alt"}},
+        {"left ctrl with alt held records alt gr", VK_CONTROL, 1 | kKeyAltDownBit, {"alt gr", "left ctrl"}},
+        {"right ctrl", VK_CONTROL, 1 | kKeyExtendedBit, {"right ctrl"}},
+        {"right shift by its scan code", VK_SHIFT, 1 | (LPARAM(kRightShiftScanCode) << 16), {"right shift"}},
+        {"keypad enter", VK_RETURN, 1 | kKeyExtendedBit, {"enter"}},
+        {"return", VK_RETURN, 1, {"return"}},
+        {"a letter", 'Q', 1, {"q"}},
+    };
+    for (const Case& entry : cases)
+    {
+        Send(WM_KEYDOWN, entry.virtualKey, entry.lParam);
+        EXPECT_FALSE(m_Input.GetAnyKey()) << entry.what << ": keys wait for the poll";
+        InputDevicesPoll(false);
+        for (const char* key : entry.held)
+            EXPECT_TRUE(Held(key)) << entry.what << ": " << key;
+        EXPECT_FALSE(Held("left shift")) << entry.what;
+        Send(WM_KEYUP, entry.virtualKey, entry.lParam | kUp);
+        InputDevicesPoll(false);
+        EXPECT_TRUE(m_Input.GetKeyUp(StringToKey(entry.held[0]))) << entry.what << " went up";
+        m_Input.InputEndFrame();
+    }
+}
+
+TEST_F(InputDevicesTest, KeysPressedWhileATextFieldEatsThemNeverArrive)
+{
+    m_Input.SetTextFieldInput(true);
+    Send(WM_KEYDOWN, 'W', 1);
+    Send(WM_KEYUP, 'W', 1 | kUp);
+    InputDevicesPoll(false);
+    EXPECT_FALSE(m_Input.GetKeyDown(StringToKey("w")));
+    EXPECT_FALSE(m_Input.GetKeyUp(StringToKey("w")));
+    m_Input.SetEatKeyPressOnTextFieldFocus(false);
+    Send(WM_KEYDOWN, 'W', 1);
+    InputDevicesPoll(false);
+    EXPECT_TRUE(m_Input.GetKeyDown(StringToKey("w")));
+}
+
+TEST_F(InputDevicesTest, MouseMovesWheelsAndButtons)
+{
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20));
+    EXPECT_EQ(10.0f, m_Input.GetMousePosition().x);
+    EXPECT_EQ(219.0f, m_Input.GetMousePosition().y) << "240 - 20 - 1, from the bottom";
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 24));
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(uint16_t(-5), 24));
+    EXPECT_EQ(20.0f, m_Input.GetMousePosition().x) << "outside the viewport the position stays";
+    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    Send(WM_MOUSEHWHEEL, WPARAM(uint16_t(-60)) << 16, 0);
+    InputDevicesPoll(false);
+    EXPECT_EQ(-15.0f, m_Input.GetMouseDelta().x);
+    EXPECT_EQ(-4.0f, m_Input.GetMouseDelta().y) << "y upward";
+    EXPECT_EQ(2.0f, m_Input.GetMouseScrollDelta().y) << "two notches in one turn";
+    EXPECT_EQ(-0.5f, m_Input.GetMouseScrollDelta().x);
+
+    Send(WM_RBUTTONDBLCLK, MK_RBUTTON, 0);
+    Send(WM_XBUTTONDOWN, WPARAM(2) << 16, 0);
+    EXPECT_TRUE(Held("mouse 1")) << "buttons do not wait for the poll";
+    EXPECT_TRUE(Held("mouse 4"));
+    Send(WM_XBUTTONUP, WPARAM(2) << 16, 0);
+    EXPECT_TRUE(m_Input.GetKeyUp(StringToKey("mouse 4")));
+    m_Input.InputEndFrame();
+    Send(WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+    InputDevicesPoll(true);
+    EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "a discarding poll applies nothing";
+    InputDevicesPoll(false);
+    EXPECT_EQ(0.0f, m_Input.GetMouseScrollDelta().y) << "and drops what it discarded";
+}
+
+TEST_F(InputDevicesTest, TypedUnitsBecomeUtf8Text)
+{
+    const char16_t units[] = {u'a', 1, 8, 13, 0xE9, 0xD83D, 0xDE00, 0xDC00, 0xD800, u'b'};
+    for (char16_t unit : units)
+        Send(WM_CHAR, unit, 1);
+    EXPECT_EQ(std::string("a\b\r\xC3\xA9\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD") + "b",
+              std::string(m_Input.GetInputString().c_str()))
+        << "control codes other than backspace, newline and return are dropped; a lone half becomes U+FFFD";
+}
+
+TEST_F(InputDevicesTest, TouchMessagesBecomeTouches)
+{
+    TOUCHINPUT point{};
+    point.x = 3000;
+    point.y = 4000;
+    point.dwID = 9;
+    point.dwFlags = TOUCHEVENTF_DOWN | TOUCHEVENTF_PRIMARY;
+    point.dwTime = 5;
+    Send(WM_TOUCH, 1, LPARAM(StoreTouchInputs(&point, 1)));
+    ASSERT_EQ(1, InputDevicesGetTouchCount());
+    TouchRecord touch;
+    ASSERT_TRUE(InputDevicesGetTouch(0, touch));
+    EXPECT_EQ(30.0f, touch.position.x);
+    EXPECT_EQ(199.0f, touch.position.y);
+    EXPECT_EQ(kTouchBegan, touch.phase);
+    EXPECT_FALSE(InputDevicesGetTouch(1, touch));
+    InputDevicesPoll(false);
+    EXPECT_TRUE(Held("mouse 0")) << "the finger holds the left button";
+    AdvanceTouchFrame();
+    ASSERT_TRUE(InputDevicesGetTouch(0, touch));
+    EXPECT_EQ(kTouchStationary, touch.phase);
+}
+} // namespace
