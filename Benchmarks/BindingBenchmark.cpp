@@ -24,13 +24,8 @@
 // read inline in the body, three runs: Nested 134/213, 127/130, 137/144 us against 93/96, 91/95,
 // 101/107 us (1.4x by the minimum in each; by the median 2.2x, 1.4x, 1.35x). What is left is the
 // root's share: the self check, the class check and the runtime's internal-call transition.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include "artifacts/generated/BindingTestRunner.h"
+#include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Foundation/Math/Vector3.h"
-#include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -52,17 +47,7 @@ void RunLoop(benchmark::State& state, MonoMethod* method, MonoObject* transform)
 {
     int count = kReadsPerCall;
     void* arguments[] = {transform, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(MonoApi::mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the managed loop threw");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kReadsPerCall);
+    RunManagedLoop(state, method, arguments, kReadsPerCall);
 }
 
 void TransformPosition(benchmark::State& state) { RunLoop(state, s_ReadTransform, s_RootTransform); }
@@ -83,38 +68,23 @@ Transform& MakeTransform(const char* name, Transform* parent)
     transform.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
     return transform;
 }
-} // namespace
-
-int main(int argc, char** argv)
+bool SetUpTransforms()
 {
-    KavriStr error;
-    if (!StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
-    {
-        std::fprintf(stderr, "BindingBenchmark: %s\n", error.c_str());
-        return 1;
-    }
     MonoApi::mono_add_internal_call("KavriBindingTests.BindingBenchmarkLoops::BarePosition",
                                     reinterpret_cast<const void*>(&BarePosition));
-    MonoClass* loops = GetMonoManager().GetMonoClassWithAssemblyName("BindingBenchmarkLoops", "KavriBindingTests",
-                                                                     "KavriBindingTestScripts.dll");
+    MonoClass* loops = FindBindingBenchmarkLoops("BindingBenchmarkLoops");
     s_ReadTransform = loops != nullptr ? scripting_method_find_any(loops, "ReadTransformPosition", 2).method : nullptr;
     s_ReadBare = loops != nullptr ? scripting_method_find_any(loops, "ReadBarePosition", 2).method : nullptr;
     if (s_ReadTransform == nullptr || s_ReadBare == nullptr)
-    {
-        std::fprintf(stderr, "BindingBenchmark: the managed loops are missing from KavriBindingTestScripts.dll\n");
-        StopBindingTestEnvironment();
-        return 1;
-    }
+        return false;
     Transform& root = MakeTransform("Root", nullptr);
     Transform* nested = &root;
     for (int depth = 0; depth < 4; ++depth)
         nested = &MakeTransform("Nested", nested);
     s_RootTransform = Scripting::ScriptingWrapperFor(&root);
     s_NestedTransform = Scripting::ScriptingWrapperFor(nested);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopBindingTestEnvironment();
-    return 0;
+    return true;
 }
+} // namespace
+
+int main(int argc, char** argv) { return RunBindingBenchmarks("BindingBenchmark", argc, argv, &SetUpTransforms); }

@@ -8,13 +8,8 @@
 //  - BareKeyCall: the floor.
 //
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include "artifacts/generated/BindingTestRunner.h"
+#include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Mono/MonoFunctions.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMethod.h"
 
 namespace
@@ -30,17 +25,7 @@ void RunLoop(benchmark::State& state, MonoMethod* method)
 {
     int count = kReadsPerCall;
     void* arguments[] = {&count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(MonoApi::mono_runtime_invoke(method, nullptr, arguments, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the managed loop threw");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kReadsPerCall);
+    RunManagedLoop(state, method, arguments, kReadsPerCall);
 }
 
 void InputGetKey(benchmark::State& state) { RunLoop(state, s_ReadKey); }
@@ -48,33 +33,20 @@ BENCHMARK(InputGetKey)->Unit(benchmark::kMicrosecond);
 
 void BareKeyCall(benchmark::State& state) { RunLoop(state, s_ReadBare); }
 BENCHMARK(BareKeyCall)->Unit(benchmark::kMicrosecond);
-} // namespace
 
-int main(int argc, char** argv)
+bool SetUpLoops()
 {
-    KavriStr error;
-    if (!StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
-    {
-        std::fprintf(stderr, "InputBindingBenchmark: %s\n", error.c_str());
-        return 1;
-    }
     MonoApi::mono_add_internal_call("KavriBindingTests.InputBindingBenchmarkLoops::BareKey",
                                     reinterpret_cast<const void*>(&BareKey));
-    MonoClass* loops = GetMonoManager().GetMonoClassWithAssemblyName("InputBindingBenchmarkLoops", "KavriBindingTests",
-                                                                     "KavriBindingTestScripts.dll");
+    MonoClass* loops = FindBindingBenchmarkLoops("InputBindingBenchmarkLoops");
     s_ReadKey = loops != nullptr ? scripting_method_find_any(loops, "ReadKey", 1).method : nullptr;
     s_ReadBare = loops != nullptr ? scripting_method_find_any(loops, "ReadBare", 1).method : nullptr;
     if (s_ReadKey == nullptr || s_ReadBare == nullptr || GetInputManagerPtr() == nullptr)
-    {
-        std::fprintf(stderr, "InputBindingBenchmark: the managed loops or the input manager are missing\n");
-        StopBindingTestEnvironment();
-        return 1;
-    }
+        return false;
     GetInputManager().SetKeyState(StringToKey("space"), true);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopBindingTestEnvironment();
-    return 0;
+    return true;
 }
+
+} // namespace
+
+int main(int argc, char** argv) { return RunBindingBenchmarks("InputBindingBenchmark", argc, argv, &SetUpLoops); }

@@ -26,11 +26,8 @@
 // they are looked up per call (the name map's string compares), a fifth in the locks of the
 // allocator that the transform-change walk allocates through, then the walk itself, the managed
 // loop and the transitions.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
 #include <vector>
-#include "artifacts/generated/BindingTestRunner.h"
+#include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/MonoFunctions.h"
@@ -166,23 +163,8 @@ bool MakeObjects()
 
 int main(int argc, char** argv)
 {
-    KavriStr error;
-    if (!StartBindingTestEnvironment(KAVRI_BINDING_TEST_DATA, "KavriBindingTestScripts.dll", error))
-    {
-        std::fprintf(stderr, "MaterialBindingBenchmark: %s\n", error.c_str());
-        return 1;
-    }
-    s_Loops = GetMonoManager().GetMonoClassWithAssemblyName("MaterialBindingBenchmarkLoops", "KavriBindingTests",
-                                                            "KavriBindingTestScripts.dll");
-    if (s_Loops == nullptr || !MakeObjects())
-    {
-        std::fprintf(stderr, "MaterialBindingBenchmark: the managed classes are missing\n");
-        StopBindingTestEnvironment();
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    StopBindingTestEnvironment();
-    return 0;
+    return RunBindingBenchmarks("MaterialBindingBenchmark", argc, argv, [] {
+        s_Loops = FindBindingBenchmarkLoops("MaterialBindingBenchmarkLoops");
+        return s_Loops != nullptr && MakeObjects();
+    });
 }
