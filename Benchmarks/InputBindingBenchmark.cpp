@@ -7,6 +7,11 @@
 //    BareKeyCall.
 //  - BareKeyCall: the floor.
 //
+// Measured (RelWithDebInfo, CPU time per loop of 10,000 reads, median of 3, a shared virtual
+// machine under load): InputGetKey 161 us, BareKeyCall 120 us: 1.34x (goal 1.3x). The extra is
+// the managed wrapper (GetKey(KeyCode) calling the internal GetKeyInt), the code check and the
+// manager-context lookup of the input manager.
+//
 // The runtime is started from the binding tests' data folder (KAVRI_BINDING_TEST_DATA).
 #include "Benchmarks/Support/BindingBenchmarkMain.h"
 #include "Runtime/Input/InputManager.h"

@@ -10,6 +10,18 @@
 //  - BuildAndQueueEvents: the input path alone (each message handed to the input devices and
 //    turned into a queued event), without the thread's queue.
 //  - CopyIntoArray: the floor.
+//
+// Measured (RelWithDebInfo, CPU time per frame of 10,000 messages, median of 3-5 repetitions, a
+// shared virtual machine under load): first PumpAndDispatch 48,136 us, BuildAndQueueEvents
+// 403 us, CopyIntoArray 11.6 us. The profile put 54% in the kernel and gettid: every post and
+// peek asked the kernel for the thread's ID, and every post wrote the queue's eventfd, also to
+// the posting thread's own queue. With the ID asked once per thread and self-posts waking nobody:
+// 1,205 us; the profile then put 19% in the fine clock of each message's time and 11% in
+// erasing the first element of the deque. With the coarse clock and pop_front: PumpAndDispatch
+// 854 us (85 ns a message), BuildAndQueueEvents 442 us, CopyIntoArray 11.6 us: 74x and 38x the
+// floor, against the goal of 2x. What is left is the work the copy does not do: a locked queue
+// (push and take), the window table's lookup for the procedure (twice), the keyboard state, the
+// input devices and the event record with its five keyboard-state reads.
 #include <benchmark/benchmark.h>
 
 #include <vector>

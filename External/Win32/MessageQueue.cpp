@@ -108,21 +108,26 @@ std::shared_ptr<ThreadQueue> QueueOfThread(uint64_t thread)
     return found != table.queues.end() ? found->second : nullptr;
 }
 
+// The coarse clock: a message's time needs milliseconds, not the fine clock's cost on every post
+// (as on Windows, it advances by the scheduler's tick).
 uint32_t NowMilliseconds()
 {
     struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000 +
                                  static_cast<uint64_t>(now.tv_nsec) / 1000000);
 }
 
+// A thread posting to its own queue is not waiting: it looks at the queue before it next waits,
+// so only posts from other threads need to wake it.
 void Post(ThreadQueue& queue, const MSG& message)
 {
     {
         std::lock_guard<std::mutex> guard(queue.lock);
         queue.messages.push_back(message);
     }
-    Wake(queue.wake);
+    if (queue.thread != CurrentThreadId())
+        Wake(queue.wake);
 }
 
 MSG MakeMessage(HWND window, UINT number, WPARAM wParam, LPARAM lParam)
@@ -162,7 +167,9 @@ bool TakeMessage(ThreadQueue& queue, MSG& message, HWND window, UINT first, UINT
         if (Matches(*it, window, first, last))
         {
             message = *it;
-            if (remove)
+            if (remove && it == queue.messages.begin())
+                queue.messages.pop_front();
+            else if (remove)
                 queue.messages.erase(it);
             return true;
         }

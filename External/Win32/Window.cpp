@@ -1,4 +1,5 @@
 #include "External/Win32/Window.h"
+#include <pthread.h>
 #include "External/Win32/MessageQueue.h"
 #include "External/Win32/WindowInternal.h"
 #include "External/Win32/WindowSystem.h"
@@ -83,7 +84,25 @@ void SendActivation(HWND window, UINT state)
 }
 }
 
-uint64_t CurrentThreadId() { return static_cast<uint64_t>(gettid()); }
+namespace
+{
+// The kernel's thread ID, asked once per thread (every post and peek needs it); a forked child's
+// thread asks again.
+thread_local uint64_t t_ThreadId = 0;
+
+void ForgetThreadIdInChild() { t_ThreadId = 0; }
+} // namespace
+
+uint64_t CurrentThreadId()
+{
+    if (t_ThreadId == 0)
+    {
+        static const int s_ForkHandler = pthread_atfork(nullptr, nullptr, &ForgetThreadIdInChild);
+        (void)s_ForkHandler;
+        t_ThreadId = static_cast<uint64_t>(gettid());
+    }
+    return t_ThreadId;
+}
 
 bool GetWindowOwnerAndProcedure(HWND window, uint64_t& ownerThread, WNDPROC& procedure)
 {
