@@ -160,6 +160,66 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_CALL_GetTouch(int index, out Touch touch);
 
+        /// <summary>How the input method composes text for the game.</summary>
+        public static IMECompositionMode imeCompositionMode
+        {
+            get { return (IMECompositionMode)get_imeCompositionModeInt(); }
+            set { set_imeCompositionModeInt((int)value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_imeCompositionModeInt();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void set_imeCompositionModeInt(int mode);
+
+        /// <summary>Whether the user has an input method open.</summary>
+        public static extern bool imeIsSelected { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>Where the input method's window goes, in window pixels.</summary>
+        public static Vector2 compositionCursorPos
+        {
+            get { Vector2 value; INTERNAL_get_compositionCursorPos(out value); return value; }
+            set { INTERNAL_set_compositionCursorPos(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_get_compositionCursorPos(out Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_set_compositionCursorPos(ref Vector2 value);
+
+        /// <summary>The accelerometer's readings of the last frame; none on the desktop.</summary>
+        public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        /// <summary>The index-th accelerometer reading of the last frame.</summary>
+        /// <exception cref="System.ArgumentException">There is no such reading (on the desktop, never).</exception>
+        public static AccelerationEvent GetAccelerationEvent(int index)
+        {
+            AccelerationEvent reading;
+            INTERNAL_CALL_GetAccelerationEvent(index, out reading);
+            return reading;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern void INTERNAL_CALL_GetAccelerationEvent(int index, out AccelerationEvent reading);
+
+        /// <summary>How the device is held; <see cref="DeviceOrientation.Unknown"/> on the desktop.</summary>
+        public static DeviceOrientation deviceOrientation { get { return (DeviceOrientation)get_deviceOrientationInt(); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int get_deviceOrientationInt();
+
+        /// <summary>Whether sensor readings follow the screen's orientation; always false here.</summary>
+        public static extern bool compensateSensors
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        /// <summary>Whether the device has a gyroscope; false on the desktop.</summary>
+        public static extern bool isGyroAvailable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         /// <summary>The acceleration of the device; (0, 0, 0) on the desktop.</summary>
         public static Vector3 acceleration
         {

@@ -34,6 +34,7 @@ TEST(InputBindings, BadArgumentsRaiseArgumentExceptions)
         {"MouseButtonSeven", "System.ArgumentException: Invalid mouse button index."},
         {"MouseButtonNegative", "System.ArgumentException: Invalid mouse button index."},
         {"TouchOutOfRange", "System.ArgumentException: Index out of bounds."},
+        {"AccelerationEventOutOfRange", "System.ArgumentException: Index out of bounds."},
     };
     for (const auto& entry : cases)
         EXPECT_EQ(entry.outcome, RunInputTest(entry.method)) << entry.method;
@@ -48,5 +49,6 @@ TEST(InputBindings, MouseTextAndDevices)
 {
     EXPECT_EQ("12.5 30 0 -1 2 hé\\n", RunInputTest("Mouse"));
     EXPECT_EQ("0 0 False 0 True", RunInputTest("NoDevices"));
+    EXPECT_EQ("On 3 4 False 0 Unknown False False", RunInputTest("InputMethodAndSensors"));
 }
 } // namespace

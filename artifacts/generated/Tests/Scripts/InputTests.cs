@@ -57,6 +57,18 @@ namespace KavriBindingTests
         public static string MouseButtonSeven() { return Outcome(() => Input.GetMouseButton(7)); }
         public static string MouseButtonNegative() { return Outcome(() => Input.GetMouseButtonDown(-1)); }
         public static string TouchOutOfRange() { return Outcome(() => Input.GetTouch(0)); }
+        public static string AccelerationEventOutOfRange() { return Outcome(() => Input.GetAccelerationEvent(0)); }
+
+        // The input method's state is kept as scripts set it; the desktop's sensors are idle.
+        public static string InputMethodAndSensors()
+        {
+            Input.imeCompositionMode = IMECompositionMode.On;
+            Input.compositionCursorPos = new Vector2(3, 4);
+            Input.compensateSensors = true;
+            return Input.imeCompositionMode + " " + Input.compositionCursorPos.x + " " + Input.compositionCursorPos.y +
+                   " " + Input.imeIsSelected + " " + Input.accelerationEventCount + " " + Input.deviceOrientation + " " +
+                   Input.compensateSensors + " " + Input.isGyroAvailable;
+        }
 
         // Mouse buttons are the keys "mouse 0" to "mouse 6".
         public static string MouseButtons()

@@ -23,6 +23,13 @@ struct ScriptingTouch
     int32_t phase;
 };
 
+// A managed AccelerationEvent's fields in order.
+struct AccelerationReading
+{
+    Vector3f acceleration;
+    float deltaTime;
+};
+
 const InputManager* ReadInput() { return GetInputManagerPtr(); }
 
 // Codes 1 to 569 are keys; 0 reads false; anything else is no key code.
@@ -183,4 +190,46 @@ void Input_CUSTOM_INTERNAL_CALL_GetTouch(int index, ScriptingTouch& touch)
 }
 
 void Input_CUSTOM_INTERNAL_get_acceleration(Vector3f& value) { value = Vector3f(0.0f, 0.0f, 0.0f); }
+
+int Input_Get_Custom_PropImeCompositionMode()
+{
+    const InputManager* input = ReadInput();
+    return input != nullptr ? input->GetIMECompositionMode() : 0;
+}
+
+void Input_Set_Custom_PropImeCompositionMode(int mode)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetIMECompositionMode(mode);
+}
+
+bool Input_Get_Custom_PropImeIsSelected()
+{
+    const InputManager* input = ReadInput();
+    return input != nullptr && input->GetIMEIsSelected();
+}
+
+void Input_CUSTOM_INTERNAL_get_compositionCursorPos(Vector2f& value)
+{
+    const InputManager* input = ReadInput();
+    value = input != nullptr ? input->GetCompositionCursorPos() : Vector2f(0.0f, 0.0f);
+}
+
+void Input_CUSTOM_INTERNAL_set_compositionCursorPos(const Vector2f& value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetCompositionCursorPos(value);
+}
+
+// The desktop's sensors: no acceleration readings, an unknown orientation, no gyroscope.
+int Input_Get_Custom_PropNoSensorCount() { return 0; }
+bool Input_Get_Custom_PropNoSensorFlag() { return false; }
+void Input_Set_Custom_PropCompensateSensors(bool) {}
+
+// The reading is zeroed, then every index is out of bounds: there are no readings.
+void Input_CUSTOM_INTERNAL_CALL_GetAccelerationEvent(int, AccelerationReading& reading)
+{
+    reading = AccelerationReading{};
+    Scripting::RaiseArgumentException("Index out of bounds.");
+}
 } // namespace
