@@ -205,7 +205,10 @@ namespace KavriEngine
         private static extern void INTERNAL_CALL_GetAccelerationEvent(int index, out AccelerationEvent reading);
 
         /// <summary>How the device is held; <see cref="DeviceOrientation.Unknown"/> on the desktop.</summary>
-        public static DeviceOrientation deviceOrientation { get { return (DeviceOrientation)get_deviceOrientationInt(); } }
+        public static DeviceOrientation deviceOrientation
+        {
+            get { return (DeviceOrientation)get_deviceOrientationInt(); }
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern int get_deviceOrientationInt();

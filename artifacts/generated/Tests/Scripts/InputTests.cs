@@ -66,8 +66,8 @@ namespace KavriBindingTests
             Input.compositionCursorPos = new Vector2(3, 4);
             Input.compensateSensors = true;
             return Input.imeCompositionMode + " " + Input.compositionCursorPos.x + " " + Input.compositionCursorPos.y +
-                   " " + Input.imeIsSelected + " " + Input.accelerationEventCount + " " + Input.deviceOrientation + " " +
-                   Input.compensateSensors + " " + Input.isGyroAvailable;
+                   " " + Input.imeIsSelected + " " + Input.accelerationEventCount + " " + Input.deviceOrientation +
+                   " " + Input.compensateSensors + " " + Input.isGyroAvailable;
         }
 
         // Mouse buttons are the keys "mouse 0" to "mouse 6".
