@@ -8,17 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include "Runtime/Foundation/Math/Matrix4x4.h"
-#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
-#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
-#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
-#include "Runtime/ObjectModel/GameObject/GameObject.h"
-#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
-#include "Runtime/ObjectModel/Managers/ManagerContext.h"
-#include "Runtime/ObjectModel/Transform/Transform.h"
-#include "Runtime/Physics/PhysicsClasses.h"
-#include "Runtime/Physics/PhysicsManager.h"
-#include "Runtime/Physics/PrimitiveColliders.h"
-#include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 namespace
 {
@@ -73,60 +63,19 @@ void PlainBulletSettle(benchmark::State& state)
 }
 BENCHMARK(PlainBulletSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void EnsurePhysicsClasses()
-{
-    RunStaticInitializers();
-    if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
-        return;
-    RegisterPhysicsClasses();
-    RegisterAllCoreClasses();
-    Object::InitializeAllClasses();
-    Kavri::GameObject::InitializeMessageIdentifiers();
-    Object::CallInitializeClass();
-    Kavri::GameObject::InitializeMessageHandlers();
-}
-
-// The manager in its slot and the scene's game objects, destroyed at the end.
-struct PhysicsScene
-{
-    PhysicsScene()
-    {
-        EnsurePhysicsClasses();
-        manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
-        manager->Reset();
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, manager);
-        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    ~PhysicsScene()
-    {
-        for (Kavri::GameObject* object : objects)
-            DestroyObjectHighLevel(object);
-        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
-        DestroySingleObject(manager);
-    }
-    Kavri::GameObject& Add(const Vector3f& position, bool dynamic)
-    {
-        Kavri::GameObject& object = dynamic ? CreateGameObject("Box", "Transform", "Rigidbody", "BoxCollider", nullptr)
-                                            : CreateGameObject("Ground", "Transform", "BoxCollider", nullptr);
-        object.QueryComponent<Transform>()->SetPosition(position);
-        objects.push_back(&object);
-        return object;
-    }
-    PhysicsManager* manager;
-    std::vector<Kavri::GameObject*> objects;
-};
-
 void ManagerSettle(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        PhysicsScene scene;
-        scene.Add(Vector3f(5, -0.5f, 5), false).QueryComponent<BoxCollider>()->SetSize(Vector3f(100, 1, 100));
+        PhysicsTests::PhysicsFixture physics;
+        physics.Make("Ground", Vector3f(5, -0.5f, 5), {"BoxCollider"})
+            .QueryComponent<BoxCollider>()
+            ->SetSize(Vector3f(100, 1, 100));
+        Kavri::GameObject* last = nullptr;
         for (int i = 0; i < kSettleBoxes; ++i)
-            scene.Add(SettleBoxPosition(i), true);
-        for (int step = 0; step < kSettleSteps; ++step)
-            scene.manager->SimulateStep(kStep);
-        benchmark::DoNotOptimize(scene.objects.back()->QueryComponent<Transform>()->GetPosition().y);
+            last = &physics.Make("Box", SettleBoxPosition(i), {"Rigidbody", "BoxCollider"});
+        physics.Step(kSettleSteps, kStep);
+        benchmark::DoNotOptimize(last->QueryComponent<Transform>()->GetPosition().y);
     }
 }
 BENCHMARK(ManagerSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -135,14 +84,13 @@ constexpr int kWriteBackBodies = 10000;
 
 void ManagerWriteBack(benchmark::State& state)
 {
-    PhysicsScene scene;
+    PhysicsTests::PhysicsFixture physics;
     for (int i = 0; i < kWriteBackBodies; ++i)
-    {
-        Kavri::GameObject& object = scene.Add(Vector3f(float(i % 100) * 3, 100, float(i / 100) * 3), true);
-        object.QueryComponent<Rigidbody>()->SetUseGravity(false);
-    }
+        physics.Make("Body", Vector3f(float(i % 100) * 3, 100, float(i / 100) * 3), {"Rigidbody", "BoxCollider"})
+            .QueryComponent<Rigidbody>()
+            ->SetUseGravity(false);
     for (auto _ : state)
-        scene.manager->WriteBackPoses();
+        physics.manager().WriteBackPoses();
     state.SetItemsProcessed(state.iterations() * kWriteBackBodies);
 }
 BENCHMARK(ManagerWriteBack)->Unit(benchmark::kMicrosecond);

@@ -321,21 +321,26 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         m_Actor->wakeUp();
 }
 
-void Rigidbody::SetCollisionDetectionMode(int mode)
+void Rigidbody::RecreateColliders()
 {
-    if (mode == m_AppliedCollisionDetection)
-        return;
-    m_CollisionDetection = m_AppliedCollisionDetection = mode;
     if (m_Actor == nullptr)
         return;
     std::vector<PhysicsKit::Shape*> shapes(m_Actor->getNbShapes());
     m_Actor->getShapes(shapes.data(), static_cast<uint32_t>(shapes.size()));
     std::vector<Collider*> colliders;
     for (PhysicsKit::Shape* shape : shapes)
-        colliders.push_back(static_cast<Collider*>(shape->userData));
+        if (auto* collider = static_cast<Collider*>(shape->userData))
+            colliders.push_back(collider);
     for (Collider* collider : colliders)
-        if (collider != nullptr)
-            collider->ReCreate();
+        collider->ReCreate();
+}
+
+void Rigidbody::SetCollisionDetectionMode(int mode)
+{
+    if (mode == m_AppliedCollisionDetection)
+        return;
+    m_CollisionDetection = m_AppliedCollisionDetection = mode;
+    RecreateColliders();
 }
 
 void Rigidbody::SetDetectCollisions(bool detect)
@@ -343,16 +348,7 @@ void Rigidbody::SetDetectCollisions(bool detect)
     if (detect == m_AppliedDetectCollisions)
         return;
     m_DetectCollisions = m_AppliedDetectCollisions = detect;
-    if (m_Actor == nullptr)
-        return;
-    std::vector<PhysicsKit::Shape*> shapes(m_Actor->getNbShapes());
-    m_Actor->getShapes(shapes.data(), static_cast<uint32_t>(shapes.size()));
-    std::vector<Collider*> colliders;
-    for (PhysicsKit::Shape* shape : shapes)
-        colliders.push_back(static_cast<Collider*>(shape->userData));
-    for (Collider* collider : colliders)
-        if (collider != nullptr)
-            collider->ReCreate();
+    RecreateColliders();
 }
 
 void Rigidbody::SetInterpolation(int interpolation)

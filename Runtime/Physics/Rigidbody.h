@@ -146,6 +146,9 @@ public:
 private:
     void SuspendInterpolation();
     void BroadcastForceRecreateCollider();
+    // The colliders whose shapes are on the actor build them again (their filter words and the
+    // actor's continuous detection follow the body's settings).
+    void RecreateColliders();
     // Refuses (logs) a value that is not finite.
     bool CheckFinite(const Vector3f& value, const char* what) const;
 
