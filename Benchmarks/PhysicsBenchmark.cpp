@@ -23,7 +23,9 @@ Vector3f SettleBoxPosition(int i)
     return Vector3f(float(column % 10) * 1.2f, 0.6f + float(level) * 1.2f, float(column / 10) * 1.2f);
 }
 
-void PlainBulletSettle(benchmark::State& state)
+// sleepThreshold: 0 keeps Bullet's own sleeping; otherwise the linear and angular speeds below which a
+// body may sleep, with 0.4 s of them (what the kit's energy threshold of 0.005 amounts to).
+void PlainBulletSettleWith(benchmark::State& state, float sleepThreshold)
 {
     for (auto _ : state)
     {
@@ -46,12 +48,21 @@ void PlainBulletSettle(benchmark::State& state)
         {
             Vector3f p = SettleBoxPosition(i);
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
+            if (sleepThreshold > 0)
+            {
+                info.m_linearSleepingThreshold = sleepThreshold;
+                info.m_angularSleepingThreshold = sleepThreshold;
+            }
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
             bodies.push_back(new btRigidBody(info));
             world.addRigidBody(bodies.back());
         }
+        const btScalar deactivationTime = gDeactivationTime;
+        if (sleepThreshold > 0)
+            gDeactivationTime = 0.4f;
         for (int step = 0; step < kSettleSteps; ++step)
             world.stepSimulation(kStep, 0, kStep);
+        gDeactivationTime = deactivationTime;
         benchmark::DoNotOptimize(bodies[kSettleBoxes - 1]->getWorldTransform().getOrigin().y());
         for (btRigidBody* body : bodies)
         {
@@ -61,7 +72,11 @@ void PlainBulletSettle(benchmark::State& state)
         world.removeRigidBody(&groundBody);
     }
 }
+void PlainBulletSettle(benchmark::State& state) { PlainBulletSettleWith(state, 0); }
 BENCHMARK(PlainBulletSettle)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PlainBulletSettleKitSleep(benchmark::State& state) { PlainBulletSettleWith(state, 0.1f); }
+BENCHMARK(PlainBulletSettleKitSleep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ManagerSettle(benchmark::State& state)
 {

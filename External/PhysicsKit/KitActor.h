@@ -49,6 +49,9 @@ public:
     btRigidBody* getLibraryBody() const { return m_Body; }
     void ShapesChanged();
     void SetScene(Scene* scene) { m_Scene = scene; }
+    // The actor's place in its scene's list.
+    uint32_t GetSceneIndex() const { return m_SceneIndex; }
+    void SetSceneIndex(uint32_t index) { m_SceneIndex = index; }
     virtual void WakeUpInternal() {}
 
 protected:
@@ -64,6 +67,7 @@ protected:
     btCompoundShape* m_Compound = nullptr;
     KitArray<Shape*> m_Shapes;
     Scene* m_Scene = nullptr;
+    uint32_t m_SceneIndex = 0;
     uint32_t m_ActorFlags = 0;
 };
 

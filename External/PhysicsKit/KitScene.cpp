@@ -49,6 +49,7 @@ void Scene::addActor(RigidActor& actor)
     btRigidBody* body = actor.getLibraryBody();
     m_World->world.addRigidBody(body);
     actor.SetScene(this);
+    actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
     m_Actors.push_back(&actor);
     if ((actor.getActorFlags() & kActorDisableGravity) != 0)
         body->setGravity(btVector3(0, 0, 0));
@@ -56,30 +57,41 @@ void Scene::addActor(RigidActor& actor)
     actor.WakeUpInternal();
 }
 
+namespace
+{
+// Wakes the dynamic actors whose bounds touch the given bounds (found through the broad phase).
+struct WakeTouchingActors : btBroadphaseAabbCallback
+{
+    explicit WakeTouchingActors(const RigidActor& leaving) : m_Leaving(leaving) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* actor = object != nullptr ? static_cast<RigidActor*>(object->getUserPointer()) : nullptr;
+        if (actor != nullptr && actor != &m_Leaving && actor->getType() == ActorType::kRigidDynamic)
+            actor->WakeUpInternal();
+        return true;
+    }
+    const RigidActor& m_Leaving;
+};
+} // namespace
+
 void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
 {
     if (m_Simulating)
         return KIT_REPORT(kErrorInvalidOperation, "Scene::removeActor: not allowed while the scene simulates");
-    auto found = std::find(m_Actors.begin(), m_Actors.end(), &actor);
-    if (found == m_Actors.end())
+    uint32_t index = actor.GetSceneIndex();
+    if (actor.getScene() != this || index >= m_Actors.size() || m_Actors[index] != &actor)
         return KIT_REPORT(kErrorInvalidParameter, "Scene::removeActor: the actor is not in this scene");
     if (wakeOnLostTouch)
     {
-        // Wake the dynamic actors whose bounds touch the leaving actor's.
         btVector3 low, high;
         actor.getLibraryBody()->getAabb(low, high);
-        for (RigidActor* other : m_Actors)
-        {
-            if (other == &actor || other->getType() != ActorType::kRigidDynamic)
-                continue;
-            btVector3 otherLow, otherHigh;
-            other->getLibraryBody()->getAabb(otherLow, otherHigh);
-            if (TestAabbAgainstAabb2(low, high, otherLow, otherHigh))
-                other->WakeUpInternal();
-        }
+        WakeTouchingActors wake(actor);
+        m_World->broadphase.aabbTest(low, high, wake);
     }
     m_World->world.removeRigidBody(actor.getLibraryBody());
-    *found = m_Actors.back();
+    m_Actors[index] = m_Actors.back();
+    m_Actors[index]->SetSceneIndex(index);
     m_Actors.pop_back();
     actor.SetScene(nullptr);
 }
