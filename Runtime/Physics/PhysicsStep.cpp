@@ -22,6 +22,9 @@ class StepCompletionTask : public PhysicsKit::LightCpuTask
 {
 public:
     void run() override { m_Done.store(true, std::memory_order_release); }
+    // It has no continuation, and once done the main thread may prepare it for the next step:
+    // its release leaves its members alone.
+    void release() override {}
     const char* getName() const override { return "Completion Task"; }
     bool IsDone() const { return m_Done.load(std::memory_order_acquire); }
     void Prepare(PhysicsKit::TaskManager& manager)
