@@ -36,6 +36,7 @@ tsan_suites=(
   'ShadersTests ShaderParseThreads'
   'RenderingTests SceneCullingFixture'
   'LightingTests ShadowCasterJobs'
+  'PhysicsTests PhysicsStepThreads'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

@@ -5,6 +5,8 @@
 #include "Runtime/Mono/MonoCoreClasses.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/DelayedCalls/DelayedCallClasses.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Player/PlayerLoopCallbacks.h"
 #include "Runtime/PlayerManagers/PlayerManagerClasses.h"
 #include "Runtime/Rendering/Camera/Camera.h"
 #include "Runtime/Renderers/Renderer.h"
@@ -23,6 +25,12 @@ void RegisterPlayerCoreClasses()
     RegisterLightingCoreClasses();
     RegisterRenderingCoreClasses();
     RegisterRenderersCoreClasses();
+    RegisterPhysicsClasses();
+    // The frame reaches the physics step, the interpolation and the pre-step through its hooks.
+    const PhysicsFrameHooks physics = GetPhysicsFrameHooks();
+    gPlayerLoopCallbacks.physicsFixedUpdate = physics.simulate;
+    gPlayerLoopCallbacks.physicsInterpolate = physics.interpolate;
+    gPlayerLoopCallbacks.physicsFirstFixedStep = physics.firstFixedStep;
     // Script behaviours with "OnRenderImage" register with their camera's render loop.
     InstallImageFilterHooks();
 }

@@ -121,7 +121,12 @@ TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItse
           "CameraRig#", "the camera moved to", "animates the colour of material 'Planet (Instance)'",
           "built mesh 'Ring' of 96 vertices and 192 triangles", "draws a line through 65 points at radius 10",
           "placed 3 sprites of 32x32 pixels", "shows camera 'SpyCamera' on 'Monitor' through a 128x128 render texture",
-          "asked for a screenshot in 'orbit-solar.png'"})
+          "asked for a screenshot in 'orbit-solar.png'",
+          // The physics bindings: a script nudges the top crate of a stack with a velocity and an
+          // impulse, reads the settings and the mass, and after a second of fixed steps reads where
+          // the physics put the crates: stacked on the floor, asleep.
+          "[CrateStack] 3 crates, gravity -9.81, top crate mass 1.0", "[CrateStack] crate 0 rests at y -0.50 (asleep)",
+          "[CrateStack] crate 1 rests at y 0.50 (asleep)", "[CrateStack] crate 2 rests at y 1.50 (asleep)"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << "\n" << output;
     EXPECT_EQ(std::string::npos, output.find("script on this Behaviour is missing")) << output;
     EXPECT_EQ(std::string::npos, output.find("Exception")) << output;

@@ -176,6 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
         // ambient light, per pixel on OpenGL) left of the centre, and the flat amber square right
         // of it, both vertically centred.
         FrameCase{"Shapes", "Shapes", 3},
+        // Games/Crates.json: rigid bodies that the physics has brought to rest. Game time steps by
+        // 1/50 second a frame, one physics step each; the 80th frame shows, on the dark blue
+        // background above an amber floor, three grey crates (the default diffuse cube) dropped
+        // on the left and stacked on the floor, and a grey ball fallen onto the floor on the right.
+        FrameCase{"Crates", "Crates", 80},
         // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
         // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
         // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),

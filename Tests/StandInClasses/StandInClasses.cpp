@@ -30,6 +30,17 @@ IMPLEMENT_PLACEHOLDER_CLASS(InputManager)
 IMPLEMENT_PLACEHOLDER_CLASS(RenderSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(SceneSettings)
 IMPLEMENT_PLACEHOLDER_CLASS(HaloManager)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicsManager)
+IMPLEMENT_PLACEHOLDER_CLASS(Rigidbody)
+IMPLEMENT_PLACEHOLDER_CLASS(Collider)
+IMPLEMENT_PLACEHOLDER_CLASS(BoxCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(SphereCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(CapsuleCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(MeshCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(WheelCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(CharacterController)
+IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
+IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
@@ -63,6 +74,17 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(RenderSettings), &RegisterClass_RenderSettings},
     {ClassID(SceneSettings), &RegisterClass_SceneSettings},
     {ClassID(HaloManager), &RegisterClass_HaloManager},
+    {ClassID(PhysicsManager), &RegisterClass_PhysicsManager},
+    {ClassID(Rigidbody), &RegisterClass_Rigidbody},
+    {ClassID(Collider), &RegisterClass_Collider},
+    {ClassID(BoxCollider), &RegisterClass_BoxCollider},
+    {ClassID(SphereCollider), &RegisterClass_SphereCollider},
+    {ClassID(CapsuleCollider), &RegisterClass_CapsuleCollider},
+    {ClassID(MeshCollider), &RegisterClass_MeshCollider},
+    {ClassID(WheelCollider), &RegisterClass_WheelCollider},
+    {ClassID(CharacterController), &RegisterClass_CharacterController},
+    {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
+    {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},

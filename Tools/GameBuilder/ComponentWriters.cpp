@@ -88,6 +88,35 @@ void WriteLensFlareRow(const ComponentWriteContext& context, size_t element, Obj
     WriteLensFlareComponent(lensFlare, context.gameObject, flare, out);
 }
 
+// The colliders of one primitive kind (0 box, 1 sphere, 2 capsule) of a game object.
+template<int Kind> std::vector<PrimitiveColliderDescription>& CollidersOf(GameObjectDescription& object)
+{
+    return Kind == 0 ? object.boxColliders : Kind == 1 ? object.sphereColliders : object.capsuleColliders;
+}
+
+template<int Kind> const std::vector<PrimitiveColliderDescription>& CollidersOf(const GameObjectDescription& object)
+{
+    return Kind == 0 ? object.boxColliders : Kind == 1 ? object.sphereColliders : object.capsuleColliders;
+}
+
+template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int classID, int16_t version)
+{
+    return {type,
+            classID,
+            version,
+            false,
+            [](const GameObjectDescription& o) { return CollidersOf<Kind>(o).size(); },
+            [](const json& component, const Place& place, const ComponentReadContext& context,
+               GameObjectDescription& object) {
+                ReadPrimitiveColliderComponent(component, place, context.game, Kind,
+                                               CollidersOf<Kind>(object).emplace_back());
+            },
+            [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
+                WritePrimitiveColliderComponent(context.game, CollidersOf<Kind>(context.Object())[element],
+                                                context.resourcesFileIndex, context.gameObject, out);
+            }};
+}
+
 const std::vector<ComponentWriter> kComponentWriters = {
     {"Light", kClassIDLight, 6, false, [](const GameObjectDescription& o) { return o.lights.size(); },
      [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
@@ -216,6 +245,17 @@ const std::vector<ComponentWriter> kComponentWriters = {
                                          MaterialFileIndices(context, billboard.renderer.materialTargets),
                                          context.resourcesFileIndex, context.gameObject, out);
      }},
+    {"Rigidbody", kClassIDRigidbody, 2, true, [](const GameObjectDescription& o) { return One(o.hasRigidbody); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasRigidbody = true;
+         ReadRigidbodyComponent(component, place, object.rigidbody);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteRigidbodyComponent(context.Object().rigidbody, context.gameObject, out);
+     }},
+    PrimitiveColliderRow<0>("BoxCollider", kClassIDBoxCollider, 2),
+    PrimitiveColliderRow<1>("SphereCollider", kClassIDSphereCollider, 2),
+    PrimitiveColliderRow<2>("CapsuleCollider", kClassIDCapsuleCollider, 1),
 };
 } // namespace
 

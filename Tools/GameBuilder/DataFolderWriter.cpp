@@ -119,7 +119,8 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
          [&](ObjectDataBuilder& out) { WriteGraphicsSettings(builtinFile, out); }},
         {kClassIDTimeManager, "TimeManager", [&](ObjectDataBuilder& out) { WriteTimeManager(game.settings, out); }},
         {kClassIDDelayedCallManager, "DelayedCallManager", nullptr},
-        {kClassIDPhysicsManager, "PhysicsManager", nullptr},
+        {kClassIDPhysicsManager, "PhysicsManager",
+         [&](ObjectDataBuilder& out) { WritePhysicsManager(game, resourcesFile, out); }},
         {kClassIDBuildSettings, "BuildSettings",
          [&](ObjectDataBuilder& out) { WriteBuildSettings(game.settings, levels, out); }},
         {kClassIDQualitySettings, "QualitySettings",
@@ -198,6 +199,7 @@ bool WriteGameFiles(const GameDescription& game, const std::string& dataFolder, 
     const int32_t builtinResources = game.materials.empty() ? 0 : resources.AddExternal(kBuiltinResourcesPathInPlayer);
     WriteMaterialAssets(game, builtinResources, resources);
     WriteBillboardAssets(game, resources);
+    WritePhysicMaterialAssets(game, resources);
     return SaveFile(resources, folder / kResourcesFileName, error);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 #include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/PhysicsWriters.h"
 #include "Tools/GameBuilder/FlareWriters.h"
 #include "Tools/GameBuilder/LightWriters.h"
 #include "Tools/GameBuilder/LineTrailAndLODWriters.h"
@@ -182,6 +183,11 @@ struct GameObjectDescription
     LODGroupDescription lodGroup; // its levels' renderers checked once the scene's objects are read
     bool hasBillboardRenderer = false;
     BillboardRendererDescription billboardRenderer;
+    bool hasRigidbody = false;
+    RigidbodyDescription rigidbody;
+    std::vector<PrimitiveColliderDescription> boxColliders;
+    std::vector<PrimitiveColliderDescription> sphereColliders;
+    std::vector<PrimitiveColliderDescription> capsuleColliders;
 };
 
 struct SceneDescription
@@ -310,13 +316,15 @@ struct GameDescription
     std::map<std::string, int32_t> executionOrder;
     std::vector<SceneDescription> scenes; // at least one
     std::vector<TextAssetDescription> textAssets;
-    std::vector<TextureAssetDescription> textures;             // stored after the text assets
-    std::vector<MeshDescription> meshes;                       // after the text assets in the resources file
-    std::vector<RenderTextureAssetDescription> renderTextures; // after the meshes
-    std::vector<ShaderAssetDescription> shaders;               // after the render textures
-    std::vector<SpriteAssetDescription> sprites;               // after the shaders
-    std::vector<MaterialAssetDescription> materials;           // after the sprites
-    std::vector<BillboardAssetDescription> billboards;         // after the materials
+    std::vector<TextureAssetDescription> textures;               // stored after the text assets
+    std::vector<MeshDescription> meshes;                         // after the text assets in the resources file
+    std::vector<RenderTextureAssetDescription> renderTextures;   // after the meshes
+    std::vector<ShaderAssetDescription> shaders;                 // after the render textures
+    std::vector<SpriteAssetDescription> sprites;                 // after the shaders
+    std::vector<MaterialAssetDescription> materials;             // after the sprites
+    std::vector<BillboardAssetDescription> billboards;           // after the materials
+    std::vector<PhysicMaterialAssetDescription> physicMaterials; // after the billboards
+    PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults
 };

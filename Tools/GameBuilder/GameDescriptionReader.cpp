@@ -565,7 +565,8 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "input", "scenes"});
+               "renderTextures", "shaders", "sprites", "materials", "billboards", "physicMaterials", "physics",
+               "quality", "input", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -601,6 +602,10 @@ void ReadGame(const json& root, GameDescription& game)
         ReadMaterialAssets(*materials, game);
     if (const json* billboards = Find(root, "billboards"))
         ReadBillboardAssets(*billboards, game);
+    if (const json* physicMaterials = Find(root, "physicMaterials"))
+        ReadPhysicMaterialAssets(*physicMaterials, game);
+    if (const json* physics = Find(root, "physics"))
+        ReadPhysicsSettings(*physics, game);
     game.quality.levels.clear();
     for (int level = 0; level < QualitySettings::kDefaultLevelCount; ++level)
         game.quality.levels.push_back(DefaultQualityLevel(level));

@@ -46,6 +46,8 @@ void WriteResourceManager(const GameDescription& game, int32_t resourcesFileInde
         container.emplace(StringToLower(game.materials[i].path), MaterialAssetPathID(game, i));
     for (size_t i = 0; i < game.billboards.size(); ++i)
         container.emplace(StringToLower(game.billboards[i].path), BillboardAssetPathID(game, i));
+    for (size_t i = 0; i < game.physicMaterials.size(); ++i)
+        container.emplace(StringToLower(game.physicMaterials[i].path), PhysicMaterialAssetPathID(game, i));
     auto entry = container.begin();
     out.Array("map", "m_Container", container.size(), [&](size_t i) {
         const bool described = i == ObjectDataBuilder::kDescribeElement;

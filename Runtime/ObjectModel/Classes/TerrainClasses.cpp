@@ -8,7 +8,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(SpeedTreeWindAsset)
 IMPLEMENT_PLACEHOLDER_CLASS(TerrainData)
 IMPLEMENT_PLACEHOLDER_CLASS(Terrain)
 IMPLEMENT_PLACEHOLDER_CLASS(Tree)
-IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
 
 void RegisterTerrainStandIns()
 {
@@ -18,6 +17,5 @@ void RegisterTerrainStandIns()
         {ClassID(TerrainData), &RegisterClass_TerrainData},
         {ClassID(Terrain), &RegisterClass_Terrain},
         {ClassID(Tree), &RegisterClass_Tree},
-        {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
     });
 }

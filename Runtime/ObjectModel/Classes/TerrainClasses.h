@@ -1,11 +1,11 @@
 #pragma once
-// Stand-ins for terrain, trees, wind zones and tree wind assets (the terrain work replaces them).
+// Stand-ins for terrain, trees, wind zones and tree wind assets (the terrain work replaces them;
+// the terrain collider belongs to the physics library's collider family).
 // Each is the least that lets the class be registered and produced: its identity, a constructor
 // and an empty transfer body.
 #include "Runtime/ObjectModel/Classes/PlaceholderClass.h"
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
-#include "Runtime/ObjectModel/Classes/PhysicsClasses.h"
 #include "Runtime/ObjectModel/GameObject/Component.h"
 
 DECLARE_PLACEHOLDER_BEHAVIOUR(WindZone, REGISTER_CLASS)
@@ -13,4 +13,3 @@ DECLARE_PLACEHOLDER_CLASS(SpeedTreeWindAsset, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(TerrainData, NamedObject, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(Terrain, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Tree, Kavri::Component, REGISTER_SEALED_CLASS)
-DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)

@@ -40,7 +40,14 @@ void RegisterModule_TerrainPhysics()
     ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_TerrainPhysics);
 }
 
-void RegisterModule_Physics() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics); }
+// The physics module's internal calls are bound by the bindings layer.
+static void RegisterPhysicsInternalCalls() { RegisterModuleBindings("Physics"); }
+
+void RegisterModule_Physics()
+{
+    ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics);
+    ModuleManager::Get().AddRegisterICallsCallback(&RegisterPhysicsInternalCalls);
+}
 
 void RegisterModule_Physics2D() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D); }
 

@@ -80,10 +80,10 @@ TEST_F(GameObjectComponents, QueriesMatchDerivedOrExactClasses)
         EXPECT_EQ(exact, m_GameObject->QueryComponentExactTypeImplementation(c.classID));
     }
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(0), m_GameObject->QueryComponentTransform());
-    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(2), m_GameObject->QueryComponent<Collider>());
+    EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(2), m_GameObject->QueryComponent<TestStandIns::Collider>());
     Component& sphere = m_GameObject->GetComponentAtIndex(3);
     EXPECT_EQ(m_GameObject->GetComponentPtrAtIndex(1), sphere.QueryComponent<TestStandIns::MeshRenderer>());
-    EXPECT_EQ(nullptr, sphere.QueryComponent<Rigidbody>());
+    EXPECT_EQ(nullptr, sphere.QueryComponent<TestStandIns::Rigidbody>());
 }
 
 TEST_F(GameObjectComponents, RemovingAComponentDetachesItAndKeepsTheOrder)

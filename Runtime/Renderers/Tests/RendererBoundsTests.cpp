@@ -63,7 +63,7 @@ TEST_F(RendererBounds, TheLocalBoxIsInTheGameObjectsSpace)
 
 TEST_F(RendererBounds, NoRendererOrNoExtentGivesAZeroBox)
 {
-    GameObject& plain = MakeObject("plain", {ClassID(BoxCollider)});
+    GameObject& plain = MakeObject("plain", {ClassID(MeshFilter)});
     AABB box(Vector3f(1.0f, 1.0f, 1.0f), Vector3f(1.0f, 1.0f, 1.0f));
     EXPECT_FALSE(CalculateWorldAABB(plain, box));
     EXPECT_EQ(AABB::zero, box);

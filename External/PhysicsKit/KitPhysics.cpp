@@ -1,0 +1,106 @@
+#include "External/PhysicsKit/KitPhysics.h"
+#include <algorithm>
+#include "External/PhysicsKit/KitLibrary.h"
+
+namespace PhysicsKit
+{
+namespace
+{
+Physics* s_Physics = nullptr;
+}
+
+Physics* CreatePhysics(uint32_t version, Foundation& foundation, const TolerancesScale& scale)
+{
+    (void)foundation;
+    if (version != kKitVersion)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "CreatePhysics: version 0x%08x does not match", version);
+        return nullptr;
+    }
+    if (s_Physics != nullptr)
+    {
+        KIT_REPORT(kErrorInvalidOperation, "CreatePhysics: a physics object exists already");
+        return nullptr;
+    }
+    s_Physics = KitNew<Physics>("Physics", scale);
+    if (s_Physics != nullptr)
+    {
+        InstallContactMaterialHook();
+        // Seconds of low energy before sleep (the kit's test in RigidDynamic::AfterStep).
+        gDeactivationTime = kWakeCounterReset;
+    }
+    return s_Physics;
+}
+
+Physics* GetPhysics() { return s_Physics; }
+
+void Physics::release()
+{
+    while (!m_Materials.empty())
+        m_Materials.back()->release();
+    RemoveContactMaterialHook();
+    s_Physics = nullptr;
+    KitDelete(this);
+}
+
+static bool IsValidMaterial(float staticFriction, float dynamicFriction, float restitution)
+{
+    return std::isfinite(staticFriction) && staticFriction >= 0 && std::isfinite(dynamicFriction) &&
+           dynamicFriction >= 0 && std::isfinite(restitution) && restitution >= 0 && restitution <= 1;
+}
+
+Material* Physics::createMaterial(float staticFriction, float dynamicFriction, float restitution)
+{
+    if (!IsValidMaterial(staticFriction, dynamicFriction, restitution))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createMaterial: invalid values");
+        return nullptr;
+    }
+    Material* material = KitNew<Material>("Material", *this, staticFriction, dynamicFriction, restitution);
+    if (material != nullptr)
+        m_Materials.push_back(material);
+    return material;
+}
+
+uint32_t Physics::getMaterials(Material** buffer, uint32_t bufferSize, uint32_t start) const
+{
+    return CopyOut(m_Materials, buffer, bufferSize, start);
+}
+
+void Physics::MaterialGone(Material& material)
+{
+    auto found = std::find(m_Materials.begin(), m_Materials.end(), &material);
+    if (found != m_Materials.end())
+        m_Materials.erase(found);
+}
+
+RigidStatic* Physics::createRigidStatic(const Transform& pose)
+{
+    if (!IsValid(pose))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidStatic: pose is not valid");
+        return nullptr;
+    }
+    return KitNew<RigidStatic>("RigidStatic", pose);
+}
+
+RigidDynamic* Physics::createRigidDynamic(const Transform& pose)
+{
+    if (!IsValid(pose))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createRigidDynamic: pose is not valid");
+        return nullptr;
+    }
+    return KitNew<RigidDynamic>("RigidDynamic", pose);
+}
+
+Scene* Physics::createScene(const SceneDesc& desc)
+{
+    if (!IsFinite(desc.gravity))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Physics::createScene: gravity is not finite");
+        return nullptr;
+    }
+    return KitNew<Scene>("Scene", *this, desc);
+}
+} // namespace PhysicsKit

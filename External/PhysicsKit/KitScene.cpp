@@ -1,0 +1,209 @@
+#include "External/PhysicsKit/KitScene.h"
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include "External/PhysicsKit/KitActor.h"
+#include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitLibrary.h"
+
+namespace PhysicsKit
+{
+// The simulation library's world and the parts it is made of.
+struct SceneWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+};
+
+Scene::Scene(Physics& physics, const SceneDesc& desc)
+    : m_Physics(&physics), m_World(KitNew<SceneWorld>("SceneWorld")), m_Gravity(desc.gravity),
+      m_BounceThreshold(desc.bounceThresholdVelocity), m_Flags(desc.flags), m_TaskManager(desc.cpuDispatcher),
+      m_StepTask(*this)
+{
+    m_World->world.setGravity(ToLibrary(m_Gravity));
+    m_World->world.getSolverInfo().m_numIterations = 4;
+}
+
+Scene::~Scene() { KitDelete(m_World); }
+
+btDiscreteDynamicsWorld* Scene::getLibraryWorld() const { return &m_World->world; }
+
+void Scene::release()
+{
+    if (m_Simulating)
+        return KIT_REPORT(kErrorInvalidOperation, "Scene::release: not allowed while the scene simulates");
+    while (!m_Actors.empty())
+        removeActor(*m_Actors.back(), false);
+    KitDelete(this);
+}
+
+void Scene::addActor(RigidActor& actor)
+{
+    if (m_Simulating)
+        return KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: not allowed while the scene simulates");
+    if (actor.getScene() != nullptr)
+        return KIT_REPORT(kErrorInvalidOperation, "Scene::addActor: the actor is in a scene already");
+    btRigidBody* body = actor.getLibraryBody();
+    m_World->world.addRigidBody(body);
+    actor.SetScene(this);
+    actor.SetSceneIndex(static_cast<uint32_t>(m_Actors.size()));
+    m_Actors.push_back(&actor);
+    if ((actor.getActorFlags() & kActorDisableGravity) != 0)
+        body->setGravity(btVector3(0, 0, 0));
+    actor.ShapesChanged();
+    actor.WakeUpInternal();
+}
+
+namespace
+{
+// Wakes the dynamic actors whose bounds touch the given bounds (found through the broad phase).
+struct WakeTouchingActors : btBroadphaseAabbCallback
+{
+    explicit WakeTouchingActors(const RigidActor& leaving) : m_Leaving(leaving) {}
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        auto* actor = object != nullptr ? static_cast<RigidActor*>(object->getUserPointer()) : nullptr;
+        if (actor != nullptr && actor != &m_Leaving && actor->getType() == ActorType::kRigidDynamic)
+            actor->WakeUpInternal();
+        return true;
+    }
+    const RigidActor& m_Leaving;
+};
+} // namespace
+
+void Scene::removeActor(RigidActor& actor, bool wakeOnLostTouch)
+{
+    if (m_Simulating)
+        return KIT_REPORT(kErrorInvalidOperation, "Scene::removeActor: not allowed while the scene simulates");
+    uint32_t index = actor.GetSceneIndex();
+    if (actor.getScene() != this || index >= m_Actors.size() || m_Actors[index] != &actor)
+        return KIT_REPORT(kErrorInvalidParameter, "Scene::removeActor: the actor is not in this scene");
+    if (wakeOnLostTouch)
+    {
+        btVector3 low, high;
+        actor.getLibraryBody()->getAabb(low, high);
+        WakeTouchingActors wake(actor);
+        m_World->broadphase.aabbTest(low, high, wake);
+    }
+    m_World->world.removeRigidBody(actor.getLibraryBody());
+    m_Actors[index] = m_Actors.back();
+    m_Actors[index]->SetSceneIndex(index);
+    m_Actors.pop_back();
+    actor.SetScene(nullptr);
+}
+
+static bool MatchesTypeFlags(const RigidActor& actor, uint32_t typeFlags)
+{
+    uint32_t flag = actor.getType() == ActorType::kRigidDynamic ? kActorTypeRigidDynamic : kActorTypeRigidStatic;
+    return (typeFlags & flag) != 0;
+}
+
+uint32_t Scene::getNbActors(uint32_t typeFlags) const
+{
+    return static_cast<uint32_t>(std::count_if(m_Actors.begin(), m_Actors.end(),
+                                               [typeFlags](RigidActor* a) { return MatchesTypeFlags(*a, typeFlags); }));
+}
+
+uint32_t Scene::getActors(uint32_t typeFlags, RigidActor** buffer, uint32_t bufferSize, uint32_t start) const
+{
+    uint32_t index = 0, written = 0;
+    for (RigidActor* actor : m_Actors)
+    {
+        if (!MatchesTypeFlags(*actor, typeFlags))
+            continue;
+        if (index++ >= start && written < bufferSize)
+            buffer[written++] = actor;
+    }
+    return written;
+}
+
+void Scene::setGravity(const Vec3& gravity)
+{
+    if (!IsFinite(gravity))
+        return KIT_REPORT(kErrorInvalidParameter, "Scene::setGravity: gravity is not finite");
+    m_Gravity = gravity;
+    m_World->world.setGravity(ToLibrary(gravity));
+    // The library gives the new gravity only to awake bodies; sleeping ones need it too.
+    for (RigidActor* actor : m_Actors)
+        if ((actor->getActorFlags() & kActorDisableGravity) == 0)
+            actor->getLibraryBody()->setGravity(ToLibrary(gravity));
+}
+
+void Scene::setBounceThresholdVelocity(float velocity)
+{
+    if (!std::isfinite(velocity) || velocity < 0)
+        return KIT_REPORT(kErrorInvalidParameter, "Scene::setBounceThresholdVelocity: invalid value %f", velocity);
+    m_BounceThreshold = velocity;
+}
+
+bool Scene::simulate(float dt, LightCpuTask* completion)
+{
+    if (!std::isfinite(dt) || dt <= 0)
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Scene::simulate: the time step %f is not positive", dt);
+        return false;
+    }
+    if (m_Simulating)
+    {
+        KIT_REPORT(kErrorInvalidOperation, "Scene::simulate: the previous step has not been fetched");
+        return false;
+    }
+    m_Simulating = true;
+    m_StepDone.store(false);
+    m_StepDt = dt;
+    m_StepTask.setContinuation(m_TaskManager, completion);
+    m_StepTask.removeReference();
+    return true;
+}
+
+bool Scene::fetchResults(bool block)
+{
+    if (!m_Simulating)
+        return true;
+    while (!m_StepDone.load(std::memory_order_acquire))
+    {
+        if (!block)
+            return false;
+        std::this_thread::yield();
+    }
+    m_Simulating = false;
+    return true;
+}
+
+void Scene::RunStep()
+{
+    float dt = m_StepDt;
+    // The solver runs as many iterations as the most demanding awake actor asks for.
+    uint32_t iterations = 1;
+    for (RigidActor* actor : m_Actors)
+    {
+        if (actor->getType() != ActorType::kRigidDynamic)
+            continue;
+        auto* dynamic = static_cast<RigidDynamic*>(actor);
+        dynamic->BeforeStep(dt);
+        if (!dynamic->isSleeping())
+        {
+            uint32_t position, velocity;
+            dynamic->getSolverIterationCounts(position, velocity);
+            iterations = std::max(iterations, position);
+        }
+    }
+    m_World->world.getSolverInfo().m_numIterations = static_cast<int>(iterations);
+    m_World->world.stepSimulation(dt, 0, dt);
+    for (RigidActor* actor : m_Actors)
+        if (actor->getType() == ActorType::kRigidDynamic)
+            static_cast<RigidDynamic*>(actor)->AfterStep(dt);
+}
+
+void Scene::StepTask::run() { m_Scene.RunStep(); }
+
+void Scene::StepTask::release()
+{
+    m_Scene.m_StepDone.store(true, std::memory_order_release);
+    LightCpuTask::release();
+}
+} // namespace PhysicsKit

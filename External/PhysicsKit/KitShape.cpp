@@ -1,0 +1,111 @@
+#include "External/PhysicsKit/KitShape.h"
+#include <cmath>
+#include "External/PhysicsKit/KitActor.h"
+#include "External/PhysicsKit/KitFoundation.h"
+#include "External/PhysicsKit/KitLibrary.h"
+#include "External/PhysicsKit/KitMaterial.h"
+
+namespace PhysicsKit
+{
+namespace
+{
+btCollisionShape* MakeLibraryShape(const Geometry& geometry)
+{
+    switch (geometry.type)
+    {
+        case GeometryType::kBox:
+        {
+            // The library keeps its margin inside a box's extents, so the box is exact.
+            return new btBoxShape(ToLibrary(geometry.halfExtents));
+        }
+        case GeometryType::kSphere: return new btSphereShape(geometry.radius);
+        case GeometryType::kCapsule: return new btCapsuleShapeX(geometry.radius, 2.0f * geometry.halfHeight);
+        default: return nullptr;
+    }
+}
+} // namespace
+
+Shape::Shape(RigidActor& actor, const Geometry& geometry, Material& material, uint32_t flags)
+    : m_Actor(&actor), m_Geometry(geometry), m_Material(&material), m_Flags(flags)
+{
+    m_Material->acquireReference();
+    RebuildLibraryShape();
+}
+
+Shape::~Shape()
+{
+    delete m_LibraryShape;
+    m_Material->releaseReference();
+}
+
+void Shape::RebuildLibraryShape()
+{
+    delete m_LibraryShape;
+    m_LibraryShape = MakeLibraryShape(m_Geometry);
+    m_LibraryShape->setUserPointer(this);
+    // Sphere and capsule margins are their radii; a box keeps the library's default margin,
+    // capped so that a thin box stays a box.
+    if (m_Geometry.type == GeometryType::kBox)
+    {
+        float smallest =
+            std::fmin(m_Geometry.halfExtents.x, std::fmin(m_Geometry.halfExtents.y, m_Geometry.halfExtents.z));
+        m_LibraryShape->setMargin(std::fmin(0.04f, smallest * 0.5f));
+    }
+}
+
+bool Shape::setGeometry(const Geometry& geometry)
+{
+    if (geometry.type != m_Geometry.type || !IsValid(geometry))
+    {
+        KIT_REPORT(kErrorInvalidParameter, "Shape::setGeometry: invalid geometry");
+        return false;
+    }
+    m_Geometry = geometry;
+    RebuildLibraryShape();
+    m_Actor->ShapesChanged();
+    return true;
+}
+
+void Shape::setLocalPose(const Transform& pose)
+{
+    if (!IsValid(pose))
+        return KIT_REPORT(kErrorInvalidParameter, "Shape::setLocalPose: pose is not valid");
+    m_LocalPose = pose;
+    m_Actor->ShapesChanged();
+}
+
+void Shape::setMaterial(Material& material)
+{
+    material.acquireReference();
+    m_Material->releaseReference();
+    m_Material = &material;
+}
+
+void Shape::setFlags(uint32_t flags)
+{
+    if ((flags & kShapeTrigger) != 0 && (flags & kShapeSimulation) != 0)
+        return KIT_REPORT(kErrorInvalidParameter, "Shape::setFlags: a trigger shape cannot be a simulation shape");
+    bool simulationChanged = ((flags ^ m_Flags) & kShapeSimulation) != 0;
+    m_Flags = flags;
+    if (simulationChanged)
+        m_Actor->ShapesChanged();
+}
+
+void Shape::setFlag(ShapeFlag flag, bool value) { setFlags(value ? (m_Flags | flag) : (m_Flags & ~uint32_t(flag))); }
+
+void Shape::setContactOffset(float offset)
+{
+    if (!std::isfinite(offset) || offset <= m_RestOffset)
+        return KIT_REPORT(kErrorInvalidParameter, "Shape::setContactOffset: %f is not greater than the rest offset",
+                          offset);
+    m_ContactOffset = offset;
+}
+
+void Shape::setRestOffset(float offset)
+{
+    if (!std::isfinite(offset) || offset >= m_ContactOffset)
+        return KIT_REPORT(kErrorInvalidParameter, "Shape::setRestOffset: %f is not less than the contact offset",
+                          offset);
+    m_RestOffset = offset;
+}
+} // namespace PhysicsKit

@@ -1,0 +1,64 @@
+#pragma once
+// A shape: one geometry at a local pose on one actor, with one material, flags, filter words,
+// contact and rest offsets and a user pointer. Only simulation shapes take part in contacts.
+#include <cstdint>
+#include "External/PhysicsKit/KitTypes.h"
+
+class btCollisionShape;
+
+namespace PhysicsKit
+{
+class Material;
+class RigidActor;
+
+class Shape
+{
+public:
+    const Geometry& getGeometry() const { return m_Geometry; }
+    GeometryType getGeometryType() const { return m_Geometry.type; }
+    // Refuses (reports) an invalid geometry or one of another kind.
+    bool setGeometry(const Geometry& geometry);
+    Transform getLocalPose() const { return m_LocalPose; }
+    // Refuses (reports) a non-finite pose or a rotation that is not of unit length.
+    void setLocalPose(const Transform& pose);
+    void setMaterial(Material& material);
+    Material* getMaterial() const { return m_Material; }
+    uint32_t getFlags() const { return m_Flags; }
+    void setFlags(uint32_t flags);
+    void setFlag(ShapeFlag flag, bool value);
+    FilterData getSimulationFilterData() const { return m_SimulationFilter; }
+    FilterData getQueryFilterData() const { return m_QueryFilter; }
+    void setSimulationFilterData(const FilterData& data) { m_SimulationFilter = data; }
+    void setQueryFilterData(const FilterData& data) { m_QueryFilter = data; }
+    // Must be greater than the rest offset; refused (reported) otherwise.
+    void setContactOffset(float offset);
+    float getContactOffset() const { return m_ContactOffset; }
+    void setRestOffset(float offset);
+    float getRestOffset() const { return m_RestOffset; }
+    RigidActor* getActor() const { return m_Actor; }
+
+    void* userData = nullptr;
+
+    // The simulation library's shape (internal to the kit).
+    btCollisionShape* getLibraryShape() const { return m_LibraryShape; }
+
+private:
+    template<class T, class... Args> friend T* KitNew(const char*, Args&&...);
+    template<class T> friend void KitDelete(T*);
+    friend class RigidActor;
+    Shape(RigidActor& actor, const Geometry& geometry, Material& material, uint32_t flags);
+    ~Shape();
+    void RebuildLibraryShape();
+
+    RigidActor* m_Actor;
+    Geometry m_Geometry;
+    Transform m_LocalPose;
+    Material* m_Material;
+    uint32_t m_Flags;
+    FilterData m_SimulationFilter;
+    FilterData m_QueryFilter;
+    float m_ContactOffset = 0.02f;
+    float m_RestOffset = 0;
+    btCollisionShape* m_LibraryShape = nullptr;
+};
+} // namespace PhysicsKit

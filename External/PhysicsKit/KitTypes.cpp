@@ -1,0 +1,73 @@
+#include "External/PhysicsKit/KitTypes.h"
+#include <algorithm>
+#include <cmath>
+
+namespace PhysicsKit
+{
+bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const Quat& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+bool IsValid(const Transform& t)
+{
+    if (!IsFinite(t.p) || !IsFinite(t.q))
+        return false;
+    float length = std::sqrt(t.q.x * t.q.x + t.q.y * t.q.y + t.q.z * t.q.z + t.q.w * t.q.w);
+    return std::fabs(length - 1.0f) < 1e-3f;
+}
+
+Geometry Geometry::Box(const Vec3& halfExtents)
+{
+    Geometry g;
+    g.type = GeometryType::kBox;
+    g.halfExtents = halfExtents;
+    return g;
+}
+
+Geometry Geometry::Sphere(float radius)
+{
+    Geometry g;
+    g.type = GeometryType::kSphere;
+    g.radius = radius;
+    return g;
+}
+
+Geometry Geometry::Capsule(float radius, float halfHeight)
+{
+    Geometry g;
+    g.type = GeometryType::kCapsule;
+    g.radius = radius;
+    g.halfHeight = halfHeight;
+    return g;
+}
+
+static bool IsValidGeometrySize(float size) { return std::isfinite(size) && size > 0 && size <= kMaxGeometrySize; }
+
+bool IsValid(const Geometry& geometry)
+{
+    switch (geometry.type)
+    {
+        case GeometryType::kBox:
+            return IsValidGeometrySize(geometry.halfExtents.x) && IsValidGeometrySize(geometry.halfExtents.y) &&
+                   IsValidGeometrySize(geometry.halfExtents.z);
+        case GeometryType::kSphere: return IsValidGeometrySize(geometry.radius);
+        case GeometryType::kCapsule:
+            return IsValidGeometrySize(geometry.radius) && IsValidGeometrySize(geometry.halfHeight);
+        default: return false;
+    }
+}
+
+float CombineMaterialValues(float a, CombineMode modeA, float b, CombineMode modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+        case CombineMode::kAverage: return (a + b) * 0.5f;
+        case CombineMode::kMin: return std::min(a, b);
+        case CombineMode::kMultiply: return a * b;
+        case CombineMode::kMax: return std::max(a, b);
+    }
+    return (a + b) * 0.5f;
+}
+} // namespace PhysicsKit

@@ -1,0 +1,49 @@
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PhysicsStandIns.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
+
+#define IMPLEMENT_COLLIDER_STAND_IN(TYPE) \
+    TYPE::TYPE(MemLabelId label, ObjectCreationMode mode) : Super(label, mode) {} \
+    template<class TransferFunction> void TYPE::Transfer(TransferFunction& transfer) { Super::Transfer(transfer); } \
+    IMPLEMENT_REGISTER_CLASS(TYPE) \
+    IMPLEMENT_OBJECT_SERIALIZE(TYPE)
+
+IMPLEMENT_COLLIDER_STAND_IN(MeshCollider)
+IMPLEMENT_COLLIDER_STAND_IN(WheelCollider)
+IMPLEMENT_COLLIDER_STAND_IN(CharacterController)
+IMPLEMENT_COLLIDER_STAND_IN(TerrainCollider)
+
+void RegisterClass_PhysicsManager();
+void RegisterClass_Rigidbody();
+void RegisterClass_Collider();
+void RegisterClass_BoxCollider();
+void RegisterClass_SphereCollider();
+void RegisterClass_CapsuleCollider();
+void RegisterClass_PhysicMaterial();
+
+void RegisterPhysicsClasses()
+{
+    SetClassRegistrations({
+        {ClassID(Rigidbody), &RegisterClass_Rigidbody},
+        {ClassID(PhysicsManager), &RegisterClass_PhysicsManager},
+        {ClassID(Collider), &RegisterClass_Collider},
+        {ClassID(MeshCollider), &RegisterClass_MeshCollider},
+        {ClassID(BoxCollider), &RegisterClass_BoxCollider},
+        {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
+        {ClassID(SphereCollider), &RegisterClass_SphereCollider},
+        {ClassID(CapsuleCollider), &RegisterClass_CapsuleCollider},
+        {ClassID(CharacterController), &RegisterClass_CharacterController},
+        {ClassID(WheelCollider), &RegisterClass_WheelCollider},
+        {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
+    });
+}
+
+PhysicsFrameHooks GetPhysicsFrameHooks()
+{
+    return {&PhysicsManager::Simulate, &PhysicsManager::Interpolate, &PhysicsManager::ResetInterpolations};
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The physics library's classes and the frame's physics hooks.
+class TimeManager;
+
+// Fills the class-table rows of the physics manager, rigid bodies, the collider family and
+// physic materials. Call before the classes are registered.
+void RegisterPhysicsClasses();
+
+// What the frame calls: the simulation step in each fixed step, the interpolation after the
+// fixed-step loop, the pre-step before the first fixed step of a frame.
+struct PhysicsFrameHooks
+{
+    void (*simulate)();
+    void (*interpolate)(TimeManager& time);
+    void (*firstFixedStep)(TimeManager& time);
+};
+PhysicsFrameHooks GetPhysicsFrameHooks();

@@ -1,0 +1,143 @@
+#pragma once
+// PhysicsManager (class 55, manager-context slot 9): the project's 3D physics settings and the
+// owner of the physics kit's process-wide objects (SDK, main scene, its two kit materials). Its
+// class initialisation starts the kit; its class clean-up shuts it down. The frame's physics
+// hooks (PhysicsStep.cpp) run on the manager: the pre-step, the simulation step with the pose
+// write-back in depth order, and the interpolation.
+#include <cstdint>
+#include <vector>
+#include "Runtime/Foundation/Containers/LinkedList.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+#include "Runtime/ObjectModel/PPtr.h"
+
+class PhysicMaterial;
+class Rigidbody;
+class TimeManager;
+namespace PhysicsKit
+{
+class Physics;
+class Scene;
+class Material;
+} // namespace PhysicsKit
+
+// One per interpolating or extrapolating body (Rigidbody::m_InterpolationNode): its pose before
+// the last step, and whether it is suspended (moved from outside the simulation since).
+struct RigidbodyInterpolationNode
+{
+    explicit RigidbodyInterpolationNode(Rigidbody* owner) : link(this), body(owner) {}
+    ListNode<RigidbodyInterpolationNode> link;
+    Vector3f position = Vector3f(0, 0, 0);
+    Quaternionf rotation = Quaternionf(0, 0, 0, 1);
+    Rigidbody* body;
+    uint32_t suspended = 1;
+};
+
+typedef List<ListNode<RigidbodyInterpolationNode>> RigidbodyInterpolationList;
+typedef ListNode<Rigidbody> RigidbodyDepthLink;
+typedef List<RigidbodyDepthLink> RigidbodyDepthBucket;
+
+constexpr int kRigidbodyDepthBuckets = 64;
+
+class PhysicsManager : public GlobalGameManager
+{
+    REGISTER_CLASS(PhysicsManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(PhysicsManager)
+
+public:
+    PhysicsManager(MemLabelId label, ObjectCreationMode mode);
+    ~PhysicsManager() override;
+
+    // Kit start-up and shutdown.
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Reset() override;
+    void MainThreadCleanup() override;
+
+    const Vector3f& GetGravity() const { return m_Gravity; }
+    void SetGravity(const Vector3f& gravity);
+    float GetBounceThreshold() const { return m_BounceThreshold; }
+    void SetBounceThreshold(float threshold);
+    float GetSleepThreshold() const { return m_SleepThreshold; }
+    void SetSleepThreshold(float threshold);
+    float GetDefaultContactOffset() const { return m_DefaultContactOffset; }
+    void SetDefaultContactOffset(float offset);
+    int GetSolverIterationCount() const { return m_SolverIterationCount; }
+    void SetSolverIterationCount(int count);
+    bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
+    bool GetEnableAdaptiveForce() const { return m_EnableAdaptiveForce; }
+    const std::vector<uint32_t>& GetLayerCollisionMatrix() const { return m_LayerCollisionMatrix; }
+    PPtr<PhysicMaterial> GetDefaultMaterialReference() const { return m_DefaultMaterial; }
+    void SetDefaultMaterialReference(PPtr<PhysicMaterial> material) { m_DefaultMaterial = material; }
+
+    // The material in use as the default (null when m_DefaultMaterial does not resolve); its
+    // values, or 0.6 / 0.6 / 0, are copied into the kit's first material.
+    void SetupDefaultMaterial();
+    PhysicMaterial* GetCurrentDefaultMaterial() const { return m_CurrentDefaultMaterial; }
+
+    // --- The step's data (PhysicsStep.cpp) ---
+    // Moves the link to bucket min(depth, 63) (a depth of 63 or more is logged).
+    void SetRigidbodyDepth(int depth, RigidbodyDepthLink& link);
+    // While off, colliders ignore transform-change messages (the step writes poses back) and
+    // rigid bodies follow only the rules of Rigidbody::TransformChanged for that case; during
+    // the interpolation rigid bodies ignore them altogether.
+    void SetTransformMessagesEnabled(bool enabled);
+    bool GetTransformMessagesEnabled() const { return m_TransformMessagesEnabled; }
+    bool IsInterpolatingPoses() const { return m_InterpolatingPoses; }
+    RigidbodyInterpolationList& GetInterpolationList() { return m_InterpolationList; }
+    // An error reported from the next step, attributed to the object (0: none).
+    void PostDeferredError(const KavriStr& message, int instanceID);
+    double GetSimulatedTime() const { return m_SimulatedTime; }
+    const RigidbodyDepthBucket& GetDepthBucket(int depth) const { return m_DepthBuckets[depth]; }
+
+    // One fixed step of dt seconds: deferred errors, previous poses, simulate and fetch, the
+    // write-back in depth order.
+    void SimulateStep(float dt);
+    // The step's write-back: the kit pose of every awake body into its transform, depth bucket by
+    // depth bucket (parents first), constraints applied, velocity-change messages sent.
+    void WriteBackPoses();
+    // The interpolation between steps at the given frame and fixed times.
+    void InterpolateAt(float time, float fixedTime, float fixedDeltaTime);
+    void ResetInterpolationPoses();
+
+    // The frame's hooks (they fetch the manager themselves).
+    static void Simulate();
+    static void Interpolate(TimeManager& time);
+    static void ResetInterpolations(TimeManager& time);
+
+private:
+    void WakeAllBodies();
+
+    Vector3f m_Gravity;
+    float m_SleepThreshold;
+    float m_DefaultContactOffset;
+    float m_BounceThreshold;
+    bool m_RaycastsHitTriggers;
+    bool m_EnableAdaptiveForce;
+    bool m_TransformMessagesEnabled;
+    bool m_InterpolatingPoses;
+    PPtr<PhysicMaterial> m_DefaultMaterial;
+    PhysicMaterial* m_CurrentDefaultMaterial;
+    int m_SolverIterationCount;
+    std::vector<uint32_t> m_LayerCollisionMatrix;
+    RigidbodyInterpolationList m_InterpolationList;
+    RigidbodyDepthBucket m_DepthBuckets[kRigidbodyDepthBuckets];
+    std::vector<std::pair<KavriStr, int>> m_DeferredErrors;
+    double m_SimulatedTime;
+    bool m_RigidbodyRegistered;
+};
+
+// Null before the global settings are loaded.
+PhysicsManager* GetPhysicsManagerPtr();
+PhysicsManager& GetPhysicsManager();
+
+// The kit's objects; null while the kit is down.
+PhysicsKit::Physics* GetPhysicsSDK();
+PhysicsKit::Scene* GetPhysicsScene();
+// The SDK's first material: the kit's default material.
+PhysicsKit::Material* GetDefaultKitMaterial();
+bool IsPhysicsKitUp();

@@ -1,0 +1,172 @@
+#pragma once
+// Rigidbody (class 54): puts a game object under simulation. It owns one dynamic kit actor whose
+// user data points back to it; the colliders of its game object and of descendants without a
+// body of their own put their shapes on it. Settings are stored first and pushed to the actor
+// while it exists. Rigidbody.cpp holds the life cycle and settings, RigidbodyMass.cpp the mass
+// properties and constraints, RigidbodyMotion.cpp velocities, poses and forces.
+#include <cstdint>
+#include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/Foundation/Math/Vector3.h"
+#include "Runtime/ObjectModel/GameObject/Component.h"
+#include "Runtime/Physics/PhysicsManager.h"
+
+namespace PhysicsKit
+{
+class RigidDynamic;
+}
+
+enum RigidbodyConstraints
+{
+    kFreezePositionX = 2,
+    kFreezePositionY = 4,
+    kFreezePositionZ = 8,
+    kFreezeRotationX = 16,
+    kFreezeRotationY = 32,
+    kFreezeRotationZ = 64,
+    kFreezeRotation = 0x70,
+};
+
+enum RigidbodyInterpolation
+{
+    kInterpolateNone = 0,
+    kInterpolate = 1,
+    kExtrapolate = 2,
+};
+
+// The managed force modes.
+enum RigidbodyForceMode
+{
+    kForceModeForce = 0,
+    kForceModeImpulse = 1,
+    kForceModeVelocityChange = 2,
+    kForceModeAcceleration = 5,
+};
+
+// The mass range every applied mass is brought into (a NaN passes).
+float ClampRigidbodyMass(float mass);
+
+class Rigidbody : public Kavri::Component
+{
+    REGISTER_SEALED_CLASS(Rigidbody, Kavri::Component)
+    DECLARE_OBJECT_SERIALIZE(Rigidbody)
+
+public:
+    Rigidbody(MemLabelId label, ObjectCreationMode mode);
+    ~Rigidbody() override;
+    static void InitializeClass();
+    static void CleanupClass() {}
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void Deactivate(DeactivateOperation operation) override;
+    void MainThreadCleanup() override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void SupportedMessagesDidChange(int mask) override;
+
+    // --- Life cycle of the kit actor ---
+    void Create(bool addToScene);
+    void Release(bool recreateColliders);
+    PhysicsKit::RigidDynamic* GetActor() const { return m_Actor; }
+    bool IsInScene() const { return m_InScene; }
+    void TransformChanged(int changeFlags);
+    void UpdateInterpolationNode();
+    void UpdateActorFromTransform();
+
+    // --- Settings ---
+    void SetDrag(float drag);
+    float GetDrag() const;
+    void SetAngularDrag(float drag);
+    float GetAngularDrag() const;
+    void SetUseGravity(bool useGravity);
+    bool GetUseGravity() const;
+    void SetIsKinematic(bool kinematic);
+    bool GetIsKinematic() const { return m_IsKinematic; }
+    void SetCollisionDetectionMode(int mode);
+    int GetCollisionDetectionMode() const { return m_CollisionDetection; }
+    void SetDetectCollisions(bool detect);
+    bool GetDetectCollisions() const { return m_DetectCollisions; }
+    void SetInterpolation(int interpolation);
+    int GetInterpolation() const { return m_Interpolate; }
+    void SetSolverIterationCount(int count);
+    int GetSolverIterationCount() const;
+    void SetSleepThreshold(float threshold);
+    float GetSleepThreshold() const;
+    void SetMaxAngularVelocity(float velocity);
+    float GetMaxAngularVelocity() const;
+    void SetMaxDepenetrationVelocity(float velocity);
+    float GetMaxDepenetrationVelocity() const;
+
+    // --- Mass properties and constraints (RigidbodyMass.cpp) ---
+    void SetMass(float mass);
+    float GetMass() const;
+    float GetStoredMass() const { return m_Mass; }
+    void SetCenterOfMass(const Vector3f& centre);
+    Vector3f GetCenterOfMass() const;
+    void SetInertiaTensorRotation(const Quaternionf& rotation);
+    Quaternionf GetInertiaTensorRotation() const;
+    void SetInertiaTensor(const Vector3f& tensor);
+    Vector3f GetInertiaTensor() const;
+    void SetDensity(float density);
+    Vector3f GetWorldCenterOfMass() const;
+    bool HasImplicitMassProperties() const { return m_ImplicitMassProperties; }
+    void UpdateMassProperties();
+    int GetConstraints() const { return m_Constraints; }
+    void SetConstraints(int constraints);
+    bool GetFreezeRotation() const { return (m_Constraints & kFreezeRotation) == kFreezeRotation; }
+    void SetFreezeRotation(bool freeze);
+    void ApplyConstraints();
+
+    // --- Motion and forces (RigidbodyMotion.cpp) ---
+    Vector3f GetVelocity() const;
+    void SetVelocity(const Vector3f& velocity);
+    Vector3f GetAngularVelocity() const;
+    void SetAngularVelocity(const Vector3f& velocity);
+    Vector3f GetPosition() const;
+    Quaternionf GetRotation() const;
+    void SetPosition(const Vector3f& position);
+    void SetRotation(const Quaternionf& rotation);
+    void MovePosition(const Vector3f& position);
+    void MoveRotation(const Quaternionf& rotation);
+    void AddForce(const Vector3f& force, int mode);
+    void AddRelativeForce(const Vector3f& force, int mode);
+    void AddTorque(const Vector3f& torque, int mode);
+    void AddRelativeTorque(const Vector3f& torque, int mode);
+    void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+    void SetKinematicTargetPosition(const Vector3f& position);
+    void SetKinematicTargetRotation(const Quaternionf& rotation);
+
+    // --- The step's view ---
+    RigidbodyDepthLink& GetDepthLink() { return m_DepthLink; }
+    RigidbodyInterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
+    bool GetSkipPoseWriteBack() const { return m_SkipPoseWriteBack; }
+
+private:
+    void SuspendInterpolation();
+    void BroadcastForceRecreateCollider();
+    // The colliders whose shapes are on the actor build them again (their filter words and the
+    // actor's continuous detection follow the body's settings).
+    void RecreateColliders();
+    // Refuses (logs) a value that is not finite.
+    bool CheckFinite(const Vector3f& value, const char* what) const;
+
+    RigidbodyDepthLink m_DepthLink;
+    PhysicsKit::RigidDynamic* m_Actor;
+    float m_Mass;
+    float m_Drag;
+    float m_AngularDrag;
+    bool m_InScene;
+    bool m_ImplicitMassProperties;
+    bool m_UseGravity;
+    bool m_IsKinematic;
+    int m_Constraints;
+    int m_CollisionDetection;
+    int m_AppliedCollisionDetection;
+    bool m_DetectCollisions;
+    bool m_AppliedDetectCollisions;
+    uint8_t m_Interpolate;
+    bool m_SkipPoseWriteBack;
+    RigidbodyInterpolationNode* m_InterpolationNode;
+};

@@ -1,0 +1,92 @@
+#include <cmath>
+#include <limits>
+#include <gtest/gtest.h>
+#include "External/PhysicsKit/KitPhysics.h"
+#include "Runtime/Physics/Tests/PhysicsTestSupport.h"
+
+using namespace PhysicsTests;
+using Kavri::GameObject;
+
+TEST(PhysicsBadValues, NonFiniteScriptValuesAreRefused)
+{
+    PhysicsFixture physics;
+    physics.Make("Ground", Vector3f(0, 0, 0), {"BoxCollider"});
+    GameObject& box = physics.Make("Box", Vector3f(0, 3, 0), {"Rigidbody", "BoxCollider"});
+    Rigidbody& body = Get<Rigidbody>(box);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    LogCapture log;
+    body.SetVelocity(Vector3f(nan, 0, 0));
+    body.SetAngularVelocity(Vector3f(0, inf, 0));
+    body.SetPosition(Vector3f(0, nan, 0));
+    body.AddForce(Vector3f(inf, 0, 0), kForceModeForce);
+    body.SetRotation(Quaternionf(0, 0, 0, 2));
+    body.MoveRotation(Quaternionf(nan, 0, 0, 1));
+    EXPECT_EQ(4, log.Count("is not valid"));
+    EXPECT_EQ(2, log.Count("Rotation quaternions must be unit length."));
+    EXPECT_EQ(Vector3f(0, 0, 0), body.GetVelocity());
+    EXPECT_EQ(Vector3f(0, 3, 0), body.GetPosition());
+    physics.Step(100);
+    EXPECT_NEAR(1.0f, PositionOf(box).y, 0.02f) << "the scene simulates on soundly";
+}
+
+TEST(PhysicsBadValues, LoadedBadMassesAndSizes)
+{
+    PhysicsFixture physics;
+    GameObject& box = physics.Make("Box", Vector3f(0, 0, 0), {"Rigidbody", "BoxCollider"});
+    Rigidbody& body = Get<Rigidbody>(box);
+    body.SetMass(-5);
+    EXPECT_EQ(1e-7f, body.GetMass()) << "a negative mass is brought into range";
+    body.SetMass(std::nanf(""));
+    body.CheckConsistency();
+    EXPECT_EQ(1e-7f, body.GetStoredMass()) << "a stored NaN becomes the smallest mass";
+    EXPECT_FALSE(std::isnan(body.GetMass()));
+
+    LogCapture log;
+    BoxCollider& collider = Get<BoxCollider>(box);
+    collider.SetSize(Vector3f(1e12f, 1, 1));
+    EXPECT_TRUE(log.Contains("invalid geometry")) << log.Text();
+    EXPECT_NEAR(0.5f, collider.GetShape()->getGeometry().halfExtents.x, 1e-6f) << "the kit keeps the old size";
+    GameObject& huge = physics.Make("Huge", Vector3f(0, 0, 0), {"Rigidbody", "SphereCollider"});
+    Get<SphereCollider>(huge).SetRadius(std::nanf(""));
+    Get<Transform>(huge).SetLocalScale(Vector3f(1e9f, 1e9f, 1e9f));
+    physics.Step(3);
+    EXPECT_FALSE(std::isnan(PositionOf(huge).y));
+}
+
+TEST(PhysicsBadValues, DestroyedObjectsLeaveTheSceneSound)
+{
+    PhysicsFixture physics;
+    physics.Make("Ground", Vector3f(0, 0, 0), {"BoxCollider"});
+    GameObject& gone = CreateGameObject("Gone", "Rigidbody", "BoxCollider", nullptr);
+    Get<Transform>(gone).SetPosition(Vector3f(0, 2, 0));
+    GameObject& kept = physics.Make("Kept", Vector3f(0, 4, 0), {"Rigidbody", "BoxCollider"});
+    physics.Step(5);
+    DestroyObjectHighLevel(&gone);
+    physics.Step(150);
+    EXPECT_NEAR(1.0f, PositionOf(kept).y, 0.02f) << "the kept box falls through where the gone one was";
+    EXPECT_EQ(2u,
+              GetPhysicsScene()->getNbActors(PhysicsKit::kActorTypeRigidStatic | PhysicsKit::kActorTypeRigidDynamic));
+}
+
+TEST(PhysicsBadValues, DisabledAndDeactivatedCollidersReleaseTheirShapes)
+{
+    PhysicsFixture physics;
+    GameObject& box = physics.Make("Box", Vector3f(0, 0, 0), {"Rigidbody", "BoxCollider"});
+    BoxCollider& collider = Get<BoxCollider>(box);
+    ASSERT_NE(nullptr, collider.GetShape());
+    collider.SetEnabled(false);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    LogCapture log;
+    collider.SetContactOffset(0.5f);
+    EXPECT_EQ(0.01f, collider.GetContactOffset()) << "no shape: nothing stored";
+    collider.SetEnabled(true);
+    collider.SetContactOffset(-1);
+    EXPECT_TRUE(log.Contains("Contact offset must be greater than zero"));
+    box.Deactivate(kDeactivateNormal);
+    EXPECT_EQ(nullptr, collider.GetShape());
+    EXPECT_FALSE(Get<Rigidbody>(box).IsInScene());
+    box.Activate();
+    EXPECT_NE(nullptr, collider.GetShape());
+    EXPECT_TRUE(Get<Rigidbody>(box).IsInScene());
+}

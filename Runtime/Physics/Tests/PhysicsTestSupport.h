@@ -1,0 +1,90 @@
+#pragma once
+// Helpers of the physics tests: the object model brought up once with the physics classes and
+// the kit started by the manager's class initialisation, a physics manager in its context slot,
+// and game objects with bodies and colliders destroyed with their holder.
+#include <vector>
+#include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
+#include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
+#include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Instantiation/Instantiation.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Transform/Transform.h"
+#include "Runtime/Physics/PhysicMaterial.h"
+#include "Runtime/Physics/PhysicsClasses.h"
+#include "Runtime/Physics/PhysicsManager.h"
+#include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/Rigidbody.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace PhysicsTests
+{
+using KavriTestSupport::LogCapture;
+
+inline void EnsurePhysicsClassesRegistered()
+{
+    RunStaticInitializers();
+    if (Object::ClassIDToRTTI(ClassID(GameObject)) != nullptr)
+        return;
+    RegisterPhysicsClasses();
+    RegisterAllCoreClasses();
+    Object::InitializeAllClasses();
+    Kavri::GameObject::InitializeMessageIdentifiers();
+    Object::CallInitializeClass();
+    Kavri::GameObject::InitializeMessageHandlers();
+}
+
+// The physics manager of the tests, fresh for each test (the kit stays up for the process).
+class PhysicsFixture
+{
+public:
+    PhysicsFixture()
+    {
+        EnsurePhysicsClassesRegistered();
+        m_Manager = static_cast<PhysicsManager*>(Object::Produce(ClassID(PhysicsManager)));
+        m_Manager->Reset();
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, m_Manager);
+        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+    ~PhysicsFixture()
+    {
+        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
+            DestroyObjectHighLevel(*it);
+        SetManagerPtrInContext(ManagerContext::kPhysicsManager, nullptr);
+        DestroySingleObject(m_Manager);
+    }
+    PhysicsFixture(const PhysicsFixture&) = delete;
+    PhysicsFixture& operator=(const PhysicsFixture&) = delete;
+
+    PhysicsManager& manager() const { return *m_Manager; }
+
+    // A game object at the position with the named components (added in order, awake).
+    Kavri::GameObject& Make(const char* name, const Vector3f& position, std::initializer_list<const char*> components,
+                            Kavri::GameObject* parent = nullptr)
+    {
+        Kavri::GameObject& gameObject = CreateGameObject(name, "Transform", nullptr);
+        Transform& transform = *gameObject.QueryComponent<Transform>();
+        if (parent != nullptr)
+            transform.SetParent(parent->QueryComponent<Transform>());
+        transform.SetPosition(position);
+        for (const char* component : components)
+            AddComponentsByNames(gameObject, component, nullptr);
+        if (parent == nullptr)
+            m_Objects.push_back(&gameObject);
+        return gameObject;
+    }
+
+    void Step(int count = 1, float dt = 0.02f)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Manager->SimulateStep(dt);
+    }
+
+private:
+    PhysicsManager* m_Manager;
+    std::vector<Kavri::GameObject*> m_Objects;
+};
+
+template<class T> T& Get(Kavri::GameObject& gameObject) { return *gameObject.QueryComponent<T>(); }
+inline Vector3f PositionOf(Kavri::GameObject& gameObject) { return Get<Transform>(gameObject).GetPosition(); }
+} // namespace PhysicsTests

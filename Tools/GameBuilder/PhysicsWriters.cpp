@@ -1,0 +1,249 @@
+#include "Tools/GameBuilder/PhysicsWriters.h"
+
+#include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
+#include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/BillboardAssets.h"
+#include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/ObjectDataBuilder.h"
+#include "Tools/GameBuilder/ResourcePaths.h"
+#include "Tools/GameBuilder/TextureAssets.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+using namespace DescriptionReading;
+
+namespace
+{
+constexpr uint32_t kPhysicsOwnerLinkFlags = kMetaOwnerLink | kMetaDependencyPPtr | kMetaInnerField;
+
+int32_t ReadCombineMode(const json& given, const char* key, const Place& place)
+{
+    // Stored in the kit's numbering, which orders minimum before multiply.
+    return ReadNamedChoice(given, key, place, 0, {{"average", 0}, {"minimum", 1}, {"multiply", 2}, {"maximum", 3}});
+}
+
+std::vector<std::string> PhysicMaterialPaths(const GameDescription& game)
+{
+    std::vector<std::string> paths;
+    for (const PhysicMaterialAssetDescription& material : game.physicMaterials)
+        paths.push_back(material.path);
+    return paths;
+}
+
+// The index of the physic material at the path, or a fault naming the field.
+size_t FindPhysicMaterial(const GameDescription& game, const std::string& path, const Place& place, const char* key)
+{
+    for (size_t i = 0; i < game.physicMaterials.size(); ++i)
+        if (game.physicMaterials[i].path == path)
+            return i;
+    place.FailField(key, "names '" + path + "', which is not the path of one of the game's physic materials" +
+                             DidYouMean(path, PhysicMaterialPaths(game)));
+    return 0;
+}
+
+void WriteMaterialReference(const GameDescription& game, const std::string& path, int32_t resourcesFileIndex,
+                            const char* name, ObjectDataBuilder& out)
+{
+    for (size_t i = 0; i < game.physicMaterials.size(); ++i)
+        if (!path.empty() && game.physicMaterials[i].path == path)
+            return out.PPtr("PhysicMaterial", name, resourcesFileIndex, PhysicMaterialAssetPathID(game, i),
+                            kMetaStoredHint);
+    out.PPtr("PhysicMaterial", name, 0, 0, kMetaStoredHint);
+}
+} // namespace
+
+void ReadPhysicsSettings(const json& given, GameDescription& game)
+{
+    const Place place("'physics'");
+    RequireObject(given, Place(), "'physics'");
+    CheckKeys(given, place,
+              {"gravity", "defaultMaterial", "bounceThreshold", "sleepThreshold", "defaultContactOffset",
+               "solverIterationCount", "raycastsHitTriggers", "enableAdaptiveForce", "ignoreLayerCollisions"});
+    PhysicsSettingsDescription& physics = game.physics;
+    if (const json* gravity = Find(given, "gravity"))
+        ReadNumbers(*gravity, "gravity", place, physics.gravity, 3);
+    physics.defaultMaterial = ReadString(given, "defaultMaterial", place, false);
+    if (!physics.defaultMaterial.empty())
+        FindPhysicMaterial(game, physics.defaultMaterial, place, "defaultMaterial");
+    physics.bounceThreshold = ReadFloat(given, "bounceThreshold", place, physics.bounceThreshold, 0, 1e9);
+    physics.sleepThreshold = ReadFloat(given, "sleepThreshold", place, physics.sleepThreshold, 0, 1e9);
+    physics.defaultContactOffset =
+        ReadFloat(given, "defaultContactOffset", place, physics.defaultContactOffset, 1e-6, 1e9);
+    physics.solverIterationCount =
+        int32_t(ReadInteger(given, "solverIterationCount", place, physics.solverIterationCount, 1, 100));
+    physics.raycastsHitTriggers = ReadBool(given, "raycastsHitTriggers", place, true);
+    physics.enableAdaptiveForce = ReadBool(given, "enableAdaptiveForce", place, false);
+    if (const json* pairs = Find(given, "ignoreLayerCollisions"))
+    {
+        if (!pairs->is_array())
+            place.FailField("ignoreLayerCollisions", "must be an array of [layer, layer] pairs");
+        for (const json& pair : *pairs)
+        {
+            float layers[2];
+            ReadNumbers(pair, "ignoreLayerCollisions", place, layers, 2);
+            for (float layer : layers)
+                if (layer < 0 || layer > 31 || layer != float(int(layer)))
+                    place.FailField("ignoreLayerCollisions", "must name layers 0 to 31");
+            const int a = int(layers[0]), b = int(layers[1]);
+            physics.layerCollisionMatrix[a] &= ~(1u << b);
+            physics.layerCollisionMatrix[b] &= ~(1u << a);
+        }
+    }
+}
+
+void ReadPhysicMaterialAssets(const json& given, GameDescription& game)
+{
+    if (!given.is_array())
+        Place().FailField("physicMaterials", "must be an array of physic materials");
+    for (const json& entry : given)
+    {
+        const std::string number = "physic material #" + std::to_string(game.physicMaterials.size() + 1);
+        const Place numbered(number);
+        RequireObject(entry, numbered, "every entry of 'physicMaterials'");
+        CheckKeys(entry, numbered,
+                  {"path", "dynamicFriction", "staticFriction", "bounciness", "frictionCombine", "bounceCombine"});
+        PhysicMaterialAssetDescription material;
+        material.path = ReadString(entry, "path", numbered, true);
+        CheckResourcePath(game, material.path, "physic material", numbered);
+        const Place place(number + " ('" + material.path + "')");
+        material.dynamicFriction = ReadFloat(entry, "dynamicFriction", place, material.dynamicFriction, 0, 1e9);
+        material.staticFriction = ReadFloat(entry, "staticFriction", place, material.staticFriction, 0, 1e9);
+        material.bounciness = ReadFloat(entry, "bounciness", place, material.bounciness, 0, 1);
+        material.frictionCombine = ReadCombineMode(entry, "frictionCombine", place);
+        material.bounceCombine = ReadCombineMode(entry, "bounceCombine", place);
+        game.physicMaterials.push_back(material);
+    }
+}
+
+int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index)
+{
+    return BillboardAssetPathID(game, game.billboards.size()) + int64_t(index);
+}
+
+void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file)
+{
+    for (size_t i = 0; i < game.physicMaterials.size(); ++i)
+    {
+        const PhysicMaterialAssetDescription& material = game.physicMaterials[i];
+        ObjectDataBuilder out("PhysicMaterial");
+        out.String("m_Name", ResourceAssetName(material.path), kMetaInnerField);
+        out.Float("dynamicFriction", material.dynamicFriction, kMetaStoredHint);
+        out.Float("staticFriction", material.staticFriction, kMetaStoredHint);
+        out.Float("bounciness", material.bounciness, kMetaStoredHint);
+        out.Int("frictionCombine", material.frictionCombine);
+        out.Int("bounceCombine", material.bounceCombine);
+        const float none[3] = {0, 0, 0};
+        out.Vector3("frictionDirection2", none);
+        out.Float("dynamicFriction2", 0);
+        out.Float("staticFriction2", 0);
+        AddBuiltObject(file, PhysicMaterialAssetPathID(game, i), kClassIDPhysicMaterial, out, kClassIDPhysicMaterial);
+    }
+}
+
+void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out)
+{
+    const PhysicsSettingsDescription& physics = game.physics;
+    out.Vector3("m_Gravity", physics.gravity, kMetaStoredHint);
+    WriteMaterialReference(game, physics.defaultMaterial, resourcesFileIndex, "m_DefaultMaterial", out);
+    out.Float("m_BounceThreshold", physics.bounceThreshold, kMetaStoredHint);
+    out.Float("m_SleepThreshold", physics.sleepThreshold);
+    out.Float("m_DefaultContactOffset", physics.defaultContactOffset);
+    out.Int("m_SolverIterationCount", physics.solverIterationCount);
+    out.Bool("m_RaycastsHitTriggers", physics.raycastsHitTriggers);
+    out.Bool("m_EnableAdaptiveForce", physics.enableAdaptiveForce);
+    out.Align();
+    out.Array("vector", "m_LayerCollisionMatrix", physics.layerCollisionMatrix.size(), [&](size_t i) {
+        out.UInt("data", i < physics.layerCollisionMatrix.size() ? physics.layerCollisionMatrix[i] : 0);
+    });
+}
+
+void ReadRigidbodyComponent(const json& component, const Place& place, RigidbodyDescription& body)
+{
+    CheckKeys(component, place,
+              {"type", "mass", "drag", "angularDrag", "useGravity", "isKinematic", "interpolation", "constraints",
+               "collisionDetection"});
+    body.mass = ReadFloat(component, "mass", place, body.mass, 1e-7, 1e9);
+    body.drag = ReadFloat(component, "drag", place, body.drag, 0, 1e9);
+    body.angularDrag = ReadFloat(component, "angularDrag", place, body.angularDrag, 0, 1e9);
+    body.useGravity = ReadBool(component, "useGravity", place, true);
+    body.isKinematic = ReadBool(component, "isKinematic", place, false);
+    body.interpolation = uint8_t(
+        ReadNamedChoice(component, "interpolation", place, 0, {{"none", 0}, {"interpolate", 1}, {"extrapolate", 2}}));
+    body.constraints = int32_t(ReadInteger(component, "constraints", place, 0, 0, 126));
+    if ((body.constraints & 1) != 0)
+        place.FailField("constraints", "is a sum of 2, 4, 8 (frozen positions) and 16, 32, 64 (frozen rotations)");
+    body.collisionDetection = ReadNamedChoice(component, "collisionDetection", place, 0,
+                                              {{"discrete", 0}, {"continuous", 1}, {"continuousDynamic", 2}});
+}
+
+void WriteRigidbodyComponent(const RigidbodyDescription& body, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.Version(2);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    out.Float("m_Mass", body.mass, kMetaStoredHint);
+    out.Float("m_Drag", body.drag, kMetaStoredHint);
+    out.Float("m_AngularDrag", body.angularDrag, kMetaStoredHint);
+    out.Bool("m_UseGravity", body.useGravity, kMetaStoredHint);
+    out.Bool("m_IsKinematic", body.isKinematic);
+    out.UInt8("m_Interpolate", body.interpolation);
+    out.Align();
+    out.Int("m_Constraints", body.constraints, 0x400001u);
+    out.Int("m_CollisionDetection", body.collisionDetection);
+}
+
+void ReadPrimitiveColliderComponent(const json& component, const Place& place, const GameDescription& game, int kind,
+                                    PrimitiveColliderDescription& collider)
+{
+    collider.kind = kind;
+    switch (kind)
+    {
+        case 0: CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "center", "size"}); break;
+        case 1: CheckKeys(component, place, {"type", "enabled", "isTrigger", "material", "center", "radius"}); break;
+        default:
+            CheckKeys(component, place,
+                      {"type", "enabled", "isTrigger", "material", "center", "radius", "height", "direction"});
+    }
+    collider.enabled = ReadBool(component, "enabled", place, true);
+    collider.isTrigger = ReadBool(component, "isTrigger", place, false);
+    collider.material = ReadString(component, "material", place, false);
+    if (!collider.material.empty())
+        FindPhysicMaterial(game, collider.material, place, "material");
+    if (const json* center = Find(component, "center"))
+        ReadNumbers(*center, "center", place, collider.center, 3);
+    if (const json* size = Find(component, "size"))
+    {
+        ReadNumbers(*size, "size", place, collider.size, 3);
+        for (float extent : collider.size)
+            if (extent < 0 || extent > 1e6f)
+                place.FailField("size", "must hold numbers from 0 to 1000000");
+    }
+    collider.radius = ReadFloat(component, "radius", place, collider.radius, 0, 1e6);
+    collider.height = ReadFloat(component, "height", place, collider.height, 0, 1e6);
+    collider.direction = ReadNamedChoice(component, "direction", place, 1, {{"x", 0}, {"y", 1}, {"z", 2}});
+}
+
+void WritePrimitiveColliderComponent(const GameDescription& game, const PrimitiveColliderDescription& collider,
+                                     int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.Version(collider.kind == 2 ? 1 : 2);
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    WriteMaterialReference(game, collider.material, resourcesFileIndex, "m_Material", out);
+    out.Bool("m_IsTrigger", collider.isTrigger, kMetaStoredHint);
+    out.Bool("m_Enabled", collider.enabled, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    switch (collider.kind)
+    {
+        case 0:
+            out.Vector3("m_Size", collider.size, kMetaStoredHint);
+            out.Vector3("m_Center", collider.center);
+            break;
+        case 1:
+            out.Float("m_Radius", collider.radius, kMetaStoredHint);
+            out.Vector3("m_Center", collider.center);
+            break;
+        default:
+            out.Float("m_Radius", collider.radius, kMetaStoredHint);
+            out.Float("m_Height", collider.height, kMetaStoredHint);
+            out.Int("m_Direction", collider.direction);
+            out.Vector3("m_Center", collider.center);
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// 3D physics in a game description: the physics settings, physic material assets, rigid bodies
+// and the box, sphere and capsule colliders, with their stored layouts.
+//
+//   "physics": {"gravity": [0, -9.81, 0], "defaultMaterial": "Physics/Rubber",
+//               "bounceThreshold": 2, "sleepThreshold": 0.005, "defaultContactOffset": 0.01,
+//               "solverIterationCount": 6, "raycastsHitTriggers": true, "enableAdaptiveForce": false,
+//               "ignoreLayerCollisions": [[8, 9]]}
+//   "physicMaterials": [{"path": "Physics/Rubber", "dynamicFriction": 0.6, "staticFriction": 0.6,
+//                        "bounciness": 0.8, "frictionCombine": "average", "bounceCombine": "maximum"}]
+//   {"type": "Rigidbody", "mass": 1, "drag": 0, "angularDrag": 0.05, "useGravity": true,
+//    "isKinematic": false, "interpolation": "none", "constraints": 0, "collisionDetection": "discrete"}
+//   {"type": "BoxCollider", "center": [0, 0, 0], "size": [1, 1, 1], "isTrigger": false,
+//    "material": "Physics/Rubber", "enabled": true}
+//   {"type": "SphereCollider", "center": [0, 0, 0], "radius": 0.5, ...}
+//   {"type": "CapsuleCollider", "center": [0, 0, 0], "radius": 0.5, "height": 2, "direction": "y", ...}
+//
+// Physic materials are resources (loadable with Resources.Load) stored in "resources.assets";
+// "defaultMaterial" and a collider's "material" name one by its path. Combine modes are
+// "average", "multiply", "minimum" or "maximum". "ignoreLayerCollisions" lists layer pairs (0-31)
+// that do not collide. Faults name the field: masses must be positive, sizes and radii not
+// negative, frictions not negative, bounciness within 0-1.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "Tools/GameBuilder/DescriptionReading.h"
+
+class ObjectDataBuilder;
+class SerializedFileWriter;
+struct GameDescription;
+
+struct PhysicMaterialAssetDescription
+{
+    std::string path;
+    float dynamicFriction = 0.6f;
+    float staticFriction = 0.6f;
+    float bounciness = 0;
+    int32_t frictionCombine = 0; // stored in the kit's numbering: 0 average, 1 minimum, 2 multiply, 3 maximum
+    int32_t bounceCombine = 0;
+};
+
+struct PhysicsSettingsDescription
+{
+    float gravity[3] = {0, -9.81f, 0};
+    std::string defaultMaterial; // a physic material's path, or empty
+    float bounceThreshold = 2;
+    float sleepThreshold = 0.005f;
+    float defaultContactOffset = 0.01f;
+    int32_t solverIterationCount = 6;
+    bool raycastsHitTriggers = true;
+    bool enableAdaptiveForce = false;
+    std::array<uint32_t, 32> layerCollisionMatrix;
+    PhysicsSettingsDescription() { layerCollisionMatrix.fill(0xFFFFFFFFu); }
+};
+
+struct RigidbodyDescription
+{
+    float mass = 1;
+    float drag = 0;
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    bool isKinematic = false;
+    uint8_t interpolation = 0;
+    int32_t constraints = 0;
+    int32_t collisionDetection = 0;
+};
+
+// One collider of the three primitive kinds.
+struct PrimitiveColliderDescription
+{
+    int kind = 0; // 0 box, 1 sphere, 2 capsule
+    bool enabled = true;
+    bool isTrigger = false;
+    std::string material; // a physic material's path, or empty
+    float center[3] = {0, 0, 0};
+    float size[3] = {1, 1, 1};
+    float radius = 0.5f;
+    float height = 1;
+    int32_t direction = 1;
+};
+
+void ReadPhysicsSettings(const DescriptionReading::json& given, GameDescription& game);
+void ReadPhysicMaterialAssets(const DescriptionReading::json& given, GameDescription& game);
+int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index);
+void WritePhysicMaterialAssets(const GameDescription& game, SerializedFileWriter& file);
+// resourcesFileIndex: the index of "resources.assets" in the writing file (0 without resources).
+void WritePhysicsManager(const GameDescription& game, int32_t resourcesFileIndex, ObjectDataBuilder& out);
+
+void ReadRigidbodyComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                            RigidbodyDescription& body);
+void WriteRigidbodyComponent(const RigidbodyDescription& body, int64_t gameObjectPathID, ObjectDataBuilder& out);
+// kind: 0 box, 1 sphere, 2 capsule.
+void ReadPrimitiveColliderComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                    const GameDescription& game, int kind, PrimitiveColliderDescription& collider);
+void WritePrimitiveColliderComponent(const GameDescription& game, const PrimitiveColliderDescription& collider,
+                                     int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);
