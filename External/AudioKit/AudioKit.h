@@ -38,7 +38,7 @@ enum Result : int
 };
 
 // The text of a result, for logs ("Unknown error." for a code the kit does not give).
-const char* ErrorString(int result);
+const char* ResultText(int result);
 
 enum OutputType : int
 {

@@ -10,13 +10,13 @@ namespace
 MemoryAllocCallback* s_Alloc = nullptr;
 MemoryFreeCallback* s_Free = nullptr;
 
-struct ResultText
+struct ResultEntry
 {
     int result;
     const char* text;
 };
 
-const ResultText kResultTexts[] = {
+const ResultEntry kResultTexts[] = {
     {kOk, "no error"},
     {kErrChannelAlloc, "no free channel to play on"},
     {kErrFileBad, "the file is damaged or could not be read"},
@@ -39,9 +39,9 @@ const ResultText kResultTexts[] = {
 };
 } // namespace
 
-const char* ErrorString(int result)
+const char* ResultText(int result)
 {
-    for (const ResultText& entry : kResultTexts)
+    for (const ResultEntry& entry : kResultTexts)
         if (entry.result == result)
             return entry.text;
     return "Unknown error.";

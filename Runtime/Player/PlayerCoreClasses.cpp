@@ -1,4 +1,5 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
@@ -14,6 +15,7 @@ void RegisterPlayerCoreClasses()
 {
     RegisterMonoCoreClasses();
     RegisterPlayerManagerClasses();
+    RegisterAudioClasses();
     RegisterDelayedCallClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();

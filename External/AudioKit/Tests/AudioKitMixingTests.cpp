@@ -246,8 +246,8 @@ TEST(AudioKitConfiguration, RefusesWhatItCannotDoWithItsOwnCodes)
     ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk);
     EXPECT_EQ(system->setSpeakerMode(kSpeakerModeStereo), kErrInitialized);
     EXPECT_EQ(system->createSound("/nonexistent/x.wav", kModeDefault, nullptr, &sound), kErrFileNotFound);
-    EXPECT_STRNE(ErrorString(kErrFileNotFound), ErrorString(kErrFormat));
-    EXPECT_STREQ(ErrorString(12345), "Unknown error.");
+    EXPECT_STRNE(ResultText(kErrFileNotFound), ResultText(kErrFormat));
+    EXPECT_STREQ(ResultText(12345), "Unknown error.");
     system->close();
     ASSERT_EQ(system->init(16, kInitNormal, nullptr), kOk); // a closed system starts again
     system->release();
