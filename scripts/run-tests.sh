@@ -36,6 +36,8 @@ tsan_suites=(
   'ShadersTests ShaderParseThreads'
   'RenderingTests SceneCullingFixture'
   'LightingTests ShadowCasterJobs'
+  'KavriAudioKitTests AudioKitRealTime'
+  'AudioTests AudioLifecycle'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

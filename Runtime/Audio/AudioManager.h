@@ -83,6 +83,11 @@ public:
     float GetRolloffScale() const { return m_RolloffScale; }
     float GetDopplerFactor() const { return m_DopplerFactor; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
+    int GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
+    int GetSampleRate() const { return m_SampleRate; }
+    int GetDSPBufferSize() const { return m_DSPBufferSize; }
+    int GetVirtualVoiceCount() const { return m_VirtualVoiceCount; }
+    int GetRealVoiceCount() const { return m_RealVoiceCount; }
     float GetListenerVolume() const { return m_ListenerVolume; }
     void SetListenerVolume(float volume);
     void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
