@@ -296,6 +296,20 @@ struct QualityDescription
     int32_t current = 0;
 };
 
+// The audio manager's settings (see AudioSettingsWriter.h).
+struct AudioSettingsDescription
+{
+    float volume = 1.0f;
+    int32_t speakerMode = 2; // stereo
+    int32_t dspBufferSize = 0;
+    int32_t sampleRate = 0;
+    float rolloffScale = 1.0f;
+    float dopplerFactor = 1.0f;
+    int32_t virtualVoices = 512;
+    int32_t realVoices = 32;
+    bool disableAudio = false;
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -317,4 +331,5 @@ struct GameDescription
     std::vector<MaterialAssetDescription> materials;           // after the sprites
     std::vector<BillboardAssetDescription> billboards;         // after the materials
     QualityDescription quality;
+    AudioSettingsDescription audio;
 };

@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/AudioSettingsWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -564,7 +565,8 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes"});
+               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes",
+               "audio"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -606,6 +608,8 @@ void ReadGame(const json& root, GameDescription& game)
     game.quality.current = QualitySettings::kFantastic;
     if (const json* quality = Find(root, "quality"))
         ReadQuality(*quality, game);
+    if (const json* audio = Find(root, "audio"))
+        ReadAudioSettings(*audio, Place("'audio'"), game.audio);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

@@ -23,9 +23,9 @@ namespace
 // families' classes not built yet). A program that stands on the object model alone leaves their
 // rows of the class table empty and registers every other class: its own and its stand-ins.
 const int kClassIDsOfTheLibrariesAbove[] = {
-    5,   20,  21,  23,  25,  26,  27,  28,  29,  30,  33,  41,  43,  45,  47,  48,  72,  84,  89,  94,
-    96,  98,  104, 108, 114, 115, 116, 117, 119, 120, 121, 122, 123, 124, 125, 127, 129, 137, 141, 147,
-    150, 152, 158, 171, 185, 186, 192, 199, 200, 205, 212, 213, 215, 226, 227, 237, 258, 280, 300,
+    5,   11,  20,  21,  23,  25,  26,  27,  28,  29,  30,  33,  41,  43,  45,  47,  48,  72,  84,  89,
+    94,  96,  98,  104, 108, 114, 115, 116, 117, 119, 120, 121, 122, 123, 124, 125, 127, 129, 137, 141,
+    147, 150, 152, 158, 171, 185, 186, 192, 199, 200, 205, 212, 213, 215, 226, 227, 237, 258, 280, 300,
 };
 
 class ClassRegistry : public ::testing::Test
@@ -233,7 +233,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 59;
+    bool matches = above.size() == 60;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);
