@@ -38,9 +38,11 @@ TEST(AudioLifecycle, ResetAndShutdownLeaveNoChannelSoundOrThreadBehind)
     TemporaryFolder folder;
     const std::string path = folder / "loop.wav";
     AudioTests::WriteBytes(path, AudioTests::MakeFloatWav(std::vector<float>(4096, 0.25f), 1, 48000));
-    const int threadsBefore = CountThreads();
     AudioSettingsRow settings;
     settings.dspBufferSize = 128;
+    // A first start and shutdown lets the process make the threads it keeps (a sanitizer's own).
+    StartedAudioManager(settings).Shutdown();
+    const int threadsBefore = CountThreads();
     StartedAudioManager manager(settings);
     for (int round = 0; round < 3; ++round)
     {

@@ -8,8 +8,6 @@
 #include "Runtime/ObjectModel/Tests/ObjectModelTestSupport.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileSystem.h"
 
-void RegisterClass_AudioManager();
-
 namespace AudioTests
 {
 void EnsureAudioClassesRegistered()
@@ -22,7 +20,6 @@ void EnsureAudioClassesRegistered()
     RegisterAudioClasses();
     FillEmptyClassRowsWithStandIns();
     RegisterAllCoreClasses();
-    RegisterClass_AudioManager();
     Object::InitializeAllClasses();
 }
 
