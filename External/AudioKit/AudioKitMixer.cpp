@@ -84,6 +84,17 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rende
     const int channels = c.sound->pcm.channels;
     s.sourceScratch.resize(frames * size_t(channels) * 2 + 64);
     const double ratio = c.frequency > 0.0f ? double(s.sampleRate) / double(c.frequency) : 0.0;
+    const PcmData& pcm = c.sound->pcm;
+    const uint64_t at = uint64_t(c.position);
+    if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames &&
+        (pcm.frames - at >= frames || !c.loop))
+    {
+        // Float data at the output rate is mixed straight from the sound: no copy.
+        const size_t made = size_t(std::min<uint64_t>(frames, pcm.frames - at));
+        rendered = reinterpret_cast<float*>(pcm.buffer.bytes) + at * size_t(channels);
+        c.position = double(at + made);
+        return made;
+    }
     if (ratio == 1.0 || ratio <= 0.0)
     {
         rendered = s.sourceScratch.data();
