@@ -44,9 +44,9 @@ enum OutputType : int
 {
     kOutputAutoDetect = 0,
     kOutputUnknown = 1,
-    kOutputNoSound = 2,     // a mixer thread that runs at real-time pace and discards the mix
-    kOutputWavWriter = 3,   // unused name kept free; the real-time WAV writer is not offered
-    kOutputNoSoundNrt = 4,  // one block per System::update, discarded
+    kOutputNoSound = 2,      // a mixer thread that runs at real-time pace and discards the mix
+    kOutputWavWriter = 3,    // unused name kept free; the real-time WAV writer is not offered
+    kOutputNoSoundNrt = 4,   // one block per System::update, discarded
     kOutputWavWriterNrt = 5, // one block per System::update, written to the file named at init
     kOutputSdl = 6,          // SDL2's default audio device, opened at run time
 };
@@ -194,12 +194,12 @@ struct Vector
 // What createSound reads besides the name. Every field is optional (0).
 struct CreateSoundExInfo
 {
-    int cbsize; // the record's size, checked
-    unsigned length;       // bytes of an in-memory sound or of a file's part; user sounds: bytes
-    unsigned fileoffset;   // where the sound starts in its file
-    int numchannels;       // user and raw sounds
-    int defaultfrequency;  // user and raw sounds
-    SoundFormat format;    // user and raw sounds
+    int cbsize;           // the record's size, checked
+    unsigned length;      // bytes of an in-memory sound or of a file's part; user sounds: bytes
+    unsigned fileoffset;  // where the sound starts in its file
+    int numchannels;      // user and raw sounds
+    int defaultfrequency; // user and raw sounds
+    SoundFormat format;   // user and raw sounds
     unsigned decodebuffersize;
     int initialsubsound;
     int numsubsounds;
@@ -265,8 +265,8 @@ public:
     Result set3DRolloffCallback(RolloffCallback* callback);
     Result set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale);
     Result get3DSettings(float* dopplerScale, float* distanceFactor, float* rolloffScale);
-    Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity,
-                                   const Vector* forward, const Vector* up);
+    Result set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward,
+                                   const Vector* up);
     // extraDriverData: the WAV file's path for kOutputWavWriterNrt.
     Result init(int maxChannels, unsigned flags, void* extraDriverData);
     Result close();

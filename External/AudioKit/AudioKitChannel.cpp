@@ -86,55 +86,85 @@ Result Channel::stop()
 
 Result Channel::setPaused(bool paused)
 {
-    return WithChannel(this, [&](ChannelData& c) { c.paused = paused; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.paused = paused;
+        return kOk;
+    });
 }
 
 Result Channel::getPaused(bool* paused)
 {
-    return WithChannel(this, [&](ChannelData& c) { if (paused) *paused = c.paused; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        if (paused)
+            *paused = c.paused;
+        return kOk;
+    });
 }
 
 Result Channel::setVolume(float volume)
 {
     if (!IsFiniteValue(volume))
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { c.volume = volume; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.volume = volume;
+        return kOk;
+    });
 }
 
 Result Channel::getVolume(float* volume)
 {
-    return WithChannel(this, [&](ChannelData& c) { if (volume) *volume = c.volume; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        if (volume)
+            *volume = c.volume;
+        return kOk;
+    });
 }
 
 Result Channel::setFrequency(float frequency)
 {
     if (!IsFiniteValue(frequency) || frequency < 0.0f || frequency > 1.0e6f)
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { c.frequency = frequency; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.frequency = frequency;
+        return kOk;
+    });
 }
 
 Result Channel::getFrequency(float* frequency)
 {
-    return WithChannel(this, [&](ChannelData& c) { if (frequency) *frequency = c.frequency; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        if (frequency)
+            *frequency = c.frequency;
+        return kOk;
+    });
 }
 
 Result Channel::setPan(float pan)
 {
     if (!IsFiniteValue(pan))
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { c.pan = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.pan = pan < -1.0f ? -1.0f : pan > 1.0f ? 1.0f : pan;
+        return kOk;
+    });
 }
 
 Result Channel::setMute(bool mute)
 {
-    return WithChannel(this, [&](ChannelData& c) { c.mute = mute; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.mute = mute;
+        return kOk;
+    });
 }
 
 Result Channel::setPriority(int priority)
 {
     if (priority < 0 || priority > 256)
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { c.priority = priority; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.priority = priority;
+        return kOk;
+    });
 }
 
 Result Channel::setMode(unsigned mode)
@@ -221,21 +251,31 @@ Result Channel::setChannelGroup(ChannelGroup* group)
 
 Result Channel::getChannelGroup(ChannelGroup** group)
 {
-    return WithChannel(this, [&](ChannelData& c) { if (group) *group = c.group; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        if (group)
+            *group = c.group;
+        return kOk;
+    });
 }
 
 Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
 {
     if (properties == nullptr)
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { c.reverb = *properties; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.reverb = *properties;
+        return kOk;
+    });
 }
 
 Result Channel::getReverbProperties(ReverbChannelProperties* properties)
 {
     if (properties == nullptr)
         return kErrInvalidParam;
-    return WithChannel(this, [&](ChannelData& c) { *properties = c.reverb; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        *properties = c.reverb;
+        return kOk;
+    });
 }
 
 // The 3D settings are kept for the engine's own spatial model; this kit mixes every channel as
@@ -292,7 +332,10 @@ Result Channel::isPlaying(bool* playing)
 
 Result Channel::setCallback(ChannelCallback* callback)
 {
-    return WithChannel(this, [&](ChannelData& c) { c.callback = callback; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        c.callback = callback;
+        return kOk;
+    });
 }
 
 Result Channel::setUserData(void* userData)
@@ -317,6 +360,10 @@ Result Channel::getUserData(void** userData)
 
 Result Channel::getCurrentSound(Sound** sound)
 {
-    return WithChannel(this, [&](ChannelData& c) { if (sound) *sound = c.sound; return kOk; });
+    return WithChannel(this, [&](ChannelData& c) {
+        if (sound)
+            *sound = c.sound;
+        return kOk;
+    });
 }
 } // namespace AudioKit

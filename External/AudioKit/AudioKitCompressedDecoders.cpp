@@ -65,7 +65,9 @@ size_t VorbisRead(void* buffer, size_t size, size_t count, void* source)
 int VorbisSeek(void* source, ogg_int64_t offset, int whence)
 {
     MemoryReader& reader = *static_cast<MemoryReader*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(reader.at) : ogg_int64_t(reader.size);
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(reader.at)
+                                                  : ogg_int64_t(reader.size);
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > ogg_int64_t(reader.size))
         return -1;
@@ -187,8 +189,8 @@ Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out)
 Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out)
 {
     const int rate = 48000;
-    openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, &openmpt_log_func_silent, nullptr, nullptr, nullptr,
-                                                                nullptr, nullptr, nullptr);
+    openmpt_module* module = openmpt_module_create_from_memory2(bytes, size, &openmpt_log_func_silent, nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr);
     if (module == nullptr)
         return kErrFormat;
     DecodedFloats decoded;

@@ -101,12 +101,12 @@ int BytesPerSample(SoundFormat format)
 {
     switch (format)
     {
-    case kFormatPcm8: return 1;
-    case kFormatPcm16: return 2;
-    case kFormatPcm24: return 3;
-    case kFormatPcm32:
-    case kFormatPcmFloat: return 4;
-    default: return 0;
+        case kFormatPcm8: return 1;
+        case kFormatPcm16: return 2;
+        case kFormatPcm24: return 3;
+        case kFormatPcm32:
+        case kFormatPcmFloat: return 4;
+        default: return 0;
     }
 }
 
@@ -116,31 +116,32 @@ void ReadFrames(const PcmData& pcm, uint64_t frame, uint64_t frames, float* out)
     const uint8_t* p = pcm.buffer.bytes + size_t(frame) * pcm.channels * BytesPerSample(pcm.format);
     switch (pcm.format)
     {
-    case kFormatPcmFloat: std::memcpy(out, p, count * sizeof(float)); break;
-    case kFormatPcm8:
-        for (size_t i = 0; i < count; ++i)
-            out[i] = float(int8_t(p[i])) / 128.0f;
-        break;
-    case kFormatPcm16:
-        for (size_t i = 0; i < count; ++i)
-            out[i] = float(int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)))) / 32768.0f;
-        break;
-    case kFormatPcm24:
-        for (size_t i = 0; i < count; ++i)
-        {
-            const int32_t v = int32_t(uint32_t(p[3 * i] << 8) | uint32_t(p[3 * i + 1] << 16) | uint32_t(p[3 * i + 2]) << 24) >> 8;
-            out[i] = float(v) / 8388608.0f;
-        }
-        break;
-    case kFormatPcm32:
-        for (size_t i = 0; i < count; ++i)
-        {
-            int32_t v;
-            std::memcpy(&v, p + 4 * i, 4);
-            out[i] = float(double(v) / 2147483648.0);
-        }
-        break;
-    default: std::memset(out, 0, count * sizeof(float)); break;
+        case kFormatPcmFloat: std::memcpy(out, p, count * sizeof(float)); break;
+        case kFormatPcm8:
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(int8_t(p[i])) / 128.0f;
+            break;
+        case kFormatPcm16:
+            for (size_t i = 0; i < count; ++i)
+                out[i] = float(int16_t(uint16_t(p[2 * i] | (p[2 * i + 1] << 8)))) / 32768.0f;
+            break;
+        case kFormatPcm24:
+            for (size_t i = 0; i < count; ++i)
+            {
+                const int32_t v =
+                    int32_t(uint32_t(p[3 * i] << 8) | uint32_t(p[3 * i + 1] << 16) | uint32_t(p[3 * i + 2]) << 24) >> 8;
+                out[i] = float(v) / 8388608.0f;
+            }
+            break;
+        case kFormatPcm32:
+            for (size_t i = 0; i < count; ++i)
+            {
+                int32_t v;
+                std::memcpy(&v, p + 4 * i, 4);
+                out[i] = float(double(v) / 2147483648.0);
+            }
+            break;
+        default: std::memset(out, 0, count * sizeof(float)); break;
     }
 }
 } // namespace AudioKit

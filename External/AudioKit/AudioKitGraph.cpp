@@ -12,7 +12,10 @@ namespace
 DSPData& Unit(DSP* dsp) { return *static_cast<DSPData*>(dsp); }
 GroupData& Group(ChannelGroup* group) { return *static_cast<GroupData*>(group); }
 
-void Unlink(std::vector<DSPData*>& list, DSPData* unit) { list.erase(std::remove(list.begin(), list.end(), unit), list.end()); }
+void Unlink(std::vector<DSPData*>& list, DSPData* unit)
+{
+    list.erase(std::remove(list.begin(), list.end(), unit), list.end());
+}
 
 bool Reaches(const DSPData* from, const DSPData* to)
 {

@@ -110,10 +110,7 @@ struct ChannelData : Channel
     void* userData = nullptr;
     SRC_STATE* resampler = nullptr;
     int resamplerChannels = 0;
-    uint64_t DelayClock(DelayType type) const
-    {
-        return (uint64_t(delayHigh[type]) << 32) | delayLow[type];
-    }
+    uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
 };
 
 struct FileHooks

@@ -86,8 +86,7 @@ size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rende
     const double ratio = c.frequency > 0.0f ? double(s.sampleRate) / double(c.frequency) : 0.0;
     const PcmData& pcm = c.sound->pcm;
     const uint64_t at = uint64_t(c.position);
-    if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames &&
-        (pcm.frames - at >= frames || !c.loop))
+    if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames && (pcm.frames - at >= frames || !c.loop))
     {
         // Float data at the output rate is mixed straight from the sound: no copy.
         const size_t made = size_t(std::min<uint64_t>(frames, pcm.frames - at));

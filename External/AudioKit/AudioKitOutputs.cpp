@@ -57,7 +57,8 @@ public:
 private:
     void Run()
     {
-        const auto period = std::chrono::duration<double>(double(m_System->bufferLength) / double(m_System->sampleRate));
+        const auto period =
+            std::chrono::duration<double>(double(m_System->bufferLength) / double(m_System->sampleRate));
         auto next = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> wake(m_WakeLock);
         while (!m_Stopping)

@@ -137,8 +137,8 @@ Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExI
         else
             result = ReadPlainFile(nameOrData, info, bytes);
         if (result == kOk)
-            result = DecodeSound(bytes.data(), bytes.size(), info != nullptr ? info->suggestedsoundtype : kSoundTypeUnknown,
-                                 made->pcm);
+            result = DecodeSound(bytes.data(), bytes.size(),
+                                 info != nullptr ? info->suggestedsoundtype : kSoundTypeUnknown, made->pcm);
     }
     if (result != kOk)
     {
@@ -179,11 +179,11 @@ Result Sound::getLength(unsigned* length, TimeUnit unit)
         return kErrInvalidParam;
     switch (unit)
     {
-    case kTimeUnitPcm: *length = unsigned(pcm.frames); break;
-    case kTimeUnitMs: *length = pcm.rate > 0 ? unsigned(pcm.frames * 1000 / uint64_t(pcm.rate)) : 0; break;
-    case kTimeUnitPcmBytes:
-    case kTimeUnitRawBytes: *length = unsigned(pcm.buffer.size); break;
-    default: return kErrInvalidParam;
+        case kTimeUnitPcm: *length = unsigned(pcm.frames); break;
+        case kTimeUnitMs: *length = pcm.rate > 0 ? unsigned(pcm.frames * 1000 / uint64_t(pcm.rate)) : 0; break;
+        case kTimeUnitPcmBytes:
+        case kTimeUnitRawBytes: *length = unsigned(pcm.buffer.size); break;
+        default: return kErrInvalidParam;
     }
     return kOk;
 }

@@ -113,8 +113,7 @@ Result System::setDriver(int driver)
     return kOk;
 }
 
-Result System::getDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency,
-                             int* controlPanelSpeakerMode)
+Result System::getDriverCaps(int id, unsigned* caps, int* minFrequency, int* maxFrequency, int* controlPanelSpeakerMode)
 {
     if (id != 0)
         return kErrInvalidParam;
@@ -318,11 +317,11 @@ Result System::init(int maxChannels, unsigned flags, void* extraDriverData)
         type = CountSdlDevices() > 0 ? kOutputSdl : kOutputNoSound;
     switch (type)
     {
-    case kOutputNoSound: output = CreateNoSoundOutput(true); break;
-    case kOutputNoSoundNrt: output = CreateNoSoundOutput(false); break;
-    case kOutputWavWriterNrt: output = CreateWavWriterOutput(); break;
-    case kOutputSdl: output = CreateSdlOutput(); break;
-    default: return kErrInvalidParam;
+        case kOutputNoSound: output = CreateNoSoundOutput(true); break;
+        case kOutputNoSoundNrt: output = CreateNoSoundOutput(false); break;
+        case kOutputWavWriterNrt: output = CreateWavWriterOutput(); break;
+        case kOutputSdl: output = CreateSdlOutput(); break;
+        default: return kErrInvalidParam;
     }
     {
         std::lock_guard<std::mutex> guard(s.lock);

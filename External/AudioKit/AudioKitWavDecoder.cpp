@@ -13,7 +13,10 @@ const int kMaxWavChannels = 32;
 const uint32_t kMaxWavRate = 768000;
 
 uint16_t WavU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t WavU32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t WavU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 struct WavFormat
 {

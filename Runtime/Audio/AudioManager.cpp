@@ -243,7 +243,8 @@ float AudioManager::FastComplementPow(float a, float b)
         return 1.0f;
     int exponent = 0;
     const float mantissa = std::frexp(x, &exponent) * 2.0f - 1.0f; // x = 2^(e-1) * (1 + m)
-    const float log2x = float(exponent - 1) + 1.4379071f * mantissa + (0.19438113f * mantissa - 0.6322882f) * mantissa * mantissa;
+    const float log2x =
+        float(exponent - 1) + 1.4379071f * mantissa + (0.19438113f * mantissa - 0.6322882f) * mantissa * mantissa;
     const float y = std::max(log2x / b, -127.0f);
     const float whole = std::floor(y);
     const float f = y - whole;

@@ -32,11 +32,11 @@ MemLabelId LabelForKitMemory(unsigned type)
 {
     switch (type & 0xFFFF)
     {
-    case 1:
-    case 2: return kMemFMODStream;
-    case 4: return kMemFMODSample;
-    case 8: return kMemFMODExtraDSP;
-    default: return kMemFMOD;
+        case 1:
+        case 2: return kMemFMODStream;
+        case 4: return kMemFMODSample;
+        case 8: return kMemFMODExtraDSP;
+        default: return kMemFMOD;
     }
 }
 
@@ -167,9 +167,12 @@ bool AudioManager::InitFMOD()
     }
     if (!InitSystem())
         return false;
-    if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(64000, kTimeUnitRawBytes), "FMOD failed to initialize ... ") ||
-        !ValidateFMODResult(m_FMODSystem->setCallback(&KitSystemCallback), "FMOD failed to setup system callbacks ... ") ||
-        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr), "FMOD failed to setup channel callbacks ... ") ||
+    if (!ValidateFMODResult(m_FMODSystem->setStreamBufferSize(64000, kTimeUnitRawBytes),
+                            "FMOD failed to initialize ... ") ||
+        !ValidateFMODResult(m_FMODSystem->setCallback(&KitSystemCallback),
+                            "FMOD failed to setup system callbacks ... ") ||
+        !ValidateFMODResult(m_FMODSystem->set3DRolloffCallback(nullptr),
+                            "FMOD failed to setup channel callbacks ... ") ||
         !ValidateFMODResult(m_FMODSystem->getMasterChannelGroup(&m_ChannelGroup_FMODMaster),
                             "FMOD failed to setup channel groups ... "))
         return false;
@@ -254,7 +257,8 @@ bool AudioManager::InitSystem()
     Result result = m_FMODSystem->setSpeakerMode(m_ActiveSpeakerMode);
     if (result != kOk)
     {
-        WarningString("FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
+        WarningString(
+            "FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo.");
         result = m_FMODSystem->setSpeakerMode(kSpeakerModeStereo);
     }
     if (!ValidateFMODResult(result, "FMOD failed to set speaker mode ... "))
@@ -264,7 +268,8 @@ bool AudioManager::InitSystem()
     {
         unsigned length = 0;
         int count = 0;
-        if (!ValidateFMODResult(m_FMODSystem->getDSPBufferSize(&length, &count), "FMOD failed to get DSP Buffer size ... ") ||
+        if (!ValidateFMODResult(m_FMODSystem->getDSPBufferSize(&length, &count),
+                                "FMOD failed to get DSP Buffer size ... ") ||
             !ValidateFMODResult(m_FMODSystem->setDSPBufferSize(unsigned(m_DSPBufferSize), count),
                                 "FMOD failed to set DSP Buffer size ... "))
             return false;
@@ -275,7 +280,8 @@ bool AudioManager::InitSystem()
     if (!ValidateFMODResult(m_FMODSystem->getSoftwareFormat(&rate, &format, nullptr, nullptr, &resampler, nullptr),
                             "FMOD failed to get driver capabilities ... "))
         return false;
-    result = m_FMODSystem->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : rate, format, 0, 8, resampler);
+    result =
+        m_FMODSystem->setSoftwareFormat(m_ActiveSampleRate != 0 ? m_ActiveSampleRate : rate, format, 0, 8, resampler);
     if (result == kErrInvalidParam)
         result = m_FMODSystem->setSoftwareFormat(rate, format, 0, 8, resampler);
     if (!ValidateFMODResult(result, "FMOD failed to get driver capabilities ... "))
@@ -291,10 +297,11 @@ bool AudioManager::InitSystem()
     }
     if (result == kErrOutputFormat)
     {
-        ValidateFMODResult(result, "FMOD failed to initialize. This may be because your sound card is configured to give "
-                                   "applications exclusive access, thus preventing Kavri from using this device. You can "
-                                   "change this in Control Panel > Audio Devices and Sound Themes > Playback Device > "
-                                   "Properties > Options ... ");
+        ValidateFMODResult(result,
+                           "FMOD failed to initialize. This may be because your sound card is configured to give "
+                           "applications exclusive access, thus preventing Kavri from using this device. You can "
+                           "change this in Control Panel > Audio Devices and Sound Themes > Playback Device > "
+                           "Properties > Options ... ");
         return false;
     }
     if (!ValidateFMODResult(result, "FMOD failed to initialize ... "))
@@ -324,7 +331,8 @@ void AudioManager::RerouteReverbDSP()
                          "dspTarget->getInput(0, &dspTarget, NULL)") != kOk)
         return;
     int numInputs = 0;
-    CHECK_FMOD_ERROR(dspMasterParent->getNumInputs(&numInputs), kManagerSource, "dspMasterParent->getNumInputs(&numInputs)");
+    CHECK_FMOD_ERROR(dspMasterParent->getNumInputs(&numInputs), kManagerSource,
+                     "dspMasterParent->getNumInputs(&numInputs)");
     for (int n = 0; n < numInputs; ++n)
     {
         DSP* dspToBeRerouted = nullptr;
@@ -383,9 +391,10 @@ void AudioManager::InvokeOnAudioConfigurationChanged()
     m_DeviceWasChanged = false;
     ++m_ConfigurationChangeDepth;
     if (m_ConfigurationChangeDepth > 2)
-        ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have "
-                    "been aborted after two recursions. Use the deviceWasChanged argument to only call "
-                    "AudioSettings.SetConfiguration in response to device changes.");
+        ErrorString(
+            "It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have "
+            "been aborted after two recursions. Use the deviceWasChanged argument to only call "
+            "AudioSettings.SetConfiguration in response to device changes.");
     else if (GetAudioScriptingHooks().invokeOnAudioConfigurationChanged != nullptr)
         GetAudioScriptingHooks().invokeOnAudioConfigurationChanged(deviceWasChanged);
     --m_ConfigurationChangeDepth;
@@ -402,7 +411,8 @@ AudioConfiguration AudioManager::GetConfiguration() const
                          "m_FMODSystem->getDSPBufferSize((unsigned int*)&config.dspBufferSize, NULL)") == kOk)
         config.dspBufferSize = int32_t(length);
     int rate = config.sampleRate;
-    if (CHECK_FMOD_ERROR(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr), kManagerSource,
+    if (CHECK_FMOD_ERROR(m_FMODSystem->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr),
+                         kManagerSource,
                          "m_FMODSystem->getSoftwareFormat(&config.sampleRate, NULL, NULL, NULL, NULL, NULL)") == kOk)
         config.sampleRate = rate;
     return config;

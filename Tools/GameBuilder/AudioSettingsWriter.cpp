@@ -15,7 +15,8 @@ int SpeakerModeFromName(const std::string& name, const Place& place)
     for (size_t mode = 1; mode < std::size(kSpeakerModeNames); ++mode)
         if (name == kSpeakerModeNames[mode])
             return int(mode);
-    place.FailField("speakerMode", "must be \"mono\", \"stereo\", \"quad\", \"surround\", \"5.1\", \"7.1\" or \"matrix\"");
+    place.FailField("speakerMode",
+                    "must be \"mono\", \"stereo\", \"quad\", \"surround\", \"5.1\", \"7.1\" or \"matrix\"");
 }
 } // namespace
 
@@ -26,7 +27,8 @@ void ReadAudioSettings(const json& audio, const Place& place, AudioSettingsDescr
               {"volume", "speakerMode", "dspBufferSize", "sampleRate", "rolloffScale", "dopplerFactor", "virtualVoices",
                "realVoices", "disableAudio"});
     out.volume = ReadFloat(audio, "volume", place, out.volume, 0, 1);
-    out.speakerMode = SpeakerModeFromName(ReadString(audio, "speakerMode", place, false, kSpeakerModeNames[out.speakerMode]), place);
+    out.speakerMode =
+        SpeakerModeFromName(ReadString(audio, "speakerMode", place, false, kSpeakerModeNames[out.speakerMode]), place);
     out.dspBufferSize = int32_t(ReadInteger(audio, "dspBufferSize", place, out.dspBufferSize, 0, 8192));
     out.sampleRate = int32_t(ReadInteger(audio, "sampleRate", place, out.sampleRate, 0, 96000));
     out.rolloffScale = ReadFloat(audio, "rolloffScale", place, out.rolloffScale, 0, 10);

@@ -565,8 +565,7 @@ void ReadGame(const json& root, GameDescription& game)
     RequireObject(root, place, "the description");
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes",
-               "audio"});
+               "renderTextures", "shaders", "sprites", "materials", "billboards", "quality", "scenes", "audio"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))

@@ -61,8 +61,8 @@ TEST(AudioKitMixing, RendersA2DSoundAtVolumeOneExactlyThroughTheWavWriter)
             NrtSystem kit;
             ASSERT_EQ(kit.Start(kOutputWavWriterNrt, 44100, kSpeakerModeMono, 256, path.c_str()), kOk);
             Sound* sound = nullptr;
-            ASSERT_EQ(LoadSound(kit.system, c.integer ? MakeWavPcm16(integers, 1, 44100) : MakeWavFloat(input, 1, 44100),
-                                &sound),
+            ASSERT_EQ(LoadSound(kit.system,
+                                c.integer ? MakeWavPcm16(integers, 1, 44100) : MakeWavFloat(input, 1, 44100), &sound),
                       kOk);
             Channel* channel = nullptr;
             ASSERT_EQ(kit.system->playSound(kChannelFree, sound, false, &channel), kOk);

@@ -228,7 +228,8 @@ TEST(AudioManagerSettings, FastComplementPowFollowsItsCurve)
     EXPECT_NEAR(AudioManager::FastComplementPow(0.5f, 1.0f), 0.5f, 1e-3);
     for (float a : {0.1f, 0.3f, 0.7f, 0.9f})
         for (float b : {0.5f, 2.0f, 4.0f})
-            EXPECT_NEAR(AudioManager::FastComplementPow(a, b), 1.0f - std::pow(1.0f - a, 1.0f / b), 5e-3) << a << " " << b;
+            EXPECT_NEAR(AudioManager::FastComplementPow(a, b), 1.0f - std::pow(1.0f - a, 1.0f / b), 5e-3)
+                << a << " " << b;
 }
 
 TEST(AudioManagerSettings, ListenerVolumeNeedsTheKitAndTheAwakeRestoresTheSetting)

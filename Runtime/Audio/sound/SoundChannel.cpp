@@ -17,7 +17,8 @@ const char* const kChannelTypeName = "SoundChannelInstance";
 
 // --- The handle ---
 
-SoundChannel::SoundChannel(SoundChannelInstance* instance) : m_Block(instance != nullptr ? instance->GetShared() : nullptr)
+SoundChannel::SoundChannel(SoundChannelInstance* instance)
+    : m_Block(instance != nullptr ? instance->GetShared() : nullptr)
 {
     if (m_Block != nullptr)
         m_Block->AddReference();
@@ -86,15 +87,18 @@ void SoundChannelInstance::ParameterBuffer::Apply(Channel* channel)
     if (take(kLoop))
         channel->setMode(loop ? kModeLoopNormal : kModeLoopOff);
     if (take(kPositionPCM))
-        CHANNEL_CALL(channel->setPosition(position_pcm, kTimeUnitPcm), "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+        CHANNEL_CALL(channel->setPosition(position_pcm, kTimeUnitPcm),
+                     "channel->setPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
     if (take(kPositionMS))
-        CHANNEL_CALL(channel->setPosition(position_ms, kTimeUnitMs), "channel->setPosition(position_ms, FMOD_TIMEUNIT_MS)");
+        CHANNEL_CALL(channel->setPosition(position_ms, kTimeUnitMs),
+                     "channel->setPosition(position_ms, FMOD_TIMEUNIT_MS)");
     if (take(kGroup))
         CHANNEL_CALL(channel->setChannelGroup(group), "channel->setChannelGroup(group)");
     if (take(kPriority))
         CHANNEL_CALL(channel->setPriority(priority), "channel->setPriority(priority)");
     if (take(kReverbProperties))
-        CHANNEL_CALL(channel->setReverbProperties(&reverbproperties), "channel->setReverbProperties(&reverbproperties)");
+        CHANNEL_CALL(channel->setReverbProperties(&reverbproperties),
+                     "channel->setReverbProperties(&reverbproperties)");
     if (take(kDelay))
     {
         static const char* const kDelayTexts[4] = {
@@ -187,7 +191,8 @@ Result SoundChannelInstance::SetLoop(bool loop)
 
 Result SoundChannelInstance::setPriority(int priority)
 {
-    CHANNEL_SETTER(kPriority, m_Parameters.priority = priority, setPriority(priority), "m_FMODChannel->setPriority(priority)");
+    CHANNEL_SETTER(kPriority, m_Parameters.priority = priority, setPriority(priority),
+                   "m_FMODChannel->setPriority(priority)");
 }
 
 Result SoundChannelInstance::setChannelGroup(ChannelGroup* group)
@@ -207,7 +212,8 @@ Result SoundChannelInstance::setReverbProperties(const ReverbChannelProperties* 
         return kOk;
     }
     m_Parameters.pending[ParameterBuffer::kReverbProperties] = false;
-    return CHANNEL_CALL(m_FMODChannel->setReverbProperties(properties), "m_FMODChannel->setReverbProperties(reverbproperties)");
+    return CHANNEL_CALL(m_FMODChannel->setReverbProperties(properties),
+                        "m_FMODChannel->setReverbProperties(reverbproperties)");
 }
 
 Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t low)
@@ -224,7 +230,8 @@ Result SoundChannelInstance::setDelay(DelayType type, uint32_t high, uint32_t lo
         return kOk;
     }
     m_Parameters.delayPending[type] = false;
-    return CHANNEL_CALL(m_FMODChannel->setDelay(type, high, low), "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
+    return CHANNEL_CALL(m_FMODChannel->setDelay(type, high, low),
+                        "m_FMODChannel->setDelay(delaytype, delayhi, delaylo)");
 }
 
 Result SoundChannelInstance::setPan(float pan)
@@ -252,8 +259,8 @@ Result SoundChannelInstance::set3DAttributes(const Vector* position, const Vecto
 
 Result SoundChannelInstance::set3DConeOrientation(const Vector& orientation)
 {
-    CHANNEL_SETTER(kConeOrientation, m_Parameters.orientation = orientation, set3DConeOrientation(&m_Parameters.orientation),
-                   "m_FMODChannel->set3DConeOrientation(orientation)");
+    CHANNEL_SETTER(kConeOrientation, m_Parameters.orientation = orientation,
+                   set3DConeOrientation(&m_Parameters.orientation), "m_FMODChannel->set3DConeOrientation(orientation)");
 }
 
 Result SoundChannelInstance::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
@@ -340,7 +347,8 @@ Result SoundChannelInstance::getReverbProperties(ReverbChannelProperties& proper
     properties = m_Parameters.reverbproperties;
     if (m_FMODChannel == nullptr)
         return kOk;
-    return CHANNEL_CALL(m_FMODChannel->getReverbProperties(&properties), "m_FMODChannel->getReverbProperties(reverbproperties)");
+    return CHANNEL_CALL(m_FMODChannel->getReverbProperties(&properties),
+                        "m_FMODChannel->getReverbProperties(reverbproperties)");
 }
 
 Result SoundChannelInstance::GetPositionPCM(uint32_t& position) const
@@ -352,8 +360,8 @@ Result SoundChannelInstance::GetPositionPCM(uint32_t& position) const
         return kOk;
     }
     unsigned value = 0;
-    const Result result =
-        CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitPcm), "m_FMODChannel->getPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
+    const Result result = CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitPcm),
+                                       "m_FMODChannel->getPosition(position_pcm, FMOD_TIMEUNIT_PCM)");
     position = value;
     return result;
 }
@@ -367,8 +375,8 @@ Result SoundChannelInstance::GetPositionMS(uint32_t& position) const
         return kOk;
     }
     unsigned value = 0;
-    const Result result =
-        CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitMs), "m_FMODChannel->getPosition(position_ms, FMOD_TIMEUNIT_MS)");
+    const Result result = CHANNEL_CALL(m_FMODChannel->getPosition(&value, kTimeUnitMs),
+                                       "m_FMODChannel->getPosition(position_ms, FMOD_TIMEUNIT_MS)");
     position = value;
     return result;
 }
@@ -414,7 +422,8 @@ void SoundChannelInstance::UpdatePitch()
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     if (m_FMODChannel != nullptr)
-        CHANNEL_CALL(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency), "m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency)");
+        CHANNEL_CALL(m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency),
+                     "m_FMODChannel->setFrequency(m_Pitch * m_BaseFrequency)");
 }
 
 void SoundChannelInstance::UpdatePauseState()
@@ -465,7 +474,8 @@ Result SoundChannelInstance::FMODChannelCallback(Channel* channel, ChannelCallba
     AssertMainThread(__PRETTY_FUNCTION__);
     void* userData = nullptr;
     CHANNEL_CALL(channel->getUserData(&userData), "fmodchannel->getUserData ((void**)&userData)");
-    SoundChannelInstance* instance = static_cast<SoundChannelInstance*>(SoundUserDataGeneric::Get(userData, kChannelTypeName));
+    SoundChannelInstance* instance =
+        static_cast<SoundChannelInstance*>(SoundUserDataGeneric::Get(userData, kChannelTypeName));
     if (instance != nullptr && type == kChannelCallbackEnd)
     {
         CHANNEL_CALL(channel->setUserData(nullptr), "fmodchannel->setUserData(NULL)");

@@ -23,15 +23,16 @@ float SampleToFloat(const uint8_t* p, SoundFormat format)
 {
     switch (format)
     {
-    case kFormatPcm8: return float(int8_t(p[0])) / 128.0f;
-    case kFormatPcm16: return float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
-    case kFormatPcm24: return float(int32_t(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) | uint32_t(p[2]) << 24) >> 8) / 8388608.0f;
-    default:
-    {
-        float value;
-        std::memcpy(&value, p, 4);
-        return value;
-    }
+        case kFormatPcm8: return float(int8_t(p[0])) / 128.0f;
+        case kFormatPcm16: return float(int16_t(uint16_t(p[0] | (p[1] << 8)))) / 32768.0f;
+        case kFormatPcm24:
+            return float(int32_t(uint32_t(p[0] << 8) | uint32_t(p[1] << 16) | uint32_t(p[2]) << 24) >> 8) / 8388608.0f;
+        default:
+        {
+            float value;
+            std::memcpy(&value, p, 4);
+            return value;
+        }
     }
 }
 
@@ -49,23 +50,23 @@ void FloatToSample(float value, uint8_t* p, SoundFormat format)
 {
     switch (format)
     {
-    case kFormatPcm8: p[0] = uint8_t(int8_t(ClampedTruncation(value, 128.0f, -128, 127))); break;
-    case kFormatPcm16:
-    {
-        const int32_t v = ClampedTruncation(value, 32768.0f, -32768, 32767);
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        break;
-    }
-    case kFormatPcm24:
-    {
-        const int32_t v = ClampedTruncation(value, 8388608.0f, -8388608, 8388607);
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        p[2] = uint8_t(v >> 16);
-        break;
-    }
-    default: std::memcpy(p, &value, 4); break;
+        case kFormatPcm8: p[0] = uint8_t(int8_t(ClampedTruncation(value, 128.0f, -128, 127))); break;
+        case kFormatPcm16:
+        {
+            const int32_t v = ClampedTruncation(value, 32768.0f, -32768, 32767);
+            p[0] = uint8_t(v);
+            p[1] = uint8_t(v >> 8);
+            break;
+        }
+        case kFormatPcm24:
+        {
+            const int32_t v = ClampedTruncation(value, 8388608.0f, -8388608, 8388607);
+            p[0] = uint8_t(v);
+            p[1] = uint8_t(v >> 8);
+            p[2] = uint8_t(v >> 16);
+            break;
+        }
+        default: std::memcpy(p, &value, 4); break;
     }
 }
 
@@ -223,13 +224,14 @@ bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSam
     if (instance == nullptr || instance->m_Sound == nullptr)
         return false;
     LockedSamples samples;
-    if (!PrepareSampleAccess(*instance,
-                             "Cannot get data from streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
-                             "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
-                             "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data.",
-                             "Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip "
-                             "will fix this.",
-                             samples))
+    if (!PrepareSampleAccess(
+            *instance,
+            "Cannot get data from streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
+            "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
+            "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data.",
+            "Cannot get data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip "
+            "will fix this.",
+            samples))
         return false;
     if (numSamples > samples.frames)
     {
@@ -245,7 +247,8 @@ bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSam
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned len1 = 0, len2 = 0;
     const Result result = CHECK_FMOD_ERROR(
-        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2, &len1, &len2),
+        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
+                                &len1, &len2),
         kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
     if (result != kOk)
         return false;
@@ -253,7 +256,8 @@ bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSam
     for (size_t i = 0; i < count1; ++i)
         buffer[i] = SampleToFloat(static_cast<const uint8_t*>(ptr1) + i * samples.bytesPerSample, samples.format);
     for (size_t i = 0; i < len2 / samples.bytesPerSample; ++i)
-        buffer[count1 + i] = SampleToFloat(static_cast<const uint8_t*>(ptr2) + i * samples.bytesPerSample, samples.format);
+        buffer[count1 + i] =
+            SampleToFloat(static_cast<const uint8_t*>(ptr2) + i * samples.bytesPerSample, samples.format);
     CHECK_FMOD_ERROR(instance->m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
                      "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
     return true;
@@ -270,13 +274,14 @@ bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offse
         return false;
     }
     LockedSamples samples;
-    if (!PrepareSampleAccess(*instance,
-                             "Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
-                             "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
-                             "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data.",
-                             "Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip "
-                             "will fix this.",
-                             samples))
+    if (!PrepareSampleAccess(
+            *instance,
+            "Cannot set data on streamed samples. If the AudioClip was created via AudioClip.Create and no PCM "
+            "read callback was provided, the 'stream' argument must be false. For a disk-based AudioClip "
+            "changing the load type to DecompressOnLoad on the AudioClip will allow modification of the data.",
+            "Cannot set data on compressed samples. Changing the load type to DecompressOnLoad on the AudioClip "
+            "will fix this.",
+            samples))
         return false;
     if (numSamples > samples.frames)
     {
@@ -292,7 +297,8 @@ bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offse
     void *ptr1 = nullptr, *ptr2 = nullptr;
     unsigned len1 = 0, len2 = 0;
     const Result result = CHECK_FMOD_ERROR(
-        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2, &len1, &len2),
+        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
+                                &len1, &len2),
         kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
     if (result != kOk)
         return false;
@@ -321,7 +327,8 @@ void EndSoundChannel(SoundChannelInstance* channel)
 }
 
 SoundHandle::Instance::Instance()
-    : m_UserData(SoundUserDataGeneric::Make(kInstanceTypeName, this)), m_Shared(SharedReference::Create(this, kMemAudio))
+    : m_UserData(SoundUserDataGeneric::Make(kInstanceTypeName, this)),
+      m_Shared(SharedReference::Create(this, kMemAudio))
 {
 }
 

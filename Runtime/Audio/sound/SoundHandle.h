@@ -95,6 +95,6 @@ void EndSoundChannel(SoundChannelInstance* channel);
 // Bits of m_ExtraFlags.
 enum : uint32_t
 {
-    kSoundShareable = 1,   // later requests for the same resource may share the instance
-    kSoundPerChannel = 2,  // every channel needs an instance of its own (streams)
+    kSoundShareable = 1,  // later requests for the same resource may share the instance
+    kSoundPerChannel = 2, // every channel needs an instance of its own (streams)
 };

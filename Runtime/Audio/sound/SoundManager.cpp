@@ -53,14 +53,14 @@ void SoundManager::LinkInstance(SoundHandle::Instance* instance)
         m_Sounds.push_back(*instance);
 }
 
-SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode, uint32_t extraFlags,
-                                    int clip, bool unique)
+SoundHandle SoundManager::GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode,
+                                    uint32_t extraFlags, int clip, bool unique)
 {
     AssertMainThread(__PRETTY_FUNCTION__);
     if (!unique)
         for (SoundHandle::Instance& instance : m_Sounds)
-            if (instance.m_Resource == resource && instance.m_SubSoundIndex == subSoundIndex && instance.m_Mode == mode &&
-                (instance.m_ExtraFlags & kSoundShareable) != 0 && !instance.m_Disposed)
+            if (instance.m_Resource == resource && instance.m_SubSoundIndex == subSoundIndex &&
+                instance.m_Mode == mode && (instance.m_ExtraFlags & kSoundShareable) != 0 && !instance.m_Disposed)
                 return SoundHandle(&instance);
     SoundHandle::Instance* instance = KAVRI_NEW(SoundHandle::Instance, kMemAudio)();
     instance->m_Mode = mode;
@@ -157,7 +157,8 @@ void SoundManager::DisposeSound(SoundHandle::Instance* instance)
 bool SoundManager::AwaitLoading(SoundHandle::Instance* instance)
 {
     auto final = [instance] {
-        return instance->m_LoadState == SoundHandleShared::kLoaded || instance->m_LoadState == SoundHandleShared::kFailed;
+        return instance->m_LoadState == SoundHandleShared::kLoaded ||
+               instance->m_LoadState == SoundHandleShared::kFailed;
     };
     if (!final())
         instance->UpdateLoadState();

@@ -45,8 +45,10 @@ void WriteAudioSeeds(AudioSeedEmitter emit)
         const char* name;
         int tag, bits, channels, rate;
     };
-    const Wav wavs[] = {{"pcm8-mono.wav", 1, 8, 1, 8000},       {"pcm16-stereo.wav", 1, 16, 2, 22050},
-                        {"pcm24-mono.wav", 1, 24, 1, 44100},    {"pcm32-stereo.wav", 1, 32, 2, 48000},
+    const Wav wavs[] = {{"pcm8-mono.wav", 1, 8, 1, 8000},
+                        {"pcm16-stereo.wav", 1, 16, 2, 22050},
+                        {"pcm24-mono.wav", 1, 24, 1, 44100},
+                        {"pcm32-stereo.wav", 1, 32, 2, 48000},
                         {"float-stereo.wav", 3, 32, 2, 96000}};
     for (const Wav& wav : wavs)
     {

@@ -88,7 +88,8 @@ TEST(GameDescriptionReader, ReadsTheAudioSettings)
 {
     GameDescription game;
     std::string error;
-    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])", R"("audio": {"volume": 0.5, "speakerMode": "mono", )"
+    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])",
+                                 R"("audio": {"volume": 0.5, "speakerMode": "mono", )"
                                  R"("dspBufferSize": 256, "sampleRate": 22050, "rolloffScale": 2, "dopplerFactor": 0, )"
                                  R"("virtualVoices": 64, "realVoices": 8, "disableAudio": true}, )"),
                      game, error))

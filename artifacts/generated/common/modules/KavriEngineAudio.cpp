@@ -58,10 +58,11 @@ int32_t AudioSettings_Get_Custom_PropSpeakerMode()
 
 void AudioSettings_Set_Custom_PropSpeakerMode(int32_t mode)
 {
-    ResetWithChangedConfiguration([](AudioConfiguration& config, int value) { config.speakerMode = value; }, mode,
-                                  "Setting AudioSettings.speakerMode is deprecated and has been replaced by audio project "
-                                  "settings and the AudioSettings.GetConfiguration/AudioSettings.Reset API.",
-                                  "Setting AudioSettings.speakerMode failed");
+    ResetWithChangedConfiguration(
+        [](AudioConfiguration& config, int value) { config.speakerMode = value; }, mode,
+        "Setting AudioSettings.speakerMode is deprecated and has been replaced by audio project "
+        "settings and the AudioSettings.GetConfiguration/AudioSettings.Reset API.",
+        "Setting AudioSettings.speakerMode failed");
 }
 
 double AudioSettings_Get_Custom_PropDspTime()
@@ -75,7 +76,8 @@ int32_t AudioSettings_Get_Custom_PropOutputSampleRate()
     const AudioManager* manager = GetAudioManagerPtr();
     int rate = 0;
     if (manager == nullptr || manager->GetFMODSystem() == nullptr ||
-        manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != AudioKit::kOk)
+        manager->GetFMODSystem()->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) !=
+            AudioKit::kOk)
         return 0;
     return rate;
 }
@@ -97,7 +99,8 @@ void AudioSettings_CUSTOM_GetDSPBufferSize(int32_t* bufferLength, int32_t* numBu
         return;
     unsigned length = 0;
     int count = 0;
-    CHECK_FMOD_ERROR(manager->GetFMODSystem()->getDSPBufferSize(&length, &count), "artifacts/generated/common/modules/KavriEngineAudio",
+    CHECK_FMOD_ERROR(manager->GetFMODSystem()->getDSPBufferSize(&length, &count),
+                     "artifacts/generated/common/modules/KavriEngineAudio",
                      "GetAudioManager().GetFMODSystem()->getDSPBufferSize((unsigned int*)bufferLength, numBuffers)");
     *bufferLength = int32_t(length);
     *numBuffers = count;
@@ -105,11 +108,11 @@ void AudioSettings_CUSTOM_GetDSPBufferSize(int32_t* bufferLength, int32_t* numBu
 
 void AudioSettings_CUSTOM_SetDSPBufferSize(int32_t bufferLength, int32_t /*numBuffers: not used*/)
 {
-    ResetWithChangedConfiguration([](AudioConfiguration& config, int value) { config.dspBufferSize = value; },
-                                  bufferLength,
-                                  "SetDSPBufferSize is deprecated and has been replaced by audio project settings and the "
-                                  "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
-                                  "SetDSPBufferSize failed");
+    ResetWithChangedConfiguration(
+        [](AudioConfiguration& config, int value) { config.dspBufferSize = value; }, bufferLength,
+        "SetDSPBufferSize is deprecated and has been replaced by audio project settings and the "
+        "AudioSettings.GetConfiguration/AudioSettings.Reset API.",
+        "SetDSPBufferSize failed");
 }
 
 AudioConfiguration AudioSettings_CUSTOM_GetConfiguration()
