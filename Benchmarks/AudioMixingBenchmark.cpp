@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <samplerate.h>
 #include "External/AudioKit/AudioKit.h"
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
 
 namespace
 {
@@ -29,34 +30,6 @@ std::vector<float> VoiceSamples(int voice, int frames)
     return samples;
 }
 
-std::vector<uint8_t> FloatWav(const std::vector<float>& samples, int rate)
-{
-    std::vector<uint8_t> out;
-    auto put = [&out](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(uint8_t(value >> (8 * i)));
-    };
-    const uint32_t dataBytes = uint32_t(samples.size() * 4);
-    for (char c : {'R', 'I', 'F', 'F'})
-        out.push_back(uint8_t(c));
-    put(36 + dataBytes, 4);
-    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
-        out.push_back(uint8_t(c));
-    put(16, 4);
-    put(3, 2);
-    put(2, 2);
-    put(uint32_t(rate), 4);
-    put(uint32_t(rate * 8), 4);
-    put(8, 2);
-    put(32, 2);
-    for (char c : {'d', 'a', 't', 'a'})
-        out.push_back(uint8_t(c));
-    put(dataBytes, 4);
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(samples.data());
-    out.insert(out.end(), bytes, bytes + dataBytes);
-    return out;
-}
-
 float VoiceGain(int voice) { return 0.2f + 0.01f * float(voice); }
 
 // The kit with 64 looping voices at `sourceRate`, started.
@@ -72,7 +45,7 @@ struct KitWithVoices
         system->init(128, AudioKit::kInitNormal, nullptr);
         for (int voice = 0; voice < kVoices; ++voice)
         {
-            const std::vector<uint8_t> wav = FloatWav(VoiceSamples(voice, sourceRate), sourceRate);
+            const std::vector<uint8_t> wav = AudioKitTest::MakeWavFloat(VoiceSamples(voice, sourceRate), 2, sourceRate);
             AudioKit::CreateSoundExInfo info = {};
             info.cbsize = sizeof(info);
             info.length = unsigned(wav.size());

@@ -12,6 +12,21 @@ namespace
 DSPData& Unit(DSP* dsp) { return *static_cast<DSPData*>(dsp); }
 GroupData& Group(ChannelGroup* group) { return *static_cast<GroupData*>(group); }
 
+// Runs `change` on the object under its system's lock.
+template<class Change> Result WithGroupLocked(ChannelGroup* group, Change change)
+{
+    GroupData& data = Group(group);
+    std::lock_guard<std::mutex> guard(data.system->lock);
+    return change(data);
+}
+
+template<class Change> Result WithUnitLocked(DSP* dsp, Change change)
+{
+    DSPData& data = Unit(dsp);
+    std::lock_guard<std::mutex> guard(data.system->lock);
+    return change(data);
+}
+
 void Unlink(std::vector<DSPData*>& list, DSPData* unit)
 {
     list.erase(std::remove(list.begin(), list.end(), unit), list.end());
@@ -120,35 +135,35 @@ Result ChannelGroup::getParentGroup(ChannelGroup** parent)
 
 Result ChannelGroup::setVolume(float volume)
 {
-    GroupData& group = Group(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
-    group.volume = volume;
-    return kOk;
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.volume = volume;
+        return kOk;
+    });
 }
 
 Result ChannelGroup::getVolume(float* volume)
 {
-    GroupData& group = Group(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
-    if (volume != nullptr)
-        *volume = group.volume;
-    return kOk;
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (volume != nullptr)
+            *volume = group.volume;
+        return kOk;
+    });
 }
 
 Result ChannelGroup::setPaused(bool paused)
 {
-    GroupData& group = Group(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
-    group.paused = paused;
-    return kOk;
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.paused = paused;
+        return kOk;
+    });
 }
 
 Result ChannelGroup::setMute(bool mute)
 {
-    GroupData& group = Group(this);
-    std::lock_guard<std::mutex> guard(group.system->lock);
-    group.mute = mute;
-    return kOk;
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.mute = mute;
+        return kOk;
+    });
 }
 
 Result ChannelGroup::stop()
@@ -267,68 +282,68 @@ Result DSP::remove() { return disconnectAll(true, true); }
 
 Result DSP::getNumInputs(int* count)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    if (count == nullptr)
-        return kErrInvalidParam;
-    *count = int(unit.inputs.size());
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        *count = int(unit.inputs.size());
+        return kOk;
+    });
 }
 
 Result DSP::getNumOutputs(int* count)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    if (count == nullptr)
-        return kErrInvalidParam;
-    *count = int(unit.outputs.size());
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        *count = int(unit.outputs.size());
+        return kOk;
+    });
 }
 
 Result DSP::getInput(int index, DSP** input, void*)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    if (input == nullptr || index < 0 || size_t(index) >= unit.inputs.size())
-        return kErrInvalidParam;
-    *input = unit.inputs[size_t(index)];
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (input == nullptr || index < 0 || size_t(index) >= unit.inputs.size())
+            return kErrInvalidParam;
+        *input = unit.inputs[size_t(index)];
+        return kOk;
+    });
 }
 
 Result DSP::getOutput(int index, DSP** output, void*)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    if (output == nullptr || index < 0 || size_t(index) >= unit.outputs.size())
-        return kErrInvalidParam;
-    *output = unit.outputs[size_t(index)];
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (output == nullptr || index < 0 || size_t(index) >= unit.outputs.size())
+            return kErrInvalidParam;
+        *output = unit.outputs[size_t(index)];
+        return kOk;
+    });
 }
 
 Result DSP::setBypass(bool bypass)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    unit.bypass = bypass;
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        unit.bypass = bypass;
+        return kOk;
+    });
 }
 
 Result DSP::getBypass(bool* bypass)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    if (bypass == nullptr)
-        return kErrInvalidParam;
-    *bypass = unit.bypass;
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (bypass == nullptr)
+            return kErrInvalidParam;
+        *bypass = unit.bypass;
+        return kOk;
+    });
 }
 
 Result DSP::setActive(bool active)
 {
-    DSPData& unit = Unit(this);
-    std::lock_guard<std::mutex> guard(unit.system->lock);
-    unit.active = active;
-    return kOk;
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        unit.active = active;
+        return kOk;
+    });
 }
 
 Result DSP::getInfo(char* name, unsigned* version, int* channels, int* configWidth, int* configHeight)

@@ -110,7 +110,8 @@ public:
     // 1 - (1 - a)^(1/b), approximated for the mixer's envelopes.
     static float FastComplementPow(float a, float b);
 
-    // Settings setters for the game builder and tools; CheckConsistency clamps them.
+    // Replaces every setting, then clamps them (CheckConsistency); SetConfiguration changes the five
+    // start-up settings through it.
     void SetSettings(float volume, float rolloffScale, float dopplerFactor, int speakerMode, int sampleRate,
                      int dspBufferSize, int virtualVoices, int realVoices, bool disableAudio);
 
@@ -119,6 +120,8 @@ private:
     void RerouteReverbDSP();
     void UpdatePauseState();
     bool ConfigurationDiffers() const;
+    // The five start-up settings become the active configuration.
+    void ActivateConfiguration();
 
     // Serialized settings.
     float m_Volume;

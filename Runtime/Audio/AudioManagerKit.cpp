@@ -214,13 +214,18 @@ bool AudioManager::InitFMOD()
                             "FMOD failed to setup channel groups ... "))
         return false;
     RerouteReverbDSP();
+    ActivateConfiguration();
+    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)();
+    return true;
+}
+
+void AudioManager::ActivateConfiguration()
+{
     m_ActiveSpeakerMode = m_DefaultSpeakerMode;
     m_ActiveSampleRate = m_SampleRate;
     m_ActiveDSPBufferSize = m_DSPBufferSize;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
-    m_SoundManager = KAVRI_NEW_ALIGNED(SoundManager, kMemAudio, 16)();
-    return true;
 }
 
 bool AudioManager::InitSystem()
@@ -245,11 +250,7 @@ bool AudioManager::InitSystem()
     m_DriverCaps = int32_t(caps);
     m_DriverSpeakerMode = driverSpeakerMode;
 
-    m_ActiveSpeakerMode = m_DefaultSpeakerMode;
-    m_ActiveSampleRate = m_SampleRate;
-    m_ActiveDSPBufferSize = m_DSPBufferSize;
-    m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
-    m_ActiveRealVoiceCount = m_RealVoiceCount;
+    ActivateConfiguration();
     if (m_DriverSpeakerMode < m_DefaultSpeakerMode && m_DefaultSpeakerMode != kSpeakerModeMatrix)
         m_ActiveSpeakerMode = m_DriverSpeakerMode;
     unsigned flags = HasARGV("fmodprofiler") ? kInitEnableProfile : kInitNormal;
@@ -420,12 +421,9 @@ AudioConfiguration AudioManager::GetConfiguration() const
 
 bool AudioManager::SetConfiguration(const AudioConfiguration& configuration)
 {
-    m_DefaultSpeakerMode = configuration.speakerMode;
-    m_DSPBufferSize = configuration.dspBufferSize;
-    m_SampleRate = configuration.sampleRate;
-    m_RealVoiceCount = configuration.numRealVoices;
-    m_VirtualVoiceCount = configuration.numVirtualVoices;
-    CheckConsistency();
+    SetSettings(m_Volume, m_RolloffScale, m_DopplerFactor, configuration.speakerMode, configuration.sampleRate,
+                configuration.dspBufferSize, configuration.numVirtualVoices, configuration.numRealVoices,
+                m_DisableAudio);
     ResetSystem();
     return m_FMODSystem != nullptr && m_FMODSystem->update() != kErrUninitialized;
 }

@@ -18,6 +18,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
     Put16(out, v >> 16);
 }
 
+} // namespace
+
 std::vector<uint8_t> MakeWav(const void* data, size_t bytes, int tag, int bits, int channels, int rate)
 {
     std::vector<uint8_t> out;
@@ -37,7 +39,6 @@ std::vector<uint8_t> MakeWav(const void* data, size_t bytes, int tag, int bits, 
     out.insert(out.end(), p, p + bytes);
     return out;
 }
-} // namespace
 
 std::vector<uint8_t> MakeWavFloat(const std::vector<float>& samples, int channels, int rate)
 {

@@ -7,6 +7,8 @@
 
 namespace AudioKitTest
 {
+// A WAV file of `bytes` of sample data in the given format tag (1 integer PCM, 3 float) and bits.
+std::vector<uint8_t> MakeWav(const void* data, size_t bytes, int tag, int bits, int channels, int rate);
 // A WAV file of 16-bit integer or 32-bit float samples (interleaved).
 std::vector<uint8_t> MakeWavFloat(const std::vector<float>& samples, int channels, int rate);
 std::vector<uint8_t> MakeWavPcm16(const std::vector<int16_t>& samples, int channels, int rate);

@@ -37,7 +37,7 @@ TEST(AudioLifecycle, ResetAndShutdownLeaveNoChannelSoundOrThreadBehind)
     AudioTests::EnsureAudioClassesRegistered();
     TemporaryFolder folder;
     const std::string path = folder / "loop.wav";
-    AudioTests::WriteBytes(path, AudioTests::MakeFloatWav(std::vector<float>(4096, 0.25f), 1, 48000));
+    AudioTests::WriteFloatWav(path, std::vector<float>(4096, 0.25f), 1, 48000);
     AudioSettingsRow settings;
     settings.dspBufferSize = 128;
     // A first start and shutdown lets the process make the threads it keeps (a sanitizer's own).

@@ -55,7 +55,7 @@ protected:
     std::string Input(const std::vector<float>& samples, int rate = 44100)
     {
         const std::string path = m_Folder / ("in" + std::to_string(m_Inputs++) + ".wav");
-        AudioTests::WriteBytes(path, AudioTests::MakeFloatWav(samples, 1, rate));
+        AudioTests::WriteFloatWav(path, samples, 1, rate);
         return path;
     }
     std::vector<std::string> WavOption() const { return {"-audio-output-wav", Mix()}; }

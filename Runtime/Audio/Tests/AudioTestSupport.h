@@ -36,9 +36,8 @@ private:
     AudioManager* m_Manager;
 };
 
-// A float WAV file of mono or interleaved samples.
-std::vector<char> MakeFloatWav(const std::vector<float>& samples, int channels, int rate);
-void WriteBytes(const std::string& path, const std::vector<char>& bytes);
+// Writes a float WAV file of mono or interleaved samples.
+void WriteFloatWav(const std::string& path, const std::vector<float>& samples, int channels, int rate);
 // The float samples of a WAV file the kit's writer made.
 std::vector<float> ReadWrittenWav(const std::string& path);
 } // namespace AudioTests

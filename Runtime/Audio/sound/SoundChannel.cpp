@@ -295,40 +295,35 @@ Result SoundChannelInstance::set3DSpread(float spread)
     CHANNEL_SETTER(kSpread, m_Parameters.spread = spread, set3DSpread(spread), "m_FMODChannel->set3DSpread(spread)");
 }
 
-Result SoundChannelInstance::SetPositionPCM(uint32_t position)
+// A position in one unit; the other unit's pending position is dropped, so that the last set
+// wins. A stream not ready yet keeps it pending for Update; other failures are logged.
+Result SoundChannelInstance::SetPosition(ParameterBuffer::Parameter parameter, uint32_t position)
 {
     AssertMainThread(__PRETTY_FUNCTION__);
-    m_Parameters.position_pcm = position;
-    m_Parameters.pending[ParameterBuffer::kPositionMS] = false; // the last position set wins
+    const bool pcm = parameter == ParameterBuffer::kPositionPCM;
+    (pcm ? m_Parameters.position_pcm : m_Parameters.position_ms) = position;
+    m_Parameters.pending[pcm ? ParameterBuffer::kPositionMS : ParameterBuffer::kPositionPCM] = false;
     if (m_FMODChannel == nullptr)
     {
-        m_Parameters.Flag(ParameterBuffer::kPositionPCM);
+        m_Parameters.Flag(parameter);
         return kOk;
     }
-    const Result result = m_FMODChannel->setPosition(position, kTimeUnitPcm);
+    const Result result = m_FMODChannel->setPosition(position, pcm ? kTimeUnitPcm : kTimeUnitMs);
     if (result == kErrNotReady)
-        m_Parameters.Flag(ParameterBuffer::kPositionPCM);
+        m_Parameters.Flag(parameter);
     else
         CHANNEL_CALL(result, "result");
     return kOk;
 }
 
+Result SoundChannelInstance::SetPositionPCM(uint32_t position)
+{
+    return SetPosition(ParameterBuffer::kPositionPCM, position);
+}
+
 Result SoundChannelInstance::SetPositionMS(uint32_t position)
 {
-    AssertMainThread(__PRETTY_FUNCTION__);
-    m_Parameters.position_ms = position;
-    m_Parameters.pending[ParameterBuffer::kPositionPCM] = false;
-    if (m_FMODChannel == nullptr)
-    {
-        m_Parameters.Flag(ParameterBuffer::kPositionMS);
-        return kOk;
-    }
-    const Result result = m_FMODChannel->setPosition(position, kTimeUnitMs);
-    if (result == kErrNotReady)
-        m_Parameters.Flag(ParameterBuffer::kPositionMS);
-    else
-        CHANNEL_CALL(result, "result");
-    return kOk;
+    return SetPosition(ParameterBuffer::kPositionMS, position);
 }
 
 Result SoundChannelInstance::getDelay(DelayType type, uint32_t& high, uint32_t& low) const

@@ -149,6 +149,8 @@ public:
     ListNode<SoundChannelInstance> m_ManagerNode; // the sound manager's channels
 
 private:
+    AudioKit::Result SetPosition(ParameterBuffer::Parameter parameter, uint32_t position);
+
     ParameterBuffer m_Parameters;
     SoundUserDataGeneric m_UserData;
     AudioKit::Channel* m_FMODChannel;

@@ -216,6 +216,34 @@ bool PrepareSampleAccess(const SoundHandle::Instance& instance, const char* stre
     out.frames = frames;
     return true;
 }
+
+// Locks the frames [offset, offset + count) (cut to the sound's end; false when the offset lies
+// beyond it) and visits each sample in order with its index, across both parts of the lock.
+template<class Visit>
+bool VisitSampleWindow(const SoundHandle::Instance& instance, const LockedSamples& samples, uint32_t numSamples,
+                       uint32_t offsetSamples, Visit visit)
+{
+    if (offsetSamples >= samples.frames)
+        return false;
+    numSamples = std::min(numSamples, samples.frames - offsetSamples);
+    const size_t frameBytes = size_t(samples.channels) * samples.bytesPerSample;
+    void *ptr1 = nullptr, *ptr2 = nullptr;
+    unsigned len1 = 0, len2 = 0;
+    const Result result = CHECK_FMOD_ERROR(
+        instance.m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
+                               &len1, &len2),
+        kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
+    if (result != kOk)
+        return false;
+    const size_t count1 = len1 / samples.bytesPerSample;
+    for (size_t i = 0; i < count1; ++i)
+        visit(static_cast<uint8_t*>(ptr1) + i * samples.bytesPerSample, i);
+    for (size_t i = 0; i < len2 / samples.bytesPerSample; ++i)
+        visit(static_cast<uint8_t*>(ptr2) + i * samples.bytesPerSample, count1 + i);
+    CHECK_FMOD_ERROR(instance.m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
+                     "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
+    return true;
+}
 } // namespace
 
 bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSamples) const
@@ -240,27 +268,9 @@ bool SoundHandle::GetData(float* buffer, uint32_t numSamples, uint32_t offsetSam
         numSamples = samples.frames;
     }
     // The window must lie inside the sound: an offset near the end reads only what is there.
-    if (offsetSamples >= samples.frames)
-        return false;
-    numSamples = std::min(numSamples, samples.frames - offsetSamples);
-    const size_t frameBytes = size_t(samples.channels) * samples.bytesPerSample;
-    void *ptr1 = nullptr, *ptr2 = nullptr;
-    unsigned len1 = 0, len2 = 0;
-    const Result result = CHECK_FMOD_ERROR(
-        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
-                                &len1, &len2),
-        kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
-    if (result != kOk)
-        return false;
-    const size_t count1 = len1 / samples.bytesPerSample;
-    for (size_t i = 0; i < count1; ++i)
-        buffer[i] = SampleToFloat(static_cast<const uint8_t*>(ptr1) + i * samples.bytesPerSample, samples.format);
-    for (size_t i = 0; i < len2 / samples.bytesPerSample; ++i)
-        buffer[count1 + i] =
-            SampleToFloat(static_cast<const uint8_t*>(ptr2) + i * samples.bytesPerSample, samples.format);
-    CHECK_FMOD_ERROR(instance->m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
-                     "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
-    return true;
+    return VisitSampleWindow(*instance, samples, numSamples, offsetSamples, [&](uint8_t* sample, size_t index) {
+        buffer[index] = SampleToFloat(sample, samples.format);
+    });
 }
 
 bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offsetSamples) const
@@ -290,26 +300,9 @@ bool SoundHandle::SetData(const float* data, uint32_t numSamples, uint32_t offse
                             instance->m_Clip);
         numSamples = samples.frames;
     }
-    if (offsetSamples >= samples.frames)
-        return false;
-    numSamples = std::min(numSamples, samples.frames - offsetSamples);
-    const size_t frameBytes = size_t(samples.channels) * samples.bytesPerSample;
-    void *ptr1 = nullptr, *ptr2 = nullptr;
-    unsigned len1 = 0, len2 = 0;
-    const Result result = CHECK_FMOD_ERROR(
-        instance->m_Sound->lock(unsigned(offsetSamples * frameBytes), unsigned(numSamples * frameBytes), &ptr1, &ptr2,
-                                &len1, &len2),
-        kHandleSource, "result = instance->m_Sound->lock(offsetBytes, lengthBytes, &ptr1, &ptr2, &len1, &len2)");
-    if (result != kOk)
-        return false;
-    const size_t count1 = len1 / samples.bytesPerSample;
-    for (size_t i = 0; i < count1; ++i)
-        FloatToSample(data[i], static_cast<uint8_t*>(ptr1) + i * samples.bytesPerSample, samples.format);
-    for (size_t i = 0; i < len2 / samples.bytesPerSample; ++i)
-        FloatToSample(data[count1 + i], static_cast<uint8_t*>(ptr2) + i * samples.bytesPerSample, samples.format);
-    CHECK_FMOD_ERROR(instance->m_Sound->unlock(ptr1, ptr2, len1, len2), kHandleSource,
-                     "instance->m_Sound->unlock(ptr1, ptr2, len1, len2)");
-    return true;
+    return VisitSampleWindow(*instance, samples, numSamples, offsetSamples, [&](uint8_t* sample, size_t index) {
+        FloatToSample(data[index], sample, samples.format);
+    });
 }
 
 // --- The instance ---

@@ -3,36 +3,18 @@
 #include "Tests/Fuzz/Seeds/AudioSeeds.h"
 #include <cstdint>
 #include <vector>
+#include "External/AudioKit/Tests/AudioKitTestSupport.h"
 
 namespace
 {
-void PutAudioSeedValue(std::vector<uint8_t>& out, uint32_t value, int bytes)
+std::vector<uint8_t> AudioSeedWav(int tag, int bits, int channels, int frames, int rate)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-std::vector<uint8_t> AudioSeedWav(int tag, int bits, int channels, int rate, int frames)
-{
-    const uint32_t dataBytes = uint32_t(frames * channels * bits / 8);
+    std::vector<uint8_t> data(size_t(frames * channels * bits / 8));
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i * 37);
     std::vector<uint8_t> out = {0}; // the choice byte: no suggested container
-    for (char c : {'R', 'I', 'F', 'F'})
-        out.push_back(uint8_t(c));
-    PutAudioSeedValue(out, 36 + dataBytes, 4);
-    for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '})
-        out.push_back(uint8_t(c));
-    PutAudioSeedValue(out, 16, 4);
-    PutAudioSeedValue(out, uint32_t(tag), 2);
-    PutAudioSeedValue(out, uint32_t(channels), 2);
-    PutAudioSeedValue(out, uint32_t(rate), 4);
-    PutAudioSeedValue(out, uint32_t(rate * channels * bits / 8), 4);
-    PutAudioSeedValue(out, uint32_t(channels * bits / 8), 2);
-    PutAudioSeedValue(out, uint32_t(bits), 2);
-    for (char c : {'d', 'a', 't', 'a'})
-        out.push_back(uint8_t(c));
-    PutAudioSeedValue(out, dataBytes, 4);
-    for (uint32_t i = 0; i < dataBytes; ++i)
-        out.push_back(uint8_t(i * 37));
+    const std::vector<uint8_t> wav = AudioKitTest::MakeWav(data.data(), data.size(), tag, bits, channels, rate);
+    out.insert(out.end(), wav.begin(), wav.end());
     return out;
 }
 } // namespace
@@ -52,7 +34,7 @@ void WriteAudioSeeds(AudioSeedEmitter emit)
                         {"float-stereo.wav", 3, 32, 2, 96000}};
     for (const Wav& wav : wavs)
     {
-        const std::vector<uint8_t> bytes = AudioSeedWav(wav.tag, wav.bits, wav.channels, wav.rate, 64);
+        const std::vector<uint8_t> bytes = AudioSeedWav(wav.tag, wav.bits, wav.channels, 64, wav.rate);
         emit(target, wav.name, bytes.data(), bytes.size());
     }
     const uint8_t mpeg[] = {1, 0xFF, 0xFB, 0x90, 0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
