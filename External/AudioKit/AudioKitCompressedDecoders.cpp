@@ -1,6 +1,7 @@
 // Ogg Vorbis (libvorbisfile), MP3 (libmpg123) and tracker modules (libopenmpt), each decoded
 // whole into 32-bit float frames. A decoder never trusts a length the stream claims: it grows its
 // output as samples arrive, within MaxDecodedBytes of the file's size.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include <libopenmpt/libopenmpt.h>
@@ -34,7 +35,8 @@ struct DecodedFloats
         const uint64_t frames = samples.size() / size_t(channels);
         if (!out.buffer.Allocate(frames * channels * sizeof(float)))
             return kErrMemory;
-        std::memcpy(out.buffer.bytes, samples.data(), frames * channels * sizeof(float));
+        if (frames > 0)
+            std::memcpy(out.buffer.bytes, samples.data(), frames * channels * sizeof(float));
         out.format = kFormatPcmFloat;
         out.type = type;
         out.channels = channels;
@@ -76,6 +78,32 @@ int VorbisSeek(void* source, ogg_int64_t offset, int whence)
 }
 
 long VorbisTell(void* source) { return long(static_cast<MemoryReader*>(source)->at); }
+
+// Whether the file ends with a whole Ogg page that closes its stream (end-of-stream flag): a
+// file cut short loses it, even where the decoder would quietly drop the damaged page.
+bool EndsWithFinalOggPage(const uint8_t* bytes, size_t size)
+{
+    const size_t kHeader = 27;
+    if (size < kHeader)
+        return false;
+    for (size_t at = size - kHeader;; --at)
+    {
+        if (std::memcmp(bytes + at, "OggS", 4) == 0)
+        {
+            const size_t segments = bytes[at + 26];
+            if (at + kHeader + segments <= size)
+            {
+                size_t body = 0;
+                for (size_t i = 0; i < segments; ++i)
+                    body += bytes[at + kHeader + i];
+                if (at + kHeader + segments + body == size)
+                    return (bytes[at + 5] & 4) != 0;
+            }
+        }
+        if (at == 0 || size - at > 65536 + kHeader + 255)
+            return false;
+    }
+}
 } // namespace
 
 size_t MaxDecodedBytes(size_t size)
@@ -91,6 +119,8 @@ size_t MaxDecodedBytes(size_t size)
 
 Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out)
 {
+    if (!EndsWithFinalOggPage(bytes, size))
+        return size < 4 || !std::equal(bytes, bytes + 4, "OggS") ? kErrFormat : kErrFileBad;
     MemoryReader reader = {bytes, size, 0};
     ov_callbacks callbacks = {&VorbisRead, &VorbisSeek, nullptr, &VorbisTell};
     OggVorbis_File file;

@@ -65,7 +65,7 @@ TEST(AudioKitDecoders, HostileFilesGiveTheKitsErrors)
     PutU16(adpcm, 20, 2);
     cases.push_back({"compressed wav", adpcm, kErrUnsupported});
     const char ogg[] = "OggS\0\2\0\0\0\0\0\0\0\0\1\0\0\0";
-    cases.push_back({"truncated ogg", std::vector<uint8_t>(ogg, ogg + sizeof(ogg)), kErrFormat});
+    cases.push_back({"truncated ogg", std::vector<uint8_t>(ogg, ogg + sizeof(ogg)), kErrFileBad});
     cases.push_back({"no format at all", std::vector<uint8_t>(64, 0x11), kErrFormat});
     const uint8_t mpeg[] = {0xFF, 0xFB, 0x90, 0x00, 0x00};
     cases.push_back({"truncated mp3", std::vector<uint8_t>(mpeg, mpeg + sizeof(mpeg)), kErrFormat});
