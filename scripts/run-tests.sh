@@ -37,6 +37,8 @@ tsan_suites=(
   'RenderingTests SceneCullingFixture'
   'LightingTests ShadowCasterJobs'
   'PhysicsTests PhysicsStepThreads'
+  'KavriAudioKitTests AudioKitRealTime'
+  'AudioTests AudioLifecycle'
 )
 tsan_programs=()
 tsan_filter=() # suite names, for the build

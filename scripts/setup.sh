@@ -16,7 +16,7 @@ packages=(
   libjpeg62-turbo-dev libstb-dev libsquish-dev libpixman-1-dev libboost-dev
   flex bison libglew-dev libglu1-mesa-dev
   clang libclang-rt-14-dev clang-format lld
-  libbullet-dev libvorbis-dev libmpg123-dev libopenmpt-dev
+  libbullet-dev libvorbis-dev libmpg123-dev libopenmpt-dev libsamplerate0-dev
 )
 
 missing=()

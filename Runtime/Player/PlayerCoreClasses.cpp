@@ -1,5 +1,6 @@
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Mono/MonoCoreClasses.h"
@@ -18,6 +19,7 @@ void RegisterPlayerCoreClasses()
     RegisterMonoCoreClasses();
     RegisterPlayerManagerClasses();
     RegisterInputClasses();
+    RegisterAudioClasses();
     RegisterDelayedCallClasses();
     RegisterTextureClasses();
     RegisterMeshesCoreClasses();

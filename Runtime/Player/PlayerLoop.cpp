@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <thread>
+#include "Runtime/Audio/IAudio.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Memory/MemoryManager.h"
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -110,7 +112,8 @@ void RunFixedSteps(bool playing)
         if (firstStep && gPlayerLoopCallbacks.physicsFirstFixedStep != nullptr)
             gPlayerLoopCallbacks.physicsFirstFixedStep(*time);
         firstStep = false;
-        // Audio: IAudio::FixedUpdate.
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
         UpdateBehaviours(&GetFixedBehaviourManager);
         Call(gPlayerLoopCallbacks.animatorFixedUpdate);
         Call(gPlayerLoopCallbacks.legacyAnimationUpdate);
@@ -146,7 +149,8 @@ void UpdateScene(bool playing)
     UpdateBehaviours(&GetLateBehaviourManager);
     RunDelayedCalls(kDelayedCallAfterUpdate);
 
-    // Audio: IAudio::Update.
+    if (IAudio* audio = GetIAudio())
+        audio->Update();
     Call(gPlayerLoopCallbacks.legacyParticlesUpdate);
     const bool deviceValid = IsDeviceValid();
     if (deviceValid)

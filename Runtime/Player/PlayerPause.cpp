@@ -1,6 +1,8 @@
 #include "Runtime/Player/PlayerPause.h"
 
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Audio/IAudio.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/Messages/MessageDispatch.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
@@ -25,7 +27,8 @@ void SendBoolToEveryActiveGameObject(MessageIdentifier& message, bool value)
 // The audio and clock side of leaving or entering a pause.
 void ResumeOrPauseSubsystems(bool paused)
 {
-    // Audio: IAudio::SetPause (paused).
+    if (IAudio* audio = GetIAudio())
+        audio->SetApplicationPause(paused);
     // The time away must not become one huge frame step.
     if (TimeManager* time = GetTimeManagerPtr())
         time->SetResumedFromPause(true);

@@ -98,6 +98,25 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
 }
 
+TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFrame)
+{
+    BuildGame();
+    const std::string mix = (m_Folder / "mix.wav").string();
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog", "-audio-output-wav", mix})) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+    player.Signal(SIGTERM);
+    EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+    EXPECT_EQ(std::string::npos, player.Output().find("FMOD")) << player.Output();
+    // A float WAV file of the game's frames: one block of the kit's 1024 stereo frames each, and
+    // nothing plays in this game, so every sample is 0.
+    const std::string bytes = ReadText(mix);
+    ASSERT_GT(bytes.size(), 58u + 1024u * 8u);
+    EXPECT_EQ(bytes.compare(0, 4, "RIFF"), 0);
+    EXPECT_EQ((bytes.size() - 58) % (1024 * 8), 0u);
+    EXPECT_EQ(bytes.find_first_not_of('\0', 58), std::string::npos);
+}
+
 TEST_F(PlayerEndToEndTest, TheSampleGameRunsThroughTheScriptingApiAndQuitsByItself)
 {
     BuildGame(KAVRI_SAMPLE_GAME);

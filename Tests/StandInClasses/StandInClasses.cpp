@@ -21,6 +21,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(ParticleSystemRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(SpriteRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(BillboardRenderer)
 IMPLEMENT_PLACEHOLDER_CLASS(MeshFilter)
+IMPLEMENT_PLACEHOLDER_CLASS(AudioManager)
 IMPLEMENT_PLACEHOLDER_CLASS(Camera)
 IMPLEMENT_PLACEHOLDER_CLASS(Light)
 IMPLEMENT_PLACEHOLDER_CLASS(FlareLayer)
@@ -65,6 +66,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(SpriteRenderer), &RegisterClass_SpriteRenderer},
     {ClassID(BillboardRenderer), &RegisterClass_BillboardRenderer},
     {ClassID(MeshFilter), &RegisterClass_MeshFilter},
+    {ClassID(AudioManager), &RegisterClass_AudioManager},
     {ClassID(Camera), &RegisterClass_Camera},
     {ClassID(Light), &RegisterClass_Light},
     {ClassID(FlareLayer), &RegisterClass_FlareLayer},

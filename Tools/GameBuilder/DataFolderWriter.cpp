@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
+#include "Tools/GameBuilder/AudioSettingsWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -110,7 +111,7 @@ int64_t WriteGlobalManagers(const GameDescription& game, const ScriptAssetTable&
         {kClassIDPlayerSettings, "PlayerSettings", [&](ObjectDataBuilder& out) { WritePlayerSettings(game, out); }},
         {kClassIDInputManager, "InputManager", [&](ObjectDataBuilder& out) { WriteInputManager(game, out); }},
         {kClassIDTagManager, "TagManager", [&](ObjectDataBuilder& out) { WriteTagManager(game, out); }},
-        {kClassIDAudioManager, "AudioManager", nullptr},
+        {kClassIDAudioManager, "AudioManager", [&](ObjectDataBuilder& out) { WriteAudioManager(game.audio, out); }},
         {kClassIDScriptMapper, "ScriptMapper",
          [&](ObjectDataBuilder& out) { WriteScriptMapper(game, resourcesFile, builtinFile, out); }},
         {kClassIDMonoManager, "MonoManager",

@@ -303,6 +303,20 @@ struct QualityDescription
     int32_t current = 0;
 };
 
+// The audio manager's settings (see AudioSettingsWriter.h).
+struct AudioSettingsDescription
+{
+    float volume = 1.0f;
+    int32_t speakerMode = 2; // stereo
+    int32_t dspBufferSize = 0;
+    int32_t sampleRate = 0;
+    float rolloffScale = 1.0f;
+    float dopplerFactor = 1.0f;
+    int32_t virtualVoices = 512;
+    int32_t realVoices = 32;
+    bool disableAudio = false;
+};
+
 struct GameDescription
 {
     std::string companyName;
@@ -327,4 +341,5 @@ struct GameDescription
     PhysicsSettingsDescription physics;
     QualityDescription quality;
     std::vector<InputAxis> inputAxes = MakeDefaultInputAxes(); // the game's own, or the 18 defaults
+    AudioSettingsDescription audio;
 };

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
+#include "Tools/GameBuilder/AudioSettingsWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -566,7 +567,7 @@ void ReadGame(const json& root, GameDescription& game)
     CheckKeys(root, place,
               {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
                "renderTextures", "shaders", "sprites", "materials", "billboards", "physicMaterials", "physics",
-               "quality", "input", "scenes"});
+               "quality", "input", "audio", "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -614,6 +615,8 @@ void ReadGame(const json& root, GameDescription& game)
         ReadQuality(*quality, game);
     if (const json* input = Find(root, "input"))
         ReadInputAxes(*input, game);
+    if (const json* audio = Find(root, "audio"))
+        ReadAudioSettings(*audio, Place("'audio'"), game.audio);
 
     const json* scenes = Find(root, "scenes");
     if (scenes == nullptr || !scenes->is_array() || scenes->empty())

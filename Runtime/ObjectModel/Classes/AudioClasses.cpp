@@ -3,7 +3,6 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Classes/StandInClasses.h"
 
-IMPLEMENT_PLACEHOLDER_CLASS(AudioManager)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioListener)
 IMPLEMENT_PLACEHOLDER_CLASS(AudioSource)
@@ -24,7 +23,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(AudioMixerGroup)
 void RegisterAudioStandIns()
 {
     SetClassRegistrations({
-        {ClassID(AudioManager), &RegisterClass_AudioManager},
         {ClassID(AudioBehaviour), &RegisterClass_AudioBehaviour},
         {ClassID(AudioListener), &RegisterClass_AudioListener},
         {ClassID(AudioSource), &RegisterClass_AudioSource},

@@ -7,7 +7,6 @@
 #include "Runtime/ObjectModel/BaseObject/NamedObject.h"
 #include "Runtime/ObjectModel/Classes/ObjectModelClasses.h"
 
-DECLARE_PLACEHOLDER_CLASS(AudioManager, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_BEHAVIOUR(AudioBehaviour, REGISTER_ABSTRACT_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AudioListener, AudioBehaviour, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(AudioSource, AudioBehaviour, REGISTER_CLASS)

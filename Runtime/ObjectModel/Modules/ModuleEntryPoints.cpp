@@ -51,7 +51,35 @@ void RegisterModule_Physics()
 
 void RegisterModule_Physics2D() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Physics2D); }
 
-void RegisterModule_Audio() { ModuleManager::Get().AddRegisterClassesCallback(&RegisterModuleClasses_Audio); }
+AudioModuleHooks& GetAudioModuleHooks()
+{
+    static AudioModuleHooks s_Hooks = {};
+    return s_Hooks;
+}
+
+static void SetupAudioModule()
+{
+    if (GetAudioModuleHooks().setup != nullptr)
+        GetAudioModuleHooks().setup();
+}
+
+static void CleanupAudioModule()
+{
+    if (GetAudioModuleHooks().cleanup != nullptr)
+        GetAudioModuleHooks().cleanup();
+}
+
+// The audio module's internal calls are bound by the bindings layer.
+static void RegisterAudioInternalCalls() { RegisterModuleBindings("Audio"); }
+
+void RegisterModule_Audio()
+{
+    ModuleManager& manager = ModuleManager::Get();
+    manager.AddRegisterClassesCallback(&RegisterModuleClasses_Audio);
+    manager.AddRegisterICallsCallback(&RegisterAudioInternalCalls);
+    manager.AddSetupCallback(&SetupAudioModule);
+    manager.AddCleanupAllModulesCallback(&CleanupAudioModule);
+}
 
 void RegisterModule_TextRendering()
 {

@@ -30,5 +30,15 @@ struct OcclusionModuleHooks
 };
 OcclusionModuleHooks& GetOcclusionModuleHooks();
 
+// The audio module's work lives in the audio library, which fills this table at its registration
+// (RegisterAudioClasses): the module's setup (publishing its IAudio object) and clean-up
+// (withdrawing it). Empty entries leave the module absent: no IAudio.
+struct AudioModuleHooks
+{
+    void (*setup)();
+    void (*cleanup)();
+};
+AudioModuleHooks& GetAudioModuleHooks();
+
 // The 13 entry functions above, in the order the module manager loads them.
 const ModuleEntryFunction* GetPlayerModuleEntryFunctions(int& count);

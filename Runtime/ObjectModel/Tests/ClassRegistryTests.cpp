@@ -24,6 +24,7 @@ namespace
 // rows of the class table empty and registers every other class: its own and its stand-ins.
 const int kClassIDsOfTheLibrariesAbove[] = {
     5,
+    11,
     13,
     20,
     21,
@@ -302,7 +303,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 71;
+    bool matches = above.size() == 72;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

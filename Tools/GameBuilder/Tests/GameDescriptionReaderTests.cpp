@@ -84,6 +84,31 @@ TEST(GameDescriptionReader, ReadsAGameWithItsHierarchyScriptsAndSettings)
     EXPECT_EQ(1.0, script.fields[6].value.numbers[3]);
 }
 
+TEST(GameDescriptionReader, ReadsTheAudioSettings)
+{
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])",
+                                 R"("audio": {"volume": 0.5, "speakerMode": "mono", )"
+                                 R"("dspBufferSize": 256, "sampleRate": 22050, "rolloffScale": 2, "dopplerFactor": 0, )"
+                                 R"("virtualVoices": 64, "realVoices": 8, "disableAudio": true}, )"),
+                     game, error))
+        << error;
+    EXPECT_EQ(game.audio.volume, 0.5f);
+    EXPECT_EQ(game.audio.speakerMode, 1);
+    EXPECT_EQ(game.audio.dspBufferSize, 256);
+    EXPECT_EQ(game.audio.sampleRate, 22050);
+    EXPECT_EQ(game.audio.rolloffScale, 2.0f);
+    EXPECT_EQ(game.audio.dopplerFactor, 0.0f);
+    EXPECT_EQ(game.audio.virtualVoices, 64);
+    EXPECT_EQ(game.audio.realVoices, 8);
+    EXPECT_TRUE(game.audio.disableAudio);
+    GameDescription defaults;
+    ASSERT_TRUE(Read(Description(R"([{"name": "A", "objects": []}])"), defaults, error));
+    EXPECT_EQ(defaults.audio.speakerMode, 2);
+    EXPECT_FALSE(defaults.audio.disableAudio);
+}
+
 TEST(GameDescriptionReader, TagNumbersAreTheBuiltInOnesThenTheGamesFrom20000)
 {
     GameDescription game;
@@ -135,6 +160,15 @@ std::vector<FaultCase> FaultCases()
         {"time scale out of range",
          Description(R"([{"name": "A", "objects": []}])", R"("settings": {"timeScale": 101}, )"),
          "sample.json: 'settings': field 'timeScale' must be a number from 0 to 100"},
+        {"speaker mode by number", Description(R"([{"name": "A", "objects": []}])", R"("audio": {"speakerMode": 2}, )"),
+         "sample.json: 'audio': field 'speakerMode' must be a string"},
+        {"unknown speaker mode",
+         Description(R"([{"name": "A", "objects": []}])", R"("audio": {"speakerMode": "6.1"}, )"),
+         "sample.json: 'audio': field 'speakerMode' must be \"mono\", \"stereo\", \"quad\", \"surround\", \"5.1\", "
+         "\"7.1\" or \"matrix\""},
+        {"audio buffer out of range",
+         Description(R"([{"name": "A", "objects": []}])", R"("audio": {"dspBufferSize": 10000}, )"),
+         "sample.json: 'audio': field 'dspBufferSize' must be an integer from 0 to 8192"},
         {"colour space", Description(R"([{"name": "A", "objects": []}])", R"("settings": {"colorSpace": "srgb"}, )"),
          "sample.json: 'settings': field 'colorSpace' must be \"gamma\" or \"linear\""},
         {"object without a name", withObject(R"({"layer": 1})"),

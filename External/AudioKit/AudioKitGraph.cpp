@@ -1,0 +1,381 @@
+// Channel groups and DSP units: the mixing graph. A unit mixes its inputs and, when it has a read
+// callback and is not bypassed, processes the mix; a group's head mixes its channels and child
+// groups and applies the group's volume. Connections never form a cycle.
+#include <algorithm>
+#include <cstring>
+#include "External/AudioKit/AudioKitInternal.h"
+
+namespace AudioKit
+{
+namespace
+{
+DSPData& Unit(DSP* dsp) { return *static_cast<DSPData*>(dsp); }
+GroupData& Group(ChannelGroup* group) { return *static_cast<GroupData*>(group); }
+
+// Runs `change` on the object under its system's lock.
+template<class Change> Result WithGroupLocked(ChannelGroup* group, Change change)
+{
+    GroupData& data = Group(group);
+    std::lock_guard<std::mutex> guard(data.system->lock);
+    return change(data);
+}
+
+template<class Change> Result WithUnitLocked(DSP* dsp, Change change)
+{
+    DSPData& data = Unit(dsp);
+    std::lock_guard<std::mutex> guard(data.system->lock);
+    return change(data);
+}
+
+void Unlink(std::vector<DSPData*>& list, DSPData* unit)
+{
+    list.erase(std::remove(list.begin(), list.end(), unit), list.end());
+}
+
+bool Reaches(const DSPData* from, const DSPData* to)
+{
+    if (from == to)
+        return true;
+    for (const DSPData* input : from->inputs)
+        if (Reaches(input, to))
+            return true;
+    return false;
+}
+} // namespace
+
+void ConnectLocked(DSPData& output, DSPData& input)
+{
+    output.inputs.push_back(&input);
+    input.outputs.push_back(&output);
+}
+
+void DisconnectLocked(DSPData& output, DSPData& input)
+{
+    Unlink(output.inputs, &input);
+    Unlink(input.outputs, &output);
+}
+
+void DetachUnitLocked(DSPData& unit)
+{
+    for (DSPData* output : std::vector<DSPData*>(unit.outputs))
+        DisconnectLocked(*output, unit);
+}
+
+void MoveGroupLocked(GroupData& group, GroupData& parent)
+{
+    if (group.parent != nullptr)
+    {
+        Unlink(group.top->outputs, group.parent->head);
+        Unlink(group.parent->head->inputs, group.top);
+        group.parent->children.erase(std::remove(group.parent->children.begin(), group.parent->children.end(), &group),
+                                     group.parent->children.end());
+    }
+    group.parent = &parent;
+    parent.children.push_back(&group);
+    ConnectLocked(*parent.head, *group.top);
+}
+
+Result ChannelGroup::release()
+{
+    GroupData& group = Group(this);
+    SystemData& s = *group.system;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (&group == s.master)
+        return kErrInvalidHandle;
+    // Children and channels move up to the parent (the master group when there is none).
+    GroupData& parent = group.parent != nullptr ? *group.parent : *s.master;
+    for (GroupData* child : std::vector<GroupData*>(group.children))
+        MoveGroupLocked(*child, parent);
+    for (std::unique_ptr<ChannelData>& channel : s.channels)
+        if (channel->inUse && channel->group == &group)
+        {
+            DisconnectLocked(*group.head, *channel->unit);
+            ConnectLocked(*parent.head, *channel->unit);
+            channel->group = &parent;
+        }
+    if (group.parent != nullptr)
+        group.parent->children.erase(std::remove(group.parent->children.begin(), group.parent->children.end(), &group),
+                                     group.parent->children.end());
+    // The units of the chain leave the graph; user units survive for their owner to release.
+    for (DSPData* unit = group.top; unit != nullptr;)
+    {
+        DSPData* below = unit == group.head || unit->inputs.empty() ? nullptr : unit->inputs.front();
+        DetachUnitLocked(*unit);
+        for (DSPData* input : std::vector<DSPData*>(unit->inputs))
+            DisconnectLocked(*unit, *input);
+        unit = below;
+    }
+    s.units.erase(std::remove(s.units.begin(), s.units.end(), group.head), s.units.end());
+    delete group.head;
+    s.groups.erase(std::remove(s.groups.begin(), s.groups.end(), &group), s.groups.end());
+    delete &group;
+    return kOk;
+}
+
+Result ChannelGroup::addGroup(ChannelGroup* child)
+{
+    GroupData& group = Group(this);
+    if (child == nullptr || child == this)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(group.system->lock);
+    GroupData& made = Group(child);
+    if (Reaches(made.top, group.head))
+        return kErrInvalidParam; // the parent is below the child already
+    MoveGroupLocked(made, group);
+    return kOk;
+}
+
+Result ChannelGroup::getParentGroup(ChannelGroup** parent)
+{
+    if (parent == nullptr)
+        return kErrInvalidParam;
+    *parent = Group(this).parent;
+    return kOk;
+}
+
+Result ChannelGroup::setVolume(float volume)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.volume = volume;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::getVolume(float* volume)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        if (volume != nullptr)
+            *volume = group.volume;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::setPaused(bool paused)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.paused = paused;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::setMute(bool mute)
+{
+    return WithGroupLocked(this, [&](GroupData& group) {
+        group.mute = mute;
+        return kOk;
+    });
+}
+
+Result ChannelGroup::stop()
+{
+    GroupData& group = Group(this);
+    std::vector<ChannelData*> stopping;
+    {
+        std::lock_guard<std::mutex> guard(group.system->lock);
+        for (std::unique_ptr<ChannelData>& channel : group.system->channels)
+            if (channel->inUse && channel->group == &group)
+                stopping.push_back(channel.get());
+    }
+    for (ChannelData* channel : stopping)
+        channel->stop();
+    return kOk;
+}
+
+Result ChannelGroup::addDSP(DSP* dsp, void*)
+{
+    GroupData& group = Group(this);
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(group.system->lock);
+    DSPData& unit = Unit(dsp);
+    if (!unit.inputs.empty() || !unit.outputs.empty() || unit.kind != DSPData::kUnit)
+        return kErrInvalidParam;
+    // The new unit takes the top's place towards the parent and reads the old top.
+    for (DSPData* output : std::vector<DSPData*>(group.top->outputs))
+    {
+        DisconnectLocked(*output, *group.top);
+        ConnectLocked(*output, unit);
+    }
+    ConnectLocked(unit, *group.top);
+    group.top = &unit;
+    return kOk;
+}
+
+Result ChannelGroup::getDSPHead(DSP** dsp)
+{
+    if (dsp == nullptr)
+        return kErrInvalidParam;
+    *dsp = Group(this).top;
+    return kOk;
+}
+
+Result ChannelGroup::getName(char* name, int length)
+{
+    if (name == nullptr || length <= 0)
+        return kErrInvalidParam;
+    std::strncpy(name, Group(this).name.c_str(), size_t(length) - 1);
+    name[length - 1] = '\0';
+    return kOk;
+}
+
+Result ChannelGroup::getNumChannels(int* count)
+{
+    GroupData& group = Group(this);
+    std::lock_guard<std::mutex> guard(group.system->lock);
+    int n = 0;
+    for (std::unique_ptr<ChannelData>& channel : group.system->channels)
+        n += channel->inUse && channel->group == &group ? 1 : 0;
+    if (count != nullptr)
+        *count = n;
+    return kOk;
+}
+
+Result DSP::release()
+{
+    DSPData& unit = Unit(this);
+    SystemData& s = *unit.system;
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (unit.kind != DSPData::kUnit)
+        return kErrInvalidHandle;
+    for (GroupData* group : s.groups)
+        if (group->top == &unit)
+            group->top = unit.inputs.empty() ? group->head : unit.inputs.front();
+    // Whatever read the unit reads its inputs instead.
+    for (DSPData* output : std::vector<DSPData*>(unit.outputs))
+    {
+        DisconnectLocked(*output, unit);
+        for (DSPData* input : unit.inputs)
+            ConnectLocked(*output, *input);
+    }
+    for (DSPData* input : std::vector<DSPData*>(unit.inputs))
+        DisconnectLocked(unit, *input);
+    s.units.erase(std::remove(s.units.begin(), s.units.end(), &unit), s.units.end());
+    delete &unit;
+    return kOk;
+}
+
+Result DSP::addInput(DSP* input, void*)
+{
+    DSPData& unit = Unit(this);
+    if (input == nullptr)
+        return kErrInvalidParam;
+    std::lock_guard<std::mutex> guard(unit.system->lock);
+    if (Reaches(&Unit(input), &unit))
+        return kErrInvalidParam; // would make a cycle
+    ConnectLocked(unit, Unit(input));
+    return kOk;
+}
+
+Result DSP::disconnectAll(bool inputs, bool outputs)
+{
+    DSPData& unit = Unit(this);
+    std::lock_guard<std::mutex> guard(unit.system->lock);
+    if (inputs)
+        for (DSPData* input : std::vector<DSPData*>(unit.inputs))
+            DisconnectLocked(unit, *input);
+    if (outputs)
+        DetachUnitLocked(unit);
+    return kOk;
+}
+
+Result DSP::remove() { return disconnectAll(true, true); }
+
+Result DSP::getNumInputs(int* count)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        *count = int(unit.inputs.size());
+        return kOk;
+    });
+}
+
+Result DSP::getNumOutputs(int* count)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (count == nullptr)
+            return kErrInvalidParam;
+        *count = int(unit.outputs.size());
+        return kOk;
+    });
+}
+
+Result DSP::getInput(int index, DSP** input, void*)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (input == nullptr || index < 0 || size_t(index) >= unit.inputs.size())
+            return kErrInvalidParam;
+        *input = unit.inputs[size_t(index)];
+        return kOk;
+    });
+}
+
+Result DSP::getOutput(int index, DSP** output, void*)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (output == nullptr || index < 0 || size_t(index) >= unit.outputs.size())
+            return kErrInvalidParam;
+        *output = unit.outputs[size_t(index)];
+        return kOk;
+    });
+}
+
+Result DSP::setBypass(bool bypass)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        unit.bypass = bypass;
+        return kOk;
+    });
+}
+
+Result DSP::getBypass(bool* bypass)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        if (bypass == nullptr)
+            return kErrInvalidParam;
+        *bypass = unit.bypass;
+        return kOk;
+    });
+}
+
+Result DSP::setActive(bool active)
+{
+    return WithUnitLocked(this, [&](DSPData& unit) {
+        unit.active = active;
+        return kOk;
+    });
+}
+
+Result DSP::getInfo(char* name, unsigned* version, int* channels, int* configWidth, int* configHeight)
+{
+    DSPData& unit = Unit(this);
+    if (name != nullptr)
+    {
+        std::strncpy(name, unit.name.c_str(), 31);
+        name[31] = '\0';
+    }
+    if (version != nullptr)
+        *version = 0;
+    if (channels != nullptr)
+        *channels = 0;
+    if (configWidth != nullptr)
+        *configWidth = 0;
+    if (configHeight != nullptr)
+        *configHeight = 0;
+    return kOk;
+}
+
+Result DSP::setUserData(void* userData)
+{
+    Unit(this).userData = userData;
+    return kOk;
+}
+
+Result DSP::getUserData(void** userData)
+{
+    if (userData == nullptr)
+        return kErrInvalidParam;
+    *userData = Unit(this).userData;
+    return kOk;
+}
+} // namespace AudioKit

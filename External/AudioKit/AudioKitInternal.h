@@ -1,0 +1,196 @@
+#pragma once
+// The kit's objects behind the public shells, shared by its sources. Everything reachable from a
+// SystemData is guarded by its mutex, except the clock, which the mixer writes and anyone reads.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "External/AudioKit/AudioKit.h"
+
+typedef struct SRC_STATE_tag SRC_STATE;
+
+namespace AudioKit
+{
+struct SystemData;
+struct GroupData;
+struct ChannelData;
+struct DSPData;
+struct KitOutput;
+
+// Sample memory through the allocation hooks (kMemorySampleData).
+struct SampleBuffer
+{
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    bool Allocate(size_t byteCount);
+    void Free();
+};
+
+// Decoded sound data: frames of `channels` samples in `format`.
+struct PcmData
+{
+    SampleBuffer buffer;
+    SoundFormat format = kFormatNone;
+    SoundType type = kSoundTypeUnknown;
+    int channels = 0;
+    int rate = 0;
+    uint64_t frames = 0;
+};
+int BytesPerSample(SoundFormat format);
+// Converts `frames` frames from `frame` on into floats (channels interleaved).
+void ReadFrames(const PcmData& pcm, uint64_t frame, uint64_t frames, float* out);
+
+struct SoundData : Sound
+{
+    SystemData* system = nullptr;
+    PcmData pcm;
+    unsigned mode = 0;
+    void* userData = nullptr;
+    OpenState openState = kOpenStateReady;
+};
+
+struct DSPData : DSP
+{
+    enum Kind
+    {
+        kUnit,      // a user unit with a read callback (or none: passes its input on)
+        kGroupHead, // a channel group's head
+        kVoice,     // one channel's samples
+    };
+    SystemData* system = nullptr;
+    Kind kind = kUnit;
+    std::string name;
+    std::vector<DSPData*> inputs;
+    std::vector<DSPData*> outputs;
+    DSPReadCallback* read = nullptr;
+    void* userData = nullptr;
+    bool bypass = false;
+    bool active = true;
+    GroupData* group = nullptr;     // kGroupHead
+    ChannelData* channel = nullptr; // kVoice
+    std::vector<float> mixBuffer;   // what the unit mixes from its inputs
+    std::vector<float> outBuffer;   // what its callback writes
+};
+
+struct GroupData : ChannelGroup
+{
+    SystemData* system = nullptr;
+    std::string name;
+    GroupData* parent = nullptr;
+    std::vector<GroupData*> children;
+    DSPData* head = nullptr;
+    DSPData* top = nullptr; // head, or the last unit added on top of it
+    float volume = 1.0f;
+    bool mute = false;
+    bool paused = false;
+};
+
+struct ChannelData : Channel
+{
+    SystemData* system = nullptr;
+    bool inUse = false;
+    bool ended = false; // the mixer reached the end; update reports it
+    SoundData* sound = nullptr;
+    GroupData* group = nullptr;
+    DSPData* unit = nullptr;
+    double position = 0.0; // frames into the sound
+    float frequency = 0.0f;
+    float volume = 1.0f;
+    float pan = 0.0f;
+    bool paused = false;
+    bool mute = false;
+    bool loop = false;
+    int priority = 128;
+    unsigned delayHigh[4] = {};
+    unsigned delayLow[4] = {};
+    ReverbChannelProperties reverb = {};
+    ChannelCallback* callback = nullptr;
+    void* userData = nullptr;
+    SRC_STATE* resampler = nullptr;
+    int resamplerChannels = 0;
+    uint64_t DelayClock(DelayType type) const { return (uint64_t(delayHigh[type]) << 32) | delayLow[type]; }
+};
+
+struct FileHooks
+{
+    FileOpenCallback* open = nullptr;
+    FileCloseCallback* close = nullptr;
+    FileReadCallback* read = nullptr;
+    FileSeekCallback* seek = nullptr;
+};
+
+struct SystemData : System
+{
+    std::mutex lock;
+    std::atomic<uint64_t> clock{0};
+    OutputType outputType = kOutputAutoDetect;
+    OutputType activeOutput = kOutputUnknown;
+    std::unique_ptr<KitOutput> output;
+    bool initialized = false;
+    int driver = 0;
+    int speakerMode = kSpeakerModeStereo;
+    int outputChannels = 2;
+    unsigned bufferLength = 1024;
+    int bufferCount = 4;
+    int sampleRate = 48000;
+    SoundFormat format = kFormatPcmFloat;
+    int maxInputChannels = 6;
+    int resampler = 1;
+    int softwareChannels = 64;
+    unsigned streamBufferSize = 16384;
+    float dopplerScale = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+    Vector listener[4] = {};
+    FileHooks files;
+    SystemCallback* callback = nullptr;
+    RolloffCallback* rolloff = nullptr;
+    void* userData = nullptr;
+    GroupData* master = nullptr;
+    std::vector<std::unique_ptr<ChannelData>> channels;
+    std::vector<GroupData*> groups;
+    std::vector<DSPData*> units;
+    std::vector<SoundData*> sounds;
+    std::vector<float> resampleScratch;
+    std::vector<float> sourceScratch;
+
+    // Mixes one block of bufferLength frames into `out` (outputChannels wide) and advances the
+    // clock. The caller holds the lock.
+    void MixBlockLocked(float* out);
+    // Ends channels the mixer finished and calls their callbacks outside the lock.
+    void ReportEndedChannels();
+};
+
+// An output: where mixed blocks go and who drives the mixing.
+struct KitOutput
+{
+    virtual ~KitOutput() = default;
+    virtual Result Start(SystemData& system, void* extraDriverData) = 0;
+    virtual void Stop() = 0;
+    // Non-real-time outputs mix one block here, on the caller's thread.
+    virtual void Update(SystemData&) {}
+};
+std::unique_ptr<KitOutput> CreateNoSoundOutput(bool realTime);
+std::unique_ptr<KitOutput> CreateWavWriterOutput();
+std::unique_ptr<KitOutput> CreateSdlOutput();
+// Audio devices SDL2 finds (0 without SDL2 or a device).
+int CountSdlDevices();
+
+// Decodes a whole sound from memory. The result owns its samples; errors are kit results
+// (kErrFormat for an unknown or malformed header, kErrFileBad for a body that does not match it,
+// kErrUnsupported for a known container with an encoding the kit does not read, kErrMemory when
+// the decoded size is more than the file can justify).
+Result DecodeSound(const uint8_t* bytes, size_t size, SoundType suggested, PcmData& out);
+Result DecodeWav(const uint8_t* bytes, size_t size, PcmData& out);
+Result DecodeOggVorbis(const uint8_t* bytes, size_t size, PcmData& out);
+Result DecodeMpeg(const uint8_t* bytes, size_t size, PcmData& out);
+Result DecodeTracker(const uint8_t* bytes, size_t size, PcmData& out);
+// Largest decoded size in bytes a compressed file of `size` bytes may claim.
+size_t MaxDecodedBytes(size_t size);
+
+// Writes a float WAV header for `frames` frames.
+void WriteWavHeader(uint8_t header[58], int channels, int rate, uint64_t frames);
+
+void* KitAlloc(size_t size, unsigned type);
+void KitFree(void* pointer, unsigned type);
+} // namespace AudioKit

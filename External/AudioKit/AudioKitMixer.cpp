@@ -1,0 +1,220 @@
+// The mixer: pulls one block through the graph from the master group's top unit. Channels at the
+// output rate copy their frames with their gain (bit-exact for float data at gain 1); others
+// resample through libsamplerate, one converter per channel, kept between blocks.
+#include <algorithm>
+#include <cstring>
+#include <samplerate.h>
+#include "External/AudioKit/AudioKitInternal.h"
+
+namespace AudioKit
+{
+namespace
+{
+// Gains of a channel's source channels on the output channels: mono spreads by pan over the
+// first two outputs, a mono output averages, otherwise each source channel keeps its place.
+void SpeakerGains(int sourceChannels, int outChannels, float gain, float pan, float* gains /* [src*out] */)
+{
+    std::fill(gains, gains + sourceChannels * outChannels, 0.0f);
+    if (outChannels == 1)
+    {
+        for (int s = 0; s < sourceChannels; ++s)
+            gains[s] = gain / float(sourceChannels);
+        return;
+    }
+    const float left = pan > 0.0f ? 1.0f - pan : 1.0f;
+    const float right = pan < 0.0f ? 1.0f + pan : 1.0f;
+    if (sourceChannels == 1)
+    {
+        gains[0] = gain * left;
+        gains[1] = gain * right;
+        return;
+    }
+    for (int s = 0; s < sourceChannels && s < outChannels; ++s)
+        gains[s * outChannels + s] = gain * (s == 0 ? left : s == 1 ? right : 1.0f);
+}
+
+void AddFrames(const float* source, int sourceChannels, size_t frames, const float* gains, int outChannels, float* out)
+{
+    if (sourceChannels == outChannels && outChannels == 2 && gains[1] == 0.0f && gains[2] == 0.0f)
+    {
+        const float g0 = gains[0], g1 = gains[3];
+        for (size_t i = 0; i < frames; ++i)
+        {
+            out[2 * i] += source[2 * i] * g0;
+            out[2 * i + 1] += source[2 * i + 1] * g1;
+        }
+        return;
+    }
+    for (size_t i = 0; i < frames; ++i)
+        for (int s = 0; s < sourceChannels; ++s)
+        {
+            const float v = source[i * sourceChannels + s];
+            for (int o = 0; o < outChannels; ++o)
+                out[i * outChannels + o] += v * gains[s * outChannels + o];
+        }
+}
+
+// Frames of the sound from the channel's position on, wrapping when it loops; the position
+// moves on. Returns the frames produced (fewer at the end of a one-shot sound).
+size_t PullSourceFrames(ChannelData& c, size_t frames, float* out)
+{
+    const PcmData& pcm = c.sound->pcm;
+    size_t made = 0;
+    while (made < frames)
+    {
+        uint64_t at = uint64_t(c.position);
+        if (at >= pcm.frames)
+        {
+            if (!c.loop || pcm.frames == 0)
+                break;
+            at = 0;
+        }
+        const size_t n = size_t(std::min<uint64_t>(frames - made, pcm.frames - at));
+        ReadFrames(pcm, at, n, out + made * pcm.channels);
+        made += n;
+        c.position = double(at + n);
+    }
+    return made;
+}
+
+// Renders `frames` frames of the channel (or fewer when it ends) into the system's scratch, at
+// the output rate. Returns the frames rendered.
+size_t RenderChannel(SystemData& s, ChannelData& c, size_t frames, float*& rendered)
+{
+    const int channels = c.sound->pcm.channels;
+    s.sourceScratch.resize(frames * size_t(channels) * 2 + 64);
+    const double ratio = c.frequency > 0.0f ? double(s.sampleRate) / double(c.frequency) : 0.0;
+    const PcmData& pcm = c.sound->pcm;
+    const uint64_t at = uint64_t(c.position);
+    if (ratio == 1.0 && pcm.format == kFormatPcmFloat && at < pcm.frames && (pcm.frames - at >= frames || !c.loop))
+    {
+        // Float data at the output rate is mixed straight from the sound: no copy.
+        const size_t made = size_t(std::min<uint64_t>(frames, pcm.frames - at));
+        rendered = reinterpret_cast<float*>(pcm.buffer.bytes) + at * size_t(channels);
+        c.position = double(at + made);
+        return made;
+    }
+    if (ratio == 1.0 || ratio <= 0.0)
+    {
+        rendered = s.sourceScratch.data();
+        return ratio <= 0.0 ? 0 : PullSourceFrames(c, frames, rendered);
+    }
+    if (c.resampler == nullptr || c.resamplerChannels != channels)
+    {
+        if (c.resampler != nullptr)
+            src_delete(c.resampler);
+        int error = 0;
+        c.resampler = src_new(SRC_SINC_FASTEST, channels, &error);
+        c.resamplerChannels = channels;
+        if (c.resampler == nullptr)
+            return 0;
+    }
+    s.resampleScratch.resize(frames * size_t(channels) + 64);
+    rendered = s.resampleScratch.data();
+    size_t made = 0;
+    const size_t chunk = frames;
+    int idle = 0;
+    while (made < frames && idle < 4)
+    {
+        // Ask for about as many source frames as the output needs, plus the filter's margin.
+        const size_t wanted = std::min<size_t>(size_t(double(frames - made) / ratio) + 16, chunk);
+        const double start = c.position;
+        const size_t got = PullSourceFrames(c, wanted, s.sourceScratch.data());
+        SRC_DATA data = {};
+        data.data_in = s.sourceScratch.data();
+        data.input_frames = long(got);
+        data.data_out = rendered + made * channels;
+        data.output_frames = long(frames - made);
+        data.src_ratio = ratio;
+        data.end_of_input = got < wanted ? 1 : 0;
+        if (src_process(c.resampler, &data) != 0)
+            break;
+        // Frames the converter did not take are read again next time.
+        c.position = start + double(data.input_frames_used);
+        if (c.loop && c.position >= double(c.sound->pcm.frames))
+            c.position -= double(c.sound->pcm.frames);
+        made += size_t(data.output_frames_gen);
+        idle = data.output_frames_gen == 0 ? idle + 1 : 0;
+        if (data.end_of_input && data.output_frames_gen == 0)
+            break;
+    }
+    return made;
+}
+
+void MixChannel(SystemData& s, ChannelData& c, float* out, size_t frames, uint64_t blockStart)
+{
+    if (!c.inUse || c.ended || c.paused)
+        return;
+    // A scheduled start lands on its exact frame of the block; earlier blocks stay silent.
+    const uint64_t start = c.DelayClock(kDelayDspClockStart);
+    size_t offset = 0;
+    if (start > blockStart)
+    {
+        if (start - blockStart >= frames)
+            return;
+        offset = size_t(start - blockStart);
+    }
+    const int outChannels = s.outputChannels;
+    float* rendered = nullptr;
+    const size_t wanted = frames - offset;
+    const size_t made = RenderChannel(s, c, wanted, rendered);
+    if (made < wanted && !c.loop)
+        c.ended = true;
+    if (c.mute || made == 0)
+        return;
+    float gains[32 * 8];
+    const int sourceChannels = std::min(c.sound->pcm.channels, 32);
+    SpeakerGains(sourceChannels, outChannels, c.volume, c.pan, gains);
+    AddFrames(rendered, c.sound->pcm.channels, made, gains, outChannels, out + offset * size_t(outChannels));
+}
+
+float* RenderUnit(SystemData& s, DSPData& unit, size_t frames, uint64_t blockStart)
+{
+    const size_t samples = frames * size_t(s.outputChannels);
+    unit.mixBuffer.assign(samples, 0.0f);
+    const bool groupSilent = unit.kind == DSPData::kGroupHead && unit.group->paused;
+    if (!groupSilent)
+        for (DSPData* input : unit.inputs)
+        {
+            if (input->kind == DSPData::kVoice)
+            {
+                MixChannel(s, *input->channel, unit.mixBuffer.data(), frames, blockStart);
+                continue;
+            }
+            const float* mixed = RenderUnit(s, *input, frames, blockStart);
+            for (size_t i = 0; i < samples; ++i)
+                unit.mixBuffer[i] += mixed[i];
+        }
+    if (unit.kind == DSPData::kGroupHead)
+    {
+        const float volume = unit.group->mute ? 0.0f : unit.group->volume;
+        if (volume != 1.0f)
+            for (float& v : unit.mixBuffer)
+                v *= volume;
+        return unit.mixBuffer.data();
+    }
+    if (unit.kind != DSPData::kUnit || unit.read == nullptr || unit.bypass || !unit.active)
+        return unit.mixBuffer.data();
+    unit.outBuffer.resize(samples);
+    DSPState state = {&unit, unit.userData};
+    if (unit.read(&state, unit.mixBuffer.data(), unit.outBuffer.data(), unsigned(frames), s.outputChannels,
+                  s.outputChannels) != kOk)
+        return unit.mixBuffer.data();
+    return unit.outBuffer.data();
+}
+} // namespace
+
+void SystemData::MixBlockLocked(float* out)
+{
+    const size_t samples = size_t(bufferLength) * size_t(outputChannels);
+    const uint64_t blockStart = clock.load();
+    if (master == nullptr)
+        std::memset(out, 0, samples * sizeof(float));
+    else
+    {
+        const float* mixed = RenderUnit(*this, *master->top, bufferLength, blockStart);
+        std::memcpy(out, mixed, samples * sizeof(float));
+    }
+    clock.store(blockStart + bufferLength);
+}
+} // namespace AudioKit

@@ -1,0 +1,254 @@
+// Outputs. "No sound" in real time runs a mixer thread paced by the block length; the
+// non-real-time outputs mix one block per System::update on the caller's thread (the WAV writer
+// appends it to its file); the SDL2 output opens the default device through SDL2 loaded at run
+// time, whose callback thread mixes each block.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <thread>
+#include <vector>
+#include <SDL2/SDL.h>
+#include "External/AudioKit/AudioKitInternal.h"
+
+namespace AudioKit
+{
+namespace
+{
+class NoSoundOutput final : public KitOutput
+{
+public:
+    explicit NoSoundOutput(bool realTime) : m_RealTime(realTime) {}
+
+    Result Start(SystemData& system, void*) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(system.lock);
+            m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
+        }
+        if (!m_RealTime)
+            return kOk;
+        m_System = &system;
+        m_Thread = std::thread([this] { Run(); });
+        return kOk;
+    }
+
+    void Stop() override
+    {
+        if (!m_Thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_WakeLock);
+            m_Stopping = true;
+        }
+        m_Wake.notify_all();
+        m_Thread.join();
+    }
+
+    void Update(SystemData& system) override
+    {
+        if (m_RealTime)
+            return;
+        std::lock_guard<std::mutex> guard(system.lock);
+        system.MixBlockLocked(m_Block.data());
+    }
+
+private:
+    void Run()
+    {
+        const auto period =
+            std::chrono::duration<double>(double(m_System->bufferLength) / double(m_System->sampleRate));
+        auto next = std::chrono::steady_clock::now();
+        std::unique_lock<std::mutex> wake(m_WakeLock);
+        while (!m_Stopping)
+        {
+            wake.unlock();
+            {
+                std::lock_guard<std::mutex> guard(m_System->lock);
+                m_System->MixBlockLocked(m_Block.data());
+            }
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+            wake.lock();
+            m_Wake.wait_until(wake, next, [this] { return m_Stopping; });
+        }
+    }
+
+    bool m_RealTime;
+    SystemData* m_System = nullptr;
+    std::vector<float> m_Block;
+    std::thread m_Thread;
+    std::mutex m_WakeLock;
+    std::condition_variable m_Wake;
+    bool m_Stopping = false;
+};
+
+class WavWriterOutput final : public KitOutput
+{
+public:
+    Result Start(SystemData& system, void* extraDriverData) override
+    {
+        const char* path = static_cast<const char*>(extraDriverData);
+        if (path == nullptr || path[0] == '\0')
+            return kErrInvalidParam;
+        m_File = std::fopen(path, "wb");
+        if (m_File == nullptr)
+            return kErrOutputInit;
+        std::lock_guard<std::mutex> guard(system.lock);
+        m_Channels = system.outputChannels;
+        m_Rate = system.sampleRate;
+        m_Block.resize(size_t(system.bufferLength) * size_t(m_Channels));
+        uint8_t header[58];
+        WriteWavHeader(header, m_Channels, m_Rate, 0);
+        return std::fwrite(header, 1, sizeof(header), m_File) == sizeof(header) ? kOk : kErrOutputInit;
+    }
+
+    void Stop() override
+    {
+        if (m_File == nullptr)
+            return;
+        uint8_t header[58];
+        WriteWavHeader(header, m_Channels, m_Rate, m_Frames);
+        std::fseek(m_File, 0, SEEK_SET);
+        std::fwrite(header, 1, sizeof(header), m_File);
+        std::fclose(m_File);
+        m_File = nullptr;
+    }
+
+    void Update(SystemData& system) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(system.lock);
+            system.MixBlockLocked(m_Block.data());
+        }
+        if (m_File != nullptr && std::fwrite(m_Block.data(), sizeof(float), m_Block.size(), m_File) == m_Block.size())
+            m_Frames += m_Block.size() / size_t(m_Channels);
+    }
+
+    ~WavWriterOutput() override { Stop(); }
+
+private:
+    std::FILE* m_File = nullptr;
+    int m_Channels = 2;
+    int m_Rate = 48000;
+    uint64_t m_Frames = 0;
+    std::vector<float> m_Block;
+};
+
+// SDL2 is loaded by name when first needed, never linked, so programs that do not play sound do
+// not load it and its dependencies.
+#define KAVRI_AUDIO_SDL_FUNCTIONS(X) \
+    X(SDL_InitSubSystem) \
+    X(SDL_QuitSubSystem) \
+    X(SDL_GetNumAudioDevices) \
+    X(SDL_OpenAudioDevice) \
+    X(SDL_CloseAudioDevice) \
+    X(SDL_PauseAudioDevice)
+
+struct SdlAudioFunctions
+{
+    bool loaded = false;
+#define KAVRI_AUDIO_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+    KAVRI_AUDIO_SDL_FUNCTIONS(KAVRI_AUDIO_SDL_MEMBER)
+#undef KAVRI_AUDIO_SDL_MEMBER
+};
+
+const SdlAudioFunctions& SdlAudio()
+{
+    static const SdlAudioFunctions functions = [] {
+        SdlAudioFunctions f;
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return f;
+        bool all = true;
+#define KAVRI_AUDIO_SDL_LOAD(name) \
+    f.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    all = all && f.name != nullptr;
+        KAVRI_AUDIO_SDL_FUNCTIONS(KAVRI_AUDIO_SDL_LOAD)
+#undef KAVRI_AUDIO_SDL_LOAD
+        f.loaded = all;
+        return f;
+    }();
+    return functions;
+}
+
+class SdlOutput final : public KitOutput
+{
+public:
+    Result Start(SystemData& system, void*) override
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        if (!sdl.loaded || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+            return kErrOutputInit;
+        m_Initialized = true;
+        m_System = &system;
+        SDL_AudioSpec wanted = {};
+        {
+            std::lock_guard<std::mutex> guard(system.lock);
+            wanted.freq = system.sampleRate;
+            wanted.channels = Uint8(system.outputChannels);
+            wanted.samples = Uint16(system.bufferLength);
+            m_Block.resize(size_t(system.bufferLength) * size_t(system.outputChannels));
+        }
+        wanted.format = AUDIO_F32SYS;
+        wanted.callback = &SdlOutput::Fill;
+        wanted.userdata = this;
+        SDL_AudioSpec obtained = {};
+        m_Device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+        if (m_Device == 0)
+            return kErrOutputInit;
+        sdl.SDL_PauseAudioDevice(m_Device, 0);
+        return kOk;
+    }
+
+    void Stop() override
+    {
+        const SdlAudioFunctions& sdl = SdlAudio();
+        if (m_Device != 0)
+            sdl.SDL_CloseAudioDevice(m_Device); // waits for the callback thread
+        m_Device = 0;
+        if (m_Initialized)
+            sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_Initialized = false;
+    }
+
+    ~SdlOutput() override { Stop(); }
+
+private:
+    static void Fill(void* userData, Uint8* stream, int length)
+    {
+        SdlOutput& self = *static_cast<SdlOutput*>(userData);
+        const size_t blockBytes = self.m_Block.size() * sizeof(float);
+        for (int at = 0; at < length; at += int(blockBytes))
+        {
+            {
+                std::lock_guard<std::mutex> guard(self.m_System->lock);
+                self.m_System->MixBlockLocked(self.m_Block.data());
+            }
+            const size_t n = std::min(blockBytes, size_t(length - at));
+            std::memcpy(stream + at, self.m_Block.data(), n);
+        }
+    }
+
+    SystemData* m_System = nullptr;
+    SDL_AudioDeviceID m_Device = 0;
+    bool m_Initialized = false;
+    std::vector<float> m_Block;
+};
+} // namespace
+
+std::unique_ptr<KitOutput> CreateNoSoundOutput(bool realTime) { return std::make_unique<NoSoundOutput>(realTime); }
+std::unique_ptr<KitOutput> CreateWavWriterOutput() { return std::make_unique<WavWriterOutput>(); }
+std::unique_ptr<KitOutput> CreateSdlOutput() { return std::make_unique<SdlOutput>(); }
+
+int CountSdlDevices()
+{
+    // Device counting starts SDL2's audio only for the question: it is stopped again at once.
+    const SdlAudioFunctions& sdl = SdlAudio();
+    if (!sdl.loaded || sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    const int count = sdl.SDL_GetNumAudioDevices(0);
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return count < 0 ? 0 : count;
+}
+} // namespace AudioKit

@@ -1,0 +1,291 @@
+// Sounds: made from a file (through the file hooks when set), from memory, or filled by a PCM
+// read callback; decoded whole at creation. A non-blocking open finishes at once: its state is
+// ready (or failed) the first time it is asked.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "External/AudioKit/AudioKitInternal.h"
+
+namespace AudioKit
+{
+namespace
+{
+SoundData& Data(Sound* sound) { return *static_cast<SoundData*>(sound); }
+
+// Files larger than this are refused before reading: a sound is decoded whole in memory.
+const size_t kMaxSoundFileBytes = size_t(1) << 30;
+
+Result ReadThroughHooks(const FileHooks& hooks, const char* name, const CreateSoundExInfo* info, void* userData,
+                        std::vector<uint8_t>& bytes)
+{
+    unsigned size = 0;
+    void* handle = nullptr;
+    void* fileUserData = userData;
+    Result result = hooks.open(name, 0, &size, &handle, &fileUserData);
+    if (result != kOk)
+        return result;
+    unsigned offset = info != nullptr ? info->fileoffset : 0;
+    unsigned length = info != nullptr && info->length != 0 ? info->length : size - std::min(offset, size);
+    if (offset > size || length > size - offset || length > kMaxSoundFileBytes)
+        result = kErrFileBad;
+    if (result == kOk && offset != 0 && hooks.seek != nullptr)
+        result = hooks.seek(handle, offset, fileUserData);
+    if (result == kOk)
+    {
+        bytes.resize(length);
+        unsigned got = 0;
+        result = length == 0 ? kOk : hooks.read(handle, bytes.data(), length, &got, fileUserData);
+        if (result == kOk && got != length)
+            result = kErrFileEof;
+    }
+    hooks.close(handle, fileUserData);
+    return result;
+}
+
+Result ReadPlainFile(const char* name, const CreateSoundExInfo* info, std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return kErrFileNotFound;
+    Result result = kOk;
+    std::fseek(file, 0, SEEK_END);
+    const long end = std::ftell(file);
+    const size_t size = end < 0 ? 0 : size_t(end);
+    const size_t offset = info != nullptr ? info->fileoffset : 0;
+    const size_t length = info != nullptr && info->length != 0 ? info->length : size - std::min(offset, size);
+    if (end < 0 || offset > size || length > size - offset || length > kMaxSoundFileBytes)
+        result = kErrFileBad;
+    else
+    {
+        bytes.resize(length);
+        std::fseek(file, long(offset), SEEK_SET);
+        if (std::fread(bytes.data(), 1, length, file) != length)
+            result = kErrFileEof;
+    }
+    std::fclose(file);
+    return result;
+}
+
+// A sound filled by the caller's PCM read callback: the create-info gives its shape.
+Result MakeUserSound(SoundData& sound, CreateSoundExInfo& info)
+{
+    const int sampleBytes = BytesPerSample(info.format);
+    if (info.numchannels < 1 || info.numchannels > 32 || info.defaultfrequency <= 0 || sampleBytes == 0 ||
+        info.length == 0 || info.length > kMaxSoundFileBytes)
+        return kErrInvalidParam;
+    PcmData& pcm = sound.pcm;
+    const size_t frameBytes = size_t(sampleBytes) * info.numchannels;
+    if (!pcm.buffer.Allocate(info.length / frameBytes * frameBytes))
+        return kErrMemory;
+    std::memset(pcm.buffer.bytes, 0, pcm.buffer.size);
+    pcm.format = info.format;
+    pcm.type = kSoundTypeRaw;
+    pcm.channels = info.numchannels;
+    pcm.rate = info.defaultfrequency;
+    pcm.frames = pcm.buffer.size / frameBytes;
+    if (info.pcmreadcallback != nullptr && pcm.buffer.size != 0)
+        return info.pcmreadcallback(&sound, pcm.buffer.bytes, unsigned(pcm.buffer.size));
+    return kOk;
+}
+} // namespace
+
+Result System::createStream(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound)
+{
+    return createSound(nameOrData, mode | kModeCreateStream, info, sound);
+}
+
+Result System::createSound(const char* nameOrData, unsigned mode, CreateSoundExInfo* info, Sound** sound)
+{
+    SystemData& s = *static_cast<SystemData*>(this);
+    if (sound == nullptr || (info != nullptr && info->cbsize != int(sizeof(CreateSoundExInfo))))
+        return kErrInvalidParam;
+    *sound = nullptr;
+    FileHooks hooks;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.initialized)
+            return kErrUninitialized;
+        hooks = s.files;
+    }
+    if (info != nullptr && info->useropen != nullptr)
+        hooks = {info->useropen, info->userclose, info->userread, info->userseek};
+    SoundData* made = new SoundData();
+    made->system = &s;
+    made->mode = mode;
+    made->userData = info != nullptr ? info->userdata : nullptr;
+    Result result;
+    if (mode & kModeOpenUser)
+        result = info != nullptr ? MakeUserSound(*made, *info) : kErrInvalidParam;
+    else
+    {
+        std::vector<uint8_t> bytes;
+        if (mode & kModeOpenMemory)
+        {
+            if (nameOrData == nullptr || info == nullptr || info->length == 0)
+                result = kErrInvalidParam;
+            else
+            {
+                bytes.assign(nameOrData, nameOrData + info->length);
+                result = kOk;
+            }
+        }
+        else if (nameOrData == nullptr)
+            result = kErrInvalidParam;
+        else if (hooks.open != nullptr && hooks.read != nullptr && hooks.close != nullptr)
+            result = ReadThroughHooks(hooks, nameOrData, info, made->userData, bytes);
+        else
+            result = ReadPlainFile(nameOrData, info, bytes);
+        if (result == kOk)
+            result = DecodeSound(bytes.data(), bytes.size(),
+                                 info != nullptr ? info->suggestedsoundtype : kSoundTypeUnknown, made->pcm);
+    }
+    if (result != kOk)
+    {
+        made->pcm.buffer.Free();
+        delete made;
+        return result;
+    }
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.sounds.push_back(made);
+    *sound = made;
+    return kOk;
+}
+
+Result Sound::release()
+{
+    SoundData& sound = Data(this);
+    SystemData& s = *sound.system;
+    std::vector<ChannelData*> stopping;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        for (std::unique_ptr<ChannelData>& channel : s.channels)
+            if (channel->inUse && channel->sound == &sound)
+                stopping.push_back(channel.get());
+    }
+    for (ChannelData* channel : stopping)
+        channel->stop();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), &sound), s.sounds.end());
+    sound.pcm.buffer.Free();
+    delete &sound;
+    return kOk;
+}
+
+Result Sound::getLength(unsigned* length, TimeUnit unit)
+{
+    const PcmData& pcm = Data(this).pcm;
+    if (length == nullptr)
+        return kErrInvalidParam;
+    switch (unit)
+    {
+        case kTimeUnitPcm: *length = unsigned(pcm.frames); break;
+        case kTimeUnitMs: *length = pcm.rate > 0 ? unsigned(pcm.frames * 1000 / uint64_t(pcm.rate)) : 0; break;
+        case kTimeUnitPcmBytes:
+        case kTimeUnitRawBytes: *length = unsigned(pcm.buffer.size); break;
+        default: return kErrInvalidParam;
+    }
+    return kOk;
+}
+
+Result Sound::getFormat(SoundType* type, SoundFormat* format, int* channels, int* bits)
+{
+    const PcmData& pcm = Data(this).pcm;
+    if (type != nullptr)
+        *type = pcm.type;
+    if (format != nullptr)
+        *format = pcm.format;
+    if (channels != nullptr)
+        *channels = pcm.channels;
+    if (bits != nullptr)
+        *bits = BytesPerSample(pcm.format) * 8;
+    return kOk;
+}
+
+Result Sound::getDefaults(float* frequency, float* volume, float* pan, int* priority)
+{
+    if (frequency != nullptr)
+        *frequency = float(Data(this).pcm.rate);
+    if (volume != nullptr)
+        *volume = 1.0f;
+    if (pan != nullptr)
+        *pan = 0.0f;
+    if (priority != nullptr)
+        *priority = 128;
+    return kOk;
+}
+
+Result Sound::getOpenState(OpenState* state, unsigned* percentBuffered, bool* starving, bool* diskBusy)
+{
+    if (state != nullptr)
+        *state = Data(this).openState;
+    if (percentBuffered != nullptr)
+        *percentBuffered = 100;
+    if (starving != nullptr)
+        *starving = false;
+    if (diskBusy != nullptr)
+        *diskBusy = false;
+    return kOk;
+}
+
+Result Sound::getNumSubSounds(int* count)
+{
+    if (count != nullptr)
+        *count = 0;
+    return kOk;
+}
+
+Result Sound::getSubSound(int, Sound**) { return kErrInvalidParam; }
+
+Result Sound::setMode(unsigned mode)
+{
+    SoundData& sound = Data(this);
+    std::lock_guard<std::mutex> guard(sound.system->lock);
+    sound.mode = (sound.mode & ~unsigned(kModeLoopOff | kModeLoopNormal)) | (mode & (kModeLoopOff | kModeLoopNormal));
+    return kOk;
+}
+
+Result Sound::getMode(unsigned* mode)
+{
+    SoundData& sound = Data(this);
+    std::lock_guard<std::mutex> guard(sound.system->lock);
+    if (mode != nullptr)
+        *mode = sound.mode;
+    return kOk;
+}
+
+Result Sound::setUserData(void* userData)
+{
+    Data(this).userData = userData;
+    return kOk;
+}
+
+Result Sound::getUserData(void** userData)
+{
+    if (userData == nullptr)
+        return kErrInvalidParam;
+    *userData = Data(this).userData;
+    return kOk;
+}
+
+Result Sound::lock(unsigned offset, unsigned length, void** ptr1, void** ptr2, unsigned* len1, unsigned* len2)
+{
+    SoundData& sound = Data(this);
+    if (ptr1 == nullptr || ptr2 == nullptr || len1 == nullptr || len2 == nullptr)
+        return kErrInvalidParam;
+    if (offset > sound.pcm.buffer.size || length > sound.pcm.buffer.size - offset)
+        return kErrInvalidParam;
+    sound.system->lock.lock(); // the mixer must not read half-written samples
+    *ptr1 = sound.pcm.buffer.bytes + offset;
+    *len1 = length;
+    *ptr2 = nullptr;
+    *len2 = 0;
+    return kOk;
+}
+
+Result Sound::unlock(void*, void*, unsigned, unsigned)
+{
+    Data(this).system->lock.unlock();
+    return kOk;
+}
+} // namespace AudioKit

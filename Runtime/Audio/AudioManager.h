@@ -1,0 +1,184 @@
+#pragma once
+// The audio manager (global game manager, class 11, manager-context slot 3): the project's audio
+// settings, the audio kit's system object with its fixed tree of channel groups, the pause state
+// and DSP time, and the frame's audio work. Main thread only, except the kit hooks noted in
+// AudioManagerKit.cpp.
+//
+// Start: AwakeFromLoad starts the kit (InitFMOD) the first time and restarts it (ResetSystem)
+// when the settings differ from the active configuration. Without a kit every operation returns
+// its empty result and audio is silent; the rest of the engine goes on.
+#include <cstdint>
+#include "Runtime/Foundation/Containers/KavriString.h"
+#include "Runtime/ObjectModel/Managers/GameManager.h"
+
+namespace AudioKit
+{
+class System;
+class ChannelGroup;
+} // namespace AudioKit
+class SoundManager;
+
+// The five start-up settings as scripts see them (20 bytes).
+struct AudioConfiguration
+{
+    int32_t speakerMode;
+    int32_t dspBufferSize;
+    int32_t sampleRate;
+    int32_t numRealVoices;
+    int32_t numVirtualVoices;
+};
+static_assert(sizeof(AudioConfiguration) == 20, "five int32 in script order");
+
+// The process-wide record of the kit's clock, shared with native effects: the DSP tick counter,
+// flags (bit 0: the manager updates; bit 1: the player is paused) and the output rate.
+struct AudioClockRecord
+{
+    uint64_t dspTick;
+    uint32_t flags;
+    uint32_t sampleRate;
+};
+AudioClockRecord& GetAudioClockRecord();
+
+class AudioManager : public GlobalGameManager
+{
+    REGISTER_CLASS(AudioManager, GlobalGameManager)
+    DECLARE_OBJECT_SERIALIZE(AudioManager)
+
+public:
+    AudioManager(MemLabelId label, ObjectCreationMode mode);
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The clamps of the settings (volume 0..1, roll-off and Doppler 0..10, speaker mode 1..7,
+    // sample rate 0..96000, DSP buffer 0..8192, virtual voices 1..4095, real voices 1..255).
+    void CheckConsistency() override;
+    // Shutdown: closes and releases the kit for good.
+    void MainThreadCleanup() override;
+
+    // --- Kit start-up, reset and shutdown ---
+    bool InitFMOD();
+    void ResetSystem();
+    void CloseFMOD();
+    bool ValidateFMODResult(int result, const char* message);
+    void InvokeOnAudioConfigurationChanged();
+    AudioConfiguration GetConfiguration() const;
+    bool SetConfiguration(const AudioConfiguration& configuration);
+
+    AudioKit::System* GetFMODSystem() const { return m_FMODSystem; }
+    AudioKit::ChannelGroup* GetChannelGroup_FX_IgnoreVolume() const { return m_ChannelGroup_FX_IgnoreVolume; }
+    AudioKit::ChannelGroup* GetChannelGroup_FX_UseVolume() const { return m_ChannelGroup_FX_UseVolume; }
+    AudioKit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
+    AudioKit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
+    int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
+    int GetActiveSpeakerMode() const { return m_ActiveSpeakerMode; }
+    bool IsProfilerEnabled() const { return m_ProfilerEnabled; }
+    const KavriStr& GetLastErrorString() const { return m_LastErrorString; }
+    int GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
+    // The system callback's device-change report (also what the kit calls).
+    void OnDeviceListChanged(bool selectFailed);
+
+    // --- Settings ---
+    float GetVolume() const { return m_Volume; }
+    void SetVolume(float volume) { SetListenerVolume(volume); }
+    float GetRolloffScale() const { return m_RolloffScale; }
+    float GetDopplerFactor() const { return m_DopplerFactor; }
+    bool IsAudioDisabled() const { return m_DisableAudio; }
+    int GetDefaultSpeakerMode() const { return m_DefaultSpeakerMode; }
+    int GetSampleRate() const { return m_SampleRate; }
+    int GetDSPBufferSize() const { return m_DSPBufferSize; }
+    int GetVirtualVoiceCount() const { return m_VirtualVoiceCount; }
+    int GetRealVoiceCount() const { return m_RealVoiceCount; }
+    float GetListenerVolume() const { return m_ListenerVolume; }
+    void SetListenerVolume(float volume);
+    void UpdateListener(const float position[3], const float velocity[3], const float up[3], const float forward[3]);
+
+    // --- Pause and time ---
+    bool IsPaused(bool ignoreListenerPause = false) const;
+    bool GetListenerPause() const { return m_IsPaused; }
+    void SetPause(bool paused);
+    void SetApplicationPause(bool paused);
+    uint64_t GetDSPClock() const;
+    double GetDSPTime() const;
+    // The DSP clock at which a scheduled start lands: a positive time is an absolute DSP time
+    // in seconds (net of pauses), a negative one a delay from `clockNow`; 0 means no delay.
+    uint64_t ScheduledStartClock(double time, uint64_t clockNow) const;
+
+    // --- Frame work ---
+    void Update();
+    void FixedUpdate();
+
+    // 1 - (1 - a)^(1/b), approximated for the mixer's envelopes.
+    static float FastComplementPow(float a, float b);
+
+    // Replaces every setting, then clamps them (CheckConsistency); SetConfiguration changes the five
+    // start-up settings through it.
+    void SetSettings(float volume, float rolloffScale, float dopplerFactor, int speakerMode, int sampleRate,
+                     int dspBufferSize, int virtualVoices, int realVoices, bool disableAudio);
+
+private:
+    bool InitSystem();
+    void RerouteReverbDSP();
+    void UpdatePauseState();
+    bool ConfigurationDiffers() const;
+    // The five start-up settings become the active configuration.
+    void ActivateConfiguration();
+
+    // Serialized settings.
+    float m_Volume;
+    float m_RolloffScale;
+    float m_DopplerFactor;
+    int32_t m_DefaultSpeakerMode;
+    int32_t m_SampleRate;
+    int32_t m_DSPBufferSize;
+    int32_t m_VirtualVoiceCount;
+    int32_t m_RealVoiceCount;
+    bool m_DisableAudio;
+
+    // Run-time state.
+    float m_ListenerVolume;
+    bool m_IsPaused;
+    bool m_IsPausedByApplication;
+    uint64_t m_AccumulatedPauseTicks;
+    uint64_t m_PauseStartTicks;
+
+    // The kit.
+    AudioKit::System* m_FMODSystem;
+    AudioKit::ChannelGroup* m_ChannelGroup_FMODMaster;
+    AudioKit::ChannelGroup* m_ChannelGroup_FX_IgnoreVolume;
+    AudioKit::ChannelGroup* m_ChannelGroup_FX_UseVolume;
+    AudioKit::ChannelGroup* m_ChannelGroup_NoFX_IgnoreVolume;
+    AudioKit::ChannelGroup* m_ChannelGroup_NoFX_UseVolume;
+    int32_t m_DriverCaps;
+    int32_t m_DriverSpeakerMode;
+    int32_t m_ActiveSpeakerMode;
+    int32_t m_ActiveSampleRate;
+    int32_t m_ActiveDSPBufferSize;
+    int32_t m_ActiveVirtualVoiceCount;
+    int32_t m_ActiveRealVoiceCount;
+    KavriStr m_LastErrorString;
+    int32_t m_LastFMODErrorResult;
+    SoundManager* m_SoundManager;
+    bool m_ProfilerEnabled;
+    bool m_ConfigurationChangePending;
+    bool m_DeviceWasChanged;
+    bool m_ResetRequested;
+    int32_t m_ConfigurationChangeDepth;
+};
+
+// The manager of manager-context slot 3; null before the global managers are loaded.
+AudioManager* GetAudioManagerPtr();
+AudioManager& GetAudioManager();
+// The audio manager's sound manager; null while the kit is stopped.
+SoundManager* GetSoundManagerPtr();
+
+// What the audio library needs of the scripting layer, filled by the audio bindings: the
+// managed "AudioSettings.InvokeOnAudioConfigurationChanged" (argument: deviceWasChanged).
+struct AudioScriptingHooks
+{
+    void (*invokeOnAudioConfigurationChanged)(bool deviceWasChanged);
+};
+AudioScriptingHooks& GetAudioScriptingHooks();
+
+// The command-line option "audio-output-wav <file>": the kit mixes one block per frame into
+// that WAV file instead of playing it (a recording of the game's sound, frame by frame).
+extern const char* const kAudioOutputWavOption;

@@ -1,0 +1,69 @@
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/IAudio.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Modules/ModuleInterface.h"
+#include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/ObjectModel/Modules/ModuleEntryPoints.h"
+
+void RegisterClass_AudioManager();
+
+namespace
+{
+class AudioModule final : public IAudio
+{
+public:
+    void SetPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetPause(paused);
+    }
+    void SetApplicationPause(bool paused) override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->SetApplicationPause(paused);
+    }
+    void FixedUpdate() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->FixedUpdate();
+    }
+    void Update() override
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        if (manager == nullptr)
+            return;
+        manager->Update();
+        if (SoundManager* sounds = manager->GetSoundManager())
+            sounds->Update();
+    }
+    void ReapplySettings() override
+    {
+        if (AudioManager* manager = GetAudioManagerPtr())
+            manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    }
+};
+
+void SetupAudioModule()
+{
+    if (GetIAudio() == nullptr)
+        SetIAudio(KAVRI_NEW(AudioModule, kMemAudio)());
+}
+
+void CleanupAudioModule()
+{
+    IAudio* audio = GetIAudio();
+    SetIAudio(nullptr);
+    if (audio != nullptr)
+        KAVRI_DELETE(audio, kMemAudio);
+}
+} // namespace
+
+void RegisterAudioClasses()
+{
+    SetClassRegistrations({{ClassID(AudioManager), &RegisterClass_AudioManager}});
+    AudioModuleHooks& hooks = GetAudioModuleHooks();
+    hooks.setup = &SetupAudioModule;
+    hooks.cleanup = &CleanupAudioModule;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The audio module's interface: how the player's frame and pause reach audio without depending
+// on the module's insides. GetIAudio (Runtime/Foundation/Modules/ModuleInterface.h) gives it
+// between the module's setup and clean-up, else null; callers skip audio when it is null.
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    // The listener pause.
+    virtual void SetPause(bool paused) = 0;
+    // The pause the player imposes while it is paused.
+    virtual void SetApplicationPause(bool paused) = 0;
+    // In each fixed step.
+    virtual void FixedUpdate() = 0;
+    // After "LateUpdate": the audio manager's update, then the sound manager's.
+    virtual void Update() = 0;
+    // The audio manager's AwakeFromLoad again: restart when the settings changed, volume and 3D
+    // settings.
+    virtual void ReapplySettings() = 0;
+};

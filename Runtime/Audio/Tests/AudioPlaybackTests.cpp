@@ -1,0 +1,274 @@
+// Sounds and channels through the audio manager, rendered by the kit's WAV writer (the option
+// "audio-output-wav"): exact output, scheduled starts, DSP time net of pauses, queued parameters,
+// channel ends and sound disposal.
+#include <cmath>
+#include <gtest/gtest.h>
+#include "Runtime/Audio/Tests/AudioTestSupport.h"
+#include "Runtime/Audio/sound/SoundManager.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+using AudioTests::AudioSettingsRow;
+using AudioTests::StartedAudioManager;
+
+namespace
+{
+// Mono out at 44.1 kHz in blocks of 256 frames, recorded into the folder's "mix.wav".
+AudioSettingsRow MonoSettings()
+{
+    AudioSettingsRow settings;
+    settings.speakerMode = 1;
+    settings.sampleRate = 44100;
+    settings.dspBufferSize = 256;
+    return settings;
+}
+
+std::vector<float> Signal(size_t frames)
+{
+    std::vector<float> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = 0.6f * std::sin(float(i) * 0.031f) * std::cos(float(i) * 0.0007f);
+    return samples;
+}
+
+SoundHandle LoadFile(SoundManager& sounds, const std::string& path, uint32_t mode, uint32_t extraFlags = 0)
+{
+    StreamedResource resource;
+    resource.m_Source = path.c_str();
+    return sounds.GetHandle(resource, -1, mode, extraFlags, 0, false);
+}
+
+// Renders `blocks` blocks: the frame's audio update, as the player calls it.
+void RenderBlocks(AudioManager& manager, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+    {
+        manager.Update();
+        manager.GetSoundManager()->Update();
+    }
+}
+
+class AudioPlaybackFixture : public testing::Test
+{
+protected:
+    std::string Mix() const { return m_Folder / "mix.wav"; }
+    std::string Input(const std::vector<float>& samples, int rate = 44100)
+    {
+        const std::string path = m_Folder / ("in" + std::to_string(m_Inputs++) + ".wav");
+        AudioTests::WriteFloatWav(path, samples, 1, rate);
+        return path;
+    }
+    std::vector<std::string> WavOption() const { return {"-audio-output-wav", Mix()}; }
+
+    TemporaryFolder m_Folder;
+    int m_Inputs = 0;
+};
+} // namespace
+
+TEST_F(AudioPlaybackFixture, A2DSoundAtVolumeOneRendersItsFileWithinAMillionth)
+{
+    const std::vector<float> input = Signal(3000);
+    size_t start = 0;
+    {
+        StartedAudioManager manager(MonoSettings(), WavOption());
+        SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input(input), AudioKit::kMode2D);
+        ASSERT_TRUE(sound.IsValid());
+        EXPECT_EQ(sound->GetLengthPCM(), 3000u);
+        EXPECT_EQ(sound->GetFrequency(), 44100.0f);
+        SoundChannel channel = sound.CreateChannel(true);
+        ASSERT_TRUE(channel.IsValid());
+        channel->setChannelGroup(manager->GetChannelGroup_NoFX_IgnoreVolume());
+        channel->m_Paused = false;
+        channel->UpdatePauseState();
+        start = size_t(manager->GetDSPClock()); // the start-up mixed a block already
+        RenderBlocks(*manager, 14);
+    }
+    const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+    ASSERT_GE(output.size(), start + 14u * 256u);
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        const size_t at = i - start;
+        ASSERT_NEAR(output[i], i >= start && at < input.size() ? input[at] : 0.0f, 1e-6) << "frame " << i;
+    }
+}
+
+TEST_F(AudioPlaybackFixture, AScheduledStartLandsOnTheExactSampleNetOfPauses)
+{
+    std::vector<float> impulse(16, 0.0f);
+    impulse[0] = 1.0f;
+    {
+        StartedAudioManager manager(MonoSettings(), WavOption());
+        SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input(impulse), AudioKit::kMode2D);
+        RenderBlocks(*manager, 2);
+        const double before = manager->GetDSPTime();
+        manager->SetPause(true);
+        RenderBlocks(*manager, 1); // 256 ticks paused
+        manager->SetPause(false);
+        EXPECT_NEAR(manager->GetDSPTime(), before, 1e-12);
+        // An absolute DSP time of half a second lands at 22050 + the 256 paused ticks.
+        const uint64_t start = manager->ScheduledStartClock(0.5, manager->GetDSPClock());
+        EXPECT_EQ(start, 22306u);
+        EXPECT_EQ(manager->ScheduledStartClock(-0.5, 7000), 7000u + 22050u);
+        EXPECT_EQ(manager->ScheduledStartClock(0.0, 7000), 0u);
+        SoundChannel channel = sound.CreateChannel(true);
+        channel->setDelay(AudioKit::kDelayDspClockStart, uint32_t(start >> 32), uint32_t(start));
+        channel->m_Paused = false;
+        channel->UpdatePauseState();
+        RenderBlocks(*manager, 85);
+    }
+    const std::vector<float> output = AudioTests::ReadWrittenWav(Mix());
+    ASSERT_GT(output.size(), 22306u);
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_EQ(output[i], i == 22306 ? 1.0f : 0.0f) << "frame " << i;
+}
+
+TEST_F(AudioPlaybackFixture, DSPTimeStandsStillThroughEitherPause)
+{
+    StartedAudioManager manager(MonoSettings(), WavOption());
+    const double block = 256.0 / 44100.0;
+    const double start = manager->GetDSPTime();
+    RenderBlocks(*manager, 4);
+    EXPECT_NEAR(manager->GetDSPTime(), start + 4 * block, 1e-12);
+    struct Pause
+    {
+        void (AudioManager::*set)(bool);
+    };
+    for (Pause pause : {Pause{&AudioManager::SetPause}, Pause{&AudioManager::SetApplicationPause}})
+    {
+        const double before = manager->GetDSPTime();
+        ((*manager).*pause.set)(true);
+        RenderBlocks(*manager, 3);
+        EXPECT_NEAR(manager->GetDSPTime(), before, 1e-12);
+        ((*manager).*pause.set)(false);
+        EXPECT_NEAR(manager->GetDSPTime(), before, 1e-12);
+        RenderBlocks(*manager, 1);
+        EXPECT_NEAR(manager->GetDSPTime(), before + block, 1e-12);
+    }
+    // Both at once: the time resumes only when both are cleared.
+    const double before = manager->GetDSPTime();
+    manager->SetPause(true);
+    manager->SetApplicationPause(true);
+    RenderBlocks(*manager, 1);
+    manager->SetPause(false);
+    RenderBlocks(*manager, 1);
+    EXPECT_NEAR(manager->GetDSPTime(), before, 1e-12);
+    manager->SetApplicationPause(false);
+    EXPECT_NEAR(manager->GetDSPTime(), before, 1e-12);
+}
+
+TEST_F(AudioPlaybackFixture, ParametersSetWhileASoundLoadsReachTheKitWhenItIsReady)
+{
+    StartedAudioManager manager(MonoSettings(), WavOption());
+    KavriTestSupport::LogCapture log;
+    SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input(Signal(44100)), AudioKit::kModeNonBlocking);
+    ASSERT_TRUE(sound.IsValid());
+    EXPECT_EQ(sound->GetLoadState(), SoundHandleShared::kLoadingBank);
+    EXPECT_EQ(sound->GetLengthMS(), 0.0f);
+    SoundChannel channel = sound.CreateChannel(true);
+    ASSERT_TRUE(channel.IsValid());
+    EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+    channel->m_Volume = 0.5f;
+    channel->m_Pitch = 2.0f;
+    channel->SetPositionPCM(100);
+    channel->SetPositionMS(500); // the last position set wins
+    channel->setDelay(AudioKit::kDelayDspClockStart, 0, 9000);
+    const AudioKit::Vector position = {1, 2, 3};
+    channel->set3DAttributes(&position, nullptr);
+    channel->set3DPanLevel(2.0f); // kept as given, sent as given
+    channel->m_Paused = false;
+    uint32_t high = 1, low = 0;
+    channel->getDelay(AudioKit::kDelayDspClockStart, high, low);
+    EXPECT_EQ(low, 9000u);
+
+    manager->GetSoundManager()->Update();
+    EXPECT_EQ(sound->GetLoadState(), SoundHandleShared::kLoaded);
+    AudioKit::Channel* kit = channel->GetFMODChannel();
+    ASSERT_NE(kit, nullptr);
+    unsigned kitPosition = 0;
+    kit->getPosition(&kitPosition, AudioKit::kTimeUnitPcm);
+    EXPECT_EQ(kitPosition, 22050u);
+    unsigned kitHigh = 1, kitLow = 0;
+    kit->getDelay(AudioKit::kDelayDspClockStart, &kitHigh, &kitLow);
+    EXPECT_EQ(kitLow, 9000u);
+    float volume = 0.0f, frequency = 0.0f;
+    bool paused = true;
+    kit->getVolume(&volume);
+    kit->getFrequency(&frequency);
+    kit->getPaused(&paused);
+    EXPECT_EQ(volume, 0.5f);
+    EXPECT_EQ(frequency, 88200.0f);
+    EXPECT_FALSE(paused);
+    EXPECT_TRUE(log.Contains("Error executing channel->set3DPanLevel(panlevel)"));
+    EXPECT_EQ(channel->GetParameters().anyPending, false);
+}
+
+TEST_F(AudioPlaybackFixture, OneShotsScaleTheirVolumeAndAnEndedChannelLeavesNoHandle)
+{
+    StartedAudioManager manager(MonoSettings(), WavOption());
+    SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input(Signal(300)), AudioKit::kMode2D);
+    SoundChannel oneShot = sound.CreateChannel(true);
+    SoundChannel normal = sound.CreateChannel(true);
+    for (SoundChannel* channel : {&oneShot, &normal})
+    {
+        (*channel)->m_Volume = 0.5f;
+        (*channel)->m_OneShotVolumeScale = 0.5f;
+    }
+    oneShot->m_IsOneShot = true;
+    float volumes[2];
+    int at = 0;
+    for (SoundChannel* channel : {&oneShot, &normal})
+    {
+        (*channel)->UpdateVolume();
+        (*channel)->GetFMODChannel()->getVolume(&volumes[at++]);
+        (*channel)->m_Paused = false;
+        (*channel)->UpdatePauseState();
+    }
+    EXPECT_EQ(volumes[0], 0.25f);
+    EXPECT_EQ(volumes[1], 0.5f);
+    SoundChannel copy = oneShot;
+    RenderBlocks(*manager, 2); // 300 frames end within the second block
+    EXPECT_FALSE(oneShot.IsValid());
+    EXPECT_FALSE(copy.IsValid());
+    EXPECT_FALSE(normal.IsValid());
+}
+
+TEST_F(AudioPlaybackFixture, SoundsAreSharedWhenAskedAndReleasedAfterTheirLastHandle)
+{
+    StartedAudioManager manager(MonoSettings(), WavOption());
+    SoundManager& sounds = *manager->GetSoundManager();
+    const std::string path = Input(Signal(100));
+    {
+        // An instance made without the shareable flag is never shared; one made with it is.
+        SoundHandle c = LoadFile(sounds, path, AudioKit::kMode2D);
+        SoundHandle a = LoadFile(sounds, path, AudioKit::kMode2D, kSoundShareable);
+        SoundHandle b = LoadFile(sounds, path, AudioKit::kMode2D);
+        EXPECT_EQ(a.GetInstance(), b.GetInstance());
+        EXPECT_NE(a.GetInstance(), c.GetInstance());
+        EXPECT_EQ(sounds.CountSounds(), 2);
+        EXPECT_FALSE(a->SetData(nullptr, 0, 0)); // a shared sample is not written
+    }
+    EXPECT_EQ(sounds.CountSounds(), 0); // disposed with their last handles
+    sounds.Update();
+    EXPECT_EQ(sounds.CountSounds(), 0);
+
+    KavriTestSupport::LogCapture log;
+    SoundHandle missing = LoadFile(sounds, m_Folder / "missing.wav", AudioKit::kMode2D);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(log.Contains("Error: Cannot create FMOD::Sound instance for resource"));
+    EXPECT_FALSE(missing.CreateChannel(false).IsValid());
+}
+
+TEST_F(AudioPlaybackFixture, SampleAccessConvertsAndClampsAtTheSoundsEnd)
+{
+    StartedAudioManager manager(MonoSettings(), WavOption());
+    SoundHandle sound = LoadFile(*manager->GetSoundManager(), Input({0.0f, 0.25f, -0.5f, 1.0f}), AudioKit::kMode2D);
+    std::vector<float> read(4, 9.0f);
+    ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
+    EXPECT_EQ(read, (std::vector<float>{0.0f, 0.25f, -0.5f, 1.0f}));
+    KavriTestSupport::LogCapture log;
+    const std::vector<float> written = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    ASSERT_TRUE(sound->SetData(written.data(), 5, 2));
+    EXPECT_TRUE(log.Contains("Data too long to fit the audioclip"));
+    ASSERT_TRUE(sound->GetData(read.data(), 4, 0));
+    EXPECT_EQ(read, (std::vector<float>{0.0f, 0.25f, 0.1f, 0.2f}));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The sound manager: creates sound instances (from a streamed resource, a kit sound or the
+// kit's create call), follows sounds opened without blocking, starts channels asked for while a
+// sound loaded, and releases sounds once nothing refers to them. Owned by the audio manager:
+// made at every kit start, destroyed at every kit stop. Main thread only (asserted).
+#include "Runtime/Audio/sound/SoundChannel.h"
+#include "Runtime/Audio/sound/SoundHandle.h"
+
+class SoundManager
+{
+public:
+    SoundManager();
+    // Waits for pending loads, disposes every sound and flushes.
+    ~SoundManager();
+
+    SoundHandle GetHandle(const StreamedResource& resource, int subSoundIndex, uint32_t mode, uint32_t extraFlags,
+                          int clip, bool unique);
+    SoundHandle GetHandleFromFMODSound(AudioKit::Sound* sound, uint32_t extraFlags, int clip);
+    AudioKit::Result createSound(const char* name, uint32_t mode, AudioKit::CreateSoundExInfo* info,
+                                 SoundHandle& handleOut, uint32_t extraFlags, int clip);
+    void DisposeSound(SoundHandle::Instance* instance);
+    bool AwaitLoading(SoundHandle::Instance* instance);
+    void Update();
+    void UpdateChannels();
+    void FlushDisposedSounds();
+    void DynamicUnload(SoundHandle::Instance* instance);
+
+    List<ListNode<SoundChannelInstance>>& GetChannels() { return m_Channels; }
+    int CountSounds() const;
+
+private:
+    void DestroyInstance(SoundHandle::Instance* instance);
+    void LinkInstance(SoundHandle::Instance* instance);
+
+    List<ListNode<SoundChannelInstance>> m_Channels;
+    List<SoundHandle::Instance> m_PendingSounds;
+    List<SoundHandle::Instance> m_Sounds;
+    List<SoundHandle::Instance> m_DisposedSounds;
+};
