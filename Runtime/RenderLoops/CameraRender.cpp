@@ -118,7 +118,6 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
         RenderCameraPostLayers(camera);
     // Shadow maps live for one render: they go back to the pool now.
     camera.ReleaseShadowMaps();
-    GetCameraRenderLoop(camera).ReleaseTempTextures();
     if (standaloneOrEnabled)
         GetCameraRenderLoop(camera).RenderImageFilters(camera.GetTargetTexture(), false);
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
@@ -147,7 +146,7 @@ void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintr
         mode |= kDepthTextureModeDepth;
     // Directional shadows are collected in screen space from the depth texture.
     if (!deferred && caps.hasScreenSpaceShadows && results.replacementShaderID == 0 &&
-        results.activeLights.hasDirectionalShadows && ShadowsEnabledForLoops())
+        results.activeLights.hasDirectionalShadows && CalculateCanDoShadows(camera))
         mode |= kDepthTextureModeDepth;
     if (deferred)
     {
@@ -318,7 +317,8 @@ void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context)
     const float w = rect.width, h = rect.height;
     SetBuiltinVector(device, kScreenParams,
                      Vector4f(w, h, 1.0f + (w != 0.0f ? 1.0f / w : 0.0f), 1.0f + (h != 0.0f ? 1.0f / h : 0.0f)));
-    const float farOverNear = n != 0.0f ? f / n : 1.0f;
+    // 1/n is taken as 1 at a near plane of 0 (as 1/f at a far plane of 0).
+    const float farOverNear = f * (n != 0.0f ? 1.0f / n : 1.0f);
     SetBuiltinVector(
         device, kZBufferParams,
         Vector4f(1.0f - farOverNear, farOverNear, (1.0f - farOverNear) * inverseFar, farOverNear * inverseFar));
