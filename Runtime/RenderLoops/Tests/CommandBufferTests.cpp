@@ -11,6 +11,7 @@
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
+#include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -431,6 +432,28 @@ TEST_F(CommandBufferTest, AMeshDrawSetsUpThePassesItSelects)
         buffer->Execute(GetDefaultPassContext());
         EXPECT_EQ(c.passesSetUp, device.CallsOf({"SetColor"}).size());
         EXPECT_EQ(c.error, messages.Contains("RenderingCommandBuffer: invalid pass index 2 in DrawMesh"));
+    }
+}
+
+TEST_F(CommandBufferTest, PassesDrawnByABufferSetTheirOwnStencilAndTheLoopsSettingComesBack)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* material = materials.Make(
+        "stencil", "Shader \"Test/Stencil\" { SubShader { Pass { Stencil { Ref 3 Comp Always Pass Replace } } } }");
+    Mesh* mesh = Produce<Mesh>();
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    for (bool loopAllows : {false, true})
+    {
+        SetShaderStencilSwitch(loopAllows); // a deferred loop turns it off around its base pass
+        BufferHandle buffer;
+        buffer->AddDrawMesh(matrix, mesh->GetInstanceID(), material->GetInstanceID(), 0, 0, nullptr);
+        device.InvalidateState();
+        device.TakeCalls();
+        buffer->Execute(GetDefaultPassContext());
+        EXPECT_EQ(1u, device.CallsOf({"SetStencilState"}).size()) << "loop allows " << loopAllows;
+        EXPECT_EQ(0u, device.CallsOf({"SetInactiveStencilRef"}).size()) << "loop allows " << loopAllows;
+        EXPECT_EQ(loopAllows, GetShaderStencilSwitch()) << "the loop's setting after the replay";
     }
 }
 } // namespace
