@@ -254,6 +254,7 @@ void RenderCameraPostLayers(Camera& camera)
     const FlareLayer* layer = gameObject != nullptr ? gameObject->QueryComponent<FlareLayer>() : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         GetFlareManager().RenderFlares();
+    GetRenderManager().InvokeOnRenderObject();
 }
 
 void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags)

@@ -958,4 +958,5 @@ void RegisterRenderingCoreClasses()
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();
     InstallRenderTextureHooks();
+    InstallRenderObjectHooks();
 }
