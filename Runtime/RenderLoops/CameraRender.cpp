@@ -108,8 +108,12 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
     // The subsystems that prepare per-camera values (billboards) before anything is drawn.
     GlobalCallbacks::Get().beforeCameraRender.Invoke(camera);
 
-    if ((flags & kRenderFlagExplicitShaderReplace) == 0 && camera.GetGameObjectPtr() != nullptr)
-        camera.SendMessage(kPreRender);
+    if ((flags & kRenderFlagExplicitShaderReplace) == 0)
+    {
+        if (camera.GetGameObjectPtr() != nullptr)
+            camera.SendMessage(kPreRender);
+        GlobalCallbacks::Get().cameraPreRender.Invoke(&camera);
+    }
     UpdateCameraDepthTextures(camera, results, context);
     SetupCameraRender(camera, context, flags | kRenderFlagPrepareImageFilters);
     DoRenderCamera(camera, results, flags);
@@ -242,8 +246,12 @@ void DoRenderCamera(Camera& camera, CullResults& results, int flags)
     if (!camera.IsValidToRender())
         return;
     DoRenderLoop(GetCameraRenderLoop(camera), camera.CalculateRenderingPath(), results, false);
-    if ((flags & kRenderFlagExplicitShaderReplace) == 0 && camera.GetGameObjectPtr() != nullptr)
-        camera.SendMessage(kPostRender);
+    if ((flags & kRenderFlagExplicitShaderReplace) == 0)
+    {
+        if (camera.GetGameObjectPtr() != nullptr)
+            camera.SendMessage(kPostRender);
+        GlobalCallbacks::Get().cameraPostRender.Invoke(&camera);
+    }
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
@@ -665,6 +666,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     if (GetGameObjectPtr() != nullptr)
         SendMessage(kPreCull);
+    GlobalCallbacks::Get().cameraPreCull.Invoke(this);
     const bool active = GetGameObjectPtr() != nullptr && IsActive() && GetEnabled();
     if (!active && (parameters.cullingFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
         return;
