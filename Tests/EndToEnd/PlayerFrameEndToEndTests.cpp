@@ -436,5 +436,25 @@ INSTANTIATE_TEST_SUITE_P(
                    {271, 90, 0, 0, 0},
                    {211, 150, 0, 0, 0},
                    {271, 150, 188, 188, 188},
-                   {160, 10, 26, 51, 102}}}),
+                   {160, 10, 26, 51, 102}}},
+        // Games/StackedCameras.json: two cameras. The first (depth 0, orthographic, half-height 4
+        // units) looks straight down on a grey diffuse plane (0.5) covering the frame, lit
+        // straight from above by a white directional light on a black ambient: 0.5 x 1 = 128
+        // everywhere. The second (depth 1) draws over the top-right quarter of the frame only
+        // (viewport 0.5, 0.5, 0.5, 0.5), clearing depth alone, and sees (by the cameras' culling
+        // masks) only an amber unlit quad one unit wide at the centre of its view (orthographic,
+        // half-height 2: 30 pixels a unit in its 160 x 120 viewport). The reference (third frame)
+        // shows the even grey frame with a small amber square at the centre of the top-right
+        // quarter. The probes: grey in the other quarters, in the top-right quarter around the
+        // square (the first camera's image kept under the depth-only clear) and at the frame's
+        // centre (where the square would be with a full-frame viewport); amber at (240, 60).
+        FrameCase{"StackedCameras",
+                  "StackedCameras",
+                  3,
+                  nullptr,
+                  {{40, 200, 128, 128, 128},
+                   {300, 10, 128, 128, 128},
+                   {170, 110, 128, 128, 128},
+                   {160, 120, 128, 128, 128},
+                   {240, 60, 255, 191, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
