@@ -312,10 +312,14 @@ void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context)
     const Vector3f position = camera.GetPosition();
     SetBuiltinVector(device, kCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
 
-    Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
+    // The view matrix looks down -z; these two look down +z, as the camera's transform does (for
+    // an implicit view matrix, its world-to-local matrix without scale).
+    Matrix4x4f flipZ, worldToCamera;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    MultiplyMatrices4x4(flipZ, camera.GetWorldToCameraMatrix(), worldToCamera);
     SetBuiltinMatrix(device, kWorldToCamera, worldToCamera);
     Matrix4x4f cameraToWorld;
-    Matrix4x4f::Invert_Full(worldToCamera, cameraToWorld);
+    Matrix4x4f::Invert_General3D(worldToCamera, cameraToWorld);
     SetBuiltinMatrix(device, kCameraToWorld, cameraToWorld);
 
     const float n = camera.GetProjectionNear(), f = camera.GetProjectionFar();

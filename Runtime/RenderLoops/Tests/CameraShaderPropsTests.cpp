@@ -1,6 +1,7 @@
 // The camera's built-in shader values as a render sets them: the depth-buffer parameters from the
 // near and far planes (a near plane of 0 counts as 1 in the divisions), and the world-to-camera
-// matrix (the view looks down -z) with its inverse.
+// matrix (looking down +z, as the camera's transform does; the view matrix looks down -z) with
+// its inverse.
 #include <gtest/gtest.h>
 
 #include "Runtime/Foundation/Math/Quaternion.h"
@@ -46,7 +47,7 @@ TEST_F(CameraShaderProps, TheDepthBufferParametersFollowNearAndFar)
     }
 }
 
-TEST_F(CameraShaderProps, TheWorldToCameraMatrixLooksDownMinusZAndCameraToWorldUndoesIt)
+TEST_F(CameraShaderProps, TheWorldToCameraMatrixLooksDownTheTransformsForwardAxisAndCameraToWorldUndoesIt)
 {
     // At (1, 2, 3), turned a quarter about y: its forward is world +x.
     Camera& camera = MakeCamera(Vector3f(1, 2, 3), AxisAngleToQuaternion(Vector3f(0, 1, 0), kPI / 2));
@@ -54,11 +55,11 @@ TEST_F(CameraShaderProps, TheWorldToCameraMatrixLooksDownMinusZAndCameraToWorldU
     const BuiltinName worldToCameraName("_WorldToCamera"), cameraToWorldName("_CameraToWorld");
     const Matrix4x4f& worldToCamera = device.GetBuiltinParamValues().GetMatrix(worldToCameraName.name.BuiltinIndex());
     const Matrix4x4f& cameraToWorld = device.GetBuiltinParamValues().GetMatrix(cameraToWorldName.name.BuiltinIndex());
-    // Five units ahead of the camera lies at depth -5; one unit above it at y 1.
+    // Five units ahead of the camera lies at z 5; one unit above it at y 1.
     const Vector3f ahead = worldToCamera.MultiplyPoint3(Vector3f(6, 3, 3));
     EXPECT_NEAR(0.0f, ahead.x, 1e-5f);
     EXPECT_NEAR(1.0f, ahead.y, 1e-5f);
-    EXPECT_NEAR(-5.0f, ahead.z, 1e-5f);
+    EXPECT_NEAR(5.0f, ahead.z, 1e-5f);
     const Vector3f back = cameraToWorld.MultiplyPoint3(ahead);
     EXPECT_NEAR(6.0f, back.x, 1e-5f);
     EXPECT_NEAR(3.0f, back.y, 1e-5f);
