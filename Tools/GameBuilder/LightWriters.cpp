@@ -215,7 +215,8 @@ void ReadLightCookie(const json& component, const Place& place, const std::vecto
             light.cookieIndex = int32_t(i);
     }
     if (light.cookieIndex < 0)
-        place.FailField("cookie", "names '" + cookie + "', which is not a texture of the game" + DidYouMean(cookie, paths));
+        place.FailField("cookie",
+                        "names '" + cookie + "', which is not a texture of the game" + DidYouMean(cookie, paths));
     if (light.type == 2)
         place.FailField("cookie", "a point light takes only cube cookies, which the builder does not write");
     light.cookie = cookie;

@@ -162,9 +162,9 @@ TEST_F(ScriptRenderObjects, OnRenderObjectJoinsWhileEnabledAndRunsAfterStart)
     TakeJournal();
     s_RenderObjectRegistrations[0].callback(script);
     s_RenderObjectRegistrations[0].callback(script);
-    EXPECT_EQ(Lines({"RenderObjectLogger.Start", "RenderObjectLogger.OnRenderObject",
-                     "RenderObjectLogger.OnRenderObject"}),
-              TakeJournal());
+    EXPECT_EQ(
+        Lines({"RenderObjectLogger.Start", "RenderObjectLogger.OnRenderObject", "RenderObjectLogger.OnRenderObject"}),
+        TakeJournal());
 
     script->SetEnabled(false);
     ASSERT_EQ(2u, s_RenderObjectRegistrations.size());

@@ -44,9 +44,9 @@ public:
     // What ApplyLightChanges refreshes in every loaded light.
     enum LightsUpdateType
     {
-        kLightsUpdateAll = 0,   // the cookie set-up, the halo and the flare
-        kLightsUpdateHalo = 1,  // the halo only
-        kLightsUpdateFlare = 2  // the flare only
+        kLightsUpdateAll = 0,  // the cookie set-up, the halo and the flare
+        kLightsUpdateHalo = 1, // the halo only
+        kLightsUpdateFlare = 2 // the flare only
     };
     enum DefaultReflectionMode
     {

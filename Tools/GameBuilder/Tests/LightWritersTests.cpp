@@ -183,7 +183,8 @@ TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "lightType": "spot", "cookie": "Art/Windw"}]}])",
          "component Light: field 'cookie' names 'Art/Windw', which is not a texture of the game (did you mean "
          "'Art/Window'?)"},
-        {"point light cookie", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "cookie": "Art/Window"}]}])",
+        {"point light cookie",
+         R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "cookie": "Art/Window"}]}])",
          "component Light: field 'cookie' a point light takes only cube cookies"},
         {"cookie size", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "cookieSize": 0}]}])",
          "component Light: field 'cookieSize' must be a number from"},

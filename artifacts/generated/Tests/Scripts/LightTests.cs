@@ -107,7 +107,8 @@ namespace KavriBindingTests
             Light[] points = Light.GetLights(LightType.Point, 8);
             Light[] spots = Light.GetLights(LightType.Spot, 8);
             string seen = (points.Length - before) + " " + (points[points.Length - 1] == all) + " " +
-                          (Array.IndexOf(spots, spot) >= 0) + " " + (Light.GetLights(LightType.Point, 9).Length - beforeOnNine);
+                          (Array.IndexOf(spots, spot) >= 0) + " " +
+                          (Light.GetLights(LightType.Point, 9).Length - beforeOnNine);
             foreach (Light light in new Light[] { all, notEight, disabled, spot })
                 Object.DestroyImmediate(light.gameObject);
             return seen + " " + (Light.GetLights(LightType.Point, 8).Length - before);
