@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/RenderLoops/CameraRender.h"
 #include <string>
+#include <tuple>
 #include <vector>
 #include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Flares/Flare.h"
@@ -13,22 +14,44 @@
 namespace
 {
 using RenderingTests::EnsureGlowShaders;
-using CameraPostLayerTest = RenderingTests::GlowDrawTest;
+
+// The camera with an enabled flare layer and one textured flare ten units ahead of it, its only
+// draw; the flare's source and the layer go with the test.
+class CameraPostLayerTest : public RenderingTests::GlowDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GlowDrawTest::SetUp();
+        EnsureGlowShaders();
+        std::tie(texture, flare) = MakeTexturedFlare();
+        source = GetFlareManager().AddFlare();
+        GetFlareManager().UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f,
+                                      6u);
+        layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
+        layer->Reset();
+        Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
+        GetFlareManager().AddCamera(*camera);
+        camera->SetClearFlags(Camera::kSolidColor);
+    }
+    void TearDown() override
+    {
+        GetFlareManager().RemoveCamera(*camera);
+        GetFlareManager().RemoveFlare(source);
+        DestroySingleObject(flare);
+        DestroySingleObject(texture);
+        GlowDrawTest::TearDown();
+    }
+
+    Texture2D* texture = nullptr;
+    Flare* flare = nullptr;
+    FlareLayer* layer = nullptr;
+    int source = -1;
+};
 } // namespace
 
 TEST_F(CameraPostLayerTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
 {
-    EnsureGlowShaders();
-    auto [texture, flare] = MakeTexturedFlare();
-    FlareManager& flares = GetFlareManager();
-    const int source = flares.AddFlare();
-    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
-    FlareLayer* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
-    layer->Reset();
-    Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
-    flares.AddCamera(*camera);
-    camera->SetClearFlags(Camera::kSolidColor);
-
     // The camera has nothing else to draw: the flare is its only draw.
     const struct
     {
@@ -44,10 +67,6 @@ TEST_F(CameraPostLayerTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlare
         RenderCamera(*camera, cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
         EXPECT_EQ(device.draws.size(), c.draws) << "layer enabled " << c.enabled;
     }
-    flares.RemoveCamera(*camera);
-    flares.RemoveFlare(source);
-    DestroySingleObject(flare);
-    DestroySingleObject(texture);
 }
 
 namespace
@@ -68,16 +87,6 @@ void RecordRenderObject(Object* behaviour)
 
 TEST_F(CameraPostLayerTest, ScriptsRenderObjectsAfterTheFlaresOncePerCameraInTheOrderAdded)
 {
-    EnsureGlowShaders();
-    auto [texture, flare] = MakeTexturedFlare();
-    FlareManager& flares = GetFlareManager();
-    const int source = flares.AddFlare();
-    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
-    FlareLayer* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
-    layer->Reset();
-    Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
-    flares.AddCamera(*camera);
-    camera->SetClearFlags(Camera::kSolidColor);
 
     // Named stand-ins for script behaviours: the second leaves the list from its own call.
     Texture2D* first = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
@@ -104,10 +113,6 @@ TEST_F(CameraPostLayerTest, ScriptsRenderObjectsAfterTheFlaresOncePerCameraInThe
     EXPECT_EQ(0u, manager.GetOnRenderObjectCount());
     s_RenderObjectDevice = nullptr;
     s_LeavesOnItsCall = nullptr;
-    flares.RemoveCamera(*camera);
-    flares.RemoveFlare(source);
     DestroySingleObject(first);
     DestroySingleObject(second);
-    DestroySingleObject(flare);
-    DestroySingleObject(texture);
 }
