@@ -1,6 +1,7 @@
 #include "Runtime/Lighting/Light.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/GfxDevice/ActiveColorSpace.h"
@@ -21,17 +22,24 @@
 #include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Flares/Halo.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Rendering/Settings/RenderSettings.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/Texture2D.h"
 
 namespace
 {
-// The render settings' default halo strength, flare strength and flare fade speed: a light
-// does not read the scene's render settings yet.
+// The render settings' defaults of halo strength, flare strength and flare fade speed, for a
+// light outside any scene's settings (none loaded).
 const float kDefaultHaloStrength = 0.5f;
 const float kDefaultFlareStrength = 1.0f;
 const float kDefaultFlareFadeSpeed = 3.0f;
+
+float CurrentHaloStrength()
+{
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetHaloStrength() : kDefaultHaloStrength;
+}
 } // namespace
 
 const char* GetLightKeywordName(int keyword)
@@ -208,6 +216,7 @@ void Light::AddToManager()
     RefreshCachedTransform();
     if (LightManager* manager = GetLightManagerPtr())
         manager->AddLight(*this);
+    SetupCookie(); // a spot light's default cookie is looked up only while it is active
     UpdateHalo();
     UpdateFlare();
 }
@@ -366,11 +375,7 @@ void Light::SetupCookie()
     switch (m_Type)
     {
         case kLightSpot:
-            if (cookie != nullptr)
-                m_LightTexture = cookie->GetInstanceID();
-            else // the render settings' default spot cookie is not read yet
-
-                m_LightTexture = 0;
+            m_LightTexture = cookie != nullptr ? cookie->GetInstanceID() : DefaultSpotCookieID();
             m_CookieKind = kLightCookieSpot;
             m_Keyword = kLightKeywordSpot;
             break;
@@ -390,6 +395,15 @@ void Light::SetupCookie()
         default: // area lights keep what they had
             break;
     }
+}
+
+int Light::DefaultSpotCookieID() const
+{
+    if (!IsActiveAndEnabled())
+        return 0;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const Texture2D* cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+    return cookie != nullptr ? cookie->GetInstanceID() : 0;
 }
 
 void Light::UpdateLinearColor()
@@ -413,7 +427,7 @@ void Light::UpdateHalo()
             return;
         if (m_HaloHandle == 0)
             m_HaloHandle = manager->AddHalo();
-        const float strength = kDefaultHaloStrength;
+        const float strength = CurrentHaloStrength();
         const float factor = LinearToGammaSpace(strength);
         const ColorRGBA32 color(m_Color * m_Intensity * factor);
         manager->UpdateHalo(m_HaloHandle, m_WorldPosition, color, m_Range * strength, GetGameObject().GetLayerMask());
@@ -441,8 +455,11 @@ void Light::UpdateFlare()
         }
         if (m_FlareHandle == -1)
             m_FlareHandle = GetFlareManager().AddFlare();
-        GetFlareManager().UpdateFlare(m_FlareHandle, flare, position, directional, kDefaultFlareStrength,
-                                      m_Color * m_Intensity, kDefaultFlareFadeSpeed, 6u);
+        const RenderSettings* settings = GetRenderSettingsPtr();
+        const float strength = settings != nullptr ? settings->GetFlareStrength() : kDefaultFlareStrength;
+        const float fadeSpeed = settings != nullptr ? settings->GetFlareFadeSpeed() : kDefaultFlareFadeSpeed;
+        GetFlareManager().UpdateFlare(m_FlareHandle, flare, position, directional, strength, m_Color * m_Intensity,
+                                      fadeSpeed, 6u);
         return;
     }
     if (m_FlareHandle != -1)
@@ -569,3 +586,19 @@ void Light::SetupVertexLight(int index, float multiplier)
 
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(Light)
 IMPLEMENT_OBJECT_SERIALIZE(Light)
+
+void ApplyLightChangesToLoadedLights(int updateType)
+{
+    std::vector<Object*> lights;
+    Object::FindObjectsOfType(ClassID(Light), &lights);
+    for (Object* object : lights)
+    {
+        Light& light = static_cast<Light&>(*object);
+        if (updateType == RenderSettings::kLightsUpdateAll)
+            light.SetupCookie();
+        if (updateType != RenderSettings::kLightsUpdateFlare)
+            light.UpdateHalo();
+        if (updateType != RenderSettings::kLightsUpdateHalo)
+            light.UpdateFlare();
+    }
+}

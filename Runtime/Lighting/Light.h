@@ -212,13 +212,16 @@ public:
     void UpdateLinearColor();
     void UpdateHalo();
     void UpdateFlare();
+    // The light texture, cookie kind and keyword by type and cookie (a spot light without a
+    // cookie of its own takes the render settings' default spot cookie while it is active).
+    void SetupCookie();
 
     // The transform moved: refresh the cached matrix and position when in the manager.
     void OnTransformChanged();
 
 private:
     void UpdateSpotAngleTerms();
-    void SetupCookie();
+    int DefaultSpotCookieID() const;
     void RefreshCachedTransform();
     bool IsActiveAndEnabled() const;
     void InvalidateVertexData() { m_VertexDataValid = false; }
@@ -255,6 +258,10 @@ private:
     VertexLightData m_VertexData;
     bool m_VertexDataValid;
 };
+
+// Refreshes every loaded light after a change of the render settings (their hook):
+// updateType 0 the cookie set-up, the halo and the flare; 1 the halo; 2 the flare.
+void ApplyLightChangesToLoadedLights(int updateType);
 
 // Fills the class-table rows of the lighting classes (Light, LightProbes). Call before the
 // classes are registered.

@@ -3,6 +3,7 @@
 #include "Runtime/Lighting/LightProbes.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Rendering/Culling/LightCullingHooks.h"
+#include "Runtime/Rendering/Settings/LightUpdateHooks.h"
 
 void RegisterClass_Light();
 void RegisterClass_LightProbes();
@@ -21,4 +22,7 @@ void RegisterLightingCoreClasses()
     // Scene culling (below) culls the lights of each camera through this one entry; the render
     // loops above call the rest of this layer directly.
     GetLightCullingHooks().cullLights = &CullLights;
+    // The render settings (below) reach the loaded lights through this entry when their halo,
+    // flare or cookie values change.
+    GetLightUpdateHooks().applyLightChanges = &ApplyLightChangesToLoadedLights;
 }

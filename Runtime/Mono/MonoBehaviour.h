@@ -90,6 +90,9 @@ public:
     // "OnRenderImage" (source, destination) as the camera's image filter runs it: after "Start"
     // when that has not run yet, with the textures' managed wrappers, an exception logged.
     void RenderImageFilter(Object* source, Object* destination);
+    // "OnRenderObject" as a camera runs it after it has rendered: after "Start" when that has not
+    // run yet, an exception logged.
+    void RenderObject();
     // Calls "OnDisable" and "OnDisableINTERNAL" of a scriptable-object-like instance before it
     // goes; returns whether the instance is still alive.
     bool WillUnloadScriptableObject();
@@ -159,6 +162,9 @@ private:
     // Registers "OnRenderImage" with (or removes it from) a camera on the game object.
     void AddImageFilter();
     void RemoveImageFilter();
+    // Joins (or leaves) the render manager's "OnRenderObject" list when the script has the method.
+    void AddRenderObject();
+    void RemoveRenderObject();
     void DropInstance();
     void ReleaseScriptCache();
     static void DelayedStartCall(Object* object, void* userData);

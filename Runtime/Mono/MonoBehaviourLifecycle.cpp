@@ -12,6 +12,7 @@
 #include "Runtime/Mono/ScriptingMethod.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
+#include "Runtime/ObjectModel/Behaviour/RenderObjectHooks.h"
 #include "Runtime/DelayedCalls/DelayedCallManager.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
 
@@ -47,6 +48,12 @@ void RunScriptImageFilter(Object* component, Object* source, Object* destination
     if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(component))
         behaviour->RenderImageFilter(source, destination);
 }
+
+void RunScriptRenderObject(Object* component)
+{
+    if (MonoBehaviour* behaviour = dynamic_pptr_cast<MonoBehaviour>(component))
+        behaviour->RenderObject();
+}
 } // namespace
 
 void MonoBehaviour::AddImageFilter()
@@ -67,6 +74,31 @@ void MonoBehaviour::RemoveImageFilter()
         return;
     if (Kavri::Component* camera = FindCamera(*this))
         hooks.removeImageFilter(*camera, this, &RunScriptImageFilter);
+}
+
+void MonoBehaviour::AddRenderObject()
+{
+    const RenderObjectHooks& hooks = GetRenderObjectHooks();
+    if (hooks.addRenderObject != nullptr && m_Methods[kSlotRenderObject].IsValid())
+        hooks.addRenderObject(this, &RunScriptRenderObject);
+}
+
+void MonoBehaviour::RemoveRenderObject()
+{
+    const RenderObjectHooks& hooks = GetRenderObjectHooks();
+    if (hooks.removeRenderObject != nullptr && m_Methods[kSlotRenderObject].IsValid())
+        hooks.removeRenderObject(this);
+}
+
+void MonoBehaviour::RenderObject()
+{
+    MonoObject* instance = GetInstance();
+    if (instance == nullptr || m_Methods == nullptr || IsTemplateStateMachineBehaviour() ||
+        !m_Methods[kSlotRenderObject].IsValid())
+        return;
+    CallStart();
+    if (IsAlive(instance))
+        CallMethodWithLogging(kSlotRenderObject);
 }
 
 void MonoBehaviour::RenderImageFilter(Object* source, Object* destination)
@@ -224,6 +256,7 @@ void MonoBehaviour::AddToManager()
     if (AreBehaviourManagersCreated())
         AddBehaviourCallbacks();
     AddImageFilter();
+    AddRenderObject();
     if (!m_DidAwake)
     {
         CallAwake();
@@ -241,6 +274,7 @@ void MonoBehaviour::RemoveFromManager()
     if (IsTemplateStateMachineBehaviour() || instance == nullptr || m_Methods == nullptr)
         return;
     RemoveImageFilter();
+    RemoveRenderObject();
     if (IsAlive(instance) && m_DidAwake)
         CallMethodWithLogging(kSlotOnDisable);
     if (IsAlive(instance) && m_DidAwake)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoFunctions.h"
+#include "Runtime/Mono/ManagedCameraCallbacks.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 
@@ -92,6 +93,7 @@ bool StartScriptingRuntime(const ScriptingSearchPaths& searchPaths, const KavriS
     if (s_RegisterBindings != nullptr)
         s_RegisterBindings();
     InstallScriptingGlueHooks();
+    InstallManagedCameraCallbacks();
     s_Started = true;
     return true;
 }

@@ -102,7 +102,8 @@ RenderTexture* GetBuiltinRenderTexture(const Camera& camera, int type)
         return camera.GetCurrentTargetTexture();
     if (type == kTargetTypeCurrentActive)
         return RenderTexture::GetActive();
-    return nullptr;
+    const RenderLoop* loop = camera.GetRenderLoopPtr();
+    return loop != nullptr ? loop->GetTempTexture(type) : nullptr;
 }
 
 void CleanupCameraAfterRendering(Camera& camera)
@@ -114,4 +115,7 @@ void CleanupCameraAfterRendering(Camera& camera)
         for (RenderingCommandBuffer* buffer : list)
             buffer->ReleaseTempTextures();
     loop->GetImageFilters().ReleaseIntermediateTextures();
+    // The built-in slots outlive the final image filters, which may read them (a deferred
+    // camera's target): released earlier, the pool could hand a filter the texture it reads.
+    loop->ReleaseTempTextures();
 }

@@ -108,8 +108,12 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
     // The subsystems that prepare per-camera values (billboards) before anything is drawn.
     GlobalCallbacks::Get().beforeCameraRender.Invoke(camera);
 
-    if ((flags & kRenderFlagExplicitShaderReplace) == 0 && camera.GetGameObjectPtr() != nullptr)
-        camera.SendMessage(kPreRender);
+    if ((flags & kRenderFlagExplicitShaderReplace) == 0)
+    {
+        if (camera.GetGameObjectPtr() != nullptr)
+            camera.SendMessage(kPreRender);
+        GlobalCallbacks::Get().cameraPreRender.Invoke(&camera);
+    }
     UpdateCameraDepthTextures(camera, results, context);
     SetupCameraRender(camera, context, flags | kRenderFlagPrepareImageFilters);
     DoRenderCamera(camera, results, flags);
@@ -118,7 +122,6 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
         RenderCameraPostLayers(camera);
     // Shadow maps live for one render: they go back to the pool now.
     camera.ReleaseShadowMaps();
-    GetCameraRenderLoop(camera).ReleaseTempTextures();
     if (standaloneOrEnabled)
         GetCameraRenderLoop(camera).RenderImageFilters(camera.GetTargetTexture(), false);
     camera.SetCurrentTargetTexture(camera.GetTargetTexture());
@@ -147,7 +150,7 @@ void UpdateCameraDepthTextures(Camera& camera, const CullResults& results, Tintr
         mode |= kDepthTextureModeDepth;
     // Directional shadows are collected in screen space from the depth texture.
     if (!deferred && caps.hasScreenSpaceShadows && results.replacementShaderID == 0 &&
-        results.activeLights.hasDirectionalShadows && ShadowsEnabledForLoops())
+        results.activeLights.hasDirectionalShadows && CalculateCanDoShadows(camera))
         mode |= kDepthTextureModeDepth;
     if (deferred)
     {
@@ -243,8 +246,12 @@ void DoRenderCamera(Camera& camera, CullResults& results, int flags)
     if (!camera.IsValidToRender())
         return;
     DoRenderLoop(GetCameraRenderLoop(camera), camera.CalculateRenderingPath(), results, false);
-    if ((flags & kRenderFlagExplicitShaderReplace) == 0 && camera.GetGameObjectPtr() != nullptr)
-        camera.SendMessage(kPostRender);
+    if ((flags & kRenderFlagExplicitShaderReplace) == 0)
+    {
+        if (camera.GetGameObjectPtr() != nullptr)
+            camera.SendMessage(kPostRender);
+        GlobalCallbacks::Get().cameraPostRender.Invoke(&camera);
+    }
     GfxDevice& device = GetGfxDevice();
     device.SetUserBackfaceMode(false);
 }
@@ -255,6 +262,7 @@ void RenderCameraPostLayers(Camera& camera)
     const FlareLayer* layer = gameObject != nullptr ? gameObject->QueryComponent<FlareLayer>() : nullptr;
     if (layer != nullptr && layer->GetEnabled())
         GetFlareManager().RenderFlares();
+    GetRenderManager().InvokeOnRenderObject();
 }
 
 void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags)
@@ -304,10 +312,14 @@ void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context)
     const Vector3f position = camera.GetPosition();
     SetBuiltinVector(device, kCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
 
-    Matrix4x4f worldToCamera = camera.GetWorldToCameraMatrix();
+    // The view matrix looks down -z; these two look down +z, as the camera's transform does (for
+    // an implicit view matrix, its world-to-local matrix without scale).
+    Matrix4x4f flipZ, worldToCamera;
+    flipZ.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    MultiplyMatrices4x4(flipZ, camera.GetWorldToCameraMatrix(), worldToCamera);
     SetBuiltinMatrix(device, kWorldToCamera, worldToCamera);
     Matrix4x4f cameraToWorld;
-    Matrix4x4f::Invert_Full(worldToCamera, cameraToWorld);
+    Matrix4x4f::Invert_General3D(worldToCamera, cameraToWorld);
     SetBuiltinMatrix(device, kCameraToWorld, cameraToWorld);
 
     const float n = camera.GetProjectionNear(), f = camera.GetProjectionFar();
@@ -318,7 +330,8 @@ void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context)
     const float w = rect.width, h = rect.height;
     SetBuiltinVector(device, kScreenParams,
                      Vector4f(w, h, 1.0f + (w != 0.0f ? 1.0f / w : 0.0f), 1.0f + (h != 0.0f ? 1.0f / h : 0.0f)));
-    const float farOverNear = n != 0.0f ? f / n : 1.0f;
+    // 1/n is taken as 1 at a near plane of 0 (as 1/f at a far plane of 0).
+    const float farOverNear = f * (n != 0.0f ? 1.0f / n : 1.0f);
     SetBuiltinVector(
         device, kZBufferParams,
         Vector4f(1.0f - farOverNear, farOverNear, (1.0f - farOverNear) * inverseFar, farOverNear * inverseFar));

@@ -33,7 +33,7 @@ void RenderCamera(Camera& camera, CullResults& results, Tintral::ShaderPassConte
 // The render loop of the camera's path and "OnPostRender" (not with an explicit replacement).
 void DoRenderCamera(Camera& camera, CullResults& results, int flags);
 // The layers drawn over the loop's image: the lens flares, when the camera's game object has an
-// enabled flare layer.
+// enabled flare layer; then the scripts' "OnRenderObject" (the render manager's list).
 void RenderCameraPostLayers(Camera& camera);
 // The colour-space and HDR keywords, the target, the viewport (flag 2), the matrices and the
 // camera's built-in shader values.

@@ -1,5 +1,6 @@
 // Recording and replay of command buffers.
 #include "Runtime/RenderLoops/CommandBuffer.h"
+#include "Runtime/Shaders/Language/PassApplication.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Foundation/Logging/LogAssert.h"
@@ -393,6 +394,7 @@ class CommandBufferReplay
 {
 public:
     CommandBufferReplay(RenderingCommandBuffer& buffer, Tintral::ShaderPassContext& context);
+    ~CommandBufferReplay() { SetShaderStencilSwitch(m_SavedStencilSwitch); }
     CommandBufferReplay(const CommandBufferReplay&) = delete;
     CommandBufferReplay& operator=(const CommandBufferReplay&) = delete;
 
@@ -423,6 +425,9 @@ private:
     RenderSurfaceHandle m_SavedColors[kMaxSupportedRenderTargets];
     RenderSurfaceHandle m_SavedDepth;
     int m_SavedFace;
+    // The passes a buffer draws set their own stencil state, even inside a deferred loop that
+    // drives the stencil itself; the loop's setting comes back after the replay.
+    bool m_SavedStencilSwitch = GetShaderStencilSwitch();
     bool m_TargetChanged = false;
     const uint8_t* m_Data;
     size_t m_Size;
@@ -439,6 +444,7 @@ CommandBufferReplay::CommandBufferReplay(RenderingCommandBuffer& buffer, Tintral
         m_SavedColors[i] = m_Device.GetActiveRenderColorSurface(i);
     m_SavedDepth = m_Device.GetActiveRenderDepthSurface();
     m_SavedFace = m_Device.GetActiveCubeFace();
+    SetShaderStencilSwitch(true);
 }
 
 void CommandBufferReplay::Run()

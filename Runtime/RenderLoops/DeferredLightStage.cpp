@@ -91,7 +91,8 @@ void SetupDeferredLightShadow(LightStageState& stage, const ActiveLight& light, 
 {
     Tintral::ShaderPassContext& context = GetDefaultPassContext();
     const bool shadowed = light.castsShadows && light.shadowRelevant && stage.shadowView != nullptr &&
-                          stage.qualityShadows != 0 && stage.receiverBounds.IsValid() && ShadowsEnabledForLoops();
+                          stage.qualityShadows != 0 && stage.receiverBounds.IsValid() &&
+                          CalculateCanDoShadows(stage.loop->m_Camera);
     if (!shadowed)
     {
         SetNoShadowKeywords(context);

@@ -19,8 +19,9 @@ bool AcceptPass(int lightMode, bool vertexLitSubShader, bool lightmapped, bool r
     }
 }
 
-void PassListCache::Reset()
+void PassListCache::Reset(uint32_t options)
 {
+    m_Options = options;
     m_Words.clear();
     m_Keys.clear();
     m_Lists.clear();
@@ -34,14 +35,18 @@ PassList PassListCache::Build(const Key& key, size_t slot, const RuntimeSubShade
     PassList list;
     list.first = uint32_t(m_Words.size());
     int accepted = 0;
+    const auto drawn = [&](const RuntimePass& pass) {
+        return (pass.requiredOptions & ~m_Options) == 0 &&
+               AcceptPass(pass.lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights);
+    };
     for (const RuntimePassRef& pass : sub.passes)
-        if (AcceptPass(pass->lightMode, vertexLitSubShader, lightmapped, false, hasPixelLights))
+        if (drawn(*pass))
             ++accepted;
     bool first = true;
     for (size_t p = 0; p < sub.passes.size(); ++p)
     {
         const int mode = sub.passes[p]->lightMode;
-        if (!AcceptPass(mode, vertexLitSubShader, lightmapped, false, hasPixelLights))
+        if (!drawn(*sub.passes[p]))
             continue;
         uint32_t word = uint32_t(p) | (vertexLoop ? 0u : uint32_t(mode) << 8);
         if (accepted >= 2)

@@ -46,7 +46,9 @@ struct PassList
 class PassListCache
 {
 public:
-    void Reset();
+    // options: what the run's quality level offers (PassRequiredOption bits); a pass requiring
+    // anything else is never drawn.
+    void Reset(uint32_t options);
 
     PassList Find(const RuntimeShader* shader, int subShader, const RuntimeSubShader& sub, bool vertexLitSubShader,
                   bool lightmapped, bool hasPixelLights, bool vertexLoop, uint32_t firstBit, uint32_t multiBit)
@@ -84,6 +86,7 @@ private:
     {
         kSlotCount = 64
     };
+    uint32_t m_Options = 0;
     std::vector<uint32_t> m_Words;
     std::vector<Key> m_Keys;
     std::vector<PassList> m_Lists;

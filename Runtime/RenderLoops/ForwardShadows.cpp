@@ -28,7 +28,7 @@ void GrowByBox(MinMaxAABB& bounds, const AABB& box)
 ForwardShadows::ForwardShadows(Camera& camera, const ShadowCullData* view, const Matrix4x4f& worldToCamera,
                                float shadowDistanceLimit, bool possible)
     : m_Camera(camera), m_View(view), m_WorldToCamera(worldToCamera), m_DistanceLimit(shadowDistanceLimit),
-      m_Possible(possible && view != nullptr && ShadowsEnabledForLoops())
+      m_Possible(possible && view != nullptr && CalculateCanDoShadows(camera))
 {
 }
 

@@ -28,7 +28,12 @@ const int kDirectionalLight = 1;
 const int kPointLight = 2;
 } // namespace
 
-bool ShadowsEnabledForLoops() { return CheckShadowsEnabled(true); }
+bool CalculateCanDoShadows(const Camera& camera)
+{
+    const Matrix4x4f& projection = camera.GetProjectionMatrix();
+    const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
+    return CheckShadowsEnabled(true) && !oblique;
+}
 
 void SetupShadowReceiver(Camera& camera, const ActiveLight& active, RenderTexture* map, const Matrix4x4f& matrix,
                          bool screenSpace, Tintral::ShaderPassContext& context)

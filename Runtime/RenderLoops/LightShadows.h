@@ -24,5 +24,7 @@ RenderTexture* RenderLightShadowMap(Camera& camera, const ShadowCullData& view, 
 // and "kavri_LightmapFade", "_ShadowOffsets0".."3", then the light's shadow keywords.
 void SetupShadowReceiver(Camera& camera, const ActiveLight& light, RenderTexture* map, const Matrix4x4f& matrix,
                          bool screenSpace, Tintral::ShaderPassContext& context);
-// Shadows are on for the loops (device, quality level with a shadow distance).
-bool ShadowsEnabledForLoops();
+// The camera can render shadows: the device and the quality level allow them (with a shadow
+// distance) and its projection is not oblique (a clipped near plane would cut the light's casters
+// and receivers apart).
+bool CalculateCanDoShadows(const Camera& camera);

@@ -338,7 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
         // its own additive pass, reading the spot light's depth map or the point light's cube of
         // distances). The reference (third frame) shows the cube's top face lit and its front
         // faces in the ambient shade; on the plane the spot light's warm round pool on the left
-        // and the point light's pale blue glow behind on the right; and two shadows from the
+        // (the default spot cookie's soft disc, as on the deferred paths) and the point light's
+        // pale blue glow behind on the right; and two shadows from the
         // cube's base: the spot light's falling to the front right, lit only by the blue point
         // light, and the point light's wider one falling to the front left, lit only by the warm
         // spot light. Without the spot light's shadow the right one is gone; without the point
@@ -412,5 +413,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "ViewportClear",
                   3,
                   nullptr,
-                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}}),
+                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}},
+        // Games/LightCookies.json: an orthographic camera (half-height 4 units, so 30 pixels a
+        // unit) looks straight down on two white diffuse squares (5 x 5 units, centred at
+        // x -2.7 and 2.7) on a black ambient, each lit by its own light through the lights'
+        // culling masks: the left by a directional light shining straight down, the right by a
+        // spot light (90 degrees, range 40) 4 units above its centre. Both project a 2 x 2
+        // cookie (Art/CookieChecker.png, point-filtered: top-left and bottom-right texels
+        // opaque, the others clear), the directional one tiled every 4 units from the world's
+        // origin, the spot one across its cone. The reference (third frame) shows the dark blue
+        // background above and below; on the left square a checker of white and black cells two
+        // units wide, the cell at x -2 to 0 and z 0 to 2 white; on the right square four grey and
+        // black quadrants around its centre, the upper left and lower right lit. The probes come
+        // from the geometry alone: the directional cookie's texel (x / 4 + 0.5, z / 4 + 0.5) at
+        // full light (255) or none (0); the spot's quadrant centres one unit off its axis at
+        // the Lambert term 4 / sqrt(18) times the falloff 1 / (1 + 25 x 18 / 40^2), 0.7358 (188),
+        // or none; and the background. Without the cookies both squares are evenly lit.
+        FrameCase{"LightCookies",
+                  "LightCookies",
+                  3,
+                  nullptr,
+                  {{130, 90, 255, 255, 255},
+                   {70, 90, 0, 0, 0},
+                   {130, 150, 0, 0, 0},
+                   {70, 150, 255, 255, 255},
+                   {211, 90, 188, 188, 188},
+                   {271, 90, 0, 0, 0},
+                   {211, 150, 0, 0, 0},
+                   {271, 150, 188, 188, 188},
+                   {160, 10, 26, 51, 102}}},
+        // Games/StackedCameras.json: two cameras. The first (depth 0, orthographic, half-height 4
+        // units) looks straight down on a grey diffuse plane (0.5) covering the frame, lit
+        // straight from above by a white directional light on a black ambient: 0.5 x 1 = 128
+        // everywhere. The second (depth 1) draws over the top-right quarter of the frame only
+        // (viewport 0.5, 0.5, 0.5, 0.5), clearing depth alone, and sees (by the cameras' culling
+        // masks) only an amber unlit quad one unit wide at the centre of its view (orthographic,
+        // half-height 2: 30 pixels a unit in its 160 x 120 viewport). The reference (third frame)
+        // shows the even grey frame with a small amber square at the centre of the top-right
+        // quarter. The probes: grey in the other quarters, in the top-right quarter around the
+        // square (the first camera's image kept under the depth-only clear) and at the frame's
+        // centre (where the square would be with a full-frame viewport); amber at (240, 60).
+        FrameCase{"StackedCameras",
+                  "StackedCameras",
+                  3,
+                  nullptr,
+                  {{40, 200, 128, 128, 128},
+                   {300, 10, 128, 128, 128},
+                   {170, 110, 128, 128, 128},
+                   {160, 120, 128, 128, 128},
+                   {240, 60, 255, 191, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

@@ -5,6 +5,7 @@
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
+#include "Tools/GameBuilder/TextureAssets.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 using DescriptionReading::json;
@@ -117,14 +118,21 @@ template<int Kind> ComponentWriter PrimitiveColliderRow(const char* type, int cl
             }};
 }
 
+// A light's cookie lies among the game's textures in the resources file.
+void WriteLightRow(const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out)
+{
+    const LightComponentDescription& light = context.Object().lights[element];
+    const bool cookie = light.cookieIndex >= 0 && context.resourcesFileIndex != 0;
+    WriteLightComponent(light, context.gameObject, cookie ? context.resourcesFileIndex : 0,
+                        cookie ? TextureAssetPathID(context.game, size_t(light.cookieIndex)) : 0, out);
+}
+
 const std::vector<ComponentWriter> kComponentWriters = {
     {"Light", kClassIDLight, 6, false, [](const GameObjectDescription& o) { return o.lights.size(); },
-     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
-         ReadLightComponent(component, place, object.lights.emplace_back());
+     [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
+         ReadLightComponent(component, place, context.game.textures, object.lights.emplace_back());
      },
-     [](const ComponentWriteContext& context, size_t element, ObjectDataBuilder& out) {
-         WriteLightComponent(context.Object().lights[element], context.gameObject, out);
-     }},
+     WriteLightRow},
     {"LensFlare", kClassIDLensFlare, 1, false, [](const GameObjectDescription& o) { return o.lensFlares.size(); },
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          ReadLensFlareComponent(component, place, context.scene.flares, object.lensFlares.emplace_back());

@@ -730,5 +730,6 @@ bool ReadGameDescriptionFile(const std::string& path, GameDescription& game, std
     text << file.rdbuf();
     return ReadGameDescription(text.str(), path, game, error) && ReadTextAssetFiles(path, game, error) &&
            ReadTextureAssetFiles(path, game, error) && ReadShaderAssetFiles(path, game, error) &&
-           CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error);
+           CheckSpriteRectangles(path, game, error) && CheckMaterialAssets(path, game, error) &&
+           CheckLightCookies(path, game, error);
 }

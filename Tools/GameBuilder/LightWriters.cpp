@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 
 using namespace DescriptionReading;
@@ -197,13 +199,37 @@ void BuildTetrahedralization(LightProbesDescription& probes, const Place& place)
         }
     }
 }
+
+void ReadLightCookie(const json& component, const Place& place, const std::vector<TextureAssetDescription>& textures,
+                     LightComponentDescription& light)
+{
+    light.cookieSize = ReadFloat(component, "cookieSize", place, light.cookieSize, 1e-6, 1e9);
+    const std::string cookie = ReadString(component, "cookie", place, false);
+    if (cookie.empty())
+        return;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < textures.size(); ++i)
+    {
+        paths.push_back(textures[i].path);
+        if (light.cookieIndex < 0 && StringToLower(textures[i].path) == StringToLower(cookie))
+            light.cookieIndex = int32_t(i);
+    }
+    if (light.cookieIndex < 0)
+        place.FailField("cookie",
+                        "names '" + cookie + "', which is not a texture of the game" + DidYouMean(cookie, paths));
+    if (light.type == 2)
+        place.FailField("cookie", "a point light takes only cube cookies, which the builder does not write");
+    light.cookie = cookie;
+}
 } // namespace
 
-void ReadLightComponent(const json& component, const Place& place, LightComponentDescription& light)
+void ReadLightComponent(const json& component, const Place& place, const std::vector<TextureAssetDescription>& textures,
+                        LightComponentDescription& light)
 {
     CheckKeys(component, place,
               {"type", "enabled", "lightType", "color", "intensity", "range", "spotAngle", "renderMode", "cullingMask",
-               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution", "drawHalo"});
+               "shadows", "shadowStrength", "shadowBias", "shadowNormalBias", "shadowResolution", "drawHalo", "cookie",
+               "cookieSize"});
     light.enabled = ReadBool(component, "enabled", place, true);
     light.type = ReadNamedChoice(component, "lightType", place, 2, {{"spot", 0}, {"directional", 1}, {"point", 2}});
     if (const json* color = Find(component, "color"))
@@ -225,6 +251,27 @@ void ReadLightComponent(const json& component, const Place& place, LightComponen
     light.shadowNormalBias = ReadFloat(component, "shadowNormalBias", place, light.shadowNormalBias, 0, 3);
     light.shadowResolution = int32_t(ReadInteger(component, "shadowResolution", place, -1, -1, 3));
     light.drawHalo = ReadBool(component, "drawHalo", place, false);
+    ReadLightCookie(component, place, textures, light);
+}
+
+bool CheckLightCookies(const std::string& descriptionPath, const GameDescription& game, std::string& error)
+{
+    for (const SceneDescription& scene : game.scenes)
+        for (const GameObjectDescription& object : scene.objects)
+            for (const LightComponentDescription& light : object.lights)
+            {
+                if (light.type != 0 || light.cookieIndex < 0)
+                    continue;
+                const TextureAssetDescription& texture = game.textures[size_t(light.cookieIndex)];
+                if (texture.width == texture.height)
+                    continue;
+                error = descriptionPath + ": scene '" + scene.name + "', object '" + object.name +
+                        "', component Light: field 'cookie' names '" + light.cookie + "' (" +
+                        std::to_string(texture.width) + " x " + std::to_string(texture.height) +
+                        " pixels); a spot light's cookie must be square";
+                return false;
+            }
+    return true;
 }
 
 void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDescription& probes)
@@ -280,7 +327,8 @@ void ReadLightProbes(const json& given, const Place& scenePlace, LightProbesDesc
     BuildTetrahedralization(probes, place);
 }
 
-void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, ObjectDataBuilder& out)
+void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, int32_t cookieFile,
+                         int64_t cookiePathID, ObjectDataBuilder& out)
 {
     out.Version(6);
     out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kLightOwnerLinkFlags);
@@ -291,7 +339,7 @@ void WriteLightComponent(const LightComponentDescription& light, int64_t gameObj
     out.Float("m_Intensity", light.intensity);
     out.Float("m_Range", light.range, kMetaStoredHint);
     out.Float("m_SpotAngle", light.spotAngle, kMetaStoredHint);
-    out.Float("m_CookieSize", 10.0f);
+    out.Float("m_CookieSize", light.cookieSize);
     out.Begin("ShadowSettings", "m_Shadows");
     out.Int("m_Type", light.shadows, kMetaStoredHint);
     out.Int("m_Resolution", light.shadowResolution);
@@ -299,7 +347,7 @@ void WriteLightComponent(const LightComponentDescription& light, int64_t gameObj
     out.Float("m_Bias", light.shadowBias);
     out.Float("m_NormalBias", light.shadowNormalBias);
     out.End();
-    out.PPtr("Texture", "m_Cookie", 0, 0);
+    out.PPtr("Texture", "m_Cookie", cookieFile, cookiePathID);
     out.Bool("m_DrawHalo", light.drawHalo, kMetaStoredHint);
     out.Bool("m_ActuallyLightmapped", false, 0x800000u | kMetaInnerField);
     out.Align();

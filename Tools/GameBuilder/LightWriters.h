@@ -4,13 +4,18 @@
 //   {"type": "Light", "lightType": "spot", "color": [1, 0.9, 0.8, 1], "intensity": 1.5,
 //    "range": 20, "spotAngle": 45, "renderMode": "important", "cullingMask": 4294967295,
 //    "shadows": "soft", "shadowStrength": 0.8, "shadowBias": 0.05, "shadowNormalBias": 0.4,
-//    "shadowResolution": -1, "drawHalo": false, "enabled": true}
+//    "shadowResolution": -1, "drawHalo": false, "cookie": "Art/Window", "cookieSize": 10,
+//    "enabled": true}
 //
 // "lightType" is "directional", "point" (the default) or "spot"; "renderMode" "auto" (the
 // default), "important" or "notImportant"; "shadows" "none" (the default), "hard" or "soft".
 // Values outside what the light keeps are faults (intensity 0-8, range 0 or more, spot angle
 // 1-179, shadow strength 0-1, bias 0-10, normal bias 0-3). "drawHalo" gives the light a halo
-// (its size the range times the render settings' halo strength).
+// (its size the range times the render settings' halo strength). "cookie" names one of the
+// game's textures by resource path (letter case aside): the light's alpha is multiplied by its
+// alpha where it falls, across a spot light's cone (the texture must be square) or tiled every
+// "cookieSize" world units (more than 0) under a directional light; point lights take only cube
+// cookies, which the builder does not write, so a point light's cookie is a fault.
 //
 //   "lightProbes": {"positions": [[0, 0, 0], [1, 0, 0], ...],
 //                   "coefficients": [[27 numbers], ...],
@@ -31,6 +36,8 @@
 #include "Tools/GameBuilder/DescriptionReading.h"
 
 class ObjectDataBuilder;
+struct GameDescription;
+struct TextureAssetDescription;
 
 struct LightComponentDescription
 {
@@ -48,6 +55,9 @@ struct LightComponentDescription
     float shadowBias = 0.05f;
     float shadowNormalBias = 0.4f;
     bool drawHalo = false;
+    std::string cookie;       // the cookie's resource path as given, empty for none
+    int32_t cookieIndex = -1; // the cookie's index among the game's textures, -1 for none
+    float cookieSize = 10.0f;
 };
 
 // One cell of the stored tetrahedralisation.
@@ -69,11 +79,17 @@ struct LightProbesDescription
 };
 
 // place names the component ("scene 'Main', object 'Lamp', component Light").
+// textures: the game's textures (the cookie names one of them).
 void ReadLightComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
-                        LightComponentDescription& light);
+                        const std::vector<TextureAssetDescription>& textures, LightComponentDescription& light);
 // place names the scene; the fault names the field ("field 'tetrahedra': tetrahedron #2 is flat").
 void ReadLightProbes(const DescriptionReading::json& given, const DescriptionReading::Place& place,
                      LightProbesDescription& probes);
 // The stored layout of the light component, owned by the game object at gameObjectPathID.
-void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, ObjectDataBuilder& out);
+// After the textures' files are decoded: false, with the description, scene, object, component
+// and field in error, when a spot light's cookie is not square.
+bool CheckLightCookies(const std::string& descriptionPath, const GameDescription& game, std::string& error);
+// cookieFile and cookiePathID: where the cookie texture is stored (0, 0 for none).
+void WriteLightComponent(const LightComponentDescription& light, int64_t gameObjectPathID, int32_t cookieFile,
+                         int64_t cookiePathID, ObjectDataBuilder& out);
 void WriteLightProbes(const LightProbesDescription& probes, const std::string& name, ObjectDataBuilder& out);

@@ -371,17 +371,35 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern bool IsFiltered(GameObject go);
 
+        /// <summary>A function called with a camera at one of its render's moments.</summary>
+        public delegate void CameraCallback(Camera cam);
+
+        /// <summary>Called with every camera before it culls the scene.</summary>
+        public static CameraCallback onPreCull;
+
+        /// <summary>Called with every camera before it renders its culled scene.</summary>
+        public static CameraCallback onPreRender;
+
+        /// <summary>Called with every camera after it has rendered its scene.</summary>
+        public static CameraCallback onPostRender;
+
         // The camera callbacks the render loop raises.
         internal static void FireOnPreCull(Camera camera)
         {
+            if (onPreCull != null)
+                onPreCull(camera);
         }
 
         internal static void FireOnPreRender(Camera camera)
         {
+            if (onPreRender != null)
+                onPreRender(camera);
         }
 
         internal static void FireOnPostRender(Camera camera)
         {
+            if (onPostRender != null)
+                onPostRender(camera);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace KavriEngine
 {
-    /// <summary>A light component. Lights are stored and changed here; they light nothing in this player yet.</summary>
+    /// <summary>A light component: the scene's renderers are lit by it on every render path.</summary>
     public sealed class Light : Behaviour
     {
         /// <summary>The kind of light.</summary>
@@ -108,6 +108,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>The lens flare drawn at the light, or null.</summary>
+        public extern Flare flare
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>Whether the light lights per pixel or per vertex (other values raise ArgumentException).</summary>
         public extern LightRenderMode renderMode
         {
@@ -135,6 +142,11 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+
+        /// <summary>The enabled lights of active game objects of the given type that light the layer, in the order
+        /// they were enabled.</summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Light[] GetLights(LightType type, int layer);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void INTERNAL_get_color(out Color value);

@@ -1,10 +1,12 @@
 // Script behaviours with "OnRenderImage" become image filters of the camera on their game object:
 // registered when added (with the flags their method's attributes give), run after "Start",
-// removed when the behaviour goes.
+// removed when the behaviour goes. Those with "OnRenderObject" join the list every camera calls
+// after it has rendered, the same way.
 #include <string>
 #include <vector>
 #include "Runtime/Mono/Tests/ScriptComponentTestSupport.h"
 #include "Runtime/ObjectModel/Behaviour/ImageFilterHooks.h"
+#include "Runtime/ObjectModel/Behaviour/RenderObjectHooks.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
 
 using ScriptTests::Lines;
@@ -110,4 +112,64 @@ TEST_F(ScriptImageFilters, TheFilterRunsOnRenderImageAfterStart)
     EXPECT_EQ(
         Lines({"PlainFilter.Start", "PlainFilter.OnRenderImage null null", "PlainFilter.OnRenderImage null null"}),
         TakeJournal());
+}
+
+namespace
+{
+struct RenderObjectRegistration
+{
+    std::string action; // "add" or "remove"
+    Object* behaviour;
+    RenderObjectCallback* callback;
+};
+std::vector<RenderObjectRegistration> s_RenderObjectRegistrations;
+
+class ScriptRenderObjects : public ScriptTests::ScriptSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScriptSceneFixture::SetUp();
+        m_Saved = GetRenderObjectHooks();
+        GetRenderObjectHooks().addRenderObject = [](Object* behaviour, RenderObjectCallback* callback) {
+            s_RenderObjectRegistrations.push_back({"add", behaviour, callback});
+        };
+        GetRenderObjectHooks().removeRenderObject = [](Object* behaviour) {
+            s_RenderObjectRegistrations.push_back({"remove", behaviour, nullptr});
+        };
+        s_RenderObjectRegistrations.clear();
+    }
+    void TearDown() override
+    {
+        ScriptSceneFixture::TearDown();
+        GetRenderObjectHooks() = m_Saved;
+        s_RenderObjectRegistrations.clear();
+    }
+
+private:
+    RenderObjectHooks m_Saved;
+};
+} // namespace
+
+TEST_F(ScriptRenderObjects, OnRenderObjectJoinsWhileEnabledAndRunsAfterStart)
+{
+    Kavri::GameObject& gameObject = MakeGameObject("Drawn");
+    MonoBehaviour* other = AddScript(gameObject, "PlainFilter"); // no "OnRenderObject": never joins
+    MonoBehaviour* script = AddScript(gameObject, "RenderObjectLogger");
+    ASSERT_EQ(1u, s_RenderObjectRegistrations.size());
+    EXPECT_EQ("add", s_RenderObjectRegistrations[0].action);
+    EXPECT_EQ(script, s_RenderObjectRegistrations[0].behaviour);
+    TakeJournal();
+    s_RenderObjectRegistrations[0].callback(script);
+    s_RenderObjectRegistrations[0].callback(script);
+    EXPECT_EQ(
+        Lines({"RenderObjectLogger.Start", "RenderObjectLogger.OnRenderObject", "RenderObjectLogger.OnRenderObject"}),
+        TakeJournal());
+
+    script->SetEnabled(false);
+    ASSERT_EQ(2u, s_RenderObjectRegistrations.size());
+    EXPECT_EQ("remove", s_RenderObjectRegistrations[1].action);
+    EXPECT_EQ(script, s_RenderObjectRegistrations[1].behaviour);
+    DestroyObjectHighLevel(other);
+    EXPECT_EQ(2u, s_RenderObjectRegistrations.size());
 }

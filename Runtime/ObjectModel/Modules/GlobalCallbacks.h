@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/Modules/CallbackArray.h"
 
 class Camera;
+class Object;
 class AwakeFromLoadQueue;
 struct IndexList;
 struct RendererCullData;
@@ -20,6 +21,7 @@ enum LoadLevelLoadingMode : int32_t;
 typedef CallbackArray3<const KavriStr&, AwakeFromLoadQueue&, LoadLevelLoadingMode> SceneAwakeCallbackArray;
 typedef CallbackArray1<const Camera&> CameraCallbackArray;
 typedef CallbackArray1<Camera*> CameraPtrCallbackArray;
+typedef CallbackArray1<Object*> ObjectCallbackArray;
 typedef CallbackArray2<const IndexList*, const RendererCullData*> CullRenderersCallbackArray;
 
 // One process-wide instance, all slots null before the entry point (constant-initialised, so it
@@ -61,6 +63,12 @@ public:
     CameraCallbackArray beforeCameraRender;
     // At the start of a render of one camera called from a script, before its culling.
     CameraPtrCallbackArray beforeStandaloneCameraRender;
+    // A camera (the argument) is about to cull, about to render its culled scene (not for a
+    // replacement-shader render), and has rendered its loop (not for a replacement-shader render):
+    // the scripting host raises the managed camera callbacks here.
+    ObjectCallbackArray cameraPreCull;
+    ObjectCallbackArray cameraPreRender;
+    ObjectCallbackArray cameraPostRender;
     // During scene culling and shadow-caster culling: (visible index lists, culling data).
     CullRenderersCallbackArray cullRenderers;
 

@@ -1,7 +1,11 @@
 // The layers a camera's render draws over its loop's image: the lens flares, only while the
-// camera's game object has an enabled flare layer.
+// camera's game object has an enabled flare layer; then the scripts' "OnRenderObject".
 #include <gtest/gtest.h>
 #include "Runtime/RenderLoops/CameraRender.h"
+#include <string>
+#include <tuple>
+#include <vector>
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Flares/FlareManager.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
@@ -10,22 +14,44 @@
 namespace
 {
 using RenderingTests::EnsureGlowShaders;
-using CameraPostLayerTest = RenderingTests::GlowDrawTest;
+
+// The camera with an enabled flare layer and one textured flare ten units ahead of it, its only
+// draw; the flare's source and the layer go with the test.
+class CameraPostLayerTest : public RenderingTests::GlowDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        GlowDrawTest::SetUp();
+        EnsureGlowShaders();
+        std::tie(texture, flare) = MakeTexturedFlare();
+        source = GetFlareManager().AddFlare();
+        GetFlareManager().UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f,
+                                      6u);
+        layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
+        layer->Reset();
+        Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
+        GetFlareManager().AddCamera(*camera);
+        camera->SetClearFlags(Camera::kSolidColor);
+    }
+    void TearDown() override
+    {
+        GetFlareManager().RemoveCamera(*camera);
+        GetFlareManager().RemoveFlare(source);
+        DestroySingleObject(flare);
+        DestroySingleObject(texture);
+        GlowDrawTest::TearDown();
+    }
+
+    Texture2D* texture = nullptr;
+    Flare* flare = nullptr;
+    FlareLayer* layer = nullptr;
+    int source = -1;
+};
 } // namespace
 
 TEST_F(CameraPostLayerTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlareLayer)
 {
-    EnsureGlowShaders();
-    auto [texture, flare] = MakeTexturedFlare();
-    FlareManager& flares = GetFlareManager();
-    const int source = flares.AddFlare();
-    flares.UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
-    FlareLayer* layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
-    layer->Reset();
-    Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
-    flares.AddCamera(*camera);
-    camera->SetClearFlags(Camera::kSolidColor);
-
     // The camera has nothing else to draw: the flare is its only draw.
     const struct
     {
@@ -41,8 +67,52 @@ TEST_F(CameraPostLayerTest, ACameraDrawsFlaresAfterItsLoopOnlyWithAnEnabledFlare
         RenderCamera(*camera, cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
         EXPECT_EQ(device.draws.size(), c.draws) << "layer enabled " << c.enabled;
     }
-    flares.RemoveCamera(*camera);
-    flares.RemoveFlare(source);
-    DestroySingleObject(flare);
-    DestroySingleObject(texture);
+}
+
+namespace
+{
+// What the "OnRenderObject" entries saw: their names, and the flares drawn so far.
+std::vector<std::string> s_RenderObjectCalls;
+const RecordingGfxDevice* s_RenderObjectDevice = nullptr;
+Object* s_LeavesOnItsCall = nullptr;
+
+void RecordRenderObject(Object* behaviour)
+{
+    s_RenderObjectCalls.push_back(std::string(behaviour->GetName()) + " after " +
+                                  std::to_string(s_RenderObjectDevice->draws.size()) + " draws");
+    if (behaviour == s_LeavesOnItsCall)
+        GetRenderManager().RemoveOnRenderObject(behaviour);
+}
+} // namespace
+
+TEST_F(CameraPostLayerTest, ScriptsRenderObjectsAfterTheFlaresOncePerCameraInTheOrderAdded)
+{
+
+    // Named stand-ins for script behaviours: the second leaves the list from its own call.
+    Texture2D* first = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    Texture2D* second = static_cast<Texture2D*>(Object::Produce(ClassID(Texture2D)));
+    first->SetName("first");
+    second->SetName("second");
+    RenderManager& manager = GetRenderManager();
+    manager.AddOnRenderObject(second, &RecordRenderObject);
+    manager.AddOnRenderObject(first, &RecordRenderObject);
+    manager.AddOnRenderObject(second, &RecordRenderObject); // already there: keeps its place
+    s_RenderObjectDevice = &device;
+    s_LeavesOnItsCall = second;
+    s_RenderObjectCalls.clear();
+    for (int render = 0; render < 2; ++render)
+    {
+        CullResults cull;
+        cull.isValid = true;
+        device.draws.clear();
+        RenderCamera(*camera, cull, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+    }
+    EXPECT_EQ((std::vector<std::string>{"second after 1 draws", "first after 1 draws", "first after 1 draws"}),
+              s_RenderObjectCalls);
+    manager.RemoveOnRenderObject(first);
+    EXPECT_EQ(0u, manager.GetOnRenderObjectCount());
+    s_RenderObjectDevice = nullptr;
+    s_LeavesOnItsCall = nullptr;
+    DestroySingleObject(first);
+    DestroySingleObject(second);
 }

@@ -8,7 +8,10 @@
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/RenderLoops/CameraCommandBuffers.h"
 #include "Runtime/RenderLoops/CommandBuffer.h"
+#include "Runtime/RenderLoops/RenderLoop.h"
+#include "Runtime/Rendering/Camera/RenderManager.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
+#include "Runtime/Shaders/Language/PassApplication.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -332,6 +335,45 @@ TEST_F(CommandBufferTest, UnresolvableTargetsWarnOnceAndTheReplayGoesOn)
     }
 }
 
+TEST_F(CommandBufferTest, BuiltinTargetsThreeToThirteenAreTheCurrentCamerasLoopSlots)
+{
+    Camera& camera = MakeLoggedCamera();
+    RenderTexture* gbuffer = MakeRenderTexture(16, 16);
+    GetCameraRenderLoop(camera).SetTempTexture(kBuiltinRTGBuffer0 + 3, gbuffer);
+    GetRenderManager().SetCurrentCamera(&camera);
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool resolves;       // the replay sets the slot's texture as its target, then restores
+        const char* warning; // null: none
+    };
+    const Case cases[] = {
+        {"the fourth G-buffer target (13)", kBuiltinRTGBuffer0 + 3, true, nullptr},
+        {"an empty slot: the light buffer (8)", kBuiltinRTLightBuffer, false,
+         "CommandBuffer: built-in render texture type 8 not found while executing slots (SetRenderTarget)"},
+    };
+    for (const Case& c : cases)
+    {
+        KavriTestSupport::LogCapture messages;
+        ClearPrintedOnceMessages();
+        RenderTexture::SetActive(nullptr);
+        BufferHandle buffer;
+        buffer->SetName("slots");
+        buffer->AddSetRenderTarget(Builtin(c.type));
+        AddMark(*buffer.get(), 7);
+        device.TakeCalls();
+        buffer->Execute(GetDefaultPassContext());
+        const std::vector<std::string> targets = device.CallsOf({"SetRenderTargets"});
+        EXPECT_EQ(c.resolves ? 2u : 0u, targets.size()) << c.name;
+        if (c.warning != nullptr)
+            EXPECT_EQ(1, messages.Count(c.warning)) << c.name << "\n" << messages.Text();
+        else
+            EXPECT_EQ(0, messages.Count("CommandBuffer:")) << c.name << "\n" << messages.Text();
+    }
+    GetCameraRenderLoop(camera).SetTempTexture(kBuiltinRTGBuffer0 + 3, nullptr);
+}
+
 TEST_F(CommandBufferTest, AnUnknownCommandEndsTheReplayNamingThePreviousOne)
 {
     struct Case
@@ -390,6 +432,28 @@ TEST_F(CommandBufferTest, AMeshDrawSetsUpThePassesItSelects)
         buffer->Execute(GetDefaultPassContext());
         EXPECT_EQ(c.passesSetUp, device.CallsOf({"SetColor"}).size());
         EXPECT_EQ(c.error, messages.Contains("RenderingCommandBuffer: invalid pass index 2 in DrawMesh"));
+    }
+}
+
+TEST_F(CommandBufferTest, PassesDrawnByABufferSetTheirOwnStencilAndTheLoopsSettingComesBack)
+{
+    RenderingTests::TestMaterials materials;
+    Kavri::Material* material = materials.Make(
+        "stencil", "Shader \"Test/Stencil\" { SubShader { Pass { Stencil { Ref 3 Comp Always Pass Replace } } } }");
+    Mesh* mesh = Produce<Mesh>();
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    for (bool loopAllows : {false, true})
+    {
+        SetShaderStencilSwitch(loopAllows); // a deferred loop turns it off around its base pass
+        BufferHandle buffer;
+        buffer->AddDrawMesh(matrix, mesh->GetInstanceID(), material->GetInstanceID(), 0, 0, nullptr);
+        device.InvalidateState();
+        device.TakeCalls();
+        buffer->Execute(GetDefaultPassContext());
+        EXPECT_EQ(1u, device.CallsOf({"SetStencilState"}).size()) << "loop allows " << loopAllows;
+        EXPECT_EQ(0u, device.CallsOf({"SetInactiveStencilRef"}).size()) << "loop allows " << loopAllows;
+        EXPECT_EQ(loopAllows, GetShaderStencilSwitch()) << "the loop's setting after the replay";
     }
 }
 } // namespace

@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/RenderLoops/CameraRender.h"
 #include "Runtime/RenderLoops/DeferredRenderLoops.h"
+#include "Runtime/Rendering/Lights/PerObjectLights.h"
 #include "Runtime/Rendering/Settings/GraphicsSettings.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
@@ -447,6 +448,45 @@ TEST_F(DeferredPaths, EachPathTracesItsStagesWithTheStencilOfEachObjectAndLight)
         EXPECT_EQ(c.expected, opaque) << c.name;
         EXPECT_EQ(c.hdr, camera->GetUsingHDR()) << c.name;
         lamps.clear();
+    }
+}
+
+TEST_F(DeferredPaths, OnlyObjectsTheDeferredPathCannotLightGetForwardLightLists)
+{
+    Kavri::Material* stone = MakeMaterial("stone", kDeferredObjectShader);
+    Kavri::Material* glass = MakeMaterial("glass", kDeferredObjectShader);
+    glass->SetCustomRenderQueue(3000);
+    Kavri::Material* grass = MakeMaterial("grass", kForwardObjectShader);
+    struct Case
+    {
+        const char* what;
+        int path;
+        Kavri::Material* material;
+        size_t lights; // the node's forward light list
+    };
+    const Case cases[] = {
+        {"forward: every object", 1, stone, 1},
+        {"light pre-pass: a deferred-capable opaque object", 2, stone, 0},
+        {"G-buffer: a deferred-capable opaque object", 3, stone, 0},
+        {"G-buffer: a transparent one", 3, glass, 1},
+        {"light pre-pass: a forward-only shader", 2, grass, 1},
+        {"G-buffer: a forward-only shader", 3, grass, 1},
+    };
+    for (const Case& c : cases)
+    {
+        TracedRenderer object("object", Vector3f(0, 0, 5), 0, c.material, trace);
+        CullResults results;
+        VisibleNode& node = results.visibleNodes.emplace_back();
+        node.transform = object.GetTransformInfoDoNotUpdate();
+        node.renderer = &object;
+        ActiveLight& sun = results.activeLights.lights.emplace_back();
+        sun.type = kLightDirectional;
+        sun.cullingMask = 0xFFFFFFFFu;
+        results.activeLights.counts[kDirectionalLightGroup] = 1;
+        SchedulePerObjectLights(c.path, results);
+        results.SyncJobs();
+        ASSERT_EQ(2u, results.perObjectLightOffsets.size()) << c.what;
+        EXPECT_EQ(c.lights, size_t(results.perObjectLightOffsets[1] - results.perObjectLightOffsets[0])) << c.what;
     }
 }
 

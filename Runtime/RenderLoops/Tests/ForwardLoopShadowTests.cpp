@@ -69,6 +69,7 @@ TEST_F(ForwardLoopShadows, TheMapIsDrawnFirstAndTheReceiverSeesItsKeywords)
         bool nativeMaps;
         bool screenSpace;
         std::vector<std::string> expected; // the caster's draws, then the receiver's
+        bool oblique = false;              // the camera's projection has an oblique near plane
     };
     const Case cases[] = {
         {"hard shadows",
@@ -97,11 +98,20 @@ TEST_F(ForwardLoopShadows, TheMapIsDrawnFirstAndTheReceiverSeesItsKeywords)
         // Nobody receives: no map is drawn at all.
         {"receiver that does not receive", 1, false, false, false, {"screen SHADOWS_OFF"}},
         {"light without shadows", 0, true, false, false, {"screen SHADOWS_OFF"}},
+        // An oblique near plane cuts casters and receivers apart: the camera renders no shadows.
+        {"oblique projection", 1, true, false, false, {"screen SHADOWS_OFF"}, true},
     };
     for (const Case& c : cases)
     {
         GetGraphicsCaps().hasNativeShadowMap = c.nativeMaps;
         GetGraphicsCaps().hasScreenSpaceShadows = c.screenSpace;
+        camera->ResetProjectionMatrix();
+        if (c.oblique)
+        {
+            Matrix4x4f projection = camera->GetProjectionMatrix();
+            projection.Get(2, 0) = 0.25f;
+            camera->SetProjectionMatrix(projection);
+        }
         sun.light().SetShadows(c.shadowType);
         std::vector<std::string> log;
         ShadowTests::LoggingRenderer receiver(Vector3f(0, 0, 10), Vector3f(2, 0.5f, 2), lit, c.receives, log,

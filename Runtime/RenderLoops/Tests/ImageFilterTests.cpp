@@ -146,6 +146,34 @@ TEST_F(ImageFilterTest, ChainsPingPongBetweenTemporariesAndEndInTheTarget)
     }
 }
 
+// A loop's built-in texture (here the first G-buffer target, taken as the deferred loops take it)
+// is still held while the final filters run, and goes back to the pool after them: given back
+// before, the pool could hand a filter the very texture it reads.
+void HoldGBufferTarget(Camera& camera, int, void*)
+{
+    RenderTexture* texture = GetTempRenderTexturePool()->GetTempBuffer(16, 16, kDepthFormatNone, kRTFormatUNorm8x4, 0,
+                                                                       kTempBufferReadWriteLinear, 1);
+    GetCameraRenderLoop(camera).SetTempTexture(kBuiltinRTGBuffer0, texture);
+}
+
+void RunFilterNotingTheGBufferTarget(Object* component, Object* source, Object* destination)
+{
+    const RenderTexture* held = GetCameraRenderLoop(*s_FilterRun->camera).GetTempTexture(kBuiltinRTGBuffer0);
+    s_FilterRun->log->push_back(held != nullptr ? "held" : "released");
+    RunLoggedFilter(component, source, destination);
+}
+
+TEST_F(ImageFilterTest, TheLoopsBuiltinTexturesOutliveTheFinalFilters)
+{
+    camera->AddEventCallback(kCameraEventAfterForwardAlpha, &HoldGBufferTarget, nullptr);
+    AddImageFilter(*camera, Filter(AddComponent("A"), false, &RunFilterNotingTheGBufferTarget));
+    AddImageFilter(*camera, Filter(AddComponent("B"), false, &RunFilterNotingTheGBufferTarget));
+    RenderEmpty(*camera);
+    EXPECT_EQ((std::vector<std::string>{"held", "A main->tmp1", "held", "B tmp1->screen"}), FilterLines());
+    EXPECT_EQ(nullptr, GetCameraRenderLoop(*camera).GetTempTexture(kBuiltinRTGBuffer0)) << "released after the render";
+    EXPECT_EQ(0u, GetTempRenderTexturePool()->GetInUseCount());
+}
+
 TEST_F(ImageFilterTest, AfterOpaqueFiltersRunBetweenTheirEventsAndTheCameraDrawsOnIntoTheirOutput)
 {
     AddImageFilter(*camera, Filter(AddComponent("final")));

@@ -206,6 +206,28 @@ TEST_F(RenderLoopTest, OpaqueObjectsGroupByMaterialBeforeDistance)
     EXPECT_EQ(expected, Draws());
 }
 
+TEST_F(RenderLoopTest, APassRequiringSoftVegetationIsDrawnOnlyWhileTheQualityLevelHasIt)
+{
+    Kavri::Material* leaves =
+        MakeMaterial("leaves", "Shader \"Test/Leaves\" { SubShader { Pass { Color (0, 1, 0, 1) } "
+                               "Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } Color (0, 1, 0, 0.5) } } }");
+    Object* saved = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    for (bool soft : {false, true})
+    {
+        quality->SetSoftVegetation(soft);
+        log.clear();
+        LoggingRenderer tree("tree", Vector3f(0, 0, 4), {leaves}, log);
+        RenderWith({&tree});
+        const DrawLog expected = soft ? DrawLog{"draw tree", "draw tree"} : DrawLog{"draw tree"};
+        EXPECT_EQ(expected, Draws()) << "soft " << soft;
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, saved);
+    DestroySingleObject(quality);
+}
+
 TEST_F(RenderLoopTest, DrawOrderFollowsLayerQueuePriorityAndDistanceSign)
 {
     // Each renderer: name, place along the view axis, transparent or not, sorting data

@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Camera/Camera.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Rendering/Camera/ShadowMapCache.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 
@@ -115,6 +116,8 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     m_DirtyWorldToCameraMatrix = m_DirtyProjectionMatrix = m_DirtyWorldToClipMatrix = true;
     if (m_ImplicitAspect)
         ResetAspect();
+    if (m_HDR)
+        DisplayHDRWarnings();
 }
 
 void Camera::AddToManager()
@@ -665,6 +668,7 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
         return;
     if (GetGameObjectPtr() != nullptr)
         SendMessage(kPreCull);
+    GlobalCallbacks::Get().cameraPreCull.Invoke(this);
     const bool active = GetGameObjectPtr() != nullptr && IsActive() && GetEnabled();
     if (!active && (parameters.cullingFlags & kCullFlagForceEvenIfCameraIsNotActive) == 0)
         return;
@@ -934,6 +938,29 @@ bool Camera::CalculateUsingHDR() const
     return path != 3 || caps.hasMixedBitDepthMRTs;
 }
 
+void Camera::DisplayHDRWarnings() const
+{
+    if (!IsGfxDevice())
+        return;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int path = CalculateRenderingPath();
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    if (quality != nullptr && quality->GetCurrent().antiAliasing > 0 && path == 1)
+        WarningStringObject("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                            "will render without HDR buffers. Disable Antialiasing in the Quality settings if you want "
+                            "to use HDR.",
+                            GetInstanceID());
+    const int format = GetGfxDevice().GetDefaultHDRRTFormat();
+    if (format < 0 || format >= GraphicsCaps::kRenderTextureFormatCount || !caps.supportsRenderTextureFormat[format])
+        WarningStringObject(
+            "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.",
+            GetInstanceID());
+    if (path == 3 && !caps.hasMixedBitDepthMRTs)
+        WarningStringObject("HDR in combination with Deferred Shading Rendering Path requires mixed bit depth MRTs, "
+                            "which are not available on this platform. This camera will render without HDR buffers.",
+                            GetInstanceID());
+}
+
 IMPLEMENT_REGISTER_CLASS_HAS_INIT(Camera)
 IMPLEMENT_OBJECT_SERIALIZE(Camera)
 
@@ -958,4 +985,5 @@ void RegisterRenderingCoreClasses()
     RegisterFlareAndHaloClasses();
     InstallOcclusionModuleHooks();
     InstallRenderTextureHooks();
+    InstallRenderObjectHooks();
 }

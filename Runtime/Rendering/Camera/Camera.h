@@ -330,6 +330,10 @@ public:
     // HDR format, anti-aliasing is off or the path deferred, and the G-buffer path has mixed
     // bit-depth targets.
     bool CalculateUsingHDR() const;
+    // Why an HDR camera will render without HDR buffers (each a warning naming the camera): the
+    // quality level's anti-aliasing on the forward path, no HDR render-texture format, the
+    // G-buffer path without mixed bit-depth targets. Issued when the camera loads.
+    void DisplayHDRWarnings() const;
 
 private:
     Transform* GetTransformPtr() const;

@@ -75,6 +75,39 @@ void RenderManager::RemoveCameraRenderable(void* object)
         it = it->second.object == object ? m_CameraRenderables.erase(it) : std::next(it);
 }
 
+void RenderManager::AddOnRenderObject(Object* behaviour, RenderObjectCallback* callback)
+{
+    for (const auto& entry : m_OnRenderObject)
+        if (entry.first == behaviour)
+            return;
+    m_OnRenderObject.emplace_back(behaviour, callback);
+}
+
+void RenderManager::RemoveOnRenderObject(Object* behaviour)
+{
+    for (auto it = m_OnRenderObject.begin(); it != m_OnRenderObject.end(); ++it)
+        if (it->first == behaviour)
+        {
+            m_OnRenderObject.erase(it);
+            return;
+        }
+}
+
+void RenderManager::InvokeOnRenderObject() const
+{
+    // A script may add or remove behaviours (its own among them) from its callback: the list is
+    // walked as it was, and a behaviour removed meanwhile is skipped.
+    const std::vector<std::pair<Object*, RenderObjectCallback*>> entries = m_OnRenderObject;
+    for (const auto& entry : entries)
+    {
+        bool present = false;
+        for (const auto& current : m_OnRenderObject)
+            present = present || current.first == entry.first;
+        if (present)
+            entry.second(entry.first);
+    }
+}
+
 bool RenderManager::IsAdded(const Camera* camera) const
 {
     return std::find(m_Onscreen.begin(), m_Onscreen.end(), camera) != m_Onscreen.end() ||
@@ -128,6 +161,15 @@ bool GetCurrentCameraViewport(RectInt& outViewport)
     return true;
 }
 } // namespace
+
+void InstallRenderObjectHooks()
+{
+    RenderObjectHooks& hooks = GetRenderObjectHooks();
+    hooks.addRenderObject = [](Object* behaviour, RenderObjectCallback* callback) {
+        GetRenderManager().AddOnRenderObject(behaviour, callback);
+    };
+    hooks.removeRenderObject = [](Object* behaviour) { GetRenderManager().RemoveOnRenderObject(behaviour); };
+}
 
 void InstallRenderTextureHooks()
 {

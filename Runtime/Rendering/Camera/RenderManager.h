@@ -15,8 +15,10 @@
 // own and rendered from it. The camera renderables (projectors, halos) are called by the render
 // loops at their render queue.
 #include <map>
+#include <utility>
 #include <vector>
 #include "Runtime/Foundation/Math/Rect.h"
+#include "Runtime/ObjectModel/Behaviour/RenderObjectHooks.h"
 
 class Camera;
 class CullResults;
@@ -66,6 +68,13 @@ public:
     void RemoveCameraRenderable(void* object);
     const CameraRenderableMap& GetCameraRenderables() const { return m_CameraRenderables; }
 
+    // Script behaviours with "OnRenderObject", in the order added (once each); every camera calls
+    // them after it has rendered (InvokeOnRenderObject), and a callback may add or remove some.
+    void AddOnRenderObject(Object* behaviour, RenderObjectCallback* callback);
+    void RemoveOnRenderObject(Object* behaviour);
+    void InvokeOnRenderObject() const;
+    size_t GetOnRenderObjectCount() const { return m_OnRenderObject.size(); }
+
 private:
     void ApplyPendingCameraChanges();
 
@@ -74,6 +83,7 @@ private:
     CameraContainer m_ToAdd;
     CameraContainer m_ToRemove;
     CameraRenderableMap m_CameraRenderables;
+    std::vector<std::pair<Object*, RenderObjectCallback*>> m_OnRenderObject;
     bool m_InsideRendering = false;
     RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
     Rectf m_WindowRect = Rectf(0, 0, 640, 480);
@@ -83,6 +93,10 @@ private:
 
 // The process-wide camera list.
 RenderManager& GetRenderManager();
+
+// Lets script behaviours with "OnRenderObject" join the render manager's list (filled when the
+// rendering layer registers its classes).
+void InstallRenderObjectHooks();
 
 // Gives render-target activation and the temporary pool the window and camera rectangles
 // (filled when the rendering layer registers its classes).

@@ -6,7 +6,10 @@
 #include "Runtime/Foundation/Math/CullingPlanes.h"
 #include "Runtime/Foundation/Math/Intersection.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Meshes/BaseRenderer.h"
 #include "Runtime/Rendering/Culling/SceneCulling.h"
+#include "Runtime/Shaders/Language/RuntimeShader.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -22,6 +25,7 @@ struct PerObjectLightsJobData
     int rangeCount;
     dynamic_array<PerObjectLight>* rangeOutputs;
     int32_t* localOffsets; // one per node
+    uint8_t* takesLights;  // one per node: 1 when the node gets a forward light list
 };
 
 // A renderer counts as lightmapped when its static lightmap index is valid, or when it is lit
@@ -36,10 +40,28 @@ bool NodeCountsAsLightmapped(const VisibleNode& node, int renderingPath)
     return renderingPath != 0 && RendererUsesLightProbes(*node.renderer, false, false);
 }
 
-// Deferred paths light opaque objects of deferred-capable shaders themselves. Shaders do not
-// yet tell which paths their sub-shaders serve, so no shader counts as deferred-capable and
-// every node takes forward lights.
-bool NodeTakesForwardLights(const VisibleNode&, int) { return true; }
+// The deferred paths light opaque objects of deferred-capable shaders themselves: a node takes
+// forward lights there only when one of its materials draws after the opaque queues or its
+// shader has no sub-shader for the path (an empty slot draws nothing, so it asks for nothing).
+// Main thread (materials are resolved).
+bool NodeTakesForwardLights(const VisibleNode& node, int renderingPath)
+{
+    if (renderingPath != 2 && renderingPath != 3)
+        return true;
+    if (node.renderer == nullptr)
+        return false;
+    const int pathSlot = renderingPath == 2 ? 3 : 4;
+    for (int i = 0; i < node.renderer->GetMaterialCount(); ++i)
+    {
+        const Kavri::Material* material = node.renderer->GetMaterial(i);
+        if (material == nullptr)
+            continue;
+        const RuntimeShader* shader = material->GetRuntimeShader();
+        if (material->GetActualRenderQueue() > 2500 || shader == nullptr || shader->pathSubShaders[pathSlot] == -1)
+            return true;
+    }
+    return false;
+}
 
 bool BoxesOverlap(const AABB& box, const Vector3f& center, const Vector3f& extents)
 {
@@ -89,7 +111,7 @@ void PerObjectLightsRangeJob(void* userData, unsigned index)
     {
         VisibleNode& node = job.writableNodes[i];
         job.localOffsets[i] = int32_t(output.size());
-        if (!NodeTakesForwardLights(node, job.renderingPath))
+        if (job.takesLights[i] == 0)
         {
             node.receivedOffscreenLights = false;
             continue;
@@ -123,6 +145,7 @@ void PerObjectLightsCombineJob(void* userData)
         job->rangeOutputs[r].~dynamic_array<PerObjectLight>();
     KAVRI_FREE(kMemTempJobAlloc, job->rangeOutputs);
     KAVRI_FREE(kMemTempJobAlloc, job->localOffsets);
+    KAVRI_FREE(kMemTempJobAlloc, job->takesLights);
     KAVRI_DELETE(job, kMemTempJobAlloc);
 }
 } // namespace
@@ -212,6 +235,9 @@ void SchedulePerObjectLights(int renderingPath, CullResults& results)
         job->rangeOutputs[r].reserve(size_t(job->ranges[r].count) * 5);
     }
     job->localOffsets = static_cast<int32_t*>(KAVRI_MALLOC(kMemTempJobAlloc, sizeof(int32_t) * size_t(nodeCount)));
+    job->takesLights = static_cast<uint8_t*>(KAVRI_MALLOC(kMemTempJobAlloc, size_t(nodeCount)));
+    for (int i = 0; i < nodeCount; ++i)
+        job->takesLights[i] = NodeTakesForwardLights(results.visibleNodes[size_t(i)], renderingPath) ? 1 : 0;
     ScheduleJobForEach(results.perObjectLightsJob, &PerObjectLightsRangeJob, job, job->rangeCount,
                        &PerObjectLightsCombineJob);
 }

@@ -308,3 +308,9 @@ QualitySettings* GetQualitySettingsPtr()
 }
 
 QualitySettings& GetQualitySettings() { return *GetQualitySettingsPtr(); }
+
+bool IsSoftVegetationEnabled()
+{
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
+}

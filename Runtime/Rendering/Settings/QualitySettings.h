@@ -136,3 +136,7 @@ private:
 // The manager of manager-context slot 11, or null before the settings are loaded.
 QualitySettings* GetQualitySettingsPtr();
 QualitySettings& GetQualitySettings();
+
+// The current quality level's soft-vegetation flag (false before the settings are loaded): passes
+// that require it ("RequireOptions" = "SoftVegetation") are drawn only while it is on.
+bool IsSoftVegetationEnabled();

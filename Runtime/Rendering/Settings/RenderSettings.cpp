@@ -1,4 +1,5 @@
 #include "Runtime/Rendering/Settings/RenderSettings.h"
+#include "Runtime/Rendering/Settings/LightUpdateHooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +166,34 @@ void RenderSettings::AwakeFromLoad(AwakeFromLoadMode mode)
     ApplyHaloTexture();
     if (IsGfxDevice())
         GetGfxDevice().DisableLights(0);
+    // Lights loaded with the settings set themselves up when they awake; a change in place
+    // reaches the lights already there.
+    if ((mode & kDidLoadFromDisk) == 0)
+        ApplyLightChanges(kLightsUpdateAll);
+}
+
+void RenderSettings::SetHaloStrength(float strength)
+{
+    m_HaloStrength = strength;
+    ApplyLightChanges(kLightsUpdateHalo);
+}
+
+void RenderSettings::SetFlareStrength(float strength)
+{
+    m_FlareStrength = strength;
+    ApplyLightChanges(kLightsUpdateFlare);
+}
+
+void RenderSettings::SetFlareFadeSpeed(float speed)
+{
+    m_FlareFadeSpeed = speed;
+    ApplyLightChanges(kLightsUpdateFlare);
+}
+
+void RenderSettings::ApplyLightChanges(LightsUpdateType type) const
+{
+    if (GetLightUpdateHooks().applyLightChanges != nullptr)
+        GetLightUpdateHooks().applyLightChanges(type);
 }
 
 // --- Fog ---

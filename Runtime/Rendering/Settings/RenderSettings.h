@@ -41,6 +41,13 @@ public:
         kFogExp = 2,
         kFogExp2 = 3
     };
+    // What ApplyLightChanges refreshes in every loaded light.
+    enum LightsUpdateType
+    {
+        kLightsUpdateAll = 0,  // the cookie set-up, the halo and the flare
+        kLightsUpdateHalo = 1, // the halo only
+        kLightsUpdateFlare = 2 // the flare only
+    };
     enum DefaultReflectionMode
     {
         kReflectionSkybox = 0,
@@ -114,10 +121,13 @@ public:
     float GetHaloStrength() const { return m_HaloStrength; }
     float GetFlareStrength() const { return m_FlareStrength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
-    void SetHaloStrength(float strength) { m_HaloStrength = strength; }
-    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
-    void SetFlareFadeSpeed(float speed) { m_FlareFadeSpeed = speed; }
+    // Each setter refreshes the loaded lights' halos (strength) or flares (flare values).
+    void SetHaloStrength(float strength);
+    void SetFlareStrength(float strength);
+    void SetFlareFadeSpeed(float speed);
     Texture2D* GetDefaultSpotCookie() const;
+    // Every loaded light refreshes what reads these settings (through the lighting layer's hook).
+    void ApplyLightChanges(LightsUpdateType type) const;
     // "_HaloFalloff" of the global sheet: the halo texture, else the built-in one.
     void ApplyHaloTexture() const;
     float GetReflectionIntensity() const { return m_ReflectionIntensity; }

@@ -1,10 +1,16 @@
 // The camera: defaults, matrices and conversions against hand-computed values, rectangles,
-// consistency clamps, explicit projections, the camera list by depth and the stored layout.
+// consistency clamps, explicit projections, the camera list by depth and the stored layout; the
+// warnings of a loaded HDR camera that cannot have HDR buffers.
 #include <cmath>
 #include <string>
 #include "Runtime/Foundation/Math/FloatConversion.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Tests/Support/LogCapture.h"
 #include "Runtime/Rendering/Tests/RenderingTestSupport.h"
 #include "Runtime/SerializationTransfer/Tests/TransferTestSupport.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
@@ -333,3 +339,59 @@ TEST_F(CameraFixture, StoresItsFieldsInTheirOrderInBothByteOrders)
     EXPECT_STREQ("PPtr<RenderTexture>", mask.Next().Next().Type());
 }
 } // namespace
+
+namespace
+{
+class CameraHDRWarnings : public RenderingTests::RecordingDeviceFixture
+{
+};
+} // namespace
+
+TEST_F(CameraHDRWarnings, ALoadedHDRCameraSaysWhyItWillRenderWithoutHDRBuffers)
+{
+    const char* const kAntiAliasing = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported.";
+    const char* const kFormat = "HDR RenderTexture format is not supported on this platform.";
+    const char* const kMixedTargets = "HDR in combination with Deferred Shading Rendering Path requires mixed bit";
+    const struct
+    {
+        const char* what;
+        bool hdr;
+        int path;
+        int antiAliasing;
+        bool formatSupported;
+        bool mixedTargets;
+        const char* warning; // null: none
+    } cases[] = {
+        {"forward with anti-aliasing", true, 1, 2, true, true, kAntiAliasing},
+        {"no HDR render-texture format", true, 1, 0, false, true, kFormat},
+        {"G-buffer without mixed bit-depth targets", true, 3, 0, true, false, kMixedTargets},
+        {"G-buffer with anti-aliasing: deferred paths resolve it themselves", true, 3, 2, true, true, nullptr},
+        {"every obstacle, but no HDR asked for", false, 1, 2, false, false, nullptr},
+    };
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    const bool savedEnabled = RenderTexture::IsEnabled();
+    Object* savedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    RenderTexture::SetEnabled(true);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = caps.hasAdvancedRendering = caps.hasAdvancedRenderingMRT = true;
+    for (const auto& c : cases)
+    {
+        caps.supportsRenderTextureFormat[device.GetDefaultHDRRTFormat()] = c.formatSupported;
+        caps.hasMixedBitDepthMRTs = c.mixedTargets;
+        quality->SetAntiAliasing(c.antiAliasing);
+        Camera& camera = MakeCamera();
+        camera.SetHDR(c.hdr);
+        camera.SetRenderingPath(c.path);
+        KavriTestSupport::LogCapture log;
+        camera.AwakeFromLoad(kDefaultAwakeFromLoad);
+        for (const char* warning : {kAntiAliasing, kFormat, kMixedTargets})
+            EXPECT_EQ(warning == c.warning ? 1 : 0, log.Count(warning)) << c.what << "\n" << log.Text();
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, savedQuality);
+    DestroySingleObject(quality);
+    RenderTexture::SetEnabled(savedEnabled);
+    GetGraphicsCaps() = savedCaps;
+}

@@ -2,8 +2,9 @@
 // The first sub-shader lights per pixel on OpenGL: the base pass adds the ambient light (the
 // object's spherical harmonics) to the main directional light, darkened by its shadow (read from
 // the screen-space shadow texture the light's shadow was collected into; ForwardBase.glslinc);
-// the additive pass adds one further light each (a spot light within its cone), darkened by a
-// spot light's shadow map or a point light's cube of distances (ForwardAdd.glslinc; its
+// the additive pass adds one further light each (shaped by its cookie, a spot light within its
+// cone), darkened by a spot light's shadow map or a point light's cube of distances
+// (ForwardAdd.glslinc; its
 // "ShadowSupport" tag lets the forward loop shadow the lights it draws); the shadow
 // caster writes depth into shadow maps and into the camera's depth texture, and for a point light
 // its distance from the light into the light's cube map. Under the light pre-pass path the
@@ -70,6 +71,25 @@ Shader "Kavri/Diffuse" {
 #define SPOT
 #define SHADOWS_DEPTH
 #define SHADOWS_NATIVE
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define DIRECTIONAL_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define POINT_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define POINT_COOKIE
+#define SHADOWS_CUBE
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }

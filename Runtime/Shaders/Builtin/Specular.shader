@@ -78,6 +78,29 @@ Shader "Kavri/Specular" {
 #define SHADOWS_SOFT
 #include \"ForwardAdd.glslinc\"
 " }
+                SubProgram "opengl " { Keywords { "DIRECTIONAL_COOKIE" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define DIRECTIONAL_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#include \"ForwardAdd.glslinc\"
+" }
+                SubProgram "opengl " { Keywords { "POINT_COOKIE" "SHADOWS_CUBE" "SHADOWS_SOFT" } "!!GLSL
+#define SPECULAR_HIGHLIGHT
+#define POINT_COOKIE
+#define SHADOWS_CUBE
+#define SHADOWS_SOFT
+#include \"ForwardAdd.glslinc\"
+" }
                 SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } "!!GLSL
 #define SPECULAR_HIGHLIGHT
 #define SHADOWS_CUBE

@@ -52,6 +52,11 @@ int GetLightModeGroup(int lightMode)
 
 void RuntimePass::UpdateLightMode()
 {
+    const int options = TagValue(tags, "RequireOptions");
+    requiredOptions =
+        options != -1 && CompareCaseInsensitiveASCII(GetShaderTagName(options).c_str(), "SoftVegetation") == 0
+            ? kPassRequiresSoftVegetation
+            : 0u;
     lightMode = kLightModeAlways;
     int value = TagValue(tags, "LightMode");
     if (value == -1)

@@ -24,6 +24,12 @@ enum RuntimePassKind
     kRuntimePassGrab = 2
 };
 
+// Options a pass may require of the quality level ("RequireOptions" = "SoftVegetation").
+enum PassRequiredOption
+{
+    kPassRequiresSoftVegetation = 1
+};
+
 // Light-mode kinds, from a pass's "LightMode" tag.
 enum ShaderLightMode
 {
@@ -79,6 +85,9 @@ public:
     std::string name; // upper case
     ShaderTagMap tags;
     int lightMode = kLightModeAlways;
+    // What the quality level must offer for the pass to be drawn (the "RequireOptions" tag):
+    // kPassRequiresSoftVegetation, or 0.
+    uint32_t requiredOptions = 0;
     PassRenderState state;
     PropertySizeSet properties; // non-built-in properties the pass reads
     ChannelAssigns channels;
@@ -87,7 +96,8 @@ public:
     std::vector<RuntimeTextureStage> stages;
     int32_t grabTexture = -1; // grab passes: the texture property written
 
-    // Sets the light mode from the "LightMode" tag.
+    // Sets the light mode from the "LightMode" tag and the required options from the
+    // "RequireOptions" tag.
     void UpdateLightMode();
     // Programs usable and the blend state within the target's capabilities.
     bool IsSupported(const ShaderBuildTarget& target) const;

@@ -326,7 +326,8 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
         ASSERT_EQ(base->variants.size(), 2u) << shader->name;
         EXPECT_TRUE(base->variants[0].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_OFF"))) << shader->name;
         EXPECT_TRUE(base->variants[1].parsed.keywords.IsEnabled(CreateShaderKeyword("SHADOWS_SCREEN"))) << shader->name;
-        // The additive pass: a point light (no keyword) or a spot light, unshadowed or with its
+        // The additive pass: a point or directional light (no keyword), a spot light, a
+        // directional light's cookie or a point light's cube cookie, unshadowed or with its
         // shadow, each shadowed variant with a soft twin that defines the macro for the body.
         const char* const kAddVariants[] = {"",
                                             "SPOT",
@@ -334,6 +335,10 @@ TEST_F(BuiltinShaders, PixelLitShadersHaveTheirPassesAndVariants)
                                             "SHADOWS_DEPTH SHADOWS_SOFT SPOT",
                                             "SHADOWS_DEPTH SHADOWS_NATIVE SPOT",
                                             "SHADOWS_DEPTH SHADOWS_NATIVE SHADOWS_SOFT SPOT",
+                                            "DIRECTIONAL_COOKIE",
+                                            "POINT_COOKIE",
+                                            "POINT_COOKIE SHADOWS_CUBE",
+                                            "POINT_COOKIE SHADOWS_CUBE SHADOWS_SOFT",
                                             "SHADOWS_CUBE",
                                             "SHADOWS_CUBE SHADOWS_SOFT"};
         const RuntimeProgram* add = pixelLit.passes[1]->programs[kProgramStageVertex].get();

@@ -179,6 +179,15 @@ TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
          "field 'spotAngle' must be a number from 1 to 179"},
         {"shadows", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "shadows": 1}]}])",
          "field 'shadows' must be one of 'none', 'hard', 'soft'"},
+        {"cookie not a texture",
+         R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "lightType": "spot", "cookie": "Art/Windw"}]}])",
+         "component Light: field 'cookie' names 'Art/Windw', which is not a texture of the game (did you mean "
+         "'Art/Window'?)"},
+        {"point light cookie",
+         R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "cookie": "Art/Window"}]}])",
+         "component Light: field 'cookie' a point light takes only cube cookies"},
+        {"cookie size", R"("objects": [{"name": "Lamp", "components": [{"type": "Light", "cookieSize": 0}]}])",
+         "component Light: field 'cookieSize' must be a number from"},
         {"repeated probe", R"("objects": [], )" + probesStart + R"("tetrahedra": [[0, 1, 2, 3], [1, 2, 3, 3]]})",
          "scene 'Main', light probes: field 'tetrahedra' tetrahedron #2 must be four different probe indices"},
         {"coplanar tetrahedron",
@@ -200,10 +209,43 @@ TEST(LightDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
     for (const auto& c : cases)
     {
         const std::string text =
-            R"({"companyName": "Studio", "productName": "Lit", "scenes": [{"name": "Main", )" + c.scene + "}]}";
+            R"({"companyName": "Studio", "productName": "Lit", "textures": [{"file": "w.png", "path": "Art/Window"}],
+                "scenes": [{"name": "Main", )" +
+            c.scene + "}]}";
         GameDescription game;
         std::string error;
         EXPECT_FALSE(ReadGameDescription(text, "game.json", game, error)) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.message)) << c.what << ": " << error;
+    }
+}
+
+TEST(LightDescriptions, ASpotLightsCookieMustBeSquare)
+{
+    GameDescription game;
+    game.textures.emplace_back();
+    game.textures[0].path = "Art/Window";
+    game.scenes.emplace_back().name = "Main";
+    GameObjectDescription& lamp = game.scenes[0].objects.emplace_back();
+    lamp.name = "Lamp";
+    LightComponentDescription& light = lamp.lights.emplace_back();
+    light.type = 0;
+    light.cookie = "Art/Window";
+    light.cookieIndex = 0;
+    const struct
+    {
+        int type, width, height;
+        bool accepted;
+    } cases[] = {{0, 8, 8, true}, {0, 8, 4, false}, {1, 8, 4, true}}; // directional cookies tile: any shape
+    for (const auto& c : cases)
+    {
+        light.type = c.type;
+        game.textures[0].width = c.width;
+        game.textures[0].height = c.height;
+        std::string error;
+        EXPECT_EQ(c.accepted, CheckLightCookies("game.json", game, error)) << c.width << " x " << c.height;
+        if (!c.accepted)
+            EXPECT_EQ("game.json: scene 'Main', object 'Lamp', component Light: field 'cookie' names 'Art/Window' "
+                      "(8 x 4 pixels); a spot light's cookie must be square",
+                      error);
     }
 }

@@ -88,6 +88,7 @@ TEST(CameraBindings, RenderingOnDemandAndItsMisuse)
     EXPECT_EQ("True True False False True", RunCameraTest("RenderOnDemand"));
     // Three renders and two cube faces, each clearing with the camera's colour.
     const size_t clears = device.CallsOf({"Clear"}).size();
+    EXPECT_EQ("cull True pre True post True | cull True", RunCameraTest("CallbacksAroundARender"));
     if (ownPool)
         DeleteTempRenderTexturePool();
     SetGfxDevice(nullptr);

@@ -18,6 +18,9 @@ TEST(LightBindings, ScriptsSetUpLightsWithinTheEnginesLimits)
         // The fixed softness answers even for a destroyed light.
         {"SoftnessOfADestroyedLight", "4 1"},
         {"PixelLightCount", "True"},
+        // Beyond the test scene's own lights: one point light on layer 8, two on layer 9, none after.
+        {"GetLightsByTypeAndLayer", "1 True True 2 0"},
+        {"NoFlare", "True"},
         {"RenderModeThree", "System.ArgumentException: Invalid value for renderMode"},
         {"RenderModeMinusOneOnADestroyedLight", "System.ArgumentException: Invalid value for renderMode"},
         {"RangeOfADestroyedLight", "System.NullReferenceException: "},

@@ -54,6 +54,12 @@ namespace KavriTests
     {
     }
 
+    // "OnRenderObject", logged as each camera runs it after it has rendered.
+    public class RenderObjectLogger : Recorder
+    {
+        private void OnRenderObject() { Log("OnRenderObject"); }
+    }
+
     // Image filters: "OnRenderImage" logged with whether each texture was given.
     public class PlainFilter : Recorder
     {

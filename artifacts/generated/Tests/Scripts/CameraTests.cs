@@ -258,6 +258,31 @@ namespace KavriBindingTests
             return seen;
         }
 
+        static string s_CallbackLog;
+
+        // The managed camera callbacks around a render and around a replacement-shader render
+        // (culled, but not announced as a render of the camera's own scene).
+        public static string CallbacksAroundARender()
+        {
+            Camera camera = NewCamera("Called");
+            camera.clearFlags = CameraClearFlags.SolidColor;
+            s_CallbackLog = "";
+            Camera.onPreCull = c => s_CallbackLog += "cull " + (c == camera) + " ";
+            Camera.onPreRender = c => s_CallbackLog += "pre " + (c == camera) + " ";
+            Camera.onPostRender = c => s_CallbackLog += "post " + (c == camera) + " ";
+            camera.Render();
+            s_CallbackLog += "| ";
+            Material replacement = new Material("Shader \"Test/Replacement\" { SubShader { Pass { } } }");
+            camera.RenderWithShader(replacement.shader, "RenderType");
+            Object.DestroyImmediate(replacement);
+            Camera.onPreCull = null;
+            Camera.onPreRender = null;
+            Camera.onPostRender = null;
+            camera.Render();
+            Dispose(camera);
+            return s_CallbackLog.Trim();
+        }
+
         public static string RenderDestroyed()
         {
             Camera camera = NewCamera("Gone");

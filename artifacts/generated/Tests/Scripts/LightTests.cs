@@ -91,6 +91,38 @@ namespace KavriBindingTests
             return light.range.ToString();
         }
 
+        // Point lights lighting layer 8: one lights every layer, one not layer 8, one is disabled; a spot light
+        // lights layer 8 too.
+        public static string GetLightsByTypeAndLayer()
+        {
+            int before = Light.GetLights(LightType.Point, 8).Length;
+            int beforeOnNine = Light.GetLights(LightType.Point, 9).Length;
+            Light all = NewLight();
+            Light notEight = NewLight();
+            notEight.cullingMask = ~(1 << 8);
+            Light disabled = NewLight();
+            disabled.enabled = false;
+            Light spot = NewLight();
+            spot.type = LightType.Spot;
+            Light[] points = Light.GetLights(LightType.Point, 8);
+            Light[] spots = Light.GetLights(LightType.Spot, 8);
+            string seen = (points.Length - before) + " " + (points[points.Length - 1] == all) + " " +
+                          (Array.IndexOf(spots, spot) >= 0) + " " +
+                          (Light.GetLights(LightType.Point, 9).Length - beforeOnNine);
+            foreach (Light light in new Light[] { all, notEight, disabled, spot })
+                Object.DestroyImmediate(light.gameObject);
+            return seen + " " + (Light.GetLights(LightType.Point, 8).Length - before);
+        }
+
+        public static string NoFlare()
+        {
+            Light light = NewLight();
+            light.flare = null;
+            string seen = (light.flare == null).ToString();
+            Object.DestroyImmediate(light.gameObject);
+            return seen;
+        }
+
         public static string PixelLightCount()
         {
             int before = Light.pixelLightCount;

@@ -1,12 +1,15 @@
 // KavriEngine.Light: the light component's settings (the engine clamps and refreshes), and the
-// pixel light count of the current quality level. The lights of a type on a layer and the flare
-// come with the light manager.
+// pixel light count of the current quality level, its flare, and the light manager's lights of a
+// type on a layer.
+#include <vector>
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/ObjectModel/PPtr.h"
+#include "Runtime/Rendering/Flares/Flare.h"
 #include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/Textures/Texture.h"
 
@@ -57,6 +60,28 @@ void Light_Set_Custom_PropCookie(MonoObject* self, MonoObject* texture)
 {
     Light& light = LightSelf(self);
     light.SetCookie(PPtr<Texture>(ScriptingObjectArgument<Texture>(texture)));
+}
+
+MonoObject* Light_Get_Custom_PropFlare(MonoObject* self)
+{
+    Flare* flare = LightSelf(self).GetFlare();
+    return Scripting::ScriptingWrapperFor(flare);
+}
+
+void Light_Set_Custom_PropFlare(MonoObject* self, MonoObject* flare)
+{
+    Light& light = LightSelf(self);
+    light.SetFlare(PPtr<Flare>(ScriptingObjectArgument<Flare>(flare)));
+}
+
+// No light manager (no lighting layer): no lights.
+MonoArray* Light_CUSTOM_GetLights(int type, int layer)
+{
+    std::vector<Light*> lights;
+    if (const LightManager* manager = GetLightManagerPtr())
+        lights = manager->GetLights(type, layer);
+    return CreateScriptingArrayFromObjects(reinterpret_cast<Object* const*>(lights.data()), int(lights.size()),
+                                           ClassIDToScriptingClass(ClassID(Light)));
 }
 
 int Light_Get_Custom_PropRenderMode(MonoObject* self) { return LightSelf(self).GetRenderMode(); }

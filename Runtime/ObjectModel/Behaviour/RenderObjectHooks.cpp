@@ -1,0 +1,7 @@
+#include "Runtime/ObjectModel/Behaviour/RenderObjectHooks.h"
+
+RenderObjectHooks& GetRenderObjectHooks()
+{
+    static RenderObjectHooks hooks;
+    return hooks;
+}
