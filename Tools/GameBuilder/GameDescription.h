@@ -235,7 +235,10 @@ struct TextureAssetDescription
 {
     std::string file; // the PNG or JPEG file, relative to the description's folder
     std::string path; // the resource path, as for text assets
-    int format = 4;   // RGBA32 (4), ARGB32 (5), RGB24 (3) or Alpha8 (1)
+    // RGBA32 (4), ARGB32 (5), RGB24 (3), Alpha8 (1); compressed DXT1 (10), DXT5 (12) or
+    // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20).
+    int format = 4;
+    bool linear = false; // the texels are data (normal maps, masks), not sRGB colours
     bool mipmaps = false;
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;   // 0 repeat, 1 clamp
@@ -302,6 +305,9 @@ struct GameDescription
     std::string productName;
     GameSettings settings;
     std::vector<std::string> tags; // the game's own tags, numbered from 20000
+    // The game's sorting layers in drawing order ("Default" among them, first when not named);
+    // unique IDs: "Default" 0, the others 1, 2, ... in the order given.
+    std::vector<std::string> sortingLayers;
     std::string assemblyName = "Assembly-CSharp.dll";
     std::vector<std::string> scriptSources; // C# files, resolved against the description's folder
     // The execution order of script classes by full class name (the others run at 0): lower

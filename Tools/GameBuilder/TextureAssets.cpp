@@ -1,11 +1,13 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -30,7 +32,10 @@ struct NamedValue
     int value;
 };
 
-const NamedValue kFormats[] = {{"RGBA32", 4}, {"ARGB32", 5}, {"RGB24", 3}, {"Alpha8", 1}};
+const NamedValue kFormats[] = {{"RGBA32", 4},    {"ARGB32", 5},  {"RGB24", 3},     {"Alpha8", 1},
+                               {"DXT1", 10},     {"DXT5", 12},   {"ETC2_RGB", 45}, {"RHalf", 15},
+                               {"RGBAHalf", 17}, {"RFloat", 18}, {"RGBAFloat", 20}};
+const NamedValue kColorSpaces[] = {{"sRGB", 1}, {"linear", 0}};
 // The colour formats of render textures by their numbers.
 const NamedValue kRenderTextureFormats[] = {
     {"UNorm8x4", 0},   {"Depth", 1},   {"Half4", 2},         {"Shadowmap", 3},  {"Packed565", 4},  {"Packed4444", 5},
@@ -62,6 +67,44 @@ int ReadChoice(const json& object, const char* key, const Place& place, const Na
     place.FailField(key, "must be one of " + list + DidYouMean(value->get<std::string>(), names));
 }
 
+// One level from its 32-bit pixels into the texture's format: blocks for the compressed
+// formats, a converting copy for the others.
+void ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format, uint8_t* destination)
+{
+    if (format == kTexFormatDXT1 || format == kTexFormatDXT5)
+        CompressImageDXT(width, height, rgba, destination, format == kTexFormatDXT5, false);
+    else if (format == kTexFormatETC2_RGB)
+        CompressImageETC2RGB(width, height, rgba, destination);
+    else
+    {
+        ImageReference level(width, height, RowBytesForFormat(width, format), format, destination);
+        level.BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)),
+                        kImageBlitCopy);
+    }
+}
+
+// The decoded picture as 32-bit pixels with the chain (each level the average of the one
+// above), then every level in the texture's format.
+void ConvertTextureLevels(const ImageReference& source, TextureAssetDescription& texture)
+{
+    const int width = texture.width, height = texture.height;
+    std::vector<uint8_t> rgba(size_t(texture.mipmaps ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
+                                                     : CalculateImageSize(width, height, kTexFormatRGBA32)));
+    ImageReference top(width, height, width * 4, kTexFormatRGBA32, rgba.data());
+    top.BlitImage(source, kImageBlitCopy);
+    if (texture.mipmaps)
+        CreateMipMap(rgba.data(), width, height, 1, kTexFormatRGBA32);
+    const int format = texture.format;
+    texture.pixels.assign(size_t(texture.mipmaps ? CalculateImageMipMapSize(width, height, format)
+                                                 : CalculateImageSize(width, height, format)),
+                          0);
+    const int levels = texture.mipmaps ? CalculateMipMapCount3D(width, height, 1) : 1;
+    for (int level = 0; level < levels; ++level)
+        ConvertTextureLevel(std::max(width >> level, 1), std::max(height >> level, 1),
+                            rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level), format,
+                            texture.pixels.data() + CalculateMipMapOffset(width, height, format, level));
+}
+
 // The file's pixels in the texture's format with its chain, or a reason.
 bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescription& texture, std::string& reason)
 {
@@ -83,14 +126,7 @@ bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescriptio
     }
     texture.width = source.GetWidth();
     texture.height = source.GetHeight();
-    const int size = texture.mipmaps ? CalculateImageMipMapSize(texture.width, texture.height, texture.format)
-                                     : CalculateImageSize(texture.width, texture.height, texture.format);
-    texture.pixels.assign(size_t(size), 0);
-    ImageReference top(texture.width, texture.height, RowBytesForFormat(texture.width, texture.format), texture.format,
-                       texture.pixels.data());
-    top.BlitImage(source, kImageBlitCopy);
-    if (texture.mipmaps)
-        CreateMipMap(texture.pixels.data(), texture.width, texture.height, 1, texture.format);
+    ConvertTextureLevels(source, texture);
     return true;
 }
 } // namespace
@@ -109,7 +145,8 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
     {
         const Place place("texture #" + std::to_string(game.textures.size() + 1));
         RequireObject(given, place, "every entry of 'textures'");
-        CheckKeys(given, place, {"file", "path", "format", "mipmaps", "filter", "wrap", "aniso", "readable"});
+        CheckKeys(given, place,
+                  {"file", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso", "readable"});
         TextureAssetDescription texture;
         texture.file = ReadString(given, "file", place, true);
         texture.path = ReadString(given, "path", place, true);
@@ -117,6 +154,7 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
             place.FailField("file", "must name a PNG or JPEG file");
         CheckResourcePath(game, texture.path, "texture", place);
         texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
+        texture.linear = ReadChoice(given, "colorSpace", place, kColorSpaces, 1) == 0;
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
@@ -249,7 +287,7 @@ void WriteTexture2DObject(const TextureAssetDescription& texture, const std::str
     out.Int("m_WrapMode", texture.wrapMode);
     out.End();
     out.Int("m_LightmapFormat", 0);
-    out.Int("m_ColorSpace", 1);
+    out.Int("m_ColorSpace", texture.linear ? 0 : 1);
     out.TypelessData("image data", texture.pixels, kTextureKindFlags);
     out.Align();
     AddBuiltObject(file, pathID, kClassIDTexture2D, out, kClassIDTexture2D);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Math/Half.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
@@ -134,6 +137,84 @@ TEST_F(TextureResourcesTest, PngAndJpegFilesBecomeTexturesWithTheirSettingsBesid
     EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
 }
 
+// Each format as the player reads it: its number, its colour space and its texels. The half and
+// float formats keep the picture exactly (bottom row, last column red 120; top row, first column
+// green 100; the one-channel formats read raw). The compressed ones are given a flat colour
+// (200, 100, 50), which a block keeps within its base colour's steps: DXT's 5-6-5 endpoints
+// within 4, ETC's 4-bit base 204, 102, 51 and the shared modifier -2 within 2.
+TEST_F(TextureResourcesTest, CompressedHalfAndFloatFormatsAndLinearTexturesReachThePlayer)
+{
+    TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
+    {
+        std::vector<uint8_t> flat;
+        for (int i = 0; i < 16; ++i)
+            flat.insert(flat.end(), {200, 100, 50, 255});
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, flat.data()), bytes));
+        TemporaryFolder::WriteFile(m_Source / "flat.png",
+                                   std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    const struct
+    {
+        const char* format;
+        int number;
+        bool linear;
+    } cases[] = {{"DXT1", kTexFormatDXT1, false},          {"DXT5", kTexFormatDXT5, true},
+                 {"ETC2_RGB", kTexFormatETC2_RGB, true},   {"RGBAHalf", kTexFormatRGBAHalf, false},
+                 {"RFloat", kTexFormatRFloat, true},       {"RHalf", kTexFormatRHalf, false},
+                 {"RGBAFloat", kTexFormatRGBAFloat, false}};
+    std::string textures = "[";
+    for (const auto& c : cases)
+        textures += std::string(textures.size() > 1 ? ", " : "") + R"({"file": ")" +
+                    (IsCompressedTextureFormat(c.number) ? "flat" : "tiles") + R"(.png", "path": ")" + c.format +
+                    R"(", "format": ")" + c.format + R"(", "mipmaps": true, "colorSpace": ")" +
+                    (c.linear ? "linear" : "sRGB") + "\"}";
+    textures += "]";
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithTextures(textures), game, error)) << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        Texture2D* texture = LoadTexture(*resources, StringToLower(std::string(c.format)).c_str());
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(c.number, texture->GetTextureFormat());
+        EXPECT_EQ(c.linear ? 0 : 1, texture->GetStoredColorSpace());
+        EXPECT_EQ(3, texture->CountDataMipmaps());
+        if (IsCompressedTextureFormat(c.number))
+        {
+            const ColorRGBAf texel = texture->GetPixel(0, 2, 1);
+            EXPECT_NEAR(200.0f / 255.0f, texel.r, 4.5f / 255.0f);
+            EXPECT_NEAR(100.0f / 255.0f, texel.g, 4.5f / 255.0f);
+            EXPECT_NEAR(50.0f / 255.0f, texel.b, 4.5f / 255.0f);
+        }
+        else if (c.number == kTexFormatRFloat || c.number == kTexFormatRHalf)
+        {
+            ImageReference image;
+            ASSERT_TRUE(texture->GetImageReferenceInternal(&image, 0, 0));
+            const uint8_t* lastColumn = image.GetRowPtr(0) + 3 * BytesPerPixelForFormat(c.number);
+            float red = 0.0f;
+            if (c.number == kTexFormatRFloat)
+                std::memcpy(&red, lastColumn, 4);
+            else
+            {
+                Half half;
+                std::memcpy(&half, lastColumn, 2);
+                red = HalfToFloat(half);
+            }
+            EXPECT_NEAR(120.0f / 255.0f, red, 0.5f / 255.0f);
+        }
+        else
+        {
+            EXPECT_NEAR(120.0f / 255.0f, texture->GetPixel(0, 3, 0).r, 0.5f / 255.0f);
+            EXPECT_NEAR(100.0f / 255.0f, texture->GetPixel(0, 0, 1).g, 0.5f / 255.0f);
+        }
+    }
+}
+
 TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
 {
     TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
@@ -152,8 +233,10 @@ TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
         {"unknown key", R"([{"file": "tiles.png", "path": "A", "fromat": "RGB24"}])",
          "texture #1: unknown field 'fromat' (did you mean 'format'?)"},
         {"format", R"([{"file": "tiles.png", "path": "A", "format": "RGBA3"}])",
-         "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\" (did you mean "
-         "'RGBA32'?)"},
+         "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\", \"DXT1\", "
+         "\"DXT5\", \"ETC2_RGB\", \"RHalf\", \"RGBAHalf\", \"RFloat\", \"RGBAFloat\" (did you mean 'RGBA32'?)"},
+        {"colour space", R"([{"file": "tiles.png", "path": "A", "colorSpace": "Linear"}])",
+         "texture #1: field 'colorSpace' must be one of \"sRGB\", \"linear\" (did you mean 'linear'?)"},
         {"filter", R"([{"file": "tiles.png", "path": "A", "filter": 1}])", "texture #1: field 'filter' must be one of"},
         {"aniso", R"([{"file": "tiles.png", "path": "A", "aniso": 17}])",
          "texture #1: field 'aniso' must be an integer from 0 to 16"},
