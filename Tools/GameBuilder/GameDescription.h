@@ -261,6 +261,7 @@ struct RenderTextureAssetDescription
     int depthFormat = 2;  // 0 none, 1 16-bit, 2 24-bit with stencil (from "depth": 0, 16 or 24 bits)
     int antiAliasing = 1; // samples: 1, 2, 4 or 8
     bool mipmaps = false;
+    bool sRGB = false;  // sRGB reads and writes (kept only while the player renders in linear space)
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 1;   // 0 repeat, 1 clamp
 };

@@ -211,7 +211,7 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         const Place place("render texture #" + std::to_string(game.renderTextures.size() + 1));
         RequireObject(given, place, "every entry of 'renderTextures'");
         CheckKeys(given, place,
-                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "filter", "wrap"});
+                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "sRGB", "filter", "wrap"});
         RenderTextureAssetDescription texture;
         texture.path = ReadString(given, "path", place, true);
         CheckResourcePath(game, texture.path, "render texture", place);
@@ -228,6 +228,7 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         if ((texture.antiAliasing & (texture.antiAliasing - 1)) != 0)
             place.FailField("antiAliasing", "must be 1, 2, 4 or 8");
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
+        texture.sRGB = ReadBool(given, "sRGB", place, texture.sRGB);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
         game.renderTextures.push_back(texture);
@@ -253,7 +254,7 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
         out.Int("m_ColorFormat", texture.colorFormat);
         out.Bool("m_MipMap", texture.mipmaps);
         out.Bool("m_GenerateMips", true);
-        out.Bool("m_SRGB", false);
+        out.Bool("m_SRGB", texture.sRGB);
         out.Align();
         out.Begin("GLTextureSettings", "m_TextureSettings");
         out.Int("m_FilterMode", texture.filterMode);

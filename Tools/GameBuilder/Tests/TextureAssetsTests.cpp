@@ -280,7 +280,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     std::string error;
     ASSERT_TRUE(Read(DescriptionWithRenderTextures(R"([
         {"path": "Targets/Mirror", "width": 512, "height": 128, "format": "Half4", "depth": 16, "antiAliasing": 4,
-         "mipmaps": true, "filter": "trilinear", "wrap": "repeat"},
+         "mipmaps": true, "sRGB": true, "filter": "trilinear", "wrap": "repeat"},
         {"path": "Targets/Plain"}])"),
                      game, error))
         << error;
@@ -304,6 +304,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(kDepthFormat16, mirror->GetDepthFormat());
     EXPECT_EQ(4, mirror->GetAntiAliasing());
     EXPECT_TRUE(mirror->GetMipMap());
+    EXPECT_TRUE(mirror->GetSRGBReadWrite()) << "stored as written; the player drops it outside linear rendering";
     EXPECT_EQ(2, mirror->GetFilterMode());
     EXPECT_EQ(0, mirror->GetWrapMode());
     EXPECT_FALSE(mirror->IsCreated());
@@ -314,6 +315,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(kRTFormatUNorm8x4, plain->GetColorFormat());
     EXPECT_EQ(kDepthFormat24, plain->GetDepthFormat());
     EXPECT_EQ(1, plain->GetAntiAliasing());
+    EXPECT_FALSE(plain->GetSRGBReadWrite());
     EXPECT_EQ(1, plain->GetWrapMode());
 
     SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));
