@@ -234,6 +234,9 @@ struct TextAssetDescription
 struct TextureAssetDescription
 {
     std::string file; // the PNG or JPEG file, relative to the description's folder
+    // Or the six faces of a cubemap (+x, -x, +y, -y, +z, -z) or the slices of a volume texture,
+    // bottom slice first, each a PNG or JPEG file of one size.
+    std::vector<std::string> faces, slices;
     std::string path; // the resource path, as for text assets
     // RGBA32 (4), ARGB32 (5), RGB24 (3), Alpha8 (1); compressed DXT1 (10), DXT5 (12) or
     // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20).
@@ -244,7 +247,8 @@ struct TextureAssetDescription
     int wrapMode = 0;   // 0 repeat, 1 clamp
     int anisoLevel = 1;
     bool readable = true;
-    // Filled from the file: the size and every level of the chain in the format, bottom row first.
+    // Filled from the files: the size and every level of the chain in the format, bottom row
+    // first, image after image (a cubemap's faces) or slice after slice (a volume's, one level).
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;

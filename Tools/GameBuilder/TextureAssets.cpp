@@ -105,6 +105,36 @@ void ConvertTextureLevels(const ImageReference& source, TextureAssetDescription&
                             texture.pixels.data() + CalculateMipMapOffset(width, height, format, level));
 }
 
+// Exactly one of "file", "faces" (six) and "slices" (one or more), each entry a file name.
+void ReadTextureFiles(const json& given, const Place& place, TextureAssetDescription& texture)
+{
+    const json* faces = Find(given, "faces");
+    const json* slices = Find(given, "slices");
+    const int sourceCount = (Find(given, "file") != nullptr) + (faces != nullptr) + (slices != nullptr);
+    if (sourceCount != 1)
+        place.Fail("needs one of 'file' (a 2D texture), 'faces' (a cubemap) and 'slices' (a volume texture)");
+    if (faces == nullptr && slices == nullptr)
+    {
+        texture.file = ReadString(given, "file", place, true);
+        if (texture.file.empty())
+            place.FailField("file", "must name a PNG or JPEG file");
+        return;
+    }
+    const char* key = faces != nullptr ? "faces" : "slices";
+    const json& list = faces != nullptr ? *faces : *slices;
+    std::vector<std::string>& files = faces != nullptr ? texture.faces : texture.slices;
+    const char* what = faces != nullptr ? "must be an array of six PNG or JPEG files (+x, -x, +y, -y, +z, -z)"
+                                        : "must be a non-empty array of PNG or JPEG files (bottom slice first)";
+    if (!list.is_array() || list.empty() || (faces != nullptr && list.size() != 6))
+        place.FailField(key, what);
+    for (const json& file : list)
+    {
+        if (!file.is_string() || file.get<std::string>().empty())
+            place.FailField(key, what);
+        files.push_back(file.get<std::string>());
+    }
+}
+
 // The file's pixels in the texture's format with its chain, or a reason.
 bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescription& texture, std::string& reason)
 {
@@ -146,12 +176,11 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
         const Place place("texture #" + std::to_string(game.textures.size() + 1));
         RequireObject(given, place, "every entry of 'textures'");
         CheckKeys(given, place,
-                  {"file", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso", "readable"});
+                  {"file", "faces", "slices", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso",
+                   "readable"});
         TextureAssetDescription texture;
-        texture.file = ReadString(given, "file", place, true);
+        ReadTextureFiles(given, place, texture);
         texture.path = ReadString(given, "path", place, true);
-        if (texture.file.empty())
-            place.FailField("file", "must name a PNG or JPEG file");
         CheckResourcePath(game, texture.path, "texture", place);
         texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
         texture.linear = ReadChoice(given, "colorSpace", place, kColorSpaces, 1) == 0;
@@ -160,9 +189,80 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
         texture.anisoLevel = int(ReadInteger(given, "aniso", place, texture.anisoLevel, 0, 16));
         texture.readable = ReadBool(given, "readable", place, texture.readable);
+        if (!texture.slices.empty() && texture.mipmaps)
+            place.FailField("mipmaps", "must be false for a volume texture ('slices')");
+        if (!texture.slices.empty() && !(texture.format >= 1 && texture.format <= 5))
+            place.FailField("format", "must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture");
         game.textures.push_back(texture);
     }
 }
+
+namespace
+{
+// One file's pixels in the texture's format, or a fault naming the description, the texture and
+// the field (with the entry of a list).
+bool DecodeTextureAssetFile(const std::filesystem::path& folder, const std::string& file, const std::string& place,
+                            TextureAssetDescription& texture, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = (folder / file).lexically_normal();
+    const std::string names = place + " names '" + file + "', which ";
+    std::error_code failure;
+    if (!fs::is_regular_file(path, failure))
+    {
+        error = names + "is not a file (looked for '" + path.string() + "')";
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (stream.bad() || !stream.is_open())
+    {
+        error = names + "cannot be read";
+        return false;
+    }
+    std::string reason;
+    if (!DecodeTextureFile(bytes, texture, reason))
+    {
+        error = names + reason;
+        return false;
+    }
+    return true;
+}
+
+// Every face or slice decoded and stacked; each of the first one's size (faces square, a power
+// of two on a side).
+bool DecodeTextureImages(const std::filesystem::path& folder, const std::string& place, const char* key,
+                         const std::vector<std::string>& files, TextureAssetDescription& texture, std::string& error)
+{
+    std::vector<uint8_t> stacked;
+    const bool cube = std::string(key) == "faces";
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        TextureAssetDescription image = texture;
+        const std::string entry = place + "field '" + key + "' entry #" + std::to_string(i + 1);
+        if (!DecodeTextureAssetFile(folder, files[i], entry, image, error))
+            return false;
+        if (i > 0 && (image.width != texture.width || image.height != texture.height))
+        {
+            error = entry + " names '" + files[i] + "', which is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " pixels where entry #1 is " + std::to_string(texture.width) +
+                    " x " + std::to_string(texture.height);
+            return false;
+        }
+        if (cube && (image.width != image.height || (image.width & (image.width - 1)) != 0))
+        {
+            error = entry + " names '" + files[i] + "', which is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " pixels; a cubemap's faces are square, a power of two on a side";
+            return false;
+        }
+        texture.width = image.width;
+        texture.height = image.height;
+        stacked.insert(stacked.end(), image.pixels.begin(), image.pixels.end());
+    }
+    texture.pixels.swap(stacked);
+    return true;
+}
+} // namespace
 
 bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)
 {
@@ -171,28 +271,16 @@ bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& 
     for (size_t i = 0; i < game.textures.size(); ++i)
     {
         TextureAssetDescription& texture = game.textures[i];
-        const fs::path file = (folder / texture.file).lexically_normal();
-        const std::string place = descriptionPath + ": texture #" + std::to_string(i + 1) + " ('" + texture.path +
-                                  "'): field 'file' names '" + texture.file + "', which ";
-        std::error_code failure;
-        if (!fs::is_regular_file(file, failure))
+        const std::string place =
+            descriptionPath + ": texture #" + std::to_string(i + 1) + " ('" + texture.path + "'): ";
+        if (!texture.faces.empty() || !texture.slices.empty())
         {
-            error = place + "is not a file (looked for '" + file.string() + "')";
-            return false;
+            if (!DecodeTextureImages(folder, place, texture.faces.empty() ? "slices" : "faces",
+                                     texture.faces.empty() ? texture.slices : texture.faces, texture, error))
+                return false;
         }
-        std::ifstream stream(file, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-        if (stream.bad() || !stream.is_open())
-        {
-            error = place + "cannot be read";
+        else if (!DecodeTextureAssetFile(folder, texture.file, place + "field 'file'", texture, error))
             return false;
-        }
-        std::string reason;
-        if (!DecodeTextureFile(bytes, texture, reason))
-        {
-            error = place + reason;
-            return false;
-        }
     }
     return true;
 }
@@ -273,14 +361,15 @@ void WriteTexture2DObject(const TextureAssetDescription& texture, const std::str
     out.String("m_Name", name, kMetaInnerField);
     out.Int("m_Width", texture.width, kTextureSizeFlags);
     out.Int("m_Height", texture.height, kTextureSizeFlags);
-    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size()), kTextureSizeFlags);
+    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size() / (texture.faces.empty() ? 1 : 6)), kTextureSizeFlags);
     out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
     out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
     out.Bool("m_IsReadable", texture.readable);
     out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
     out.Align();
-    out.Int("m_ImageCount", 1, kTextureSizeFlags);
-    out.Int("m_TextureDimension", 2, kTextureKindFlags);
+    const bool cube = !texture.faces.empty();
+    out.Int("m_ImageCount", cube ? 6 : 1, kTextureSizeFlags);
+    out.Int("m_TextureDimension", cube ? 4 : 2, kTextureKindFlags);
     out.Begin("GLTextureSettings", "m_TextureSettings");
     out.Int("m_FilterMode", texture.filterMode);
     out.Int("m_Aniso", texture.anisoLevel);
@@ -291,12 +380,50 @@ void WriteTexture2DObject(const TextureAssetDescription& texture, const std::str
     out.Int("m_ColorSpace", texture.linear ? 0 : 1);
     out.TypelessData("image data", texture.pixels, kTextureKindFlags);
     out.Align();
+    if (cube)
+    {
+        out.Array("vector", "m_SourceTextures", 0, [&](size_t) { out.PPtr("Texture2D", "data", 0, 0); });
+        AddBuiltObject(file, pathID, kClassIDCubemap, out, kClassIDCubemap);
+        return;
+    }
     AddBuiltObject(file, pathID, kClassIDTexture2D, out, kClassIDTexture2D);
 }
+
+namespace
+{
+// A volume texture: the slices stacked, one level.
+void WriteTexture3DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
+                          SerializedFileWriter& file)
+{
+    ObjectDataBuilder out("Texture3D");
+    out.String("m_Name", name, kMetaInnerField);
+    out.Int("m_Width", texture.width, kTextureSizeFlags);
+    out.Int("m_Height", texture.height, kTextureSizeFlags);
+    out.Int("m_Depth", int32_t(texture.slices.size()), kTextureSizeFlags);
+    out.Int("m_Format", texture.format);
+    out.Bool("m_MipMap", false, kTextureSizeFlags);
+    out.Align();
+    out.UInt("m_DataSize", uint32_t(texture.pixels.size()), kTextureSizeFlags);
+    out.Begin("GLTextureSettings", "m_TextureSettings");
+    out.Int("m_FilterMode", texture.filterMode);
+    out.Int("m_Aniso", texture.anisoLevel);
+    out.Float("m_MipBias", 0.0f);
+    out.Int("m_WrapMode", texture.wrapMode);
+    out.End();
+    out.TypelessData("image data", texture.pixels);
+    out.Align();
+    AddBuiltObject(file, pathID, kClassIDTexture3D, out, kClassIDTexture3D);
+}
+} // namespace
 
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.textures.size(); ++i)
-        WriteTexture2DObject(game.textures[i], ResourceAssetName(game.textures[i].path), TextureAssetPathID(game, i),
-                             file);
+    {
+        const TextureAssetDescription& texture = game.textures[i];
+        if (!texture.slices.empty())
+            WriteTexture3DObject(texture, ResourceAssetName(texture.path), TextureAssetPathID(game, i), file);
+        else
+            WriteTexture2DObject(texture, ResourceAssetName(texture.path), TextureAssetPathID(game, i), file);
+    }
 }

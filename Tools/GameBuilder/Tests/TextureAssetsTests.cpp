@@ -17,8 +17,10 @@
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -212,6 +214,99 @@ TEST_F(TextureResourcesTest, CompressedHalfAndFloatFormatsAndLinearTexturesReach
             EXPECT_NEAR(120.0f / 255.0f, texture->GetPixel(0, 3, 0).r, 0.5f / 255.0f);
             EXPECT_NEAR(100.0f / 255.0f, texture->GetPixel(0, 0, 1).g, 0.5f / 255.0f);
         }
+    }
+}
+
+namespace
+{
+// A 4 x 4 PNG of one colour.
+std::string FlatPicture(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {r, g, b, 255});
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, pixels.data()), bytes));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+} // namespace
+
+// Six faces make a cubemap, each face its own colour (face n: red 40 x n); three slices make a
+// volume texture, slice n green 100 x n.
+TEST_F(TextureResourcesTest, FacesMakeCubemapsAndSlicesMakeVolumeTextures)
+{
+    std::string faces, slices;
+    for (int n = 0; n < 6; ++n)
+    {
+        const std::string name = "face" + std::to_string(n) + ".png";
+        TemporaryFolder::WriteFile(m_Source / name, FlatPicture(uint8_t(40 * n), 0, 0));
+        faces += std::string(n ? ", " : "") + "\"" + name + "\"";
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        const std::string name = "slice" + std::to_string(n) + ".png";
+        TemporaryFolder::WriteFile(m_Source / name, FlatPicture(0, uint8_t(100 * n), 0));
+        slices += std::string(n ? ", " : "") + "\"" + name + "\"";
+    }
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithTextures(R"([{"path": "Sky", "faces": [)" + faces +
+                                             R"(], "mipmaps": true}, {"path": "Fog", "slices": [)" + slices + "]}]"),
+                     game, error))
+        << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    const auto load = [&](const char* path) -> Object* {
+        const ResourceManager::range entries = resources->GetPathRange(path);
+        return std::distance(entries.first, entries.second) == 1 ? PPtrToObject(entries.first->second.GetInstanceID())
+                                                                 : nullptr;
+    };
+    Cubemap* sky = dynamic_pptr_cast<Cubemap>(load("sky"));
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ(kTexDimCube, sky->GetDimension());
+    EXPECT_EQ(4, sky->GetDataWidth());
+    EXPECT_EQ(3, sky->CountDataMipmaps());
+    for (int face = 0; face < 6; ++face)
+        EXPECT_NEAR(40.0f * float(face) / 255.0f, sky->GetPixel(face, 1, 2).r, 0.5f / 255.0f) << "face " << face;
+
+    Texture3D* fog = dynamic_pptr_cast<Texture3D>(load("fog"));
+    ASSERT_NE(nullptr, fog);
+    EXPECT_EQ(4, fog->GetDataWidth());
+    EXPECT_EQ(3, fog->GetDepth());
+    std::vector<ColorRGBAf> texels(4 * 4 * 3);
+    ASSERT_TRUE(fog->GetPixels(texels.data(), 0));
+    for (int slice = 0; slice < 3; ++slice)
+        EXPECT_NEAR(100.0f * float(slice) / 255.0f, texels[size_t(slice * 16 + 5)].g, 0.5f / 255.0f) << slice;
+
+    // Faults name the texture, the field and the entry.
+    TemporaryFolder::WriteFile(m_Source / "wide.png", EncodedPicture(true));
+    const struct
+    {
+        const char* textures;
+        const char* expected;
+    } faults[] = {
+        {R"([{"path": "A", "faces": ["face0.png"]}])",
+         "texture #1: field 'faces' must be an array of six PNG or JPEG files (+x, -x, +y, -y, +z, -z)"},
+        {R"([{"path": "A", "file": "face0.png", "slices": ["face0.png"]}])",
+         "texture #1: needs one of 'file' (a 2D texture), 'faces' (a cubemap) and 'slices' (a volume texture)"},
+        {R"([{"path": "A", "slices": ["face0.png"], "mipmaps": true}])",
+         "texture #1: field 'mipmaps' must be false for a volume texture ('slices')"},
+        {R"([{"path": "A", "slices": ["face0.png"], "format": "DXT1"}])",
+         "texture #1: field 'format' must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture"},
+        {R"([{"path": "A", "slices": ["face0.png", "wide.png"]}])",
+         "texture #1 ('A'): field 'slices' entry #2 names 'wide.png', which is 4 x 2 pixels where entry #1 is 4 x 4"},
+        {R"([{"path": "A", "faces": ["wide.png", "wide.png", "wide.png", "wide.png", "wide.png", "wide.png"]}])",
+         "texture #1 ('A'): field 'faces' entry #1 names 'wide.png', which is 4 x 2 pixels; a cubemap's faces are "
+         "square, a power of two on a side"},
+        {R"([{"path": "A", "slices": ["face0.png", "none.png"]}])",
+         "texture #1 ('A'): field 'slices' entry #2 names 'none.png', which is not a file"},
+    };
+    for (const auto& fault : faults)
+    {
+        GameDescription wrong;
+        EXPECT_FALSE(Read(DescriptionWithTextures(fault.textures), wrong, error)) << fault.textures;
+        EXPECT_NE(std::string::npos, error.find(fault.expected)) << error;
     }
 }
 
