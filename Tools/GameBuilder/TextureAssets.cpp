@@ -67,6 +67,17 @@ int ReadChoice(const json& object, const char* key, const Place& place, const Na
     place.FailField(key, "must be one of " + list + DidYouMean(value->get<std::string>(), names));
 }
 
+// The sampling settings every texture kind stores ("GLTextureSettings"), without mip bias.
+void WriteTextureSettings(ObjectDataBuilder& out, int filterMode, int anisoLevel, int wrapMode)
+{
+    out.Begin("GLTextureSettings", "m_TextureSettings");
+    out.Int("m_FilterMode", filterMode);
+    out.Int("m_Aniso", anisoLevel);
+    out.Float("m_MipBias", 0.0f);
+    out.Int("m_WrapMode", wrapMode);
+    out.End();
+}
+
 // One level from its 32-bit pixels into the texture's format: blocks for the compressed
 // formats, a converting copy for the others.
 void ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format, uint8_t* destination)
@@ -344,12 +355,7 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
         out.Bool("m_GenerateMips", true);
         out.Bool("m_SRGB", texture.sRGB);
         out.Align();
-        out.Begin("GLTextureSettings", "m_TextureSettings");
-        out.Int("m_FilterMode", texture.filterMode);
-        out.Int("m_Aniso", 1);
-        out.Float("m_MipBias", 0.0f);
-        out.Int("m_WrapMode", texture.wrapMode);
-        out.End();
+        WriteTextureSettings(out, texture.filterMode, 1, texture.wrapMode);
         AddBuiltObject(file, RenderTextureAssetPathID(game, i), kClassIDRenderTexture, out, kClassIDRenderTexture);
     }
 }
@@ -357,25 +363,20 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
 void WriteTexture2DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
                           SerializedFileWriter& file)
 {
-    ObjectDataBuilder out("Texture2D");
+    const bool cube = !texture.faces.empty();
+    ObjectDataBuilder out(cube ? "Cubemap" : "Texture2D");
     out.String("m_Name", name, kMetaInnerField);
     out.Int("m_Width", texture.width, kTextureSizeFlags);
     out.Int("m_Height", texture.height, kTextureSizeFlags);
-    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size() / (texture.faces.empty() ? 1 : 6)), kTextureSizeFlags);
+    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size() / (cube ? 6 : 1)), kTextureSizeFlags);
     out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
     out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
     out.Bool("m_IsReadable", texture.readable);
     out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
     out.Align();
-    const bool cube = !texture.faces.empty();
     out.Int("m_ImageCount", cube ? 6 : 1, kTextureSizeFlags);
     out.Int("m_TextureDimension", cube ? 4 : 2, kTextureKindFlags);
-    out.Begin("GLTextureSettings", "m_TextureSettings");
-    out.Int("m_FilterMode", texture.filterMode);
-    out.Int("m_Aniso", texture.anisoLevel);
-    out.Float("m_MipBias", 0.0f);
-    out.Int("m_WrapMode", texture.wrapMode);
-    out.End();
+    WriteTextureSettings(out, texture.filterMode, texture.anisoLevel, texture.wrapMode);
     out.Int("m_LightmapFormat", 0);
     out.Int("m_ColorSpace", texture.linear ? 0 : 1);
     out.TypelessData("image data", texture.pixels, kTextureKindFlags);
@@ -404,12 +405,7 @@ void WriteTexture3DObject(const TextureAssetDescription& texture, const std::str
     out.Bool("m_MipMap", false, kTextureSizeFlags);
     out.Align();
     out.UInt("m_DataSize", uint32_t(texture.pixels.size()), kTextureSizeFlags);
-    out.Begin("GLTextureSettings", "m_TextureSettings");
-    out.Int("m_FilterMode", texture.filterMode);
-    out.Int("m_Aniso", texture.anisoLevel);
-    out.Float("m_MipBias", 0.0f);
-    out.Int("m_WrapMode", texture.wrapMode);
-    out.End();
+    WriteTextureSettings(out, texture.filterMode, texture.anisoLevel, texture.wrapMode);
     out.TypelessData("image data", texture.pixels);
     out.Align();
     AddBuiltObject(file, pathID, kClassIDTexture3D, out, kClassIDTexture3D);
