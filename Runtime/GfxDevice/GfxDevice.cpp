@@ -30,6 +30,17 @@ GfxDeviceHooks& GetGfxDeviceHooks()
     return s_Hooks;
 }
 
+void ApplyDeviceResetFlags(int flags)
+{
+    const GfxDeviceHooks& hooks = GetGfxDeviceHooks();
+    if ((flags & kGfxResetReloadTextures) != 0 && hooks.reloadAllTextures != nullptr)
+        hooks.reloadAllTextures();
+    if ((flags & kGfxResetReloadShaders) != 0 && hooks.reloadAllShaders != nullptr)
+        hooks.reloadAllShaders();
+    if ((flags & kGfxResetReleaseRenderTextures) != 0 && hooks.releaseAllRenderTextures != nullptr)
+        hooks.releaseAllRenderTextures();
+}
+
 GfxDevice::GfxDevice()
 {
     std::fill(m_FogParams, m_FogParams + 7, -1.0f);

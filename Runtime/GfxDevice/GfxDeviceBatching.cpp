@@ -11,8 +11,10 @@
 namespace
 {
 
-// Appends indices offset by `base`: quads as triangle pairs, strips stitched to the previous
-// strip with degenerate triangles. Returns the count written.
+// Appends indices offset by `base`: quads as triangle pairs, strips joined to the strip before
+// by a degenerate pair (the previous index again, then the first new one) and, when odd, closed
+// by their last index once more, so every strip starts at an even place and keeps its winding.
+// Returns the count written.
 uint32_t AppendBatchIndices(uint16_t* out, uint32_t written, const uint16_t* indices, int count, uint16_t base,
                             GfxPrimitiveType topology)
 {
@@ -33,18 +35,20 @@ uint32_t AppendBatchIndices(uint16_t* out, uint32_t written, const uint16_t* ind
         }
         return uint32_t(out - start);
     }
-    if (topology == kPrimitiveTriangleStrip && written > 0 && count > 0)
+    const bool strip = topology == kPrimitiveTriangleStrip && count > 0;
+    if (strip && written > 0)
     {
-        // Repeat the last index and the first new one; an odd strip needs one more to keep
-        // the winding of the next strip.
         const uint16_t last = out[-1];
         *out++ = last;
         *out++ = uint16_t(indices[0] + base);
-        if (written % 2 == 1)
-            *out++ = uint16_t(indices[0] + base);
     }
     for (int i = 0; i < count; ++i)
         *out++ = uint16_t(indices[i] + base);
+    if (strip && count % 2 == 1)
+    {
+        const uint16_t last = out[-1];
+        *out++ = last;
+    }
     return uint32_t(out - start);
 }
 

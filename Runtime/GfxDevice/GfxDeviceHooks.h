@@ -4,7 +4,9 @@
 // (Platform/Windows/Services/NativePlugins.cpp) fills getPluginRenderEvents when the first plug-in
 // with a render event loads and pluginsSetGraphicsDevice when it starts. What device selection
 // asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h),
-// the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly.
+// the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly. The texture
+// layer fills releaseAllRenderTextures and reloadAllTextures (RegisterTextureClasses), the shader
+// layer reloadAllShaders (InitializeShaderLayer), for ApplyDeviceResetFlags.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
@@ -33,7 +35,26 @@ struct GfxDeviceHooks
     // shader layer at InitializeShaderLayer; without it such patches take the kind's default.
     bool (*lookupPatchValue)(int kind, int32_t name, const Tintral::ShaderPassContext& context,
                              void* destination) = nullptr;
+    // What a device reset or change does to the layers above (ApplyDeviceResetFlags): release
+    // the surfaces of every render texture, unload and upload every texture, reload every
+    // shader's device programs.
+    void (*releaseAllRenderTextures)() = nullptr;
+    void (*reloadAllTextures)() = nullptr;
+    void (*reloadAllShaders)() = nullptr;
 };
+
+// Device reset flags of ApplyDeviceResetFlags.
+enum GfxDeviceResetFlags
+{
+    kGfxResetReleaseRenderTextures = 1,
+    kGfxResetReloadShaders = 2,
+    kGfxResetReloadTextures = 4
+};
+
+// After a device change or reset (the threaded client's reset, a change of screen resolution):
+// bit value 4 reloads every texture, 2 every shader, 1 releases every render texture, each
+// through its hook (nothing where the layer is absent).
+void ApplyDeviceResetFlags(int flags);
 
 // The device events native plug-ins are told of.
 enum GfxDeviceEventType

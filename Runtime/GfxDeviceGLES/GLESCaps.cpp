@@ -386,6 +386,7 @@ void ApplyGLESExtraCaps(GfxDeviceRenderer renderer, GraphicsCaps& caps)
     gles.hasMipMaxLevel = true;
     caps.hasBlendSquare = caps.hasSeparateAlphaBlend = caps.hasBlendSub = caps.hasBlendMinMax = true;
     caps.npot = caps.npotRT = 2;
+    caps.hasGPUSkinning = true;
     caps.hasSRGBReadWrite = false;
     gles.maxUniformBlockSize = GetGLESInteger(kGLES_MAX_UNIFORM_BLOCK_SIZE);
     gles.maxVertexUniformComponents = GetGLESInteger(kGLES_MAX_VERTEX_UNIFORM_COMPONENTS);

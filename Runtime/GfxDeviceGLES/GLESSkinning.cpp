@@ -480,7 +480,7 @@ void ReleaseSkinningProgramsGLES()
 GpuSkinningBuffer* GfxDeviceGLES::CreateGpuSkinningBuffer()
 {
     KAVRI_GLES_CALLS;
-    if (GetGraphicsCapsGLES().glslVersion < 300 || gles.BeginTransformFeedback == nullptr ||
+    if (!GetGraphicsCaps().hasGPUSkinning || gles.BeginTransformFeedback == nullptr ||
         gles.TransformFeedbackVaryings == nullptr)
         return nullptr;
     return reinterpret_cast<GpuSkinningBuffer*>(KAVRI_NEW(GpuSkinningGLES, kMemGfxDevice)());

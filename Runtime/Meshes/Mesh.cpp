@@ -15,6 +15,7 @@
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/ObjectModel/Messages/MessageData.h"
 #include "Runtime/ObjectModel/Messages/MessageIdentifiers.h"
+#include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 
 namespace
 {
@@ -782,6 +783,16 @@ MeshBuffers Mesh::GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams)
                                m_VertexFormat->GetVertexDecl(channelMask, additionalFormat)};
     buffers.vertexDecl = memo.declaration;
     return buffers;
+}
+
+void Mesh::ReloadToGfxDevice()
+{
+    m_VerticesDirty = m_IndicesDirty = true;
+    if (m_IsReadable || HasVertexData())
+        AwakeFromLoad(kDefaultAwakeFromLoad);
+    else if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->ReloadFromDisk(this);
+    SwizzleVertexColorsIfNeeded(true);
 }
 
 void Mesh::UnloadFromGfxDevice()

@@ -264,6 +264,10 @@ public:
     void UploadMeshData(bool markNoLongerReadable);
     MeshBuffers GetMeshBuffers(uint32_t channelMask, Mesh* additionalStreams = nullptr);
     void UnloadFromGfxDevice();
+    // After the device lost its buffers: uploads again from the vertex data still held (a
+    // readable mesh or one that kept it), else re-reads the asset from its file first; the
+    // vertex colours end in the device's byte order.
+    void ReloadToGfxDevice();
     bool AreVerticesDirty() const { return m_VerticesDirty; }
     bool AreIndicesDirty() const { return m_IndicesDirty; }
     MeshVertexFormat* GetMeshVertexFormat() const { return m_VertexFormat; }

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/Rendering/Culling/RendererScene.h"
 #include "Runtime/Renderers/Renderer.h"
+#include "Runtime/Renderers/RendererBounds.h"
 #include "Runtime/SerializationTransfer/Transfer/MathSerializeTraits.h"
 
 namespace
@@ -145,6 +146,40 @@ float LODGroup::GetWorldSpaceSize() const
         return m_Size;
     const Vector3f scale = transform->GetWorldScaleLossy();
     return std::max(std::fabs(scale.x), std::max(std::fabs(scale.y), std::fabs(scale.z))) * m_Size;
+}
+
+void LODGroup::RecalculateBounds()
+{
+    const Transform* group =
+        m_GameObject != nullptr ? static_cast<Transform*>(m_GameObject->QueryComponentTransform()) : nullptr;
+    const Matrix4x4f worldToGroup = group != nullptr ? group->GetWorldToLocalMatrix() : Matrix4x4f::identity;
+    MinMaxAABB bounds;
+    for (const LOD& level : m_LODs)
+        for (const LODRenderer& entry : level.renderers)
+        {
+            Renderer* renderer = entry.renderer.IsNull() ? nullptr : static_cast<Renderer*>(entry.renderer);
+            AABB local;
+            if (renderer == nullptr || renderer->GetGameObjectPtr() == nullptr ||
+                !CalculateLocalAABB(*renderer->GetGameObjectPtr(), local))
+                continue;
+            const Transform* transform = renderer->GetTransform();
+            Matrix4x4f toGroup = worldToGroup;
+            if (transform != nullptr)
+                MultiplyMatrices4x4(worldToGroup, transform->GetLocalToWorldMatrix(), toGroup);
+            AABB inGroup;
+            TransformAABBSlow(local, toGroup, inGroup);
+            bounds.Encapsulate(inGroup.GetMin());
+            bounds.Encapsulate(inGroup.GetMax());
+        }
+    if (!bounds.IsValid())
+    {
+        SetLocalReferencePoint(Vector3f::zero);
+        SetSize(1.0f);
+        return;
+    }
+    const Vector3f sides = bounds.GetMax() - bounds.GetMin();
+    SetLocalReferencePoint(bounds.GetCenter());
+    SetSize(std::max(sides.x, std::max(sides.y, sides.z)));
 }
 
 Vector3f LODGroup::GetWorldReferencePoint() const

@@ -67,6 +67,10 @@ public:
     // Forces level `level` (-1 clears the force); a level at or beyond the count, or a group
     // without a record, logs and changes nothing.
     void ForceLOD(int level);
+    // Fits the reference point and size to the renderers of every level: the centre of their
+    // local boxes taken into the group's space, and the longest side of that box; zero and 1
+    // when no level lists a renderer with bounds.
+    void RecalculateBounds();
     // The largest absolute component of the transform's world scale, times the size.
     float GetWorldSpaceSize() const;
     int GetLODGroupIndex() const { return m_LODGroupIndex; }

@@ -123,6 +123,10 @@ public:
     // root x pose x bind pose for each bone.
     bool CalculateSkinningMatrices(const Matrix4x4f& root, Matrix4x4f* matrices, size_t count);
     bool DoesQualifyForGPUSkinning() const;
+    // Writes the current pose, skinned on the CPU in the renderer's own space, into `target`
+    // (SkinnedMeshBaking.cpp): the source's channels, indices and sub-meshes with the skinned
+    // positions, normals and tangents, no bone weights, and the bounds of the posed bones.
+    void BakeMesh(Mesh& target);
     // Waits for the device's skinning job that writes this renderer's vertices.
     void EndCurrentSkinningInstance();
     // Skins every renderer of the visible queue of the given kind once; `skinned` (optional)

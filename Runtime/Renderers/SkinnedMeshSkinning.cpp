@@ -162,11 +162,12 @@ SkinMeshDescription* SkinnedMeshRenderer::PrepareSkinCommon(uint32_t flags)
 
 bool SkinnedMeshRenderer::DoesQualifyForGPUSkinning() const
 {
-    // A device without GPU skinning hands out no pose buffer. A device client hands out one
-    // whatever its device does, so the game must also have asked for GPU skinning (off unless
-    // its player settings turn it on).
+    // A device client hands out a pose buffer whatever its device does, so the device's own
+    // answer decides, and the game must also have asked for GPU skinning (off unless its player
+    // settings turn it on).
     const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return m_GPUSkinPoseBuffer != nullptr && settings != nullptr && settings->gpuSkinning;
+    return m_GPUSkinPoseBuffer != nullptr && settings != nullptr && settings->gpuSkinning &&
+           GetGraphicsCaps().hasGPUSkinning;
 }
 
 void SkinnedMeshRenderer::SkinMesh(SkinMeshDescription* description, GfxDevice& device)

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxDisplayList.h"
 #include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
@@ -262,4 +263,5 @@ void InitializeShaderLayer()
 {
     GetGfxDeviceHooks().lookupPatchValue = &LookUpPatchValue;
     GetGfxDeviceHooks().destroySubProgram = &Tintral::DeleteSubProgramOnDevice;
+    GetGfxDeviceHooks().reloadAllShaders = &Shader::ReloadAllShaders;
 }

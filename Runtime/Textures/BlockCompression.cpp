@@ -206,6 +206,123 @@ void CompressImageDXT(int width, int height, const uint8_t* source, uint8_t* des
     }
 }
 
+namespace
+{
+struct EtcHalfChoice
+{
+    int base[3];    // 4-bit base colour
+    int table;      // modifier table
+    int indices[8]; // 2-bit index of each texel of the half, in the order of `texels`
+    int64_t error;  // squared error over the half
+};
+
+// The best base colour and table for the 8 texels (indices into the tile) of one half.
+EtcHalfChoice ChooseEtcHalf(const uint8_t tile[64], const int texels[8])
+{
+    int sum[3] = {0, 0, 0};
+    for (int t = 0; t < 8; ++t)
+        for (int c = 0; c < 3; ++c)
+            sum[c] += tile[texels[t] * 4 + c];
+    EtcHalfChoice best;
+    for (int c = 0; c < 3; ++c)
+        best.base[c] = std::clamp((sum[c] * 15 + 8 * 255 / 2) / (8 * 255), 0, 15);
+    best.error = INT64_MAX;
+    best.table = 0;
+    for (int table = 0; table < 8; ++table)
+    {
+        EtcHalfChoice candidate = best;
+        candidate.table = table;
+        candidate.error = 0;
+        for (int t = 0; t < 8; ++t)
+        {
+            int64_t bestTexel = INT64_MAX;
+            for (int index = 0; index < 4; ++index)
+            {
+                const int modifier = (index & 2 ? -1 : 1) * kEtcModifiers[table][index & 1];
+                int64_t error = 0;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const int d = Clamp255(Extend4(candidate.base[c]) + modifier) - tile[texels[t] * 4 + c];
+                    error += d * d;
+                }
+                if (error < bestTexel)
+                {
+                    bestTexel = error;
+                    candidate.indices[t] = index;
+                }
+            }
+            candidate.error += bestTexel;
+        }
+        if (candidate.error < best.error)
+            best = candidate;
+    }
+    return best;
+}
+
+// Texel numbers (y * 4 + x) of the two halves without and with flip.
+void EtcHalfTexels(bool flip, int half, int texels[8])
+{
+    int n = 0;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            if ((flip ? (y >= 2) : (x >= 2)) == (half == 1))
+                texels[n++] = y * 4 + x;
+}
+
+uint64_t EncodeEtcBlock(const uint8_t tile[64])
+{
+    uint64_t bestBlock = 0;
+    int64_t bestError = INT64_MAX;
+    for (int flip = 0; flip < 2; ++flip)
+    {
+        EtcHalfChoice halves[2];
+        int texels[2][8];
+        for (int half = 0; half < 2; ++half)
+        {
+            EtcHalfTexels(flip != 0, half, texels[half]);
+            halves[half] = ChooseEtcHalf(tile, texels[half]);
+        }
+        if (halves[0].error + halves[1].error >= bestError)
+            continue;
+        bestError = halves[0].error + halves[1].error;
+        uint64_t block = 0;
+        for (int c = 0; c < 3; ++c)
+        {
+            block |= uint64_t(halves[0].base[c]) << (60 - 8 * c);
+            block |= uint64_t(halves[1].base[c]) << (56 - 8 * c);
+        }
+        block |= uint64_t(halves[0].table) << 37 | uint64_t(halves[1].table) << 34 | uint64_t(flip) << 32;
+        for (int half = 0; half < 2; ++half)
+            for (int t = 0; t < 8; ++t)
+            {
+                const int texel = texels[half][t];
+                const int k = (texel % 4) * 4 + texel / 4; // numbered down the columns
+                const int index = halves[half].indices[t];
+                block |= uint64_t(index >> 1) << (16 + k) | uint64_t(index & 1) << k;
+            }
+        bestBlock = block;
+    }
+    return bestBlock;
+}
+} // namespace
+
+void CompressImageETC2RGB(int width, int height, const uint8_t* source, uint8_t* destination)
+{
+    if (height <= 0 || width <= 0)
+        return;
+    const int pitch = width * 4;
+    uint8_t tile[64];
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4, destination += 8)
+        {
+            GatherPaddedTile(source + static_cast<intptr_t>(y) * pitch + x * 4, pitch, std::min(4, width - x),
+                             std::min(4, height - y), tile);
+            const uint64_t block = EncodeEtcBlock(tile);
+            for (int i = 0; i < 8; ++i)
+                destination[i] = uint8_t(block >> (56 - 8 * i));
+        }
+}
+
 void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[48], uint8_t alpha[16], bool punchThrough)
 {
     const bool differentialBit = Bits(block, 33, 1) != 0;

@@ -14,6 +14,12 @@
 // or less.
 void CompressImageDXT(int width, int height, const uint8_t* source, uint8_t* destination, bool alpha, bool dither);
 
+// Compresses an RGBA32 image (the same layout as CompressImageDXT) into ETC2_RGB blocks written
+// in the individual mode every ETC decoder reads (two 4-bit base colours, one per half, split
+// side by side or one above the other, whichever fits better; per half the modifier table of the
+// least squared error), 8 bytes a block, big-endian. Alpha is dropped.
+void CompressImageETC2RGB(int width, int height, const uint8_t* source, uint8_t* destination);
+
 // One ETC2 colour block: 16 texels, row by row, as RGB bytes and alpha bytes. With
 // `punchThrough` the block is ETC2_RGBA1's: the differential bit is the opaque bit.
 void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[48], uint8_t alpha[16], bool punchThrough);

@@ -12,7 +12,7 @@
 namespace
 {
 // Colour bytes per pixel of each RenderTextureFormat, for the memory estimate.
-const int kRenderTextureFormatBytes[kRTFormatCount] = {4,  4, 8, 4, 2, 2, 2,  4, 4, 8, 4,
+const int kRenderTextureFormatBytes[kRTFormatCount] = {4,  4, 8, 4, 2, 2, 2,  4, 4, 8, 8,
                                                        16, 8, 4, 4, 2, 1, 16, 8, 4, 4, 4};
 // Depth bytes per pixel of each DepthBufferFormat.
 const int kDepthFormatBytes[3] = {0, 2, 4};
@@ -675,8 +675,13 @@ int RenderTexture::EstimateRenderTextureSize(int width, int height, int volumeDe
     return size > INT32_MAX ? INT32_MAX : int(size);
 }
 
-void RenderTexture::SetGlobalProperty(Tintral::FastPropertyName name)
+Tintral::TexEnv* RenderTexture::SetGlobalProperty(Tintral::FastPropertyName name)
 {
-    if (Tintral::PropertySheet* global = GetDefaultPassContext().properties)
-        global->SetTexture(name, this);
+    Tintral::PropertySheet* global = GetDefaultPassContext().properties;
+    if (global == nullptr)
+        return nullptr;
+    Tintral::TexEnv& environment = global->SetTexture(name, this);
+    environment.SetTextureScale(1.0f, 1.0f);
+    environment.SetTextureOffset(0.0f, 0.0f);
+    return &environment;
 }

@@ -179,8 +179,9 @@ public:
     static bool SetActive(RenderTexture* texture, const GfxRenderTargetSetup& setup, uint32_t flags = 0);
     static void FindAndSetSRGBWrite(const RenderTexture* texture);
     // Makes the texture the value of a global shader texture property (the global pass
-    // context's sheet).
-    void SetGlobalProperty(Tintral::FastPropertyName name);
+    // context's sheet) with unit scale and zero offset; answers the sheet's environment (null
+    // while no global sheet exists).
+    Tintral::TexEnv* SetGlobalProperty(Tintral::FastPropertyName name);
 
 private:
     // The texture IDs the device surfaces are made for (0: a surface no ID samples).

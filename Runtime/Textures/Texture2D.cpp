@@ -322,11 +322,46 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
     return true;
 }
 
+namespace
+{
+// ETC blocks for a device that cannot sample them: the devices decode only S3TC themselves, so
+// the chain is decoded here into 32-bit pixels, in shared data the device releases once it has
+// uploaded them (a threaded device uploads later). Null for every other case.
+SharedTextureData* DecodeUnsupportedETCChain(const uint8_t* data, int dataSize, int width, int height, int mipCount,
+                                             int format)
+{
+    if (format < kTexFormatETC2_RGB || format > kTexFormatETC2_RGBA8 || GetGraphicsCaps().supportsTextureFormat[format])
+        return nullptr;
+    SharedTextureData* decoded =
+        NewTextureData(kMemTexture, width, height, kTexFormatRGBA32,
+                       CalculateImageMipMapSize(width, height, kTexFormatRGBA32), 1, mipCount > 1, true);
+    for (int level = 0; level < mipCount; ++level)
+    {
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+        const int offset = CalculateMipMapOffset(width, height, format, level);
+        if (offset + CalculateImageSize(w, h, format) > dataSize)
+            break;
+        DecompressTextureBlocks(
+            format, w, h, data + offset, w, h,
+            reinterpret_cast<ColorRGBA32*>(decoded->GetImageData(0) +
+                                           CalculateMipMapOffset(width, height, kTexFormatRGBA32, level)));
+    }
+    return decoded;
+}
+} // namespace
+
 void UploadTexture2DData(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int mipCount,
                          int format, uint32_t uploadFlags, int usageMode, int colorSpace, int masterTextureLimit)
 {
     if (!IsGfxDevice())
         return;
+    if (SharedTextureData* decoded = DecodeUnsupportedETCChain(data, dataSize, width, height, mipCount, format))
+    {
+        UploadTexture2DData(texture, decoded->GetData(), int(decoded->GetDataSize()), width, height, mipCount,
+                            kTexFormatRGBA32, uploadFlags, usageMode, colorSpace, masterTextureLimit);
+        GetGfxDevice().ReleaseSharedTextureData(decoded);
+        return;
+    }
     int skip = std::min(masterTextureLimit, mipCount - 1);
     while (skip > 0 && ((width >> skip) < 8 || (height >> skip) < 8))
         --skip;

@@ -1,4 +1,5 @@
 #include "Runtime/Foundation/Math/Color.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -54,6 +55,10 @@ void RemoveTextureEnvironmentUser(Texture& texture, TextureEnvironmentLink& user
     texture.RemoveTexEnvUser(&user, index);
 }
 
+void ReloadAllTexturesAfterReset() { Texture::ReloadAll(true, true, false, true); }
+
+void ReleaseAllRenderTextures() { RenderTexture::ReleaseAll(); }
+
 Texture* ResolveTextureInstanceID(int instanceID) { return PPtr<Texture>(instanceID); }
 
 int GetTextureInstanceID(const Texture& texture) { return texture.GetInstanceID(); }
@@ -84,6 +89,9 @@ void RegisterTextureClasses()
         {ClassID(MovieTexture), &RegisterClass_MovieTexture},
         {ClassID(WebCamTexture), &RegisterClass_WebCamTexture},
     });
+    // A device reset or change releases the render textures' surfaces and reloads textures.
+    GetGfxDeviceHooks().releaseAllRenderTextures = &ReleaseAllRenderTextures;
+    GetGfxDeviceHooks().reloadAllTextures = &ReloadAllTexturesAfterReset;
     // The platform's capture devices behind the web camera textures.
     if (GetVideoCaptureBackendHooks().createBackend == nullptr)
         GetVideoCaptureBackendHooks().createBackend = &CreateV4L2VideoCaptureBackend;

@@ -181,6 +181,22 @@ INSTANTIATE_TEST_SUITE_P(
         // background above an amber floor, three grey crates (the default diffuse cube) dropped
         // on the left and stacked on the floor, and a grey ball fallen onto the floor on the right.
         FrameCase{"Crates", "Crates", 80},
+        // Games/TextureFormats.json: four flat-coloured quads of the unlit-texture material on a
+        // dark grey background, each texture written by the game builder in another format:
+        // top left DXT1 (orange 200, 100, 50), top right ETC2_RGB (40, 160, 220), bottom left
+        // RGBAHalf (90, 200, 120), bottom right RGBA32 marked linear (250, 20, 140). The camera
+        // at 5 units sees 2.887 units above the centre (60 degrees): the quads' centres at
+        // (+-1, +-0.9) fall at pixels (160 -+ 42, 120 -+ 37). The probes hold the colours worked
+        // by hand: DXT1 keeps a flat colour through its 5-6-5 endpoints (200 -> 206 at worst);
+        // ETC's 4-bit bases 34, 153, 221 with the shared modifier +5 give (39, 158, 226); the
+        // half and the linear 32-bit texels come back exactly (gamma rendering reads both as
+        // they are).
+        FrameCase{
+            "TextureFormats",
+            "TextureFormats",
+            3,
+            nullptr,
+            {{118, 83, 200, 100, 50}, {202, 83, 39, 158, 226}, {118, 157, 90, 200, 120}, {202, 157, 250, 20, 140}}},
         // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
         // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
         // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),

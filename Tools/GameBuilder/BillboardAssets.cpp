@@ -219,7 +219,7 @@ void ReadBillboardRendererComponent(const json& component, const Place& place, c
         if (it.key() != "billboard")
             base[it.key()] = it.value();
     ReadMeshRendererComponent(base, place, renderer.renderer);
-    ResolveMaterialReferences(game, renderer.renderer, place);
+    ResolveRendererReferences(game, renderer.renderer, place);
 
     const json* billboard = Find(component, "billboard");
     if (billboard == nullptr || billboard->is_null())

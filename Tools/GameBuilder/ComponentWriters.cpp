@@ -181,7 +181,7 @@ const std::vector<ComponentWriter> kComponentWriters = {
      [](const json& component, const Place& place, const ComponentReadContext& context, GameObjectDescription& object) {
          object.hasMeshRenderer = true;
          ReadMeshRendererComponent(component, place, object.meshRenderer);
-         ResolveMaterialReferences(context.game, object.meshRenderer, place);
+         ResolveRendererReferences(context.game, object.meshRenderer, place);
      },
      WriteMeshRendererRow},
     {"SpriteRenderer", kClassIDSpriteRenderer, 1, false,

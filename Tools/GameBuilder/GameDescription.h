@@ -241,14 +241,21 @@ struct TextAssetDescription
 struct TextureAssetDescription
 {
     std::string file; // the PNG or JPEG file, relative to the description's folder
+    // Or the six faces of a cubemap (+x, -x, +y, -y, +z, -z) or the slices of a volume texture,
+    // bottom slice first, each a PNG or JPEG file of one size.
+    std::vector<std::string> faces, slices;
     std::string path; // the resource path, as for text assets
-    int format = 4;   // RGBA32 (4), ARGB32 (5), RGB24 (3) or Alpha8 (1)
+    // RGBA32 (4), ARGB32 (5), RGB24 (3), Alpha8 (1); compressed DXT1 (10), DXT5 (12) or
+    // ETC2_RGB (45); half RHalf (15) or RGBAHalf (17); float RFloat (18) or RGBAFloat (20).
+    int format = 4;
+    bool linear = false; // the texels are data (normal maps, masks), not sRGB colours
     bool mipmaps = false;
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 0;   // 0 repeat, 1 clamp
     int anisoLevel = 1;
     bool readable = true;
-    // Filled from the file: the size and every level of the chain in the format, bottom row first.
+    // Filled from the files: the size and every level of the chain in the format, bottom row
+    // first, image after image (a cubemap's faces) or slice after slice (a volume's, one level).
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
@@ -265,6 +272,7 @@ struct RenderTextureAssetDescription
     int depthFormat = 2;  // 0 none, 1 16-bit, 2 24-bit with stencil (from "depth": 0, 16 or 24 bits)
     int antiAliasing = 1; // samples: 1, 2, 4 or 8
     bool mipmaps = false;
+    bool sRGB = false;  // sRGB reads and writes (kept only while the player renders in linear space)
     int filterMode = 1; // 0 point, 1 bilinear, 2 trilinear
     int wrapMode = 1;   // 0 repeat, 1 clamp
 };
@@ -323,6 +331,9 @@ struct GameDescription
     std::string productName;
     GameSettings settings;
     std::vector<std::string> tags; // the game's own tags, numbered from 20000
+    // The game's sorting layers in drawing order ("Default" among them, first when not named);
+    // unique IDs: "Default" 0, the others 1, 2, ... in the order given.
+    std::vector<std::string> sortingLayers;
     std::string assemblyName = "Assembly-CSharp.dll";
     std::vector<std::string> scriptSources; // C# files, resolved against the description's folder
     // The execution order of script classes by full class name (the others run at 0): lower

@@ -560,14 +560,32 @@ void ReadQuality(const json& given, GameDescription& game)
     game.quality.current = int32_t(ReadInteger(given, "current", place, 0, 0, int64_t(game.quality.levels.size()) - 1));
 }
 
+// Names in drawing order, each once; "Default" first unless listed.
+void ReadSortingLayers(const json& layers, const Place& place, GameDescription& game)
+{
+    if (!layers.is_array())
+        place.FailField("sortingLayers", "must be an array of sorting layer names in drawing order");
+    for (const json& layer : layers)
+    {
+        if (!layer.is_string() || layer.get<std::string>().empty())
+            place.FailField("sortingLayers", "must be an array of sorting layer names in drawing order");
+        const std::string name = layer.get<std::string>();
+        if (std::find(game.sortingLayers.begin(), game.sortingLayers.end(), name) != game.sortingLayers.end())
+            place.FailField("sortingLayers", "names '" + name + "' twice");
+        game.sortingLayers.push_back(name);
+    }
+    if (std::find(game.sortingLayers.begin(), game.sortingLayers.end(), "Default") == game.sortingLayers.end())
+        game.sortingLayers.insert(game.sortingLayers.begin(), "Default");
+}
+
 void ReadGame(const json& root, GameDescription& game)
 {
     const Place place;
     RequireObject(root, place, "the description");
-    CheckKeys(root, place,
-              {"companyName", "productName", "settings", "tags", "scripts", "textAssets", "textures", "meshes",
-               "renderTextures", "shaders", "sprites", "materials", "billboards", "physicMaterials", "physics",
-               "quality", "input", "audio", "scenes"});
+    CheckKeys(root, place, {"companyName", "productName", "settings",  "tags",       "sortingLayers",
+                            "scripts",     "textAssets",  "textures",  "meshes",     "renderTextures",
+                            "shaders",     "sprites",     "materials", "billboards", "physicMaterials",
+                            "physics",     "quality",     "input",     "audio",      "scenes"});
     game.companyName = ReadString(root, "companyName", place, true);
     game.productName = ReadString(root, "productName", place, true);
     if (const json* settings = Find(root, "settings"))
@@ -585,6 +603,8 @@ void ReadGame(const json& root, GameDescription& game)
             game.tags.push_back(tag.get<std::string>());
         }
     }
+    if (const json* layers = Find(root, "sortingLayers"))
+        ReadSortingLayers(*layers, place, game);
     if (const json* scripts = Find(root, "scripts"))
         ReadScripts(*scripts, game);
     if (const json* assets = Find(root, "textAssets"))
@@ -672,6 +692,27 @@ bool ReadTextAssetFiles(const std::string& descriptionPath, GameDescription& gam
     return true;
 }
 } // namespace
+
+std::vector<std::string> SortingLayerNames(const GameDescription& game)
+{
+    return game.sortingLayers.empty() ? std::vector<std::string>{"Default"} : game.sortingLayers;
+}
+
+int32_t SortingLayerUniqueID(const GameDescription& game, const std::string& name)
+{
+    if (name == "Default")
+        return 0;
+    int32_t id = 0;
+    for (const std::string& layer : game.sortingLayers)
+    {
+        if (layer == "Default")
+            continue;
+        ++id;
+        if (layer == name)
+            return id;
+    }
+    return -1;
+}
 
 int TagNumberForName(const GameDescription& game, const std::string& tag)
 {

@@ -25,7 +25,7 @@ void ReadRendererBase(const json& component, const Place& place, const GameDescr
         if (const json* value = Find(component, key))
             base[key] = *value;
     ReadMeshRendererComponent(base, place, renderer);
-    ResolveMaterialReferences(game, renderer, place);
+    ResolveRendererReferences(game, renderer, place);
 }
 
 void ReadUnitColour(const json& component, const char* key, const Place& place, float* rgba)

@@ -1,5 +1,6 @@
 #include "Tools/GameBuilder/ManagerWriters.h"
 #include "Runtime/Input/KeyCodes.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
 
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
@@ -145,10 +146,12 @@ void WriteTagManager(const GameDescription& game, ObjectDataBuilder& out)
     StringVector(out, "tags", game.tags, kMetaStoredHint);
     // The built-in layers are named by the player itself; the game names none of its own.
     StringVector(out, "layers", std::vector<std::string>(32), kMetaStoredHint);
-    out.Array("vector", "m_SortingLayers", 1, [&](size_t) {
+    const std::vector<std::string> layers = SortingLayerNames(game);
+    out.Array("vector", "m_SortingLayers", layers.size(), [&](size_t i) {
+        const std::string& name = i < layers.size() ? layers[i] : layers.front(); // the described element
         out.Begin("SortingLayerEntry", "data");
-        out.String("name", "Default");
-        out.UInt("uniqueID", 0);
+        out.String("name", name);
+        out.UInt("uniqueID", uint32_t(SortingLayerUniqueID(game, name)));
         out.End();
     });
 }

@@ -94,14 +94,14 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
 {
     RequireObject(given, place, "every entry of 'meshes'");
     CheckKeys(given, place,
-              {"path", "primitive", "vertices", "normals", "uv", "colors", "triangles", "subMeshes", "compression",
-               "bindPoses", "boneWeights"});
+              {"path", "primitive", "vertices", "normals", "tangents", "uv", "uv2", "uv3", "uv4", "colors", "triangles",
+               "subMeshes", "compression", "bindPoses", "boneWeights", "blendShapes"});
     mesh.path = ReadString(given, "path", place, true);
     mesh.compression = ReadMeshNamedChoice(given, "compression", place, kMeshCompressionNames, 4, 0);
     if (Find(given, "primitive") != nullptr)
     {
-        for (const char* key :
-             {"vertices", "normals", "uv", "colors", "triangles", "subMeshes", "bindPoses", "boneWeights"})
+        for (const char* key : {"vertices", "normals", "tangents", "uv", "uv2", "uv3", "uv4", "colors", "triangles",
+                                "subMeshes", "bindPoses", "boneWeights", "blendShapes"})
             if (Find(given, key) != nullptr)
                 place.FailField(key, "cannot be given with 'primitive' (a primitive has its own geometry)");
         mesh.primitive = kMeshPrimitiveNames[ReadMeshNamedChoice(given, "primitive", place, kMeshPrimitiveNames, 6, 0)];
@@ -116,6 +116,13 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
     const size_t n = mesh.vertices.size();
     mesh.normals = ReadMeshVectors<3>(given, "normals", place, n, "normals [x, y, z]");
     mesh.uv = ReadMeshVectors<2>(given, "uv", place, n, "texture coordinates [u, v]");
+    const char* const extraUvKeys[3] = {"uv2", "uv3", "uv4"};
+    for (int set = 0; set < 3; ++set)
+        mesh.extraUv[set] = ReadMeshVectors<2>(given, extraUvKeys[set], place, n, "texture coordinates [u, v]");
+    mesh.tangents = ReadMeshVectors<4>(given, "tangents", place, n, "tangents [x, y, z, w]");
+    for (const std::array<float, 4>& tangent : mesh.tangents)
+        if (tangent[3] != 1.0f && tangent[3] != -1.0f)
+            place.FailField("tangents", "must hold tangents [x, y, z, w] whose w is 1 or -1");
     mesh.colors = ReadMeshVectors<4>(given, "colors", place, n, "colours [r, g, b, a]");
     for (const std::array<float, 4>& color : mesh.colors)
         for (float component : color)
@@ -136,6 +143,7 @@ void ReadMeshDescription(const json& given, const Place& place, MeshDescription&
                 ReadMeshSubMesh((*subMeshes)[i], place.Inside("sub-mesh #" + std::to_string(i + 1)), n));
     }
     ReadMeshSkin(given, place, mesh);
+    mesh.blendShapes = ReadMeshBlendShapes(given, place, n);
 }
 
 // The mesh class of the engine, registered once (the builder has no engine start-up of its own);
@@ -164,8 +172,13 @@ void FillMesh(const MeshDescription& description, Mesh& mesh)
     mesh.SetVertices(reinterpret_cast<const Vector3f*>(description.vertices.data()), n);
     if (!description.normals.empty())
         mesh.SetNormals(reinterpret_cast<const Vector3f*>(description.normals.data()), n);
+    if (!description.tangents.empty())
+        mesh.SetTangents(reinterpret_cast<const Vector4f*>(description.tangents.data()), n);
     if (!description.uv.empty())
         mesh.SetUv(0, reinterpret_cast<const Vector2f*>(description.uv.data()), n);
+    for (int set = 0; set < 3; ++set)
+        if (!description.extraUv[set].empty())
+            mesh.SetUv(set + 1, reinterpret_cast<const Vector2f*>(description.extraUv[set].data()), n);
     if (!description.colors.empty())
     {
         std::vector<ColorRGBA32> colors;
@@ -180,6 +193,7 @@ void FillMesh(const MeshDescription& description, Mesh& mesh)
         mesh.SetIndices(subMesh.indices.data(), subMesh.indices.size(), i, subMesh.topology);
     }
     FillMeshSkin(description, mesh);
+    FillMeshBlendShapes(description.blendShapes, mesh);
     mesh.RecalculateBounds();
 }
 } // namespace

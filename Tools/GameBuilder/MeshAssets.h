@@ -10,8 +10,9 @@
 //   ]
 //
 // A mesh is a built-in primitive by name ("Cube", "Sphere", "Capsule", "Cylinder", "Plane",
-// "Quad") or its own vertices (at most 65535, 16-bit indices) with optional normals, texture
-// coordinates and colours (one per vertex) and sub-meshes ("triangles": [...] is one sub-mesh of
+// "Quad") or its own vertices (at most 65535, 16-bit indices) with optional normals, tangents
+// ([x, y, z, w], w 1 or -1), texture coordinates ("uv", and sets 2 to 4 as "uv2" .. "uv4"),
+// colours (one per vertex), blend shapes (MeshBlendShapes.h) and sub-meshes ("triangles": [...] is one sub-mesh of
 // triangles); "compression" ("off", "low", "medium", "high") stores it quantised as the mesh
 // asset does. Unlike the other objects the builder writes (shaders aside), a mesh is written through the
 // engine's own mesh class, whose stored form (and compressed encoding) it is.
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 #include <nlohmann/json_fwd.hpp>
+#include "Tools/GameBuilder/MeshBlendShapes.h"
 #include "Tools/GameBuilder/SkinAndSpriteWriters.h"
 
 struct GameDescription;
@@ -37,7 +39,10 @@ struct MeshDescription
     std::string primitive; // a primitive's name, or empty for the arrays below
     std::vector<std::array<float, 3>> vertices, normals;
     std::vector<std::array<float, 2>> uv;
+    std::vector<std::array<float, 2>> extraUv[3]; // texture coordinate sets 2 to 4 ("uv2" .. "uv4")
+    std::vector<std::array<float, 4>> tangents;   // [x, y, z, w]: w the bitangent's sign, 1 or -1
     std::vector<std::array<float, 4>> colors;
+    std::vector<MeshBlendShapeDescription> blendShapes;
     std::vector<MeshSubMeshDescription> subMeshes;
     int compression = 0; // 0 off .. 3 high
     // Skinning (SkinAndSpriteWriters.h): one bind pose per bone, row by row; one record per vertex.

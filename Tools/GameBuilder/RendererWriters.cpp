@@ -4,6 +4,7 @@
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
 #include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/GameDescription.h"
+#include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/MeshAssets.h"
 #include "Tools/GameBuilder/ObjectDataBuilder.h"
 #include "Tools/GameBuilder/ResourceWriter.h"
@@ -44,11 +45,7 @@ void ReadMeshRendererComponent(const json& component, const Place& place, MeshRe
     renderer.useLightProbes = ReadBool(component, "useLightProbes", place, true);
     renderer.reflectionProbeUsage = ReadNamedChoice(component, "reflectionProbes", place, 1,
                                                     {{"off", 0}, {"blend", 1}, {"blendAndSkybox", 2}, {"simple", 3}});
-    const std::string layer = ReadString(component, "sortingLayer", place, false);
-    if (!layer.empty() && layer != "Default")
-        place.FailField("sortingLayer", "names '" + layer + "', but the only sorting layer is 'Default'" +
-                                            DidYouMean(layer, {"Default"}));
-    renderer.sortingLayerID = 0;
+    renderer.sortingLayer = ReadString(component, "sortingLayer", place, false);
     renderer.sortingOrder = int16_t(ReadInteger(component, "sortingOrder", place, 0, -32768, 32767));
     ReadMaterialNames(component, place, renderer.materials);
 }
@@ -73,9 +70,20 @@ void ReadMaterialNames(const json& component, const Place& place, std::vector<st
     }
 }
 
-void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer, const Place& place)
+void ResolveRendererReferences(const GameDescription& game, MeshRendererDescription& renderer, const Place& place)
 {
     ResolveMaterialNames(game, renderer.materials, renderer.materialTargets, place);
+    const std::string& layer = renderer.sortingLayer;
+    renderer.sortingLayerID = layer.empty() ? 0 : SortingLayerUniqueID(game, layer);
+    if (renderer.sortingLayerID < 0)
+    {
+        const std::vector<std::string> known = SortingLayerNames(game);
+        std::string list;
+        for (const std::string& name : known)
+            list += (list.empty() ? "'" : ", '") + name + "'";
+        place.FailField("sortingLayer", "names '" + layer + "', which is not one of the sorting layers (" + list + ")" +
+                                            DidYouMean(layer, known));
+    }
 }
 
 const char* MaterialFileName(const MaterialReference& material)

@@ -38,7 +38,8 @@ struct MeshRendererDescription
     bool receiveShadows = true;
     bool useLightProbes = true;
     int32_t reflectionProbeUsage = 1;
-    int32_t sortingLayerID = 0;
+    std::string sortingLayer;   // as named; empty for "Default"
+    int32_t sortingLayerID = 0; // its unique ID among the game's sorting layers
     int16_t sortingOrder = 0;
     std::vector<std::string> materials;             // as named; empty for a null slot
     std::vector<MaterialReference> materialTargets; // resolved against the game's materials
@@ -62,9 +63,9 @@ StoredMeshReference ResolveMeshReference(const GameDescription& game, const Mesh
                                          const DescriptionReading::Place& place);
 
 // The renderer's materials against the game's materials and the built-in ones (the game's
-// materials are read before the scenes): a fault names the field, the entry and the materials
-// there are.
-void ResolveMaterialReferences(const GameDescription& game, MeshRendererDescription& renderer,
+// materials are read before the scenes), and its sorting layer against the game's: a fault
+// names the field, the entry and the materials or layers there are.
+void ResolveRendererReferences(const GameDescription& game, MeshRendererDescription& renderer,
                                const DescriptionReading::Place& place);
 // The same for any renderer: "materials" read into names (an empty name for null), and the names
 // resolved into targets.

@@ -41,6 +41,10 @@ void ReadSpriteDescription(const json& given, const Place& place, const GameDesc
     if (!found)
         place.FailField("texture", "names '" + sprite.texture + "', which is not the path of a texture in 'textures'" +
                                        DidYouMean(sprite.texture, textures));
+    const TextureAssetDescription& source = game.textures[sprite.textureIndex];
+    if (!source.faces.empty() || !source.slices.empty())
+        place.FailField("texture", "names '" + sprite.texture +
+                                       "', which is a cubemap or volume texture; a sprite is cut from a 2D texture");
     if (const json* rect = Find(given, "rect"))
     {
         ReadNumbers(*rect, "rect", place, sprite.rect, 4);

@@ -1,11 +1,13 @@
 #include "Tools/GameBuilder/TextureAssets.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/SerializationTransfer/Transfer/TransferFlags.h"
+#include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageOperations.h"
@@ -30,7 +32,10 @@ struct NamedValue
     int value;
 };
 
-const NamedValue kFormats[] = {{"RGBA32", 4}, {"ARGB32", 5}, {"RGB24", 3}, {"Alpha8", 1}};
+const NamedValue kFormats[] = {{"RGBA32", 4},    {"ARGB32", 5},  {"RGB24", 3},     {"Alpha8", 1},
+                               {"DXT1", 10},     {"DXT5", 12},   {"ETC2_RGB", 45}, {"RHalf", 15},
+                               {"RGBAHalf", 17}, {"RFloat", 18}, {"RGBAFloat", 20}};
+const NamedValue kColorSpaces[] = {{"sRGB", 1}, {"linear", 0}};
 // The colour formats of render textures by their numbers.
 const NamedValue kRenderTextureFormats[] = {
     {"UNorm8x4", 0},   {"Depth", 1},   {"Half4", 2},         {"Shadowmap", 3},  {"Packed565", 4},  {"Packed4444", 5},
@@ -62,6 +67,85 @@ int ReadChoice(const json& object, const char* key, const Place& place, const Na
     place.FailField(key, "must be one of " + list + DidYouMean(value->get<std::string>(), names));
 }
 
+// The sampling settings every texture kind stores ("GLTextureSettings"), without mip bias.
+void WriteTextureSettings(ObjectDataBuilder& out, int filterMode, int anisoLevel, int wrapMode)
+{
+    out.Begin("GLTextureSettings", "m_TextureSettings");
+    out.Int("m_FilterMode", filterMode);
+    out.Int("m_Aniso", anisoLevel);
+    out.Float("m_MipBias", 0.0f);
+    out.Int("m_WrapMode", wrapMode);
+    out.End();
+}
+
+// One level from its 32-bit pixels into the texture's format: blocks for the compressed
+// formats, a converting copy for the others.
+void ConvertTextureLevel(int width, int height, const uint8_t* rgba, int format, uint8_t* destination)
+{
+    if (format == kTexFormatDXT1 || format == kTexFormatDXT5)
+        CompressImageDXT(width, height, rgba, destination, format == kTexFormatDXT5, false);
+    else if (format == kTexFormatETC2_RGB)
+        CompressImageETC2RGB(width, height, rgba, destination);
+    else
+    {
+        ImageReference level(width, height, RowBytesForFormat(width, format), format, destination);
+        level.BlitImage(ImageReference(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba)),
+                        kImageBlitCopy);
+    }
+}
+
+// The decoded picture as 32-bit pixels with the chain (each level the average of the one
+// above), then every level in the texture's format.
+void ConvertTextureLevels(const ImageReference& source, TextureAssetDescription& texture)
+{
+    const int width = texture.width, height = texture.height;
+    std::vector<uint8_t> rgba(size_t(texture.mipmaps ? CalculateImageMipMapSize(width, height, kTexFormatRGBA32)
+                                                     : CalculateImageSize(width, height, kTexFormatRGBA32)));
+    ImageReference top(width, height, width * 4, kTexFormatRGBA32, rgba.data());
+    top.BlitImage(source, kImageBlitCopy);
+    if (texture.mipmaps)
+        CreateMipMap(rgba.data(), width, height, 1, kTexFormatRGBA32);
+    const int format = texture.format;
+    texture.pixels.assign(size_t(texture.mipmaps ? CalculateImageMipMapSize(width, height, format)
+                                                 : CalculateImageSize(width, height, format)),
+                          0);
+    const int levels = texture.mipmaps ? CalculateMipMapCount3D(width, height, 1) : 1;
+    for (int level = 0; level < levels; ++level)
+        ConvertTextureLevel(std::max(width >> level, 1), std::max(height >> level, 1),
+                            rgba.data() + CalculateMipMapOffset(width, height, kTexFormatRGBA32, level), format,
+                            texture.pixels.data() + CalculateMipMapOffset(width, height, format, level));
+}
+
+// Exactly one of "file", "faces" (six) and "slices" (one or more), each entry a file name.
+void ReadTextureFiles(const json& given, const Place& place, TextureAssetDescription& texture)
+{
+    const json* faces = Find(given, "faces");
+    const json* slices = Find(given, "slices");
+    const int sourceCount = (Find(given, "file") != nullptr) + (faces != nullptr) + (slices != nullptr);
+    if (sourceCount != 1)
+        place.Fail("needs one of 'file' (a 2D texture), 'faces' (a cubemap) and 'slices' (a volume texture)");
+    if (faces == nullptr && slices == nullptr)
+    {
+        texture.file = ReadString(given, "file", place, true);
+        if (texture.file.empty())
+            place.FailField("file", "must name a PNG or JPEG file");
+        return;
+    }
+    const char* key = faces != nullptr ? "faces" : "slices";
+    const json& list = faces != nullptr ? *faces : *slices;
+    std::vector<std::string>& files = faces != nullptr ? texture.faces : texture.slices;
+    const char* what = faces != nullptr ? "must be an array of six PNG or JPEG files (+x, -x, +y, -y, +z, -z)"
+                                        : "must be a non-empty array of PNG or JPEG files (bottom slice first)";
+    if (!list.is_array() || list.empty() || (faces != nullptr && list.size() != 6))
+        place.FailField(key, what);
+    for (const json& file : list)
+    {
+        if (!file.is_string() || file.get<std::string>().empty())
+            place.FailField(key, what);
+        files.push_back(file.get<std::string>());
+    }
+}
+
 // The file's pixels in the texture's format with its chain, or a reason.
 bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescription& texture, std::string& reason)
 {
@@ -83,14 +167,7 @@ bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescriptio
     }
     texture.width = source.GetWidth();
     texture.height = source.GetHeight();
-    const int size = texture.mipmaps ? CalculateImageMipMapSize(texture.width, texture.height, texture.format)
-                                     : CalculateImageSize(texture.width, texture.height, texture.format);
-    texture.pixels.assign(size_t(size), 0);
-    ImageReference top(texture.width, texture.height, RowBytesForFormat(texture.width, texture.format), texture.format,
-                       texture.pixels.data());
-    top.BlitImage(source, kImageBlitCopy);
-    if (texture.mipmaps)
-        CreateMipMap(texture.pixels.data(), texture.width, texture.height, 1, texture.format);
+    ConvertTextureLevels(source, texture);
     return true;
 }
 } // namespace
@@ -109,22 +186,94 @@ void ReadTextureAssets(const json& textures, GameDescription& game)
     {
         const Place place("texture #" + std::to_string(game.textures.size() + 1));
         RequireObject(given, place, "every entry of 'textures'");
-        CheckKeys(given, place, {"file", "path", "format", "mipmaps", "filter", "wrap", "aniso", "readable"});
+        CheckKeys(given, place,
+                  {"file", "faces", "slices", "path", "format", "colorSpace", "mipmaps", "filter", "wrap", "aniso",
+                   "readable"});
         TextureAssetDescription texture;
-        texture.file = ReadString(given, "file", place, true);
+        ReadTextureFiles(given, place, texture);
         texture.path = ReadString(given, "path", place, true);
-        if (texture.file.empty())
-            place.FailField("file", "must name a PNG or JPEG file");
         CheckResourcePath(game, texture.path, "texture", place);
         texture.format = ReadChoice(given, "format", place, kFormats, texture.format);
+        texture.linear = ReadChoice(given, "colorSpace", place, kColorSpaces, 1) == 0;
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
         texture.anisoLevel = int(ReadInteger(given, "aniso", place, texture.anisoLevel, 0, 16));
         texture.readable = ReadBool(given, "readable", place, texture.readable);
+        if (!texture.slices.empty() && texture.mipmaps)
+            place.FailField("mipmaps", "must be false for a volume texture ('slices')");
+        if (!texture.slices.empty() && !(texture.format >= 1 && texture.format <= 5))
+            place.FailField("format", "must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture");
         game.textures.push_back(texture);
     }
 }
+
+namespace
+{
+// One file's pixels in the texture's format, or a fault naming the description, the texture and
+// the field (with the entry of a list).
+bool DecodeTextureAssetFile(const std::filesystem::path& folder, const std::string& file, const std::string& place,
+                            TextureAssetDescription& texture, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = (folder / file).lexically_normal();
+    const std::string names = place + " names '" + file + "', which ";
+    std::error_code failure;
+    if (!fs::is_regular_file(path, failure))
+    {
+        error = names + "is not a file (looked for '" + path.string() + "')";
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    if (stream.bad() || !stream.is_open())
+    {
+        error = names + "cannot be read";
+        return false;
+    }
+    std::string reason;
+    if (!DecodeTextureFile(bytes, texture, reason))
+    {
+        error = names + reason;
+        return false;
+    }
+    return true;
+}
+
+// Every face or slice decoded and stacked; each of the first one's size (faces square, a power
+// of two on a side).
+bool DecodeTextureImages(const std::filesystem::path& folder, const std::string& place, const char* key,
+                         const std::vector<std::string>& files, TextureAssetDescription& texture, std::string& error)
+{
+    std::vector<uint8_t> stacked;
+    const bool cube = std::string(key) == "faces";
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        TextureAssetDescription image = texture;
+        const std::string entry = place + "field '" + key + "' entry #" + std::to_string(i + 1);
+        if (!DecodeTextureAssetFile(folder, files[i], entry, image, error))
+            return false;
+        if (i > 0 && (image.width != texture.width || image.height != texture.height))
+        {
+            error = entry + " names '" + files[i] + "', which is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " pixels where entry #1 is " + std::to_string(texture.width) +
+                    " x " + std::to_string(texture.height);
+            return false;
+        }
+        if (cube && (image.width != image.height || (image.width & (image.width - 1)) != 0))
+        {
+            error = entry + " names '" + files[i] + "', which is " + std::to_string(image.width) + " x " +
+                    std::to_string(image.height) + " pixels; a cubemap's faces are square, a power of two on a side";
+            return false;
+        }
+        texture.width = image.width;
+        texture.height = image.height;
+        stacked.insert(stacked.end(), image.pixels.begin(), image.pixels.end());
+    }
+    texture.pixels.swap(stacked);
+    return true;
+}
+} // namespace
 
 bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& game, std::string& error)
 {
@@ -133,28 +282,16 @@ bool ReadTextureAssetFiles(const std::string& descriptionPath, GameDescription& 
     for (size_t i = 0; i < game.textures.size(); ++i)
     {
         TextureAssetDescription& texture = game.textures[i];
-        const fs::path file = (folder / texture.file).lexically_normal();
-        const std::string place = descriptionPath + ": texture #" + std::to_string(i + 1) + " ('" + texture.path +
-                                  "'): field 'file' names '" + texture.file + "', which ";
-        std::error_code failure;
-        if (!fs::is_regular_file(file, failure))
+        const std::string place =
+            descriptionPath + ": texture #" + std::to_string(i + 1) + " ('" + texture.path + "'): ";
+        if (!texture.faces.empty() || !texture.slices.empty())
         {
-            error = place + "is not a file (looked for '" + file.string() + "')";
-            return false;
+            if (!DecodeTextureImages(folder, place, texture.faces.empty() ? "slices" : "faces",
+                                     texture.faces.empty() ? texture.slices : texture.faces, texture, error))
+                return false;
         }
-        std::ifstream stream(file, std::ios::binary);
-        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-        if (stream.bad() || !stream.is_open())
-        {
-            error = place + "cannot be read";
+        else if (!DecodeTextureAssetFile(folder, texture.file, place + "field 'file'", texture, error))
             return false;
-        }
-        std::string reason;
-        if (!DecodeTextureFile(bytes, texture, reason))
-        {
-            error = place + reason;
-            return false;
-        }
     }
     return true;
 }
@@ -173,7 +310,7 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         const Place place("render texture #" + std::to_string(game.renderTextures.size() + 1));
         RequireObject(given, place, "every entry of 'renderTextures'");
         CheckKeys(given, place,
-                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "filter", "wrap"});
+                  {"path", "width", "height", "format", "depth", "antiAliasing", "mipmaps", "sRGB", "filter", "wrap"});
         RenderTextureAssetDescription texture;
         texture.path = ReadString(given, "path", place, true);
         CheckResourcePath(game, texture.path, "render texture", place);
@@ -190,6 +327,7 @@ void ReadRenderTextureAssets(const json& renderTextures, GameDescription& game)
         if ((texture.antiAliasing & (texture.antiAliasing - 1)) != 0)
             place.FailField("antiAliasing", "must be 1, 2, 4 or 8");
         texture.mipmaps = ReadBool(given, "mipmaps", place, texture.mipmaps);
+        texture.sRGB = ReadBool(given, "sRGB", place, texture.sRGB);
         texture.filterMode = ReadChoice(given, "filter", place, kFilterModes, texture.filterMode);
         texture.wrapMode = ReadChoice(given, "wrap", place, kWrapModes, texture.wrapMode);
         game.renderTextures.push_back(texture);
@@ -215,14 +353,9 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
         out.Int("m_ColorFormat", texture.colorFormat);
         out.Bool("m_MipMap", texture.mipmaps);
         out.Bool("m_GenerateMips", true);
-        out.Bool("m_SRGB", false);
+        out.Bool("m_SRGB", texture.sRGB);
         out.Align();
-        out.Begin("GLTextureSettings", "m_TextureSettings");
-        out.Int("m_FilterMode", texture.filterMode);
-        out.Int("m_Aniso", 1);
-        out.Float("m_MipBias", 0.0f);
-        out.Int("m_WrapMode", texture.wrapMode);
-        out.End();
+        WriteTextureSettings(out, texture.filterMode, 1, texture.wrapMode);
         AddBuiltObject(file, RenderTextureAssetPathID(game, i), kClassIDRenderTexture, out, kClassIDRenderTexture);
     }
 }
@@ -230,34 +363,63 @@ void WriteRenderTextureAssets(const GameDescription& game, SerializedFileWriter&
 void WriteTexture2DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
                           SerializedFileWriter& file)
 {
-    ObjectDataBuilder out("Texture2D");
+    const bool cube = !texture.faces.empty();
+    ObjectDataBuilder out(cube ? "Cubemap" : "Texture2D");
     out.String("m_Name", name, kMetaInnerField);
     out.Int("m_Width", texture.width, kTextureSizeFlags);
     out.Int("m_Height", texture.height, kTextureSizeFlags);
-    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size()), kTextureSizeFlags);
+    out.Int("m_CompleteImageSize", int32_t(texture.pixels.size() / (cube ? 6 : 1)), kTextureSizeFlags);
     out.Int("m_TextureFormat", texture.format, kTextureKindFlags);
     out.Bool("m_MipMap", texture.mipmaps, kTextureSizeFlags);
     out.Bool("m_IsReadable", texture.readable);
     out.Bool("m_ReadAllowed", true, kTextureSizeFlags);
     out.Align();
-    out.Int("m_ImageCount", 1, kTextureSizeFlags);
-    out.Int("m_TextureDimension", 2, kTextureKindFlags);
-    out.Begin("GLTextureSettings", "m_TextureSettings");
-    out.Int("m_FilterMode", texture.filterMode);
-    out.Int("m_Aniso", texture.anisoLevel);
-    out.Float("m_MipBias", 0.0f);
-    out.Int("m_WrapMode", texture.wrapMode);
-    out.End();
+    out.Int("m_ImageCount", cube ? 6 : 1, kTextureSizeFlags);
+    out.Int("m_TextureDimension", cube ? 4 : 2, kTextureKindFlags);
+    WriteTextureSettings(out, texture.filterMode, texture.anisoLevel, texture.wrapMode);
     out.Int("m_LightmapFormat", 0);
-    out.Int("m_ColorSpace", 1);
+    out.Int("m_ColorSpace", texture.linear ? 0 : 1);
     out.TypelessData("image data", texture.pixels, kTextureKindFlags);
     out.Align();
+    if (cube)
+    {
+        out.Array("vector", "m_SourceTextures", 0, [&](size_t) { out.PPtr("Texture2D", "data", 0, 0); });
+        AddBuiltObject(file, pathID, kClassIDCubemap, out, kClassIDCubemap);
+        return;
+    }
     AddBuiltObject(file, pathID, kClassIDTexture2D, out, kClassIDTexture2D);
 }
+
+namespace
+{
+// A volume texture: the slices stacked, one level.
+void WriteTexture3DObject(const TextureAssetDescription& texture, const std::string& name, int64_t pathID,
+                          SerializedFileWriter& file)
+{
+    ObjectDataBuilder out("Texture3D");
+    out.String("m_Name", name, kMetaInnerField);
+    out.Int("m_Width", texture.width, kTextureSizeFlags);
+    out.Int("m_Height", texture.height, kTextureSizeFlags);
+    out.Int("m_Depth", int32_t(texture.slices.size()), kTextureSizeFlags);
+    out.Int("m_Format", texture.format);
+    out.Bool("m_MipMap", false, kTextureSizeFlags);
+    out.Align();
+    out.UInt("m_DataSize", uint32_t(texture.pixels.size()), kTextureSizeFlags);
+    WriteTextureSettings(out, texture.filterMode, texture.anisoLevel, texture.wrapMode);
+    out.TypelessData("image data", texture.pixels);
+    out.Align();
+    AddBuiltObject(file, pathID, kClassIDTexture3D, out, kClassIDTexture3D);
+}
+} // namespace
 
 void WriteTextureAssets(const GameDescription& game, SerializedFileWriter& file)
 {
     for (size_t i = 0; i < game.textures.size(); ++i)
-        WriteTexture2DObject(game.textures[i], ResourceAssetName(game.textures[i].path), TextureAssetPathID(game, i),
-                             file);
+    {
+        const TextureAssetDescription& texture = game.textures[i];
+        if (!texture.slices.empty())
+            WriteTexture3DObject(texture, ResourceAssetName(texture.path), TextureAssetPathID(game, i), file);
+        else
+            WriteTexture2DObject(texture, ResourceAssetName(texture.path), TextureAssetPathID(game, i), file);
+    }
 }

@@ -43,6 +43,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>
+        /// Fits <see cref="localReferencePoint"/> and <see cref="size"/> to the bounds of every
+        /// level's renderers (zero and 1 when none has bounds).
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void RecalculateBounds();
+
         /// <summary>Draws only the given level (-1: choose by size again).</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void ForceLOD(int index);

@@ -230,6 +230,13 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>The cubemap of the default reflection in custom mode, or null.</summary>
+        public static extern Cubemap customReflection
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         /// <summary>Puts every setting back to its default.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Reset();

@@ -62,6 +62,13 @@ namespace KavriEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern float GetBlendShapeWeight(int index);
 
+        /// <summary>
+        /// Writes the current pose, skinned in the renderer's own space, into
+        /// <paramref name="mesh"/> (a plain mesh without bone weights).
+        /// </summary>
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void BakeMesh(Mesh mesh);
+
         /// <summary>Sets the weight of a blend shape.</summary>
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetBlendShapeWeight(int index, float value);

@@ -9,6 +9,7 @@
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceOpenGL/GfxDeviceOpenGL.h"
 #include "Runtime/Rendering/Camera/RenderManager.h"
@@ -95,6 +96,8 @@ bool WindowsScreenManager::SetResolutionImmediate(int width, int height, bool fu
 
     m_SwitchInProgress = true;
     const bool wasFullscreen = IsFullscreen();
+    // The window's surfaces change with it: no render texture survives a switch.
+    ApplyDeviceResetFlags(kGfxResetReleaseRenderTextures);
     int params[4] = {4, 4, 4, 0};
     if (IsGfxDevice())
         GetGfxDevice().SetCurrentWindowSize(width, height);

@@ -207,7 +207,9 @@ TEST_F(DynamicBatching, StripsAreStitchedWithDegenerateTriangles)
     device.DynamicBatchVertices(Matrix4x4f(), vertices, 3, odd, 3, 0);
     device.EndDynamicBatching(0);
     ASSERT_EQ(device.draws.size(), 1u);
-    EXPECT_EQ(device.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 2, 3, 3, 3, 4, 5}));
+    // Each odd strip is closed by its last index again; the second is joined by the pair (2, 3)
+    // and starts at an even place, keeping its winding.
+    EXPECT_EQ(device.draws[0].indices, (std::vector<uint16_t>{0, 1, 2, 2, 2, 3, 3, 4, 5, 5}));
 }
 
 TEST_F(DynamicBatching, AFailedBeginDrawsNothing)

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include "Runtime/Foundation/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxClientForwarding.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -66,6 +67,7 @@ bool GfxDeviceClient::HandleInvalidState()
     if (!m_RealDevice || m_RealDevice->IsValidState())
         return true;
     MarkBuffersLost(m_Renderer == kGfxRendererOpenGLES20);
+    ApplyDeviceResetFlags(kGfxResetReleaseRenderTextures);
     const bool wasInsideFrame = m_InsideFrame;
     if (wasInsideFrame)
         EndFrame();

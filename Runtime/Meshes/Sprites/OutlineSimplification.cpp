@@ -315,11 +315,13 @@ bool RemoveCheapestVertex(OutlinePath& path, RemovalState& state)
         state.values[iq] = RemovalState::ValueOf(q);
         points.erase(points.begin() + std::ptrdiff_t(best));
         state.Erase(best);
+        // The removed vertex leaves the candidates before the ones above it move down: its
+        // successor takes its number and must keep its place among them.
+        path.candidates.erase(std::remove(path.candidates.begin(), path.candidates.end(), int32_t(best)),
+                              path.candidates.end());
         for (int32_t& candidate : path.candidates)
             if (candidate > int32_t(best))
                 --candidate;
-        path.candidates.erase(std::remove(path.candidates.begin(), path.candidates.end(), int32_t(best)),
-                              path.candidates.end());
         return true;
     }
     return false;

@@ -473,3 +473,29 @@ TEST(MeshAsset, GeometryTheDeviceLetsGoOfLastIsFreedByTheDevice)
         device.GfxDevice::ReleaseSharedMeshData(data);
     SetGfxDevice(nullptr);
 }
+
+// After the device lost its buffers the mesh uploads again from the vertices it still holds:
+// a readable mesh, and one that kept its vertices though scripts may not read them.
+TEST(MeshAsset, AReloadAfterAnUnloadUploadsTheHeldVerticesAgain)
+{
+    RecordingGfxDevice device;
+    SetGfxDevice(&device);
+    for (bool readable : {true, false})
+    {
+        SCOPED_TRACE(readable);
+        ScopedMesh mesh;
+        FillMesh(*mesh, MeshEditingGrid(3), {0, 1, 2});
+        mesh->SetIsReadable(readable);
+        mesh->SetKeepVertices(true);
+        ASSERT_NE(nullptr, mesh->GetMeshBuffers(1u << kShaderChannelVertex).indexBuffer);
+        mesh->UnloadFromGfxDevice();
+        EXPECT_TRUE(mesh->AreVerticesDirty());
+        mesh->ReloadToGfxDevice();
+        EXPECT_FALSE(mesh->AreVerticesDirty()) << "uploaded at once, not at the next draw";
+        EXPECT_FALSE(mesh->AreIndicesDirty());
+        const MeshBuffers buffers = mesh->GetMeshBuffers(1u << kShaderChannelVertex);
+        EXPECT_NE(nullptr, buffers.indexBuffer);
+        EXPECT_EQ(3u, mesh->GetVertexCount());
+    }
+    SetGfxDevice(nullptr);
+}

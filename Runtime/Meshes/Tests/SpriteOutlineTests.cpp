@@ -10,6 +10,8 @@
 #include "External/Tess/tesselator.h"
 #include "Runtime/Meshes/Sprites/Polygon2D.h"
 #include "Runtime/Meshes/Sprites/CornerMask.h"
+#include "Runtime/Meshes/Sprites/OutlinePath.h"
+#include "Runtime/Meshes/Sprites/OutlineSimplification.h"
 #include "Runtime/Meshes/Sprites/SpriteOutline.h"
 #include "Runtime/Meshes/Sprites/SpriteOutlineGenerator.h"
 #include "Runtime/Meshes/Tests/SpriteTestSupport.h"
@@ -417,4 +419,38 @@ TEST(SpriteOutlineGenerator, TheTightMeshIsClockwiseInUnitsAroundThePivot)
         EXPECT_LT((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x), 0);
     }
     EXPECT_EQ(Vector4f(32, 32, 32, 32), uvTransform);
+}
+
+// Worked by hand: an 8 x 8 square (anticlockwise) with a dent in its bottom edge, F (4, 1), and
+// one in its top edge, D (4, 7); points A F B C D E. Both dents are notches of cost
+// cross(q - p, i - p) = 8; the corners cannot be extended (their neighbours' normals point
+// apart). Detail 0.2 of 6 points asks for 5, so two removals run: F first (the first of equal
+// costs), leaving A B C D E with A and B to recompute (candidates 0 and 1, B renumbered from 2);
+// then D (value 8 against the corners' accumulated 8 plus no cost), whose neighbours C (2) and
+// E (4, renumbered to 3) are the last step's candidates.
+TEST(SpriteOutlineSimplification, RemovalRenumbersTheCandidatesAboveTheRemovedVertex)
+{
+    OutlinePath path;
+    const float xy[6][2] = {{0, 0}, {4, 1}, {8, 0}, {8, 8}, {4, 7}, {0, 8}};
+    for (const auto& p : xy)
+    {
+        OutlinePoint point;
+        point.x = p[0];
+        point.y = p[1];
+        path.tracedPoints.push_back(point);
+    }
+    path.kind = OutlinePath::kHole; // no clipping to the box afterwards
+    SimplifyOutline(path, 0.2f, 1);
+    ASSERT_EQ(4u, path.points.size());
+    const float expected[4][2] = {{0, 0}, {8, 0}, {8, 8}, {0, 8}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(expected[i][0], path.points[i].x) << i;
+        EXPECT_EQ(expected[i][1], path.points[i].y) << i;
+    }
+    std::vector<int32_t> candidates = path.candidates;
+    std::sort(candidates.begin(), candidates.end());
+    EXPECT_EQ((std::vector<int32_t>{2, 3}), candidates) << "the removed vertex's neighbours, renumbered";
+    EXPECT_EQ(8.0f, path.points[2].accumulatedError);
+    EXPECT_EQ(8.0f, path.points[3].accumulatedError);
 }

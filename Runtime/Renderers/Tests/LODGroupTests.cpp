@@ -2,6 +2,7 @@
 // maximum level, forced levels, percentage and cross fades), the per-renderer fade, and the
 // group component claiming its renderers' scene nodes.
 #include <cmath>
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Meshes/LODGroupManager.h"
 #include "Runtime/Renderers/LODGroup.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -191,5 +192,39 @@ TEST_F(LODGroups, AGroupClaimsItsRenderersAndMovesThemWhenAnotherGroupLeaves)
     other.UpdateSceneHandle();
     EXPECT_EQ(1, NodeOf(other).lodGroupIndex);
     EXPECT_EQ(0x1u, NodeOf(other).lodMask);
+}
+
+// The group sits at (10, 0, 0) turned a quarter around y. Renderer "near" sits on the group with
+// a unit half-size box; "far" sits at (13, 0, 0) with scale 2 and a box of half-size 0.5 centred on
+// it: in world space x from 9 to 14, y and z from -1 to 1; in the group's space (x becomes z) a
+// box centred at (0, 0, 1.5) whose longest side, along z, is 5.
+TEST_F(LODGroups, RecalculatedBoundsHoldEveryLevelsRenderersInTheGroupsSpace)
+{
+    auto boxed = [this](const char* name, const Vector3f& position, float scale, float halfSize) {
+        Kavri::GameObject& object = MakeObject(name, {ClassID(ParticleRenderer)});
+        TransformOf(object).SetLocalPosition(position);
+        TransformOf(object).SetLocalScale(Vector3f(scale, scale, scale));
+        Renderer* renderer = static_cast<Renderer*>(object.QueryComponentImplementation(ClassID(Renderer)));
+        renderer->SetLocalAABB(AABB(Vector3f(0, 0, 0), Vector3f(halfSize, halfSize, halfSize)));
+        return renderer;
+    };
+    Renderer* near = boxed("near", Vector3f(10, 0, 0), 1.0f, 1.0f);
+    Renderer* far = boxed("far", Vector3f(13, 0, 0), 2.0f, 0.5f);
+    LODGroup& group = MakeGroup("group", {{near}, {far}});
+    TransformOf(group.GetGameObject()).SetLocalPosition(Vector3f(10, 0, 0));
+    TransformOf(group.GetGameObject()).SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
+    group.RecalculateBounds();
+    EXPECT_NEAR(0.0f, group.GetLocalReferencePoint().x, 1e-4f);
+    EXPECT_NEAR(0.0f, group.GetLocalReferencePoint().y, 1e-4f);
+    EXPECT_NEAR(1.5f, std::fabs(group.GetLocalReferencePoint().z), 1e-4f);
+    EXPECT_NEAR(5.0f, group.GetSize(), 1e-4f);
+
+    // No level with a renderer that has bounds: the centre and a unit size.
+    LODGroup& empty = MakeGroup("empty", {{}});
+    empty.SetLocalReferencePoint(Vector3f(4, 5, 6));
+    empty.SetSize(9.0f);
+    empty.RecalculateBounds();
+    EXPECT_EQ(Vector3f(0, 0, 0), empty.GetLocalReferencePoint());
+    EXPECT_EQ(1.0f, empty.GetSize());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "Runtime/Foundation/Jobs/JobQueue.h"
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Meshes/SkinningKernels.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexChannelLayout.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
@@ -299,6 +300,51 @@ public:
     std::vector<std::unique_ptr<PoseBuffer>> poses;
 };
 
+// Baked with the body at (2, 0, 0) and a root bone elsewhere: the body's own space is the root.
+// Vertex 0 follows bone 0 at the origin: (-2, 0, 0); vertex 1 follows bone 1 at (10, 0, 0):
+// (9, 0, 0); vertex 2 halfway between (0, 1, 0) and (10, 1, 0): (3, 1, 0).
+TEST_F(SkinnedMesh, BakingWritesThePoseInTheRenderersOwnSpaceIntoAPlainMesh)
+{
+    GameObject& root = MakeObject("root");
+    TransformOf(root).SetLocalPosition(Vector3f(5, 5, 5));
+    renderer->SetRootBone(&TransformOf(root));
+    TransformOf(renderer->GetGameObject()).SetLocalPosition(Vector3f(2, 0, 0));
+    Mesh* baked = static_cast<Mesh*>(Object::Produce(ClassID(Mesh)));
+    baked->Reset();
+    renderer->BakeMesh(*baked);
+
+    const Vector3f expected[3] = {Vector3f(-2, 0, 0), Vector3f(9, 0, 0), Vector3f(3, 1, 0)};
+    ASSERT_EQ(3u, baked->GetVertexCount());
+    const VertexData& vertices = baked->GetVertexData();
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        Vector3f position, normal;
+        std::memcpy(&position, vertices.GetChannelPointer(kShaderChannelVertex, i), 12);
+        std::memcpy(&normal, vertices.GetChannelPointer(kShaderChannelNormal, i), 12);
+        EXPECT_NEAR(expected[i].x, position.x, kSkinTolerance);
+        EXPECT_NEAR(expected[i].y, position.y, kSkinTolerance);
+        EXPECT_NEAR(expected[i].z, position.z, kSkinTolerance);
+        EXPECT_NEAR(1.0f, normal.z, kSkinTolerance);
+        // The baked box holds every baked vertex.
+        const AABB& box = baked->GetLocalAABB();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_LE(box.GetMin()[axis], expected[i][axis] + kSkinTolerance);
+            EXPECT_GE(box.GetMax()[axis], expected[i][axis] - kSkinTolerance);
+        }
+    }
+    EXPECT_EQ(nullptr, baked->GetBoneWeights());
+    EXPECT_EQ(3u, baked->GetTotalIndexCount());
+    EXPECT_EQ(1u, baked->GetSubMeshCount());
+    EXPECT_EQ(&TransformOf(root), renderer->GetRootBone()) << "the root bone is restored";
+    // The source is untouched.
+    Vector3f sourceVertex;
+    std::memcpy(&sourceVertex, mesh->GetVertexData().GetChannelPointer(kShaderChannelVertex, 1), 12);
+    EXPECT_EQ(Vector3f(1, 0, 0), sourceVertex);
+    DestroySingleObject(baked);
+}
+
 // The skinned mesh drawn on a device that may skin on the GPU, in a game whose player settings
 // ask for GPU skinning, with bone 1 also turned a quarter around y so that normals move too.
 class SkinningPasses : public SkinnedMesh
@@ -311,6 +357,8 @@ protected:
         savedSettings = GetPlayerSettingsPtr();
         settings.gpuSkinning = true;
         SetPlayerSettings(&settings);
+        savedCaps = GetGraphicsCaps().hasGPUSkinning;
+        GetGraphicsCaps().hasGPUSkinning = true;
         TransformOf(*bones[1]).SetLocalRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 1.5707964f));
     }
 
@@ -320,6 +368,7 @@ protected:
         DestroySingleObject(mesh);
         SetGfxDevice(nullptr);
         SetPlayerSettings(savedSettings);
+        GetGraphicsCaps().hasGPUSkinning = savedCaps;
     }
 
     // Re-creates the renderer's device resources with or without GPU skinning support.
@@ -347,6 +396,7 @@ protected:
     GpuSkinningDevice gpuDevice;
     PlayerSettings settings;
     PlayerSettings* savedSettings = nullptr;
+    bool savedCaps = false;
 };
 
 TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
@@ -374,22 +424,26 @@ TEST_F(SkinningPasses, GpuAndCpuPathsGiveTheSameVertices)
     EXPECT_NEAR(1.0f, byPath[1][stride + 3], kSkinTolerance);
 }
 
-TEST_F(SkinningPasses, TheGpuPathNeedsBothThePlayersOptionAndTheDevicesPoseBuffer)
+TEST_F(SkinningPasses, TheGpuPathNeedsThePlayersOptionThePoseBufferAndTheDevicesAnswer)
 {
-    // A device client hands out a pose buffer even when the device behind it cannot skin: with
-    // the option off (its default) the CPU path fills the buffer that is drawn.
+    // A device client hands out a pose buffer even when the device behind it cannot skin: the
+    // device's capability then sends the skin down the CPU path, which fills the buffer that is
+    // drawn; so does the option off (its default).
     const struct
     {
         bool option;
-        bool deviceSupport;
+        bool poseBuffer;
+        bool deviceSkins;
         int gpuSkins;
-    } cases[] = {{false, true, 0}, {true, false, 0}, {true, true, 1}};
+    } cases[] = {{false, true, true, 0}, {true, false, true, 0}, {true, true, false, 0}, {true, true, true, 1}};
     renderer->BecameVisible();
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "option " << c.option << ", device " << c.deviceSupport);
+        SCOPED_TRACE(testing::Message() << "option " << c.option << ", pose buffer " << c.poseBuffer << ", device "
+                                        << c.deviceSkins);
         settings.gpuSkinning = c.option;
-        UseGpuSkinning(c.deviceSupport);
+        GetGraphicsCaps().hasGPUSkinning = c.deviceSkins;
+        UseGpuSkinning(c.poseBuffer);
         gpuDevice.gpuSkins = 0;
         SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNonCloth);
         EXPECT_EQ(c.gpuSkins, gpuDevice.gpuSkins);

@@ -93,6 +93,14 @@ void RenderSettings::SetDefaultReflectionMode(int mode)
     UpdateDefaultReflection();
 }
 
+Cubemap* RenderSettings::GetCustomReflection() const { return m_CustomReflection; }
+
+void RenderSettings::SetCustomReflection(Cubemap* cubemap)
+{
+    m_CustomReflection = cubemap;
+    UpdateDefaultReflection();
+}
+
 void RenderSettings::UpdateDefaultReflection() const
 {
     ReflectionProbes* probes = GetReflectionProbesPtr();

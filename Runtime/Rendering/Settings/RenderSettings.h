@@ -138,6 +138,10 @@ public:
     void SetDefaultReflectionResolution(int resolution);
     int GetDefaultReflectionMode() const { return m_DefaultReflectionMode; }
     void SetDefaultReflectionMode(int mode);
+    // The cubemap the default reflection is in custom mode (null for none); setting it hands
+    // the default reflection to the probes again.
+    Cubemap* GetCustomReflection() const;
+    void SetCustomReflection(Cubemap* cubemap);
     // The default reflection (the custom cubemap or the one generated from the sky) and its
     // intensity, handed to the reflection-probe manager.
     void UpdateDefaultReflection() const;

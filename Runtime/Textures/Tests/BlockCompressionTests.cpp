@@ -303,3 +303,53 @@ TEST(BlockCompression, ETC2ImagesDecodeThroughTheDispatcherAndClipToTheDestinati
     }
 }
 } // namespace
+
+// Worked by hand: a block red (200, 40, 40) on its left half and blue (40, 40, 200) on its right
+// takes the side-by-side split and bases 12 and 2 (204 and 34). One modifier moves all three
+// channels: table 0's +2 gives (206, 36, 36), squared error 68, against 132 for -2 and more for
+// every other choice; so red comes back (206, 36, 36) and blue (36, 36, 206). The second block,
+// split above and below, the same. A smooth ramp stays within the modifiers' reach. Every block decodes through the
+// player's ETC2 decoder.
+TEST(BlockCompression, ETCBlocksOfTheCompressorDecodeBackToTheirColours)
+{
+    const int width = 8, height = 4;
+    std::vector<uint8_t> image(size_t(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* texel = &image[size_t((y * width + x) * 4)];
+            const bool first = x < 4;
+            const bool red = first ? x < 2 : y < 2;
+            texel[0] = red ? 200 : 40;
+            texel[1] = 40;
+            texel[2] = red ? 40 : 200;
+            texel[3] = 255;
+        }
+    std::vector<uint8_t> blocks(16);
+    CompressImageETC2RGB(width, height, image.data(), blocks.data());
+    EXPECT_EQ(0, blocks[3] & 1) << "the first block is split side by side";
+    EXPECT_EQ(1, blocks[11] & 1) << "the second block is split one half above the other";
+    EXPECT_EQ(0xC2, blocks[0]) << "red bases 12 and 2";
+    std::vector<ColorRGBA32> decoded(size_t(width * height));
+    ASSERT_TRUE(
+        DecompressTextureBlocks(kTexFormatETC2_RGB, width, height, blocks.data(), width, height, decoded.data()));
+    for (int i = 0; i < width * height; ++i)
+    {
+        SCOPED_TRACE(i);
+        const bool red = image[size_t(i * 4)] == 200;
+        EXPECT_EQ(red ? 206 : 36, decoded[size_t(i)].r);
+        EXPECT_EQ(36, decoded[size_t(i)].g);
+        EXPECT_EQ(red ? 36 : 206, decoded[size_t(i)].b);
+    }
+
+    // A horizontal ramp of 8 greys a step of 6 apart in one 4 x 4 block and its neighbour: the
+    // modifiers of some table reach every texel within 6.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memset(&image[size_t((y * width + x) * 4)], 100 + 6 * x, 3);
+    CompressImageETC2RGB(width, height, image.data(), blocks.data());
+    ASSERT_TRUE(
+        DecompressTextureBlocks(kTexFormatETC2_RGB, width, height, blocks.data(), width, height, decoded.data()));
+    for (int i = 0; i < width * height; ++i)
+        EXPECT_NEAR(image[size_t(i * 4)], decoded[size_t(i)].g, 6) << i;
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include "Runtime/Foundation/Math/Random.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/recording/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -396,6 +397,8 @@ TEST(RenderTextureSize, EstimatesCountColourDepthFacesSlicesAndMips)
         {64, 64, 1, kRTFormatUNorm8x4, kDepthFormatNone, kTexDim2D, true, 16384 + 5461},
         {64, 64, 1, kRTFormatDepth, kDepthFormat24, kTexDim2D, false, 16384},
         {64, 64, 1, kRTFormatShadowmap, kDepthFormat24, kTexDim2D, false, 32768},
+        {32, 32, 1, kRTFormatUNorm16x4, kDepthFormatNone, kTexDim2D, false, 32 * 32 * 8},
+        {32, 32, 1, kRTFormatHalf4, kDepthFormatNone, kTexDim2D, false, 32 * 32 * 8},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bytes, RenderTexture::EstimateRenderTextureSize(c.width, c.height, c.depth, c.color, c.depthFormat,
@@ -553,6 +556,42 @@ TEST_F(RenderTextureTest, TheDeviceClientPassesSurfacesAndTargetsToTheRealDevice
     EXPECT_EQ(1, called("CreateRenderDepthSurface"));
     EXPECT_EQ(2, called("SetRenderTargets"));
     EXPECT_EQ(2, called("DestroyRenderSurface"));
+}
+
+// A real device that has lost its state and recovers when asked.
+class LostRecordingDevice : public RecordingGfxDevice
+{
+public:
+    bool IsValidState() override { return false; }
+    bool HandleInvalidState() override { return true; }
+};
+
+TEST_F(RenderTextureTest, ADeviceResetOrAResolutionChangeReleasesEveryRenderTexture)
+{
+    // Through the client's recovery of a lost device.
+    LostRecordingDevice real;
+    {
+        GfxDeviceClient client(false, false);
+        client.AdoptRealDevice(real, false);
+        SetGfxDevice(&client);
+        RenderTexture& texture = *Make(32, 16);
+        RenderTexture::SetActive(&texture);
+        ASSERT_TRUE(texture.IsCreated());
+        EXPECT_TRUE(client.HandleInvalidState());
+        EXPECT_FALSE(texture.IsCreated());
+        EXPECT_EQ(nullptr, RenderTexture::GetActive());
+        EXPECT_EQ(0, client.GetRenderTextureMemory());
+        client.FinishRendering();
+        SetGfxDevice(&device);
+    }
+    // The flags a screen switch applies: the render textures go, and only with their flag.
+    RenderTexture& texture = *Make(16, 16);
+    ASSERT_TRUE(texture.Create());
+    ApplyDeviceResetFlags(kGfxResetReloadTextures);
+    EXPECT_TRUE(texture.IsCreated());
+    ApplyDeviceResetFlags(kGfxResetReleaseRenderTextures);
+    EXPECT_FALSE(texture.IsCreated());
+    EXPECT_TRUE(texture.Create()) << "the settings stay: a later Create makes the surfaces again";
 }
 
 TEST_F(RenderTextureTest, ScriptActivationUsesTheFirstBuffersTextureOrTheBackBuffer)
@@ -926,8 +965,18 @@ TEST_F(RenderTextureNullDeviceTest, ATextureSetAsAGlobalPropertyIsTheGlobalSheet
     ASSERT_NE(global, nullptr) << "the start-up list makes the global sheet";
     RenderTexture& texture = *Make(64, 32);
     const Tintral::FastPropertyName name("_RenderTextureGlobal");
-    texture.SetGlobalProperty(name);
+    // A scale and offset left on the property from earlier use are reset to the identity.
+    Tintral::TexEnv& earlier = global->SetTexture(name, nullptr);
+    earlier.SetTextureScale(2.0f, 3.0f);
+    earlier.SetTextureOffset(0.5f, 0.25f);
+    Tintral::TexEnv* returned = texture.SetGlobalProperty(name);
     const Tintral::TexEnv* environment = global->GetTexEnv(name);
     ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(returned, environment);
     EXPECT_EQ(environment->GetTexture(), &texture);
+    const Vector4f scaleOffset = environment->GetScaleOffsetVector();
+    EXPECT_EQ(1.0f, scaleOffset.x);
+    EXPECT_EQ(1.0f, scaleOffset.y);
+    EXPECT_EQ(0.0f, scaleOffset.z);
+    EXPECT_EQ(0.0f, scaleOffset.w);
 }

@@ -1,8 +1,10 @@
 // 2D textures: their pixel storage, device sizes, uploads (scaling and padding, the master texture
 // limit, the maximum size), readability, and their stored form in every transfer kind.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "Runtime/Foundation/Math/Half.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/SerializationTransfer/SafeBinaryRead/SafeBinaryRead.h"
@@ -11,6 +13,7 @@
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryRead.h"
 #include "Runtime/SerializationTransfer/Transfer/StreamedBinaryWrite.h"
 #include "Runtime/SerializationTransfer/TypeTree/TypeTree.h"
+#include "Runtime/Textures/BlockCompression.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/Tests/TextureTestSupport.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -222,6 +225,44 @@ TEST_F(Texture2DUpload, TheMasterTextureLimitSkipsTopLevelsButNeverBelowEightTex
         const int expectedBytes = c.mipMap ? CalculateImageMipMapSize(c.uploadedSize, c.uploadedSize, kTexFormatRGBA32)
                                            : CalculateImageSize(c.size, c.size, kTexFormatRGBA32);
         EXPECT_EQ(size_t(expectedBytes), upload.bytes.size()) << c.size << " limit " << c.limit;
+    }
+}
+
+// A device that cannot sample ETC blocks gets the chain decoded into 32-bit pixels (the devices
+// decode only S3TC themselves); one that can gets the blocks. The flat grey (136, 136, 136) is a
+// 4-bit base 8 with no modifier needed beyond table 0's +2 or -2: (138 or 134).
+TEST_F(Texture2DUpload, ETCBlocksReachADeviceWithoutETCSupportDecoded)
+{
+    std::vector<uint8_t> flat(8 * 8 * 4, 136);
+    for (bool supported : {false, true})
+    {
+        SCOPED_TRACE(supported);
+        GetGraphicsCaps().supportsTextureFormat[kTexFormatETC2_RGB] = supported;
+        device.uploads.clear();
+        ScopedTexture<Texture2D> texture;
+        ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatETC2_RGB, kTextureInitMipMap));
+        uint8_t* blocks = texture->GetWriteTextureData();
+        ASSERT_NE(nullptr, blocks);
+        for (int level = 0; level < 4; ++level)
+            CompressImageETC2RGB(std::max(8 >> level, 1), std::max(8 >> level, 1), flat.data(),
+                                 blocks + CalculateMipMapOffset(8, 8, kTexFormatETC2_RGB, level));
+        texture->UploadTexture(false);
+        ASSERT_EQ(1u, device.uploads.size());
+        const TextureRecordingDevice::Upload& upload = device.uploads[0];
+        EXPECT_EQ(4, upload.mipCount);
+        if (supported)
+        {
+            EXPECT_EQ(kTexFormatETC2_RGB, upload.format);
+            continue;
+        }
+        EXPECT_EQ(kTexFormatRGBA32, upload.format);
+        ASSERT_EQ(size_t(CalculateImageMipMapSize(8, 8, kTexFormatRGBA32)), upload.bytes.size());
+        for (int level = 0; level < 4; ++level)
+        {
+            const uint8_t* texel = &upload.bytes[size_t(CalculateMipMapOffset(8, 8, kTexFormatRGBA32, level))];
+            EXPECT_NEAR(136, texel[0], 2) << "level " << level;
+            EXPECT_EQ(255, texel[3]) << "level " << level;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
+#include "Runtime/Meshes/BlendShapes.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
@@ -113,6 +114,51 @@ TEST_F(MeshAssetsTest, GivenArraysAndPrimitivesAreWrittenAsMeshesResourcesLoad)
     }
 }
 
+// A triangle with tangents, four texture coordinate sets and a blend shape of two frames, as the
+// player reads it back: the values given, the frames' weights and the deltas of the moved
+// vertices only.
+TEST_F(MeshAssetsTest, TangentsTextureCoordinateSetsAndBlendShapesAreStored)
+{
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(R"([{"path": "Face", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2],
+        "tangents": [[1, 0, 0, 1], [1, 0, 0, 1], [0, 1, 0, -1]],
+        "uv": [[0, 0], [1, 0], [0, 1]], "uv2": [[0.5, 0.5], [0.5, 0.5], [0.5, 0.5]],
+        "uv3": [[0.25, 0], [0.25, 0], [0.25, 0]], "uv4": [[0, 0.75], [0, 0.75], [0, 0.75]],
+        "blendShapes": [{"name": "Smile", "frames": [
+            {"weight": 50, "vertices": [[0, 0, 0], [0, 0.5, 0], [0, 0, 0]]},
+            {"weight": 100, "vertices": [[0, 0, 0], [0, 1, 0], [0, 0, 1]], "normals": [[0, 0, 0], [0, 0, 0], [1, 0, 0]]}]}]}])",
+                     game, error))
+        << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    Mesh* face = LoadMesh("face");
+    ASSERT_NE(nullptr, face);
+    for (int channel : {kShaderChannelTangent, kShaderChannelTexCoord0, kShaderChannelTexCoord1,
+                        kShaderChannelTexCoord2, kShaderChannelTexCoord3})
+        EXPECT_TRUE(face->HasChannel(channel)) << channel;
+    EXPECT_EQ(-1.0f, face->GetTangentBegin()[2].w);
+    EXPECT_EQ(1.0f, face->GetTangentBegin()[2].y);
+    EXPECT_EQ(0.5f, face->GetUvBegin(1)[1].x);
+    EXPECT_EQ(0.25f, face->GetUvBegin(2)[2].x);
+    EXPECT_EQ(0.75f, face->GetUvBegin(3)[0].y);
+
+    const BlendShapeData& shapes = face->GetBlendShapeData();
+    ASSERT_EQ(1u, shapes.channels.size());
+    EXPECT_STREQ("Smile", shapes.channels[0].name.c_str());
+    EXPECT_EQ(2, shapes.channels[0].frameCount);
+    ASSERT_EQ(2u, shapes.shapes.size());
+    EXPECT_EQ(50.0f, shapes.fullWeights[0]);
+    EXPECT_EQ(100.0f, shapes.fullWeights[1]);
+    EXPECT_EQ(1u, shapes.shapes[0].vertexCount) << "only vertex 1 moves in the first frame";
+    EXPECT_EQ(2u, shapes.shapes[1].vertexCount);
+    EXPECT_TRUE(shapes.shapes[1].hasNormals);
+    ASSERT_EQ(3u, shapes.vertices.size());
+    EXPECT_EQ(1u, shapes.vertices[0].index);
+    EXPECT_EQ(0.5f, shapes.vertices[0].vertex.y);
+    EXPECT_EQ(2u, shapes.vertices[2].index);
+    EXPECT_EQ(1.0f, shapes.vertices[2].normal.x);
+}
+
 TEST_F(MeshAssetsTest, WrongMeshesAreRefusedWithTheirPlaceAndField)
 {
     struct Case
@@ -150,6 +196,22 @@ TEST_F(MeshAssetsTest, WrongMeshesAreRefusedWithTheirPlaceAndField)
         {"one path twice", R"([{"path": "S/A", "primitive": "Quad"}, {"path": "s/a", "primitive": "Cube"}])",
          "mesh #2: field 'path' names 's/a', which another mesh has already"},
         {"a bad path", R"([{"path": "S//A", "primitive": "Quad"}])", "mesh #1: field 'path' must be a resource path"},
+        {"a tangent without its sign", R"([{"path": "A", "vertices": [[0, 0, 0]], "tangents": [[1, 0, 0, 0]]}])",
+         "mesh #1: field 'tangents' must hold tangents [x, y, z, w] whose w is 1 or -1"},
+        {"a second set for another count", R"([{"path": "A", "vertices": [[0, 0, 0]], "uv3": [[0, 0], [1, 1]]}])",
+         "mesh #1: field 'uv3' must hold one entry per vertex (2 given for 1 vertices)"},
+        {"a blend shape frame short of vertices",
+         R"([{"path": "A", "vertices": [[0, 0, 0], [1, 0, 0]], "blendShapes": [{"name": "B", "frames": [
+            {"vertices": [[0, 0, 0]]}]}]}])",
+         "mesh #1, blend shape #1, frame #1: field 'vertices' must hold one [x, y, z] delta per vertex (2 vertices)"},
+        {"blend shape weights falling",
+         R"([{"path": "A", "vertices": [[0, 0, 0]], "blendShapes": [{"name": "B", "frames": [
+            {"weight": 50, "vertices": [[0, 1, 0]]}, {"weight": 20, "vertices": [[0, 2, 0]]}]}]}])",
+         "mesh #1, blend shape #1, frame #2: field 'weight' must be above the weight of the frame before"},
+        {"two blend shapes of one name",
+         R"([{"path": "A", "vertices": [[0, 0, 0]], "blendShapes": [{"name": "B", "frames": [{"vertices": [[0, 1, 0]]}]},
+            {"name": "B", "frames": [{"vertices": [[0, 2, 0]]}]}]}])",
+         "mesh #1, blend shape #2: field 'name' names 'B', which another blend shape has already"},
     };
     for (const Case& c : cases)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject/GameObject.h"
+#include "Runtime/ObjectModel/Tags/TagManager.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Renderers/MeshFilter.h"
 #include "Runtime/Renderers/MeshRenderer.h"
@@ -30,12 +31,13 @@ std::string Lower(std::string text)
 }
 
 const char* const kRenderedGame = R"({"companyName": "Studio", "productName": "Shapes",
+  "sortingLayers": ["Back", "Default", "Front"],
   "meshes": [{"path": "Shapes/Roof", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "triangles": [0, 1, 2]}],
   "materials": [{"path": "Materials/Tint", "shader": "Kavri/Unlit Color", "colors": {"_Color": [1, 0, 0, 1]}}],
   "scenes": [{"name": "Main", "objects": [
     {"name": "Box", "components": [{"type": "MeshFilter", "mesh": "Cube"},
        {"type": "MeshRenderer", "castShadows": "twoSided", "receiveShadows": false, "useLightProbes": false,
-        "reflectionProbes": "simple", "sortingOrder": -7, "enabled": false,
+        "reflectionProbes": "simple", "sortingLayer": "Front", "sortingOrder": -7, "enabled": false,
         "materials": ["materials/tint", null, "Default-Diffuse", "Sprites-Default"]}]},
     {"name": "Roof", "components": [{"type": "MeshRenderer"}, {"type": "MeshFilter", "mesh": "Shapes/Roof"}]},
     {"name": "Empty", "components": [{"type": "MeshFilter"}]}]}]})";
@@ -98,6 +100,8 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     EXPECT_EQ(10202, where.localIdentifierInFile);
     EXPECT_FALSE(renderer->GetEnabled());
     EXPECT_EQ(kShadowCastingTwoSided, renderer->GetShadowCastingMode());
+    // "Front" is the game's second own layer (unique ID 2), drawn after "Default".
+    EXPECT_EQ(2, renderer->GetSortingLayerID());
     EXPECT_FALSE(renderer->GetReceiveShadows());
     EXPECT_EQ(int(kLightProbeModeOff), renderer->GetLightProbeMode());
     EXPECT_EQ(int(kReflectionProbesSimple), renderer->GetReflectionProbeUsage());
@@ -143,6 +147,31 @@ TEST_F(RendererWritersTest, TheFiltersPointAtTheirMeshesAndTheRendererKeepsItsSe
     EXPECT_TRUE(empty->QueryComponent<MeshFilter>()->GetSharedMesh().IsNull());
 }
 
+TEST_F(RendererWritersTest, TheSortingLayersAreStoredInDrawingOrderWithTheirIDs)
+{
+    dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+    dynamic_array<int32_t> classIDs(kMemTempAlloc);
+    Manager().GetLoadableFileIDsAndClassIDs(KavriStr("mainData"), pathIDs, classIDs);
+    TagManager* tags = nullptr;
+    for (size_t i = 0; i < pathIDs.size(); ++i)
+        if (classIDs[i] == ClassID(TagManager))
+            tags = dynamic_pptr_cast<TagManager>(
+                PPtrToObject(Manager().GetInstanceIDFromPathAndFileID(KavriStr("mainData"), pathIDs[i])));
+    ASSERT_NE(nullptr, tags);
+    ASSERT_EQ(3, tags->GetSortingLayerCount());
+    EXPECT_EQ(1u, tags->GetSortingLayerUniqueIDFromName(KavriStr("Back")));
+    EXPECT_EQ(2u, tags->GetSortingLayerUniqueIDFromName(KavriStr("Front")));
+    EXPECT_LT(tags->GetSortingLayerValueFromUniqueID(1), tags->GetSortingLayerValueFromUniqueID(0));
+    EXPECT_LT(tags->GetSortingLayerValueFromUniqueID(0), tags->GetSortingLayerValueFromUniqueID(2));
+
+    GameDescription game;
+    std::string error;
+    EXPECT_FALSE(ReadGameDescription(
+        R"({"companyName": "S", "productName": "P", "sortingLayers": ["A", "A"], "scenes": [{"name": "Main"}]})",
+        "game.json", game, error));
+    EXPECT_NE(std::string::npos, error.find("game.json: field 'sortingLayers' names 'A' twice")) << error;
+}
+
 TEST_F(RendererWritersTest, TheWrittenLayoutsAreTheEnginesOwn)
 {
     ASSERT_NE(nullptr, LoadObjectNamed("Box"));
@@ -183,7 +212,8 @@ TEST(RendererDescriptions, FaultsNameTheFileSceneObjectComponentAndField)
         {"sorting order", R"([{"type": "MeshRenderer", "sortingOrder": 40000}])",
          "component MeshRenderer: field 'sortingOrder' must be"},
         {"sorting layer", R"([{"type": "MeshRenderer", "sortingLayer": "Front"}])",
-         "field 'sortingLayer' names 'Front', but the only sorting layer is 'Default'"},
+         "component MeshRenderer: field 'sortingLayer' names 'Front', which is not one of the sorting layers "
+         "('Default')"},
         {"unknown material", R"([{"type": "MeshRenderer", "materials": [null, "Default-Difuse"]}])",
          "game.json: scene 'Main', object 'Thing', component MeshRenderer: field 'materials' entry #2 names "
          "'Default-Difuse', which is neither a built-in material (Default-Diffuse, Sprites-Default) nor the path of "

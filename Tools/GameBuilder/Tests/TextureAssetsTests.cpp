@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+#include "Runtime/Foundation/Math/Half.h"
+#include "Runtime/Foundation/Strings/WordUtilities.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTypeTree.h"
 #include "Runtime/Player/PlayerCoreClasses.h"
 #include "Runtime/Serialization/Resources/ResourceManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
 #include "Runtime/Textures/Codecs/ImageCodecs.h"
+#include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/Texture3D.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
@@ -134,6 +139,177 @@ TEST_F(TextureResourcesTest, PngAndJpegFilesBecomeTexturesWithTheirSettingsBesid
     EXPECT_TRUE(IsTypeTreeEqual(engine, *stored->second.type));
 }
 
+// Each format as the player reads it: its number, its colour space and its texels. The half and
+// float formats keep the picture exactly (bottom row, last column red 120; top row, first column
+// green 100; the one-channel formats read raw). The compressed ones are given a flat colour
+// (200, 100, 50), which a block keeps within its base colour's steps: DXT's 5-6-5 endpoints
+// within 4, ETC's 4-bit base 204, 102, 51 and the shared modifier -2 within 2.
+TEST_F(TextureResourcesTest, CompressedHalfAndFloatFormatsAndLinearTexturesReachThePlayer)
+{
+    TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
+    {
+        std::vector<uint8_t> flat;
+        for (int i = 0; i < 16; ++i)
+            flat.insert(flat.end(), {200, 100, 50, 255});
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, flat.data()), bytes));
+        TemporaryFolder::WriteFile(m_Source / "flat.png",
+                                   std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    const struct
+    {
+        const char* format;
+        int number;
+        bool linear;
+    } cases[] = {{"DXT1", kTexFormatDXT1, false},          {"DXT5", kTexFormatDXT5, true},
+                 {"ETC2_RGB", kTexFormatETC2_RGB, true},   {"RGBAHalf", kTexFormatRGBAHalf, false},
+                 {"RFloat", kTexFormatRFloat, true},       {"RHalf", kTexFormatRHalf, false},
+                 {"RGBAFloat", kTexFormatRGBAFloat, false}};
+    std::string textures = "[";
+    for (const auto& c : cases)
+        textures += std::string(textures.size() > 1 ? ", " : "") + R"({"file": ")" +
+                    (IsCompressedTextureFormat(c.number) ? "flat" : "tiles") + R"(.png", "path": ")" + c.format +
+                    R"(", "format": ")" + c.format + R"(", "mipmaps": true, "colorSpace": ")" +
+                    (c.linear ? "linear" : "sRGB") + "\"}";
+    textures += "]";
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithTextures(textures), game, error)) << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        Texture2D* texture = LoadTexture(*resources, StringToLower(std::string(c.format)).c_str());
+        ASSERT_NE(nullptr, texture);
+        EXPECT_EQ(c.number, texture->GetTextureFormat());
+        EXPECT_EQ(c.linear ? 0 : 1, texture->GetStoredColorSpace());
+        EXPECT_EQ(3, texture->CountDataMipmaps());
+        if (IsCompressedTextureFormat(c.number))
+        {
+            const ColorRGBAf texel = texture->GetPixel(0, 2, 1);
+            EXPECT_NEAR(200.0f / 255.0f, texel.r, 4.5f / 255.0f);
+            EXPECT_NEAR(100.0f / 255.0f, texel.g, 4.5f / 255.0f);
+            EXPECT_NEAR(50.0f / 255.0f, texel.b, 4.5f / 255.0f);
+        }
+        else if (c.number == kTexFormatRFloat || c.number == kTexFormatRHalf)
+        {
+            ImageReference image;
+            ASSERT_TRUE(texture->GetImageReferenceInternal(&image, 0, 0));
+            const uint8_t* lastColumn = image.GetRowPtr(0) + 3 * BytesPerPixelForFormat(c.number);
+            float red = 0.0f;
+            if (c.number == kTexFormatRFloat)
+                std::memcpy(&red, lastColumn, 4);
+            else
+            {
+                Half half;
+                std::memcpy(&half, lastColumn, 2);
+                red = HalfToFloat(half);
+            }
+            EXPECT_NEAR(120.0f / 255.0f, red, 0.5f / 255.0f);
+        }
+        else
+        {
+            EXPECT_NEAR(120.0f / 255.0f, texture->GetPixel(0, 3, 0).r, 0.5f / 255.0f);
+            EXPECT_NEAR(100.0f / 255.0f, texture->GetPixel(0, 0, 1).g, 0.5f / 255.0f);
+        }
+    }
+}
+
+namespace
+{
+// A 4 x 4 PNG of one colour.
+std::string FlatPicture(uint8_t r, uint8_t g, uint8_t b)
+{
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {r, g, b, 255});
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(EncodeImageToPNG(ImageReference(4, 4, 16, kTexFormatRGBA32, pixels.data()), bytes));
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+} // namespace
+
+// Six faces make a cubemap, each face its own colour (face n: red 40 x n); three slices make a
+// volume texture, slice n green 100 x n.
+TEST_F(TextureResourcesTest, FacesMakeCubemapsAndSlicesMakeVolumeTextures)
+{
+    std::string faces, slices;
+    for (int n = 0; n < 6; ++n)
+    {
+        const std::string name = "face" + std::to_string(n) + ".png";
+        TemporaryFolder::WriteFile(m_Source / name, FlatPicture(uint8_t(40 * n), 0, 0));
+        faces += std::string(n ? ", " : "") + "\"" + name + "\"";
+    }
+    for (int n = 0; n < 3; ++n)
+    {
+        const std::string name = "slice" + std::to_string(n) + ".png";
+        TemporaryFolder::WriteFile(m_Source / name, FlatPicture(0, uint8_t(100 * n), 0));
+        slices += std::string(n ? ", " : "") + "\"" + name + "\"";
+    }
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(Read(DescriptionWithTextures(R"([{"path": "Sky", "faces": [)" + faces +
+                                             R"(], "mipmaps": true}, {"path": "Fog", "slices": [)" + slices + "]}]"),
+                     game, error))
+        << error;
+    ASSERT_TRUE(WriteGameFiles(game, m_Folder.Path(), error)) << error;
+    ResourceManager* resources = LoadResourceManager();
+    ASSERT_NE(nullptr, resources);
+    const auto load = [&](const char* path) -> Object* {
+        const ResourceManager::range entries = resources->GetPathRange(path);
+        return std::distance(entries.first, entries.second) == 1 ? PPtrToObject(entries.first->second.GetInstanceID())
+                                                                 : nullptr;
+    };
+    Cubemap* sky = dynamic_pptr_cast<Cubemap>(load("sky"));
+    ASSERT_NE(nullptr, sky);
+    EXPECT_EQ(kTexDimCube, sky->GetDimension());
+    EXPECT_EQ(4, sky->GetDataWidth());
+    EXPECT_EQ(3, sky->CountDataMipmaps());
+    for (int face = 0; face < 6; ++face)
+        EXPECT_NEAR(40.0f * float(face) / 255.0f, sky->GetPixel(face, 1, 2).r, 0.5f / 255.0f) << "face " << face;
+
+    Texture3D* fog = dynamic_pptr_cast<Texture3D>(load("fog"));
+    ASSERT_NE(nullptr, fog);
+    EXPECT_EQ(4, fog->GetDataWidth());
+    EXPECT_EQ(3, fog->GetDepth());
+    std::vector<ColorRGBAf> texels(4 * 4 * 3);
+    ASSERT_TRUE(fog->GetPixels(texels.data(), 0));
+    for (int slice = 0; slice < 3; ++slice)
+        EXPECT_NEAR(100.0f * float(slice) / 255.0f, texels[size_t(slice * 16 + 5)].g, 0.5f / 255.0f) << slice;
+
+    // Faults name the texture, the field and the entry.
+    TemporaryFolder::WriteFile(m_Source / "wide.png", EncodedPicture(true));
+    const struct
+    {
+        const char* textures;
+        const char* expected;
+    } faults[] = {
+        {R"([{"path": "A", "faces": ["face0.png"]}])",
+         "texture #1: field 'faces' must be an array of six PNG or JPEG files (+x, -x, +y, -y, +z, -z)"},
+        {R"([{"path": "A", "file": "face0.png", "slices": ["face0.png"]}])",
+         "texture #1: needs one of 'file' (a 2D texture), 'faces' (a cubemap) and 'slices' (a volume texture)"},
+        {R"([{"path": "A", "slices": ["face0.png"], "mipmaps": true}])",
+         "texture #1: field 'mipmaps' must be false for a volume texture ('slices')"},
+        {R"([{"path": "A", "slices": ["face0.png"], "format": "DXT1"}])",
+         "texture #1: field 'format' must be \"RGBA32\", \"ARGB32\", \"RGB24\" or \"Alpha8\" for a volume texture"},
+        {R"([{"path": "A", "slices": ["face0.png", "wide.png"]}])",
+         "texture #1 ('A'): field 'slices' entry #2 names 'wide.png', which is 4 x 2 pixels where entry #1 is 4 x 4"},
+        {R"([{"path": "A", "faces": ["wide.png", "wide.png", "wide.png", "wide.png", "wide.png", "wide.png"]}])",
+         "texture #1 ('A'): field 'faces' entry #1 names 'wide.png', which is 4 x 2 pixels; a cubemap's faces are "
+         "square, a power of two on a side"},
+        {R"([{"path": "A", "slices": ["face0.png", "none.png"]}])",
+         "texture #1 ('A'): field 'slices' entry #2 names 'none.png', which is not a file"},
+    };
+    for (const auto& fault : faults)
+    {
+        GameDescription wrong;
+        EXPECT_FALSE(Read(DescriptionWithTextures(fault.textures), wrong, error)) << fault.textures;
+        EXPECT_NE(std::string::npos, error.find(fault.expected)) << error;
+    }
+}
+
 TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
 {
     TemporaryFolder::WriteFile(m_Source / "tiles.png", EncodedPicture(true));
@@ -152,8 +328,10 @@ TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
         {"unknown key", R"([{"file": "tiles.png", "path": "A", "fromat": "RGB24"}])",
          "texture #1: unknown field 'fromat' (did you mean 'format'?)"},
         {"format", R"([{"file": "tiles.png", "path": "A", "format": "RGBA3"}])",
-         "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\" (did you mean "
-         "'RGBA32'?)"},
+         "texture #1: field 'format' must be one of \"RGBA32\", \"ARGB32\", \"RGB24\", \"Alpha8\", \"DXT1\", "
+         "\"DXT5\", \"ETC2_RGB\", \"RHalf\", \"RGBAHalf\", \"RFloat\", \"RGBAFloat\" (did you mean 'RGBA32'?)"},
+        {"colour space", R"([{"file": "tiles.png", "path": "A", "colorSpace": "Linear"}])",
+         "texture #1: field 'colorSpace' must be one of \"sRGB\", \"linear\" (did you mean 'linear'?)"},
         {"filter", R"([{"file": "tiles.png", "path": "A", "filter": 1}])", "texture #1: field 'filter' must be one of"},
         {"aniso", R"([{"file": "tiles.png", "path": "A", "aniso": 17}])",
          "texture #1: field 'aniso' must be an integer from 0 to 16"},
@@ -197,7 +375,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     std::string error;
     ASSERT_TRUE(Read(DescriptionWithRenderTextures(R"([
         {"path": "Targets/Mirror", "width": 512, "height": 128, "format": "Half4", "depth": 16, "antiAliasing": 4,
-         "mipmaps": true, "filter": "trilinear", "wrap": "repeat"},
+         "mipmaps": true, "sRGB": true, "filter": "trilinear", "wrap": "repeat"},
         {"path": "Targets/Plain"}])"),
                      game, error))
         << error;
@@ -221,6 +399,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(kDepthFormat16, mirror->GetDepthFormat());
     EXPECT_EQ(4, mirror->GetAntiAliasing());
     EXPECT_TRUE(mirror->GetMipMap());
+    EXPECT_TRUE(mirror->GetSRGBReadWrite()) << "stored as written; the player drops it outside linear rendering";
     EXPECT_EQ(2, mirror->GetFilterMode());
     EXPECT_EQ(0, mirror->GetWrapMode());
     EXPECT_FALSE(mirror->IsCreated());
@@ -231,6 +410,7 @@ TEST_F(TextureResourcesTest, RenderTexturesAreStoredWithTheirSettingsAfterTheOth
     EXPECT_EQ(kRTFormatUNorm8x4, plain->GetColorFormat());
     EXPECT_EQ(kDepthFormat24, plain->GetDepthFormat());
     EXPECT_EQ(1, plain->GetAntiAliasing());
+    EXPECT_FALSE(plain->GetSRGBReadWrite());
     EXPECT_EQ(1, plain->GetWrapMode());
 
     SerializedFile* resourcesFile = Manager().GetSerializedFile(KavriStr("resources.assets"));

@@ -93,6 +93,7 @@ TEST(GraphicsBindings, ScriptsChangeTheScenesRenderSettings)
         // is read back whole; Reset brings back the defaults (the skybox material stays).
         {"RenderSettingsValues", "True Linear (500 250 0 1000) 0.5 2 50 Flat (250 500 750 1000) (0 1000 0 1000) "
                                  "(0 0 1000 1000) 0.75 0.5 2 0.25 0.75 4 True Custom 256|500|False True 1"},
+        {"CustomReflection", "True True True"},
         {"RenderSettingsWithoutAScene",
          "System.NullReferenceException: No scene is loaded: the render settings do not exist yet."},
     };

@@ -29,4 +29,6 @@ TEST(LODGroupBindings, ScriptsSetTheLevelsInOrder)
         << log.Text();
     EXPECT_EQ("(1000 2000 3000) 4 False", RunLODGroupTest("Settings"));
     EXPECT_EQ("System.NullReferenceException: ", RunLODGroupTest("LevelsOfADestroyedGroup"));
+    // Scene.Text writes vectors times 1000.
+    EXPECT_EQ("(4000 0 0) 3 (0 0 0) 1", RunLODGroupTest("Bounds"));
 }

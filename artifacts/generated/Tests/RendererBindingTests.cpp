@@ -44,6 +44,8 @@ TEST(RendererBindings, ScriptsSetUpRenderersAndTheirMaterials)
         // Null bones stay empty slots; a destroyed root bone stores none.
         {"SmallComponents", "True True|2 5 500 True|(1000 2000 3000) (4000 5000 6000) False True"},
         {"SkinnedRenderers", "3 True True True 0|True True|Bone2 False True (2000 3000 4000) True True"},
+        {"Baking", "3 (0 2000 0) 3"},
+        {"BakingIntoNull", "System.NullReferenceException: "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, RunRendererTest(c.method)) << c.method;

@@ -147,6 +147,21 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // The custom reflection is the cubemap set, then none.
+        public static string CustomReflection()
+        {
+            Scene.UseRenderSettings(true);
+            Cubemap cube = new Cubemap(16, TextureFormat.RGBA32, false);
+            string seen = (RenderSettings.customReflection == null) + " ";
+            RenderSettings.customReflection = cube;
+            seen += (RenderSettings.customReflection == cube) + " ";
+            RenderSettings.customReflection = null;
+            seen += (RenderSettings.customReflection == null);
+            Scene.UseRenderSettings(false);
+            Object.DestroyImmediate(cube);
+            return seen;
+        }
+
         public static string RenderSettingsWithoutAScene()
         {
             Scene.UseRenderSettings(false);

@@ -45,6 +45,33 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A unit quad at (4, 0, 0) scaled by 3 in the only level: the box centred on it, 3 on its
+        // longest side; with no renderer left, the group's own centre and a unit size.
+        public static string Bounds()
+        {
+            LODGroup group = NewGroup();
+            GameObject quad = Scene.CreateGameObject("Quad");
+            Mesh mesh = new Mesh();
+            mesh.vertices = new Vector3[] {
+                new Vector3(-0.5f, -0.5f, 0), new Vector3(0.5f, -0.5f, 0), new Vector3(0.5f, 0.5f, 0)
+            };
+            mesh.triangles = new int[] { 0, 1, 2 };
+            quad.AddComponent<MeshFilter>().sharedMesh = mesh;
+            MeshRenderer renderer = quad.AddComponent<MeshRenderer>();
+            quad.transform.position = new Vector3(4, 0, 0);
+            quad.transform.localScale = new Vector3(3, 3, 3);
+            group.SetLODS(new LOD[] { new LOD(0.5f, new Renderer[] { renderer }) });
+            group.RecalculateBounds();
+            string seen = Scene.Text(group.localReferencePoint) + " " + group.size;
+            group.SetLODS(new LOD[] { new LOD(0.5f, new Renderer[0]) });
+            group.RecalculateBounds();
+            seen += " " + Scene.Text(group.localReferencePoint) + " " + group.size;
+            Object.DestroyImmediate(group.gameObject);
+            Object.DestroyImmediate(quad);
+            Object.DestroyImmediate(mesh);
+            return seen;
+        }
+
         public static string LevelsOfADestroyedGroup()
         {
             LODGroup group = NewGroup();

@@ -227,6 +227,37 @@ namespace KavriBindingTests
             return seen;
         }
 
+        // A renderer moved to (5, 0, 0) bakes its unskinned triangle in its own space.
+        public static string Baking()
+        {
+            SkinnedMeshRenderer skinned = Scene.CreateGameObject("Skin").AddComponent<SkinnedMeshRenderer>();
+            skinned.transform.position = new Vector3(5, 0, 0);
+            Mesh mesh = Triangle("Skin");
+            skinned.sharedMesh = mesh;
+            Mesh baked = new Mesh();
+            skinned.BakeMesh(baked);
+            Vector3[] vertices = baked.vertices;
+            string seen = baked.vertexCount + " " + Scene.Text(vertices[2]) + " " + baked.triangles.Length;
+            Object.DestroyImmediate(mesh);
+            Object.DestroyImmediate(baked);
+            Object.DestroyImmediate(skinned.gameObject);
+            return seen;
+        }
+
+        public static string BakingIntoNull()
+        {
+            SkinnedMeshRenderer skinned = Scene.CreateGameObject("Skin").AddComponent<SkinnedMeshRenderer>();
+            try
+            {
+                skinned.BakeMesh(null);
+            }
+            finally
+            {
+                Object.DestroyImmediate(skinned.gameObject);
+            }
+            return "no exception";
+        }
+
         // Colours are stored as bytes (clamped, rounded); points and their count as set.
         public static string Lines()
         {

@@ -1,7 +1,7 @@
 // Part of the graphics binding file (included by KavriEngineGraphics.cpp, never compiled alone):
 // KavriEngine.Graphics (meshes queued for the frame's cameras, meshes drawn at once with the pass
 // Material.SetPass set up, the back buffer as target, random-write targets, vertex lights) and
-// KavriEngine.RenderSettings (the current scene's render settings).
+// KavriEngine.RenderSettings (the current scene's render settings, the custom reflection among them).
 
 namespace
 {
@@ -263,6 +263,14 @@ int RenderSettings_Get_Custom_PropDefaultReflectionMode() { return CurrentRender
 void RenderSettings_Set_Custom_PropDefaultReflectionMode(int value)
 {
     CurrentRenderSettings().SetDefaultReflectionMode(value);
+}
+MonoObject* RenderSettings_Get_Custom_PropCustomReflection()
+{
+    return Scripting::ScriptingWrapperFor(CurrentRenderSettings().GetCustomReflection());
+}
+void RenderSettings_Set_Custom_PropCustomReflection(MonoObject* cubemap)
+{
+    CurrentRenderSettings().SetCustomReflection(ScriptingObjectArgument<Cubemap>(cubemap));
 }
 int RenderSettings_Get_Custom_PropDefaultReflectionResolution()
 {

@@ -394,6 +394,14 @@ void SkinnedMeshRenderer_CUSTOM_INTERNAL_set_localBounds(MonoObject* self, const
 {
     SkinnedSelf(self).SetLocalAABB(value);
 }
+void SkinnedMeshRenderer_CUSTOM_BakeMesh(MonoObject* self, MonoObject* meshObject)
+{
+    SkinnedMeshRenderer& renderer = SkinnedSelf(self);
+    Mesh* mesh = ScriptingObjectArgument<Mesh>(meshObject);
+    if (mesh == nullptr)
+        Scripting::RaiseNullExceptionObject(meshObject);
+    renderer.BakeMesh(*mesh);
+}
 float SkinnedMeshRenderer_CUSTOM_GetBlendShapeWeight(MonoObject* self, int index)
 {
     return SkinnedSelf(self).GetBlendShapeWeight(uint32_t(index));

@@ -1,4 +1,5 @@
-// KavriEngine.LODGroup: the level-of-detail group's reference point, size, switch, forced level
+// KavriEngine.LODGroup: the level-of-detail group's reference point, size (also fitted to its
+// renderers' bounds), switch, forced level
 // and its levels as scripts set them (heights clamped and checked in order before the group is
 // changed).
 #include <algorithm>
@@ -32,6 +33,7 @@ int LODGroup_Get_Custom_PropLodCount(MonoObject* self) { return LODGroupSelf(sel
 bool LODGroup_Get_Custom_PropEnabled(MonoObject* self) { return LODGroupSelf(self).GetEnabled(); }
 void LODGroup_Set_Custom_PropEnabled(MonoObject* self, bool enabled) { LODGroupSelf(self).SetEnabled(enabled); }
 void LODGroup_CUSTOM_ForceLOD(MonoObject* self, int index) { LODGroupSelf(self).ForceLOD(index); }
+void LODGroup_CUSTOM_RecalculateBounds(MonoObject* self) { LODGroupSelf(self).RecalculateBounds(); }
 
 // The managed LOD record: the height, then the renderer array.
 struct ManagedLOD
