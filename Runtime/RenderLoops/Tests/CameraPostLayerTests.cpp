@@ -26,8 +26,7 @@ protected:
         EnsureGlowShaders();
         std::tie(texture, flare) = MakeTexturedFlare();
         source = GetFlareManager().AddFlare();
-        GetFlareManager().UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f,
-                                      6u);
+        GetFlareManager().UpdateFlare(source, flare, Vector3f(0, 0, 10), false, 1.0f, ColorRGBAf(1, 1, 1, 1), 3.0f, 6u);
         layer = static_cast<FlareLayer*>(Object::Produce(ClassID(FlareLayer)));
         layer->Reset();
         Kavri::GameObject::AddComponentInternal(camera->GetGameObject(), *layer);
