@@ -53,7 +53,10 @@ TEST(ScriptingWrappers, ClassWordCarriesTheClassIDAndTheSealedFlag)
 
 namespace
 {
-MonoClass* CorlibClass(const char* name) { return MonoApi::mono_class_from_name(scripting_get_corlib(), "System", name); }
+MonoClass* CorlibClass(const char* name)
+{
+    return MonoApi::mono_class_from_name(scripting_get_corlib(), "System", name);
+}
 
 std::string DescribeFloatsInManagedCode(MonoArray* values)
 {
@@ -104,8 +107,8 @@ TEST(ScriptingWrappers, ResizableArraysAreNeverSmallerThanTheLargeObjectSize)
     };
     const Case cases[] = {{"Single", 8, 4096}, {"Int64", 10, 2048}, {"Single", 5000, 5000}, {"Byte", 0, 16384}};
     for (const Case& test : cases)
-        EXPECT_EQ(test.made,
-                  mono_array_length_safe_wrapper(scripting_array_new_resizable(CorlibClass(test.elementClass), test.capacity)))
+        EXPECT_EQ(test.made, mono_array_length_safe_wrapper(
+                                 scripting_array_new_resizable(CorlibClass(test.elementClass), test.capacity)))
             << test.elementClass << " " << test.capacity;
 }
 
