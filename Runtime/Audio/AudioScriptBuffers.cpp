@@ -20,9 +20,15 @@ AudioScriptBuffers::~AudioScriptBuffers()
     ReleasePinnedFloatArray(m_DSPRead);
 }
 
-MonoArray* AudioScriptBuffers::GetPCMReadArray(uint32_t sampleCount) { return WithVisibleLength(m_PCMRead, sampleCount); }
+MonoArray* AudioScriptBuffers::GetPCMReadArray(uint32_t sampleCount)
+{
+    return WithVisibleLength(m_PCMRead, sampleCount);
+}
 
-MonoArray* AudioScriptBuffers::GetDSPReadArray(uint32_t sampleCount) { return WithVisibleLength(m_DSPRead, sampleCount); }
+MonoArray* AudioScriptBuffers::GetDSPReadArray(uint32_t sampleCount)
+{
+    return WithVisibleLength(m_DSPRead, sampleCount);
+}
 
 void AudioScriptBuffers::FitDSPReadArrayToKit(AudioKit::System* system)
 {

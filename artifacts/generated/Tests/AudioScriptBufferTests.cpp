@@ -2,8 +2,11 @@
 // as the player starts them: the array each request hands out, the length scripts see, samples
 // a script filter writes back, and the DSP array following a kit restart.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
+#include <thread>
 #include "Runtime/Audio/AudioScriptBuffers.h"
+#include "Runtime/Mono/ScriptingGlue.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "artifacts/generated/Tests/ScopedAudioManager.h"
@@ -44,8 +47,11 @@ TEST(AudioScriptBuffers, ThePCMArrayIsOneArrayWhoseLengthFollowsEachRequest)
         uint32_t count;
         const char* seen; // length, sum, the element past the end
     };
-    const Case cases[] = {{100, "100 50 refused"}, {100, "100 50 refused"}, {4096, "4096 2048 refused"},
-                          {1, "1 0.5 refused"}, {0, "0 0 refused"}};
+    const Case cases[] = {{100, "100 50 refused"},
+                          {100, "100 50 refused"},
+                          {4096, "4096 2048 refused"},
+                          {1, "1 0.5 refused"},
+                          {0, "0 0 refused"}};
     for (const Case& test : cases)
     {
         EXPECT_EQ(full, buffers->GetPCMReadArray(test.count)) << test.count;
@@ -100,4 +106,38 @@ TEST(AudioScriptBuffers, AKitRestartWithLongerBlocksEnlargesTheDSPArray)
     config.dspBufferSize = 256;
     ASSERT_TRUE(audio.Get().SetConfiguration(config));
     EXPECT_EQ(2048u * 8u, buffers->GetDSPReadCapacity());
+}
+
+// A stream thread's reader and the main thread share the PCM array: each holds the lock for its
+// whole call, so each script sees the length asked for in its own call.
+TEST(AudioScriptBuffers, ThePCMLockGivesEachCallbackItsOwnLength)
+{
+    ScopedAudioManager audio;
+    AudioScriptBuffers* buffers = audio.Get().GetScriptBufferManager();
+    ASSERT_NE(nullptr, buffers);
+    auto readRepeatedly = [buffers](uint32_t count, int* mismatches) {
+        const std::string expected = std::to_string(count) + " 0 refused";
+        for (int i = 0; i < 50; ++i)
+        {
+            EngineMutex::AutoLock lock(buffers->GetPCMLock());
+            MonoArray* samples = buffers->GetPCMReadArray(count);
+            std::fill(Samples(samples), Samples(samples) + count, 0.0F);
+            *mismatches += DescribeInScript(samples) != expected ? 1 : 0;
+        }
+    };
+    int streamMismatches = 0;
+    int mainMismatches = 0;
+    bool streamAttached = false;
+    MonoDomain* domain = scripting_domain_get();
+    std::thread stream([&] {
+        ScopedScriptingThreadAttach attach(domain);
+        streamAttached = attach.IsAttached();
+        if (streamAttached)
+            readRepeatedly(3000, &streamMismatches);
+    });
+    readRepeatedly(7, &mainMismatches);
+    stream.join();
+    EXPECT_TRUE(streamAttached);
+    EXPECT_EQ(0, streamMismatches);
+    EXPECT_EQ(0, mainMismatches);
 }
