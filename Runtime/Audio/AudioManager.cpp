@@ -5,8 +5,12 @@
 #include <cmath>
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
+#include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
+#include "Runtime/Foundation/Memory/MemoryMacros.h"
+#include "Runtime/Foundation/Threads/EngineMutex.h"
+#include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
 
 namespace
@@ -38,8 +42,22 @@ AudioManager::AudioManager(MemLabelId label, ObjectCreationMode mode)
       m_DriverSpeakerMode(2), m_ActiveSpeakerMode(2), m_ActiveSampleRate(0), m_ActiveDSPBufferSize(0),
       m_ActiveVirtualVoiceCount(512), m_ActiveRealVoiceCount(32), m_LastFMODErrorResult(0), m_SoundManager(nullptr),
       m_ProfilerEnabled(false), m_ConfigurationChangePending(false), m_DeviceWasChanged(false), m_ResetRequested(false),
-      m_ConfigurationChangeDepth(0)
+      m_ConfigurationChangeDepth(0), m_ScriptBuffers(nullptr)
 {
+}
+
+AudioScriptBuffers* AudioManager::GetScriptBufferManager()
+{
+    AudioScriptBuffers* buffers = __atomic_load_n(&m_ScriptBuffers, __ATOMIC_ACQUIRE);
+    if (buffers != nullptr)
+        return buffers;
+    // A filter's first block on the mixer thread may meet a reader's first call on a stream
+    // thread: one of them makes the arrays.
+    static EngineMutex s_CreationLock;
+    EngineMutex::AutoLock lock(s_CreationLock);
+    if (m_ScriptBuffers == nullptr && IsScriptingRuntimeStarted())
+        __atomic_store_n(&m_ScriptBuffers, KAVRI_NEW(AudioScriptBuffers, kMemAudio)(m_FMODSystem), __ATOMIC_RELEASE);
+    return m_ScriptBuffers;
 }
 
 template<class TransferFunction> void AudioManager::Transfer(TransferFunction& transfer)

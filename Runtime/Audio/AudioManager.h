@@ -17,6 +17,7 @@ class System;
 class ChannelGroup;
 } // namespace AudioKit
 class SoundManager;
+class AudioScriptBuffers;
 
 // The five start-up settings as scripts see them (20 bytes).
 struct AudioConfiguration
@@ -107,6 +108,11 @@ public:
     void Update();
     void FixedUpdate();
 
+    // The managed sample arrays of script PCM readers and script DSP filters, made on the first
+    // call and kept until shutdown; null while the scripting runtime is not running. Any thread
+    // attached to the runtime (the first call makes the arrays: the main thread, as a rule).
+    AudioScriptBuffers* GetScriptBufferManager();
+
     // 1 - (1 - a)^(1/b), approximated for the mixer's envelopes.
     static float FastComplementPow(float a, float b);
 
@@ -163,6 +169,8 @@ private:
     bool m_DeviceWasChanged;
     bool m_ResetRequested;
     int32_t m_ConfigurationChangeDepth;
+    // Written once under the creation lock, read without it (atomic pointer loads).
+    AudioScriptBuffers* m_ScriptBuffers;
 };
 
 // The manager of manager-context slot 3; null before the global managers are loaded.

@@ -11,6 +11,7 @@
 #include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioErrorCheck.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Foundation/Logging/LogAssert.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
@@ -377,6 +378,9 @@ void AudioManager::ResetSystem()
 {
     CloseFMOD();
     InitFMOD();
+    // A larger block length or more channels need a larger array for the script filters.
+    if (m_ScriptBuffers != nullptr)
+        m_ScriptBuffers->FitDSPReadArrayToKit(m_FMODSystem);
     // Clips, sources, listeners, script filters and reverb zones re-create their kit objects here
     // as they are built.
     m_ConfigurationChangePending = true;
@@ -434,5 +438,7 @@ void AudioManager::MainThreadCleanup()
     if (m_FMODSystem != nullptr)
         m_FMODSystem->release();
     m_FMODSystem = nullptr;
+    KAVRI_DELETE(m_ScriptBuffers, kMemAudio);
+    m_ScriptBuffers = nullptr;
     Super::MainThreadCleanup();
 }

@@ -203,6 +203,20 @@ MonoArray* scripting_array_new(MonoClass* elementClass, uintptr_t length)
     return mono_array_new(mono_domain_get(), elementClass, length);
 }
 
+MonoArray* scripting_array_new_resizable(MonoClass* elementClass, uintptr_t capacity)
+{
+    const int32_t elementSize = mono_class_array_element_size(elementClass);
+    if (elementSize <= 0)
+        return nullptr;
+    const uintptr_t minimumCount = (kScriptingResizableArrayMinimumBytes + elementSize - 1) / elementSize;
+    return mono_array_new(mono_domain_get(), elementClass, capacity > minimumCount ? capacity : minimumCount);
+}
+
+void scripting_array_set_length(MonoArray* array, uintptr_t length)
+{
+    std::memcpy(reinterpret_cast<char*>(array) + GetScriptingLayout().arrayLength, &length, sizeof(length));
+}
+
 MonoArray* scripting_array_new_2d(MonoClass* elementClass, uintptr_t length0, uintptr_t length1)
 {
     uintptr_t lengths[] = {length0, length1};

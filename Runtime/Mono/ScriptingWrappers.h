@@ -84,6 +84,20 @@ MonoArray* scripting_array_new_3d(MonoClass* elementClass, uintptr_t length0, ui
 MonoClass* scripting_array_class_get(MonoClass* elementClass, uint32_t rank);
 int32_t scripting_array_element_size(MonoClass* arrayClass);
 int32_t scripting_class_array_element_size(MonoClass* elementClass);
+// Arrays whose visible length changes in place, for callbacks on foreign threads that must not
+// allocate (the audio kit's script readers and filters get one such array per call, shortened to
+// the call's count). The array holds at least `capacity` elements and at least
+// kScriptingResizableArrayMinimumBytes of them, so that the collector puts it in its large-object
+// space, which records each object's size apart from its length field. A smaller array lives in
+// the nursery, whose free space after a collection is computed from each survivor's length: a
+// shortened one would hand its tail to new objects. Null when the runtime refuses the allocation.
+const size_t kScriptingResizableArrayMinimumBytes = 16384;
+MonoArray* scripting_array_new_resizable(MonoClass* elementClass, uintptr_t capacity);
+// Writes the array's length field: managed code sees `length` elements (Length, bounds checks,
+// foreach); the elements past it keep their memory and their values. Only for arrays from
+// scripting_array_new_resizable, and never above the element count they were made with (the
+// caller keeps it); the array should be pinned so that it stays where the caller wrote.
+void scripting_array_set_length(MonoArray* array, uintptr_t length);
 
 // Domain and threads.
 MonoDomain* scripting_domain_get();

@@ -2,36 +2,11 @@
 // started as the player starts it (on the no-sound output where there is no device).
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Tests/Support/LogCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
+#include "artifacts/generated/Tests/ScopedAudioManager.h"
 
 using BindingTests::RunManaged;
-
-namespace
-{
-class ScopedAudioManager
-{
-public:
-    ScopedAudioManager() : m_Manager(static_cast<AudioManager*>(Object::Produce(ClassID(AudioManager))))
-    {
-        SetManagerPtrInContext(ManagerContext::kAudioManager, m_Manager);
-        m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
-    }
-    ~ScopedAudioManager()
-    {
-        m_Manager->MainThreadCleanup();
-        SetManagerPtrInContext(ManagerContext::kAudioManager, nullptr);
-        DestroySingleObject(m_Manager);
-    }
-    ScopedAudioManager(const ScopedAudioManager&) = delete;
-    ScopedAudioManager& operator=(const ScopedAudioManager&) = delete;
-
-private:
-    AudioManager* m_Manager;
-};
-} // namespace
 
 TEST(AudioBindings, ConfigurationResetAndTheChangeEvent)
 {

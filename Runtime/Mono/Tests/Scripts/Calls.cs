@@ -51,6 +51,26 @@ namespace KavriTests
             return total;
         }
 
+        // The length managed code sees, the sum of what it iterates and whether the element
+        // just past that length is refused (whole numbers: formatting floats needs a native
+        // library the test folder lacks).
+        public static string DescribeFloats(float[] values)
+        {
+            float total = 0;
+            foreach (float value in values)
+                total += value;
+            string past;
+            try
+            {
+                past = ((int)values[values.Length]).ToString();
+            }
+            catch (IndexOutOfRangeException)
+            {
+                past = "refused";
+            }
+            return values.Length + " " + (int)total + " " + past;
+        }
+
         public static int ShadeValue(Shade shade)
         {
             return (int)shade * 10;
