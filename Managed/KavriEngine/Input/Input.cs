@@ -231,5 +231,45 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern void INTERNAL_get_acceleration(out Vector3 value);
+
+        private static Gyroscope s_MainGyro;
+        private static Compass s_Compass;
+        private static LocationService s_Location;
+
+        /// <summary>The device's main gyroscope (one that reads idle on the desktop).</summary>
+        public static Gyroscope gyro
+        {
+            get
+            {
+                if (s_MainGyro == null)
+                    s_MainGyro = new Gyroscope(mainGyroIndex_Internal());
+                return s_MainGyro;
+            }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern int mainGyroIndex_Internal();
+
+        /// <summary>The device's compass (one that reads idle on the desktop).</summary>
+        public static Compass compass
+        {
+            get
+            {
+                if (s_Compass == null)
+                    s_Compass = new Compass();
+                return s_Compass;
+            }
+        }
+
+        /// <summary>The device's location service (one that never runs on the desktop).</summary>
+        public static LocationService location
+        {
+            get
+            {
+                if (s_Location == null)
+                    s_Location = new LocationService();
+                return s_Location;
+            }
+        }
     }
 }

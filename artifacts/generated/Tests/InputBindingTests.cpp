@@ -2,6 +2,7 @@
 // exception texts of bad arguments.
 #include <gtest/gtest.h>
 #include <string>
+#include "Tests/Support/ConsoleCapture.h"
 #include "artifacts/generated/Tests/BindingTestSupport.h"
 
 using BindingTests::RunManaged;
@@ -50,5 +51,19 @@ TEST(InputBindings, MouseTextAndDevices)
     EXPECT_EQ("12.5 30 0 -1 2 hé\\n", RunInputTest("Mouse"));
     EXPECT_EQ("0 0 False 0 True", RunInputTest("NoDevices"));
     EXPECT_EQ("On 3 4 False 0 Unknown False False", RunInputTest("InputMethodAndSensors"));
+}
+
+// The desktop has no gyroscope, compass or location service: fixed neutral readings, returned by
+// value (vectors, the attitude and the location record), and switches that change nothing.
+TEST(InputBindings, SensorsReadNeutralValues)
+{
+    EXPECT_EQ("0,0,0 0,0,0 0,0,0 0,0,0 0,0,0,1 False 0 True", RunInputTest("GyroscopeReadings"));
+    EXPECT_EQ("0 0 0 0,0,0 0 False True", RunInputTest("CompassReadings"));
+
+    ConsoleCapture console;
+    EXPECT_EQ("True Stopped Stopped 0,0,0,0,0,0 True", RunInputTest("LocationReadings"));
+    EXPECT_EQ(2, console.Count("Location service updates are not enabled. Check LocationService.status before "
+                               "querying last location.\n"))
+        << "every read of the last location notes that the service is not running";
 }
 } // namespace

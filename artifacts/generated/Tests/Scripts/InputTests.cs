@@ -116,5 +116,48 @@ namespace KavriBindingTests
             return Input.GetJoystickNames().Length + " " + Input.touchCount + " " + Input.multiTouchEnabled + " " +
                    Input.acceleration.x + " " + Input.simulateMouseWithTouches;
         }
+
+        static string Components(Vector3 value) { return value.x + "," + value.y + "," + value.z; }
+
+        // The desktop's gyroscope: motion readings (0, 0, 0), the identity attitude, and switches
+        // that keep it off; Input.gyro is one object.
+        public static string GyroscopeReadings()
+        {
+            Gyroscope gyro = Input.gyro;
+            gyro.enabled = true;
+            gyro.updateInterval = 0.5f;
+            Quaternion attitude = gyro.attitude;
+            return Components(gyro.rotationRate) + " " + Components(gyro.rotationRateUnbiased) + " " +
+                   Components(gyro.gravity) + " " + Components(gyro.userAcceleration) + " " + attitude.x + "," +
+                   attitude.y + "," + attitude.z + "," + attitude.w + " " + gyro.enabled + " " +
+                   gyro.updateInterval + " " + ReferenceEquals(gyro, Input.gyro);
+        }
+
+        // The desktop's compass: every reading 0 and a switch that keeps it off.
+        public static string CompassReadings()
+        {
+            Compass compass = Input.compass;
+            compass.enabled = true;
+            return compass.magneticHeading + " " + compass.trueHeading + " " + compass.headingAccuracy + " " +
+                   Components(compass.rawVector) + " " + compass.timestamp + " " + compass.enabled + " " +
+                   ReferenceEquals(compass, Input.compass);
+        }
+
+        // The desktop's location service: allowed, yet stopped after a start; its last reading
+        // is all zeros, read twice.
+        public static string LocationReadings()
+        {
+            LocationService location = Input.location;
+            location.Start();
+            location.Start(5f);
+            location.Start(5f, 20f);
+            LocationServiceStatus started = location.status;
+            location.Stop();
+            LocationInfo first = location.lastData;
+            LocationInfo info = location.lastData;
+            return location.isEnabledByUser + " " + started + " " + location.status + " " + info.latitude + "," +
+                   info.longitude + "," + info.altitude + "," + info.horizontalAccuracy + "," +
+                   info.verticalAccuracy + "," + info.timestamp + " " + first.Equals(info);
+        }
     }
 }

@@ -2,7 +2,8 @@
 // and wheel, the frame's text, touches and the joysticks' names. Arguments are checked here
 // (codes, buttons, names, touch indexes raise ArgumentException); before the input manager
 // exists every query reads idle and the setters do nothing. The desktop has no motion sensors:
-// the acceleration is (0, 0, 0).
+// the acceleration is (0, 0, 0); the gyroscope, compass and location service are in
+// KavriEngineInputSensors.cpp.
 #include "Platform/Windows/Input/InputDevices.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Input/InputManager.h"
@@ -233,3 +234,5 @@ void Input_CUSTOM_INTERNAL_CALL_GetAccelerationEvent(int, AccelerationReading& r
     Scripting::RaiseArgumentException("Index out of bounds.");
 }
 } // namespace
+
+#include "artifacts/generated/common/runtime/KavriEngineInputSensors.cpp"
