@@ -16,7 +16,6 @@ std::string RunConstantForceTest(const char* method)
 TEST(ConstantForceBindings, ScriptsReadBackTheVectorsTheyWrite)
 {
     // Scene.Text writes vectors times 1000.
-    EXPECT_EQ("(0 0 0) True (1000 2000 3000) (-4000 500 0) (0 0 7000) (250 0 -1000)",
-              RunConstantForceTest("Vectors"));
+    EXPECT_EQ("(0 0 0) True (1000 2000 3000) (-4000 500 0) (0 0 7000) (250 0 -1000)", RunConstantForceTest("Vectors"));
     EXPECT_EQ("System.NullReferenceException: ", RunConstantForceTest("VectorsOfADestroyedForce"));
 }
