@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsClasses.h"
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassTable.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsStandIns.h"
@@ -25,6 +26,7 @@ void RegisterClass_BoxCollider();
 void RegisterClass_SphereCollider();
 void RegisterClass_CapsuleCollider();
 void RegisterClass_PhysicMaterial();
+void RegisterClass_ConstantForce();
 
 void RegisterPhysicsClasses()
 {
@@ -34,6 +36,7 @@ void RegisterPhysicsClasses()
         {ClassID(Collider), &RegisterClass_Collider},
         {ClassID(MeshCollider), &RegisterClass_MeshCollider},
         {ClassID(BoxCollider), &RegisterClass_BoxCollider},
+        {ClassID(ConstantForce), &RegisterClass_ConstantForce},
         {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
         {ClassID(SphereCollider), &RegisterClass_SphereCollider},
         {ClassID(CapsuleCollider), &RegisterClass_CapsuleCollider},

@@ -4,6 +4,7 @@
 #include "Runtime/ObjectModel/BaseObject/ObjectTransferKinds.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/Managers/ManagerContext.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitServices.h"
@@ -45,6 +46,16 @@ void CreateMainScene(bool adaptiveForce)
         s_Kit.frictionlessMaterial = s_Kit.sdk->createMaterial(0, 0, 1);
     s_Kit.frictionlessMaterial->setFlag(PhysicsKit::kMaterialDisableFriction, true);
 }
+
+std::vector<PhysicMaterial*> LoadedPhysicMaterials()
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(ClassID(PhysicMaterial), &objects);
+    std::vector<PhysicMaterial*> materials;
+    for (Object* object : objects)
+        materials.push_back(static_cast<PhysicMaterial*>(object));
+    return materials;
+}
 } // namespace
 
 PhysicsKit::Physics* GetPhysicsSDK() { return s_Kit.sdk; }
@@ -84,6 +95,29 @@ void PhysicsManager::InitializeClass()
         return;
     }
     CreateMainScene(false);
+    CallbackArray& afterSceneUnloaded = GlobalCallbacks::Get().afterSceneUnloaded;
+    if (!afterSceneUnloaded.IsRegistered(&RecreateSceneIfEmpty))
+        afterSceneUnloaded.Register(&RecreateSceneIfEmpty);
+}
+
+void PhysicsManager::RecreateSceneIfEmpty()
+{
+    if (s_Kit.sdk == nullptr || s_Kit.scene == nullptr)
+        return;
+    s_Kit.scene->fetchResults(true);
+    if (s_Kit.scene->getNbActors(PhysicsKit::kActorTypeRigidStatic | PhysicsKit::kActorTypeRigidDynamic) != 0)
+        return;
+    const std::vector<PhysicMaterial*> materials = LoadedPhysicMaterials();
+    for (PhysicMaterial* material : materials)
+        material->ReleaseKitMaterial();
+    s_Kit.scene->release();
+    s_Kit.scene = nullptr;
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    CreateMainScene(manager != nullptr && manager->GetEnableAdaptiveForce());
+    for (PhysicMaterial* material : materials)
+        material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    if (manager != nullptr)
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 void PhysicsManager::CleanupClass()
@@ -95,10 +129,9 @@ void PhysicsManager::CleanupClass()
         s_Kit = PhysicsKitObjects();
         return;
     }
-    std::vector<Object*> materials;
-    Object::FindObjectsOfType(ClassID(PhysicMaterial), &materials);
-    for (Object* material : materials)
-        static_cast<PhysicMaterial*>(material)->ReleaseKitMaterial();
+    GlobalCallbacks::Get().afterSceneUnloaded.Unregister(&RecreateSceneIfEmpty);
+    for (PhysicMaterial* material : LoadedPhysicMaterials())
+        material->ReleaseKitMaterial();
     if (s_Kit.scene != nullptr)
     {
         s_Kit.scene->fetchResults(true);

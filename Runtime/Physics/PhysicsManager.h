@@ -53,6 +53,10 @@ public:
     // Kit start-up and shutdown.
     static void InitializeClass();
     static void CleanupClass();
+    // Run after a scene load destroyed the previous scene's objects: a scene left without any
+    // actor is replaced by a fresh one (the physic materials and the manager set it up again), so
+    // that nothing of the old scene's state carries over.
+    static void RecreateSceneIfEmpty();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;

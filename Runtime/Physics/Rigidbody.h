@@ -3,7 +3,8 @@
 // user data points back to it; the colliders of its game object and of descendants without a
 // body of their own put their shapes on it. Settings are stored first and pushed to the actor
 // while it exists. Rigidbody.cpp holds the life cycle and settings, RigidbodyMass.cpp the mass
-// properties and constraints, RigidbodyMotion.cpp velocities, poses and forces.
+// properties and constraints, RigidbodyMotion.cpp velocities, poses and forces,
+// RigidbodyPoints.cpp the bounds' closest point, point velocities and explosion forces.
 #include <cstdint>
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
@@ -132,6 +133,19 @@ public:
     void AddTorque(const Vector3f& torque, int mode);
     void AddRelativeTorque(const Vector3f& torque, int mode);
     void AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode);
+
+    // --- Points of the body (RigidbodyPoints.cpp) ---
+    // The closest point of the shapes' world bounds to the point (the world centre of mass for a
+    // body without shapes) and its squared distance.
+    Vector3f ClosestPointOnBounds(const Vector3f& point, float& sqrDistance) const;
+    // The velocity of the world point moving with the body.
+    Vector3f GetPointVelocity(const Vector3f& worldPoint) const;
+    // The same at the body's position plus the offset (the offset is not rotated).
+    Vector3f GetRelativePointVelocity(const Vector3f& offset) const;
+    // A force of the given size at the closest point of the bounds, away from the explosion
+    // centre lowered by the upwards modifier, falling off to 0 at the radius (no falloff for a
+    // radius of 0).
+    void AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode);
     bool IsSleeping() const;
     void Sleep();
     void WakeUp();

@@ -42,6 +42,7 @@ IMPLEMENT_PLACEHOLDER_CLASS(WheelCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(CharacterController)
 IMPLEMENT_PLACEHOLDER_CLASS(TerrainCollider)
 IMPLEMENT_PLACEHOLDER_CLASS(PhysicMaterial)
+IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoBehaviour)
 IMPLEMENT_PLACEHOLDER_CLASS(MonoScript)
 IMPLEMENT_PLACEHOLDER_CLASS(RuntimeInitializeOnLoadManager)
@@ -87,6 +88,7 @@ const ClassRegistration kStandInRegistrations[] = {
     {ClassID(CharacterController), &RegisterClass_CharacterController},
     {ClassID(TerrainCollider), &RegisterClass_TerrainCollider},
     {ClassID(PhysicMaterial), &RegisterClass_PhysicMaterial},
+    {ClassID(ConstantForce), &RegisterClass_ConstantForce},
     {ClassID(MonoBehaviour), &RegisterClass_MonoBehaviour},
     {ClassID(MonoScript), &RegisterClass_MonoScript},
     {ClassID(RuntimeInitializeOnLoadManager), &RegisterClass_RuntimeInitializeOnLoadManager},

@@ -50,7 +50,8 @@ DECLARE_PLACEHOLDER_CLASS(RenderSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(SceneSettings, LevelGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(HaloManager, LevelGameManager, REGISTER_CLASS)
 
-// 3D physics: the manager, rigid bodies, the collider family and physic materials.
+// 3D physics: the manager, rigid bodies, the collider family, physic materials and constant
+// forces.
 DECLARE_PLACEHOLDER_CLASS(PhysicsManager, GlobalGameManager, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Rigidbody, Kavri::Component, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(Collider, Kavri::Component, REGISTER_ABSTRACT_CLASS)
@@ -62,6 +63,7 @@ DECLARE_PLACEHOLDER_CLASS(WheelCollider, Collider, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(CharacterController, Collider, REGISTER_SEALED_CLASS)
 DECLARE_PLACEHOLDER_CLASS(TerrainCollider, Collider, REGISTER_CLASS)
 DECLARE_PLACEHOLDER_CLASS(PhysicMaterial, NamedObject, REGISTER_CLASS)
+DECLARE_PLACEHOLDER_BEHAVIOUR(ConstantForce, REGISTER_CLASS)
 
 // Script behaviours, scripts and the run-on-load manager.
 DECLARE_PLACEHOLDER_BEHAVIOUR(MonoBehaviour, REGISTER_SEALED_CLASS)

@@ -264,6 +264,15 @@ const std::vector<ComponentWriter> kComponentWriters = {
     PrimitiveColliderRow<0>("BoxCollider", kClassIDBoxCollider, 2),
     PrimitiveColliderRow<1>("SphereCollider", kClassIDSphereCollider, 2),
     PrimitiveColliderRow<2>("CapsuleCollider", kClassIDCapsuleCollider, 1),
+    {"ConstantForce", kClassIDConstantForce, 1, true,
+     [](const GameObjectDescription& o) { return One(o.hasConstantForce); },
+     [](const json& component, const Place& place, const ComponentReadContext&, GameObjectDescription& object) {
+         object.hasConstantForce = true;
+         ReadConstantForceComponent(component, place, object.constantForce);
+     },
+     [](const ComponentWriteContext& context, size_t, ObjectDataBuilder& out) {
+         WriteConstantForceComponent(context.Object().constantForce, context.gameObject, out);
+     }},
 };
 } // namespace
 

@@ -185,6 +185,8 @@ struct GameObjectDescription
     BillboardRendererDescription billboardRenderer;
     bool hasRigidbody = false;
     RigidbodyDescription rigidbody;
+    bool hasConstantForce = false;
+    ConstantForceDescription constantForce;
     std::vector<PrimitiveColliderDescription> boxColliders;
     std::vector<PrimitiveColliderDescription> sphereColliders;
     std::vector<PrimitiveColliderDescription> capsuleColliders;

@@ -247,3 +247,27 @@ void WritePrimitiveColliderComponent(const GameDescription& game, const Primitiv
             out.Vector3("m_Center", collider.center);
     }
 }
+
+void ReadConstantForceComponent(const json& component, const Place& place, ConstantForceDescription& push)
+{
+    CheckKeys(component, place, {"type", "enabled", "force", "relativeForce", "torque", "relativeTorque"});
+    push.enabled = ReadBool(component, "enabled", place, true);
+    const std::pair<const char*, float*> vectors[] = {{"force", push.force},
+                                                      {"relativeForce", push.relativeForce},
+                                                      {"torque", push.torque},
+                                                      {"relativeTorque", push.relativeTorque}};
+    for (const auto& [field, values] : vectors)
+        if (const json* given = Find(component, field))
+            ReadNumbers(*given, field, place, values, 3);
+}
+
+void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t gameObjectPathID, ObjectDataBuilder& out)
+{
+    out.PPtr("GameObject", "m_GameObject", 0, gameObjectPathID, kPhysicsOwnerLinkFlags);
+    out.UInt8("m_Enabled", push.enabled ? 1 : 0, kMetaBooleanByte | kMetaInnerField);
+    out.Align();
+    out.Vector3("m_Force", push.force);
+    out.Vector3("m_RelativeForce", push.relativeForce);
+    out.Vector3("m_Torque", push.torque);
+    out.Vector3("m_RelativeTorque", push.relativeTorque);
+}

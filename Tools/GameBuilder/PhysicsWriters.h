@@ -14,6 +14,8 @@
 //    "material": "Physics/Rubber", "enabled": true}
 //   {"type": "SphereCollider", "center": [0, 0, 0], "radius": 0.5, ...}
 //   {"type": "CapsuleCollider", "center": [0, 0, 0], "radius": 0.5, "height": 2, "direction": "y", ...}
+//   {"type": "ConstantForce", "force": [0, 0, 0], "relativeForce": [0, 0, 0], "torque": [0, 0, 0],
+//    "relativeTorque": [0, 0, 0], "enabled": true}
 //
 // Physic materials are resources (loadable with Resources.Load) stored in "resources.assets";
 // "defaultMaterial" and a collider's "material" name one by its path. Combine modes are
@@ -80,6 +82,17 @@ struct PrimitiveColliderDescription
     int32_t direction = 1;
 };
 
+// A constant force: world-space and body-space forces and torques, pushed onto the object's
+// Rigidbody every fixed step.
+struct ConstantForceDescription
+{
+    bool enabled = true;
+    float force[3] = {0, 0, 0};
+    float relativeForce[3] = {0, 0, 0};
+    float torque[3] = {0, 0, 0};
+    float relativeTorque[3] = {0, 0, 0};
+};
+
 void ReadPhysicsSettings(const DescriptionReading::json& given, GameDescription& game);
 void ReadPhysicMaterialAssets(const DescriptionReading::json& given, GameDescription& game);
 int64_t PhysicMaterialAssetPathID(const GameDescription& game, size_t index);
@@ -95,3 +108,7 @@ void ReadPrimitiveColliderComponent(const DescriptionReading::json& component, c
                                     const GameDescription& game, int kind, PrimitiveColliderDescription& collider);
 void WritePrimitiveColliderComponent(const GameDescription& game, const PrimitiveColliderDescription& collider,
                                      int32_t resourcesFileIndex, int64_t gameObjectPathID, ObjectDataBuilder& out);
+void ReadConstantForceComponent(const DescriptionReading::json& component, const DescriptionReading::Place& place,
+                                ConstantForceDescription& push);
+void WriteConstantForceComponent(const ConstantForceDescription& push, int64_t gameObjectPathID,
+                                 ObjectDataBuilder& out);

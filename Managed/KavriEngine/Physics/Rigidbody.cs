@@ -184,6 +184,51 @@ namespace KavriEngine
         static extern void INTERNAL_CALL_AddForceAtPosition(Rigidbody self, ref Vector3 force, ref Vector3 position,
                                                             ForceMode mode);
 
+        /// <summary>Pushes the body away from an explosion: the force acts at the closest point of the
+        /// body's bounds and falls off to nothing at the radius (a radius of 0 gives the full force at any
+        /// distance); the upwards modifier lowers the explosion's centre so that the push tilts
+        /// upwards.</summary>
+        public void AddExplosionForce(float explosionForce, Vector3 explosionPosition, float explosionRadius,
+                                      float upwardsModifier = 0.0f, ForceMode mode = ForceMode.Force)
+        {
+            INTERNAL_CALL_AddExplosionForce(this, explosionForce, ref explosionPosition, explosionRadius,
+                                            upwardsModifier, mode);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_AddExplosionForce(Rigidbody self, float explosionForce,
+                                                           ref Vector3 explosionPosition, float explosionRadius,
+                                                           float upwardsModifier, ForceMode mode);
+
+        /// <summary>The closest point of the body's colliders' bounds to the position (the centre of mass
+        /// for a body without colliders).</summary>
+        public Vector3 ClosestPointOnBounds(Vector3 position)
+        {
+            return INTERNAL_CALL_ClosestPointOnBounds(this, ref position);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Vector3 INTERNAL_CALL_ClosestPointOnBounds(Rigidbody self, ref Vector3 position);
+
+        /// <summary>The velocity of the point at the body's position plus the offset (the offset is in
+        /// world axes, not turned with the body).</summary>
+        public Vector3 GetRelativePointVelocity(Vector3 relativePoint)
+        {
+            return INTERNAL_CALL_GetRelativePointVelocity(this, ref relativePoint);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Vector3 INTERNAL_CALL_GetRelativePointVelocity(Rigidbody self, ref Vector3 relativePoint);
+
+        /// <summary>The velocity of a world point moving with the body.</summary>
+        public Vector3 GetPointVelocity(Vector3 worldPoint)
+        {
+            return INTERNAL_CALL_GetPointVelocity(this, ref worldPoint);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Vector3 INTERNAL_CALL_GetPointVelocity(Rigidbody self, ref Vector3 worldPoint);
+
         /// <summary>The centre of mass in the body's space (setting it stops its automatic computation).</summary>
         public Vector3 centerOfMass
         {

@@ -9,7 +9,6 @@ IMPLEMENT_PLACEHOLDER_CLASS(FixedJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(CharacterJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(SpringJoint)
 IMPLEMENT_PLACEHOLDER_CLASS(ConfigurableJoint)
-IMPLEMENT_PLACEHOLDER_CLASS(ConstantForce)
 IMPLEMENT_PLACEHOLDER_CLASS(Cloth)
 
 void RegisterPhysicsStandIns()
@@ -21,7 +20,6 @@ void RegisterPhysicsStandIns()
         {ClassID(CharacterJoint), &RegisterClass_CharacterJoint},
         {ClassID(SpringJoint), &RegisterClass_SpringJoint},
         {ClassID(ConfigurableJoint), &RegisterClass_ConfigurableJoint},
-        {ClassID(ConstantForce), &RegisterClass_ConstantForce},
         {ClassID(Cloth), &RegisterClass_Cloth},
     });
 }

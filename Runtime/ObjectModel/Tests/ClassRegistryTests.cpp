@@ -84,12 +84,14 @@ const int kClassIDsOfTheLibrariesAbove[] = {
     258,
     280,
     300,
-    // 3D physics: the manager, rigid bodies, the collider family and physic materials.
+    // 3D physics: the manager, rigid bodies, the collider family, physic materials and constant
+    // forces.
     54,
     55,
     56,
     64,
     65,
+    75,
     134,
     135,
     136,
@@ -303,7 +305,7 @@ bool TheObjectModelAloneRegistersEveryClassButThoseOfTheLibrariesAbove()
     RegisterAllCoreClasses();
     Object::InitializeAllClasses();
     const std::set<int> above(std::begin(kClassIDsOfTheLibrariesAbove), std::end(kClassIDsOfTheLibrariesAbove));
-    bool matches = above.size() == 72;
+    bool matches = above.size() == 73;
     for (const ClassTableRow& row : GetClassTable())
     {
         const Object::RTTI* record = Object::ClassIDToRTTI(row.classID);

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include "External/PhysicsKit/KitPhysics.h"
+#include "External/PhysicsKit/KitScene.h"
+#include "Runtime/ObjectModel/Modules/GlobalCallbacks.h"
 #include "Runtime/Physics/Tests/PhysicsTestSupport.h"
 
 using namespace PhysicsTests;
@@ -151,4 +153,30 @@ TEST(PrimitiveColliders, ShapesFollowSizesAndCentres)
     AABB bounds = capsule.GetBounds();
     EXPECT_NEAR(1.5f, bounds.m_Extent.y, 1e-5f);
     EXPECT_NEAR(0.5f, bounds.m_Extent.x, 1e-5f);
+}
+
+// A scene load that leaves the kit scene without actors gets a fresh scene that the manager and
+// the physic materials set up again; a scene that still holds an actor is kept. The kit scene's
+// bounce threshold, changed behind the manager's back, tells the two apart.
+TEST(PhysicsSceneAfterLoad, AnEmptySceneIsMadeAfreshAndAFilledOneKept)
+{
+    PhysicsFixture physics;
+    PhysicMaterial* material = static_cast<PhysicMaterial*>(Object::Produce(ClassID(PhysicMaterial)));
+    material->Reset();
+    material->AwakeFromLoad(kDefaultAwakeFromLoad);
+    {
+        Kavri::GameObject& kept = physics.Make("Kept", Vector3f(0, 0, 0), {"BoxCollider"});
+        GetPhysicsScene()->setBounceThresholdVelocity(7);
+        GlobalCallbacks::Get().afterSceneUnloaded.Invoke();
+        EXPECT_FLOAT_EQ(7.0f, GetPhysicsScene()->getBounceThresholdVelocity()) << "a static actor keeps the scene";
+        DestroyObjectHighLevel(&Get<BoxCollider>(kept));
+    }
+    GlobalCallbacks::Get().afterSceneUnloaded.Invoke();
+    EXPECT_FLOAT_EQ(2.0f, GetPhysicsScene()->getBounceThresholdVelocity()) << "the manager set up the new scene";
+    EXPECT_NE(nullptr, material->GetKitMaterial());
+    // The new scene simulates bodies made after it.
+    Kavri::GameObject& falling = physics.Make("Falling", Vector3f(0, 5, 0), {"Rigidbody", "SphereCollider"});
+    physics.Step(10);
+    EXPECT_LT(PositionOf(falling).y, 5.0f);
+    DestroySingleObject(material);
 }

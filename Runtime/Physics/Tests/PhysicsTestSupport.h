@@ -3,6 +3,7 @@
 // the kit started by the manager's class initialisation, a physics manager in its context slot,
 // and game objects with bodies and colliders destroyed with their holder.
 #include <vector>
+#include <gtest/gtest.h>
 #include "Runtime/Foundation/Utility/InitializeAndCleanup.h"
 #include "Runtime/ObjectModel/ClassRegistry/ClassRegistry.h"
 #include "Runtime/ObjectModel/GameObject/ComponentManagement.h"
@@ -87,4 +88,13 @@ private:
 
 template<class T> T& Get(Kavri::GameObject& gameObject) { return *gameObject.QueryComponent<T>(); }
 inline Vector3f PositionOf(Kavri::GameObject& gameObject) { return Get<Transform>(gameObject).GetPosition(); }
+
+const float kPi = 3.14159265f;
+
+inline void ExpectNear(const Vector3f& expected, const Vector3f& actual, const char* what, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance) << what;
+    EXPECT_NEAR(expected.y, actual.y, tolerance) << what;
+    EXPECT_NEAR(expected.z, actual.z, tolerance) << what;
+}
 } // namespace PhysicsTests

@@ -208,6 +208,12 @@ std::vector<FaultCase> FaultCases()
          withObject(R"({"name": "Player", "components": [{"type": "Rigidbody", "constraints": 3}]})"),
          where + ", component Rigidbody: field 'constraints' is a sum of 2, 4, 8 (frozen positions) and 16, 32, "
                  "64 (frozen rotations)"},
+        {"short constant force",
+         withObject(R"({"name": "Player", "components": [{"type": "ConstantForce", "torque": [0, 1]}]})"),
+         where + ", component ConstantForce: field 'torque' must be an array of 3 numbers"},
+        {"constant force with a typo",
+         withObject(R"({"name": "Player", "components": [{"type": "ConstantForce", "relativeforce": [0, 1, 0]}]})"),
+         where + ", component ConstantForce: unknown field 'relativeforce' (did you mean 'relativeForce'?)"},
         {"negative box size",
          withObject(R"({"name": "Player", "components": [{"type": "BoxCollider", "size": [1, -1, 1]}]})"),
          where + ", component BoxCollider: field 'size' must hold numbers from 0 to 1000000"},

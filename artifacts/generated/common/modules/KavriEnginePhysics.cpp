@@ -1,11 +1,13 @@
 // KavriEngine.Physics (the global settings of 3D physics; the queries come with their work) and
-// KavriEngine.Rigidbody (its settings, mass properties, velocities, pose and forces). Settings
-// that have no effect answer 0 and drop what they are given.
+// KavriEngine.Rigidbody (its settings, mass properties, velocities, pose and forces) and
+// KavriEngine.ConstantForce (its four stored vectors). Settings that have no effect answer 0 and
+// drop what they are given.
 #include "Runtime/Foundation/Math/Quaternion.h"
 #include "Runtime/Foundation/Math/Vector3.h"
 #include "Runtime/Mono/ScriptingBindingSupport.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingGlue.h"
+#include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/Rigidbody.h"
 
@@ -130,6 +132,25 @@ void Rigidbody_CUSTOM_INTERNAL_CALL_AddForceAtPosition(MonoObject* self, const V
 {
     BodySelf(self).AddForceAtPosition(force, position, mode);
 }
+void Rigidbody_CUSTOM_INTERNAL_CALL_AddExplosionForce(MonoObject* self, float explosionForce,
+                                                      const Vector3f& explosionPosition, float explosionRadius,
+                                                      float upwardsModifier, int mode)
+{
+    BodySelf(self).AddExplosionForce(explosionForce, explosionPosition, explosionRadius, upwardsModifier, mode);
+}
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_ClosestPointOnBounds(MonoObject* self, const Vector3f& position)
+{
+    float sqrDistance = 0;
+    return BodySelf(self).ClosestPointOnBounds(position, sqrDistance);
+}
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetRelativePointVelocity(MonoObject* self, const Vector3f& relativePoint)
+{
+    return BodySelf(self).GetRelativePointVelocity(relativePoint);
+}
+Vector3f Rigidbody_CUSTOM_INTERNAL_CALL_GetPointVelocity(MonoObject* self, const Vector3f& worldPoint)
+{
+    return BodySelf(self).GetPointVelocity(worldPoint);
+}
 void Rigidbody_CUSTOM_INTERNAL_get_centerOfMass(MonoObject* self, Vector3f& value)
 {
     value = BodySelf(self).GetCenterOfMass();
@@ -212,5 +233,35 @@ float Rigidbody_Get_Custom_PropMaxAngularVelocity(MonoObject* self) { return Bod
 void Rigidbody_Set_Custom_PropMaxAngularVelocity(MonoObject* self, float value)
 {
     BodySelf(self).SetMaxAngularVelocity(value);
+}
+// The constant force's vectors are stored as given; a non-finite one is refused by the Rigidbody
+// when the force is applied.
+ConstantForce& PushSelf(MonoObject* self) { return ScriptingSelf<ConstantForce>(self); }
+
+void ConstantForce_CUSTOM_INTERNAL_get_force(MonoObject* self, Vector3f& value) { value = PushSelf(self).GetForce(); }
+void ConstantForce_CUSTOM_INTERNAL_set_force(MonoObject* self, const Vector3f& value)
+{
+    PushSelf(self).SetForce(value);
+}
+void ConstantForce_CUSTOM_INTERNAL_get_relativeForce(MonoObject* self, Vector3f& value)
+{
+    value = PushSelf(self).GetRelativeForce();
+}
+void ConstantForce_CUSTOM_INTERNAL_set_relativeForce(MonoObject* self, const Vector3f& value)
+{
+    PushSelf(self).SetRelativeForce(value);
+}
+void ConstantForce_CUSTOM_INTERNAL_get_torque(MonoObject* self, Vector3f& value) { value = PushSelf(self).GetTorque(); }
+void ConstantForce_CUSTOM_INTERNAL_set_torque(MonoObject* self, const Vector3f& value)
+{
+    PushSelf(self).SetTorque(value);
+}
+void ConstantForce_CUSTOM_INTERNAL_get_relativeTorque(MonoObject* self, Vector3f& value)
+{
+    value = PushSelf(self).GetRelativeTorque();
+}
+void ConstantForce_CUSTOM_INTERNAL_set_relativeTorque(MonoObject* self, const Vector3f& value)
+{
+    PushSelf(self).SetRelativeTorque(value);
 }
 } // namespace
