@@ -542,7 +542,7 @@ void PostTouchEvent(HWND window, const SDL_TouchFingerEvent& event)
     point.dwTime = event.timestamp;
     if (event.type == SDL_FINGERDOWN)
     {
-        point.dwFlags = TOUCHEVENTF_DOWN | (g_State->fingersDown == 0 ? TOUCHEVENTF_PRIMARY : 0);
+        point.dwFlags = TOUCHEVENTF_DOWN | (g_State->fingersDown == 0 ? uint32_t(TOUCHEVENTF_PRIMARY) : 0u);
         ++g_State->fingersDown;
     }
     else if (event.type == SDL_FINGERUP)

@@ -271,7 +271,7 @@ void CollectForwardEntries(ForwardRun& run, ForwardShadows& shadows)
     scratch.sortItems.reserve(objectCount * 2);
     scratch.layers.Reset(objectCount);
     scratch.states.Reset(objectCount * 2);
-    scratch.passLists.Reset(IsSoftVegetationEnabled() ? kPassRequiresSoftVegetation : 0u);
+    scratch.passLists.Reset(IsSoftVegetationEnabled() ? static_cast<uint32_t>(kPassRequiresSoftVegetation) : 0u);
     for (size_t i = 0; i < objectCount; ++i)
     {
         RenderObjectData& object = run.objects[i];

@@ -55,7 +55,7 @@ void RuntimePass::UpdateLightMode()
     const int options = TagValue(tags, "RequireOptions");
     requiredOptions =
         options != -1 && CompareCaseInsensitiveASCII(GetShaderTagName(options).c_str(), "SoftVegetation") == 0
-            ? kPassRequiresSoftVegetation
+            ? static_cast<uint32_t>(kPassRequiresSoftVegetation)
             : 0u;
     lightMode = kLightModeAlways;
     int value = TagValue(tags, "LightMode");
