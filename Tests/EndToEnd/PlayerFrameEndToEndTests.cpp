@@ -177,10 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         // of it, both vertically centred.
         FrameCase{"Shapes", "Shapes", 3},
         // Games/Crates.json: rigid bodies that the physics has brought to rest. Game time steps by
-        // 1/50 second a frame, one physics step each; the 80th frame shows, on the dark blue
-        // background above an amber floor, three grey crates (the default diffuse cube) dropped
-        // on the left and stacked on the floor, and a grey ball fallen onto the floor on the right.
-        FrameCase{"Crates", "Crates", 80},
+        // 1/50 second a frame, one physics step each, once the script has woken (on two slow
+        // cores the ball was still bouncing at frame 80, on faster machines at rest, so the steps
+        // before that depend on the machine). The 250th frame (5 s) shows everything at rest: on
+        // the dark blue background above an amber floor, three grey crates (the default diffuse
+        // cube) dropped on the left and stacked on the floor, and a grey ball resting on the
+        // floor on the right.
+        FrameCase{"Crates", "Crates", 250},
         // Games/TextureFormats.json: four flat-coloured quads of the unlit-texture material on a
         // dark grey background, each texture written by the game builder in another format:
         // top left DXT1 (orange 200, 100, 50), top right ETC2_RGB (40, 160, 220), bottom left
