@@ -86,8 +86,9 @@ function(kavri_add_module name)
   endforeach()
   if(NOT sources)
     # A subsystem whose first sources have not landed yet still gives a (empty) library.
+    # Written only when its content changes, so a second configure rebuilds nothing.
     set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}Empty.cpp)
-    file(WRITE ${placeholder} "")
+    file(CONFIGURE OUTPUT ${placeholder} CONTENT "")
     set(sources ${placeholder})
   endif()
   add_library(${name} STATIC ${sources})

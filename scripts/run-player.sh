@@ -39,6 +39,9 @@ echo "Running $game/Orbit -batchmode -nolog $*"
 player=$!
 sleep "${KAVRI_RUN_SECONDS:-60}" &
 timer=$!
+# Interrupted (Ctrl-C): the player, started in the background, does not see the terminal's
+# interrupt; ask it to quit and wait for its last lines before giving the prompt back.
+trap 'kill -TERM "$player" 2>/dev/null; wait "$player"; kill "$timer" 2>/dev/null; exit 130' INT TERM
 set +e
 wait -n -p finished "$player" "$timer"
 status=$?
