@@ -5,6 +5,10 @@
 #include "Platform/Windows/Screen/WindowsScreenManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -176,3 +180,16 @@ int RelativeMouseAt(int x, int y, int& relativeX, int& relativeY)
 }
 
 int GetActivatedDisplayCount() { return g_Displays.activated; }
+
+void RecreateManagedDisplayList()
+{
+    const CommonScriptingClasses* common = GetCommonScriptingClassesPtr();
+    if (common == nullptr || !common->recreateDisplayList.IsValid() || common->int32 == nullptr)
+        return;
+    MonoArray* indices = scripting_array_new(common->int32, static_cast<uintptr_t>(g_Displays.count));
+    for (int i = 0; i < g_Displays.count; ++i)
+        *static_cast<int*>(scripting_array_element_ptr(indices, static_cast<size_t>(i), sizeof(int))) = i;
+    ScriptingInvocation invocation(common->recreateDisplayList);
+    invocation.arguments.AddArray(indices);
+    invocation.Invoke();
+}

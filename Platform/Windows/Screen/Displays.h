@@ -46,6 +46,9 @@ bool SetDisplayParams(int index, int width, int height, int x, int y);
 // under the point with the point relative to that display's bottom-left corner, or 0 with the
 // outputs untouched when no active display holds it.
 int RelativeMouseAt(int x, int y, int& relativeX, int& relativeY);
+// Gives the scripts' Display class the table's indices 0 .. count - 1 (its "RecreateDisplayList");
+// nothing while the scripting runtime is not up.
+void RecreateManagedDisplayList();
 // How many displays scripts have activated (the window procedure ignores resizes on Direct3D 9
 // while any has been).
 int GetActivatedDisplayCount();

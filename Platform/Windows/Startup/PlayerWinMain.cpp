@@ -12,6 +12,7 @@
 #include "Platform/Windows/Startup/ConfigurationDialog.h"
 #include "Platform/Windows/Crash/CrashHandler.h"
 #include "Platform/Windows/Crash/CrashReporter.h"
+#include "Platform/Windows/Screen/Displays.h"
 #include "Platform/Windows/Screen/Screenshot.h"
 #include "Platform/Windows/Crash/ErrorMessages.h"
 #include "Platform/Windows/Services/NativePlugins.h"
@@ -105,6 +106,7 @@ bool RunWindowAndMainLoop(bool batchMode)
     if (!PlayerInitEngineGraphics(false))
         FatalError("Failed to initialize player");
     StartPlayerGraphicsServices();
+    RecreateManagedDisplayList();
 
     if (!batchMode)
     {

@@ -81,3 +81,25 @@ TEST(BindingRegistration, EveryInternalCallOfABuiltClassIsRegistered)
         }
     }
 }
+
+TEST(BindingRegistration, TheSystemServiceClassesRegisterExactlyTheirListedNames)
+{
+    const std::set<std::string> classes = {
+        "KavriEngine.LayerMask",   "KavriEngine.SystemInfo", "KavriEngine.Profiler", "KavriEngineInternal.Reproduction",
+        "KavriEngine.CrashReport", "KavriEngine.Cursor",     "KavriEngine.Display"};
+    std::map<std::string, int> counts;
+    for (const BindingTable* const* table = GetAllBindingTables(); *table != nullptr; ++table)
+    {
+        for (const char* const* name = (*table)->names; *name != nullptr; ++name)
+        {
+            if (classes.count(ClassOf(*name)))
+                ++counts[ClassOf(*name)];
+        }
+    }
+    const std::map<std::string, int> expected = {
+        {"KavriEngine.LayerMask", 2},   {"KavriEngine.SystemInfo", 34},
+        {"KavriEngine.Profiler", 18},   {"KavriEngineInternal.Reproduction", 1},
+        {"KavriEngine.CrashReport", 3}, {"KavriEngine.Cursor", 5},
+        {"KavriEngine.Display", 7}};
+    EXPECT_EQ(expected, counts);
+}
