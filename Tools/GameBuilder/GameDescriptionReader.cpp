@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Runtime/Foundation/Math/Quaternion.h"
 #include "Tools/GameBuilder/InputAxesReader.h"
 #include "Tools/GameBuilder/AudioSettingsWriter.h"
 
@@ -97,15 +98,36 @@ void ReadScriptComponent(const json& component, const Place& place, ScriptCompon
 
 void ReadTransform(const json& component, const Place& place, GameObjectDescription& object)
 {
-    CheckKeys(component, place, {"type", "position", "rotation", "scale"});
+    CheckKeys(component, place, {"type", "position", "rotation", "eulerAngles", "scale"});
     if (const json* value = Find(component, "position"))
         ReadNumbers(*value, "position", place, object.position, 3);
-    if (const json* value = Find(component, "rotation"))
+    const json* rotation = Find(component, "rotation");
+    const json* euler = Find(component, "eulerAngles");
+    if (rotation != nullptr && euler != nullptr)
+        place.FailField("eulerAngles", "gives the rotation a second time: use \"rotation\" or \"eulerAngles\"");
+    if (rotation != nullptr)
     {
-        ReadNumbers(*value, "rotation", place, object.rotation, 4);
+        if (!rotation->is_array() || rotation->size() != 4)
+            place.FailField("rotation",
+                            "must be a quaternion [x, y, z, w] (or use \"eulerAngles\": [x, y, z] in degrees)");
+        ReadNumbers(*rotation, "rotation", place, object.rotation, 4);
         const float* q = object.rotation;
         if (std::fabs(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3] - 1.0f) > 0.001f)
             place.FailField("rotation", "must be a unit quaternion [x, y, z, w]");
+    }
+    if (euler != nullptr)
+    {
+        // Degrees about x, y and z, applied z first, then x, then y, as the engine turns objects.
+        float degrees[3];
+        ReadNumbers(*euler, "eulerAngles", place, degrees, 3);
+        const float toRadians = 3.14159265358979323846f / 180.0f;
+        Quaternionf q =
+            EulerToQuaternion(Vector3f(degrees[0] * toRadians, degrees[1] * toRadians, degrees[2] * toRadians));
+        q = Normalize(q);
+        object.rotation[0] = q.x;
+        object.rotation[1] = q.y;
+        object.rotation[2] = q.z;
+        object.rotation[3] = q.w;
     }
     if (const json* value = Find(component, "scale"))
         ReadNumbers(*value, "scale", place, object.scale, 3);

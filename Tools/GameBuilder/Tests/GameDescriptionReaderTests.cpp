@@ -1,6 +1,7 @@
 // Reading a game description: what a complete one gives, and a table of faulty ones with the
 // message each must produce (file, place and field).
 #include <gtest/gtest.h>
+#include "Runtime/Foundation/Math/Quaternion.h"
 
 #include <map>
 #include <string>
@@ -191,6 +192,18 @@ std::vector<FaultCase> FaultCases()
         {"rotation not unit",
          withObject(R"({"name": "Player", "components": [{"type": "Transform", "rotation": [0, 0, 0, 2]}]})"),
          where + ", component Transform: field 'rotation' must be a unit quaternion [x, y, z, w]"},
+        {"rotation of three numbers",
+         withObject(R"({"name": "Player", "components": [{"type": "Transform", "rotation": [0, 90, 0]}]})"),
+         where + ", component Transform: field 'rotation' must be a quaternion [x, y, z, w] (or use \"eulerAngles\": "
+                 "[x, y, z] in degrees)"},
+        {"rotation given twice",
+         withObject(R"({"name": "Player", "components": [{"type": "Transform", "rotation": [0, 0, 0, 1], )"
+                    R"("eulerAngles": [0, 90, 0]}]})"),
+         where + ", component Transform: field 'eulerAngles' gives the rotation a second time: use \"rotation\" or "
+                 "\"eulerAngles\""},
+        {"euler angles of two numbers",
+         withObject(R"({"name": "Player", "components": [{"type": "Transform", "eulerAngles": [0, 90]}]})"),
+         where + ", component Transform: field 'eulerAngles' must be an array of 3 numbers"},
         {"misspelt transform field",
          withObject(R"({"name": "Player", "components": [{"type": "Transform", "postion": [1, 2, 3]}]})"),
          where + ", component Transform: unknown field 'postion' (did you mean 'position'?)"},
@@ -519,4 +532,35 @@ TEST(GameDescriptionReader, ReadsExecutionOrdersAndReferencesToScriptComponents)
     EXPECT_EQ(ScriptValue::kScriptReference, fields[3].value.elementKind);
     ASSERT_EQ(2u, fields[3].value.elements.size());
     EXPECT_EQ("", fields[3].value.elements[1].text);
+}
+
+// Euler angles in degrees turn z first, then x, then y: (90, 90, 0) takes +x to -z, where the
+// other order would take it to +y.
+TEST(GameDescriptionReader, EulerAnglesBecomeTheEnginesRotation)
+{
+    struct Case
+    {
+        const char* angles;
+        Vector3f from, to;
+    };
+    const Case cases[] = {
+        {"[0, 90, 0]", Vector3f(1, 0, 0), Vector3f(0, 0, -1)}, {"[90, 0, 0]", Vector3f(0, 1, 0), Vector3f(0, 0, 1)},
+        {"[0, 0, 90]", Vector3f(1, 0, 0), Vector3f(0, 1, 0)},  {"[90, 90, 0]", Vector3f(1, 0, 0), Vector3f(0, 0, -1)},
+        {"[0, 90, 90]", Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {"[-450, 0, 0]", Vector3f(0, 1, 0), Vector3f(0, 0, -1)},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text =
+            WithComponent(std::string(R"({"type": "Transform", "eulerAngles": )") + c.angles + "}");
+        GameDescription game;
+        std::string error;
+        ASSERT_TRUE(Read(text, game, error)) << error;
+        const float* r = game.scenes[0].objects[0].rotation;
+        const Quaternionf q(r[0], r[1], r[2], r[3]);
+        EXPECT_NEAR(1.0f, Magnitude(q), 1e-5f) << c.angles;
+        const Vector3f turned = RotateVectorByQuat(q, c.from);
+        EXPECT_NEAR(c.to.x, turned.x, 1e-5f) << c.angles;
+        EXPECT_NEAR(c.to.y, turned.y, 1e-5f) << c.angles;
+        EXPECT_NEAR(c.to.z, turned.z, 1e-5f) << c.angles;
+    }
 }
