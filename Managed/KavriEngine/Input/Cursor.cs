@@ -32,6 +32,7 @@ namespace KavriEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        private static extern void INTERNAL_CALL_SetCursor(Texture2D texture, ref Vector2 hotspot, CursorMode cursorMode);
+        private static extern void INTERNAL_CALL_SetCursor(Texture2D texture, ref Vector2 hotspot,
+                                                           CursorMode cursorMode);
     }
 }

@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 using System.Runtime.CompilerServices;
 
 namespace KavriEngine
@@ -77,5 +78,11 @@ namespace KavriEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         private static extern Vector3 INTERNAL_CALL_Internal_GetClosestPoint(ref Bounds bounds, ref Vector3 point);
+
+        /// <summary>"Center: (x, y, z), Extents: (x, y, z)", one decimal each.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "Center: {0}, Extents: {1}", m_Center, m_Extents);
+        }
     }
 }

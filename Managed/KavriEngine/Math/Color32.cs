@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 
 namespace KavriEngine
 {
@@ -28,6 +29,12 @@ namespace KavriEngine
             this.g = g;
             this.b = b;
             this.a = a;
+        }
+
+        /// <summary>"RGBA(r, g, b, a)" with the bytes.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "RGBA({0}, {1}, {2}, {3})", r, g, b, a);
         }
     }
 }

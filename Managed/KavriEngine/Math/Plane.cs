@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 
 namespace KavriEngine
 {
@@ -43,6 +44,12 @@ namespace KavriEngine
         public bool GetSide(Vector3 inPt)
         {
             return GetDistanceToPoint(inPt) > 0.0f;
+        }
+
+        /// <summary>"(normal:(x, y, z), distance:d)", one decimal each.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "(normal:{0}, distance:{1:F1})", m_Normal, m_Distance);
         }
     }
 }

@@ -1,3 +1,6 @@
+using System;
+using System.Globalization;
+
 namespace KavriEngine
 {
     /// <summary>A half-line from <see cref="origin"/> along <see cref="direction"/> (kept at unit length).</summary>
@@ -28,6 +31,12 @@ namespace KavriEngine
         public Vector3 GetPoint(float distance)
         {
             return m_Origin + m_Direction * distance;
+        }
+
+        /// <summary>"Origin: (x, y, z), Dir: (x, y, z)", one decimal each.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "Origin: {0}, Dir: {1}", m_Origin, m_Direction);
         }
     }
 }

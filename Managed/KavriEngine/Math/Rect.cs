@@ -1,4 +1,5 @@
 using System;
+using System.Globalization;
 
 namespace KavriEngine
 {
@@ -36,5 +37,12 @@ namespace KavriEngine
 
         /// <summary>The height.</summary>
         public float height { get { return m_Height; } set { m_Height = value; } }
+
+        /// <summary>"(x:x, y:y, width:w, height:h)", two decimals each.</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "(x:{0:F2}, y:{1:F2}, width:{2:F2}, height:{3:F2})",
+                                 m_XMin, m_YMin, m_Width, m_Height);
+        }
     }
 }

@@ -1,3 +1,6 @@
+using System;
+using System.Globalization;
+
 namespace KavriEngine
 {
     /// <summary>A screen mode: its size in pixels and its refresh rate.</summary>
@@ -13,5 +16,11 @@ namespace KavriEngine
 
         /// <summary>The refresh rate in hertz; 0 stands for the display's default.</summary>
         public int refreshRate;
+
+        /// <summary>"width x height @ rateHz".</summary>
+        public override string ToString()
+        {
+            return String.Format(CultureInfo.InvariantCulture, "{0} x {1} @ {2}Hz", width, height, refreshRate);
+        }
     }
 }

@@ -189,6 +189,10 @@ TEST(MathBindings, TheValueTypesOperatorsAndHelpers)
         {"ColorSurface", "0.5,0.25,0,1 1.2,1.4,1.6,1.8 0.2,0.4,0.6,0.8 0.1,0.2,0.3,0.8 0.4,0.8,1.2,1.6 0.1,0.2,0.3,0.4 "
                          "0.25,0.25,0.25,1 1,1,1,1 2,0,0,2 True False 1 0.299 0.6 0.2,0.4,0.6,0.8 1,2,3,4 True "
                          "RGBA(1.000, 0.500, 0.250, 0.000)"},
+        // A ray's direction is normalised; a plane keeps its distance.
+        {"ValueTypeTexts", "(x:1.00, y:2.50, width:3.00, height:4.00)|Center: (1.0, 1.0, 1.0), Extents: (1.0, 2.0, "
+                           "3.0)|Origin: (0.0, 0.0, 0.0), Dir: (0.0, 0.6, 0.8)|(normal:(0.0, 1.0, 0.0), distance:1.5)|"
+                           "RGBA(1, 2, 3, 255)|800 x 600 @ 60Hz"},
         // Translation after scale; MultiplyPoint divides by w, MultiplyPoint3x4 ignores the last row.
         {"Matrix4x4Surface", "3,5,7 2,3,4 3,5,7 1,2,1 2,0,0,0 2,0,0,1 1,2,3,1 3 2 True False False out of range True"},
         // Repeat and DeltaAngle wrap negative values; halves round to the even neighbour.

@@ -147,6 +147,15 @@ namespace KavriBindingTests
                         F((Color)new Vector4(1, 2, 3, 4)), a[3] == 0.8f, new Color(1, 0.5f, 0.25f, 0).ToString());
         }
 
+        // What Debug.Log shows of each value type.
+        public static string ValueTypeTexts()
+        {
+            return new Rect(1, 2.5f, 3, 4).ToString() + "|" + new Bounds(Vector3.one, new Vector3(2, 4, 6)).ToString() +
+                   "|" + new Ray(Vector3.zero, new Vector3(0, 3, 4)).ToString() + "|" +
+                   new Plane(Vector3.up, 1.5f).ToString() + "|" + new Color32(1, 2, 3, 255).ToString() + "|" +
+                   new Resolution { width = 800, height = 600, refreshRate = 60 }.ToString();
+        }
+
         public static string Matrix4x4Surface()
         {
             Matrix4x4 move = Matrix4x4.identity;

@@ -27,8 +27,8 @@ namespace KavriBindingTests
             return SystemInfo.processorCount + "|" + SystemInfo.systemMemorySize + "|" + SystemInfo.operatingSystem +
                    "|" + SystemInfo.processorType + "|" + SystemInfo.deviceName + "|" + SystemInfo.deviceModel + "|" +
                    SystemInfo.deviceUniqueIdentifier + "|" + SystemInfo.deviceType + "|" +
-                   SystemInfo.supportsAccelerometer + SystemInfo.supportsGyroscope + SystemInfo.supportsLocationService +
-                   SystemInfo.supportsVibration;
+                   SystemInfo.supportsAccelerometer + SystemInfo.supportsGyroscope +
+                   SystemInfo.supportsLocationService + SystemInfo.supportsVibration;
         }
 
         public static string Graphics()
