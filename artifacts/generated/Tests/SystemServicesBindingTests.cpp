@@ -83,11 +83,10 @@ private:
 
 TEST(SystemServicesBindings, TheMachineIsDescribedByThePlatformsAnswers)
 {
-    const std::string expected = std::to_string(systeminfo::GetProcessorCount()) + "|" +
-                                 std::to_string(systeminfo::GetPhysicalMemoryMB()) + "|" +
-                                 GetOperatingSystem().c_str() + "|" + GetProcessorType().c_str() + "|" +
-                                 GetDeviceName().c_str() + "|" + GetDeviceModel().c_str() + "|" +
-                                 GetDeviceUniqueIdentifier().c_str() + "|Desktop|FalseFalseFalseFalse";
+    const std::string expected =
+        std::to_string(systeminfo::GetProcessorCount()) + "|" + std::to_string(systeminfo::GetPhysicalMemoryMB()) +
+        "|" + GetOperatingSystem().c_str() + "|" + GetProcessorType().c_str() + "|" + GetDeviceName().c_str() + "|" +
+        GetDeviceModel().c_str() + "|" + GetDeviceUniqueIdentifier().c_str() + "|Desktop|FalseFalseFalseFalse";
     EXPECT_EQ(expected, RunSystemServicesTest("Machine"));
 }
 
@@ -107,7 +106,8 @@ TEST(SystemServicesBindings, GraphicsAnswersComeFromTheCapabilityRecord)
 TEST(SystemServicesBindings, FormatQueriesRefuseWhatIsNotAFormat)
 {
     ScopedTestGraphicsCaps caps;
-    const std::string textureFormat = "ArgumentException: Failed SupportsTextureFormat; format is not a valid TextureFormat";
+    const std::string textureFormat =
+        "ArgumentException: Failed SupportsTextureFormat; format is not a valid TextureFormat";
     const std::string renderFormat =
         "ArgumentException: Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat";
     EXPECT_EQ("True True|" + textureFormat + "|" + textureFormat + "|" + textureFormat + "|no exception|" +
