@@ -838,7 +838,9 @@ Shader* FindShaderForDependency(const std::string& name, std::vector<PPtr<Shader
             }
         }
     }
-    else
+    // A baked shader's own dependencies come first; a shader they do not hold (a game's shader
+    // naming a built-in one as its fallback) is looked up by name like an unbaked one's.
+    if (result == nullptr)
         result = FindShaderByName(name);
     if (result == nullptr)
         return nullptr;

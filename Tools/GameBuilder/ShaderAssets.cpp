@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Language/ShaderSourceFile.h"
 #include "Runtime/Shaders/Language/RuntimeShader.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Tools/GameBuilder/BuiltinResourceFiles.h"
 #include "Tools/GameBuilder/DescriptionReading.h"
 #include "Tools/GameBuilder/GameDescription.h"
 #include "Tools/GameBuilder/ResourcePaths.h"
@@ -57,10 +58,21 @@ struct CompiledShaders
     std::map<std::string, std::shared_ptr<RuntimeShader>> byName;
 };
 
+bool CompileWith(const std::string& text, CompiledShaders* compiled, std::string& shaderName, std::string& errors);
+
+// A game's shader may name one of the engine's built-in shaders (a fallback, a UsePass): that one
+// is compiled from its file the first time it is named.
 const RuntimeShader* FindCompiledShader(const char* name, void* userData)
 {
     auto* compiled = static_cast<CompiledShaders*>(userData);
     auto found = compiled->byName.find(name);
+    if (found != compiled->byName.end())
+        return found->second.get();
+    const BuiltinShaderFile* builtin = FindBuiltinShaderByName(name);
+    std::string builtName, errors;
+    if (builtin == nullptr || !CompileWith(builtin->text, compiled, builtName, errors))
+        return nullptr;
+    found = compiled->byName.find(name);
     return found == compiled->byName.end() ? nullptr : found->second.get();
 }
 

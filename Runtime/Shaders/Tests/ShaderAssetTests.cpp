@@ -230,6 +230,20 @@ TEST(ShaderAsset, UsePassAndFallbackFindLoadedShadersByName)
     EXPECT_TRUE(fallback->IsSupported());
 }
 
+// A written shader is baked with the dependencies it had; a game's shader whose fallback is a
+// shader outside its own file (a built-in one) still finds it by name.
+TEST(ShaderAsset, ABakedShaderFindsAFallbackItsDependenciesDoNotHold)
+{
+    ShaderTestDevice device(kGfxRendererNull);
+    ScopedShaderAsset base("Shader \"Test/Base\" { SubShader { Pass { Cull Front } } }");
+    ScopedShaderAsset baked;
+    baked->SetBaked(true);
+    ConsoleCapture console;
+    baked->SetSourceText("Shader \"Test/Baked\" { SubShader { UsePass \"Test/Nobody/X\" } Fallback \"Test/Base\" }");
+    EXPECT_TRUE(baked->IsSupported());
+    EXPECT_EQ(std::string::npos, console.Text().find("not found")) << console.Text();
+}
+
 TEST(ShaderAsset, ParsingGivesEachProgramSlotItsVariantList)
 {
     ShaderTestDevice device;

@@ -11,6 +11,7 @@
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
 #include "Tools/GameBuilder/Tests/WrittenResourcesTest.h"
+#include "Tests/Support/ConsoleCapture.h"
 
 namespace
 {
@@ -143,4 +144,17 @@ TEST_F(ShaderAssetsTest, AShaderMayUseThePassesOfAnEarlierOne)
     EXPECT_TRUE(
         Read(R"([{"path": "Base", "file": "base.shader"}, {"path": "User", "file": "user.shader"}])", game, error))
         << error;
+}
+
+// A built-in shader named as a fallback or a pass is found without being listed in the game.
+TEST_F(ShaderAssetsTest, AShaderMayFallBackToABuiltinShader)
+{
+    TemporaryFolder::WriteFile(m_Source / "glow.shader",
+                               "Shader \"Game/Glow\" { SubShader { UsePass \"Kavri/Unlit Color/NOPE\" } "
+                               "Fallback \"Kavri/Unlit Color\" }");
+    GameDescription game;
+    std::string error;
+    ConsoleCapture console;
+    ASSERT_TRUE(Read(R"([{"path": "Glow", "file": "glow.shader"}])", game, error)) << error;
+    EXPECT_EQ(std::string::npos, console.Text().find("not found")) << console.Text();
 }
