@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 #include "Tests/EndToEnd/PlayerProcess.h"
+#include "Tests/Support/VirtualXServer.h"
 
 namespace fs = std::filesystem;
 
@@ -96,6 +97,44 @@ TEST_F(PlayerEndToEndTest, ACloseRequestEndsTheGameCleanlyWithExitCodeZero)
     ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
     player.Signal(SIGTERM);
     EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+}
+
+// "-screenshot" in batch mode says once that nothing can be captured; a frame the player never
+// reaches is named when it stops.
+TEST_F(PlayerEndToEndTest, AScreenshotThatCannotBeTakenIsSaidOnce)
+{
+    BuildGame();
+    const std::string file = (m_Folder / "never.png").string();
+    {
+        PlayerProcess player;
+        ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog", "-screenshot", file, "2"})) << player.Output();
+        ASSERT_TRUE(player.WaitForOutput("First frame completed", kStartBound)) << player.Output();
+        player.Signal(SIGTERM);
+        EXPECT_EQ(0, player.WaitForExit(kExitBound)) << player.Output();
+        const std::string output = player.Output();
+        const std::string line = "-screenshot: batch mode has no screen to capture; '" + file + "' is not written";
+        EXPECT_EQ(output.find(line), output.rfind(line)) << output;
+        EXPECT_NE(std::string::npos, output.find(line)) << output;
+        EXPECT_EQ(std::string::npos, output.find("Screenshot of frame")) << output;
+    }
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    VirtualXServer server(320, 240);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (m_Folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    PlayerProcess player;
+    const bool started = player.Start(m_Player, {"-screen-width", "160", "-screen-height", "120", "-screen-fullscreen",
+                                                 "0", "-nolog", "-screenshot", file, "100000"});
+    const bool ran = started && player.WaitForOutput("First frame completed", kStartBound);
+    player.Signal(SIGTERM);
+    const int exitCode = started ? player.WaitForExit(kExitBound) : -1;
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(ran) << player.Output();
+    EXPECT_EQ(0, exitCode) << player.Output();
+    EXPECT_NE(std::string::npos, player.Output().find("before frame 100000; '" + file + "' was not written"))
+        << player.Output();
 }
 
 TEST_F(PlayerEndToEndTest, AudioStartsInBatchModeAndRecordsItsSilentMixFrameByFrame)

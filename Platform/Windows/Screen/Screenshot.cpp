@@ -22,6 +22,7 @@ struct ScreenshotJob
 KavriStr s_PendingPath; // empty: no request
 int s_PendingSuperSize = 0;
 Thread s_Thread;
+int s_CapturedCount = 0;
 
 void* StoreScreenshotThread(void* data)
 {
@@ -157,10 +158,14 @@ void CaptureScreenshotIfRequested()
         ScreenshotJob* handed = job.release();
         if (!s_Thread.Run(&StoreScreenshotThread, handed))
             delete handed;
+        else
+            ++s_CapturedCount;
     }
     else
         ErrorString("Failed to capture screen shot");
     s_PendingPath.clear();
 }
+
+int GetCapturedScreenshotCount() { return s_CapturedCount; }
 
 void WaitForScreenshotThread() { s_Thread.WaitForExit(); }

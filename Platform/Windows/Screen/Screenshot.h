@@ -20,6 +20,9 @@ void RequestScreenshot(const char* path, int superSize);
 // it back); the request is then gone.
 void CaptureScreenshotIfRequested();
 
+// How many screenshots were captured and handed to the screenshot thread since start-up.
+int GetCapturedScreenshotCount();
+
 // Blocks until the screenshot thread has written its file. Called at shutdown.
 void WaitForScreenshotThread();
 

@@ -40,11 +40,13 @@ void RunIdleTurn()
     InputDevicesPoll(false);
     ++s_FramesRun;
     const bool screenshot = s_FramesRun == s_ScreenshotFrame;
+    const int capturedBefore = GetCapturedScreenshotCount();
     if (screenshot)
         RequestScreenshot(s_ScreenshotPath.c_str(), 1);
     PlayerLoop(IsBatchModeFlag());
     AdvanceTouchFrame();
-    if (screenshot)
+    // A failed capture has logged why; only a captured frame is reported as taken.
+    if (screenshot && GetCapturedScreenshotCount() != capturedBefore)
         printf_console("Screenshot of frame %d taken\n", s_FramesRun);
     if (!s_FirstFrameLogged)
     {
@@ -58,6 +60,13 @@ void SetPlayerScreenshotFrame(const char* path, int frame)
 {
     s_ScreenshotPath = path;
     s_ScreenshotFrame = frame < 1 ? 1 : frame;
+}
+
+void ReportScreenshotFrameNotReached()
+{
+    if (s_ScreenshotFrame > s_FramesRun)
+        printf_console("-screenshot: the player stopped after %d frame(s), before frame %d; '%s' was not written\n",
+                       s_FramesRun, s_ScreenshotFrame, s_ScreenshotPath.c_str());
 }
 
 bool IsTouchSynthesizedMouseMessage(const MSG& message)

@@ -12,6 +12,8 @@ int PlayerMainLoop();
 // Asks for a screenshot of the run's frame-th frame (1 the first; below 1 is taken as 1) into
 // path; the loop logs "Screenshot of frame <n> taken" once the frame has been captured.
 void SetPlayerScreenshotFrame(const char* path, int frame);
+// Logs that the asked-for frame was never run (the player stopped first), once the loop is over.
+void ReportScreenshotFrameNotReached();
 
 // Mouse input the system synthesised from pen or touch input (the input layer has it already).
 bool IsTouchSynthesizedMouseMessage(const MSG& message);

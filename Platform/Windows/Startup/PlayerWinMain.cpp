@@ -123,13 +123,18 @@ bool RunWindowAndMainLoop(bool batchMode)
     SetFrameMayRun(true);
     // "-screenshot <file> [<frame>]": that frame (the first by default) is written as a PNG file,
     // so what a game draws can be looked at or compared without a screen grabber.
+    // Batch mode draws nothing to read back: said once here instead of a failed capture.
     const std::vector<KavriStr> screenshot = GetValuesForARGV("screenshot");
-    if (!screenshot.empty())
+    if (!screenshot.empty() && batchMode)
+        printf_console("-screenshot: batch mode has no screen to capture; '%s' is not written\n",
+                       screenshot[0].c_str());
+    else if (!screenshot.empty())
         SetPlayerScreenshotFrame(screenshot[0].c_str(), screenshot.size() > 1 ? atoi(screenshot[1].c_str()) : 1);
 
     if (!batchMode && !GetScreenSettings().remoteScreen)
         ShowWindow(window, SW_SHOW);
     PlayerMainLoop();
+    ReportScreenshotFrameNotReached();
     ShutdownWindowsInput();
     SetCloseRequestWindow(nullptr);
     DestroyBatchModeWindow(batchWindow);
