@@ -482,3 +482,70 @@ INSTANTIATE_TEST_SUITE_P(
                    {160, 120, 128, 128, 128},
                    {240, 60, 255, 191, 0}}}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
+
+// A super-sized screenshot renders each tile again with the cameras' projection shifted by a
+// fraction of a pixel: along the edges of a tilted card some 2 x 2 blocks of the file (one screen
+// pixel's four samples) are not one colour, which a single frame read back four times cannot give.
+TEST(PlayerSuperSizeScreenshot, EveryTileIsRenderedAgainWithItsOwnSubPixelOffset)
+{
+    if (!VirtualXServer::Available())
+        GTEST_SKIP() << "Xvfb, xwininfo or xdotool is not installed (Debian xvfb, x11-utils, xdotool)";
+    const fs::path folder = fs::path(KAVRI_END_TO_END_WORK_FOLDER) / ("SuperSize-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    const std::string player = InstallPlayerAs(KAVRI_PLAYER_EXECUTABLE, folder.string(), "SuperSize");
+    ASSERT_FALSE(player.empty());
+    std::string output;
+    ASSERT_TRUE(BuildGameData(KAVRI_GAME_BUILDER_EXECUTABLE, std::string(KAVRI_END_TO_END_GAMES) + "/SuperSize.json",
+                              (folder / "SuperSize_Data").string(), output))
+        << output;
+    VirtualXServer server(320, 240);
+    ASSERT_TRUE(server.Started());
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    const fs::path shot = folder / "supersize.png";
+    PlayerProcess process;
+    const bool started =
+        process.Start(player, {"-screen-width", "160", "-screen-height", "120", "-screen-fullscreen", "0", "-nolog"});
+    const bool asked = started && process.WaitForOutput("super-size screenshot asked", kStartBound);
+    // The file is complete once the next screenshot or the shutdown has waited for its thread.
+    process.Signal(SIGTERM);
+    const int exitCode = started ? process.WaitForExit(kExitBound) : -1;
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(asked) << process.Output();
+    ASSERT_EQ(0, exitCode) << process.Output();
+
+    RGBImage image;
+    ASSERT_TRUE(ReadPNG(shot.string(), image)) << process.Output();
+    // Twice the screen's size (the window's own size is the window system's choice).
+    ASSERT_TRUE(image.width >= 2 && image.width % 2 == 0 && image.height >= 2 && image.height % 2 == 0);
+    int mixedBlocks = 0;
+    for (int y = 0; y + 1 < image.height; y += 2)
+    {
+        for (int x = 0; x + 1 < image.width; x += 2)
+        {
+            const uint8_t* first = &image.rgb[(size_t(y) * size_t(image.width) + size_t(x)) * 3];
+            for (int dy = 0; dy < 2; ++dy)
+            {
+                for (int dx = 0; dx < 2; ++dx)
+                {
+                    const uint8_t* other = &image.rgb[(size_t(y + dy) * size_t(image.width) + size_t(x + dx)) * 3];
+                    if (std::abs(int(other[0]) - int(first[0])) > 8)
+                    {
+                        ++mixedBlocks;
+                        dx = dy = 2;
+                    }
+                }
+            }
+        }
+    }
+    // The card's outline crosses about a hundred screen pixels; the red channel tells amber from blue.
+    EXPECT_GT(mixedBlocks, 20);
+    // The card's centre is amber and a corner of the frame the background's blue.
+    const uint8_t* centre =
+        &image.rgb[(size_t(image.height / 2 - 6) * size_t(image.width) + size_t(image.width / 2 + 22)) * 3];
+    EXPECT_NEAR(255, centre[0], 8);
+    EXPECT_NEAR(26, image.rgb[0], 8);
+    if (!testing::Test::HasFailure())
+        fs::remove_all(folder);
+}

@@ -1,5 +1,6 @@
 // Capturing the screen after the frame and writing PNG files on a background thread.
 #include "Platform/Windows/Screen/Screenshot.h"
+#include "Platform/Windows/Screen/ScreenshotTiles.h"
 #include <png.h>
 #include <cstdio>
 #include <filesystem>
@@ -96,13 +97,12 @@ bool CaptureScreen(int superSize, ScreenshotImage& image)
         return ReadBack(x, y, width, height, image.rgba.data());
 
     std::vector<uint8_t> tile(static_cast<size_t>(width) * height * 4);
+    ScreenshotTileRendering tiles(n);
     for (int row = 0; row < n; ++row)
     {
         for (int column = 0; column < n; ++column)
         {
-            // Cameras: every on-screen camera renders the tile with its projection jittered for
-            // (column, row) and texture mipmap bias lowered (the camera layer is not built yet,
-            // so every tile reads the same frame back).
+            tiles.RenderTile(column, row);
             if (!ReadBack(x, y, width, height, tile.data()))
                 return false;
             // Tile pixel (tx, ty) is the sample (column, row) of output block (tx, ty).
