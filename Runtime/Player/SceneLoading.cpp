@@ -22,6 +22,8 @@
 #include "Runtime/ObjectModel/Transform/Transform.h"
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/PlayerManagers/TimeManager.h"
+#include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/SerializationTransfer/FileSystem/FileOperations.h"
 #include "Runtime/Serialization/PersistentManager/PersistentManager.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
@@ -83,6 +85,14 @@ void AwakeLoadedObjects(const KavriStr& path, AwakeFromLoadQueue& queue, LoadLev
     callbacks.afterAwakeFromLoad.Invoke(path, queue, mode);
 }
 
+// The current quality level's values again (texture anisotropy and limits among them), since the
+// loaded scene's textures and cameras were made without them.
+void ReapplyQualitySettings()
+{
+    if (QualitySettings* quality = GetQualitySettingsPtr())
+        quality->ApplySettings(-1, false);
+}
+
 void AfterLevelLoadCleanup()
 {
     GlobalCallbacks::Get().afterLevelLoadCleanup.Invoke();
@@ -95,9 +105,10 @@ void AfterLevelLoadCleanup()
     ClearPrintedOnceMessages();
     if (IsScriptingRuntimeStarted())
         MonoApi::mono_gc_collect(MonoApi::mono_gc_max_generation());
-    // Rendering: UpdateAllRenderers.
+    UpdateAllRenderers();
     AwakePhysicsManager();
     CallAfterLoadDelayedCalls();
+    ReapplyQualitySettings();
 }
 
 void PlayerAwakeLoadedLevel(const KavriStr& path, AwakeFromLoadQueue& queue)
@@ -317,7 +328,8 @@ void PlayerIntegrateFirstScene(AwakeFromLoadQueue& queue)
     AwakeLoadedObjects("mainData", queue, kLoadMainData);
     AwakePhysicsManager();
     CallAfterLoadDelayedCalls();
-    // Rendering: UpdateAllRenderers.
+    ReapplyQualitySettings();
+    UpdateAllRenderers();
     // The clocks start again with the freshly loaded managers.
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);

@@ -19,6 +19,8 @@
 #include "Runtime/PlayerManagers/BuildSettings.h"
 #include "Runtime/Player/PlayerLoading.h"
 #include "Runtime/Player/SceneLoading.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
+#include "Runtime/Textures/Texture.h"
 #include "Runtime/Serialization/Preload/PreloadManager.h"
 #include "Runtime/Serialization/Tests/PersistentManagerTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -368,4 +370,18 @@ TEST_F(SceneLoadingTest, ABundleSceneLoadsByNameAndIsRecordedUnderIt)
     s_Messages.clear();
     ASSERT_TRUE(PlayerLoadLevel("Main", -1, false));
     EXPECT_STREQ("Main", GetLoadedLevelName().c_str());
+}
+
+// A loaded level finds the current quality level applied again, whatever changed the values the
+// level applies in the meantime.
+TEST_F(SceneLoadingTest, ALoadedLevelGetsTheQualityLevelAppliedAgain)
+{
+    auto* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    quality->SetAnisotropicTextures(2);
+    Texture::SetAnisoLimit(0);
+    ASSERT_TRUE(PlayerLoadLevel("Main", -1, false));
+    EXPECT_EQ(2, Texture::GetAnisoLimit());
+    Texture::ResetClassState();
 }
