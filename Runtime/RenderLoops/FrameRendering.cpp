@@ -1,4 +1,5 @@
 #include "Runtime/RenderLoops/FrameRendering.h"
+#include "Runtime/Foundation/Logging/LogAssert.h"
 
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -60,6 +61,11 @@ void RenderOffscreenCameras()
 void RenderOnscreenCameras()
 {
     RenderManager& manager = GetRenderManager();
+    // Said once per scene (level loads clear the printed-once set): a frame of nothing but the
+    // last image is otherwise a puzzle.
+    if (manager.GetOnscreenCameras().empty())
+        DebugStringToFileOnce("No cameras rendering: the scene has no enabled camera that draws to the screen",
+                              kScriptingWarning, 0);
     manager.BeginRenderingCameras();
     RenderCameraList(manager.GetOnscreenCameras(), true);
     manager.EndRenderingCameras();

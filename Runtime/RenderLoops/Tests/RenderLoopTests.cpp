@@ -392,6 +392,24 @@ TEST_F(RenderLoopTest, BatchRendererSubmitsRunsOfOneKey)
     }
 }
 
+// A frame without an on-screen camera says so once, until a level load clears the printed-once set.
+TEST_F(RenderLoopTest, AFrameWithoutCamerasSaysSoOncePerScene)
+{
+    KavriTestSupport::LogCapture log;
+    RenderOnscreenCameras();
+    RenderOnscreenCameras();
+    EXPECT_EQ(1, log.Count("No cameras rendering")) << log.Text();
+    ClearPrintedOnceMessages();
+    RenderOnscreenCameras();
+    EXPECT_EQ(2, log.Count("No cameras rendering")) << log.Text();
+    Camera& camera = MakeCamera();
+    camera.AddToManager();
+    ClearPrintedOnceMessages();
+    RenderOnscreenCameras();
+    EXPECT_EQ(2, log.Count("No cameras rendering")) << log.Text();
+    camera.RemoveFromManager();
+}
+
 TEST_F(RenderLoopTest, RenderManagerRendersOffscreenCamerasFirstThenByDepth)
 {
     RenderTexture* texture = ProduceReset<RenderTexture>();
