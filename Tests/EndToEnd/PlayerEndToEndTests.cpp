@@ -291,7 +291,8 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 // A folder without "mainData" is no data folder at all; the runtime loads before "mainData" is
 // read, so damaged "mainData" files are tried in otherwise complete folders.
 const StartupFault kStartupFaults[] = {
-    {"no data folder", false, [](const fs::path&) {}, "There should be 'Orbit_Data'\r\nfolder next to the executable"},
+    {"no data folder", false, [](const fs::path&) {},
+     "There should be 'Orbit_Data'\r\nfolder next to the executable (or one named 'Data')"},
     {"an empty data folder", false, [](const fs::path& data) { fs::create_directories(data); },
      "Data folder not found"},
     {"a data folder without mainData", true, [](const fs::path& data) { fs::remove(data / "mainData"); },
@@ -325,6 +326,8 @@ TEST_F(PlayerEndToEndTest, StartUpFaultsEndWithExitCodeOneAndTheirMessage)
         PlayerProcess player;
         ASSERT_TRUE(player.Start(m_Player, {"-batchmode", "-nolog"})) << player.Output();
         EXPECT_EQ(1, player.WaitForExit(kExitBound)) << player.Output();
-        EXPECT_NE(std::string::npos, player.Output().find(fault.message)) << player.Output();
+        const std::string output = player.Output();
+        EXPECT_NE(std::string::npos, output.find(fault.message)) << output;
+        EXPECT_EQ(output.find(fault.message), output.rfind(fault.message)) << "said more than once:\n" << output;
     }
 }

@@ -65,10 +65,10 @@ bool AreDialogsSuppressed() { return g_DialogsSuppressed.load(); }
 
 bool ShowErrorDialog(const char* message)
 {
+    // The details were printed through the console as each was added (to the same stream or the
+    // same log file): the message alone goes to standard error, so nothing is said twice.
     const KavriStr details = GetAccumulatedErrorText();
     std::fprintf(stderr, "%s\n", message);
-    if (!details.empty())
-        std::fprintf(stderr, "Details:\n%s\n", details.c_str());
     std::fflush(stderr);
 
     if (AreDialogsSuppressed() || IsBatchModeFlag() || !IsWindowSystemAvailable())

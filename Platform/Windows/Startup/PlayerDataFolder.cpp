@@ -36,7 +36,8 @@ KavriStr MakeMissingDataFolderMessage(const KavriStr& applicationPath)
 {
     KavriStr message("There should be '");
     message += DeletePathNameExtension(GetLastPathNameComponent(applicationPath));
-    message += "_Data'\r\nfolder next to the executable";
+    // Both forms the player looks for, each holding the game's "mainData".
+    message += "_Data'\r\nfolder next to the executable (or one named 'Data'), holding the game's 'mainData'";
     return message;
 }
 

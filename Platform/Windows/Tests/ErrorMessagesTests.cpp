@@ -77,11 +77,12 @@ TEST_F(ErrorMessages, ShowsABoxOnlyWhenAWindowSystemIsUpAndDialogsAreAllowed)
     EXPECT_EQ(g_Boxes, 2);
 }
 
+// The details went through the console when they were added; standard error gets the message
+// once, without repeating them.
 TEST_F(ErrorMessages, FatalErrorWritesToStandardErrorAndExitsWithOne)
 {
     AddErrorMessage("There should be 'Game_Data'\r\nfolder next to the executable");
-    EXPECT_EXIT(FatalError("Data folder not found"), ::testing::ExitedWithCode(1),
-                "Data folder not found\nDetails:\nThere should be 'Game_Data'");
+    EXPECT_EXIT(FatalError("Data folder not found"), ::testing::ExitedWithCode(1), "^Data folder not found\n$");
 }
 
 TEST_F(ErrorMessages, AFailedClassRegistrationOnlyPrints)
