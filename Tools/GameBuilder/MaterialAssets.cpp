@@ -157,10 +157,17 @@ bool CheckMaterialAssets(const std::string& descriptionPath, const GameDescripti
             std::vector<std::string> names;
             for (const ShaderAssetDescription& shader : game.shaders)
                 names.push_back(shader.name);
+            // The built-in shaders a material may use (the hidden ones serve the engine itself).
+            std::string builtins;
             for (const BuiltinShaderFile& builtin : BuiltinShaderFiles())
+            {
                 names.push_back(builtin.shaderName);
+                if (builtin.shaderName.rfind("Hidden/", 0) != 0)
+                    builtins += (builtins.empty() ? "\"" : ", \"") + builtin.shaderName + "\"";
+            }
             error = place + "shader' names '" + material.shader +
-                    "', which is neither a built-in shader nor one of the game's" + DidYouMean(material.shader, names);
+                    "', which is neither a built-in shader nor one of the game's" + DidYouMean(material.shader, names) +
+                    "; the built-in ones are " + builtins;
             return false;
         }
         ShaderErrorList errors;

@@ -220,7 +220,7 @@ TEST_F(MaterialAssetsTest, WrongMaterialsAreRefusedNamingTheirPlaceAndField)
          "material #1: field 'path' names 'shaders/tint', which a shader has already"},
         {"an unknown shader", R"([{"path": "M", "shader": "Game/Tnt"}])",
          "material #1 ('M'): field 'shader' names 'Game/Tnt', which is neither a built-in shader nor one of the "
-         "game's (did you mean 'Game/Tint'?)"},
+         "game's (did you mean 'Game/Tint'?); the built-in ones are \"Kavri/Diffuse\", "},
         {"an undeclared property", R"([{"path": "M", "shader": "Game/Tint", "floats": {"_Glos": 1}}])",
          "material #1 ('M'): field 'floats._Glos' names a property shader 'Game/Tint' does not declare (did you "
          "mean '_Gloss'?)"},
