@@ -14,6 +14,7 @@
 #include "Tools/GameBuilder/DataFolderWriter.h"
 #include "Tools/GameBuilder/DefaultScriptingInputs.h"
 #include "Tools/GameBuilder/GameDescriptionReader.h"
+#include "Tools/GameBuilder/GameWarnings.h"
 
 namespace
 {
@@ -56,6 +57,8 @@ int Run(int argc, char** argv)
         fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
+    for (const std::string& warning : FindGameWarnings(game))
+        fprintf(stderr, "%s: warning: %s\n", descriptionPath.c_str(), warning.c_str());
     const std::string sourceFolder = std::filesystem::path(descriptionPath).parent_path().string();
     if (!WriteDataFolder(game, sourceFolder.empty() ? "." : sourceFolder, scripting, positional[1], error))
     {
