@@ -1,4 +1,5 @@
 #include "Tools/GameBuilder/TextureAssets.h"
+#include "Runtime/Foundation/Logging/ConsoleWriter.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -147,6 +148,38 @@ void ReadTextureFiles(const json& given, const Place& place, TextureAssetDescrip
 }
 
 // The file's pixels in the texture's format with its chain, or a reason.
+// Collects the first line the engine logs while it exists (the codecs report through the log).
+class ScopedCodecMessageCapture
+{
+public:
+    explicit ScopedCodecMessageCapture(std::string& message) : m_Message(message)
+    {
+        GetConsoleCapture(m_PreviousFunction, m_PreviousUserData);
+        SetConsoleCapture(&Capture, this);
+    }
+    ~ScopedCodecMessageCapture() { SetConsoleCapture(m_PreviousFunction, m_PreviousUserData); }
+    ScopedCodecMessageCapture(const ScopedCodecMessageCapture&) = delete;
+    ScopedCodecMessageCapture& operator=(const ScopedCodecMessageCapture&) = delete;
+
+private:
+    static void Capture(LogType, const char* text, void* userData)
+    {
+        std::string& message = static_cast<ScopedCodecMessageCapture*>(userData)->m_Message;
+        if (!message.empty() || text == nullptr)
+            return;
+        message = text;
+        // The record's first line, without the engine's prefix.
+        message = message.substr(0, message.find_first_of("\r\n"));
+        const std::string prefix = "Could not decode the PNG image: ";
+        if (message.rfind(prefix, 0) == 0)
+            message = message.substr(prefix.size());
+    }
+
+    std::string& m_Message;
+    ConsoleCaptureFunction m_PreviousFunction = nullptr;
+    void* m_PreviousUserData = nullptr;
+};
+
 bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescription& texture, std::string& reason)
 {
     if (bytes.empty() || (bytes[0] != 0x89 && bytes[0] != 0xFF))
@@ -157,12 +190,21 @@ bool DecodeTextureFile(const std::vector<uint8_t>& bytes, TextureAssetDescriptio
     ImageDecodeBuffer decoded;
     dynamic_array<uint8_t> temporary(kMemTempAlloc);
     const bool png = bytes[0] == 0x89;
-    const bool ok = png ? DecodePNGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary)
-                        : DecodeJPEGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary);
+    // The codec's own complaint becomes part of the builder's one fault line instead of a log
+    // record of the engine's printed before it.
+    std::string codecMessage;
+    bool ok;
+    {
+        ScopedCodecMessageCapture capture(codecMessage);
+        ok = png ? DecodePNGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary)
+                 : DecodeJPEGIntoTarget(decoded, bytes.data(), bytes.size(), false, temporary);
+    }
     const ImageReference source = decoded.GetImage();
     if (!ok || !source.HasPixels())
     {
         reason = std::string("cannot be decoded as a ") + (png ? "PNG" : "JPEG") + " file";
+        if (!codecMessage.empty())
+            reason += " (" + codecMessage + ")";
         return false;
     }
     texture.width = source.GetWidth();

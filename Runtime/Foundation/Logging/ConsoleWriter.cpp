@@ -272,6 +272,12 @@ bool OpenConsoleFile()
     return true;
 }
 
+void GetConsoleCapture(ConsoleCaptureFunction& function, void*& userData)
+{
+    function = g_CaptureFunction.load(std::memory_order_acquire);
+    userData = g_CaptureUserData.load(std::memory_order_acquire);
+}
+
 void SetConsoleCapture(ConsoleCaptureFunction function, void* userData)
 {
     g_CaptureUserData.store(userData, std::memory_order_release);

@@ -44,3 +44,5 @@ bool OpenConsoleFile();
 // it (with its log type) instead of being written to a stream. Null restores normal output.
 typedef void (*ConsoleCaptureFunction)(LogType type, const char* text, void* userData);
 void SetConsoleCapture(ConsoleCaptureFunction function, void* userData);
+// The capture in place (null function: none), so a nested capture can put it back.
+void GetConsoleCapture(ConsoleCaptureFunction& function, void*& userData);

@@ -2,6 +2,7 @@
 // refused with their place and field when wrong, and stored as 2D textures that the player's own
 // classes read back from the resources.
 #include <gtest/gtest.h>
+#include "Tests/Support/ConsoleCapture.h"
 #include <sys/stat.h>
 
 #include <cstring>
@@ -343,16 +344,19 @@ TEST_F(TextureResourcesTest, WrongTexturesAreRefusedWithTheirPlaceAndField)
          "texture #1 ('A'): field 'file' names 'none.png', which is not a file"},
         {"not an image", R"([{"file": "notes.txt", "path": "A"}])",
          "texture #1 ('A'): field 'file' names 'notes.txt', which is neither a PNG nor a JPEG file"},
+        // The codec's reason joins the builder's line; nothing else is printed.
         {"cut short", R"([{"file": "broken.png", "path": "A"}])",
-         "texture #1 ('A'): field 'file' names 'broken.png', which cannot be decoded as a PNG file"},
+         "texture #1 ('A'): field 'file' names 'broken.png', which cannot be decoded as a PNG file ("},
     };
     for (const Case& c : cases)
     {
         GameDescription game;
         std::string error;
+        ConsoleCapture console;
         EXPECT_FALSE(
             Read(DescriptionWithTextures(c.textures, R"([{"file": "notes.txt", "path": "Notes"}])"), game, error))
             << c.what;
+        EXPECT_EQ("", console.Text()) << c.what;
         EXPECT_NE(std::string::npos, error.find(c.expected)) << c.what << ": " << error;
         EXPECT_NE(std::string::npos, error.find("game.json")) << c.what << ": " << error;
     }
