@@ -26,6 +26,10 @@ bool CompileScriptAssembly(const ScriptingInputs& inputs, const std::vector<std:
 {
     std::vector<std::string> arguments = {
         inputs.compiler, "-nologo", "-target:library", "-debug", "-r:" + inputs.engineAssembly, "-out:" + output};
+    // The compiler's mapping is a comma-separated list of key=value pairs: a root holding either
+    // character keeps its absolute paths.
+    if (!inputs.sourceRoot.empty() && inputs.sourceRoot.find_first_of(",=") == std::string::npos)
+        arguments.push_back("-pathmap:" + inputs.sourceRoot + "=.");
     for (const std::string& source : sources)
     {
         // Absolute paths start with "/", so no source can be taken for one of the compiler's options.

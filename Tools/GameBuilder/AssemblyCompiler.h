@@ -12,6 +12,9 @@ struct ScriptingInputs
     std::string monoShim;       // libkavrimono.so
     std::string runtime;        // the system's managed runtime (mono); searched on PATH likewise
     std::string runOnLoadScanner; // kavri-run-on-load-scanner.exe
+    // The game's own folder: source paths under it are stored relative to it in the debug
+    // symbols, so stack traces name "./Scripts/Mover.cs" rather than the building machine's path.
+    std::string sourceRoot;
 };
 
 // Runs the compiler on the sources (absolute paths) with a reference to the engine assembly,

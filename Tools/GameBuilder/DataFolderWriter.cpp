@@ -222,7 +222,11 @@ bool WriteDataFolderInto(const GameDescription& game, const std::string& sourceF
         }
         sources.push_back(path.string());
     }
-    if (!StageScripting(scripting, sources, game.assemblyName, folder.string(), error))
+    ScriptingInputs staged = scripting;
+    staged.sourceRoot = fs::absolute(fs::path(sourceFolder), failure).lexically_normal().string();
+    while (staged.sourceRoot.size() > 1 && staged.sourceRoot.back() == '/')
+        staged.sourceRoot.pop_back();
+    if (!StageScripting(staged, sources, game.assemblyName, folder.string(), error))
         return false;
     // The run-on-load methods and the script classes are found in the compiled assemblies, so
     // "mainData" comes after them.

@@ -123,3 +123,17 @@ TEST(DataFolderWriter, AFolderTheBuilderDidNotWriteIsRefusedUntouched)
     fs::create_directories(folder / "Empty");
     EXPECT_TRUE(Write(folder, kGoodScript, folder / "Empty", error)) << error;
 }
+
+// The scripts' debug symbols name their sources relative to the game's folder, so stack traces
+// in a shipped game do not carry the building machine's paths.
+TEST(DataFolderWriter, ScriptSymbolsNameSourcesRelativeToTheGame)
+{
+    TemporaryFolder folder;
+    const std::string output = folder / "Game_Data";
+    std::string error;
+    ASSERT_TRUE(Write(folder, kGoodScript, output, error)) << error;
+    const std::string symbols = TemporaryFolder::ReadFile(fs::path(output) / "Managed" / "Assembly-CSharp.dll.mdb");
+    ASSERT_FALSE(symbols.empty());
+    EXPECT_NE(std::string::npos, symbols.find("./Mover.cs"));
+    EXPECT_EQ(std::string::npos, symbols.find(folder.Path()));
+}
