@@ -1,4 +1,5 @@
 #include "Runtime/GfxDeviceOpenGL/GLCaps.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -199,8 +200,29 @@ int IdentifyGLDriver(GraphicsCaps& caps)
     printf_console("    Renderer: %s\n", caps.rendererString.c_str());
     printf_console("    Vendor:   %s\n", caps.vendorString.c_str());
 
+    KavriStr driverName;
+    uint32_t driverVersion[2] = {};
+    if (GetPlatformServices().GetDisplayDriverVersion(&driverName, driverVersion))
+    {
+        snprintf(text, sizeof(text), "%s %i.%i.%i.%i", driverName.c_str(), int(driverVersion[0] >> 16),
+                 int(driverVersion[0] & 0xFFFF), int(driverVersion[1] >> 16), int(driverVersion[1] & 0xFFFF));
+        caps.driverVersionString = text;
+        printf_console("    Driver:   %s\n", caps.driverVersionString.c_str());
+    }
+
+    // The context's own memory queries first, then the platform's answer for the adapter.
     const char* memorySource = "";
     caps.videoMemoryMB = QueryVideoMemoryMB(memorySource);
+    if (caps.videoMemoryMB <= 0.0f)
+    {
+        const char* platformSource = "";
+        const int platformMB = GetPlatformServices().GetVideoMemorySizeMB(&platformSource);
+        if (platformMB > 0)
+        {
+            caps.videoMemoryMB = float(platformMB);
+            memorySource = platformSource;
+        }
+    }
     printf_console("    VRAM:     %i MB (via %s)\n", int(caps.videoMemoryMB), memorySource);
 
     s_GLExtensions = GetGLString(GL_EXTENSIONS);

@@ -1,4 +1,5 @@
 #include "Platform/Windows/Startup/WindowsPlatformServices.h"
+#include "Platform/Windows/Screen/VideoMemory.h"
 
 #include <cstdlib>
 #include "External/Win32/Window.h"
@@ -42,6 +43,16 @@ ScreenManager* WindowsPlatformServices::CreateScreenManager()
 void WindowsPlatformServices::DestroyCursors() { ::DestroyCursors(); }
 
 void WindowsPlatformServices::CaptureScreenshotIfRequested() { ::CaptureScreenshotIfRequested(); }
+
+int WindowsPlatformServices::GetVideoMemorySizeMB(const char** sourceName) const
+{
+    return ::GetVideoMemorySizeMB(nullptr, sourceName);
+}
+
+bool WindowsPlatformServices::GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const
+{
+    return ::GetDisplayDriverVersion(nullptr, driverName, version);
+}
 
 void ShowAttachDebuggerPrompt()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The player's platform table (Runtime/Foundation/Platform/PlatformServices.h) on this platform:
-// the machine's processors, session and memory, start-up errors into the error text the start-up
-// shows, the debugger prompt, native plug-ins from the data folder's "Plugins" folder, the
+// the machine's processors, session and memory, the display adapter's memory and driver, start-up errors into the error
+// text the start-up shows, the debugger prompt, native plug-ins from the data folder's "Plugins" folder, the
 // WindowsScreenManager, the cursor cache and screenshots.
 #include "Runtime/Foundation/Platform/PlatformServices.h"
 
@@ -11,6 +11,8 @@ public:
     int GetProcessorCount() const override;
     bool IsInteractiveSession() const override;
     int GetPhysicalMemoryMB() const override;
+    int GetVideoMemorySizeMB(const char** sourceName) const override;
+    bool GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const override;
     void AddErrorMessage(const char* text) override;
     void ShowAttachDebuggerPrompt() override;
     const char* FindNativePlugin(const char* name) override;

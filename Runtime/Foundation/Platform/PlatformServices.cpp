@@ -58,6 +58,15 @@ void PlatformServices::DestroyCursors() {}
 
 void PlatformServices::CaptureScreenshotIfRequested() {}
 
+int PlatformServices::GetVideoMemorySizeMB(const char** sourceName) const
+{
+    if (sourceName != nullptr)
+        *sourceName = "";
+    return 0;
+}
+
+bool PlatformServices::GetDisplayDriverVersion(KavriStr*, uint32_t[2]) const { return false; }
+
 PlatformServices& GetPlatformServices() { return *s_Installed.load(std::memory_order_acquire); }
 
 void InstallPlatformServices(PlatformServices* services)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The one table through which the engine reaches the platform it runs on: what the machine
 // offers (processors, memory, whether someone sits in front of it, the user's folders), how
 // start-up errors reach
@@ -35,6 +36,15 @@ public:
     virtual KavriStr GetUserDataFolder() const;
     // The temporary folder: $TMPDIR when it is absolute, else /tmp.
     virtual KavriStr GetTemporaryFolder() const;
+
+    // --- The display adapter (the graphics devices, while they fill their capability records) ---
+
+    // The video memory of the adapter showing the main window, in MB, and the name of the source
+    // that answered; without a platform 0 and an empty name.
+    virtual int GetVideoMemorySizeMB(const char** sourceName) const;
+    // The display driver's name and version (major << 16 | minor, build << 16 | revision);
+    // without a platform false.
+    virtual bool GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const;
 
     // --- Errors and debugging (main thread) ---
 

@@ -1,6 +1,7 @@
 // Extension lookups, capability setup, driver workarounds, the GPU check and debug output,
 // through scripted drivers.
 #include "Runtime/GfxDeviceOpenGL/Tests/GLTestTables.h"
+#include "Runtime/Foundation/Platform/PlatformServices.h"
 #include "Tests/Support/ConsoleCapture.h"
 #include "Tests/Support/ScopedEnvironmentVariable.h"
 
@@ -247,4 +248,38 @@ TEST(GLCapsTests, DeferredPathsNeedFramebuffersDepthTexturesPackedStencilAndFour
         EXPECT_EQ(GetGraphicsCaps().hasAdvancedRendering, c.prePass) << c.extensions;
         EXPECT_EQ(GetGraphicsCaps().hasAdvancedRenderingMRT, c.gbuffer) << c.extensions;
     }
+}
+
+// Without the context's memory queries the platform answers for the adapter; its driver version
+// is printed as the driver line.
+TEST(GLCapsTests, VideoMemoryAndTheDriverComeFromThePlatformWhenTheContextTellsNone)
+{
+    class TestAdapterPlatform final : public PlatformServices
+    {
+    public:
+        int GetVideoMemorySizeMB(const char** sourceName) const override
+        {
+            *sourceName = "test adapter";
+            return 512;
+        }
+        bool GetDisplayDriverVersion(KavriStr* driverName, uint32_t version[2]) const override
+        {
+            *driverName = "Test";
+            version[0] = 1u << 16 | 2u;
+            version[1] = 3u << 16 | 4u;
+            return true;
+        }
+    };
+    TestAdapterPlatform platform;
+    PlatformServices* previous = &GetPlatformServices();
+    InstallPlatformServices(&platform);
+    RecordingGL gl;
+    gl.Driver().version = "4.5 Mesa 22.3.6";
+    ConsoleCapture console;
+    InitGLCaps(GetGraphicsCaps());
+    InstallPlatformServices(previous);
+    EXPECT_TRUE(console.Contains("    Driver:   Test 1.2.3.4\n")) << console.Text();
+    EXPECT_TRUE(console.Contains("    VRAM:     512 MB (via test adapter)\n")) << console.Text();
+    EXPECT_STREQ("Test 1.2.3.4", GetGraphicsCaps().driverVersionString.c_str());
+    EXPECT_EQ(512.0f, GetGraphicsCaps().videoMemoryMB);
 }
