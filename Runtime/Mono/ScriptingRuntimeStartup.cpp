@@ -13,7 +13,9 @@ using namespace MonoApi;
 namespace
 {
 const char* const kRootDomainName = "Kavri Root Domain";
-const char* const kRuntimeVersion = "v2.0.50727";
+// The system's runtime serves the 4.x profile only: asking for the 2.0 profile made it print a
+// warning of its own past the log and fall back to this one anyway.
+const char* const kRuntimeVersion = "v4.0.30319";
 // The runtime's symbol-file format that carries file and line information for stack traces.
 const int kDebugFormatMono = 1;
 
