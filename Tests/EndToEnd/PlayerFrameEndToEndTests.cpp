@@ -26,8 +26,11 @@ constexpr std::chrono::seconds kExitBound(60);
 // A channel may differ from the reference by this much (software rasterisers of other versions
 // round edges and lighting slightly differently) ...
 constexpr int kChannelTolerance = 8; // of 255
-// ... and at most this fraction of the pixels may differ by more (edge pixels that flip).
+// ... and at most this fraction of the pixels may differ by more (edge pixels that flip) ...
 constexpr double kPixelsBeyondTolerance = 0.005;
+// ... or this much in frames of flat colours, whose only uncertain pixels are their few edges (77
+// pixels at 320 x 240, where a misplaced object differs by hundreds).
+constexpr double kFlatFramePixels = 0.001;
 
 struct RGBImage
 {
@@ -88,6 +91,9 @@ struct FrameCase
     int frame;
     const char* description = nullptr;   // the game's description when it is not Games/<game>.json
     std::vector<PixelProbe> probes = {}; // within the channel tolerance
+    // The fraction of pixels that may differ by more than the channel tolerance: flat-coloured
+    // frames without lighting gradients allow only their edges' few pixels.
+    double pixelsBeyondTolerance = kPixelsBeyondTolerance;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -155,7 +161,7 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     ASSERT_EQ(expected.height, actual.height);
     int largest = 0;
     const size_t beyond = CountPixelsBeyondTolerance(actual, expected, largest);
-    const size_t allowed = size_t(kPixelsBeyondTolerance * double(actual.width * actual.height));
+    const size_t allowed = size_t(c.pixelsBeyondTolerance * double(actual.width * actual.height));
     if (beyond > allowed)
         fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
     EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kChannelTolerance
@@ -214,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Shapes",
                   3,
                   nullptr,
-                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}}},
+                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
+                  kFlatFramePixels},
         // Games/Crates.json: rigid bodies that the physics has brought to rest. Game time steps by
         // 1/50 second a frame, one physics step each, once the script has woken (on two slow
         // cores the ball was still bouncing at frame 80, on faster machines at rest, so the steps
@@ -253,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TextureFormats",
             3,
             nullptr,
-            {{118, 83, 200, 100, 50}, {202, 83, 39, 158, 226}, {118, 157, 90, 200, 120}, {202, 157, 250, 20, 140}}},
+            {{118, 83, 200, 100, 50}, {202, 83, 39, 158, 226}, {118, 157, 90, 200, 120}, {202, 157, 250, 20, 140}},
+            kFlatFramePixels},
         // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
         // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
         // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
@@ -484,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "DefaultTextures",
                   3,
                   nullptr,
-                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}}},
+                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}},
+                  kFlatFramePixels},
         // Games/ViewportClear.json: a camera clearing to dark blue whose script, after the camera
         // has drawn, sets a viewport in the lower left (x 40 to 160, y 30 to 120 from the bottom)
         // and clears it to red (GL.Viewport, GL.Clear). The reference (third frame) shows the red
@@ -494,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "ViewportClear",
                   3,
                   nullptr,
-                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}},
+                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}},
+                  kFlatFramePixels},
         // Games/LightCookies.json: an orthographic camera (half-height 4 units, so 30 pixels a
         // unit) looks straight down on two white diffuse squares (5 x 5 units, centred at
         // x -2.7 and 2.7) on a black ambient, each lit by its own light through the lights'
@@ -542,7 +552,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, 10, 128, 128, 128},
                    {170, 110, 128, 128, 128},
                    {160, 120, 128, 128, 128},
-                   {240, 60, 255, 191, 0}}},
+                   {240, 60, 255, 191, 0}},
+                  kFlatFramePixels},
         // Games/ForwardHDR.json: the scene of Games/DeferredHDR.json (the sun at intensity 1.6, the
         // image filter halving every colour) seen by an HDR camera on the forward path, on a
         // quality level without anti-aliasing: the camera draws into a half-float texture, so the
@@ -612,7 +623,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Shapes",
                   3,
                   nullptr,
-                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}}},
+                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
+                  kFlatFramePixels},
         // Games/Fog.json: three amber unlit quads straight ahead at 5, 10 and 15 units (sized to
         // look alike, the near one left, the far one right) under linear fog from 0 to 20 units
         // towards grey (0.5): each is mixed with the fog by (20 - distance) / 20. The reference
@@ -623,7 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Fog",
                   3,
                   nullptr,
-                  {{98, 120, 223, 175, 32}, {160, 120, 191, 159, 64}, {222, 120, 159, 143, 96}, {20, 20, 26, 51, 102}}},
+                  {{98, 120, 223, 175, 32}, {160, 120, 191, 159, 64}, {222, 120, 159, 143, 96}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
         // Games/AfterOpaqueFilter.json: the Shapes camera's background, an amber unlit square on the
         // left and a green one on the right drawn in the transparent queue (the game's
         // Shaders/TransparentColor.shader), seen through the negative (Shaders/Invert.shader) as an
@@ -635,7 +648,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "AfterOpaqueFilter",
                   3,
                   nullptr,
-                  {{20, 20, 229, 204, 153}, {106, 120, 0, 64, 255}, {214, 120, 0, 255, 0}}},
+                  {{20, 20, 229, 204, 153}, {106, 120, 0, 64, 255}, {214, 120, 0, 255, 0}},
+                  kFlatFramePixels},
         // Games/LOD.json: three level-of-detail groups of size 1 straight ahead at 1.5, 5 and 10
         // units, each a red quad as its first level (while the group fills at least half the
         // screen's height) and a green one as its second (down to a tenth), on a quality level of
@@ -646,5 +660,62 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOD",
                   3,
                   nullptr,
-                  {{77, 120, 255, 0, 0}, {160, 120, 0, 255, 0}, {212, 120, 26, 51, 102}, {20, 20, 26, 51, 102}}}),
+                  {{77, 120, 255, 0, 0}, {160, 120, 0, 255, 0}, {212, 120, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/DrawTexture.json: the camera's script draws Art/Checker.png (8 x 8, point-filtered:
+        // cells of 2 x 2 texels, blue at the top left, then cream, orange, cream along the top row,
+        // cream and orange below) with Graphics.DrawTexture after the camera has rendered, in
+        // pixels from the top left: as it is (the default mid-grey colour, doubled by the GUI
+        // texture shader) over (40, 40) to (120, 120), and tinted (0.25, 0.5, 0.5) over (200, 40)
+        // to (280, 120). The probes at the cells' centres, 10 pixels a texel: blue (30, 60, 200) at
+        // (50, 50), cream (250, 240, 210) at (70, 50), orange (240, 120, 20) at (90, 50) and
+        // (70, 70); tinted, the red halved: (15, 60, 200) at (210, 50) and (125, 240, 210) at
+        // (230, 50); the background below.
+        FrameCase{"DrawTexture",
+                  "DrawTexture",
+                  3,
+                  nullptr,
+                  {{50, 50, 30, 60, 200},
+                   {70, 50, 250, 240, 210},
+                   {90, 50, 240, 120, 20},
+                   {70, 70, 240, 120, 20},
+                   {210, 50, 15, 60, 200},
+                   {230, 50, 125, 240, 210},
+                   {20, 200, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/CommandBuffers.json: the amber card of Games/Shapes.json on the right and two
+        // command buffers the camera's script attaches: before the opaque objects one clears the
+        // colour to (0.5, 0, 0), after them one draws the card's mesh and material again 2.6 units
+        // to the left. The reference (third frame) shows two amber squares on a dark red
+        // background. The probes: the background (128, 0, 0) and amber (255, 191, 0) at both
+        // squares' centres (214, 120) and (106, 120).
+        FrameCase{"CommandBuffers",
+                  "CommandBuffers",
+                  3,
+                  nullptr,
+                  {{20, 20, 128, 0, 0}, {214, 120, 255, 191, 0}, {106, 120, 255, 191, 0}},
+                  kFlatFramePixels},
+        // Games/DepthTexture.json: a camera (far plane 20) whose script asks for its depth texture
+        // sees two grey diffuse quads, at 5 units on the left and 10 on the right, through a quad
+        // just before it drawn with the game's Shaders/LinearDepth.shader, which shows the depth
+        // texture behind each pixel as its distance over the far plane's. The probes: 5 / 20 of
+        // white (64) at the near quad's centre (110, 120), 10 / 20 (128) at the far one's (202,
+        // 120), white where nothing was drawn.
+        FrameCase{"DepthTexture",
+                  "DepthTexture",
+                  3,
+                  nullptr,
+                  {{110, 120, 64, 64, 64}, {202, 120, 128, 128, 128}, {20, 20, 255, 255, 255}},
+                  kFlatFramePixels},
+        // Games/ReplacementShader.json: the camera's script renders it with the game's
+        // Shaders/Replacement.shader by the "RenderType" tag: the amber unlit square on the left
+        // (render type "Opaque") draws with its flat green sub-shader, and the pink square on the
+        // right ("Transparent", which the replacement lacks) is not drawn. The probes: green at
+        // (106, 120), the background at (214, 120) and in the corner.
+        FrameCase{"ReplacementShader",
+                  "ReplacementShader",
+                  3,
+                  nullptr,
+                  {{106, 120, 0, 255, 0}, {214, 120, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });

@@ -13,22 +13,14 @@ namespace FilterTests
 
         void Start()
         {
-            Shader shader = Shader.Find(shaderName);
-            if (shader == null)
-            {
-                Debug.LogError("[Filters] no shader named '" + shaderName + "'");
-                return;
-            }
-            material = new Material(shader);
-            material.SetColor("_Tint", tint);
+            material = FilterMaterial.Make(shaderName);
+            if (material != null)
+                material.SetColor("_Tint", tint);
         }
 
         void OnRenderImage(RenderTexture source, RenderTexture destination)
         {
-            if (material != null)
-                Graphics.Blit(source, destination, material);
-            else
-                Graphics.Blit(source, destination);
+            FilterMaterial.Blit(source, destination, material);
         }
     }
 
@@ -41,17 +33,30 @@ namespace FilterTests
 
         void Start()
         {
-            Shader shader = Shader.Find(shaderName);
-            if (shader == null)
-            {
-                Debug.LogError("[Filters] no shader named '" + shaderName + "'");
-                return;
-            }
-            material = new Material(shader);
+            material = FilterMaterial.Make(shaderName);
         }
 
         [ImageEffectOpaque]
         void OnRenderImage(RenderTexture source, RenderTexture destination)
+        {
+            FilterMaterial.Blit(source, destination, material);
+        }
+    }
+
+    // What both filters share: the material of a game shader found by name, and the blit through
+    // it (a plain copy without one).
+    public static class FilterMaterial
+    {
+        public static Material Make(string shaderName)
+        {
+            Shader shader = Shader.Find(shaderName);
+            if (shader != null)
+                return new Material(shader);
+            Debug.LogError("[Filters] no shader named '" + shaderName + "'");
+            return null;
+        }
+
+        public static void Blit(RenderTexture source, RenderTexture destination, Material material)
         {
             if (material != null)
                 Graphics.Blit(source, destination, material);
