@@ -43,9 +43,13 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
     const char* const kMixColors = "You're trying to mix color buffers from RenderTexture and from screen.";
     const char* const kMixDepth = "You're trying to mix color and depth buffers from RenderTexture and from screen.";
     const char* const kSize = "Camera.SetTargetBuffers can only accept RenderBuffers with same size.";
+    const char* const kReleased = "Camera.SetTargetBuffers: a RenderBuffer of a released RenderTexture";
     RenderTexture& a = *MakeCreatedTexture(64, 32);
     RenderTexture& b = *MakeCreatedTexture(64, 32);
     RenderTexture& small = *MakeCreatedTexture(16, 16);
+    RenderTexture& released = *MakeCreatedTexture(64, 32);
+    const ScriptingRenderBuffer stale = Color(released);
+    released.Release();
     const ScriptingRenderBuffer screen{0, nullptr};
     const struct
     {
@@ -59,6 +63,7 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
         {"a texture's colour with the screen's depth", {Color(a)}, screen, kMixDepth},
         {"colours of two sizes", {Color(a), Color(small)}, Depth(a), kSize},
         {"a depth of another size", {Color(a)}, Depth(small), kSize},
+        {"a colour buffer kept from before its texture was released", {Color(a), stale}, Depth(a), kReleased},
         {"two colours and a depth of one size", {Color(a), Color(b)}, Depth(b), nullptr},
     };
     for (const auto& c : cases)
@@ -67,7 +72,7 @@ TEST_F(CameraTargetTest, ScriptTargetBuffersMustAllComeFromTexturesOrTheScreenAn
         camera.AddToManager();
         KavriTestSupport::LogCapture logCapture;
         camera.SetTargetBuffersScript(int(c.colors.size()), c.colors.data(), c.depth);
-        for (const char* error : {kMixColors, kMixDepth, kSize})
+        for (const char* error : {kMixColors, kMixDepth, kSize, kReleased})
             EXPECT_EQ(error == c.error ? 1 : 0, logCapture.Count(error)) << c.what << "\n" << logCapture.Text();
         // A refused call changes nothing: the camera stays a screen camera.
         const bool accepted = c.error == nullptr;

@@ -238,8 +238,9 @@ public:
     void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                           RenderTexture* originatingRT);
     // The script's form (a buffer whose render texture resolves to nothing is the screen's; a null
-    // surface stands for the back buffer's): every buffer from the screen or every one from render textures, all of
-    // one size; a mix is refused with an error and changes nothing.
+    // surface stands for the back buffer's): every buffer from the screen or every one from render
+    // textures, all of one size, none kept from before its texture was released; anything else is
+    // refused with an error and changes nothing.
     void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
     // The surfaces set by SetTargetBuffers while every one still belongs to its live render
     // texture; false for the screen, a target texture, or surfaces whose texture was destroyed or

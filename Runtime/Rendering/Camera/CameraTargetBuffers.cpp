@@ -104,6 +104,17 @@ void Camera::SetTargetTextureBuffers(RenderTexture* texture, int count, const Re
 void Camera::SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth)
 {
     count = std::clamp(count, 1, kMaxTargetColorBuffers);
+    // A buffer kept from before its texture was released names a freed surface: refused before
+    // anything reads it.
+    for (int i = 0; i <= count; ++i)
+    {
+        const ScriptingRenderBuffer& buffer = i < count ? colors[i] : depth;
+        if (!SurfaceStillBelongsTo(RenderSurfaceHandle(buffer.surface), buffer.instanceID))
+        {
+            ErrorString("Camera.SetTargetBuffers: a RenderBuffer of a released RenderTexture cannot be rendered into.");
+            return;
+        }
+    }
     const bool screen = IsScreenBuffer(colors[0]);
     for (int i = 1; i < count; ++i)
         if (IsScreenBuffer(colors[i]) != screen)
