@@ -96,6 +96,7 @@ struct GraphicsCaps
     uint32_t depthSampleMask = 2;
     bool hasStencilInDepthTexture = false;
     bool hasTwoSidedStencil = false;
+    bool needsColorClearUnderSkybox = false;   // a sky still gets a colour clear (tiled devices load less)
     bool hasGPUSkinning = false;               // the device skins meshes itself (a pose buffer and SkinOnGpu)
     bool supportsVertexChannelFormat1 = false; // half-float vertex channels
     bool dynamicVBOFlag = false;

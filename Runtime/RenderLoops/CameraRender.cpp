@@ -62,6 +62,28 @@ ReplacementShader CullReplacement(const CullResults& results)
 
 int ScreenHeight() { return int(GetRenderManager().GetWindowRect().height); }
 
+// Activates what the camera draws into: its current target texture, else the surfaces a script
+// gave it (whose render texture becomes the current target), else the screen. Answers whether
+// that is the back buffer, and the target's height.
+bool ApplyCameraRenderTexture(Camera& camera, int& targetHeight)
+{
+    RenderTexture* target = RenderTexture::GetCreatedRenderTexture(camera.GetCurrentTargetTexture());
+    int count = 0;
+    RenderSurfaceHandle colors[kMaxSupportedRenderTargets], depth;
+    if (target == nullptr && camera.GetTargetBufferSurfaces(count, colors, depth))
+    {
+        RenderTexture* owner = camera.GetTargetBuffersOriginatingRT();
+        RenderTexture::SetActive(count, colors, depth, owner);
+        camera.SetCurrentTargetTexture(owner);
+        const bool backBuffer = !colors[0].IsValid() || colors[0].object->backBuffer;
+        targetHeight = backBuffer ? ScreenHeight() : colors[0].object->height;
+        return backBuffer;
+    }
+    RenderTexture::SetActive(target);
+    targetHeight = target == nullptr ? ScreenHeight() : int(target->GetHeight());
+    return target == nullptr;
+}
+
 // The background colour in the active colour space.
 ColorRGBAf ClearColor(const Camera& camera)
 {
@@ -267,10 +289,9 @@ void RenderCameraPostLayers(Camera& camera)
 
 void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int flags)
 {
-    // Only the deferred paths make HDR targets of their own so far (the forward paths draw into
-    // the camera's target as it is).
-    const int path = camera.CalculateRenderingPath();
-    camera.SetUsingHDR((path == 2 || path == 3) && camera.CalculateUsingHDR());
+    // Every path renders HDR when it can: the forward paths through the image filters' floating-point
+    // intermediate texture, the deferred paths through their own targets.
+    camera.SetUsingHDR(camera.CalculateUsingHDR());
     if (camera.GetUsingHDR())
         context.keywords.Enable(HDRKeyword());
     else
@@ -286,13 +307,13 @@ void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int 
     GfxDevice& device = GetGfxDevice();
     if (flags & kRenderFlagSetTargetAndViewport)
     {
-        RenderTexture* target = RenderTexture::GetCreatedRenderTexture(camera.GetCurrentTargetTexture());
-        RenderTexture::SetActive(target);
+        int targetHeight = 0;
+        const bool backBuffer = ApplyCameraRenderTexture(camera, targetHeight);
         if (camera.GetTargetDisplay() == 0)
         {
-            RectInt viewport = target == nullptr ? RoundRectToInt(camera.GetCameraRect(false))
-                                                 : RoundRectToInt(camera.GetCameraRect(true));
-            FlipViewportRectIfNeeded(device, viewport, target == nullptr ? ScreenHeight() : int(target->GetHeight()));
+            RectInt viewport =
+                backBuffer ? RoundRectToInt(camera.GetCameraRect(false)) : RoundRectToInt(camera.GetRenderRectangle());
+            FlipViewportRectIfNeeded(device, viewport, targetHeight);
             device.SetViewport(viewport);
         }
     }
@@ -367,21 +388,26 @@ void ClearCameraNoSkybox(const Camera& camera, bool colourOnly)
         clear &= ~6u;
     if (clear == 0)
         return;
-    CameraClearRect(GetGfxDevice(), clear, camera.GetCameraRect(true), ClearColor(camera), ScreenHeight());
+    CameraClearRect(GetGfxDevice(), clear, camera.GetRenderRectangle(), ClearColor(camera), ScreenHeight());
+}
+
+uint32_t CameraClearBits(const Camera& camera)
+{
+    switch (camera.GetClearFlags())
+    {
+        // The sky covers the colour: only devices that ask for it clear the colour under it.
+        case Camera::kSkybox:
+            return camera.GetSkyboxMaterial() != nullptr && !GetGraphicsCaps().needsColorClearUnderSkybox ? 6u : 7u;
+        case Camera::kSolidColor: return 7;
+        case Camera::kDepthOnly: return 6;
+        default: return 0;
+    }
 }
 
 void ClearCamera(Camera& camera)
 {
-    uint32_t clear = 0;
-    switch (camera.GetClearFlags())
-    {
-        case Camera::kSkybox:
-        case Camera::kSolidColor: clear = 7; break;
-        case Camera::kDepthOnly: clear = 6; break;
-        default: break;
-    }
-    if (clear != 0)
-        CameraClearRect(GetGfxDevice(), clear, camera.GetCameraRect(true), ClearColor(camera), ScreenHeight());
+    if (const uint32_t clear = CameraClearBits(camera))
+        CameraClearRect(GetGfxDevice(), clear, camera.GetRenderRectangle(), ClearColor(camera), ScreenHeight());
     RenderCameraSkybox(camera);
 }
 

@@ -41,6 +41,9 @@ void SetupCameraRender(Camera& camera, Tintral::ShaderPassContext& context, int 
 void SetCameraShaderProps(Camera& camera, Tintral::ShaderPassContext& context);
 // Clears by the clear mode (without the sky); colourOnly drops depth and stencil.
 void ClearCameraNoSkybox(const Camera& camera, bool colourOnly);
+// The device clear bits (1 colour, 2 depth, 4 stencil) of the camera's clear mode; under a sky the
+// colour is left to the sky unless the device asks for a colour clear there.
+uint32_t CameraClearBits(const Camera& camera);
 // Clears by the clear mode, then the sky.
 void ClearCamera(Camera& camera);
 // The sky in skybox clear mode, between the skybox events.

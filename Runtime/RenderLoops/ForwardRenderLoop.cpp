@@ -79,24 +79,41 @@ bool DisablesBatching(const RuntimeShader& shader, float lodFade)
     return shader.batchingMode == 1 || (shader.batchingMode == 2 && lodFade != 0.0f);
 }
 
-// The sub-shader the loop draws (stored in the object for later runs), or -1: the active one,
-// else the vertex-lit fallback (vertexLit set).
-int ChooseSubShader(RenderObjectData& object, bool& vertexLit)
+// The sub-shader a vertex-lit object draws with: the first with lightmapped vertex passes for a
+// lightmapped object, else the first with vertex passes (or passes drawn on every path); -1 for
+// none.
+int VertexLitFallbackSubShader(const RuntimeShader& shader, bool lightmapped)
 {
-    vertexLit = false;
+    if (lightmapped)
+        for (size_t i = 0; i < shader.subShaders.size(); ++i)
+            if (!shader.subShaders[i].passes.empty() && (shader.subShaders[i].lightModeGroups & 2u) != 0)
+                return int(i);
+    return shader.pathSubShaders[0];
+}
+
+// The sub-shader the loop draws (stored in the object for later runs), or -1. The forward loop
+// takes the active one, and the vertex-lit fallback when the active one has nothing to draw; the
+// vertex-lit loop always takes the fallback (a forward sub-shader's passes need pixel lights it
+// does not set up). vertexLit: the passes are accepted the vertex-lit way.
+int ChooseSubShader(RenderObjectData& object, bool vertexLoop, bool lightmapped, bool& vertexLit)
+{
+    const RuntimeShader& shader = *object.shader;
+    const int subShaderCount = int(shader.subShaders.size());
     int chosen = object.subShaderIndex & 0x7FFF;
     if (chosen == kSubShaderNotChosen)
     {
-        chosen = object.shader->activeSubShader;
-        if (chosen < 0 || chosen >= int(object.shader->subShaders.size()))
+        chosen = vertexLoop ? -1 : shader.activeSubShader;
+        if (chosen < 0 || chosen >= subShaderCount || shader.subShaders[size_t(chosen)].passes.empty())
+            chosen = VertexLitFallbackSubShader(shader, lightmapped);
+        if (chosen < 0 || chosen >= subShaderCount)
             return -1;
         object.subShaderIndex = uint16_t((object.subShaderIndex & 0x8000) | chosen);
     }
-    if (chosen >= int(object.shader->subShaders.size()))
+    if (chosen >= subShaderCount)
         return -1;
-    const uint32_t groups = object.shader->subShaders[size_t(chosen)].lightModeGroups;
+    const uint32_t groups = shader.subShaders[size_t(chosen)].lightModeGroups;
     // A sub-shader with vertex passes and no forward ones is drawn the vertex-lit way.
-    vertexLit = (groups & 1u) != 0 && (groups & 4u) == 0;
+    vertexLit = vertexLoop || ((groups & 3u) != 0 && (groups & 4u) == 0);
     return chosen;
 }
 
@@ -276,10 +293,10 @@ void CollectForwardEntries(ForwardRun& run, ForwardShadows& shadows)
     {
         RenderObjectData& object = run.objects[i];
         bool vertexLitSubShader = false;
-        const int subShader = ChooseSubShader(object, vertexLitSubShader);
+        const bool lightmapped = (object.lightmapIndices & 0xFFFE) != 0xFFFE;
+        const int subShader = ChooseSubShader(object, run.vertexLoop, lightmapped, vertexLitSubShader);
         if (subShader < 0)
             continue;
-        const bool lightmapped = (object.lightmapIndices & 0xFFFE) != 0xFFFE;
         const RuntimeSubShader& sub = object.shader->subShaders[size_t(subShader)];
         const bool hasPixelLights =
             run.objectLights && WriteObjectLights(run, shadows, i, sub, vertexLitSubShader, lightmapped);
@@ -498,6 +515,8 @@ void ForwardWalk::SetupPassLights(int lightMode, const ForwardLightsBlock* block
     GfxDevice& device = m_Run.device;
     if (m_Run.vertexLoop)
     {
+        // Fixed-function lights are placed through the current world matrix.
+        device.SetWorldMatrix(Matrix4x4f::identity);
         SetVertexLights(next.vertexLights, next.vertexLightCount, device);
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/RenderLoops/CameraRender.h"
+#include "Runtime/RenderLoops/CameraStereo.h"
 #include "Runtime/RenderLoops/RealtimeReflectionProbes.h"
 #include "Runtime/Renderers/Renderer.h"
 #include "Runtime/Rendering/Camera/Camera.h"
@@ -27,7 +28,9 @@ void RenderCameraList(const RenderManager::CameraContainer& cameras, bool onscre
             continue;
         manager.SetCurrentCamera(camera);
         CullResults results;
-        if (camera->GetEnabled())
+        if (onscreen && camera->GetEnabled() && camera->GetStereoEnabled())
+            RenderCameraStereo(*camera, kRenderFlagSetTargetAndViewport);
+        else if (camera->GetEnabled())
         {
             camera->Cull(results);
             if (camera->GetEnabled() && !manager.IsPendingRemoval(camera))

@@ -409,13 +409,7 @@ void Blit(Texture* source, RenderTexture* destination)
     {
         Rectf rect(0.0f, 0.0f, float(destination->GetWidth()), float(destination->GetHeight()));
         if (const Camera* camera = GetRenderManager().GetCurrentCamera())
-        {
-            // The camera's render rectangle: all of an intermediate texture, else its viewport.
-            const RenderTexture* current = camera->GetCurrentTargetTexture();
-            rect = current != nullptr && current != camera->GetTargetTexture()
-                       ? Rectf(0.0f, 0.0f, float(current->GetWidth()), float(current->GetHeight()))
-                       : camera->GetCameraRect(false);
-        }
+            rect = camera->GetRenderRectangle();
         const RectInt pixels = RoundRectToInt(rect);
         destination->GrabPixels(pixels.x, pixels.y, pixels.width, pixels.height);
         return;
@@ -537,7 +531,8 @@ int CalculateAntiAliasingForRT(const Camera& camera)
 
 bool GetUsesScreenForCompositing(const Camera& camera, bool forceIntoRT)
 {
-    if (forceIntoRT || camera.GetTargetTexture() != nullptr || !IsGfxDevice())
+    // Surfaces a script picked are composited in their own texture.
+    if (forceIntoRT || camera.HasOffscreenTarget() || !IsGfxDevice())
         return false;
     const RenderSurfaceHandle color = GetGfxDevice().GetBackBufferColorSurface();
     if (!color.IsValid() || !color.object->backBuffer)

@@ -26,8 +26,11 @@ constexpr std::chrono::seconds kExitBound(60);
 // A channel may differ from the reference by this much (software rasterisers of other versions
 // round edges and lighting slightly differently) ...
 constexpr int kChannelTolerance = 8; // of 255
-// ... and at most this fraction of the pixels may differ by more (edge pixels that flip).
+// ... and at most this fraction of the pixels may differ by more (edge pixels that flip) ...
 constexpr double kPixelsBeyondTolerance = 0.005;
+// ... or this much in frames of flat colours, whose only uncertain pixels are their few edges (77
+// pixels at 320 x 240, where a misplaced object differs by hundreds).
+constexpr double kFlatFramePixels = 0.001;
 
 struct RGBImage
 {
@@ -88,6 +91,9 @@ struct FrameCase
     int frame;
     const char* description = nullptr;   // the game's description when it is not Games/<game>.json
     std::vector<PixelProbe> probes = {}; // within the channel tolerance
+    // The fraction of pixels that may differ by more than the channel tolerance: flat-coloured
+    // frames without lighting gradients allow only their edges' few pixels.
+    double pixelsBeyondTolerance = kPixelsBeyondTolerance;
 };
 
 void PrintTo(const FrameCase& c, std::ostream* out) { *out << c.game << " frame " << c.frame; }
@@ -155,7 +161,7 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     ASSERT_EQ(expected.height, actual.height);
     int largest = 0;
     const size_t beyond = CountPixelsBeyondTolerance(actual, expected, largest);
-    const size_t allowed = size_t(kPixelsBeyondTolerance * double(actual.width * actual.height));
+    const size_t allowed = size_t(c.pixelsBeyondTolerance * double(actual.width * actual.height));
     if (beyond > allowed)
         fs::copy_file(frame, kept, fs::copy_options::overwrite_existing);
     EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kChannelTolerance
@@ -164,6 +170,37 @@ TEST_P(PlayerFrame, AFrameOfABuiltGameMatchesItsReferenceImage)
     if (!testing::Test::HasFailure())
         fs::remove_all(folder);
 }
+
+// The probes several frames share, worked from the scenes' geometry and the built-in shaders' sums
+// (the forward, pre-pass and G-buffer paths light alike):
+//
+// The scene of Games/Lights.json: 320 x 240 and 60 degrees, so 207.8 pixels per unit of depth
+// ratio; the default diffuse cube (white) at (-1.4, 0, 0), 1.3 units wide, turned by
+// (0.2798, 0.3647, 0.1159, 0.8806), shows three faces whose centres fall at (125, 110) (world
+// normal (0.707, 0.408, -0.577)), (91, 110) (normal (-0.707, 0.408, -0.577)) and (108, 140)
+// (normal (0, -0.817, -0.577)). The sun, turned by (0.40822, -0.23457, 0.10938, 0.87543), shines
+// from (0.321, 0.766, -0.557) with (1, 0.95, 0.8) x 0.8: the Lambert terms 0.861, 0.407 and 0 on
+// the flat ambient 0.2. The blue lamp (0.2, 0.4, 1) x 2 at (2.4, -1, -1.2), range 4, reaches the
+// first and third faces 3.67 and 3.87 units away: falloff 1 / (1 + 25 d^2 / 16) of 0.046 and 0.040
+// times its Lambert terms 0.633 and 0.219. The sums: (230, 224, 206), (134, 130, 117),
+// (52, 53, 55); and the background (0.05, 0.05, 0.1).
+const std::vector<PixelProbe> kLitCubeProbes = {
+    {125, 110, 230, 224, 206}, {91, 110, 134, 130, 117}, {108, 140, 52, 53, 55}, {20, 20, 13, 13, 26}};
+// The scene of Games/ShadowsForward.json: the camera at (0, 3.5, -6) looking 30 degrees down; the
+// sun, turned by (0.09905, 0.8924, -0.36964, 0.23912), shines from (-0.354, 0.707, 0.612) with
+// (1, 0.95, 0.8) x 0.9 on the sand (0.85, 0.8, 0.7) over the flat ambient 0.25: lit
+// 0.85 x (0.25 + 0.9 x 0.707) and so on, (192, 174, 136); in shadow the ambient alone,
+// (54, 51, 45). The block, 1.5 high on the origin, casts its shadow along (0.5, -0.866): a point
+// at height h shadows the ground h x (0.5, -0.866) away, so the ground 1.2 and 1.8 units along that
+// line from the block's centre, (0.6, -1.04) at pixel (181, 139) and (0.9, -1.56) at (193, 150), is
+// in shadow (their rays to the sun pass through the block), and 2.8 units along it, (1.4, -2.42) at
+// (220, 173), beyond the farthest corner's shadow (2.56), is lit, as is (-1.5, -1.5) at (105, 149)
+// on the other side.
+const std::vector<PixelProbe> kCubeShadowProbes = {{181, 139, 54, 51, 45},
+                                                   {193, 150, 54, 51, 45},
+                                                   {220, 173, 192, 174, 136},
+                                                   {105, 149, 192, 174, 136},
+                                                   {160, 20, 13, 13, 26}};
 
 INSTANTIATE_TEST_SUITE_P(
     Games, PlayerFrame,
@@ -175,7 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
         // outline (the scene has no light, so every face gets the same shade of the default
         // ambient light, per pixel on OpenGL) left of the centre, and the flat amber square right
         // of it, both vertically centred.
-        FrameCase{"Shapes", "Shapes", 3},
+        // The probes: the background (0.1, 0.2, 0.4) in two corners, the amber (1, 0.75, 0) at
+        // the square's centre (x 1.3 at 41.6 pixels a unit: pixel 214), and the cube's face at its
+        // centre (x -1.2: pixel 110) white times the render settings' default ambient
+        // (0.212, 0.227, 0.259).
+        FrameCase{"Shapes",
+                  "Shapes",
+                  3,
+                  nullptr,
+                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
+                  kFlatFramePixels},
         // Games/Crates.json: rigid bodies that the physics has brought to rest. Game time steps by
         // 1/50 second a frame, one physics step each, once the script has woken (on two slow
         // cores the ball was still bouncing at frame 80, on faster machines at rest, so the steps
@@ -183,7 +229,22 @@ INSTANTIATE_TEST_SUITE_P(
         // the dark blue background above an amber floor, three grey crates (the default diffuse
         // cube) dropped on the left and stacked on the floor, and a grey ball resting on the
         // floor on the right.
-        FrameCase{"Crates", "Crates", 250},
+        // The probes: from the camera at (0, 1, -7), 32 pixels a unit at the crates' front faces
+        // (6.5 away), the top crate, resting on two others on the floor's top at -1 (so centred at
+        // 1.5), at (112, 104) in the default diffuse's white times the default ambient
+        // (0.212, 0.227, 0.259), the background above it at (112, 60) (a fallen stack leaves the
+        // crate there and the background here changed) and between the stack and the ball at
+        // (160, 140); the ball's centre (1.5, -0.5) at (205, 165) and the floor's front face at
+        // (160, 192) in amber.
+        FrameCase{"Crates",
+                  "Crates",
+                  250,
+                  nullptr,
+                  {{112, 104, 54, 58, 66},
+                   {112, 60, 26, 51, 102},
+                   {160, 140, 26, 51, 102},
+                   {205, 165, 54, 58, 66},
+                   {160, 192, 255, 191, 0}}},
         // Games/TextureFormats.json: four flat-coloured quads of the unlit-texture material on a
         // dark grey background, each texture written by the game builder in another format:
         // top left DXT1 (orange 200, 100, 50), top right ETC2_RGB (40, 160, 220), bottom left
@@ -199,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
             "TextureFormats",
             3,
             nullptr,
-            {{118, 83, 200, 100, 50}, {202, 83, 39, 158, 226}, {118, 157, 90, 200, 120}, {202, 157, 250, 20, 140}}},
+            {{118, 83, 200, 100, 50}, {202, 83, 39, 158, 226}, {118, 157, 90, 200, 120}, {202, 157, 250, 20, 140}},
+            kFlatFramePixels},
         // Games/TexturedSky.json: a camera clearing with the scene's six-sided sky
         // (Art/SkySide.png on the four sides: deep blue at the top fading to pale at the horizon,
         // brown ground below it; Art/SkyUp.png deep blue above, Art/SkyDown.png brown below),
@@ -219,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         // front-left face dark; the sphere lit from the upper right with a bright highlight above
         // and right of its centre, blue light on its lower right, and its left side in the dark
         // ambient shade. Without the lights both would be flat dark.
-        FrameCase{"Lights", "Lights", 3},
+        FrameCase{"Lights", "Lights", 3, nullptr, kLitCubeProbes},
         // Games/ImageFilters.json: the scene of Games/Shapes.json (the dark blue background,
         // the diffuse cube on the left, the amber square on the right) seen through two image
         // filters of the camera, scripts whose OnRenderImage blits the image through a game
@@ -228,7 +290,14 @@ INSTANTIATE_TEST_SUITE_P(
         // so changed: the background a pale teal (1 - (0.1, 0.2, 0.4) times the tint), the
         // cube a mid teal (the negative of its ambient grey) and the square a strong blue (the negative of amber
         // is (0, 0.25, 1), which the tint leaves).
-        FrameCase{"ImageFilters", "ImageFilters", 3},
+        // The probes: the background 1 - (0.1, 0.2, 0.4) times (0.5, 1, 1), (115, 204, 153); the
+        // square 1 - (1, 0.75, 0), (0, 64, 255); the cube 1 - (54, 58, 66) / 255 halved in red,
+        // (101, 197, 189).
+        FrameCase{"ImageFilters",
+                  "ImageFilters",
+                  3,
+                  nullptr,
+                  {{20, 20, 115, 204, 153}, {214, 120, 0, 64, 255}, {110, 120, 101, 197, 189}}},
         // Games/ReflectionProbe.json: a realtime reflection probe, rendered anew every
         // frame, sits in the middle of four unlit slabs on a dark blue background: red on
         // the left, green on the right, yellow above and white below. At the probe a disc
@@ -247,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
         // front faces in the ambient shade, and its shadow, a dark four-sided patch, falling
         // from its base to the right towards the camera; with the light's shadows off the plane
         // is evenly lit there.
-        FrameCase{"ShadowsForward", "ShadowsForward", 3},
+        FrameCase{"ShadowsForward", "ShadowsForward", 3, nullptr, kCubeShadowProbes},
         // Games/Billboards.json: two billboard renderers of one billboard asset (a triangular
         // card 1.5 wide and 2.5 high, its foot 1 below the object) drawn by the billboard batch
         // manager as one batch with the game's shader (Games/Shaders/Billboard.shader: the
@@ -298,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
         // face mid grey and its front-left face a dark ambient grey; the sphere lit from the upper
         // right with a bright highlight above and right of its centre, blue light on its lower
         // right and its left side in the dark ambient shade.
-        FrameCase{"PrePass", "PrePass", 3},
+        FrameCase{"PrePass", "PrePass", 3, nullptr, kLitCubeProbes},
         // Games/PrePassShadows.json: the scene of Games/ShadowsForward.json (the blue cube on the
         // sand-coloured plane, the directional light with hard shadows from behind the cube,
         // above its left side) seen by a camera on the light pre-pass path: the light's shadow
@@ -307,14 +376,14 @@ INSTANTIATE_TEST_SUITE_P(
         // shows: the cube's top face lit, its front faces in the ambient shade, and its dark
         // four-sided shadow falling from its base to the right towards the camera; with the
         // light shader blind to shadows the plane is evenly lit there.
-        FrameCase{"PrePassShadows", "PrePassShadows", 3},
+        FrameCase{"PrePassShadows", "PrePassShadows", 3, nullptr, kCubeShadowProbes},
         // Games/PrePassHDR.json: the scene and camera of Games/PrePass.json, the camera rendering
         // HDR: its light buffer is a floating-point texture the lights add into, which the
         // built-in shaders' final passes read as the light itself. Compared with the LDR
         // reference of the same scene (References/PrePass.png: the cube's top face near white, the
         // sphere's highlight above right of its centre, the blue light on its lower right); read
         // as an LDR buffer (with -log2) both objects come out nearly white.
-        FrameCase{"PrePassHDR", "PrePass", 3},
+        FrameCase{"PrePassHDR", "PrePass", 3, nullptr, kLitCubeProbes},
         // Games/PrePassSpotShadows.json: the cube and plane of Games/ShadowsForward.json lit on the
         // light pre-pass path by a spot light with hard shadows instead, standing behind the cube
         // to the left and above it, pointing down at it with a 70 degree cone, shaped by the
@@ -340,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
         // floating-point light buffer. Compared with the LDR reference (References/
         // PrePassShadows.png: the lit top face, the front faces in the ambient shade, the dark
         // shadow falling to the right towards the camera).
-        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3},
+        FrameCase{"PrePassShadowsHDR", "PrePassShadows", 3, nullptr, kCubeShadowProbes},
         // Games/Glow.json: halos and a lens flare over a near-black background, drawn additively
         // with their hidden built-in shaders. The reference (third frame) shows, soft and round
         // (the render settings' falloff texture): the large orange halo left of and above the
@@ -374,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         // with a white highlight above and right of its centre, blue light on its lower right
         // and its left side in the dark ambient shade. Without the copy the frame was the dark
         // blue background alone.
-        FrameCase{"Deferred", "Deferred", 3},
+        FrameCase{"Deferred", "Deferred", 3, nullptr, kLitCubeProbes},
         // Games/DeferredHDR.json: the scene of Games/Deferred.json with the sun twice as bright
         // (intensity 1.6), seen by an HDR camera on the G-buffer path (the lights add up in the
         // camera's half-float target) through an image filter that halves every colour
@@ -392,7 +461,8 @@ INSTANTIATE_TEST_SUITE_P(
         // light shader reads the same shadows. Compared with the pre-pass references (the plane
         // is not glossy, so the two paths light it alike); with the light shader blind to
         // shadows the plane is evenly lit where the shadows fall.
-        FrameCase{"DeferredShadows", "PrePassShadows", 3}, FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
+        FrameCase{"DeferredShadows", "PrePassShadows", 3, nullptr, kCubeShadowProbes},
+        FrameCase{"DeferredSpotShadows", "PrePassSpotShadows", 3},
         FrameCase{"DeferredPointShadows", "PrePassPointShadows", 3},
         // Games/ShadowsSoft.json: the scene of Games/ShadowsForward.json with the light's
         // shadows soft: the collection pass reads the shadow map over a 5 x 5 grid of taps (its
@@ -400,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
         // frame of ShadowsForward.png with the shadow's outline blurred: on the plane its edge
         // fades from the shadow's dark to the lit sand over about seven pixels, where the hard
         // shadow steps within one; read with the hard sub-shader the edge is as crisp as there.
-        FrameCase{"ShadowsSoft", "ShadowsSoft", 3},
+        FrameCase{"ShadowsSoft", "ShadowsSoft", 3, nullptr, kCubeShadowProbes},
         // Games/ShadowsSoftSpotPoint.json: the scene of Games/ShadowsSpotPoint.json with both
         // lights' shadows soft: the additive pass averages four taps of the spot light's map half
         // a texel apart and four directions of the point light's cube. The reference (third
@@ -422,7 +492,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "DefaultTextures",
                   3,
                   nullptr,
-                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}}},
+                  {{106, 120, 128, 128, 128}, {214, 120, 127, 127, 255}, {160, 20, 26, 51, 102}},
+                  kFlatFramePixels},
         // Games/ViewportClear.json: a camera clearing to dark blue whose script, after the camera
         // has drawn, sets a viewport in the lower left (x 40 to 160, y 30 to 120 from the bottom)
         // and clears it to red (GL.Viewport, GL.Clear). The reference (third frame) shows the red
@@ -432,7 +503,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "ViewportClear",
                   3,
                   nullptr,
-                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}}},
+                  {{100, 165, 255, 0, 0}, {100, 60, 26, 51, 102}, {250, 165, 26, 51, 102}},
+                  kFlatFramePixels},
         // Games/LightCookies.json: an orthographic camera (half-height 4 units, so 30 pixels a
         // unit) looks straight down on two white diffuse squares (5 x 5 units, centred at
         // x -2.7 and 2.7) on a black ambient, each lit by its own light through the lights'
@@ -480,7 +552,172 @@ INSTANTIATE_TEST_SUITE_P(
                    {300, 10, 128, 128, 128},
                    {170, 110, 128, 128, 128},
                    {160, 120, 128, 128, 128},
-                   {240, 60, 255, 191, 0}}}),
+                   {240, 60, 255, 191, 0}},
+                  kFlatFramePixels},
+        // Games/ForwardHDR.json: the scene of Games/DeferredHDR.json (the sun at intensity 1.6, the
+        // image filter halving every colour) seen by an HDR camera on the forward path, on a
+        // quality level without anti-aliasing: the camera draws into a half-float texture, so the
+        // light above 1 survives the halving. The reference (third frame) shows the frame of
+        // DeferredHDR.png. The probes: the cube's faces of kLitCubeProbes with the sun's Lambert
+        // terms doubled, halved: (0.2 + 1.6 x 0.861 + the lamp) / 2, (203, 195, 173); (109, 104,
+        // 92); (26, 26, 28); the background (6, 6, 13). Drawn into an LDR texture the lit face
+        // was clipped to 1 before the halving, a flat (128, 128, 128).
+        FrameCase{"ForwardHDR",
+                  "ForwardHDR",
+                  3,
+                  nullptr,
+                  {{125, 110, 203, 195, 173}, {91, 110, 109, 104, 92}, {108, 140, 26, 26, 28}, {20, 20, 6, 6, 13}}},
+        // Games/ForwardHDRMultisampled.json: the same on a quality level with 4 samples: the
+        // forward path cannot resolve multisampled HDR, so the camera renders LDR (and warns when
+        // it loads). The probes: the lit face clipped, (128, 128, 128); the faces below 1 as in
+        // the HDR frame.
+        FrameCase{"ForwardHDRMultisampled",
+                  "ForwardHDRMultisampled",
+                  3,
+                  nullptr,
+                  {{125, 110, 128, 128, 128}, {91, 110, 109, 104, 92}, {108, 140, 26, 26, 28}, {20, 20, 6, 6, 13}}},
+        // Games/VertexLit.json: the default diffuse cube and the sun of Games/Lights.json (no lamp)
+        // seen by a camera on the vertex-lit path: the diffuse shader's vertex pass lights each
+        // vertex with the fixed-function light and doubles the result. A face of the cube is flat,
+        // so each is one colour: the ambient 0.2 plus the sun's (1, 0.95, 0.8) x 0.8 times the
+        // Lambert terms 0.861, 0.407 and 0 of kLitCubeProbes: (227, 218, 192), (134, 130, 117),
+        // (51, 51, 51). Drawn with the shader's first (per-pixel) sub-shader, whose lights that
+        // path never sets, the cube came out black.
+        FrameCase{"VertexLit",
+                  "VertexLit",
+                  3,
+                  nullptr,
+                  {{125, 110, 227, 218, 192}, {91, 110, 134, 130, 117}, {108, 140, 51, 51, 51}, {20, 20, 13, 13, 26}}},
+        // Games/ShadowsOneCascade.json, ShadowsTwoCascades.json, ShadowsCloseFit.json: the scene
+        // of Games/ShadowsForward.json on quality levels without anti-aliasing whose directional
+        // shadows come from one low-resolution cascade over 40 units, from two, and from one fitted
+        // closely around what the camera sees. The references (third frames) show the frame of
+        // ShadowsForward.png, the first two with the shadow's outline in coarse, softened steps
+        // (the close fit spends its map on the visible ground and matches ShadowsForward.png); the
+        // probes are kCubeShadowProbes.
+        FrameCase{"ShadowsOneCascade", "ShadowsOneCascade", 3, nullptr, kCubeShadowProbes},
+        FrameCase{"ShadowsTwoCascades", "ShadowsTwoCascades", 3, nullptr, kCubeShadowProbes},
+        FrameCase{"ShadowsCloseFit", "ShadowsForward", 3, nullptr, kCubeShadowProbes},
+        // Games/ShadowsOrthographic.json: the scene of Games/ShadowsForward.json seen by an
+        // orthographic camera (half-height 3 units: 40 pixels a unit), whose shadows come from
+        // one cascade. The reference (third frame) shows the cube and its shadow without
+        // perspective. The probes: the ground points of kCubeShadowProbes at 160 + 40 x and
+        // 120 - 40 y of their camera-space x and y: in shadow (0.6, -1.04) at (184, 142) and
+        // (0.9, -1.56) at (196, 152); lit (1.4, -2.42) at (216, 170) and (-1.5, -1.5) at (100, 151).
+        // Rebuilt as a perspective camera's pixels, the shadow was gone.
+        FrameCase{"ShadowsOrthographic",
+                  "ShadowsOrthographic",
+                  3,
+                  nullptr,
+                  {{184, 142, 54, 51, 45},
+                   {196, 152, 54, 51, 45},
+                   {216, 170, 192, 174, 136},
+                   {100, 151, 192, 174, 136},
+                   {160, 20, 13, 13, 26}}},
+        // Games/ShapesLinear.json: the scene of Games/Shapes.json in linear colour space: the clear
+        // colour, the amber and the ambient are taken to linear light, lit there and written back
+        // through the sRGB curve, so the frame shows Shapes.png's colours again (the cube's face,
+        // white times the ambient, is the ambient itself either way). The probes are the Shapes
+        // frame's.
+        FrameCase{"ShapesLinear",
+                  "Shapes",
+                  3,
+                  nullptr,
+                  {{20, 20, 26, 51, 102}, {300, 220, 26, 51, 102}, {214, 120, 255, 191, 0}, {110, 120, 54, 58, 66}},
+                  kFlatFramePixels},
+        // Games/Fog.json: three amber unlit quads straight ahead at 5, 10 and 15 units (sized to
+        // look alike, the near one left, the far one right) under linear fog from 0 to 20 units
+        // towards grey (0.5): each is mixed with the fog by (20 - distance) / 20. The reference
+        // (third frame) shows the three squares fading from a strong amber on the left to a
+        // greyish one on the right on the blue background, which the fog leaves alone. The
+        // probes at the quads' centres: (223, 175, 32), (191, 159, 64), (159, 143, 96).
+        FrameCase{"Fog",
+                  "Fog",
+                  3,
+                  nullptr,
+                  {{98, 120, 223, 175, 32}, {160, 120, 191, 159, 64}, {222, 120, 159, 143, 96}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/AfterOpaqueFilter.json: the Shapes camera's background, an amber unlit square on the
+        // left and a green one on the right drawn in the transparent queue (the game's
+        // Shaders/TransparentColor.shader), seen through the negative (Shaders/Invert.shader) as an
+        // image filter that runs after the opaque objects. The reference (third frame) shows the
+        // background and the left square inverted, pale (229, 204, 153) and blue (0, 64, 255), and
+        // the green square drawn over the filtered image unchanged; a filter at the end of the
+        // frame turned it magenta.
+        FrameCase{"AfterOpaqueFilter",
+                  "AfterOpaqueFilter",
+                  3,
+                  nullptr,
+                  {{20, 20, 229, 204, 153}, {106, 120, 0, 64, 255}, {214, 120, 0, 255, 0}},
+                  kFlatFramePixels},
+        // Games/LOD.json: three level-of-detail groups of size 1 straight ahead at 1.5, 5 and 10
+        // units, each a red quad as its first level (while the group fills at least half the
+        // screen's height) and a green one as its second (down to a tenth), on a quality level of
+        // level-of-detail bias 1. With the 60-degree camera a group at distance d fills
+        // 1 / (d x 2 tan 30) of the height: 0.577 (red, pixel (77, 120)), 0.173 (green, (160,
+        // 120)) and 0.087, below the last level (culled: the background at (212, 120)).
+        FrameCase{"LOD",
+                  "LOD",
+                  3,
+                  nullptr,
+                  {{77, 120, 255, 0, 0}, {160, 120, 0, 255, 0}, {212, 120, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/DrawTexture.json: the camera's script draws Art/Checker.png (8 x 8, point-filtered:
+        // cells of 2 x 2 texels, blue at the top left, then cream, orange, cream along the top row,
+        // cream and orange below) with Graphics.DrawTexture after the camera has rendered, in
+        // pixels from the top left: as it is (the default mid-grey colour, doubled by the GUI
+        // texture shader) over (40, 40) to (120, 120), and tinted (0.25, 0.5, 0.5) over (200, 40)
+        // to (280, 120). The probes at the cells' centres, 10 pixels a texel: blue (30, 60, 200) at
+        // (50, 50), cream (250, 240, 210) at (70, 50), orange (240, 120, 20) at (90, 50) and
+        // (70, 70); tinted, the red halved: (15, 60, 200) at (210, 50) and (125, 240, 210) at
+        // (230, 50); the background below.
+        FrameCase{"DrawTexture",
+                  "DrawTexture",
+                  3,
+                  nullptr,
+                  {{50, 50, 30, 60, 200},
+                   {70, 50, 250, 240, 210},
+                   {90, 50, 240, 120, 20},
+                   {70, 70, 240, 120, 20},
+                   {210, 50, 15, 60, 200},
+                   {230, 50, 125, 240, 210},
+                   {20, 200, 26, 51, 102}},
+                  kFlatFramePixels},
+        // Games/CommandBuffers.json: the amber card of Games/Shapes.json on the right and two
+        // command buffers the camera's script attaches: before the opaque objects one clears the
+        // colour to (0.5, 0, 0), after them one draws the card's mesh and material again 2.6 units
+        // to the left. The reference (third frame) shows two amber squares on a dark red
+        // background. The probes: the background (128, 0, 0) and amber (255, 191, 0) at both
+        // squares' centres (214, 120) and (106, 120).
+        FrameCase{"CommandBuffers",
+                  "CommandBuffers",
+                  3,
+                  nullptr,
+                  {{20, 20, 128, 0, 0}, {214, 120, 255, 191, 0}, {106, 120, 255, 191, 0}},
+                  kFlatFramePixels},
+        // Games/DepthTexture.json: a camera (far plane 20) whose script asks for its depth texture
+        // sees two grey diffuse quads, at 5 units on the left and 10 on the right, through a quad
+        // just before it drawn with the game's Shaders/LinearDepth.shader, which shows the depth
+        // texture behind each pixel as its distance over the far plane's. The probes: 5 / 20 of
+        // white (64) at the near quad's centre (110, 120), 10 / 20 (128) at the far one's (202,
+        // 120), white where nothing was drawn.
+        FrameCase{"DepthTexture",
+                  "DepthTexture",
+                  3,
+                  nullptr,
+                  {{110, 120, 64, 64, 64}, {202, 120, 128, 128, 128}, {20, 20, 255, 255, 255}},
+                  kFlatFramePixels},
+        // Games/ReplacementShader.json: the camera's script renders it with the game's
+        // Shaders/Replacement.shader by the "RenderType" tag: the amber unlit square on the left
+        // (render type "Opaque") draws with its flat green sub-shader, and the pink square on the
+        // right ("Transparent", which the replacement lacks) is not drawn. The probes: green at
+        // (106, 120), the background at (214, 120) and in the corner.
+        FrameCase{"ReplacementShader",
+                  "ReplacementShader",
+                  3,
+                  nullptr,
+                  {{106, 120, 0, 255, 0}, {214, 120, 26, 51, 102}, {20, 20, 26, 51, 102}},
+                  kFlatFramePixels}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.game); });
 
 // A super-sized screenshot renders each tile again with the cameras' projection shifted by a

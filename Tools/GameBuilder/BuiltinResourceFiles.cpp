@@ -58,6 +58,7 @@ const KnownBuiltinShader kKnownBuiltinShaders[] = {
     {"Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader", 20010},
     {"Internal-Flare", "Internal-Flare.shader", 102},
     {"Internal-Halo", "Internal-Halo.shader", 105},
+    {"Internal-GUITexture", "Internal-GUITexture.shader", 9002},
 };
 
 // The primitive meshes by their built-in names and identifiers.

@@ -142,6 +142,28 @@ namespace KavriEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
 
+        /// <summary>Renders into a colour buffer and a depth buffer (both of render textures or both of the
+        /// screen, of one size) instead of the target texture.</summary>
+        public void SetTargetBuffers(RenderBuffer colorBuffer, RenderBuffer depthBuffer)
+        {
+            INTERNAL_CALL_SetTargetBuffersImpl(this, ref colorBuffer, ref depthBuffer);
+        }
+
+        /// <summary>Renders into 1 to 8 colour buffers and a depth buffer (all of render textures or all of the
+        /// screen, of one size) instead of the target texture.</summary>
+        public void SetTargetBuffers(RenderBuffer[] colorBuffers, RenderBuffer depthBuffer)
+        {
+            INTERNAL_CALL_SetTargetBuffersMRTImpl(this, colorBuffers, ref depthBuffer);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetTargetBuffersImpl(Camera self, ref RenderBuffer color,
+            ref RenderBuffer depth);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetTargetBuffersMRTImpl(Camera self, RenderBuffer[] colors,
+            ref RenderBuffer depth);
+
         /// <summary>The width of the camera's viewport in pixels.</summary>
         public extern int pixelWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 

@@ -24,6 +24,69 @@ namespace KavriEngine
         }
 
         [StructLayout(LayoutKind.Sequential)]
+        struct Internal_DrawTextureArguments
+        {
+            public Rect screenRect;
+            public Rect sourceRect;
+            public int leftBorder;
+            public int rightBorder;
+            public int topBorder;
+            public int bottomBorder;
+            public Color32 color;
+        }
+
+        /// <summary>Draws the texture over a rectangle in the current matrices (pixels after
+        /// GL.LoadPixelMatrix), with the GUI texture material when no material is given.</summary>
+        public static void DrawTexture(Rect screenRect, Texture texture, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, 0, 0, 0, 0, mat);
+        }
+
+        /// <summary>Draws the texture with borders (in pixels) that keep their size while the middle
+        /// stretches.</summary>
+        public static void DrawTexture(Rect screenRect, Texture texture, int leftBorder, int rightBorder,
+            int topBorder, int bottomBorder, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, new Rect(0, 0, 1, 1), leftBorder, rightBorder, topBorder, bottomBorder,
+                mat);
+        }
+
+        /// <summary>Draws part of the texture (the source rectangle in texture coordinates) with
+        /// borders.</summary>
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+            int rightBorder, int topBorder, int bottomBorder, Material mat = null)
+        {
+            DrawTexture(screenRect, texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder,
+                new Color(0.5f, 0.5f, 0.5f, 0.5f), mat);
+        }
+
+        /// <summary>Draws part of the texture with borders, tinted by the colour (mid grey, 0.5, shows
+        /// the texture as it is).</summary>
+        public static void DrawTexture(Rect screenRect, Texture texture, Rect sourceRect, int leftBorder,
+            int rightBorder, int topBorder, int bottomBorder, Color color, Material mat = null)
+        {
+            Internal_DrawTextureArguments arguments = new Internal_DrawTextureArguments();
+            arguments.screenRect = screenRect;
+            arguments.sourceRect = sourceRect;
+            arguments.leftBorder = leftBorder;
+            arguments.rightBorder = rightBorder;
+            arguments.topBorder = topBorder;
+            arguments.bottomBorder = bottomBorder;
+            arguments.color =
+                new Color32(ColorByte(color.r), ColorByte(color.g), ColorByte(color.b), ColorByte(color.a));
+            DrawTexture(ref arguments, texture, mat);
+        }
+
+        // 0 to 1 onto 0 to 255, rounded; values outside are clamped.
+        static byte ColorByte(float value)
+        {
+            return (byte)(System.Math.Max(0.0f, System.Math.Min(1.0f, value)) * 255.0f + 0.5f);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void DrawTexture(ref Internal_DrawTextureArguments arguments, Texture texture, Material mat);
+
+        [StructLayout(LayoutKind.Sequential)]
         struct Internal_DrawMeshMatrixArguments
         {
             public int layer;

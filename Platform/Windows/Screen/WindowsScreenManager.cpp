@@ -176,6 +176,7 @@ void WindowsScreenManager::ApplyResolutionToEngine(int width, int height, bool f
     }
     // The cameras' viewports, their aspect and screenshots follow the new size.
     GetRenderManager().SetWindowRect(Rectf(0.0f, 0.0f, float(width), float(height)));
+    GetRenderManager().SetStereoscopic(IsStereoscopic3D());
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Width", width);
     PlayerPrefsSetIntRegistry("Screenmanager Resolution Height", height);
     PlayerPrefsSetIntRegistry("Screenmanager Is Fullscreen mode", fullscreen ? 1 : 0);

@@ -248,3 +248,51 @@ TEST_F(ForwardLoopLights, TheVertexLitLoopSetsEachObjectsFixedFunctionLights)
     }
 }
 } // namespace
+
+namespace
+{
+// The vertex-lit loop draws a shader's vertex-lit sub-shader even when a forward one comes first
+// (the forward sub-shader's base pass needs the pixel lights that loop never sets up: drawn there,
+// a lit object came out black); the forward loop draws the forward one, and falls back to the
+// vertex-lit one when the first sub-shader has nothing to draw.
+TEST_F(ForwardLoopLights, EachLoopDrawsTheSubShaderOfItsKind)
+{
+    const char* const kForwardFirst =
+        "Shader \"Test/ForwardThenVertex\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+        "Color (1, 0, 0, 1) } } SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 1, 0, 1) } } }";
+    const char* const kVertexOnly =
+        "Shader \"Test/VertexOnly\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 1, 0, 1) } } }";
+    const char* const kForwardOnly =
+        "Shader \"Test/ForwardOnly\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } "
+        "Color (1, 0, 0, 1) } } }";
+    const struct
+    {
+        const char* what;
+        const char* shader;
+        int path;
+        const char* colour; // the fixed-function colour of the pass drawn; null: nothing drawn
+    } cases[] = {
+        {"vertex-lit path, forward sub-shader first", kForwardFirst, 0, "[0 1 0 1]"},
+        {"forward path, forward sub-shader first", kForwardFirst, 1, "[1 0 0 1]"},
+        {"forward path, vertex-lit sub-shader only", kVertexOnly, 1, "[0 1 0 1]"},
+        {"vertex-lit path, no vertex-lit sub-shader", kForwardOnly, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        Kavri::Material* material = materials.Make(c.what, c.shader);
+        camera->SetRenderingPath(c.path);
+        std::vector<std::string> log;
+        LitRenderer renderer(material, log);
+        CullResults results;
+        FillCull(results, renderer, {}, {});
+        device.TakeCalls();
+        RenderCamera(*camera, results, GetDefaultPassContext(), kRenderFlagSetTargetAndViewport);
+        EXPECT_EQ(c.colour != nullptr ? 1u : 0u, log.size()) << c.what;
+        if (c.colour == nullptr)
+            continue;
+        const std::vector<std::string> colours = device.CallsOf({"SetColor"});
+        ASSERT_FALSE(colours.empty()) << c.what;
+        EXPECT_NE(std::string::npos, colours.back().find(c.colour)) << c.what << ": " << colours.back();
+    }
+}
+} // namespace

@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/ObjectModel/Managers/ManagerContext.h"
 #include "Runtime/Rendering/Flares/Flare.h"
+#include "Runtime/Rendering/Settings/QualitySettings.h"
 #include "Runtime/RenderLoops/ImageFilters.h"
 #include "Runtime/RenderLoops/RenderLoop.h"
 #include "Runtime/RenderLoops/Tests/ImageFilterTestSupport.h"
@@ -327,3 +329,53 @@ TEST_F(BlitTest, MultiTapOffsetsFollowTheSourceFlip)
     }
 }
 } // namespace
+
+namespace
+{
+int s_SourceFormat = -1;
+void NoteSourceFormat(Object*, Object* source, Object* destination)
+{
+    s_SourceFormat = static_cast<RenderTexture*>(source)->GetColorFormat();
+    Blit(static_cast<RenderTexture*>(source), static_cast<RenderTexture*>(destination));
+}
+} // namespace
+
+// An HDR camera on a forward path draws into a floating-point texture the filters read, as the
+// deferred paths do; anti-aliasing on the forward path (or no HDR asked for) keeps it LDR.
+TEST_F(ImageFilterTest, AForwardHDRCameraDrawsIntoAFloatingPointTextureForItsFilters)
+{
+    const struct
+    {
+        const char* what;
+        bool hdr;
+        int path;
+        int antiAliasing;
+        bool expectHDR;
+    } cases[] = {
+        {"forward", true, 1, 0, true},
+        {"the simplest path", true, 0, 0, true},
+        {"forward with anti-aliasing", true, 1, 4, false},
+        {"no HDR asked for", false, 1, 0, false},
+    };
+    Object* savedQuality = GetManagerPtrFromContext(ManagerContext::kQualitySettings);
+    QualitySettings* quality = static_cast<QualitySettings*>(Object::Produce(ClassID(QualitySettings)));
+    quality->Reset();
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, quality);
+    const int hdrFormat = device.GetDefaultHDRRTFormat();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        quality->SetAntiAliasing(c.antiAliasing);
+        camera->SetHDR(c.hdr);
+        camera->SetRenderingPath(c.path);
+        AddImageFilter(*camera, Filter(AddComponent("A"), false, &NoteSourceFormat));
+        s_SourceFormat = -1;
+        RenderEmpty(*camera);
+        EXPECT_EQ(c.expectHDR, camera->GetUsingHDR());
+        EXPECT_EQ(c.expectHDR, s_SourceFormat == hdrFormat) << "format " << s_SourceFormat;
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, savedQuality);
+    DestroySingleObject(quality);
+}

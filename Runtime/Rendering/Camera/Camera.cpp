@@ -354,17 +354,6 @@ void Camera::SetTemporarySettings(const CameraTemporarySettings& settings)
 
 void Camera::TransformChanged() { m_DirtyWorldToCameraMatrix = m_DirtyWorldToClipMatrix = true; }
 
-void Camera::SetTargetTexture(RenderTexture* texture)
-{
-    const int32_t id = texture != nullptr ? texture->GetInstanceID() : 0;
-    if (id == m_TargetTexture.GetInstanceID())
-        return;
-    m_TargetTexture = PPtr<RenderTexture>(texture);
-    if (m_ImplicitAspect)
-        ResetAspect();
-    ReAddToManager();
-}
-
 const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
     if (m_ImplicitWorldToCameraMatrix && m_DirtyWorldToCameraMatrix)
@@ -468,16 +457,6 @@ float Camera::GetProjectionFar() const
         return m_FarClip;
     const Vector3f n(m.Get(3, 0) - m.Get(2, 0), m.Get(3, 1) - m.Get(2, 1), m.Get(3, 2) - m.Get(2, 2));
     return (m.Get(3, 3) - m.Get(2, 3)) / Magnitude(n);
-}
-
-Rectf Camera::GetCameraTargetRect(bool zeroOrigin) const
-{
-    if (const RenderTexture* texture = GetTargetTexture())
-        return Rectf(0, 0, float(texture->GetDataWidth()), float(texture->GetDataHeight()));
-    Rectf window = GetRenderManager().GetWindowRect();
-    if (zeroOrigin)
-        window.x = window.y = 0.0f;
-    return window;
 }
 
 Rectf Camera::GetCameraRect(bool zeroOrigin) const
@@ -641,6 +620,13 @@ void Camera::CopyFrom(const Camera& other)
     m_ImplicitAspect = other.m_ImplicitAspect;
     m_Orthographic = other.m_Orthographic;
     m_TargetTexture = other.m_TargetTexture;
+    m_CurrentTargetTexture = other.m_CurrentTargetTexture;
+    std::copy(std::begin(other.m_TargetColorBuffers), std::end(other.m_TargetColorBuffers), m_TargetColorBuffers);
+    std::copy(std::begin(other.m_TargetBufferTextureIDs), std::end(other.m_TargetBufferTextureIDs),
+              m_TargetBufferTextureIDs);
+    m_TargetColorBufferCount = other.m_TargetColorBufferCount;
+    m_TargetDepthBuffer = other.m_TargetDepthBuffer;
+    m_TargetBuffersOriginatingRT = other.m_TargetBuffersOriginatingRT;
     m_ReplacementShaderID = other.m_ReplacementShaderID;
     m_ReplacementTag = other.m_ReplacementTag;
     m_DepthTextureMode = other.m_DepthTextureMode;

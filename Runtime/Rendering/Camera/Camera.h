@@ -106,6 +106,21 @@ struct CameraCullingParameters
     uint32_t cullOcclusionQueryFlags = 0;
 };
 
+// What a stereo camera's two eyes are built from: the camera's position and right axis (the
+// first column of its world-to-camera matrix), the eye separation, the convergence distance, the
+// clip planes, the vertical field of view (degrees) and the aspect.
+struct StereoProjectionParams
+{
+    Vector3f position;
+    Vector3f right;
+    float separation;
+    float convergence;
+    float nearPlane;
+    float farPlane;
+    float fieldOfView;
+    float aspect;
+};
+
 // Fields a caller may swap out around a render and put back.
 struct CameraTemporarySettings
 {
@@ -218,7 +233,37 @@ public:
     RenderTexture* GetTargetTexture() const { return m_TargetTexture.GetIfLoaded(); }
     // Stores the texture (null: the screen) and moves the camera to the matching camera list.
     void SetTargetTexture(RenderTexture* texture);
-    bool HasOffscreenTarget() const { return GetTargetTexture() != nullptr; }
+    // Colour surfaces (1 to 8) and a depth surface to render into instead of a target texture;
+    // originatingRT is the render texture they come from (null: the screen's surfaces).
+    void SetTargetBuffers(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
+                          RenderTexture* originatingRT);
+    // The script's form (a buffer whose render texture resolves to nothing is the screen's; a null
+    // surface stands for the back buffer's): every buffer from the screen or every one from render
+    // textures, all of one size, none kept from before its texture was released; anything else is
+    // refused with an error and changes nothing.
+    void SetTargetBuffersScript(int count, const ScriptingRenderBuffer* colors, const ScriptingRenderBuffer& depth);
+    // The surfaces set by SetTargetBuffers while every one still belongs to its live render
+    // texture; false for the screen, a target texture, or surfaces whose texture was destroyed or
+    // recreated since (the camera then renders to the screen rather than to freed surfaces).
+    bool GetTargetBufferSurfaces(int& count, RenderSurfaceHandle* colors, RenderSurfaceHandle& depth) const;
+    RenderTexture* GetTargetBuffersOriginatingRT() const { return m_TargetBuffersOriginatingRT.GetIfLoaded(); }
+    int GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceHandle GetTargetColorBuffer() const { return m_TargetColorBuffers[0]; }
+    RenderSurfaceHandle GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    bool HasOffscreenTarget() const
+    {
+        return GetTargetTexture() != nullptr || GetTargetBuffersOriginatingRT() != nullptr;
+    }
+
+    // --- Stereo ---
+    // A camera renders both eyes when the screen is stereoscopic and it has no target texture.
+    bool GetStereoEnabled() const;
+    StereoProjectionParams GetStereoProjectionParams() const;
+    // One eye's matrices from the camera's (eyeSign -1 for the first eye, +1 for the second): the
+    // view moved sideways by half the separation, the projection's frustum sheared so that both
+    // eyes' images meet at the convergence distance.
+    static void BuildMatricesForStereo(const StereoProjectionParams& params, float eyeSign, Matrix4x4f& worldToCamera,
+                                       Matrix4x4f& projection);
 
     // --- Matrices and rectangles ---
     const Matrix4x4f& GetWorldToCameraMatrix() const;
@@ -236,6 +281,9 @@ public:
     Rectf GetCameraTargetRect(bool zeroOrigin) const;
     // The viewport inside the target, clamped into it.
     Rectf GetCameraRect(bool zeroOrigin) const;
+    // What a render of the camera covers: the whole of an intermediate texture it draws into
+    // (one that is not its target texture), else its pixel rectangle.
+    Rectf GetRenderRectangle() const;
     Rectf GetScreenViewportRect() const { return GetCameraRect(true); }
     Rectf GetPhysicalViewportRect() const { return GetCameraRect(false); }
     RectInt GetScreenViewportRectInt() const;
@@ -340,6 +388,10 @@ private:
     void MarkProjectionDirty();
     // Removes and re-adds the camera to the render manager when it is there.
     void ReAddToManager();
+    // The one store of SetTargetTexture and SetTargetBuffers (texture null for surfaces).
+    void SetTargetTextureBuffers(RenderTexture* texture, int count, const RenderSurfaceHandle* colors,
+                                 RenderSurfaceHandle depth, RenderTexture* originatingRT,
+                                 const int32_t* bufferTextureIDs);
 
     // Serialized settings.
     uint32_t m_ClearFlags;
@@ -390,6 +442,15 @@ private:
     IntermediateRenderers m_IntermediateRenderers;
     ShadowMapCache* m_ShadowMapCache = nullptr;
     RenderTexture* m_CurrentTargetTexture = nullptr;
+    // Surfaces rendered to without a target texture; empty handles stand for the back buffer's.
+    static constexpr int kMaxTargetColorBuffers = 8;
+    RenderSurfaceHandle m_TargetColorBuffers[kMaxTargetColorBuffers];
+    int m_TargetColorBufferCount = 1;
+    RenderSurfaceHandle m_TargetDepthBuffer;
+    PPtr<RenderTexture> m_TargetBuffersOriginatingRT;
+    // The render texture each stored surface came from (colours, then depth), checked before the
+    // surfaces are used.
+    int32_t m_TargetBufferTextureIDs[kMaxTargetColorBuffers + 1] = {};
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     std::shared_ptr<RenderLoop> m_RenderLoop;

@@ -39,6 +39,10 @@ public:
     // Stores the rectangle and lets every camera with an implicit aspect recompute it.
     void SetWindowRect(const Rectf& rect);
 
+    // Whether the screen shows stereo images (the screen manager says so when it opens a screen):
+    // its cameras then render both eyes.
+    bool GetStereoscopic() const { return m_Stereoscopic; }
+    void SetStereoscopic(bool stereoscopic) { m_Stereoscopic = stereoscopic; }
     int GetDisplayCount() const { return m_DisplayCount; }
     void SetDisplayCount(int count) { m_DisplayCount = count; }
 
@@ -88,6 +92,7 @@ private:
     RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
     Rectf m_WindowRect = Rectf(0, 0, 640, 480);
     int m_DisplayCount = 1;
+    bool m_Stereoscopic = false;
     Camera* m_CurrentCamera = nullptr;
 };
 

@@ -87,6 +87,7 @@ const BuiltinShaderRow kBuiltinShaderRows[] = {
     {"Internal-PrePassCollectShadows.shader", "Hidden/Internal-PrePassCollectShadows", 2, -1},
     {"Internal-Halo.shader", "Hidden/Internal-Halo", 1, 3000},
     {"Internal-Flare.shader", "Hidden/Internal-Flare", 1, 4000},
+    {"Internal-GUITexture.shader", "Hidden/Internal-GUITexture", 1, -1},
 };
 
 TEST(ShaderBuild, BuiltinShadersBuildWithTheirFallbacks)

@@ -111,6 +111,27 @@ void Camera_Set_Custom_PropTargetTexture(MonoObject* self, MonoObject* texture)
     CameraSelf(self).SetTargetTexture(ScriptingObjectArgument<RenderTexture>(texture));
 }
 
+// Camera.SetTargetBuffers: a managed RenderBuffer is laid out as ScriptingRenderBuffer (the
+// render texture's instance ID, then its surface).
+void Camera_CUSTOM_INTERNAL_CALL_SetTargetBuffersImpl(MonoObject* self, const ScriptingRenderBuffer& color,
+                                                      const ScriptingRenderBuffer& depth)
+{
+    CameraSelf(self).SetTargetBuffersScript(1, &color, depth);
+}
+
+void Camera_CUSTOM_INTERNAL_CALL_SetTargetBuffersMRTImpl(MonoObject* self, MonoArray* colors,
+                                                         const ScriptingRenderBuffer& depth)
+{
+    Camera& camera = CameraSelf(self);
+    const size_t count = mono_array_length_safe_wrapper(colors);
+    if (count < 1 || count > kMaxSupportedRenderTargets)
+        Scripting::RaiseArgumentException("Invalid color buffer count for SetTargetBuffers");
+    camera.SetTargetBuffersScript(int(count),
+                                  static_cast<const ScriptingRenderBuffer*>(
+                                      scripting_array_element_ptr(colors, 0, sizeof(ScriptingRenderBuffer))),
+                                  depth);
+}
+
 int Camera_Get_Custom_PropPixelWidth(MonoObject* self) { return CameraSelf(self).GetScreenViewportRectInt().width; }
 int Camera_Get_Custom_PropPixelHeight(MonoObject* self) { return CameraSelf(self).GetScreenViewportRectInt().height; }
 

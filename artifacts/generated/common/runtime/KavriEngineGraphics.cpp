@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Lighting/ForwardLightSetup.h"
 #include "Runtime/Lighting/Light.h"
+#include "Runtime/Rendering/Drawing/GUITextureQuad.h"
 #include "Runtime/Meshes/BlendShapes.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshCombiner.h"

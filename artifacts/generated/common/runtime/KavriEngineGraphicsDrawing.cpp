@@ -62,6 +62,28 @@ void Graphics_CUSTOM_Internal_DrawMeshTR(const DrawMeshTRArguments& arguments, M
     }
 }
 
+// The managed record of Graphics.DrawTexture, as laid out in Graphics.cs (its texture and
+// material travel beside it).
+struct DrawTextureArguments
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+    int leftBorder, rightBorder, topBorder, bottomBorder;
+    ColorRGBA32 color;
+};
+static_assert(sizeof(DrawTextureArguments) == 52, "the managed record is 52 bytes");
+
+void Graphics_CUSTOM_DrawTexture(const DrawTextureArguments& arguments, MonoObject* texture, MonoObject* material)
+{
+    GUITextureBorders borders;
+    borders.left = arguments.leftBorder;
+    borders.right = arguments.rightBorder;
+    borders.top = arguments.topBorder;
+    borders.bottom = arguments.bottomBorder;
+    DrawGUITexture(arguments.screenRect, ScriptingObjectArgument<Texture>(texture), arguments.sourceRect, borders,
+                   arguments.color, ScriptingObjectArgument<Kavri::Material>(material));
+}
+
 void Graphics_CUSTOM_Internal_DrawMeshMatrix(const DrawMeshMatrixArguments& arguments, MonoObject* properties,
                                              MonoObject* material, MonoObject* mesh, MonoObject* camera)
 {
