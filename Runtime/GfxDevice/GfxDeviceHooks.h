@@ -6,10 +6,12 @@
 // asks of the machine comes from the platform table (Runtime/Foundation/Platform/PlatformServices.h),
 // the settings' Direct3D 11 choice ("m_UseDX11") from the player settings directly. The texture
 // layer fills releaseAllRenderTextures and reloadAllTextures (RegisterTextureClasses), the shader
-// layer reloadAllShaders (InitializeShaderLayer), for ApplyDeviceResetFlags.
+// layer reloadAllShaders (InitializeShaderLayer), for ApplyDeviceResetFlags. The texture layer
+// also fills readPixelsIntoImage (RegisterTextureClasses), through which devices read back.
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
+class ImageReference;
 namespace Tintral
 {
 class ShaderPassContext;
@@ -41,6 +43,13 @@ struct GfxDeviceHooks
     void (*releaseAllRenderTextures)() = nullptr;
     void (*reloadAllTextures)() = nullptr;
     void (*reloadAllShaders)() = nullptr;
+    // Device read-back into an image: `read` fills `pixels` with the rectangle's width x height
+    // pixels, rows bottom first, in the texture format it is asked for (20, RGBA floats, for an
+    // image of a float or half format, first; 4, RGBA bytes, otherwise or when `read` refuses the
+    // floats) and answers whether it did; the pixels are then converted into the image with
+    // their first at (destX, destY). False when the image holds no pixels or nothing was read.
+    bool (*readPixelsIntoImage)(ImageReference& image, int destX, int destY, int width, int height, void* context,
+                                bool (*read)(void* context, int format, void* pixels)) = nullptr;
 };
 
 // Device reset flags of ApplyDeviceResetFlags.

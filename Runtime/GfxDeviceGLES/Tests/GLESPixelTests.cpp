@@ -7,8 +7,10 @@
 #include "Runtime/Foundation/Math/Color.h"
 #include "Runtime/Foundation/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -54,6 +56,173 @@ GfxRenderTargetSetup TargetOf(RenderSurfaceHandle color, RenderSurfaceHandle dep
     setup.depth = depth;
     return setup;
 }
+
+// Stands in for the texture layer's read-back hook: asks the device for the formats it is told
+// to, keeps what it got. The image the device passes on is never touched.
+struct ReadbackRecorder
+{
+    static inline std::vector<int> asked;
+    static inline int refusals = 0;
+    static inline std::vector<uint8_t> bytes;
+    static inline std::vector<float> floats;
+    static inline int width = 0, height = 0;
+    static inline bool askFloatsFirst = false;
+
+    static bool Read(ImageReference&, int, int, int w, int h, void* context, bool (*read)(void*, int, void*))
+    {
+        width = w;
+        height = h;
+        if (askFloatsFirst)
+        {
+            floats.assign(size_t(w) * size_t(h) * 4, -1.0f);
+            asked.push_back(kTexFormatRGBAFloat);
+            if (read(context, kTexFormatRGBAFloat, floats.data()))
+                return true;
+            ++refusals;
+        }
+        bytes.assign(size_t(w) * size_t(h) * 4, 0xCD);
+        asked.push_back(kTexFormatRGBA32);
+        return read(context, kTexFormatRGBA32, bytes.data());
+    }
+    static void Reset(bool floatsFirst)
+    {
+        asked.clear();
+        refusals = 0;
+        bytes.clear();
+        floats.clear();
+        askFloatsFirst = floatsFirst;
+    }
+};
+
+// Installs the recorder as the read-back hook for a test's life.
+struct ReadbackHookScope
+{
+    decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
+    explicit ReadbackHookScope(bool floatsFirst)
+    {
+        ReadbackRecorder::Reset(floatsFirst);
+        GetGfxDeviceHooks().readPixelsIntoImage = &ReadbackRecorder::Read;
+    }
+    ~ReadbackHookScope() { GetGfxDeviceHooks().readPixelsIntoImage = previous; }
+};
+
+ImageReference& UntouchedImage()
+{
+    static uint64_t storage[8] = {};
+    return *reinterpret_cast<ImageReference*>(storage);
+}
+
+void ExpectRGBA(const uint8_t* p, int r, int g, int b, const char* what)
+{
+    EXPECT_EQ(p[0], r) << what;
+    EXPECT_EQ(p[1], g) << what;
+    EXPECT_EQ(p[2], b) << what;
+}
+}
+
+TEST_P(GLESPixelDevice, ReadbackImageReadsTheBoundTargetsRectangle)
+{
+    {
+        // Without the texture layer's hook nothing can be read.
+        decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
+        GetGfxDeviceHooks().readPixelsIntoImage = nullptr;
+        EXPECT_FALSE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 1, 1, 0, 0));
+        GetGfxDeviceHooks().readPixelsIntoImage = previous;
+    }
+    const TextureID texture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    m_Device->SetRenderTargets(TargetOf(color, depth));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    m_Device->SetScissorRect(RectInt(2, 0, 2, 4));
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    m_Device->DisableScissor();
+
+    {
+        // A byte image: the 3 x 2 rectangle at (1, 1), red then blue along each row.
+        ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 1, 1, 3, 2, 0, 0));
+        ASSERT_EQ(ReadbackRecorder::bytes.size(), 3u * 2u * 4u);
+        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "x 1");
+        ExpectRGBA(&ReadbackRecorder::bytes[4], 0, 0, 255, "x 2");
+        ExpectRGBA(&ReadbackRecorder::bytes[(3 + 2) * 4], 0, 0, 255, "x 3, second row");
+    }
+    {
+        // A float image over a byte target: the floats are refused, the bytes read.
+        ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(ReadbackRecorder::refusals, 1);
+        ASSERT_EQ(ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "fallback to bytes");
+    }
+    if (GetGraphicsCaps().supportsRenderTextureFormat[2] && GetParam() == kGfxRendererOpenGLES30)
+    {
+        // A half-float target reads as floats, beyond the byte range.
+        const TextureID hdrTexture = GfxDevice::AllocateTextureID();
+        RenderSurfaceHandle hdr = m_Device->CreateRenderColorSurface(hdrTexture, 2, 2, 1, 0, kTexDim2D, 2, 0);
+        m_Device->SetRenderTargets(TargetOf(hdr, depth));
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(2.5f, 0.25f, 0.0f, 1.0f), 1.0f, 0);
+        ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 2, 2, 0, 0));
+        EXPECT_EQ(ReadbackRecorder::refusals, 0);
+        ASSERT_EQ(ReadbackRecorder::floats.size(), 16u);
+        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[0], 2.5f);
+        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[1], 0.25f);
+        m_Device->SetRenderTargets(TargetOf(color, depth));
+        m_Device->DestroyRenderSurface(hdr);
+        m_Device->DeleteTexture(hdrTexture);
+    }
+    m_Device->SetRenderTargets(TargetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+    m_Device->DeleteTexture(texture);
+}
+
+TEST_P(GLESPixelDevice, AMultisampledTargetResolvesReadsBackAndGrabs)
+{
+    if (!GetGraphicsCaps().hasMultiSample || GetGraphicsCapsGLES().maxSamples < 4 ||
+        !(GetGraphicsCapsGLES().hasBlitFramebuffer || GetGraphicsCapsGLES().hasMSAAApple))
+        GTEST_SKIP() << "the driver offers no 4x multisampling with a resolve at this level";
+    // A 4x colour renderbuffer, its single-sampled texture, and a texture surface to grab into.
+    RenderSurfaceHandle msaa = m_Device->CreateRenderColorSurface(0, 4, 4, 4, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle msaaDepth = m_Device->CreateRenderDepthSurface(0, 4, 4, 4, kTexDim2D, 1, 0);
+    const TextureID resolvedTexture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle resolved = m_Device->CreateRenderColorSurface(resolvedTexture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    const TextureID grabTexture = GfxDevice::AllocateTextureID();
+    RenderSurfaceHandle grabbed = m_Device->CreateRenderColorSurface(grabTexture, 4, 4, 1, 0, kTexDim2D, 0, 0);
+    RenderSurfaceHandle plainDepth = m_Device->CreateRenderDepthSurface(0, 4, 4, 1, kTexDim2D, 1, 0);
+    ASSERT_TRUE(msaa.IsValid() && resolved.IsValid() && grabbed.IsValid());
+
+    m_Device->SetRenderTargets(TargetOf(msaa, msaaDepth));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        // Reading the multisampled target goes through a temporary resolve.
+        ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ASSERT_EQ(ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&ReadbackRecorder::bytes[5 * 4], 0, 255, 0, "read back through a resolve");
+    }
+    m_Device->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, 4, 4);
+    m_Device->ResolveColorSurface(msaa, resolved);
+    // The multisampled target stays bound and drawable after both.
+    m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    {
+        ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "the target after the resolve");
+    }
+    for (RenderSurfaceHandle surface : {resolved, grabbed})
+    {
+        m_Device->SetRenderTargets(TargetOf(surface, plainDepth));
+        static_cast<GfxDeviceGLES*>(m_Device)->CommitRenderTarget();
+        const std::vector<uint8_t> pixels = ReadPixels(4, 4);
+        ExpectRGBA(&pixels[(2 * 4 + 1) * 4], 0, 255, 0, surface.object == resolved.object ? "resolved" : "grabbed");
+    }
+    m_Device->SetRenderTargets(TargetOf(m_Device->GetBackBufferColorSurface(), m_Device->GetBackBufferDepthSurface()));
+    for (RenderSurfaceHandle* surface : {&msaa, &msaaDepth, &resolved, &grabbed, &plainDepth})
+        m_Device->DestroyRenderSurface(*surface);
+    m_Device->DeleteTexture(resolvedTexture);
+    m_Device->DeleteTexture(grabTexture);
 }
 
 TEST_P(GLESPixelDevice, AClearIntoARenderTextureReadsBack)
