@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceHooks.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDeviceGLCommon/Tests/GLPixelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/GLESCaps.h"
 #include "Runtime/GfxDeviceGLES/GLESFunctions.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
@@ -57,61 +58,6 @@ GfxRenderTargetSetup TargetOf(RenderSurfaceHandle color, RenderSurfaceHandle dep
     return setup;
 }
 
-// Stands in for the texture layer's read-back hook: asks the device for the formats it is told
-// to, keeps what it got. The image the device passes on is never touched.
-struct ReadbackRecorder
-{
-    static inline std::vector<int> asked;
-    static inline int refusals = 0;
-    static inline std::vector<uint8_t> bytes;
-    static inline std::vector<float> floats;
-    static inline int width = 0, height = 0;
-    static inline bool askFloatsFirst = false;
-
-    static bool Read(ImageReference&, int, int, int w, int h, void* context, bool (*read)(void*, int, void*))
-    {
-        width = w;
-        height = h;
-        if (askFloatsFirst)
-        {
-            floats.assign(size_t(w) * size_t(h) * 4, -1.0f);
-            asked.push_back(kTexFormatRGBAFloat);
-            if (read(context, kTexFormatRGBAFloat, floats.data()))
-                return true;
-            ++refusals;
-        }
-        bytes.assign(size_t(w) * size_t(h) * 4, 0xCD);
-        asked.push_back(kTexFormatRGBA32);
-        return read(context, kTexFormatRGBA32, bytes.data());
-    }
-    static void Reset(bool floatsFirst)
-    {
-        asked.clear();
-        refusals = 0;
-        bytes.clear();
-        floats.clear();
-        askFloatsFirst = floatsFirst;
-    }
-};
-
-// Installs the recorder as the read-back hook for a test's life.
-struct ReadbackHookScope
-{
-    decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
-    explicit ReadbackHookScope(bool floatsFirst)
-    {
-        ReadbackRecorder::Reset(floatsFirst);
-        GetGfxDeviceHooks().readPixelsIntoImage = &ReadbackRecorder::Read;
-    }
-    ~ReadbackHookScope() { GetGfxDeviceHooks().readPixelsIntoImage = previous; }
-};
-
-ImageReference& UntouchedImage()
-{
-    static uint64_t storage[8] = {};
-    return *reinterpret_cast<ImageReference*>(storage);
-}
-
 void ExpectRGBA(const uint8_t* p, int r, int g, int b, const char* what)
 {
     EXPECT_EQ(p[0], r) << what;
@@ -126,7 +72,7 @@ TEST_P(GLESPixelDevice, ReadbackImageReadsTheBoundTargetsRectangle)
         // Without the texture layer's hook nothing can be read.
         decltype(GfxDeviceHooks::readPixelsIntoImage) previous = GetGfxDeviceHooks().readPixelsIntoImage;
         GetGfxDeviceHooks().readPixelsIntoImage = nullptr;
-        EXPECT_FALSE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 1, 1, 0, 0));
+        EXPECT_FALSE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 1, 1, 0, 0));
         GetGfxDeviceHooks().readPixelsIntoImage = previous;
     }
     const TextureID texture = GfxDevice::AllocateTextureID();
@@ -140,20 +86,20 @@ TEST_P(GLESPixelDevice, ReadbackImageReadsTheBoundTargetsRectangle)
 
     {
         // A byte image: the 3 x 2 rectangle at (1, 1), red then blue along each row.
-        ReadbackHookScope hook(false);
-        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 1, 1, 3, 2, 0, 0));
-        ASSERT_EQ(ReadbackRecorder::bytes.size(), 3u * 2u * 4u);
-        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "x 1");
-        ExpectRGBA(&ReadbackRecorder::bytes[4], 0, 0, 255, "x 2");
-        ExpectRGBA(&ReadbackRecorder::bytes[(3 + 2) * 4], 0, 0, 255, "x 3, second row");
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 1, 1, 3, 2, 0, 0));
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 3u * 2u * 4u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "x 1");
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[4], 0, 0, 255, "x 2");
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[(3 + 2) * 4], 0, 0, 255, "x 3, second row");
     }
     {
         // A float image over a byte target: the floats are refused, the bytes read.
-        ReadbackHookScope hook(true);
-        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
-        EXPECT_EQ(ReadbackRecorder::refusals, 1);
-        ASSERT_EQ(ReadbackRecorder::bytes.size(), 64u);
-        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "fallback to bytes");
+        GLPixelTesting::ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(GLPixelTesting::ReadbackRecorder::refusals, 1);
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "fallback to bytes");
     }
     if (GetGraphicsCaps().supportsRenderTextureFormat[2] && GetParam() == kGfxRendererOpenGLES30)
     {
@@ -162,12 +108,12 @@ TEST_P(GLESPixelDevice, ReadbackImageReadsTheBoundTargetsRectangle)
         RenderSurfaceHandle hdr = m_Device->CreateRenderColorSurface(hdrTexture, 2, 2, 1, 0, kTexDim2D, 2, 0);
         m_Device->SetRenderTargets(TargetOf(hdr, depth));
         m_Device->Clear(kGfxClearColor, ColorRGBAf(2.5f, 0.25f, 0.0f, 1.0f), 1.0f, 0);
-        ReadbackHookScope hook(true);
-        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 2, 2, 0, 0));
-        EXPECT_EQ(ReadbackRecorder::refusals, 0);
-        ASSERT_EQ(ReadbackRecorder::floats.size(), 16u);
-        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[0], 2.5f);
-        EXPECT_FLOAT_EQ(ReadbackRecorder::floats[1], 0.25f);
+        GLPixelTesting::ReadbackHookScope hook(true);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 2, 2, 0, 0));
+        EXPECT_EQ(GLPixelTesting::ReadbackRecorder::refusals, 0);
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::floats.size(), 16u);
+        EXPECT_FLOAT_EQ(GLPixelTesting::ReadbackRecorder::floats[0], 2.5f);
+        EXPECT_FLOAT_EQ(GLPixelTesting::ReadbackRecorder::floats[1], 0.25f);
         m_Device->SetRenderTargets(TargetOf(color, depth));
         m_Device->DestroyRenderSurface(hdr);
         m_Device->DeleteTexture(hdrTexture);
@@ -197,19 +143,19 @@ TEST_P(GLESPixelDevice, AMultisampledTargetResolvesReadsBackAndGrabs)
     m_Device->Clear(kGfxClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
     {
         // Reading the multisampled target goes through a temporary resolve.
-        ReadbackHookScope hook(false);
-        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
-        ASSERT_EQ(ReadbackRecorder::bytes.size(), 64u);
-        ExpectRGBA(&ReadbackRecorder::bytes[5 * 4], 0, 255, 0, "read back through a resolve");
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ASSERT_EQ(GLPixelTesting::ReadbackRecorder::bytes.size(), 64u);
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[5 * 4], 0, 255, 0, "read back through a resolve");
     }
     m_Device->GrabIntoRenderTexture(grabbed, RenderSurfaceHandle(), 0, 0, 4, 4);
     m_Device->ResolveColorSurface(msaa, resolved);
     // The multisampled target stays bound and drawable after both.
     m_Device->Clear(kGfxClearColor, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
     {
-        ReadbackHookScope hook(false);
-        EXPECT_TRUE(m_Device->ReadbackImage(UntouchedImage(), 0, 0, 4, 4, 0, 0));
-        ExpectRGBA(&ReadbackRecorder::bytes[0], 255, 0, 0, "the target after the resolve");
+        GLPixelTesting::ReadbackHookScope hook(false);
+        EXPECT_TRUE(m_Device->ReadbackImage(GLPixelTesting::UntouchedImage(), 0, 0, 4, 4, 0, 0));
+        ExpectRGBA(&GLPixelTesting::ReadbackRecorder::bytes[0], 255, 0, 0, "the target after the resolve");
     }
     for (RenderSurfaceHandle surface : {resolved, grabbed})
     {
