@@ -749,3 +749,42 @@ TEST(IsSubShaderSupported, PassesOfAGroupGoTogether)
     EXPECT_EQ(shader->subShaders[0].passes[0]->lightMode, kLightModeVertex);
 }
 }
+
+TEST(RuntimePass, LightModeAndRequiredOptionsComeFromTheTagsAndLighting)
+{
+    struct Case
+    {
+        const char* pass;
+        int lightMode;
+        uint32_t requiredOptions;
+        const char* error; // logged, or null
+    };
+    const Case cases[] = {
+        {"Pass { }", kLightModeAlways, 0, nullptr},
+        {"Pass { Lighting On }", kLightModeVertex, 0, nullptr},
+        {"Pass { Lighting Off }", kLightModeAlways, 0, nullptr},
+        {"Pass { Tags { \"LightMode\" = \"forwardbase\" } Lighting On }", kLightModeForwardBase, 0, nullptr},
+        {"Pass { Tags { \"LightMode\" = \"Forward\" } }", kLightModeAlways, 0, "Invalid lightMode: Forward"},
+        {"Pass { Tags { \"RequireOptions\" = \"softvegetation\" } }", kLightModeAlways, kPassRequiresSoftVegetation,
+         nullptr},
+        {"Pass { Tags { \"RequireOptions\" = \"NeedsSoftVegetationToo\" } }", kLightModeAlways,
+         kPassRequiresSoftVegetation, nullptr},
+        {"Pass { Tags { \"RequireOptions\" = \"SoftVeg\" } }", kLightModeAlways, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        KavriTestSupport::LogCapture log;
+        ShaderLibraryFixture library;
+        ShaderErrorList errors;
+        auto shader = library.Build(std::string("Shader \"L\" { SubShader { ") + c.pass + " } }", errors);
+        ASSERT_TRUE(shader) << c.pass;
+        ASSERT_EQ(shader->subShaders[0].passes.size(), 1u) << c.pass;
+        const RuntimePass& pass = *shader->subShaders[0].passes[0];
+        EXPECT_EQ(pass.lightMode, c.lightMode) << c.pass;
+        EXPECT_EQ(pass.requiredOptions, c.requiredOptions) << c.pass;
+        if (c.error)
+            EXPECT_TRUE(log.Contains(c.error)) << c.pass << ": " << log.Text();
+        else
+            EXPECT_FALSE(log.Contains("Invalid lightMode")) << c.pass;
+    }
+}
