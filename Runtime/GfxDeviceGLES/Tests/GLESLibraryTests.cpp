@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDeviceGLES/GLESLibraries.h"
 #include "Tests/Support/ConsoleCapture.h"
 
@@ -21,6 +22,8 @@ struct ScriptedEGL
     bool refuseNativeRenderable = true; // no configuration when EGL_NATIVE_RENDERABLE is asked for
     std::vector<std::string> lookedUp;
     std::vector<EGLint> renderableTypes; // EGL_RENDERABLE_TYPE of each eglChooseConfig
+    std::vector<EGLint> samplesAsked;    // EGL_SAMPLES of each eglChooseConfig
+    EGLint maxSamples = 16;              // no configuration with more samples
     std::vector<EGLint> contextVersions;
     int chooseCalls = 0;
 };
@@ -39,14 +42,20 @@ EGLBoolean EGLAPIENTRY FakeChooseConfig(EGLDisplay, const EGLint* attributes, EG
 {
     ++s_ScriptedEGL.chooseCalls;
     bool asksNative = false;
+    bool tooManySamples = false;
     for (const EGLint* a = attributes; *a != EGL_NONE; a += 2)
     {
         if (a[0] == EGL_NATIVE_RENDERABLE)
             asksNative = true;
         if (a[0] == EGL_RENDERABLE_TYPE)
             s_ScriptedEGL.renderableTypes.push_back(a[1]);
+        if (a[0] == EGL_SAMPLES)
+        {
+            s_ScriptedEGL.samplesAsked.push_back(a[1]);
+            tooManySamples = a[1] > s_ScriptedEGL.maxSamples;
+        }
     }
-    *count = (asksNative && s_ScriptedEGL.refuseNativeRenderable) || Fails("no configuration") ? 0 : 1;
+    *count = (asksNative && s_ScriptedEGL.refuseNativeRenderable) || tooManySamples || Fails("no configuration") ? 0 : 1;
     *config = *count ? EGLConfig(&s_FakeConfig) : nullptr;
     return !Fails("eglChooseConfig");
 }
@@ -188,6 +197,40 @@ TEST_F(GLESLibrariesScripted, TheContextFallsBackWhenNoConfigurationIsNativeRend
     ASSERT_TRUE(InitializeEGLContext(3));
     EXPECT_EQ(s_ScriptedEGL.renderableTypes, std::vector<EGLint>{EGL_OPENGL_ES3_BIT_KHR});
     EXPECT_FALSE(log.Contains("native-renderable"));
+}
+
+TEST_F(GLESLibrariesScripted, TheSurfaceTakesTheQualityLevelsSamplesOrNoneWhenTheDriverLacksThem)
+{
+    ASSERT_TRUE(LoadGLESLibraries());
+    const int previous = GetPresentAntiAliasing();
+    struct Case
+    {
+        const char* what;
+        int antiAliasing;
+        EGLint maxSamples;
+        std::vector<EGLint> asked; // the native-renderable choice, then the choices without it
+        bool fallbackMessage;
+    };
+    const Case cases[] = {
+        {"no antialiasing", 0, 16, {0, 0}, false},
+        {"one sample is none", 1, 16, {0, 0}, false},
+        {"four samples", 4, 16, {4, 4}, false},
+        {"eight samples on a driver with four", 8, 4, {8, 8, 0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SetPresentAntiAliasing(c.antiAliasing);
+        s_ScriptedEGL.samplesAsked.clear();
+        s_ScriptedEGL.maxSamples = c.maxSamples;
+        ConsoleCapture console;
+        EXPECT_TRUE(InitializeEGLContext(3)) << c.what;
+        EXPECT_EQ(s_ScriptedEGL.samplesAsked, c.asked) << c.what;
+        EXPECT_EQ(console.Contains("no EGL configuration has 8 samples; choosing one without"), c.fallbackMessage)
+            << c.what;
+        ShutdownEGLContext();
+    }
+    s_ScriptedEGL.maxSamples = 16;
+    SetPresentAntiAliasing(previous);
 }
 
 TEST_F(GLESLibrariesScripted, EachEGLFailureIsReportedAndKeepsTheHandlesMadeBeforeIt)
