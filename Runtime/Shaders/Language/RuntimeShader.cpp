@@ -79,13 +79,29 @@ void RuntimePass::UpdateLightMode()
     lightMode = kLightModeAlways;
 }
 
-bool RuntimePass::IsSupported(const ShaderBuildTarget& target) const
+bool RuntimePass::IsSupported(const ShaderBuildTarget& target, const std::string& shaderName) const
 {
     if (kind != kRuntimePassNormal)
         return true;
+    // Without fixed function a pass must bring both of its programs.
+    if (!target.hasFixedFunction && (!programs[kProgramStageVertex] || !programs[kProgramStageFragment]))
+    {
+        WarnUnsupported("Unsupported: '%s' - Pass '%s' has no shader programs (Fixed-Function not supported)\n",
+                        shaderName, name);
+        return false;
+    }
     if (programsUnsupported)
         return false;
-    return IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr, nullptr).blend, target);
+    if (!IsBlendStateSupported(MakeDeviceDescriptions(state, nullptr, nullptr).blend, target))
+        return false;
+    if (stages.size() > size_t(kMaxPassTextureStages))
+    {
+        printf_console("WARNING: Shader ");
+        printf_console("Unsupported: '%s' - Too many SetTexture combiners used (maximum is %d)\n", shaderName.c_str(),
+                       kMaxPassTextureStages);
+        return false;
+    }
+    return true;
 }
 
 void RuntimeSubShader::AddPass(RuntimePassRef pass)
@@ -189,7 +205,7 @@ bool IsSubShaderSupported(RuntimeSubShader& subShader, const ShaderBuildTarget& 
     {
         const RuntimePass& pass = *subShader.passes[i];
         const bool shadow = IsShadowPass(pass);
-        if (pass.IsSupported(target))
+        if (pass.IsSupported(target, shaderName))
         {
             sharedShadowFlag |= shadow;
             ++i;

@@ -788,3 +788,54 @@ TEST(RuntimePass, LightModeAndRequiredOptionsComeFromTheTagsAndLighting)
             EXPECT_FALSE(log.Contains("Invalid lightMode")) << c.pass;
     }
 }
+
+TEST(RuntimePass, SupportNeedsBothProgramsWithoutFixedFunctionAndAtMostFourTextureStages)
+{
+    const std::string stage = "SetTexture [_MainTex] { combine texture } ";
+    std::string four, five;
+    for (int i = 0; i < 4; ++i)
+        four += stage;
+    five = four + stage;
+    const std::string fragmentOnly = "Program \"fp\" { SubProgram \"opengl \" { \"!!GLSL f\" } }";
+    struct Case
+    {
+        const char* what;
+        std::string pass;
+        bool fixedFunction;
+        bool supported;
+        const char* warning; // printed, or null
+    };
+    const Case cases[] = {
+        {"a fixed-function pass with fixed function", "Pass { Name \"P\" }", true, true, nullptr},
+        {"a fixed-function pass without it", "Pass { Name \"P\" }", false, false,
+         "WARNING: Shader Unsupported: 'S' - Pass 'P' has no shader programs (Fixed-Function not supported)"},
+        {"a fragment program alone without fixed function", "Pass { Name \"P\" " + fragmentOnly + " }", false, false,
+         "Pass 'P' has no shader programs"},
+        {"four texture stages", "Pass { Name \"P\" " + four + "}", true, true, nullptr},
+        {"five texture stages", "Pass { Name \"P\" " + five + "}", true, false,
+         "WARNING: Shader Unsupported: 'S' - Too many SetTexture combiners used (maximum is 4)"},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderLibraryFixture library;
+        ShaderBuildTarget target = library.Target();
+        target.renderer = kGfxRendererOpenGL;
+        ShaderErrorList errors;
+        ConsoleCapture console;
+        // Built where fixed function runs, then asked about the case's target; a pass no target
+        // can run leaves the build without sub-shaders.
+        auto shader = library.Build("Shader \"S\" { SubShader { " + c.pass + " } }", errors, &target);
+        if (!shader)
+            EXPECT_FALSE(c.supported) << c.what << ": the build refused it";
+        else
+        {
+            ASSERT_EQ(shader->subShaders[0].passes.size(), 1u) << c.what;
+            target.hasFixedFunction = c.fixedFunction;
+            EXPECT_EQ(shader->subShaders[0].passes[0]->IsSupported(target, "S"), c.supported) << c.what;
+        }
+        if (c.warning)
+            EXPECT_TRUE(console.Contains(c.warning)) << c.what << ": " << console.Text();
+        else
+            EXPECT_FALSE(console.Contains("Unsupported")) << c.what;
+    }
+}
