@@ -162,9 +162,9 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, i
     const RenderSurfaceGLES* color =
         static_cast<const RenderSurfaceGLES*>(m_CommittedKey.colorCount > 0 ? m_CommittedKey.color[0] : nullptr);
     ReadRequestGLES request{left, bottom, width, height,
-                            resolve.framebuffer != 0 ? resolve.floatColor
-                                                     : color && !color->backBuffer &&
-                                                           IsFloatColorFormatGLES(color->internalFormat)};
+                            resolve.framebuffer != 0
+                                ? resolve.floatColor
+                                : color && !color->backBuffer && IsFloatColorFormatGLES(color->internalFormat)};
     const bool read = readIntoImage(image, destX, destY, width, height, &request, &ReadCommittedPixelsGLES);
     ReleaseTemporaryResolve(resolve);
     return read;

@@ -10,7 +10,7 @@ struct GLContext
 {
     HDC hdc = nullptr;
     HGLRC hglrc = nullptr;
-    HWND hwnd = nullptr; // null in a record that only describes what is current
+    HWND hwnd = nullptr;   // null in a record that only describes what is current
     int swapInterval = -1; // the vertical-sync interval set on it last (-1: none yet)
 };
 

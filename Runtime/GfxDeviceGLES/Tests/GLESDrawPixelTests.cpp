@@ -193,7 +193,8 @@ TEST_P(GLESDrawPixelDevice, DynamicBufferChunksAndImmediateModeDrawThroughTheDev
             << c.what;
         ChunkVertex* out = static_cast<ChunkVertex*>(vertices);
         for (int i = 0; i < 4; ++i)
-            out[i] = ChunkVertex{{corners[i][0], corners[i][1], 0.5f}, {c.color[0], c.color[1], c.color[2], c.color[3]}};
+            out[i] =
+                ChunkVertex{{corners[i][0], corners[i][1], 0.5f}, {c.color[0], c.color[1], c.color[2], c.color[3]}};
         if (c.indexCount)
         {
             const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};

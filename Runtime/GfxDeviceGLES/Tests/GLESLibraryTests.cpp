@@ -55,7 +55,8 @@ EGLBoolean EGLAPIENTRY FakeChooseConfig(EGLDisplay, const EGLint* attributes, EG
             tooManySamples = a[1] > s_ScriptedEGL.maxSamples;
         }
     }
-    *count = (asksNative && s_ScriptedEGL.refuseNativeRenderable) || tooManySamples || Fails("no configuration") ? 0 : 1;
+    *count =
+        (asksNative && s_ScriptedEGL.refuseNativeRenderable) || tooManySamples || Fails("no configuration") ? 0 : 1;
     *config = *count ? EGLConfig(&s_FakeConfig) : nullptr;
     return !Fails("eglChooseConfig");
 }

@@ -346,8 +346,9 @@ TEST_F(PlayerLoopTest, TheFrameLimitFollowsTheQualityLevelsVerticalSyncAndTheDev
     };
     for (const Case& c : cases)
     {
-        GfxDevice* device = c.presenting ? static_cast<GfxDevice*>(KAVRI_NEW_ALIGNED(PresentingTracingDevice, kMemGfxDevice, 32)())
-                                         : KAVRI_NEW_ALIGNED(TracingGfxDevice, kMemGfxDevice, 32)();
+        GfxDevice* device =
+            c.presenting ? static_cast<GfxDevice*>(KAVRI_NEW_ALIGNED(PresentingTracingDevice, kMemGfxDevice, 32)())
+                         : KAVRI_NEW_ALIGNED(TracingGfxDevice, kMemGfxDevice, 32)();
         SetGfxDevice(device);
         SetPresentVSyncCount(c.vSync);
         GetGraphicsCaps().maxVSyncInterval = c.deviceLimit;
