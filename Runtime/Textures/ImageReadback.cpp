@@ -1,6 +1,8 @@
 #include "Runtime/Textures/ImageReadback.h"
+#include <cstring>
 #include "Runtime/Foundation/Containers/dynamic_array.h"
 #include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureDecompression.h"
 
 namespace
 {
@@ -32,5 +34,22 @@ bool ReadPixelsIntoImage(ImageReference& image, int destX, int destY, int width,
     // Rows arrive bottom first, the order an image keeps them in: row i lands on row destY + i.
     const ImageReference source(width, height, width * pixelBytes, format, pixels.data());
     image.BlitImageAt(destX, destY, source);
+    return true;
+}
+
+bool DecompressTextureLevelToRGBA32(int format, int width, int height, const uint8_t* source, uint8_t* rgba32)
+{
+    if (source == nullptr || rgba32 == nullptr || width <= 0 || height <= 0)
+        return false;
+    // ETC1 blocks decode as ETC2 colour blocks: ETC2 keeps every ETC1 block's meaning.
+    if (format == kTexFormatETC_RGB4)
+        format = kTexFormatETC2_RGB;
+    const int blockWidth = (width + 3) / 4 * 4, blockHeight = (height + 3) / 4 * 4;
+    dynamic_array<ColorRGBA32> blocks(size_t(blockWidth) * size_t(blockHeight), kMemTempAlloc);
+    if (!DecompressTextureBlocks(format, width, height, source, blockWidth, blockHeight, blocks.data()))
+        return false;
+    for (int y = 0; y < height; ++y)
+        memcpy(rgba32 + size_t(y) * size_t(width) * 4, blocks.data() + size_t(y) * size_t(blockWidth),
+               size_t(width) * 4);
     return true;
 }

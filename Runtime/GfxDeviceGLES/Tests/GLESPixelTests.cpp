@@ -58,6 +58,24 @@ GfxRenderTargetSetup TargetOf(RenderSurfaceHandle color, RenderSurfaceHandle dep
     return setup;
 }
 
+// Stands in for the texture layer's decoder: every texel of an ETC1 level one colour.
+struct FakeETCDecoder
+{
+    static inline int calls = 0;
+    static bool Decode(int format, int width, int height, const uint8_t*, uint8_t* rgba32)
+    {
+        ++calls;
+        if (format != kTexFormatETC_RGB4)
+            return false;
+        for (int i = 0; i < width * height; ++i)
+        {
+            const uint8_t texel[4] = {200, 100, 50, 255};
+            memcpy(rgba32 + i * 4, texel, 4);
+        }
+        return true;
+    }
+};
+
 void ExpectRGBA(const uint8_t* p, int r, int g, int b, const char* what)
 {
     EXPECT_EQ(p[0], r) << what;
@@ -245,6 +263,41 @@ TEST_P(GLESPixelDevice, UploadsConvertToTheLayoutTheDeviceSamples)
         m_Device->DeleteTexture(texture);
         EXPECT_EQ(TextureIdMap::Find(texture), nullptr);
     }
+    m_Device->InvalidateState();
+}
+
+TEST_P(GLESPixelDevice, ACompressedFormatTheDriverLacksIsDecodedByTheTextureLayer)
+{
+    // The driver is told to lack ETC1; the texture layer's decoder stands in as a fake that
+    // paints every texel one colour, so the upload shows whether it was asked.
+    GetGraphicsCaps().supportsTextureFormat[kTexFormatETC_RGB4] = false;
+    const auto previous = GetGfxDeviceHooks().decompressTextureLevel;
+    KAVRI_GLES_CALLS;
+    for (const bool withDecoder : {true, false})
+    {
+        GetGfxDeviceHooks().decompressTextureLevel = withDecoder ? &FakeETCDecoder::Decode : nullptr;
+        FakeETCDecoder::calls = 0;
+        const uint8_t block[8] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
+        const TextureID texture = GfxDevice::AllocateTextureID();
+        m_Device->UploadTexture2D(texture, kTexDim2D, block, sizeof(block), 4, 4, kTexFormatETC_RGB4, 1, 0, 0, 0);
+        const GLuint name = GLuint(reinterpret_cast<uintptr_t>(TextureIdMap::Find(texture)));
+        GLuint framebuffer = 0;
+        gles.GenFramebuffers(1, &framebuffer);
+        gles.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gles.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        uint8_t pixel[4] = {};
+        gles.ReadPixels(2, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(FakeETCDecoder::calls, withDecoder ? 1 : 0);
+        // Decoded: the decoder's colour; without a decoder the level is left empty (zeros).
+        const uint8_t expected[4] = {uint8_t(withDecoder ? 200 : 0), uint8_t(withDecoder ? 100 : 0),
+                                     uint8_t(withDecoder ? 50 : 0), uint8_t(withDecoder ? 255 : 0)};
+        EXPECT_EQ(memcmp(pixel, expected, 4), 0) << (withDecoder ? "decoded" : "no decoder") << ": " << int(pixel[0])
+                                                 << " " << int(pixel[1]) << " " << int(pixel[2]);
+        gles.BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gles.DeleteFramebuffers(1, &framebuffer);
+        m_Device->DeleteTexture(texture);
+    }
+    GetGfxDeviceHooks().decompressTextureLevel = previous;
     m_Device->InvalidateState();
 }
 

@@ -88,3 +88,37 @@ TEST(ImageReadbackTests, NothingIsReadIntoAnImageWithoutPixelsAndARefusedReadFai
     read.refuseAll = false;
     EXPECT_TRUE(ReadPixelsIntoImage(image, 3, 3, 2, 2, &read, &FakeTargetRead::Read));
 }
+
+TEST(ImageReadbackTests, CompressedLevelsDecodeForDevicesWhoseDriversLackThem)
+{
+    // One ETC1 block in differential mode: base (31, 16, 8) in five bits, table 0, every texel
+    // index 0 (modifier +2): (255, 132, 66) + 2, clamped.
+    const uint8_t etc1[8] = {0xF8, 0x80, 0x40, 0x02, 0, 0, 0, 0};
+    struct Case
+    {
+        const char* what;
+        int format;
+        int width, height;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"ETC1, a whole block", kTexFormatETC_RGB4, 4, 4, true},
+        {"ETC1, a 2 x 2 level cut from its block", kTexFormatETC_RGB4, 2, 2, true},
+        {"the same bits as ETC2 colour", kTexFormatETC2_RGB, 4, 4, true},
+        {"PVRTC has no decoder here", kTexFormatPVRTC_RGB4, 4, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> rgba(size_t(c.width) * size_t(c.height) * 4, 0xCD);
+        ASSERT_EQ(DecompressTextureLevelToRGBA32(c.format, c.width, c.height, etc1, rgba.data()), c.decoded) << c.what;
+        if (!c.decoded)
+            continue;
+        for (int i = 0; i < c.width * c.height; ++i)
+        {
+            EXPECT_EQ(rgba[size_t(i) * 4 + 0], 255) << c.what << ", texel " << i;
+            EXPECT_EQ(rgba[size_t(i) * 4 + 1], 134) << c.what << ", texel " << i;
+            EXPECT_EQ(rgba[size_t(i) * 4 + 2], 68) << c.what << ", texel " << i;
+            EXPECT_EQ(rgba[size_t(i) * 4 + 3], 255) << c.what << ", texel " << i;
+        }
+    }
+}
