@@ -130,6 +130,7 @@ struct EGLCalls
     EGLBoolean(EGLAPIENTRY* makeCurrent)(EGLDisplay, EGLSurface, EGLSurface,
                                          EGLContext) = EGLEntry<decltype(makeCurrent)>("eglMakeCurrent");
     EGLBoolean(EGLAPIENTRY* swapBuffers)(EGLDisplay, EGLSurface) = EGLEntry<decltype(swapBuffers)>("eglSwapBuffers");
+    EGLBoolean(EGLAPIENTRY* swapInterval)(EGLDisplay, EGLint) = EGLEntry<decltype(swapInterval)>("eglSwapInterval");
     EGLint(EGLAPIENTRY* getError)() = EGLEntry<decltype(getError)>("eglGetError");
 };
 
@@ -257,6 +258,7 @@ namespace
 {
 const GLESWindowContextHooks* s_WindowHooks = nullptr;
 bool s_OnWindow = false;
+int s_SwapInterval = -1; // the interval set on the window surface last (-1: none yet)
 }
 
 void SetGLESWindowContextHooks(const GLESWindowContextHooks* hooks) { s_WindowHooks = hooks; }
@@ -280,6 +282,7 @@ bool InitializeEGLContext(int level)
         s_Context = window.context;
         s_Surface = window.surface;
         s_OnWindow = true;
+        s_SwapInterval = -1;
         printf_console("GLES: drawing into the window's surface\n");
         return true;
     }
@@ -375,6 +378,11 @@ bool CheckEGLContext(bool& recreated)
 bool SwapEGLBuffers()
 {
     const EGLCalls egl;
+    // A window surface presents with the quality level's vertical sync, set again whenever it
+    // changed (a pbuffer is never shown).
+    const int wanted = GetPresentVSyncCount();
+    if (s_OnWindow && egl.swapInterval && s_SwapInterval != wanted && egl.swapInterval(s_Display, wanted))
+        s_SwapInterval = wanted;
     return egl.swapBuffers && egl.swapBuffers(s_Display, s_Surface);
 }
 

@@ -49,6 +49,8 @@ GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     ResetDeviceState();
     InvalidateState();
     m_IsThreadable = true;
+    // A window surface waits for the vertical sync itself (one interval at least).
+    GetGraphicsCaps().maxVSyncInterval = IsEGLContextOnWindow() ? 1 : 0;
     m_UsesOpenGLTextureCoords = true;
     m_UsesHalfTexelOffset = false;
     m_GlobalDepthBias = 0.0f;

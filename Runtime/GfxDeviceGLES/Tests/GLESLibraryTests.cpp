@@ -23,7 +23,9 @@ struct ScriptedEGL
     std::vector<std::string> lookedUp;
     std::vector<EGLint> renderableTypes; // EGL_RENDERABLE_TYPE of each eglChooseConfig
     std::vector<EGLint> samplesAsked;    // EGL_SAMPLES of each eglChooseConfig
-    EGLint maxSamples = 16;              // no configuration with more samples
+    std::vector<EGLint> swapIntervals;   // each eglSwapInterval
+    int swaps = 0;
+    EGLint maxSamples = 16; // no configuration with more samples
     std::vector<EGLint> contextVersions;
     int chooseCalls = 0;
 };
@@ -78,6 +80,16 @@ EGLBoolean EGLAPIENTRY FakeMakeCurrent(EGLDisplay, EGLSurface, EGLSurface, EGLCo
 EGLBoolean EGLAPIENTRY FakeSucceeds(EGLDisplay) { return EGL_TRUE; }
 EGLBoolean EGLAPIENTRY FakeDestroy(EGLDisplay, void*) { return EGL_TRUE; }
 EGLBoolean EGLAPIENTRY FakeBindAPI(EGLenum) { return EGL_TRUE; }
+EGLBoolean EGLAPIENTRY FakeSwapInterval(EGLDisplay, EGLint interval)
+{
+    s_ScriptedEGL.swapIntervals.push_back(interval);
+    return EGL_TRUE;
+}
+EGLBoolean EGLAPIENTRY FakeSwapBuffers(EGLDisplay display, EGLSurface surface)
+{
+    ++s_ScriptedEGL.swaps;
+    return display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE; // as EGL answers without a surface
+}
 void FakeESFunction() {}
 void FakeEGLOnlyFunction() {}
 
@@ -115,6 +127,8 @@ void* ScriptedSymbol(void* library, const char* name)
         {"eglDestroyContext", reinterpret_cast<void*>(&FakeDestroy)},
         {"eglDestroySurface", reinterpret_cast<void*>(&FakeDestroy)},
         {"eglBindAPI", reinterpret_cast<void*>(&FakeBindAPI)},
+        {"eglSwapInterval", reinterpret_cast<void*>(&FakeSwapInterval)},
+        {"eglSwapBuffers", reinterpret_cast<void*>(&FakeSwapBuffers)},
         {"eglGetError", reinterpret_cast<void*>(&FakeEGLOnlyFunction)},
     };
     for (const Entry& entry : kEntries)
@@ -344,5 +358,40 @@ TEST_F(GLESLibrariesScripted, AWindowOnADisplayGivesTheContextHeadlessKeepsThePb
         EXPECT_FALSE(IsEGLContextOnWindow());
     }
     EXPECT_EQ(s_ScriptedWindow.levels, (std::vector<int>{3, 3}));
+    SetGLESWindowContextHooks(nullptr);
+}
+
+TEST_F(GLESLibrariesScripted, AWindowSurfacePresentsWithTheQualityLevelsVerticalSync)
+{
+    ASSERT_TRUE(LoadGLESLibraries());
+    s_ScriptedWindow = ScriptedWindowSide();
+    SetGLESWindowContextHooks(&kScriptedWindowHooks);
+    const int previous = GetPresentVSyncCount();
+    struct Case
+    {
+        const char* what;
+        bool hasDisplay;
+        std::vector<int> counts;       // the count before each swap
+        std::vector<EGLint> intervals; // what reaches eglSwapInterval
+    };
+    const Case cases[] = {
+        {"a window: set at the first swap and after each change", true, {1, 1, 2, 0, 0}, {1, 2, 0}},
+        {"headless: a pbuffer is never shown", false, {1, 2}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        s_ScriptedWindow.hasDisplay = c.hasDisplay;
+        s_ScriptedEGL.swapIntervals.clear();
+        s_ScriptedEGL.swaps = 0;
+        ASSERT_TRUE(InitializeEGLContext(3)) << c.what;
+        for (int count : c.counts)
+        {
+            SetPresentVSyncCount(count);
+            EXPECT_TRUE(SwapEGLBuffers()) << c.what;
+        }
+        EXPECT_EQ(s_ScriptedEGL.swapIntervals, c.intervals) << c.what;
+        ShutdownEGLContext();
+    }
+    SetPresentVSyncCount(previous);
     SetGLESWindowContextHooks(nullptr);
 }
